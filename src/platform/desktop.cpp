@@ -1,0 +1,117 @@
+#include "platform/desktop.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QHostInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QUrl>
+
+namespace platform {
+namespace {
+
+class QtDesktop final : public Desktop {
+ public:
+  int message(const QString& text, int flags, const QString& title, QWidget* parent) override {
+    QMessageBox box(parent ? parent : QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (flags & 0xF0) {
+      case kIconError: box.setIcon(QMessageBox::Critical); break;
+      case kIconQuestion: box.setIcon(QMessageBox::Question); break;
+      case kIconWarning: box.setIcon(QMessageBox::Warning); break;
+      case kIconInformation: box.setIcon(QMessageBox::Information); break;
+      default: break;
+    }
+    switch (flags & 0x0F) {
+      case kOkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+        break;
+      case kYesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+        break;
+      default:
+        box.setStandardButtons(QMessageBox::Ok);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+        break;
+    }
+    switch (box.exec()) {
+      case QMessageBox::Cancel: return kAnswerCancel;
+      case QMessageBox::Yes: return kAnswerYes;
+      case QMessageBox::No: return kAnswerNo;
+      default: return kAnswerOk;
+    }
+  }
+
+  std::optional<QString> input_text(const QString& prompt, const QString& title, const QString& initial,
+                                    bool masked, QWidget* parent) override {
+    bool ok = false;
+    QString text = QInputDialog::getText(parent, title, prompt, masked ? QLineEdit::Password : QLineEdit::Normal,
+                                         initial, &ok);
+    if (!ok) return std::nullopt;
+    return text;
+  }
+
+  QString open_file_name(const QString& title, const QString& filter, const QString& folder,
+                         QWidget* parent) override {
+    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+  }
+  QString save_file_name(const QString& title, const QString& filter, const QString& suggested,
+                         QWidget* parent) override {
+    return QFileDialog::getSaveFileName(parent, title, suggested, filter);
+  }
+  QString choose_folder(const QString& title, const QString& folder, QWidget* parent) override {
+    return QFileDialog::getExistingDirectory(parent, title, folder);
+  }
+
+  int run_modal(QDialog& dialog) override { return dialog.exec(); }
+
+  bool open_with_desktop(const QString& path_or_url) override {
+    QUrl url = QUrl::fromUserInput(path_or_url);
+    return QDesktopServices::openUrl(url);
+  }
+  bool start_program(const QString& program, const QStringList& arguments) override {
+    if (program.isEmpty()) return false;
+    return QProcess::startDetached(program, arguments);
+  }
+
+  bool choose_printer(QPrinter& printer, QWidget* parent) override {
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+  }
+
+  QDateTime now() const override {
+    QDateTime t = QDateTime::currentDateTime();
+    return t.addMSecs(-t.time().msec());
+  }
+  QString host_name() const override { return QHostInfo::localHostName(); }
+};
+
+std::unique_ptr<Desktop>& current() {
+  static std::unique_ptr<Desktop> d;
+  return d;
+}
+
+}  // namespace
+
+Desktop& desktop() {
+  auto& d = current();
+  if (!d) d = make_qt_desktop();
+  return *d;
+}
+
+void install_desktop(std::unique_ptr<Desktop> d) { current() = std::move(d); }
+
+std::unique_ptr<Desktop> make_qt_desktop() { return std::make_unique<QtDesktop>(); }
+
+}  // namespace platform

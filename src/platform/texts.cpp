@@ -1,0 +1,92 @@
+#include "platform/texts.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <cmath>
+
+namespace platform {
+
+QString format_date_time(const QDateTime& t, int mode) {
+  const QDate d = t.date();
+  const QTime tm = t.time();
+  auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+  const QString y = QString::number(d.year());
+  switch (mode) {
+    case 2: return y + '-' + two(d.month()) + '-' + two(d.day());
+    case 3: return y + two(d.month()) + two(d.day()) + two(tm.hour()) + two(tm.minute()) + two(tm.second());
+    default:
+      return y + '-' + two(d.month()) + '-' + two(d.day()) + ' ' + two(tm.hour()) + ':' + two(tm.minute()) + ':' +
+             two(tm.second());
+  }
+}
+
+QString chinese_date_text(const QDate& d) {
+  return QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
+}
+
+QString chinese_date_time_text(const QDateTime& t) {
+  QString s = chinese_date_text(t.date());
+  const QTime tm = t.time();
+  if (tm.hour() == 0 && tm.minute() == 0 && tm.second() == 0) return s;
+  s += QStringLiteral("%1时").arg(tm.hour());
+  if (tm.minute() == 0 && tm.second() == 0) return s;
+  s += QStringLiteral("%1分").arg(tm.minute());
+  if (tm.second() == 0) return s;
+  return s + QStringLiteral("%1秒").arg(tm.second());
+}
+
+QDateTime smallest_date() { return QDateTime(QDate(100, 1, 1), QTime(0, 0)); }
+
+bool is_no_date(const QDateTime& t) { return !t.isValid() || t.date() == QDate(100, 1, 1); }
+
+QDateTime to_date_time(const QString& text) {
+  const QString s = text.trimmed();
+  static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})(?:(\\d{2})(\\d{2})(\\d{2})?)?$"));
+  static const QRegularExpression separated(QStringLiteral(
+      "^(\\d{1,4})\\s*[-./年]\\s*(\\d{1,2})\\s*[-./月]\\s*(\\d{1,2})\\s*日?"
+      "(?:[\\sT]+(\\d{1,2})\\s*[:时]\\s*(\\d{1,2})?\\s*(?:[:分]\\s*(\\d{1,2})?\\s*秒?)?)?$"));
+  QRegularExpressionMatch m = compact.match(s);
+  if (!m.hasMatch()) m = separated.match(s);
+  if (!m.hasMatch()) return smallest_date();
+  const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+  const QTime tm(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+  if (!d.isValid() || !tm.isValid() || d.year() < 100) return smallest_date();
+  return QDateTime(d, tm);
+}
+
+QString number_text(double v) {
+  if (!std::isfinite(v)) return QStringLiteral("0");
+  QString s = QString::number(v, 'g', 13);
+  if (s.contains(QLatin1Char('e'))) {
+    // Large or tiny values: write them out in full rather than in exponent form.
+    s = QString::number(v, 'f', 13);
+    if (s.contains(QLatin1Char('.'))) {
+      while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+      if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+    }
+  }
+  if (s == QStringLiteral("-0")) s = QStringLiteral("0");
+  return s;
+}
+
+QString format_number(double v, int decimals, bool grouping) {
+  QString s = QString::number(v, 'f', decimals);
+  if (s.startsWith(QLatin1Char('-')) && s.toDouble() == 0) s.remove(0, 1);
+  if (!grouping) return s;
+  const bool negative = s.startsWith(QLatin1Char('-'));
+  if (negative) s.remove(0, 1);
+  int point = s.indexOf(QLatin1Char('.'));
+  if (point < 0) point = s.size();
+  for (int i = point - 3; i > 0; i -= 3) s.insert(i, QLatin1Char(','));
+  return negative ? QLatin1Char('-') + s : s;
+}
+
+double to_number(const QString& text) {
+  static const QRegularExpression leading(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
+  const QRegularExpressionMatch m = leading.match(text.trimmed());
+  if (!m.hasMatch()) return 0;
+  const double v = m.captured(0).toDouble();
+  return std::isfinite(v) ? v : 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+// Date and number texts used across the pages.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+namespace platform {
+
+// Mode 1 "2017-03-11 08:05:09", mode 2 "2017-03-11", mode 3 "20170311080509".
+QString format_date_time(const QDateTime& t, int mode);
+
+// "2017年3月11日"
+QString chinese_date_text(const QDate& d);
+// "2017年3月11日8时5分": a zero tail (seconds, then minutes, then hours) is left off.
+QString chinese_date_time_text(const QDateTime& t);
+
+// The date a text that is no date converts to; its date text is "100年1月1日".
+QDateTime smallest_date();
+// Tolerant text to date: 20161218, 2016-12-18, 2016.12.18, 2016/12/18, "2016年12月18日", with an
+// optional time. A text that is no date gives smallest_date().
+QDateTime to_date_time(const QString& text);
+bool is_no_date(const QDateTime& t);
+
+// Up to 13 significant digits, no trailing zeros: 3 -> "3", 2.5 -> "2.5", 0.1+0.2 -> "0.3".
+QString number_text(double v);
+// Fixed decimals, optionally with "," every three integer digits: 1234.5 -> "1,234.50".
+QString format_number(double v, int decimals, bool grouping);
+inline QString amount_text(double v) { return format_number(v, 2, false); }
+inline QString total_text(double v) { return format_number(v, 2, true); }
+// Reads the leading number of a text; a text that is no number reads 0.
+double to_number(const QString& text);
+
+// Quantities and prices are compared with this tolerance.
+constexpr double kTolerance = 1e-7;
+inline bool is_zero(double v) { return v < kTolerance && v > -kTolerance; }
+
+}  // namespace platform

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "platform/database.h"
+#include "platform/ini_file.h"
+
+namespace {
+
+class DatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(db.open_raw(dir.path() + "/t.db"));
+    ASSERT_TRUE(db.exec("CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, qty REAL, at TEXT)"));
+  }
+  QTemporaryDir dir;
+  platform::Database db;
+};
+
+TEST_F(DatabaseTest, FailuresComeBackAsValues) {
+  EXPECT_FALSE(db.exec("INSERT INTO nowhere VALUES (1)"));
+  auto rs = db.query("SELECT nothing FROM nowhere");
+  EXPECT_FALSE(rs.ok());
+  EXPECT_TRUE(rs.empty());
+  EXPECT_EQ(db.insert("INSERT INTO nowhere VALUES (1)"), -1);
+  EXPECT_FALSE(db.query("").ok());
+  // Unknown columns and NULL read as empty.
+  db.exec("INSERT INTO t (name) VALUES (NULL)");
+  rs = db.query("SELECT name, qty FROM t");
+  EXPECT_EQ(rs.text(0, "name"), "");
+  EXPECT_EQ(rs.number(0, "qty"), 0);
+  EXPECT_EQ(rs.text(0, "missing"), "");
+}
+
+TEST_F(DatabaseTest, BoundTextIsNeverSql) {
+  const QString hostile = "x'); DROP TABLE t; --";
+  ASSERT_GT(db.insert("INSERT INTO t (name) VALUES (?)", {hostile}), 0);
+  EXPECT_EQ(db.scalar("SELECT name FROM t").toString(), hostile);
+}
+
+TEST_F(DatabaseTest, DatesAreStoredAsSortableTextsAndYearMonthWork) {
+  db.insert("INSERT INTO t (at) VALUES (?)", {QDateTime(QDate(2017, 3, 1), QTime(8, 5, 9))});
+  db.insert("INSERT INTO t (at) VALUES (?)", {QDate(2016, 12, 18)});
+  auto rs = db.query("SELECT at, year(at), month(at) FROM t ORDER BY at");
+  ASSERT_EQ(rs.size(), 2);
+  EXPECT_EQ(rs.text(0, 0), "2016-12-18 00:00:00");
+  EXPECT_EQ(rs.integer(0, 1), 2016);
+  EXPECT_EQ(rs.integer(0, 2), 12);
+  EXPECT_EQ(rs.text(1, 0), "2017-03-01 08:05:09");
+  EXPECT_EQ(platform::date_time_from_sql(rs.value(1, 0)), QDateTime(QDate(2017, 3, 1), QTime(8, 5, 9)));
+  EXPECT_FALSE(platform::date_time_from_sql(QVariant()).isValid());
+}
+
+TEST_F(DatabaseTest, TransactionsCommitOrLeaveNothing) {
+  {
+    platform::Transaction tx(db);
+    ASSERT_TRUE(tx.active());
+    db.insert("INSERT INTO t (name) VALUES ('a')");
+  }  // not committed
+  EXPECT_EQ(db.scalar("SELECT count(*) FROM t").toInt(), 0);
+  {
+    platform::Transaction tx(db);
+    db.insert("INSERT INTO t (name) VALUES ('b')");
+    EXPECT_TRUE(tx.commit());
+  }
+  EXPECT_EQ(db.scalar("SELECT count(*) FROM t").toInt(), 1);
+}
+
+TEST_F(DatabaseTest, EachConnectionLearnsItsOwnNewKey) {
+  platform::Database other;
+  ASSERT_TRUE(other.open_raw(dir.path() + "/t.db"));
+  const qint64 mine = db.insert("INSERT INTO t (name) VALUES ('mine')");
+  const qint64 theirs = other.insert("INSERT INTO t (name) VALUES ('theirs')");
+  EXPECT_EQ(db.scalar("SELECT name FROM t WHERE id = ?", {mine}).toString(), "mine");
+  EXPECT_EQ(db.scalar("SELECT name FROM t WHERE id = ?", {theirs}).toString(), "theirs");
+  EXPECT_TRUE(db.exec("UPDATE t SET qty = qty - ? WHERE id = ? AND coalesce(qty, 0) >= ?", {1, mine, 1}));
+  EXPECT_EQ(db.changes(), 0);  // guarded update refused
+}
+
+TEST(IniFileTest, ChineseSectionsAndKeysRoundTripAndMissingReadsEmpty) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/ljpz.ini";
+  {
+    platform::IniFile ini(path);
+    EXPECT_EQ(ini.read("设置", "帮助提醒"), "");
+    EXPECT_TRUE(ini.write("入库试剂信息列表", "列宽", "40,120,60"));
+    EXPECT_TRUE(ini.write("设置", "帮助提醒", "打开"));
+    EXPECT_TRUE(ini.write("设置", "帮助提醒", "关闭"));
+  }
+  platform::IniFile again(path);
+  EXPECT_EQ(again.read("入库试剂信息列表", "列宽"), "40,120,60");
+  EXPECT_EQ(again.read("设置", "帮助提醒"), "关闭");
+  EXPECT_EQ(again.read("设置", "其它"), "");
+  EXPECT_EQ(platform::IniFile(dir.path() + "/missing.ini").read("a", "b"), "");
+}
+
+TEST(IniFileTest, DamagedFileReadsAsEmptyKeys) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/bad.ini";
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("\xff\xfe garbage = \x01\n[broken\nkey_without_section=1\n");
+  f.close();
+  platform::IniFile ini(path);
+  EXPECT_EQ(ini.read("broken", "key_without_section"), "");
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+#include "support/fixture.h"
+
+#include "app/installation.h"
+#include "app/session.h"
+#include "platform/ini_file.h"
+
+namespace testing_support {
+
+void AppFixture::SetUp() {
+  ASSERT_TRUE(dir_.isValid());
+  desktop = &install_scripted_desktop();
+  app::set_run_directory(dir_.path());
+  {
+    platform::IniFile ini(app::install_ini_path());
+    ini.write(QStringLiteral("cipher"), QStringLiteral("database_key"), kTestDatabaseKey);
+    ini.write(QStringLiteral("cipher"), QStringLiteral("user_password_key"), kTestUserKey);
+    ini.write(QStringLiteral("cipher"), QStringLiteral("settings_key"), kTestSettingsKey);
+    ini.write(QStringLiteral("cipher"), QStringLiteral("database_password"), QString());
+    ini.write(QStringLiteral("upgrade"), QStringLiteral("access_code"), QStringLiteral("508236174"));
+  }
+  ASSERT_TRUE(app::ensure_installation());
+  app::session() = app::Session{};
+  app::session().current_user_name = QStringLiteral("管理员");
+  app::session().current_user_id = QStringLiteral("1");
+  app::session().current_permission_text = QString(33, QLatin1Char('1'));
+  app::session().current_user_level = QStringLiteral("超级用户");
+  db_ = std::make_unique<platform::Database>();
+  ASSERT_TRUE(db_->open(app::database_path()));
+}
+
+void AppFixture::TearDown() {
+  db_.reset();
+  platform::install_desktop(platform::make_qt_desktop());
+}
+
+}  // namespace testing_support

@@ -1,0 +1,47 @@
+#include "support/scripted_desktop.h"
+
+namespace testing_support {
+
+int ScriptedDesktop::message(const QString& text, int flags, const QString& title, QWidget*) {
+  messages.push_back({text, title, flags});
+  if (!message_answers.empty()) {
+    int a = message_answers.front();
+    message_answers.pop_front();
+    return a;
+  }
+  return (flags & 0x0F) == platform::kYesNo ? platform::kAnswerYes : platform::kAnswerOk;
+}
+
+std::optional<QString> ScriptedDesktop::input_text(const QString& prompt, const QString&, const QString&, bool,
+                                                   QWidget*) {
+  input_prompts.push_back(prompt);
+  if (input_answers.empty()) return std::nullopt;
+  auto a = input_answers.front();
+  input_answers.pop_front();
+  return a;
+}
+
+int ScriptedDesktop::run_modal(QDialog& dialog) {
+  if (modal_handlers.empty()) return QDialog::Rejected;
+  auto handler = std::move(modal_handlers.front());
+  modal_handlers.pop_front();
+  dialog.setResult(QDialog::Rejected);
+  handler(dialog);
+  return dialog.result();
+}
+
+QString ScriptedDesktop::next_file() {
+  if (file_answers.empty()) return {};
+  QString f = file_answers.front();
+  file_answers.pop_front();
+  return f;
+}
+
+ScriptedDesktop& install_scripted_desktop() {
+  auto d = std::make_unique<ScriptedDesktop>();
+  ScriptedDesktop& ref = *d;
+  platform::install_desktop(std::move(d));
+  return ref;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,61 @@
+#pragma once
+// A Desktop for tests: records every message and answers from a script, never blocks.
+#include <QDateTime>
+#include <QDialog>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/desktop.h"
+
+namespace testing_support {
+
+struct ShownMessage {
+  QString text;
+  QString title;
+  int flags = 0;
+};
+
+class ScriptedDesktop final : public platform::Desktop {
+ public:
+  std::vector<ShownMessage> messages;
+  std::deque<int> message_answers;  // default: the first button (OK or Yes)
+  std::deque<std::optional<QString>> input_answers;  // default: cancelled
+  std::deque<QString> file_answers;   // open/save/folder dialogs; default: cancelled ("")
+  // Called with each modal window; it may click, type and accept(). Default: rejected.
+  std::deque<std::function<void(QDialog&)>> modal_handlers;
+  std::vector<QString> opened;
+  std::vector<QString> started_programs;
+  std::vector<QString> input_prompts;
+  bool printer_answer = true;
+  QDateTime clock = QDateTime(QDate(2017, 3, 11), QTime(8, 5, 9));
+  QString host = QStringLiteral("LAB-PC");
+
+  int message(const QString& text, int flags, const QString& title, QWidget*) override;
+  std::optional<QString> input_text(const QString& prompt, const QString&, const QString&, bool, QWidget*) override;
+  QString open_file_name(const QString&, const QString&, const QString&, QWidget*) override { return next_file(); }
+  QString save_file_name(const QString&, const QString&, const QString&, QWidget*) override { return next_file(); }
+  QString choose_folder(const QString&, const QString&, QWidget*) override { return next_file(); }
+  int run_modal(QDialog& dialog) override;
+  bool open_with_desktop(const QString& path) override {
+    opened.push_back(path);
+    return true;
+  }
+  bool start_program(const QString& program, const QStringList&) override {
+    started_programs.push_back(program);
+    return true;
+  }
+  bool choose_printer(QPrinter&, QWidget*) override { return printer_answer; }
+  QDateTime now() const override { return clock; }
+  QString host_name() const override { return host; }
+
+  QString last_message() const { return messages.empty() ? QString() : messages.back().text; }
+
+ private:
+  QString next_file();
+};
+
+// Installs a fresh scripted desktop and returns it (owned by the platform).
+ScriptedDesktop& install_scripted_desktop();
+
+}  // namespace testing_support

@@ -1,0 +1,29 @@
+#pragma once
+// A stand-in for the main window's frame, for testing a page on its own.
+#include <QWidget>
+
+#include "app/main_frame.h"
+#include "platform/database.h"
+
+namespace testing_support {
+
+class FakeFrame : public app::MainFrame {
+ public:
+  explicit FakeFrame(platform::Database& db) : db_(db) { window_.resize(1000, 640); }
+  platform::Database& database() override { return db_; }
+  QWidget* frame_window() override { return &window_; }
+  void reset_page_labels() override { selected_label.clear(); }
+  void select_page_label(const QString& name) override { selected_label = name; }
+  void show_tab(int tab) override { shown_tab = tab; }
+  QSize page_area_size() const override { return {982, 540}; }
+
+  QWidget& window() { return window_; }
+  QString selected_label;
+  int shown_tab = -1;
+
+ private:
+  platform::Database& db_;
+  QWidget window_;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,39 @@
+#include "app/permissions.h"
+
+#include "app/session.h"
+#include "platform/desktop.h"
+
+namespace app {
+
+QString permission_char(int position) {
+  const QString& text = session().current_permission_text;
+  if (position < 1 || position > text.size()) return {};
+  return text.mid(position - 1, 1);
+}
+
+bool permission_allows(int position, CheckKind kind) {
+  const QString c = permission_char(position);
+  return kind == CheckKind::RefusedOnZero ? c != QLatin1String("0") : c == QLatin1String("1");
+}
+
+QString refusal_text(const QString& right) {
+  return QStringLiteral("用户〖") + session().current_user_name + QStringLiteral("〗目前没有") + right +
+         QStringLiteral("的权限，如果要使用本功能请与管理员联系！");
+}
+
+bool check_permission_worded(int position, CheckKind kind, const QString& text_after_name, QWidget* parent) {
+  if (permission_allows(position, kind)) return true;
+  platform::desktop().message(QStringLiteral("用户〖") + session().current_user_name + text_after_name,
+                              platform::kIconInformation, QStringLiteral("禾檀软件友情提示："), parent);
+  return false;
+}
+
+bool check_permission(int position, CheckKind kind, const QString& right, QWidget* parent) {
+  return check_permission_worded(
+      position, kind, QStringLiteral("〗目前没有") + right + QStringLiteral("的权限，如果要使用本功能请与管理员联系！"),
+      parent);
+}
+
+bool is_administrator() { return session().current_user_id == QLatin1String("1"); }
+
+}  // namespace app

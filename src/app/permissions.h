@@ -1,0 +1,31 @@
+#pragma once
+// Permission checks of guarded actions: one character of the current user's permission text.
+#include <QString>
+
+class QWidget;
+
+namespace app {
+
+enum class CheckKind {
+  RefusedOnZero,  // refused only on "0"; any other or a missing character lets it go on
+  GrantedOnOne,   // goes on only on "1"
+};
+
+// The character at 1-based position n of the current permission text; empty past its end.
+QString permission_char(int position);
+bool permission_allows(int position, CheckKind kind);
+
+// "用户〖name〗目前没有<right>的权限，如果要使用本功能请与管理员联系！"
+QString refusal_text(const QString& right);
+
+// Checks and, when refused, shows the refusal (information icon, "禾檀软件友情提示：").
+// Returns true when the action may go on.
+bool check_permission(int position, CheckKind kind, const QString& right, QWidget* parent = nullptr);
+// The same with the whole text after the user name, for the few refusals worded otherwise.
+bool check_permission_worded(int position, CheckKind kind, const QString& text_after_name,
+                             QWidget* parent = nullptr);
+
+// The administrator is the user row with key 1, whatever its name.
+bool is_administrator();
+
+}  // namespace app

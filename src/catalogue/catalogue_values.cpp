@@ -8,3 +8,14 @@ CatalogueValues& catalogue_values() {
 }
 
 }  // namespace catalogue
+
+#include "catalogue/catalogue_events.h"
+
+namespace catalogue {
+
+CatalogueEvents& catalogue_events() {
+  static CatalogueEvents e;
+  return e;
+}
+
+}  // namespace catalogue

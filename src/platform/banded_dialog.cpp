@@ -1,0 +1,104 @@
+#include "platform/banded_dialog.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QWindow>
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+constexpr int kCloseMargin = 6;
+
+QLabel* band_piece(QWidget* parent, const QString& name, const QString& style) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  label->setStyleSheet(style);
+  return label;
+}
+}  // namespace
+
+BandedDialog::BandedDialog(QWidget* parent) : QDialog(parent) {
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+
+  const QString band = QStringLiteral(
+      "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3f7fbf, stop:1 #1f5a96);");
+  标签_左 = band_piece(this, QStringLiteral("标签_左"), band);
+  标签_中 = band_piece(this, QStringLiteral("标签_中"),
+                       band + QStringLiteral("color: white; font-weight: bold; font-size: 15px;"));
+  标签_中->setAlignment(Qt::AlignCenter);
+  标签_右 = band_piece(this, QStringLiteral("标签_右"), band);
+  标签_中->installEventFilter(this);
+
+  图形按钮_关闭 = new QToolButton(this);
+  图形按钮_关闭->setObjectName(QStringLiteral("图形按钮_关闭"));
+  图形按钮_关闭->setText(QStringLiteral("×"));
+  图形按钮_关闭->setToolTip(QStringLiteral("关闭"));
+  图形按钮_关闭->setAutoRaise(true);
+  图形按钮_关闭->setFocusPolicy(Qt::NoFocus);
+  图形按钮_关闭->setStyleSheet(QStringLiteral(
+      "QToolButton { color: white; background: transparent; border: none; font-size: 16px; }"
+      "QToolButton:hover { background: #d9534f; }"));
+  connect(图形按钮_关闭, &QToolButton::clicked, this, &QDialog::close);
+
+  外形框_界面 = new QFrame(this);
+  外形框_界面->setObjectName(QStringLiteral("外形框_界面"));
+  外形框_界面->setFrameShape(QFrame::StyledPanel);
+
+  layout_band();
+}
+
+void BandedDialog::set_title(const QString& title) {
+  标签_中->setText(title);
+  setWindowTitle(title);
+}
+
+void BandedDialog::layout_band() {
+  const int w = width();
+  const int h = height();
+  标签_左->setGeometry(0, 0, kBandEndWidth, kBandHeight);
+  标签_中->setGeometry(kBandEndWidth, 0, std::max(w - 2 * kBandEndWidth, 0), kBandHeight);
+  标签_右->setGeometry(std::max(w - kBandEndWidth, 0), 0, kBandEndWidth, kBandHeight);
+  图形按钮_关闭->setGeometry(w - kCloseWidth - kCloseMargin, kCloseMargin, kCloseWidth, kCloseHeight);
+  图形按钮_关闭->raise();
+  外形框_界面->setGeometry(0, kBandHeight, w, std::max(h - kBandHeight, 0));
+}
+
+void BandedDialog::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  layout_band();
+}
+
+bool BandedDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != 标签_中) return QDialog::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::LeftButton) break;
+      if (windowHandle() && windowHandle()->startSystemMove()) return true;
+      dragging_ = true;
+      drag_offset_ = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
+      return true;
+    }
+    case QEvent::MouseMove:
+      if (dragging_) {
+        move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - drag_offset_);
+        return true;
+      }
+      break;
+    case QEvent::MouseButtonRelease:
+      if (dragging_) {
+        dragging_ = false;
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace platform

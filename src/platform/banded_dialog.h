@@ -1,0 +1,44 @@
+#pragma once
+// Frameless dialog with its own title band: 45 pixels high, a 102-pixel piece at each end, the
+// title in the middle (dragging it moves the window), a close button at the top right, and the
+// content frame below. Windows built on it put their controls into 外形框_界面.
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QToolButton;
+
+namespace platform {
+
+class BandedDialog : public QDialog {
+  Q_OBJECT
+ public:
+  static constexpr int kBandHeight = 45;
+  static constexpr int kBandEndWidth = 102;
+  static constexpr int kCloseWidth = 38;
+  static constexpr int kCloseHeight = 23;
+
+  explicit BandedDialog(QWidget* parent = nullptr);
+
+  // The title in the band and the window's own title.
+  void set_title(const QString& title);
+
+  QLabel* 标签_左 = nullptr;
+  QLabel* 标签_中 = nullptr;
+  QLabel* 标签_右 = nullptr;
+  QToolButton* 图形按钮_关闭 = nullptr;
+  QFrame* 外形框_界面 = nullptr;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // Places the band's pieces and the content frame for the current size.
+  virtual void layout_band();
+
+ private:
+  // Dragging by hand where the window system cannot move the window itself.
+  bool dragging_ = false;
+  QPoint drag_offset_;
+};
+
+}  // namespace platform

@@ -1,0 +1,138 @@
+#pragma once
+// Table control with the row numbering the pages are written in: row 0 is the header row (drawn
+// as the horizontal header, so it stays in view) and counts in row_count(); data rows are
+// 1 .. row_count() - 1; columns count from 0. A column of width 0 is hidden but keeps its values,
+// which is where pages keep the keys of a row.
+//
+// Only the user raises the signals, with one exception: select_cell() raises
+// current_cell_changed as a click would. Refilling, appending, deleting and writing cells from
+// the program raise nothing.
+#include <QList>
+#include <QStringList>
+#include <QTableWidget>
+#include <map>
+
+namespace platform {
+
+class GridDelegate;
+
+class Grid : public QTableWidget {
+  Q_OBJECT
+ public:
+  // Where Enter moves the current cell (the grid's own handling, after key_pressed).
+  enum EnterMove { kEnterStays = 0, kEnterNextColumn = 1, kEnterNextRow = 2 };
+
+  explicit Grid(QWidget* parent = nullptr);
+
+  int row_count() const;
+  // 1 empties the grid to its header row; any count leaves no cell current.
+  void set_row_count(int rows);
+  int column_count() const;
+  void set_column_count(int columns);
+  // Returns the new row's index.
+  int append_row();
+  // Appends one row per list (texts from column 0 on) in one pass; returns the first new row's
+  // index. The way to fill thousands of rows.
+  int append_rows(const QList<QStringList>& rows);
+  void delete_row(int row);
+
+  // Row 0 reads and writes the header captions. Cells outside the grid read as empty and
+  // ignore writes.
+  void put_cell(int row, int column, const QString& text);
+  QString cell_text(int row, int column) const;
+
+  // Holds painting back while many cells are written; calls nest.
+  void begin_batch();
+  void end_batch();
+
+  int current_row() const;     // 0 when no data cell is current
+  int current_column() const;  // -1 when no cell is current
+  // Makes a cell current and raises current_cell_changed, also when it already was current. A
+  // header-row request lands on row 1. False (and nothing raised) when the cell does not exist.
+  bool select_cell(int row, int column);
+  // No cell current, nothing raised.
+  void clear_current_cell();
+
+  int column_width(int column) const;  // 0 for a hidden column
+  void set_column_width(int column, int width);
+
+  bool editable() const { return editable_; }
+  void set_editable(bool on);
+  EnterMove enter_move() const { return enter_move_; }
+  void set_enter_move(EnterMove move) { enter_move_ = move; }
+
+  // A drop-down column: the user edits its cells by picking one of the choices (choice_made).
+  // An empty list makes it a plain column again.
+  void set_column_choices(int column, const QStringList& choices);
+  QStringList column_choices(int column) const;
+
+  // Ranges are first row, first column, last row, last column, inclusive, clipped to the grid;
+  // row 0 is the header.
+  void range_alignment(int row1, int column1, int row2, int column2, int alignment);  // 1 left, 2 centre, 3 right
+  void range_text_colour(int row1, int column1, int row2, int column2, int bgr);
+  void range_back_colour(int row1, int column1, int row2, int column2, int bgr);
+  void range_font_size(int row1, int column1, int row2, int column2, int points);
+  // Bits: 1 bold, 2 italic, 4 underline, 8 strike-out.
+  void range_font_style(int row1, int column1, int row2, int column2, int style);
+
+  // Called from a key_pressed handler: the grid does not handle that key itself.
+  void swallow_key() { key_swallowed_ = true; }
+
+ signals:
+  void current_cell_changed(int row, int column);
+  // The user finished editing a cell and its text changed.
+  void cell_edited(int row, int column);
+  // Every key pressed in the grid or in a cell being edited, before the grid handles it. Keypad
+  // Enter arrives as Qt::Key_Return.
+  void key_pressed(int key);
+  void double_clicked(int row, int column);
+  // The user changed a column's width.
+  void column_width_changed(int column);
+  // The user picked a value in a drop-down column.
+  void choice_made(int row, int column, const QString& text);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+ private:
+  friend class GridDelegate;
+
+  QTableWidgetItem* item_for(int row, int column, bool create);
+  template <typename F>
+  void for_range(int row1, int column1, int row2, int column2, F&& apply);
+  // True when a handler swallowed the key.
+  bool deliver_key(int key);
+  void apply_enter_move();
+  void note_edit(int row, int column);
+
+  GridDelegate* delegate_ = nullptr;
+  bool editable_ = false;
+  EnterMove enter_move_ = kEnterStays;
+  int quiet_ = 0;          // > 0: program changes, no current_cell_changed
+  int quiet_widths_ = 0;   // > 0: program changes, no column_width_changed
+  int batch_depth_ = 0;
+  bool key_swallowed_ = false;
+  int edited_row_ = 0;     // pending cell_edited, 0 when none
+  int edited_column_ = -1;
+  std::map<int, QStringList> choices_;
+};
+
+// Scope of a batch: begin_batch() now, end_batch() when it goes.
+class GridBatch {
+ public:
+  explicit GridBatch(Grid& grid) : grid_(grid) { grid_.begin_batch(); }
+  ~GridBatch() { grid_.end_batch(); }
+  GridBatch(const GridBatch&) = delete;
+  GridBatch& operator=(const GridBatch&) = delete;
+
+ private:
+  Grid& grid_;
+};
+
+// Key codes of Grid::key_pressed for Enter, whichever Enter key was pressed.
+inline bool is_enter_key(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+}  // namespace platform

@@ -1,0 +1,222 @@
+#include "platform/tree.h"
+
+#include <QMouseEvent>
+#include <QPersistentModelIndex>
+#include <QTreeWidgetItemIterator>
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+constexpr int kNumberRole = Qt::UserRole;
+
+int subtree_size(const QTreeWidgetItem* item) {
+  int n = 1;
+  for (int i = 0; i < item->childCount(); ++i) n += subtree_size(item->child(i));
+  return n;
+}
+}  // namespace
+
+Tree::Tree(QWidget* parent) : QTreeWidget(parent) {
+  setColumnCount(1);
+  setHeaderHidden(true);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  // The chosen item decides what the page shows, so it stays drawn as chosen when another
+  // control has the focus.
+  QPalette p = palette();
+  for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
+    p.setColor(QPalette::Inactive, role, p.color(QPalette::Active, role));
+  setPalette(p);
+
+  QAbstractItemModel* m = model();
+  connect(m, &QAbstractItemModel::rowsInserted, this, [this] { invalidate_index(); });
+  connect(m, &QAbstractItemModel::rowsRemoved, this, [this] { invalidate_index(); });
+  connect(m, &QAbstractItemModel::rowsMoved, this, [this] { invalidate_index(); });
+  connect(m, &QAbstractItemModel::modelReset, this, [this] { invalidate_index(); });
+  connect(m, &QAbstractItemModel::layoutChanged, this, [this] { invalidate_index(); });
+
+  connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
+    if (quiet_ == 0 && current) emit current_item_changed(index_of(current));
+  });
+  connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+    const int index = index_of(item);
+    if (index >= 0) emit item_about_to_expand(index);
+  });
+}
+
+void Tree::set_pictures(const QList<QIcon>& pictures) { pictures_ = pictures; }
+
+void Tree::ensure_index() const {
+  if (index_valid_) return;
+  preorder_.clear();
+  for (QTreeWidgetItemIterator it(const_cast<Tree*>(this)); *it; ++it) preorder_.push_back(*it);
+  index_valid_ = true;
+}
+
+QTreeWidgetItem* Tree::item_at(int index) const {
+  ensure_index();
+  if (index < 0 || index >= int(preorder_.size())) return nullptr;
+  return preorder_[index];
+}
+
+int Tree::index_of(const QTreeWidgetItem* item) const {
+  if (!item) return -1;
+  ensure_index();
+  const auto it = std::find(preorder_.begin(), preorder_.end(), item);
+  return it == preorder_.end() ? -1 : int(it - preorder_.begin());
+}
+
+int Tree::count_items() const {
+  ensure_index();
+  return int(preorder_.size());
+}
+
+void Tree::remove_all() {
+  ++quiet_;
+  clear();
+  --quiet_;
+  invalidate_index();
+}
+
+QTreeWidgetItem* Tree::make_item(int parent_index, const QString& caption, int picture, int selected_picture,
+                                 int number, bool lazy, int* index) {
+  ensure_index();
+  QTreeWidgetItem* parent = item_at(parent_index);
+  // The new item follows its parent's whole branch, or ends the tree.
+  const int position = parent ? parent_index + subtree_size(parent) : int(preorder_.size());
+
+  auto* item = new QTreeWidgetItem(QStringList{caption});
+  item->setData(0, kNumberRole, number);
+  if (picture >= 0 && picture < pictures_.size()) {
+    QIcon icon = pictures_[picture];
+    if (selected_picture >= 0 && selected_picture < pictures_.size() && selected_picture != picture) {
+      const QSize size = iconSize().isValid() ? iconSize() : QSize(16, 16);
+      icon = QIcon();
+      icon.addPixmap(pictures_[picture].pixmap(size), QIcon::Normal);
+      icon.addPixmap(pictures_[selected_picture].pixmap(size), QIcon::Selected);
+    }
+    item->setIcon(0, icon);
+  }
+  QTreeWidgetItem* placeholder = nullptr;
+  if (lazy) {
+    placeholder = new QTreeWidgetItem(QStringList{kPlaceholderCaption});
+    placeholder->setData(0, kNumberRole, 0);
+    item->addChild(placeholder);
+  }
+
+  // Keep the pre-order list current instead of walking the tree again after every append.
+  std::vector<QTreeWidgetItem*> order = std::move(preorder_);
+  ++quiet_;
+  if (parent)
+    parent->addChild(item);
+  else
+    addTopLevelItem(item);
+  --quiet_;
+  order.insert(order.begin() + position, item);
+  if (placeholder) order.insert(order.begin() + position + 1, placeholder);
+  preorder_ = std::move(order);
+  index_valid_ = true;
+  *index = position;
+  return item;
+}
+
+int Tree::append_item(int parent_index, const QString& caption, int picture, int selected_picture, int number) {
+  int index = -1;
+  make_item(parent_index, caption, picture, selected_picture, number, false, &index);
+  return index;
+}
+
+int Tree::append_lazy_item(int parent_index, const QString& caption, int picture, int selected_picture,
+                           int number) {
+  int index = -1;
+  make_item(parent_index, caption, picture, selected_picture, number, true, &index);
+  return index;
+}
+
+void Tree::remove_item(int index) {
+  QTreeWidgetItem* item = item_at(index);
+  if (!item) return;
+  ++quiet_;
+  delete item;
+  --quiet_;
+  invalidate_index();
+}
+
+void Tree::remove_children(int index) {
+  QTreeWidgetItem* item = item_at(index);
+  if (!item) return;
+  ++quiet_;
+  const QList<QTreeWidgetItem*> children = item->takeChildren();
+  qDeleteAll(children);
+  --quiet_;
+  invalidate_index();
+}
+
+void Tree::open_item(int index) {
+  if (QTreeWidgetItem* item = item_at(index)) expandItem(item);
+}
+
+QString Tree::item_caption(int index) const {
+  const QTreeWidgetItem* item = item_at(index);
+  return item ? item->text(0) : QString();
+}
+
+int Tree::item_number(int index) const {
+  const QTreeWidgetItem* item = item_at(index);
+  return item ? item->data(0, kNumberRole).toInt() : 0;
+}
+
+int Tree::item_depth(int index) const {
+  const QTreeWidgetItem* item = item_at(index);
+  int depth = 0;
+  for (; item; item = item->parent()) ++depth;
+  return depth;
+}
+
+int Tree::item_parent(int index) const {
+  const QTreeWidgetItem* item = item_at(index);
+  return item ? index_of(item->parent()) : -1;
+}
+
+int Tree::child_count(int index) const {
+  const QTreeWidgetItem* item = item_at(index);
+  return item ? item->childCount() : 0;
+}
+
+int Tree::current_item() const { return index_of(currentItem()); }
+
+void Tree::set_current_item(int index) {
+  QTreeWidgetItem* item = item_at(index);
+  if (!item) return;
+  ++quiet_;
+  setCurrentItem(item);
+  --quiet_;
+  emit current_item_changed(index);
+}
+
+void Tree::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::RightButton) {
+    QTreeWidget::mousePressEvent(event);
+    return;
+  }
+  QTreeWidgetItem* item = itemAt(event->position().toPoint());
+  QPersistentModelIndex pressed;
+  if (item) {
+    pressed = indexFromItem(item);
+    if (item != currentItem()) setCurrentItem(item);
+  }
+  QTreeWidget::mousePressEvent(event);
+  // A current-item handler may have rebuilt the tree; report only an item that still exists.
+  if (pressed.isValid()) {
+    if (QTreeWidgetItem* still = itemFromIndex(pressed)) emit right_clicked(index_of(still));
+  }
+}
+
+void Tree::focusInEvent(QFocusEvent* event) {
+  // The item view would make the first item current on focus; only the user or the program
+  // chooses an item here.
+  QAbstractScrollArea::focusInEvent(event);
+  viewport()->update();
+}
+
+}  // namespace platform

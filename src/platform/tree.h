@@ -1,0 +1,80 @@
+#pragma once
+// Tree box whose items are addressed by their position in a pre-order walk of the whole tree
+// (collapsed branches included), 0 the first: an item comes before its children, its children
+// before its next sibling. Each item has a caption, a picture, a selected picture and one stored
+// integer.
+//
+// current_item_changed comes from the user's choice and from set_current_item(); removing or
+// adding items from the program raises nothing.
+#include <QIcon>
+#include <QList>
+#include <QTreeWidget>
+#include <vector>
+
+namespace platform {
+
+class Tree : public QTreeWidget {
+  Q_OBJECT
+ public:
+  // The only child of an item whose children are read when it is first expanded.
+  static inline const QString kPlaceholderCaption = QStringLiteral("正在读取....");
+
+  explicit Tree(QWidget* parent = nullptr);
+
+  // Pictures that append_item refers to by index.
+  void set_pictures(const QList<QIcon>& pictures);
+
+  int count_items() const;
+  void remove_all();
+  // A negative parent, or one that names no item, adds at the top level; otherwise the item
+  // becomes the last child of the parent. Returns the new item's index.
+  int append_item(int parent_index, const QString& caption, int picture = -1, int selected_picture = -1,
+                  int number = 0);
+  // The same, with one placeholder child so that the item can be expanded; the expand handler
+  // replaces the placeholder (remove_children, then append_item under the item).
+  int append_lazy_item(int parent_index, const QString& caption, int picture = -1, int selected_picture = -1,
+                       int number = 0);
+  // Removes the item and all below it.
+  void remove_item(int index);
+  void remove_children(int index);
+  // Expands the item; raises item_about_to_expand like a click on its expander.
+  void open_item(int index);
+
+  QString item_caption(int index) const;  // empty for an unknown index
+  int item_number(int index) const;       // 0 for an unknown index
+  int item_depth(int index) const;        // top level 1, unknown index 0
+  int item_parent(int index) const;       // -1 for a top-level or unknown item
+  int child_count(int index) const;
+
+  int current_item() const;  // -1 when none
+  // Makes the item current and raises current_item_changed, also when it already was current.
+  void set_current_item(int index);
+
+  QTreeWidgetItem* item_at(int index) const;
+  int index_of(const QTreeWidgetItem* item) const;  // -1 when not in this tree
+
+ signals:
+  // Raised when an item opens, before it is painted open: the handler fills in its children.
+  void item_about_to_expand(int index);
+  void current_item_changed(int index);
+  // The right button went down on an item, which has been made current first.
+  void right_clicked(int index);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+
+ private:
+  void ensure_index() const;
+  void invalidate_index() { index_valid_ = false; }
+  QTreeWidgetItem* make_item(int parent_index, const QString& caption, int picture, int selected_picture,
+                             int number, bool lazy, int* index);
+
+  QList<QIcon> pictures_;
+  int quiet_ = 0;
+  // Items in pre-order; rebuilt after any change the tree did not make itself.
+  mutable std::vector<QTreeWidgetItem*> preorder_;
+  mutable bool index_valid_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,623 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QToolButton>
+
+#include "platform/banded_dialog.h"
+#include "platform/colours.h"
+#include "platform/combo.h"
+#include "platform/date_box.h"
+#include "platform/grid.h"
+#include "platform/tree.h"
+#include "support/scripted_desktop.h"
+
+using platform::Grid;
+using platform::Tree;
+
+namespace {
+
+void press_key(QWidget* target, int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+  QApplication::processEvents();
+}
+
+void click(QWidget* viewport, const QPoint& at, Qt::MouseButton button = Qt::LeftButton) {
+  const QPointF global = viewport->mapToGlobal(QPointF(at));
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, button, button, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, button, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &release);
+  QApplication::processEvents();
+}
+
+// A grid of 3 data rows and 4 columns, texts "r,c", captions "H0".."H3", shown so that it can
+// be clicked and edited.
+class GridTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    grid.resize(500, 300);
+    grid.set_column_count(4);
+    for (int c = 0; c < 4; ++c) grid.put_cell(0, c, QStringLiteral("H%1").arg(c));
+    for (int r = 1; r <= 3; ++r) {
+      ASSERT_EQ(grid.append_row(), r);
+      for (int c = 0; c < 4; ++c) grid.put_cell(r, c, QStringLiteral("%1,%2").arg(r).arg(c));
+    }
+    QObject::connect(&grid, &Grid::current_cell_changed,
+                     [this](int r, int c) { log.push_back(QStringLiteral("current %1,%2").arg(r).arg(c)); });
+    QObject::connect(&grid, &Grid::cell_edited,
+                     [this](int r, int c) { log.push_back(QStringLiteral("edited %1,%2").arg(r).arg(c)); });
+    grid.show();
+  }
+
+  // Opens the editor of a cell the way a double click does and types a new text into it.
+  QLineEdit* edit_cell(int row, int column, const QString& text) {
+    grid.set_editable(true);
+    grid.select_cell(row, column);
+    log.clear();
+    grid.editItem(grid.item(row - 1, column));
+    auto* editor = open_editor<QLineEdit>();
+    if (editor) editor->setText(text);
+    return editor;
+  }
+
+  template <typename W>
+  W* open_editor() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // editors closed earlier
+    for (W* w : grid.viewport()->findChildren<W*>())
+      if (w->isVisible()) return w;
+    return nullptr;
+  }
+
+  QPoint cell_centre(int row, int column) { return grid.visualItemRect(grid.item(row - 1, column)).center(); }
+
+  Grid grid;
+  QStringList log;
+};
+
+TEST_F(GridTest, HeaderIsRowZeroAndCountsInTheRowCount) {
+  EXPECT_EQ(grid.row_count(), 4);
+  EXPECT_EQ(grid.rowCount(), 3);
+  EXPECT_EQ(grid.horizontalHeaderItem(2)->text(), "H2");
+  EXPECT_EQ(grid.cell_text(0, 2), "H2");
+  EXPECT_EQ(grid.cell_text(1, 0), "1,0");
+  EXPECT_EQ(grid.item(0, 0)->text(), "1,0");
+  EXPECT_EQ(grid.cell_text(3, 3), "3,3");
+
+  // Outside the grid: reads empty, writes nothing.
+  grid.put_cell(4, 0, "x");
+  grid.put_cell(1, 4, "x");
+  EXPECT_EQ(grid.cell_text(4, 0), "");
+  EXPECT_EQ(grid.cell_text(1, -1), "");
+  EXPECT_EQ(grid.row_count(), 4);
+
+  grid.delete_row(2);
+  EXPECT_EQ(grid.row_count(), 3);
+  EXPECT_EQ(grid.cell_text(2, 0), "3,0");
+  grid.delete_row(0);  // the header row is not a line
+  EXPECT_EQ(grid.row_count(), 3);
+
+  grid.set_row_count(1);
+  EXPECT_EQ(grid.row_count(), 1);
+  EXPECT_EQ(grid.rowCount(), 0);
+  EXPECT_EQ(grid.cell_text(0, 2), "H2");
+  EXPECT_EQ(grid.append_row(), 1);
+  EXPECT_EQ(grid.cell_text(1, 0), "");
+}
+
+TEST_F(GridTest, NewColumnsShowNoNumbersInTheHeader) {
+  Grid fresh;
+  fresh.set_column_count(3);
+  EXPECT_EQ(fresh.model()->headerData(1, Qt::Horizontal).toString(), "");
+}
+
+TEST_F(GridTest, HiddenColumnKeepsItsValues) {
+  grid.set_column_width(3, 0);
+  EXPECT_TRUE(grid.isColumnHidden(3));
+  EXPECT_EQ(grid.column_width(3), 0);
+  grid.put_cell(2, 3, "key 17");
+  EXPECT_EQ(grid.cell_text(2, 3), "key 17");
+
+  grid.set_column_width(3, 55);
+  EXPECT_FALSE(grid.isColumnHidden(3));
+  EXPECT_EQ(grid.column_width(3), 55);
+}
+
+TEST_F(GridTest, SelectCellRaisesTheEventLikeAClick) {
+  EXPECT_EQ(grid.current_row(), 0);
+  EXPECT_EQ(grid.current_column(), -1);
+
+  EXPECT_TRUE(grid.select_cell(2, 1));
+  EXPECT_TRUE(grid.select_cell(2, 1));  // again: raised again
+  EXPECT_TRUE(grid.select_cell(0, 3));  // the header row lands on row 1
+  EXPECT_EQ(log, QStringList({"current 2,1", "current 2,1", "current 1,3"}));
+  EXPECT_EQ(grid.current_row(), 1);
+  EXPECT_EQ(grid.current_column(), 3);
+
+  log.clear();
+  EXPECT_FALSE(grid.select_cell(4, 0));
+  EXPECT_FALSE(grid.select_cell(1, 4));
+  EXPECT_TRUE(log.isEmpty());
+  EXPECT_EQ(grid.current_row(), 1);
+
+  grid.set_row_count(1);
+  EXPECT_FALSE(grid.select_cell(0, 0));  // no data row to land on
+  EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(GridTest, RefillingLeavesNoCurrentRowAndRaisesNothing) {
+  grid.select_cell(3, 2);
+  log.clear();
+  grid.set_row_count(1);
+  grid.append_rows({{"a", "b"}, {"c", "d"}});
+  EXPECT_EQ(grid.current_row(), 0);
+  EXPECT_EQ(grid.current_column(), -1);
+
+  // Keeping some rows does not keep the current one either.
+  grid.select_cell(2, 1);
+  log.clear();
+  grid.set_row_count(2);
+  EXPECT_EQ(grid.current_row(), 0);
+
+  EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(GridTest, TakingTheFocusPicksNoCell) {
+  Grid fresh;
+  fresh.set_column_count(2);
+  fresh.append_rows({{"a", "b"}});
+  bool raised = false;
+  QObject::connect(&fresh, &Grid::current_cell_changed, [&] { raised = true; });
+  QFocusEvent focus_in(QEvent::FocusIn, Qt::TabFocusReason);
+  QApplication::sendEvent(&fresh, &focus_in);
+  EXPECT_EQ(fresh.current_row(), 0);
+  EXPECT_FALSE(raised);
+}
+
+TEST_F(GridTest, AppendRowsFillsManyRowsAtOnce) {
+  QList<QStringList> rows;
+  for (int i = 0; i < 10000; ++i) rows.push_back({QString::number(i), "名称", "盒", "k", "ignored fifth"});
+  EXPECT_EQ(grid.append_rows(rows), 4);
+  EXPECT_EQ(grid.row_count(), 10004);
+  EXPECT_EQ(grid.cell_text(10003, 0), "9999");
+  EXPECT_EQ(grid.cell_text(10003, 3), "k");
+  EXPECT_TRUE(grid.updatesEnabled());
+  EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(GridTest, OnlyTheUserRaisesColumnWidthChanged) {
+  QList<int> changed;
+  QObject::connect(&grid, &Grid::column_width_changed, [&](int c) { changed.push_back(c); });
+  grid.set_column_width(1, 70);
+  grid.set_column_width(2, 0);
+  grid.set_column_count(6);
+  EXPECT_TRUE(changed.isEmpty());
+  grid.horizontalHeader()->resizeSection(1, 90);  // what a drag of the divider does
+  EXPECT_EQ(changed, QList<int>({1}));
+}
+
+TEST_F(GridTest, KeysReachHandlersBeforeTheGridMoves) {
+  grid.set_enter_move(Grid::kEnterNextRow);
+  QList<int> keys;
+  bool swallow = false;
+  QObject::connect(&grid, &Grid::key_pressed, [&](int key) {
+    keys.push_back(key);
+    if (swallow) grid.swallow_key();
+  });
+  grid.select_cell(1, 2);
+
+  press_key(&grid, Qt::Key_Enter);  // keypad Enter arrives as Return
+  EXPECT_EQ(keys, QList<int>({Qt::Key_Return}));
+  EXPECT_EQ(grid.current_row(), 2);
+  EXPECT_EQ(grid.current_column(), 2);
+
+  swallow = true;
+  press_key(&grid, Qt::Key_Return);
+  EXPECT_EQ(grid.current_row(), 2);
+}
+
+TEST_F(GridTest, EnterMoveAppliesFromWhereTheHandlerPutTheCell) {
+  // The handler jumps to column 1 of the next line; moving on by column then lands on column 2.
+  grid.set_enter_move(Grid::kEnterNextColumn);
+  bool jump = true;
+  QObject::connect(&grid, &Grid::key_pressed, [&](int key) {
+    if (jump && key == Qt::Key_Return && grid.current_column() == 3) grid.select_cell(grid.current_row() + 1, 1);
+  });
+  grid.select_cell(1, 3);
+  log.clear();
+  press_key(&grid, Qt::Key_Return);
+  EXPECT_EQ(log, QStringList({"current 2,1", "current 2,2"}));
+
+  // At the end of a line, next column goes on at the start of the next line; hidden columns are
+  // passed over.
+  jump = false;
+  grid.set_column_width(0, 0);
+  grid.select_cell(2, 2);
+  press_key(&grid, Qt::Key_Return);
+  press_key(&grid, Qt::Key_Return);
+  EXPECT_EQ(grid.current_row(), 3);
+  EXPECT_EQ(grid.current_column(), 1);
+}
+
+TEST_F(GridTest, UserEditIsReportedOnlyWhenTheTextChanged) {
+  QLineEdit* editor = edit_cell(2, 1, "改过");
+  ASSERT_NE(editor, nullptr);
+  press_key(editor, Qt::Key_Return);
+  EXPECT_EQ(grid.cell_text(2, 1), "改过");
+  EXPECT_EQ(log, QStringList({"edited 2,1"}));
+
+  editor = edit_cell(2, 1, "改过");
+  ASSERT_NE(editor, nullptr);
+  press_key(editor, Qt::Key_Return);
+  EXPECT_TRUE(log.isEmpty());
+
+  editor = edit_cell(2, 1, "作废");
+  ASSERT_NE(editor, nullptr);
+  press_key(editor, Qt::Key_Escape);
+  EXPECT_EQ(grid.cell_text(2, 1), "改过");
+  EXPECT_TRUE(log.isEmpty());
+
+  // Writing from the program is not an edit.
+  grid.put_cell(1, 1, "program");
+  EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(GridTest, EditIsReportedBeforeTheCurrentCellMoves) {
+  QList<int> keys;
+  QObject::connect(&grid, &Grid::key_pressed, [&](int key) { keys.push_back(key); });
+  // Handlers of the edit act on the current cell, so it must still be the edited one.
+  QList<int> current_when_edited;
+  QObject::connect(&grid, &Grid::cell_edited, [&](int, int) { current_when_edited << grid.current_row(); });
+
+  // Enter in the editor, with an Enter move.
+  grid.set_enter_move(Grid::kEnterNextRow);
+  QLineEdit* editor = edit_cell(1, 2, "x");
+  ASSERT_NE(editor, nullptr);
+  press_key(editor, Qt::Key_Return);
+  EXPECT_EQ(log, QStringList({"edited 1,2", "current 2,2"}));
+  EXPECT_EQ(keys, QList<int>({Qt::Key_Return}));  // once, though the editor had it first
+
+  // A click on another cell.
+  editor = edit_cell(1, 2, "y");
+  ASSERT_NE(editor, nullptr);
+  click(grid.viewport(), cell_centre(3, 0));
+  EXPECT_EQ(log, QStringList({"edited 1,2", "current 3,0"}));
+  EXPECT_EQ(grid.cell_text(1, 2), "y");
+  EXPECT_EQ(current_when_edited, QList<int>({1, 1}));
+}
+
+TEST_F(GridTest, DoubleClickIsReportedBeforeTheGridDecidesToEdit) {
+  // A handler may make the grid editable on the double click itself.
+  QObject::connect(&grid, &Grid::double_clicked, [&](int row, int column) {
+    log.push_back(QStringLiteral("double %1,%2").arg(row).arg(column));
+    grid.set_editable(true);
+  });
+  const QPoint at = cell_centre(2, 1);
+  click(grid.viewport(), at);
+  const QPointF global = grid.viewport()->mapToGlobal(QPointF(at));
+  QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(grid.viewport(), &twice);
+  EXPECT_EQ(log, QStringList({"current 2,1", "double 2,1"}));
+  EXPECT_NE(open_editor<QLineEdit>(), nullptr);  // the cell is being edited
+}
+
+TEST_F(GridTest, DropDownColumnReportsThePickedText) {
+  grid.set_column_choices(2, {"冷藏柜", "常温架", "冻存箱"});
+  QStringList picks;
+  QObject::connect(&grid, &Grid::choice_made,
+                   [&](int r, int c, const QString& text) { picks << QStringLiteral("%1,%2 %3").arg(r).arg(c).arg(text); });
+  grid.set_editable(true);
+  grid.select_cell(3, 2);
+  log.clear();
+  grid.editItem(grid.item(2, 2));
+  auto* combo = open_editor<QComboBox>();
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->count(), 3);
+  combo->setCurrentIndex(1);
+  emit combo->activated(1);  // what a pick in the open list raises
+  QApplication::processEvents();
+  EXPECT_EQ(grid.cell_text(3, 2), "常温架");
+  EXPECT_EQ(picks, QStringList({"3,2 常温架"}));
+  EXPECT_EQ(log, QStringList({"edited 3,2"}));
+
+  grid.set_column_choices(2, {});
+  EXPECT_TRUE(grid.column_choices(2).isEmpty());
+}
+
+TEST_F(GridTest, RangesAreClippedToTheGridAndIncludeTheHeader) {
+  grid.range_text_colour(0, 2, 99, 99, 0x0000FF);  // red in 0x00BBGGRR
+  EXPECT_EQ(grid.item(2, 3)->foreground().color(), QColor(255, 0, 0));
+  EXPECT_EQ(grid.horizontalHeaderItem(2)->foreground().color(), QColor(255, 0, 0));
+  EXPECT_NE(grid.item(2, 1)->foreground().color(), QColor(255, 0, 0));
+  EXPECT_EQ(grid.row_count(), 4);
+  EXPECT_EQ(grid.column_count(), 4);
+
+  grid.range_alignment(1, 1, 3, 1, 3);
+  EXPECT_EQ(grid.item(2, 1)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+  grid.range_alignment(0, 0, 0, 3, 2);
+  EXPECT_EQ(grid.horizontalHeaderItem(0)->textAlignment(), int(Qt::AlignHCenter | Qt::AlignVCenter));
+
+  grid.range_font_style(2, 0, 2, 0, 1);
+  grid.range_font_size(2, 0, 2, 0, 14);
+  EXPECT_TRUE(grid.item(1, 0)->font().bold());
+  EXPECT_EQ(grid.item(1, 0)->font().pointSize(), 14);
+  EXPECT_FALSE(grid.item(0, 0)->font().bold());
+
+  grid.range_back_colour(1, 0, 1, 0, platform::kEntryHighlight);
+  EXPECT_EQ(grid.item(0, 0)->background().color(), QColor(0xFF, 0xA8, 0xFF));
+
+  // Styles reach cells that had no text yet.
+  grid.append_row();
+  grid.range_text_colour(4, 0, 4, 0, 0xFF0000);
+  EXPECT_EQ(grid.item(3, 0)->foreground().color(), QColor(0, 0, 255));
+}
+
+TEST(Colours, BgrNumbersTurnIntoQtColours) {
+  EXPECT_EQ(platform::colour_from_bgr(0), QColor(0, 0, 0));
+  EXPECT_EQ(platform::colour_from_bgr(0x123456), QColor(0x56, 0x34, 0x12));
+  EXPECT_EQ(platform::bgr_from_colour(QColor(0x56, 0x34, 0x12)), 0x123456);
+  EXPECT_EQ(platform::colour_from_bgr(platform::kEntryHighlight), QColor(255, 168, 255));
+}
+
+// ---- tree ----
+
+QStringList captions(const Tree& tree) {
+  QStringList out;
+  for (int i = 0; i < tree.count_items(); ++i) out << tree.item_caption(i);
+  return out;
+}
+
+TEST(TreeTest, ItemsAreNumberedInPreOrderOverTheWholeTree) {
+  Tree tree;
+  EXPECT_EQ(tree.append_item(-1, "A", -1, -1, 10), 0);
+  EXPECT_EQ(tree.append_item(0, "A1", -1, -1, 11), 1);
+  EXPECT_EQ(tree.append_item(-1, "B", -1, -1, 20), 2);
+  EXPECT_EQ(tree.append_item(0, "A2", -1, -1, 12), 2);   // last child of A: before B
+  EXPECT_EQ(tree.append_item(1, "A1a", -1, -1, 13), 2);  // under A1, which stays collapsed
+  EXPECT_EQ(tree.append_item(99, "C"), 5);                // unknown parent: top level
+
+  EXPECT_EQ(captions(tree), QStringList({"A", "A1", "A1a", "A2", "B", "C"}));
+  const int depths[] = {1, 2, 3, 2, 1, 1};
+  const int parents[] = {-1, 0, 1, 0, -1, -1};
+  const int numbers[] = {10, 11, 13, 12, 20, 0};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(tree.item_depth(i), depths[i]);
+    EXPECT_EQ(tree.item_parent(i), parents[i]);
+    EXPECT_EQ(tree.item_number(i), numbers[i]);
+  }
+  EXPECT_EQ(tree.item_depth(6), 0);
+  EXPECT_EQ(tree.item_depth(-1), 0);
+  EXPECT_EQ(tree.item_parent(6), -1);
+  EXPECT_EQ(tree.item_caption(6), "");
+
+  // Removing an item takes its branch with it, and the numbering closes up.
+  tree.remove_item(1);
+  EXPECT_EQ(captions(tree), QStringList({"A", "A2", "B", "C"}));
+  EXPECT_EQ(tree.item_parent(1), 0);
+  EXPECT_EQ(tree.append_item(1, "A2a"), 2);
+  EXPECT_EQ(captions(tree), QStringList({"A", "A2", "A2a", "B", "C"}));
+
+  // Items added by Qt's own calls are numbered too.
+  tree.topLevelItem(1)->addChild(new QTreeWidgetItem(QStringList{"B1"}));
+  EXPECT_EQ(captions(tree), QStringList({"A", "A2", "A2a", "B", "B1", "C"}));
+}
+
+TEST(TreeTest, AnEmptiedTreeStartsAgainAtZero) {
+  Tree tree;
+  tree.append_item(-1, "old");
+  tree.remove_all();
+  EXPECT_EQ(tree.count_items(), 0);
+  EXPECT_EQ(tree.append_item(0, "root"), 0);  // parent 0 names no item yet
+  EXPECT_EQ(tree.append_item(0, "year"), 1);
+  EXPECT_EQ(tree.item_parent(1), 0);
+}
+
+TEST(TreeTest, LazyItemGetsItsChildrenWhenExpanded) {
+  Tree tree;
+  const int root = tree.append_item(-1, "全部");
+  const int year = tree.append_lazy_item(root, "2017年");
+  const int later = tree.append_lazy_item(root, "2018年");
+  EXPECT_EQ(later, 3);
+  EXPECT_EQ(tree.item_caption(year + 1), Tree::kPlaceholderCaption);
+  EXPECT_EQ(tree.item_caption(year + 1), "正在读取....");
+  EXPECT_EQ(tree.child_count(year), 1);
+
+  QList<int> expanded;
+  QObject::connect(&tree, &Tree::item_about_to_expand, [&](int index) {
+    expanded.push_back(index);
+    tree.remove_children(index);
+    tree.append_item(index, "1月");
+    tree.append_item(index, "2月");
+  });
+  tree.open_item(year);
+  EXPECT_EQ(expanded, QList<int>({year}));
+  EXPECT_TRUE(tree.item_at(year)->isExpanded());
+  EXPECT_EQ(captions(tree), QStringList({"全部", "2017年", "1月", "2月", "2018年", "正在读取...."}));
+
+  // Opening it again after closing rebuilds the children rather than adding to them.
+  tree.collapseItem(tree.item_at(year));
+  tree.open_item(year);
+  EXPECT_EQ(tree.count_items(), 6);
+}
+
+TEST(TreeTest, CurrentItemChangedComesFromTheUserAndFromSetCurrentItem) {
+  Tree tree;
+  tree.resize(200, 300);
+  tree.append_item(-1, "A");
+  tree.append_item(0, "A1");
+  tree.append_item(-1, "B");
+  tree.expandAll();
+  tree.show();
+  QStringList log;
+  QObject::connect(&tree, &Tree::current_item_changed, [&](int i) { log << QStringLiteral("current %1").arg(i); });
+  QObject::connect(&tree, &Tree::right_clicked, [&](int i) { log << QStringLiteral("right %1").arg(i); });
+
+  tree.set_current_item(2);
+  tree.set_current_item(2);
+  EXPECT_EQ(log, QStringList({"current 2", "current 2"}));
+  EXPECT_EQ(tree.current_item(), 2);
+
+  log.clear();
+  click(tree.viewport(), tree.visualItemRect(tree.item_at(1)).center(), Qt::RightButton);
+  EXPECT_EQ(log, QStringList({"current 1", "right 1"}));
+  EXPECT_EQ(tree.current_item(), 1);
+
+  log.clear();
+  tree.remove_item(1);
+  tree.remove_all();
+  EXPECT_TRUE(log.isEmpty());
+  EXPECT_EQ(tree.current_item(), -1);
+}
+
+TEST(TreeTest, ChosenItemStaysHighlightedWithoutTheFocus) {
+  Tree tree;
+  const QPalette p = tree.palette();
+  EXPECT_EQ(p.color(QPalette::Inactive, QPalette::Highlight), p.color(QPalette::Active, QPalette::Highlight));
+  EXPECT_EQ(p.color(QPalette::Inactive, QPalette::HighlightedText),
+            p.color(QPalette::Active, QPalette::HighlightedText));
+}
+
+// ---- combo box ----
+
+TEST(ComboBoxTest, ItemsCarryValues) {
+  platform::ComboBox combo;
+  EXPECT_EQ(combo.add_item("科室A", 3), 0);
+  EXPECT_EQ(combo.add_item("科室B"), 1);
+  EXPECT_EQ(combo.item_text(0), "科室A");
+  EXPECT_EQ(combo.item_value(0), 3);
+  EXPECT_EQ(combo.item_value(1), 0);
+  EXPECT_EQ(combo.item_value(5), 0);
+  EXPECT_EQ(combo.item_text(-1), "");
+  combo.set_current_index(0);
+  EXPECT_EQ(combo.current_value(), 3);
+  combo.combo_clear();
+  EXPECT_EQ(combo.count(), 0);
+  EXPECT_EQ(combo.current_index(), -1);
+  EXPECT_EQ(combo.current_value(), 0);
+}
+
+TEST(ComboBoxTest, SelectTextPrefersTheWholeTextToAPrefix) {
+  platform::ComboBox combo;
+  for (const char* text : {"HP LaserJet 1020", "hp", "Zebra GK888t", "zebra"}) combo.add_item(text);
+  struct Case {
+    const char* text;
+    int expected;
+  } cases[] = {
+      {"HP", 1},        // exact (ignoring case) though an earlier item begins with it
+      {"hp laser", 0},  // only a prefix match
+      {"ZEBRA", 3},
+      {"zeb", 2},       // first prefix match
+      {"Canon", -1},
+  };
+  combo.set_current_index(2);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    combo.set_current_index(2);
+    EXPECT_EQ(combo.select_text(c.text), c.expected);
+    EXPECT_EQ(combo.current_index(), c.expected >= 0 ? c.expected : 2);  // no match: unchanged
+  }
+}
+
+// ---- date box ----
+
+class DateBoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    desktop = &testing_support::install_scripted_desktop();
+    QObject::connect(&box, &platform::DateBox::user_changed, [this] { ++user_changes; });
+  }
+  void TearDown() override { platform::install_desktop(platform::make_qt_desktop()); }
+
+  testing_support::ScriptedDesktop* desktop = nullptr;
+  platform::DateBox box;
+  int user_changes = 0;
+};
+
+TEST_F(DateBoxTest, ProgramWritesRaiseNothingAndUserStepsDo) {
+  EXPECT_FALSE(box.date().has_value());
+  box.set_date(QDate(2018, 2, 28));
+  EXPECT_EQ(box.date(), QDate(2018, 2, 28));
+  box.set_no_date();
+  EXPECT_FALSE(box.date().has_value());
+  box.set_date(QDate(2018, 2, 20));
+  EXPECT_EQ(user_changes, 0);
+
+  box.editor()->setCurrentSection(QDateTimeEdit::DaySection);
+  press_key(box.editor(), Qt::Key_Up);
+  EXPECT_EQ(user_changes, 1);
+  EXPECT_EQ(box.date(), QDate(2018, 2, 21));
+}
+
+TEST_F(DateBoxTest, NoDateShowsBlankAndAStepStartsAtToday) {
+  box.set_date(QDate(2018, 2, 28));
+  box.set_date(QDate());  // invalid: no date
+  EXPECT_FALSE(box.has_date());
+  EXPECT_TRUE(box.editor()->text().trimmed().isEmpty());
+
+  press_key(box.editor(), Qt::Key_Up);
+  EXPECT_EQ(box.date(), desktop->clock.date());
+  EXPECT_EQ(user_changes, 1);
+}
+
+TEST_F(DateBoxTest, KeepsTheTimeWhenItShowsIt) {
+  platform::DateBox with_time(nullptr, true);
+  const QDateTime at(QDate(2017, 3, 11), QTime(8, 5, 9));
+  with_time.set_date_time(at);
+  EXPECT_EQ(with_time.date_time(), at);
+  EXPECT_EQ(with_time.editor()->text(), "2017-03-11 08:05:09");
+  EXPECT_EQ(with_time.date(), QDate(2017, 3, 11));
+}
+
+TEST_F(DateBoxTest, ReportsKeysForTheEntryHops) {
+  QList<int> keys;
+  QObject::connect(&box, &platform::DateBox::key_pressed, [&](int key) { keys.push_back(key); });
+  press_key(box.editor(), Qt::Key_Enter);
+  press_key(box.editor(), Qt::Key_Right);
+  EXPECT_EQ(keys, QList<int>({Qt::Key_Return, Qt::Key_Right}));
+}
+
+// ---- banded dialog ----
+
+TEST(BandedDialogTest, BandIsLaidOutAgainOnEveryResize) {
+  platform::BandedDialog dialog;
+  dialog.set_title("试剂预警");
+  EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
+  auto* left = dialog.findChild<QLabel*>("标签_左");
+  auto* middle = dialog.findChild<QLabel*>("标签_中");
+  auto* right = dialog.findChild<QLabel*>("标签_右");
+  auto* close = dialog.findChild<QToolButton*>("图形按钮_关闭");
+  auto* frame = dialog.findChild<QFrame*>("外形框_界面");
+  ASSERT_TRUE(left && middle && right && close && frame);
+  EXPECT_EQ(middle->text(), "试剂预警");
+
+  for (const QSize size : {QSize(600, 400), QSize(420, 300)}) {
+    SCOPED_TRACE(size.width());
+    dialog.resize(size);
+    dialog.show();
+    QApplication::processEvents();
+    const int w = dialog.width();
+    EXPECT_EQ(left->geometry(), QRect(0, 0, 102, 45));
+    EXPECT_EQ(middle->geometry(), QRect(102, 0, w - 204, 45));
+    EXPECT_EQ(right->geometry(), QRect(w - 102, 0, 102, 45));
+    EXPECT_EQ(close->size(), QSize(38, 23));
+    EXPECT_EQ(close->geometry().right(), w - 1 - 6);
+    EXPECT_EQ(frame->geometry(), QRect(0, 45, w, dialog.height() - 45));
+  }
+
+  close->click();
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,378 @@
+#include "catalogue/lookup_field_window.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <map>
+
+#include "app/connection.h"
+#include "app/installation.h"
+#include "app/permissions.h"
+#include "catalogue/catalogue_values.h"
+#include "catalogue/lookup_data.h"
+#include "platform/combo.h"
+#include "platform/desktop.h"
+#include "platform/grid.h"
+#include "platform/ini_file.h"
+#include "platform/tree.h"
+
+namespace catalogue {
+
+namespace {
+
+const QString kTipTitle = QStringLiteral("禾檀软件友情提示：");
+const QString kQueryFailed = QStringLiteral("数据库查询失败，请稍后重试！");
+
+int message(const QString& text, int flags, const QString& title, QWidget* parent) {
+  return platform::desktop().message(text, flags, title, parent);
+}
+
+QPushButton* make_button(QWidget* parent, const QString& name, const QString& caption, int x, int y) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(name);
+  b->setGeometry(x, y, 64, 24);
+  return b;
+}
+
+// Keeps what the box showed when that text is still listed.
+void refill_combo(platform::ComboBox& combo, const std::vector<LookupValue>& values, bool with_keys) {
+  const QString shown = combo.currentText();
+  combo.combo_clear();
+  for (const LookupValue& v : values) combo.add_item(v.text, with_keys ? v.id : 0);
+  int index = -1;
+  for (int i = 0; i < combo.count(); ++i)
+    if (!shown.isEmpty() && combo.item_text(i).compare(shown, Qt::CaseInsensitive) == 0) {
+      index = i;
+      break;
+    }
+  combo.set_current_index(index);
+  if (index < 0 && combo.isEditable()) combo.setEditText(shown);
+}
+
+}  // namespace
+
+bool open_lookup_field_window(QWidget* opener, int category, const QString& lookup_opener) {
+  if (!app::check_permission(1, app::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), opener)) return false;
+  if (category != kKeepLookupCategory) catalogue_values().lookup_category = category;
+  catalogue_values().lookup_opener = lookup_opener;
+  return show_lookup_field_window(opener);
+}
+
+bool show_lookup_field_window(QWidget* opener) {
+  LookupFieldWindow window(opener);
+  if (!window.connected()) return false;
+  platform::desktop().run_modal(window);
+  return true;
+}
+
+void refresh_lookup_combos(QWidget* opener, const platform::Database& db) {
+  if (!opener) return;
+  struct Target {
+    const char* name;
+    int category;
+  };
+  const QString& who = catalogue_values().lookup_opener;
+  std::vector<Target> targets;
+  bool with_keys = false;
+  if (who == kLookupOpenerMain) {
+    targets = {{"组合框_存放地点", kStoragePlaces},
+               {"组合框_出库领取部门", kDepartments},
+               {"组合框_报损部门", kDepartments},
+               {"组合框_出库领取人员", kPersons},
+               {"组合框_报损人员", kPersons}};
+    with_keys = true;
+  } else if (who == kLookupOpenerReagentEditor) {
+    targets = {{"组合框_试剂组别", kReagentGroups}, {"组合框_试剂单位", kUnits}};
+  } else {
+    return;
+  }
+  QWidget* window = opener->window();
+  std::map<int, std::vector<LookupValue>> lists;  // one query per category
+  for (const Target& t : targets) {
+    auto* combo = window->findChild<platform::ComboBox*>(QString::fromUtf8(t.name));
+    if (!combo) continue;
+    auto it = lists.find(t.category);
+    if (it == lists.end()) it = lists.emplace(t.category, lookup_values(db, t.category)).first;
+    refill_combo(*combo, it->second, with_keys);
+  }
+}
+
+LookupFieldWindow::LookupFieldWindow(QWidget* opener)
+    : platform::BandedDialog(opener ? opener->window() : nullptr), opener_(opener) {
+  resize(433, 376);
+  build_controls();
+  lookup_field_window_created();
+}
+
+void LookupFieldWindow::build_controls() {
+  set_title(QStringLiteral("基础信息设置"));
+  setWindowTitle(QStringLiteral("试剂基础字段设置"));
+  QWidget* body = 外形框_界面;
+
+  树型框_资料设置 = new platform::Tree(body);
+  树型框_资料设置->setObjectName(QStringLiteral("树型框_资料设置"));
+  树型框_资料设置->setGeometry(4, 6, 144, 319);
+
+  标签_编辑提示信息 = new QLabel(body);
+  标签_编辑提示信息->setObjectName(QStringLiteral("标签_编辑提示信息"));
+  标签_编辑提示信息->setGeometry(152, 6, 278, 18);
+
+  高级表格1 = new platform::Grid(body);
+  高级表格1->setObjectName(QStringLiteral("高级表格1"));
+  高级表格1->setGeometry(152, 26, 278, 193);
+
+  标签_信息操作框 = new QLabel(QStringLiteral("信息操作框"), body);
+  标签_信息操作框->setObjectName(QStringLiteral("标签_信息操作框"));
+  标签_信息操作框->setGeometry(152, 228, 66, 22);
+  编辑框_信息操作框 = new QLineEdit(body);
+  编辑框_信息操作框->setObjectName(QStringLiteral("编辑框_信息操作框"));
+  编辑框_信息操作框->setGeometry(220, 228, 208, 22);
+
+  按钮_添加记录 = make_button(body, QStringLiteral("按钮_添加记录"), QStringLiteral("添加记录"), 160, 262);
+  按钮_修改记录 = make_button(body, QStringLiteral("按钮_修改记录"), QStringLiteral("修改记录"), 258, 262);
+  按钮_上移 = make_button(body, QStringLiteral("按钮_上移"), QStringLiteral("上移表项"), 356, 262);
+  按钮_删除记录 = make_button(body, QStringLiteral("按钮_删除记录"), QStringLiteral("删除记录"), 160, 296);
+  按钮_退出编辑 = make_button(body, QStringLiteral("按钮_退出编辑"), QStringLiteral("退出编辑"), 258, 296);
+  按钮_下移 = make_button(body, QStringLiteral("按钮_下移"), QStringLiteral("下移表项"), 356, 296);
+
+  connect(树型框_资料设置, &platform::Tree::current_item_changed, this, [this] { select_lookup_field(); });
+  connect(高级表格1, &platform::Grid::current_cell_changed, this, [this] { show_lookup_value_text(); });
+  connect(按钮_添加记录, &QPushButton::clicked, this, [this] { add_lookup_value(); });
+  connect(按钮_修改记录, &QPushButton::clicked, this, [this] { modify_lookup_value(); });
+  connect(按钮_删除记录, &QPushButton::clicked, this, [this] { delete_lookup_value(); });
+  connect(按钮_上移, &QPushButton::clicked, this, [this] { move_lookup_value_up(); });
+  connect(按钮_下移, &QPushButton::clicked, this, [this] { move_lookup_value_down(); });
+  connect(按钮_退出编辑, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void LookupFieldWindow::lookup_field_window_created() {
+  connected_ = app::open_database_connection(外部数据库1, this);
+  if (!connected_) return;
+  fill_tree();
+  if (platform::IniFile(app::settings_ini_path()).read(QStringLiteral("设置"), QStringLiteral("帮助提醒")) ==
+      QStringLiteral("打开"))
+    attach_tips();
+}
+
+void LookupFieldWindow::fill_tree() {
+  platform::Tree& tree = *树型框_资料设置;
+  tree.remove_all();
+  const int root = tree.append_item(-1, QStringLiteral("试剂基础信息设置"));
+  for (const LookupCategory& c : lookup_categories(外部数据库1)) tree.append_item(root, c.name, -1, -1, c.id);
+  tree.open_item(root);
+  const int position = catalogue_values().lookup_category;
+  if (position >= 0 && position < tree.count_items()) tree.set_current_item(position);
+}
+
+void LookupFieldWindow::attach_tips() {
+  树型框_资料设置->setToolTip(QStringLiteral("选择左侧的字段，右侧列出该字段的全部内容。"));
+  编辑框_信息操作框->setToolTip(QStringLiteral("在这里填写要添加的新内容或修改后的内容。"));
+  按钮_添加记录->setToolTip(QStringLiteral("先在信息操作框中填写内容，再单击本按钮添加。"));
+  按钮_修改记录->setToolTip(QStringLiteral("先在列表中选择一行，在信息操作框中改好内容，再单击本按钮。"));
+  按钮_删除记录->setToolTip(QStringLiteral("先在列表中选择一行，再单击本按钮删除；已被使用的内容不能删除。"));
+  按钮_上移->setToolTip(QStringLiteral("把常用的项目向上移动。"));
+  按钮_下移->setToolTip(QStringLiteral("把不常用的项目向下移动。"));
+  按钮_退出编辑->setToolTip(QStringLiteral("退出本窗口。"));
+}
+
+int LookupFieldWindow::selected_category() const {
+  const int index = 树型框_资料设置->current_item();
+  if (index < 0 || 树型框_资料设置->item_depth(index) < 2) return 0;
+  return 树型框_资料设置->item_number(index);
+}
+
+void LookupFieldWindow::select_lookup_field() {
+  const int index = 树型框_资料设置->current_item();
+  // The root leaves the list and the field name as they were.
+  if (index < 0 || 树型框_资料设置->item_depth(index) < 2) return;
+  lookup_field_name_ = 树型框_资料设置->item_caption(index);
+  标签_编辑提示信息->setText(QStringLiteral("当前编辑字段： ") + lookup_field_name_);
+  list_lookup_values();
+}
+
+void LookupFieldWindow::list_lookup_values() {
+  // With the root selected the rows shown are still those of the category listed last.
+  const int category = selected_category() != 0 ? selected_category() : listed_category_;
+  if (category == 0) return;
+  listed_category_ = category;
+  platform::Grid& grid = *高级表格1;
+  platform::GridBatch batch(grid);
+  grid.set_column_count(4);
+  grid.set_row_count(1);
+  const QStringList headings = {QStringLiteral("序号"), lookup_field_name_, QStringLiteral("ID"),
+                                QStringLiteral("顺序号")};
+  const int widths[] = {60, 150, 0, 0};
+  for (int c = 0; c < 4; ++c) {
+    grid.put_cell(0, c, headings[c]);
+    grid.set_column_width(c, widths[c]);
+  }
+  QList<QStringList> rows;
+  int position = 0;
+  for (const LookupValue& v : lookup_values(外部数据库1, category))
+    rows.append({QString::number(++position), v.text, QString::number(v.id), QString::number(v.order)});
+  if (!rows.isEmpty()) grid.append_rows(rows);
+  grid.range_alignment(0, 0, grid.row_count() - 1, 3, 2);
+  // The heading is current: no value row is, and the box shows the heading.
+  grid.clear_current_cell();
+  编辑框_信息操作框->setText(grid.cell_text(0, 1));
+}
+
+void LookupFieldWindow::show_lookup_value_text() {
+  编辑框_信息操作框->setText(高级表格1->cell_text(高级表格1->current_row(), 1));
+}
+
+void LookupFieldWindow::add_lookup_value() {
+  const int category = selected_category();
+  if (category == 0) {
+    message(QStringLiteral("请先在左侧选择要添加记录的字段！"), platform::kIconWarning, kTipTitle, this);
+    return;
+  }
+  const QString text = 编辑框_信息操作框->text();
+  const LookupAdded added = insert_lookup_value(外部数据库1, category, lookup_field_name_, text);
+  switch (added.status) {
+    case LookupStatus::Done:
+      message(QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗添加成功！"), platform::kOk,
+              platform::kDefaultMessageTitle, this);
+      编辑框_信息操作框->clear();
+      list_lookup_values();
+      refresh_lookup_combos(opener_, 外部数据库1);
+      return;
+    case LookupStatus::Empty:
+      message(QStringLiteral("请在信息操作框中填写相关内容！"), platform::kIconWarning, kTipTitle, this);
+      return;
+    case LookupStatus::Duplicate:
+      message(QStringLiteral("列表中已有 【") + text + QStringLiteral("】记录，请检查后再执行添加操作！"),
+              platform::kIconWarning, kTipTitle, this);
+      return;
+    case LookupStatus::QueryFailed:
+      message(kQueryFailed, platform::kIconWarning, kTipTitle, this);
+      return;
+    default:
+      message(QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗添加失败！"), platform::kOk,
+              platform::kDefaultMessageTitle, this);
+      return;
+  }
+}
+
+void LookupFieldWindow::modify_lookup_value() {
+  const int row = 高级表格1->current_row();
+  if (listed_category_ == 0 || row < 1) {
+    message(QStringLiteral("请选择你要修改的") + lookup_field_name_ + QStringLiteral("!"), platform::kIconInformation,
+            kTipTitle, this);
+    return;
+  }
+  const QString text = 编辑框_信息操作框->text();
+  const int id = 高级表格1->cell_text(row, 2).toInt();
+  switch (update_lookup_value(外部数据库1, listed_category_, lookup_field_name_, id, text)) {
+    case LookupStatus::Done:
+      message(QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗修改成功！"), platform::kIconInformation,
+              QStringLiteral("成功"), this);
+      list_lookup_values();
+      refresh_lookup_combos(opener_, 外部数据库1);
+      return;
+    case LookupStatus::Empty:
+      message(QStringLiteral("请在信息操作框中填写相关内容！"), platform::kIconWarning, kTipTitle, this);
+      return;
+    case LookupStatus::Duplicate:
+      message(QStringLiteral("列表中已有 【") + text + QStringLiteral("】记录，请检查后再执行修改操作！"),
+              platform::kIconWarning, kTipTitle, this);
+      return;
+    case LookupStatus::QueryFailed:
+      message(kQueryFailed, platform::kIconWarning, kTipTitle, this);
+      return;
+    default:
+      message(QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗修改失败！"), platform::kIconInformation,
+              QStringLiteral("失败"), this);
+      return;
+  }
+}
+
+void LookupFieldWindow::delete_lookup_value() {
+  const int row = 高级表格1->current_row();
+  if (listed_category_ == 0 || row < 1) {
+    message(QStringLiteral("请选择你要删除的") + lookup_field_name_ + QStringLiteral("!"), platform::kIconInformation,
+            kTipTitle, this);
+    return;
+  }
+  const QString value = 高级表格1->cell_text(row, 1);
+  const int id = 高级表格1->cell_text(row, 2).toInt();
+  const QString failed = QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗删除失败！");
+  const QString friendly = QStringLiteral("禾檀友情提示");
+  auto refuse = [&](LookupStatus status) {
+    switch (status) {
+      case LookupStatus::LastValue:
+        message(QStringLiteral("每个字段必须有一个记录存在，不能删除！"), platform::kIconInformation, kTipTitle, this);
+        break;
+      case LookupStatus::InUse:
+        message(lookup_category_word(listed_category_) + QStringLiteral("[") + value +
+                    QStringLiteral("]已被使用,不能删除!"),
+                platform::kIconInformation, QStringLiteral("禾檀软件友情提示:"), this);
+        break;
+      case LookupStatus::QueryFailed:
+        message(kQueryFailed, platform::kIconWarning, kTipTitle, this);
+        break;
+      default:
+        message(failed, platform::kIconInformation, friendly, this);
+        break;
+    }
+  };
+  const LookupStatus check = check_lookup_deletion(外部数据库1, listed_category_, id);
+  if (check != LookupStatus::Done) {
+    refuse(check);
+    return;
+  }
+  if (message(QStringLiteral("您真的要删除〖") + lookup_field_name_ + QStringLiteral("〗--〖") + value +
+                  QStringLiteral("〗记录吗？"),
+              platform::kIconWarning | platform::kOkCancel, QStringLiteral("禾檀软件友情提示"),
+              this) != platform::kAnswerOk)
+    return;
+  const LookupStatus removed = remove_lookup_value(外部数据库1, listed_category_, lookup_field_name_, id);
+  if (removed != LookupStatus::Done) {
+    refuse(removed);
+    return;
+  }
+  message(QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗删除成功！"), platform::kIconInformation,
+          friendly, this);
+  refresh_lookup_combos(opener_, 外部数据库1);
+  list_lookup_values();
+}
+
+void LookupFieldWindow::move_lookup_value_up() { move_lookup_value(true); }
+
+void LookupFieldWindow::move_lookup_value_down() { move_lookup_value(false); }
+
+void LookupFieldWindow::move_lookup_value(bool upwards) {
+  platform::Grid& grid = *高级表格1;
+  const int row = grid.current_row();
+  if (listed_category_ == 0 || row < 1) {
+    message(QStringLiteral("请选择要移动的项目!"), platform::kIconInformation,
+            upwards ? QStringLiteral("禾檀软件友情提示") : kTipTitle, this);
+    return;
+  }
+  if (upwards && row == 1) {
+    message(QStringLiteral("〖") + grid.cell_text(1, 1) + QStringLiteral("〗为第一条记录,不能进行上移操作!"),
+            platform::kIconInformation, kTipTitle, this);
+    return;
+  }
+  const int last = grid.row_count() - 1;
+  if (!upwards && row == last) {
+    message(QStringLiteral("〖") + grid.cell_text(last, 1) + QStringLiteral("〗为最后一条记录,不能进行下移操作!"),
+            platform::kIconInformation, kTipTitle, this);
+    return;
+  }
+  const int other = upwards ? row - 1 : row + 1;
+  exchange_lookup_orders(外部数据库1, listed_category_, lookup_field_name_, grid.cell_text(row, 2).toInt(),
+                         grid.cell_text(other, 2).toInt(), upwards);
+  // The list is read again, so that it shows the stored order whether or not the exchange
+  // went through; the moved value stays current.
+  const int moved_id = grid.cell_text(row, 2).toInt();
+  list_lookup_values();
+  for (int r = 1; r < grid.row_count(); ++r)
+    if (grid.cell_text(r, 2).toInt() == moved_id) {
+      grid.select_cell(r, 0);
+      break;
+    }
+}
+
+}  // namespace catalogue

@@ -1,5 +1,6 @@
 #include "app/permissions.h"
 
+#include "app/login_data.h"
 #include "app/session.h"
 #include "platform/desktop.h"
 
@@ -35,5 +36,18 @@ bool check_permission(int position, CheckKind kind, const QString& right, QWidge
 }
 
 bool is_administrator() { return session().current_user_id == QLatin1String("1"); }
+
+bool recheck_login_password(platform::Database& db, const QString& title, const QString& refusal, QWidget* parent) {
+  auto& d = platform::desktop();
+  const std::optional<QString> typed =
+      d.input_text(QStringLiteral("请输入你的登陆密码:"), title, QString(), true, parent);
+  if (!typed) return false;
+  bool ok = false;
+  const int user_id = session().current_user_id.toInt(&ok);
+  const std::optional<UserRow> row = ok ? read_user_row(db, user_id) : std::nullopt;
+  if (row && verify_user_password(db, user_id, row->stored_password, *typed)) return true;
+  d.message(refusal, platform::kIconWarning, QStringLiteral("禾檀软件友情提示:"), parent);
+  return false;
+}
 
 }  // namespace app

@@ -4,6 +4,10 @@
 
 class QWidget;
 
+namespace platform {
+class Database;
+}
+
 namespace app {
 
 enum class CheckKind {
@@ -27,5 +31,13 @@ bool check_permission_worded(int position, CheckKind kind, const QString& text_a
 
 // The administrator is the user row with key 1, whatever its name.
 bool is_administrator();
+
+// Login-password re-entry before editing or cancelling a movement: a masked input box with the
+// prompt "请输入你的登陆密码:" and the caller's title, checked against the current user's stored
+// password. Cancel returns false silently; a wrong password shows the caller's refusal (warning
+// icon, "禾檀软件友情提示:") and returns false. Callers run it only while
+// session().password_recheck_pending is 1, and clear that value themselves.
+bool recheck_login_password(platform::Database& db, const QString& title, const QString& refusal,
+                            QWidget* parent = nullptr);
 
 }  // namespace app

@@ -24,6 +24,9 @@
 #include "app/session.h"
 #include "app/start.h"
 #include "app/window_drag.h"
+#include "catalogue/catalogue_values.h"
+#include "catalogue/lookup_field_window.h"
+#include "catalogue/partner_window.h"
 #include "platform/barcode_control.h"
 #include "platform/colours.h"
 #include "platform/desktop.h"
@@ -266,6 +269,7 @@ bool MainWindow::main_window_created() {
   高级选择夹_界面->removeTab(0);
   高级选择夹_界面->insertTab(0, inbound_page_, QStringLiteral("试剂入库"));
   delete placeholder;
+  wire_inbound_page();
 
   fit_main_window_to_work_area();
   setWindowTitle(QStringLiteral("栎蕴5.0旗舰版"));
@@ -378,7 +382,8 @@ void MainWindow::toggle_main_window_size() {
 void MainWindow::rerun_current_page_setup() {
   switch (program_values().current_main_page) {
     case 1:
-      if (inbound_page_) inbound_page_->inbound_page_setup();
+      // Lays the page out again without resetting what the user has chosen or typed.
+      if (inbound_page_) inbound_page_->lay_out_inbound_page();
       break;
     case 2: outbound_page_setup(); break;
     case 3: loss_page_setup(); break;
@@ -571,8 +576,25 @@ void MainWindow::show_barcode_page_tips() {}
 void MainWindow::climate_page_setup() { show_tab(7); }
 void MainWindow::check_warnings_at_start() {}
 
-void MainWindow::open_lookup_field_window() {}
-void MainWindow::open_partner_window(bool manufacturers) { (void)manufacturers; }
+// The page's buttons have checked the rights and set the hand-over values already.
+void MainWindow::wire_inbound_page() {
+  inbound_page_->open_partner_window = [this](const QString& tag) {
+    if (auto mode = catalogue::partner_mode_from_tag(tag)) catalogue::show_partner_window(this, *mode);
+  };
+  inbound_page_->open_lookup_field_window = [this] { catalogue::show_lookup_field_window(this); };
+  inbound_page_->open_reagent_editor_window = [this] { open_reagent_editor_window(); };
+}
+
+// The menu items have checked the rights already.
+void MainWindow::open_lookup_field_window() {
+  catalogue::catalogue_values().lookup_opener = catalogue::kLookupOpenerMain;
+  catalogue::show_lookup_field_window(this);
+}
+
+void MainWindow::open_partner_window(bool manufacturers) {
+  catalogue::show_partner_window(this, manufacturers ? catalogue::PartnerMode::Manufacturer
+                                                     : catalogue::PartnerMode::Supplier);
+}
 void MainWindow::open_reagent_editor_window() {}
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -84,6 +84,7 @@ class MainWindow : public QWidget, public MainFrame {
   void open_lookup_field_window();
   void open_partner_window(bool manufacturers);
   void open_reagent_editor_window();
+  void wire_inbound_page();
 
   receiving::InboundPage* inbound_page() const { return inbound_page_; }
   QMenu* settings_menu() const { return 设置菜单; }

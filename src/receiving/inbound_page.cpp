@@ -1,13 +1,1058 @@
 #include "receiving/inbound_page.h"
 
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <cmath>
+
+#include "app/installation.h"
+#include "app/page_helpers.h"
+#include "app/permissions.h"
+#include "app/session.h"
+#include "catalogue/catalogue_events.h"
+#include "catalogue/catalogue_values.h"
+#include "platform/colours.h"
+#include "platform/combo.h"
+#include "platform/database.h"
+#include "platform/date_box.h"
+#include "platform/desktop.h"
+#include "platform/gbk.h"
+#include "platform/grid.h"
+#include "platform/ini_file.h"
+#include "platform/texts.h"
+#include "platform/tree.h"
+#include "receiving/receipt_data.h"
+#include "receiving/slip_numbers.h"
+
+// Every control carries its member name as its object name.
+#define NAME_CONTROL(member) (member)->setObjectName(QStringLiteral(#member))
+
 namespace receiving {
 
-InboundPage::InboundPage(app::MainFrame& frame, QWidget* parent) : QWidget(parent), frame_(frame) {}
+namespace {
+
+const QString kTitle = QStringLiteral("禾檀软件友情提示：");
+const QString kRecorderPrompt = QStringLiteral("右键单击导入温度记录仪文件");
+const QString kSearchListKey = QStringLiteral("入库试剂信息检索列表");
+const QString kSearchDefaultWidths = QStringLiteral("38,68,113,71,71,64,74,198,138,0,0");
+const QStringList kSearchHeaders = {
+    QStringLiteral("序号"),     QStringLiteral("拼音代码"), QStringLiteral("试剂名称"), QStringLiteral("条形码"),
+    QStringLiteral("规格"),     QStringLiteral("单位"),     QStringLiteral("组别"),     QStringLiteral("批准文号"),
+    QStringLiteral("生产厂家"), QStringLiteral("试剂ID"),   QStringLiteral("厂家ID")};
+
+// Search grid columns the page reads back.
+constexpr int kColPinyin = 1;
+constexpr int kColName = 2;
+constexpr int kColBarcode = 3;
+constexpr int kColUnit = 5;
+constexpr int kColReagentId = 9;
+constexpr int kColMakerId = 10;
+
+constexpr int kTopBand = 279;
+constexpr int kStripHeight = 30;
+constexpr int kAcceptanceHeight = 30;
+
+QString without_blanks(QString text) {
+  text.remove(QLatin1Char(' '));
+  text.remove(QChar(0x3000));
+  return text;
+}
+
+// Full-width letters, digits and signs become their ASCII forms.
+QString half_width(const QString& text) {
+  QString out = text;
+  for (QChar& c : out) {
+    const ushort u = c.unicode();
+    if (u >= 0xFF01 && u <= 0xFF5E) c = QChar(u - 0xFEE0);
+  }
+  return out;
+}
+
+bool is_enter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+QDate today() { return platform::desktop().now().date(); }
+
+template <typename T>
+T* make(QWidget* parent) {
+  return new T(parent);
+}
+
+QLabel* caption(QWidget* parent, const QString& text, const QRect& geometry) {
+  auto* label = new QLabel(text, parent);
+  label->setGeometry(geometry);
+  return label;
+}
+
+QPushButton* button(QWidget* parent, const QString& text) { return new QPushButton(text, parent); }
+
+}  // namespace
+
+InboundPage::InboundPage(app::MainFrame& frame, QWidget* parent) : QWidget(parent), frame_(frame) {
+  create_controls();
+  connect_controls();
+  日期框_入库时间->set_date_time(platform::desktop().now());
+  const QDateTime next_year = platform::desktop().now().addYears(1);
+  日期框_有效期->set_date_time(next_year);
+  编辑框_有效期->setText(platform::format_date_time(next_year, 2));
+  prepare_inbound_search_grid();
+  lay_out(frame_.page_area_size());
+}
+
+void InboundPage::create_controls() {
+  // Entry panel: rows 24 pixels apart, captions at x 4, fields from x 63.
+  外形框_入库 = new QFrame(this);
+  NAME_CONTROL(外形框_入库);
+  外形框_入库->setFrameShape(QFrame::StyledPanel);
+  QWidget* entry = 外形框_入库;
+  const QStringList captions = {QStringLiteral("入库时间"), QStringLiteral("入库单号"), QStringLiteral("供 应 商"),
+                                QStringLiteral("发票号码"), QStringLiteral("试剂名称"), QStringLiteral("试剂批号"),
+                                QStringLiteral("有 效 期"), QStringLiteral("试剂数量"), QStringLiteral("存放地点")};
+  const int rows[] = {4, 27, 51, 75, 99, 123, 147, 171, 195};
+  for (int i = 0; i < captions.size(); ++i) caption(entry, captions[i], QRect(4, rows[i], 64, 22));
+
+  日期框_入库时间 = new platform::DateBox(entry);
+  NAME_CONTROL(日期框_入库时间);
+  日期框_入库时间->setGeometry(63, 4, 103, 22);
+  按钮_转今日 = button(entry, QStringLiteral("今日"));
+  NAME_CONTROL(按钮_转今日);
+  按钮_转今日->setGeometry(167, 4, 35, 22);
+  按钮_订单转入库 = button(entry, QStringLiteral("从订单入库"));
+  NAME_CONTROL(按钮_订单转入库);
+  按钮_订单转入库->setGeometry(203, 4, 70, 22);
+
+  编辑框_入库单号 = make<QLineEdit>(entry);
+  NAME_CONTROL(编辑框_入库单号);
+  编辑框_入库单号->setGeometry(63, 27, 148, 22);
+  按钮_入库新单号 = button(entry, QStringLiteral("新单号"));
+  NAME_CONTROL(按钮_入库新单号);
+  按钮_入库新单号->setGeometry(212, 27, 58, 22);
+
+  组合框_供应商 = new platform::ComboBox(entry);
+  NAME_CONTROL(组合框_供应商);
+  组合框_供应商->setGeometry(63, 51, 119, 22);
+  选择框_限定 = new QCheckBox(QStringLiteral("限定"), entry);
+  NAME_CONTROL(选择框_限定);
+  选择框_限定->setGeometry(185, 51, 55, 22);
+  按钮_打开供应商 = button(entry, QStringLiteral("*"));
+  NAME_CONTROL(按钮_打开供应商);
+  按钮_打开供应商->setGeometry(240, 51, 24, 22);
+
+  编辑框_发票号 = make<QLineEdit>(entry);
+  NAME_CONTROL(编辑框_发票号);
+  编辑框_发票号->setGeometry(63, 75, 208, 22);
+
+  编辑框_试剂名称拼音 = make<QLineEdit>(entry);
+  NAME_CONTROL(编辑框_试剂名称拼音);
+  编辑框_试剂名称拼音->setGeometry(63, 99, 67, 22);
+  编辑框_试剂名称 = make<QLineEdit>(entry);
+  NAME_CONTROL(编辑框_试剂名称);
+  编辑框_试剂名称->setGeometry(131, 99, 115, 22);
+  编辑框_试剂名称->setReadOnly(true);
+  按钮_打开试剂信息 = button(entry, QStringLiteral("*"));
+  NAME_CONTROL(按钮_打开试剂信息);
+  按钮_打开试剂信息->setGeometry(247, 99, 24, 22);
+
+  编辑框_试剂批号 = make<QLineEdit>(entry);
+  NAME_CONTROL(编辑框_试剂批号);
+  编辑框_试剂批号->setGeometry(63, 123, 119, 22);
+  选择框_必输批号 = new QCheckBox(QStringLiteral("必输批号"), entry);
+  NAME_CONTROL(选择框_必输批号);
+  选择框_必输批号->setGeometry(185, 123, 78, 22);
+
+  // The text box lies over the date box so that only the date box's drop-down button shows.
+  日期框_有效期 = new platform::DateBox(entry);
+  NAME_CONTROL(日期框_有效期);
+  日期框_有效期->setGeometry(63, 147, 119, 22);
+  编辑框_有效期 = make<QLineEdit>(entry);
+  NAME_CONTROL(编辑框_有效期);
+  编辑框_有效期->setGeometry(63, 147, 100, 22);
+  编辑框_有效期->raise();
+  选择框_限定过期入库 = new QCheckBox(QStringLiteral("限定效期"), entry);
+  NAME_CONTROL(选择框_限定过期入库);
+  选择框_限定过期入库->setGeometry(185, 147, 87, 22);
+  // Refusing expired batches is the safe default; the user may untick it.
+  选择框_限定过期入库->setChecked(true);
+
+  编辑框_数量 = make<QLineEdit>(entry);
+  NAME_CONTROL(编辑框_数量);
+  编辑框_数量->setGeometry(63, 171, 79, 22);
+  编辑框_包装单位 = make<QLineEdit>(entry);
+  NAME_CONTROL(编辑框_包装单位);
+  编辑框_包装单位->setGeometry(143, 171, 32, 22);
+  编辑框_包装单位->setReadOnly(true);
+  caption(entry, QStringLiteral("单价"), QRect(176, 171, 32, 22))->setAlignment(Qt::AlignCenter);
+  编辑框_单价 = make<QLineEdit>(entry);
+  NAME_CONTROL(编辑框_单价);
+  编辑框_单价->setGeometry(208, 171, 56, 22);
+
+  组合框_存放地点 = new platform::ComboBox(entry, true);
+  NAME_CONTROL(组合框_存放地点);
+  组合框_存放地点->setGeometry(63, 195, 103, 22);
+  按钮_打开存放地点 = button(entry, QStringLiteral("*"));
+  NAME_CONTROL(按钮_打开存放地点);
+  按钮_打开存放地点->setGeometry(167, 195, 24, 22);
+  编辑框_价格显示 = make<QLineEdit>(entry);
+  NAME_CONTROL(编辑框_价格显示);
+  编辑框_价格显示->setGeometry(192, 195, 72, 22);
+  编辑框_价格显示->setReadOnly(true);
+
+  选择框_验收情况 = new QCheckBox(QStringLiteral("显示试剂入库验收及冷链情况"), entry);
+  NAME_CONTROL(选择框_验收情况);
+  选择框_验收情况->setGeometry(8, 222, 216, 24);
+
+  超级按钮_确定入库 = button(entry, QStringLiteral("确定入库"));
+  NAME_CONTROL(超级按钮_确定入库);
+  超级按钮_确定入库->setGeometry(8, 248, 75, 25);
+  超级按钮_修改入库 = button(entry, QStringLiteral("修改入库"));
+  NAME_CONTROL(超级按钮_修改入库);
+  超级按钮_修改入库->setGeometry(101, 248, 75, 25);
+  超级按钮_撤消入库 = button(entry, QStringLiteral("撤消入库"));
+  NAME_CONTROL(超级按钮_撤消入库);
+  超级按钮_撤消入库->setGeometry(195, 248, 75, 25);
+
+  // Search panel.
+  外形框_入库试剂检索 = new QFrame(this);
+  NAME_CONTROL(外形框_入库试剂检索);
+  外形框_试剂检索显示 = new QFrame(外形框_入库试剂检索);
+  NAME_CONTROL(外形框_试剂检索显示);
+  标签_试剂信息 = new QLabel(外形框_试剂检索显示);
+  NAME_CONTROL(标签_试剂信息);
+  按钮_选择组别试剂 = button(外形框_试剂检索显示, QStringLiteral("试剂组别选择"));
+  NAME_CONTROL(按钮_选择组别试剂);
+  高级表格_检索 = new platform::Grid(外形框_入库试剂检索);
+  NAME_CONTROL(高级表格_检索);
+  列表框_显示组别 = new QListWidget(外形框_入库试剂检索);
+  NAME_CONTROL(列表框_显示组别);
+  列表框_显示组别->hide();
+
+  // Acceptance panel: lies below the search grid, inside the visible part only when shown.
+  外形框_入库验收 = new QFrame(外形框_入库试剂检索);
+  NAME_CONTROL(外形框_入库验收);
+  QWidget* acceptance = 外形框_入库验收;
+  caption(acceptance, QStringLiteral("外包装"), QRect(3, 3, 40, 22));
+  组合框_外包装 = new platform::ComboBox(acceptance);
+  NAME_CONTROL(组合框_外包装);
+  组合框_外包装->setGeometry(43, 3, 60, 22);
+  caption(acceptance, QStringLiteral("内包装"), QRect(107, 3, 40, 22));
+  组合框_内包装 = new platform::ComboBox(acceptance);
+  NAME_CONTROL(组合框_内包装);
+  组合框_内包装->setGeometry(147, 3, 60, 22);
+  for (platform::ComboBox* c : {组合框_外包装, 组合框_内包装}) {
+    c->add_item(QStringLiteral("完好"));
+    c->add_item(QStringLiteral("破损"));
+  }
+  caption(acceptance, QStringLiteral("验收情况"), QRect(211, 3, 52, 22));
+  组合框_验收情况 = new platform::ComboBox(acceptance);
+  NAME_CONTROL(组合框_验收情况);
+  组合框_验收情况->setGeometry(263, 3, 66, 22);
+  组合框_验收情况->add_item(QStringLiteral("合格"));
+  组合框_验收情况->add_item(QStringLiteral("不合格"));
+  caption(acceptance, QStringLiteral("冷链：最低温"), QRect(333, 3, 76, 22));
+  编辑框_最低温 = make<QLineEdit>(acceptance);
+  NAME_CONTROL(编辑框_最低温);
+  编辑框_最低温->setGeometry(409, 3, 40, 22);
+  编辑框_最低温->setText(QStringLiteral("2.5"));
+  caption(acceptance, QStringLiteral("最高温"), QRect(453, 3, 40, 22));
+  编辑框_最高温 = make<QLineEdit>(acceptance);
+  NAME_CONTROL(编辑框_最高温);
+  编辑框_最高温->setGeometry(493, 3, 40, 22);
+  编辑框_最高温->setText(QStringLiteral("6.5"));
+  编辑框_温度记录路径 = make<QLineEdit>(acceptance);
+  NAME_CONTROL(编辑框_温度记录路径);
+  编辑框_温度记录路径->setGeometry(537, 3, 155, 22);
+  编辑框_温度记录路径->setText(kRecorderPrompt);
+  // Only attaching a recorder file writes this box; a typed name would point at no file.
+  编辑框_温度记录路径->setReadOnly(true);
+
+  // Amount panel, shown while a quantity is being typed.
+  外形框_入库金额显示 = new QFrame(this);
+  NAME_CONTROL(外形框_入库金额显示);
+  外形框_入库金额显示->setFrameShape(QFrame::Box);
+  外形框_入库金额显示->setAutoFillBackground(true);
+  外形框_入库金额显示->resize(350, 54);
+  标签35 = new QLabel(QStringLiteral("本笔入库金额："), 外形框_入库金额显示);
+  NAME_CONTROL(标签35);
+  标签35->setGeometry(10, 15, 110, 24);
+  标签_入库金额 = new QLabel(外形框_入库金额显示);
+  NAME_CONTROL(标签_入库金额);
+  标签_入库金额->setGeometry(120, 5, 225, 44);
+  QFont amount_font = 标签_入库金额->font();
+  amount_font.setPointSize(amount_font.pointSize() + 8);
+  amount_font.setBold(true);
+  标签_入库金额->setFont(amount_font);
+  外形框_入库金额显示->hide();
+
+  // Middle band.
+  按钮_入库扩展收缩 = button(this, QStringLiteral(">>"));
+  NAME_CONTROL(按钮_入库扩展收缩);
+  标签_入库试剂信息 = new QLabel(this);
+  NAME_CONTROL(标签_入库试剂信息);
+  超级按钮_打印入库单 = button(this, QStringLiteral("打印入库单"));
+  NAME_CONTROL(超级按钮_打印入库单);
+  超级按钮_导出入库数据 = button(this, QStringLiteral("导出Excel"));
+  NAME_CONTROL(超级按钮_导出入库数据);
+
+  // Lower band.
+  外形框_入库单号控制 = new QFrame(this);
+  NAME_CONTROL(外形框_入库单号控制);
+  标签_按入库单号 = new QLabel(QStringLiteral("查询组织方式"), 外形框_入库单号控制);
+  NAME_CONTROL(标签_按入库单号);
+  组合框_入库单号组织 = new platform::ComboBox(外形框_入库单号控制);
+  NAME_CONTROL(组合框_入库单号组织);
+  for (const char* mode : {"按入库单号", "按供应商", "按发票号码", "按存放地点"})
+    组合框_入库单号组织->add_item(QString::fromUtf8(mode));
+  组合框_入库单号组织->set_current_index(0);
+  树型框_入库单号扩展 = new platform::Tree(外形框_入库单号控制);
+  NAME_CONTROL(树型框_入库单号扩展);
+  高级表格_入库信息 = new platform::Grid(this);
+  NAME_CONTROL(高级表格_入库信息);
+}
+
+void InboundPage::connect_controls() {
+  connect(日期框_入库时间, &platform::DateBox::user_changed, this, &InboundPage::next_inbound_slip_number);
+  connect(日期框_入库时间, &platform::DateBox::key_pressed, this, [this](int key) {
+    if (is_enter(key)) 编辑框_入库单号->setFocus();
+  });
+  connect(按钮_转今日, &QPushButton::clicked, this, [this] {
+    日期框_入库时间->set_date_time(platform::desktop().now());
+    next_inbound_slip_number();
+  });
+  connect(按钮_订单转入库, &QPushButton::clicked, this, &InboundPage::open_order_receiving_from_receiving);
+  connect(编辑框_入库单号, &QLineEdit::textChanged, this, &InboundPage::show_inbound_slip);
+  connect(按钮_入库新单号, &QPushButton::clicked, this, &InboundPage::advance_inbound_slip_number);
+  connect(组合框_供应商, &QComboBox::activated, this, &InboundPage::choose_inbound_supplier);
+  connect(选择框_限定, &QCheckBox::clicked, this, &InboundPage::toggle_supplier_restriction);
+  connect(按钮_打开供应商, &QPushButton::clicked, this, &InboundPage::open_supplier_editor_from_receiving);
+  connect(编辑框_试剂名称拼音, &QLineEdit::textChanged, this, &InboundPage::search_inbound_reagents);
+  connect(按钮_打开试剂信息, &QPushButton::clicked, this, &InboundPage::open_reagent_editor_from_receiving);
+  connect(日期框_有效期, &platform::DateBox::user_changed, this, &InboundPage::show_expiry_date_as_text);
+  connect(日期框_有效期, &platform::DateBox::key_pressed, this, [this](int key) {
+    if (is_enter(key)) 编辑框_数量->setFocus();
+  });
+  connect(编辑框_数量, &QLineEdit::textChanged, this, [this] { update_inbound_amount(true); });
+  connect(编辑框_单价, &QLineEdit::textChanged, this, [this] { update_inbound_amount(false); });
+  connect(组合框_存放地点, &QComboBox::editTextChanged, this, &InboundPage::open_upgrade_by_place_code);
+  connect(按钮_打开存放地点, &QPushButton::clicked, this, &InboundPage::open_storage_places_from_receiving);
+  connect(选择框_验收情况, &QCheckBox::clicked, this, &InboundPage::show_acceptance_panel);
+  connect(超级按钮_确定入库, &QPushButton::clicked, this, &InboundPage::save_inbound);
+  connect(按钮_选择组别试剂, &QPushButton::clicked, this, &InboundPage::show_inbound_group_list);
+  connect(列表框_显示组别, &QListWidget::itemClicked, this, &InboundPage::list_group_reagents);
+  connect(列表框_显示组别, &QListWidget::itemActivated, this, &InboundPage::list_group_reagents);
+  connect(高级表格_检索, &platform::Grid::current_cell_changed, this, &InboundPage::pick_inbound_reagent);
+  connect(高级表格_检索, &platform::Grid::column_width_changed, this,
+          [this] { app::save_column_widths(*高级表格_检索, kSearchListKey); });
+  connect(&catalogue::catalogue_events(), &catalogue::CatalogueEvents::suppliers_changed, this,
+          &InboundPage::reload_suppliers);
+
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           编辑框_入库单号, 组合框_供应商, 编辑框_发票号, 编辑框_试剂名称拼音, 编辑框_试剂批号, 编辑框_有效期,
+           编辑框_数量, 编辑框_单价, 编辑框_包装单位, 组合框_存放地点, 编辑框_最低温, 标签_入库金额, 标签35})
+    w->installEventFilter(this);
+}
+
+// ---------------------------------------------------------------- set-up and layout
 
 void InboundPage::inbound_page_setup() {
   frame_.reset_page_labels();
   frame_.select_page_label(QStringLiteral("标签_试剂入库"));
   frame_.show_tab(0);
+
+  platform::IniFile ini(app::settings_ini_path());
+  选择框_限定->setChecked(ini.read(QStringLiteral("供应商限制"), QStringLiteral("开启")) == QStringLiteral("真"));
+
+  lay_out(frame_.page_area_size());
+  标签_试剂信息->setText(
+      QStringLiteral(" 试剂入库准备就绪，选择相应供应商后在试剂名称中输入代码，软件将为你智能检索入库信息。"));
+
+  platform::Database& db = frame_.database();
+  组合框_供应商->combo_clear();
+  for (const ListItem& s : suppliers_in_use(db)) 组合框_供应商->add_item(s.text, int(s.id));
+  组合框_供应商->set_current_index(-1);
+  组合框_存放地点->combo_clear();
+  for (const ListItem& p : storage_places(db)) 组合框_存放地点->add_item(p.text, int(p.id));
+  组合框_存放地点->set_current_index(-1);
+
+  const QDateTime now = platform::desktop().now();
+  编辑框_有效期->setText(platform::format_date_time(now.addYears(1), 2));
+  write_slip_number(slip_number_of_date(db, MovementKind::Receiving, now.date()));
+  日期框_有效期->set_date_time(now.addYears(1));
+
+  if (ini.read(QStringLiteral("设置"), QStringLiteral("帮助提醒")) == QStringLiteral("打开")) attach_inbound_tips();
+
+  组合框_内包装->set_current_index(0);
+  组合框_外包装->set_current_index(0);
+  组合框_验收情况->set_current_index(0);
+}
+
+void InboundPage::lay_out_inbound_page() { lay_out(frame_.page_area_size()); }
+
+void InboundPage::lay_out(const QSize& page) {
+  const int w = std::max(page.width(), 275 + 100);
+  const int h = std::max(page.height(), kTopBand + 25 + 30);
+
+  外形框_入库->setGeometry(0, 0, 275, kTopBand);
+  const int strip = w - 275;
+  外形框_入库试剂检索->setGeometry(275, 0, strip, kTopBand);
+  外形框_试剂检索显示->setGeometry(0, 0, strip, kStripHeight);
+  标签_试剂信息->setGeometry(1, 1, strip - 95, 28);
+  按钮_选择组别试剂->setGeometry(strip - 95, 0, 95, 30);
+  place_acceptance_panel();
+
+  按钮_入库扩展收缩->setGeometry(2, kTopBand, 25, 25);
+  const int label_width = w - 27;
+  标签_入库试剂信息->setGeometry(27, kTopBand, label_width, 25);
+  超级按钮_打印入库单->setGeometry(label_width - 130, kTopBand, 75, 25);
+  超级按钮_导出入库数据->setGeometry(label_width - 50, kTopBand, 75, 25);
+  超级按钮_打印入库单->raise();
+  超级按钮_导出入库数据->raise();
+
+  const int band_top = kTopBand + 25;
+  const int band_height = h - band_top;
+  int panel_width = 外形框_入库单号控制->width();
+  if (按钮_入库扩展收缩->text() == QStringLiteral(">>")) panel_width = 0;
+  else if (按钮_入库扩展收缩->text() == QStringLiteral("<<")) panel_width = 240;
+  外形框_入库单号控制->setGeometry(0, band_top, panel_width, band_height);
+  标签_按入库单号->setGeometry(1, 2, 70, 20);
+  组合框_入库单号组织->setGeometry(74, 2, std::max(panel_width - 75, 0), 20);
+  树型框_入库单号扩展->setGeometry(1, 24, std::max(panel_width - 2, 0), std::max(band_height - 25, 0));
+  高级表格_入库信息->setGeometry(panel_width, band_top, w - panel_width, band_height);
+}
+
+// The search grid gives up its lowest 30 pixels to the acceptance panel while that is shown;
+// otherwise the panel lies just below the visible part of the search panel.
+void InboundPage::place_acceptance_panel() {
+  const int strip = 外形框_入库试剂检索->width();
+  const int grid_height = kTopBand - kStripHeight - (选择框_验收情况->isChecked() ? kAcceptanceHeight : 0);
+  高级表格_检索->setGeometry(1, kStripHeight, strip - 2, grid_height);
+  外形框_入库验收->setGeometry(1, kStripHeight + grid_height, strip - 2, kAcceptanceHeight);
+  列表框_显示组别->setGeometry(strip - 95, kStripHeight, 95, grid_height);
+  place_amount_panel();
+}
+
+void InboundPage::place_amount_panel() {
+  const int page_width = 外形框_入库试剂检索->x() + 外形框_入库试剂检索->width();
+  const int acceptance_top = 外形框_入库试剂检索->y() + 外形框_入库验收->y();
+  外形框_入库金额显示->move((page_width - 外形框_入库金额显示->width()) / 2,
+                              acceptance_top - 外形框_入库金额显示->height());
+  外形框_入库金额显示->raise();
+}
+
+void InboundPage::show_acceptance_panel() { place_acceptance_panel(); }
+
+void InboundPage::attach_inbound_tips() {
+  const std::pair<QWidget*, const char*> tips[] = {
+      {日期框_入库时间, "入库时间默认为系统时间，按回车光标焦点跳到入库单号。"},
+      {按钮_转今日, "将入库时间设为系统时间。"},
+      {编辑框_入库单号,
+       "软件默认格式为[入]入库时间-001,调整入库时间入库单号随之改变，按回车光标焦点跳到供应商中并自动弹出供应商列表。"},
+      {按钮_入库新单号, "单击将入库单号加1,但必须原单号已被使用!"},
+      {组合框_供应商, "选择供应商后列出从该供应商采购的试剂，光标焦点跳到发票号。"},
+      {按钮_打开供应商, "打开供应商编辑窗口。"},
+      {编辑框_发票号, "发票号码，入库查询可按发票号检索。"},
+      {编辑框_试剂名称拼音,
+       "输入拼音代码、试剂名称或条形码，模糊及精确检索；按回车或唯一精确匹配时选中试剂，光标焦点跳到试剂批号。"},
+      {编辑框_试剂名称, "显示试剂名称，不能编辑。"},
+      {按钮_打开试剂信息, "打开试剂信息编辑窗口。"},
+      {编辑框_试剂批号, "试剂批号可以为空，除非选中必输批号；按回车光标焦点跳到有效期。"},
+      {选择框_必输批号, "选中后必须输入试剂批号才能入库。"},
+      {选择框_限定过期入库, "选中后过期试剂不能入库。"},
+      {编辑框_有效期,
+       "默认有效期为系统时间的一年后，你可按实际效期修改，输入格式如：20161218 或 2016-12-18 或 "
+       "2016.12.18，系统将自动转换！。"},
+      {编辑框_数量, "入库数量，按回车光标焦点跳到单价。"},
+      {编辑框_包装单位, "包装单位来自试剂信息，不能编辑。"},
+      {编辑框_单价, "默认为上次入库单价，按回车光标焦点跳到存放地点。"},
+      {组合框_存放地点, "默认为上次存放地点，按回车保存本条入库信息并回到试剂名称检索框。"},
+      {按钮_打开存放地点, "存放地点的顺序可在基础字段设置窗口中调整。"},
+      {超级按钮_确定入库, "保存本条入库信息，显示在下方列表中并回到试剂名称检索框。"},
+      {超级按钮_修改入库, "在下方列表中选择一条入库信息，确认密码后修改。"},
+      {超级按钮_撤消入库, "在下方列表中选择一条入库信息，确认密码后撤消。"},
+      {超级按钮_打印入库单, "打印下方列表中的入库信息。"},
+      {超级按钮_导出入库数据, "打印格式不能满足要求时，将下方列表中的入库信息导出到Excel。"},
+      {按钮_选择组别试剂, "弹出试剂组别列表。"},
+      {选择框_限定, "选中后只检索最近一年从所选供应商采购的试剂；首次入库时不选，已有入库记录后选中。"},
+      {按钮_入库扩展收缩, "标题为\">>\"时单击打开入库查询栏。"},
+      {树型框_入库单号扩展, "单击年、月、入库单号节点查询该年、月或入库单的入库信息。"},
+      {高级表格_入库信息, "双击记录仪文件列查看温度记录仪文件，双击其他列修改该条入库信息。"},
+  };
+  for (const auto& [control, tip] : tips) control->setToolTip(QString::fromUtf8(tip));
+}
+
+// ---------------------------------------------------------------- slip numbers
+
+void InboundPage::write_slip_number(const QString& number) {
+  // The box's change lists the slip; an unchanged text would raise nothing, so list it here.
+  if (编辑框_入库单号->text() == number)
+    show_inbound_slip();
+  else
+    编辑框_入库单号->setText(number);
+}
+
+void InboundPage::next_inbound_slip_number() {
+  const QDate date = 日期框_入库时间->date().value_or(today());
+  write_slip_number(slip_number_of_date(frame_.database(), MovementKind::Receiving, date));
+}
+
+void InboundPage::advance_inbound_slip_number() {
+  const QString number = 编辑框_入库单号->text();
+  const NewSlipNumber next = advance_slip_number(frame_.database(), MovementKind::Receiving, number,
+                                                 日期框_入库时间->date().value_or(today()));
+  if (!next.in_use) {
+    platform::desktop().message(
+        QStringLiteral("目前没有〖") + number + QStringLiteral("〗试剂入库单,建议你使用本单号作为入库单号！"),
+        platform::kIconInformation | platform::kOk, platform::kDefaultMessageTitle, window());
+    return;
+  }
+  write_slip_number(next.number);
+}
+
+void InboundPage::show_inbound_slip() {
+  if (show_slip_lines) show_slip_lines();
+}
+
+// ---------------------------------------------------------------- options and other windows
+
+void InboundPage::toggle_supplier_restriction() {
+  platform::IniFile ini(app::settings_ini_path());
+  ini.write(QStringLiteral("供应商限制"), QStringLiteral("开启"),
+            选择框_限定->isChecked() ? QStringLiteral("真") : QStringLiteral("假"));
+  search_inbound_reagents();
+}
+
+void InboundPage::open_reagent_editor_from_receiving() {
+  if (!app::check_permission(4, app::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), window())) return;
+  if (open_reagent_editor_window) open_reagent_editor_window();
+}
+
+void InboundPage::open_supplier_editor_from_receiving() {
+  if (!app::check_permission(2, app::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), window())) return;
+  if (open_partner_window) open_partner_window(QStringLiteral("供应商管理"));
+}
+
+void InboundPage::open_storage_places_from_receiving() {
+  if (!app::check_permission(1, app::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), window())) return;
+  catalogue::catalogue_values().lookup_category = 5;
+  catalogue::catalogue_values().lookup_opener = QStringLiteral("主窗口");
+  if (!open_lookup_field_window) return;
+  open_lookup_field_window();
+  reload_storage_places();
+}
+
+void InboundPage::open_order_receiving_from_receiving() {
+  if (!app::check_permission(29, app::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), window())) return;
+  if (open_order_receiving_window) open_order_receiving_window();
+}
+
+void InboundPage::open_upgrade_by_place_code() {
+  const QString code = app::install_settings().upgrade_access_code;
+  if (code.isEmpty() || 组合框_存放地点->currentText() != code) return;
+  // Once the keystroke is done with: the box's completion would otherwise fill the emptied box.
+  QTimer::singleShot(0, this, [this] {
+    组合框_存放地点->setEditText(QString());
+    if (open_upgrade_window) open_upgrade_window(1);
+  });
+}
+
+void InboundPage::reload_suppliers() {
+  const int chosen = 组合框_供应商->current_index() >= 0 ? 组合框_供应商->current_value() : -1;
+  组合框_供应商->combo_clear();
+  for (const ListItem& s : suppliers_in_use(frame_.database())) 组合框_供应商->add_item(s.text, int(s.id));
+  int keep = -1;
+  for (int i = 0; chosen >= 0 && i < 组合框_供应商->count(); ++i)
+    if (组合框_供应商->item_value(i) == chosen) keep = i;
+  组合框_供应商->set_current_index(keep);
+}
+
+void InboundPage::reload_storage_places() {
+  const int chosen = chosen_storage_place();
+  const QString chosen_text = chosen >= 0 ? 组合框_存放地点->item_text(chosen) : QString();
+  组合框_存放地点->combo_clear();
+  for (const ListItem& p : storage_places(frame_.database())) 组合框_存放地点->add_item(p.text, int(p.id));
+  int keep = -1;
+  for (int i = 0; chosen >= 0 && i < 组合框_存放地点->count(); ++i)
+    if (组合框_存放地点->item_text(i) == chosen_text) keep = i;
+  组合框_存放地点->set_current_index(keep);
+}
+
+// ---------------------------------------------------------------- reagent search and pick
+
+void InboundPage::prepare_inbound_search_grid() {
+  if (!search_grid_ready_) {
+    高级表格_检索->set_column_count(kSearchHeaders.size());
+    app::load_column_widths(*高级表格_检索, kSearchListKey, kSearchDefaultWidths);
+    search_grid_ready_ = true;
+  }
+  高级表格_检索->set_row_count(1);
+  for (int c = 0; c < kSearchHeaders.size(); ++c) 高级表格_检索->put_cell(0, c, kSearchHeaders[c]);
+}
+
+void InboundPage::fill_inbound_search_grid(const std::vector<ReagentHit>& hits) {
+  QList<QStringList> rows;
+  rows.reserve(int(hits.size()));
+  int n = 高级表格_检索->row_count() - 1;
+  for (const ReagentHit& h : hits) {
+    rows.append({QString::number(++n), h.pinyin_code, h.name, h.barcode, h.specification, h.unit, h.group,
+                 h.approval_number, h.maker_name, QString::number(h.reagent_id), h.maker_id});
+  }
+  高级表格_检索->append_rows(rows);
+  show_search_count(int(hits.size()));
+}
+
+void InboundPage::show_search_count(int count) {
+  标签_试剂信息->setText(QStringLiteral(" 检索到含有[") + 编辑框_试剂名称拼音->text() + QStringLiteral("]的试剂信共有") +
+                         QString::number(count) + QStringLiteral("条。"));
+}
+
+void InboundPage::search_inbound_reagents() {
+  prepare_inbound_search_grid();
+  编辑框_试剂名称->clear();
+  const QString typed = 编辑框_试剂名称拼音->text();
+  const QString p = without_blanks(typed);
+  const QString h = half_width(p);
+
+  ReagentSearch search;
+  search.text = p;
+  int exact_column = -1;
+  if (!h.isEmpty()) {
+    const ushort first = h.at(0).unicode();
+    if (first >= 0x80) {
+      search.column = SearchColumn::Name;
+      exact_column = kColName;
+    } else if (first >= '0' && first <= '9') {
+      search.column = SearchColumn::Barcode;
+      exact_column = kColBarcode;
+    } else if (first >= 'A' && first <= 'z') {
+      search.column = SearchColumn::PinyinCode;
+      exact_column = kColPinyin;
+    } else {
+      show_search_count(0);  // a sign first: nothing to search for
+      return;
+    }
+  }
+  const bool restricted = 选择框_限定->isChecked();
+  if (restricted) {
+    const int index = 组合框_供应商->current_index();
+    search.received_from =
+        SupplierPeriod{index >= 0 ? 组合框_供应商->item_value(index) : -1, today().addYears(-1), today()};
+  }
+  if (search.column == SearchColumn::Barcode) {
+    // A whole barcode is looked up by equality; parts of one only among the supplier's reagents.
+    search.exact = platform::gbk_length(h) == 13;
+    if (!search.exact && !restricted) {
+      show_search_count(0);
+      return;
+    }
+  }
+  fill_inbound_search_grid(search_reagents(frame_.database(), search));
+
+  if (exact_column < 0) return;
+  const int reagents = 高级表格_检索->row_count() - 1;
+  if (reagents == 1 && 高级表格_检索->cell_text(1, exact_column) == typed) {
+    高级表格_检索->select_cell(1, exact_column);
+  } else if (search.column == SearchColumn::Name && !restricted && reagents <= 1) {
+    标签_试剂信息->setText(QStringLiteral("试剂名称含有〖") + p + QStringLiteral("〗的试剂共有") + QString::number(reagents) +
+                           QStringLiteral("条试剂信息，选择试剂信息编辑可以增加试剂信息。"));
+  }
+}
+
+void InboundPage::list_supplier_reagents() {
+  if (!选择框_限定->isChecked()) return;
+  prepare_inbound_search_grid();
+  const int index = 组合框_供应商->current_index();
+  ReagentSearch search;
+  search.received_from =
+      SupplierPeriod{index >= 0 ? 组合框_供应商->item_value(index) : -1, today().addYears(-2), today()};
+  const std::vector<ReagentHit> hits = search_reagents(frame_.database(), search);
+  fill_inbound_search_grid(hits);
+  标签_试剂信息->setText(QStringLiteral("供应商为〖") + 组合框_供应商->item_text(index) + QStringLiteral("〗的试剂信息共") +
+                         QString::number(hits.size()) + QStringLiteral("条。"));
+}
+
+void InboundPage::show_inbound_group_list() {
+  列表框_显示组别->raise();
+  列表框_显示组别->show();
+  列表框_显示组别->clear();
+  列表框_显示组别->addItems(reagent_groups(frame_.database()));
+}
+
+void InboundPage::list_group_reagents() {
+  QListWidgetItem* item = 列表框_显示组别->currentItem();
+  if (!列表框_显示组别->isVisible() || !item) return;
+  const QString group = item->text();
+  列表框_显示组别->hide();
+  列表框_显示组别->lower();
+  prepare_inbound_search_grid();
+  const std::vector<ReagentHit> hits = reagents_of_group(frame_.database(), group);
+  fill_inbound_search_grid(hits);
+  标签_试剂信息->setText(QStringLiteral(" ") + group + QStringLiteral("共有") + QString::number(hits.size()) +
+                         QStringLiteral("试剂记录。"));
+}
+
+bool InboundPage::handle_inbound_search_keys(int key) {
+  if (key == Qt::Key_Up) {
+    编辑框_发票号->setFocus();
+    return true;
+  }
+  if (key == Qt::Key_Down) {
+    编辑框_试剂批号->setFocus();
+    return true;
+  }
+  if (!is_enter(key)) return false;
+  const QString typed = 编辑框_试剂名称拼音->text();
+  const QString t = without_blanks(typed);
+  if (t.isEmpty()) return true;
+  const ushort first = t.at(0).unicode();
+  int column = -1;
+  if (first >= 0x80)
+    column = kColName;
+  else if (first >= 'A' && first <= 'z')
+    column = kColPinyin;
+  else if (first >= '0' && first <= '9')
+    column = kColBarcode;
+  if (column < 0) return true;
+  if (高级表格_检索->row_count() - 1 >= 2) {
+    for (int row = 1; row < 高级表格_检索->row_count(); ++row) {
+      if (高级表格_检索->cell_text(row, column) == typed) {
+        高级表格_检索->select_cell(row, kColPinyin);
+        return true;
+      }
+    }
+  }
+  编辑框_试剂批号->setFocus();
+  return true;
+}
+
+void InboundPage::clear_inbound_search() {
+  reset_entry_highlights();
+  编辑框_试剂名称->clear();
+  // Emptying the box runs the search; an empty box is searched all the same.
+  if (编辑框_试剂名称拼音->text().isEmpty())
+    search_inbound_reagents();
+  else
+    编辑框_试剂名称拼音->clear();
+  platform::set_entry_background(*编辑框_试剂名称拼音, platform::kEntryHighlight);
+}
+
+QString InboundPage::default_invoice_number() const {
+  return today().toString(QStringLiteral("yyyyMMdd")) + QString::number(组合框_供应商->current_index() + 1) +
+         QStringLiteral("01");
+}
+
+void InboundPage::choose_inbound_supplier() {
+  编辑框_发票号->setText(default_invoice_number());
+  list_supplier_reagents();
+  编辑框_发票号->setFocus();
+  编辑框_发票号->selectAll();
+  编辑框_温度记录路径->setText(kRecorderPrompt);
+}
+
+void InboundPage::pick_inbound_reagent() {
+  const int row = 高级表格_检索->current_row();
+  if (高级表格_检索->row_count() < 2 || row < 1) return;
+  编辑框_包装单位->setText(高级表格_检索->cell_text(row, kColUnit));
+  编辑框_试剂名称->setText(高级表格_检索->cell_text(row, kColName));
+  const auto latest = latest_receipt(frame_.database(), 高级表格_检索->cell_text(row, kColReagentId).toLongLong());
+  编辑框_单价->setText(latest ? platform::number_text(latest->price) : QString());
+  if (latest && !latest->storage_place.isEmpty()) 组合框_存放地点->select_text(latest->storage_place);
+  编辑框_试剂批号->setFocus();
+}
+
+// ---------------------------------------------------------------- entry fields
+
+void InboundPage::update_inbound_amount(bool quantity_changed) {
+  const double amount = platform::to_number(编辑框_数量->text()) * platform::to_number(编辑框_单价->text());
+  const QString text = QStringLiteral("￥") + platform::format_number(amount, 2, true);
+  编辑框_价格显示->setText(text);
+  标签_入库金额->setText(text);
+  if (quantity_changed) {
+    外形框_入库金额显示->show();
+    外形框_入库金额显示->raise();
+  }
+}
+
+void InboundPage::show_expiry_date_as_text() {
+  if (const auto date = 日期框_有效期->date_time()) 编辑框_有效期->setText(platform::format_date_time(*date, 2));
+}
+
+void InboundPage::rewrite_expiry_text() {
+  编辑框_有效期->setText(platform::format_date_time(platform::to_date_time(编辑框_有效期->text()), 2));
+}
+
+void InboundPage::check_inbound_expiry_text() {
+  const QDateTime expiry = platform::to_date_time(编辑框_有效期->text());
+  if (!platform::is_no_date(expiry)) {
+    编辑框_有效期->setText(platform::format_date_time(expiry, 2));
+    return;
+  }
+  platform::desktop().message(QStringLiteral("有效期的日期值非法,请重新输入!"),
+                              platform::kIconInformation | platform::kOk, QStringLiteral("禾檀软件友情提示:"),
+                              window());
+  // The focus is still on its way to the next box; bring it back once it has arrived.
+  QTimer::singleShot(0, 编辑框_有效期, [box = 编辑框_有效期] {
+    box->setFocus();
+    box->selectAll();
+  });
+}
+
+void InboundPage::reset_entry_highlights() {
+  for (QLineEdit* box : {编辑框_单价, 编辑框_数量, 编辑框_发票号, 编辑框_试剂名称, 编辑框_包装单位, 编辑框_试剂批号,
+                         编辑框_入库单号, 编辑框_试剂名称拼音, 编辑框_有效期})
+    platform::set_entry_background(*box, platform::kWhite);
+}
+
+void InboundPage::highlight(QLineEdit* box) {
+  reset_entry_highlights();
+  platform::set_entry_background(*box, platform::kEntryHighlight);
+}
+
+void InboundPage::drop_down(platform::ComboBox* combo) {
+  combo->setFocus();
+  combo->showPopup();
+}
+
+int InboundPage::chosen_storage_place() const {
+  // The box can be typed in: an item counts as chosen only while the box shows its text.
+  const QString shown = 组合框_存放地点->currentText();
+  const int index = 组合框_存放地点->current_index();
+  if (index >= 0 && 组合框_存放地点->item_text(index) == shown) return index;
+  for (int i = 0; i < 组合框_存放地点->count(); ++i)
+    if (组合框_存放地点->item_text(i).compare(shown, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+bool InboundPage::handle_key(QObject* watched, int key) {
+  const bool enter = is_enter(key);
+  const bool down = key == Qt::Key_Down;
+  const bool up = key == Qt::Key_Up;
+  if (watched == 编辑框_入库单号) {
+    if (!enter) return false;
+    drop_down(组合框_供应商);
+    return true;
+  }
+  if (watched == 组合框_供应商) {
+    // Choosing an item moves on by itself; the arrows move between the fields, not the items.
+    if (down) 编辑框_发票号->setFocus();
+    if (up) 编辑框_入库单号->setFocus();
+    return down || up;
+  }
+  if (watched == 编辑框_发票号) {
+    if (enter || down) 编辑框_试剂名称拼音->setFocus();
+    if (up) drop_down(组合框_供应商);
+    return enter || down || up;
+  }
+  if (watched == 编辑框_试剂名称拼音) return handle_inbound_search_keys(key);
+  if (watched == 编辑框_试剂批号) {
+    if (enter || down) {
+      编辑框_有效期->setFocus();
+      编辑框_有效期->selectAll();
+    }
+    if (up) 编辑框_试剂名称拼音->setFocus();
+    return enter || down || up;
+  }
+  if (watched == 编辑框_有效期) {
+    if (enter || down) {
+      rewrite_expiry_text();
+      编辑框_数量->setFocus();
+    }
+    if (up) 编辑框_试剂批号->setFocus();
+    return enter || down || up;
+  }
+  if (watched == 编辑框_数量) {
+    if (enter || down) 编辑框_单价->setFocus();
+    if (up) {
+      编辑框_有效期->setFocus();
+      编辑框_有效期->selectAll();
+    }
+    return enter || down || up;
+  }
+  if (watched == 编辑框_单价) {
+    if (enter || down) drop_down(组合框_存放地点);
+    if (up) 编辑框_数量->setFocus();
+    return enter || down || up;
+  }
+  if (watched == 组合框_存放地点) {
+    if (!enter) return false;
+    save_inbound();
+    return true;
+  }
+  if (watched == 编辑框_最低温) {
+    if (!enter) return false;
+    编辑框_最高温->setFocus();
+    return true;
+  }
+  return false;
+}
+
+bool InboundPage::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+      if (handle_key(watched, static_cast<QKeyEvent*>(event)->key())) return true;
+      break;
+    case QEvent::FocusIn: {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (watched == 编辑框_试剂名称拼音) {
+        // Coming back to the window is no new search.
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+          highlight(编辑框_试剂名称拼音);
+        else
+          clear_inbound_search();
+      } else if (watched == 编辑框_单价) {
+        highlight(编辑框_单价);
+        编辑框_单价->selectAll();
+        // A click places the cursor after the focus arrived.
+        QTimer::singleShot(0, 编辑框_单价, &QLineEdit::selectAll);
+      } else if (auto* box = qobject_cast<QLineEdit*>(watched);
+                 box && (box == 编辑框_入库单号 || box == 编辑框_发票号 || box == 编辑框_试剂批号 ||
+                         box == 编辑框_有效期 || box == 编辑框_数量 || box == 编辑框_包装单位)) {
+        highlight(box);
+      }
+      break;
+    }
+    case QEvent::FocusOut: {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (watched == 编辑框_有效期 && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        check_inbound_expiry_text();
+      break;
+    }
+    case QEvent::MouseButtonPress:
+      if ((watched == 标签_入库金额 || watched == 标签35) &&
+          static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        外形框_入库金额显示->hide();
+      break;
+    case QEvent::MouseButtonRelease:
+      if (watched == 编辑框_有效期 && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        QTimer::singleShot(0, 编辑框_有效期, &QLineEdit::selectAll);
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- saving a line
+
+void InboundPage::save_message(const QString& text, int icon) {
+  platform::desktop().message(text, icon | platform::kOk, kTitle, window());
+}
+
+void InboundPage::save_inbound() {
+  const int info = platform::kIconInformation;
+  const int warning = platform::kIconWarning;
+  if (!app::check_permission(5, app::CheckKind::RefusedOnZero, QStringLiteral("试剂入库"), window())) return;
+
+  const int row = 高级表格_检索->current_row();
+  if (row < 1 || row >= 高级表格_检索->row_count()) {
+    save_message(QStringLiteral("请在检索列表中选择入库试剂后方可进行〖试剂入库操作〗！"), info);
+    return;
+  }
+  if (组合框_供应商->current_index() < 0) {
+    save_message(QStringLiteral("供应商不能为空，请选择供应商后再进行〖试剂入库操作〗！"), info);
+    drop_down(组合框_供应商);
+    return;
+  }
+  if (编辑框_发票号->text().isEmpty()) {
+    save_message(QStringLiteral("发票号不能为空，请填写试剂后再进行〖试剂入库操作〗！"), info);
+    编辑框_发票号->setFocus();
+    return;
+  }
+  const QString name = 编辑框_试剂名称->text();
+  if (name.isEmpty()) {
+    save_message(QStringLiteral("试剂名称不能为空，请填写试剂后再进行〖试剂入库操作〗！"), info);
+    编辑框_试剂名称拼音->setFocus();
+    return;
+  }
+  if (选择框_必输批号->isChecked() && 编辑框_试剂批号->text().isEmpty()) {
+    save_message(QStringLiteral("你已设定试剂批号为空不能入库，若要执行批号为空入库，请取消〖必输批号〗！"), info);
+    编辑框_试剂批号->setFocus();
+    return;
+  }
+  const QDateTime expiry = platform::to_date_time(编辑框_有效期->text());
+  if (选择框_限定过期入库->isChecked() && !platform::is_no_date(expiry)) {
+    const double days = QDateTime(expiry.date(), QTime(0, 0)).msecsTo(platform::desktop().now()) / 86400000.0;
+    if (days > platform::kTolerance) {
+      save_message(QStringLiteral("试剂名称[") + name + QStringLiteral("]已过期[ ") +
+                       QString::number(static_cast<qint64>(std::ceil(days))) +
+                       QStringLiteral(" ]天,你已设定过期试剂无法入库，若要执行本次入库，请取消〖限定效期〗！"),
+                   warning);
+      编辑框_有效期->setFocus();
+      return;
+    }
+  }
+  if (platform::is_no_date(expiry)) {
+    save_message(
+        QStringLiteral("你所输入的试剂有效期非法,请重新输入,输入格式如：20161218；或 2016-12-18 或 2016.12.18！"),
+        warning);
+    编辑框_有效期->setFocus();
+    return;
+  }
+  if (编辑框_包装单位->text().isEmpty()) {
+    save_message(QStringLiteral("包装单位称不能为空，请填写包装单位后再进行〖试剂入库操作〗！"), info);
+    return;
+  }
+  const int place = chosen_storage_place();
+  if (place < 0) {
+    save_message(QStringLiteral("存放地点不能为空，请选择存放地点后再进行〖试剂入库操作〗！"), info);
+    drop_down(组合框_存放地点);
+    return;
+  }
+  const double quantity = platform::to_number(编辑框_数量->text());
+  if (!(quantity > platform::kTolerance)) {
+    save_message(QStringLiteral("试剂〖入库数量〗必需大于零，请修改后再进行试剂入库操作！"), warning);
+    编辑框_数量->setFocus();
+    return;
+  }
+  const double price = platform::to_number(编辑框_单价->text());
+  if (!(price > platform::kTolerance)) {
+    save_message(QStringLiteral("试剂〖入库单价〗必需大于零，请修改后再进行试剂入库操作！"), warning);
+    编辑框_单价->setFocus();
+    return;
+  }
+
+  ReceiptLine line;
+  line.slip_number = 编辑框_入库单号->text();
+  line.invoice_number = 编辑框_发票号->text();
+  line.receiving_date = 日期框_入库时间->date().value_or(today());
+  line.reagent_id = 高级表格_检索->cell_text(row, kColReagentId).toLongLong();
+  line.maker_id = 高级表格_检索->cell_text(row, kColMakerId);
+  line.batch = 编辑框_试剂批号->text();
+  line.expiry = expiry.date();
+  line.quantity = quantity;
+  line.price = price;
+  line.supplier_id = 组合框_供应商->current_value();
+  line.operator_id = app::session().current_user_id.toLongLong();
+  line.storage_place = 组合框_存放地点->item_text(place);
+  line.outer_package = 组合框_外包装->currentText();
+  line.inner_package = 组合框_内包装->currentText();
+  line.acceptance = 组合框_验收情况->currentText();
+  line.highest_temperature = 编辑框_最高温->text();
+  line.lowest_temperature = 编辑框_最低温->text();
+  const QString recorder = 编辑框_温度记录路径->text();
+  line.recorder_file = without_blanks(recorder) == kRecorderPrompt ? QString() : recorder;
+  const QString log_event =
+      QStringLiteral("入库[") + name + QStringLiteral("]") + 编辑框_数量->text() + 编辑框_包装单位->text();
+
+  if (save_receipt(frame_.database(), line, log_event) < 0) {
+    save_message(QStringLiteral("很遗憾，试剂〖") + name + QStringLiteral("〗入库失败！"), info);
+    外形框_入库金额显示->hide();
+    return;
+  }
+  save_message(QStringLiteral("恭喜你，试剂〖 ") + name + QStringLiteral(" 〗已成功入库！"), info);
+  show_inbound_slip();
+  编辑框_单价->clear();
+  编辑框_数量->clear();
+  编辑框_试剂名称->clear();
+  编辑框_试剂批号->clear();
+  list_supplier_reagents();
+  编辑框_试剂名称拼音->setFocus();
+  if (!编辑框_试剂名称拼音->text().isEmpty()) 编辑框_试剂名称拼音->clear();
+  外形框_入库金额显示->hide();
 }
 
 }  // namespace receiving

@@ -1,20 +1,177 @@
 #pragma once
 #include <QWidget>
+#include <functional>
+#include <vector>
 
 #include "app/main_frame.h"
 
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace platform {
+class ComboBox;
+class DateBox;
+class Grid;
+class Tree;
+}  // namespace platform
+
 namespace receiving {
 
-// Page 1 of the main window: receiving batches into stock.
+struct ReagentHit;
+
+// Page 1 of the main window: receiving batches into stock, one line at a time, on slips.
+// The controls are the main window's as far as the other receiving windows are concerned, so
+// they are public and carry their names as object names.
 class InboundPage : public QWidget {
   Q_OBJECT
  public:
   explicit InboundPage(app::MainFrame& frame, QWidget* parent = nullptr);
 
+  // Entering the page (after login, by its page label): lays it out, reloads the lists and
+  // starts today's slip. Supplier and storage place are chosen again afterwards.
   void inbound_page_setup();
+  // After the main window was maximised or restored: lays the page out again and leaves every
+  // list, choice and typed text as it is.
+  void lay_out_inbound_page();
+
+  // Slip numbers.
+  void next_inbound_slip_number();
+  void advance_inbound_slip_number();
+  // Options and panels.
+  void toggle_supplier_restriction();
+  void show_acceptance_panel();
+  void attach_inbound_tips();
+  // The "*" buttons and the other windows reached from the page.
+  void open_reagent_editor_from_receiving();
+  void open_supplier_editor_from_receiving();
+  void open_storage_places_from_receiving();
+  void open_order_receiving_from_receiving();
+  void open_upgrade_by_place_code();
+  // Reagent search and pick.
+  void search_inbound_reagents();
+  void prepare_inbound_search_grid();
+  void fill_inbound_search_grid(const std::vector<ReagentHit>& hits);
+  void list_supplier_reagents();
+  void show_inbound_group_list();
+  void list_group_reagents();
+  // True when the key was handled here.
+  bool handle_inbound_search_keys(int key);
+  void clear_inbound_search();
+  void choose_inbound_supplier();
+  QString default_invoice_number() const;
+  void pick_inbound_reagent();
+  // Entry fields.
+  void update_inbound_amount(bool quantity_changed);
+  void show_expiry_date_as_text();
+  void check_inbound_expiry_text();
+  void reset_entry_highlights();
+  // Saving a line.
+  void save_inbound();
+  // Lists the lines of the slip in 编辑框_入库单号 (through show_slip_lines).
+  void show_inbound_slip();
+
+  // Reload one list, keeping the chosen item when it is still there.
+  void reload_suppliers();
+  void reload_storage_places();
+
+  // Windows of other parts of the program, wired by the main window. The page has done the
+  // permission check and set the hand-over values before it calls them.
+  std::function<void(const QString& tag)> open_partner_window;  // tag "供应商管理"
+  std::function<void()> open_lookup_field_window;               // lookup_category 5, opener "主窗口"
+  std::function<void()> open_reagent_editor_window;
+  std::function<void()> open_order_receiving_window;
+  std::function<void(int upgrade_tab)> open_upgrade_window;  // modal; tab 1 from this page
+  // Lists the slip's lines in 高级表格_入库信息.
+  std::function<void()> show_slip_lines;
+
+  // Entry panel.
+  QFrame* 外形框_入库 = nullptr;
+  platform::DateBox* 日期框_入库时间 = nullptr;
+  QPushButton* 按钮_转今日 = nullptr;
+  QPushButton* 按钮_订单转入库 = nullptr;
+  QLineEdit* 编辑框_入库单号 = nullptr;
+  QPushButton* 按钮_入库新单号 = nullptr;
+  platform::ComboBox* 组合框_供应商 = nullptr;
+  QCheckBox* 选择框_限定 = nullptr;
+  QPushButton* 按钮_打开供应商 = nullptr;
+  QLineEdit* 编辑框_发票号 = nullptr;
+  QLineEdit* 编辑框_试剂名称拼音 = nullptr;
+  QLineEdit* 编辑框_试剂名称 = nullptr;
+  QPushButton* 按钮_打开试剂信息 = nullptr;
+  QLineEdit* 编辑框_试剂批号 = nullptr;
+  QCheckBox* 选择框_必输批号 = nullptr;
+  QLineEdit* 编辑框_有效期 = nullptr;
+  platform::DateBox* 日期框_有效期 = nullptr;
+  QCheckBox* 选择框_限定过期入库 = nullptr;
+  QLineEdit* 编辑框_数量 = nullptr;
+  QLineEdit* 编辑框_包装单位 = nullptr;
+  QLineEdit* 编辑框_单价 = nullptr;
+  platform::ComboBox* 组合框_存放地点 = nullptr;
+  QPushButton* 按钮_打开存放地点 = nullptr;
+  QLineEdit* 编辑框_价格显示 = nullptr;
+  QCheckBox* 选择框_验收情况 = nullptr;
+  QPushButton* 超级按钮_确定入库 = nullptr;
+  QPushButton* 超级按钮_修改入库 = nullptr;
+  QPushButton* 超级按钮_撤消入库 = nullptr;
+
+  // Search panel.
+  QFrame* 外形框_入库试剂检索 = nullptr;
+  QFrame* 外形框_试剂检索显示 = nullptr;
+  QLabel* 标签_试剂信息 = nullptr;
+  QPushButton* 按钮_选择组别试剂 = nullptr;
+  QListWidget* 列表框_显示组别 = nullptr;
+  platform::Grid* 高级表格_检索 = nullptr;
+
+  // Acceptance panel.
+  QFrame* 外形框_入库验收 = nullptr;
+  platform::ComboBox* 组合框_外包装 = nullptr;
+  platform::ComboBox* 组合框_内包装 = nullptr;
+  platform::ComboBox* 组合框_验收情况 = nullptr;
+  QLineEdit* 编辑框_最低温 = nullptr;
+  QLineEdit* 编辑框_最高温 = nullptr;
+  QLineEdit* 编辑框_温度记录路径 = nullptr;
+
+  // Amount panel.
+  QFrame* 外形框_入库金额显示 = nullptr;
+  QLabel* 标签35 = nullptr;
+  QLabel* 标签_入库金额 = nullptr;
+
+  // Middle and lower bands (the slip lines and the slip tree live here).
+  QPushButton* 按钮_入库扩展收缩 = nullptr;
+  QLabel* 标签_入库试剂信息 = nullptr;
+  QPushButton* 超级按钮_打印入库单 = nullptr;
+  QPushButton* 超级按钮_导出入库数据 = nullptr;
+  QFrame* 外形框_入库单号控制 = nullptr;
+  QLabel* 标签_按入库单号 = nullptr;
+  platform::ComboBox* 组合框_入库单号组织 = nullptr;
+  platform::Tree* 树型框_入库单号扩展 = nullptr;
+  platform::Grid* 高级表格_入库信息 = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void create_controls();
+  void connect_controls();
+  void lay_out(const QSize& page);
+  void place_acceptance_panel();
+  void place_amount_panel();
+  void write_slip_number(const QString& number);
+  void highlight(QLineEdit* box);
+  bool handle_key(QObject* watched, int key);
+  void rewrite_expiry_text();
+  int chosen_storage_place() const;
+  void show_search_count(int count);
+  void drop_down(platform::ComboBox* combo);
+  // Shows a message of the save under its title; returns nothing, the caller stops.
+  void save_message(const QString& text, int icon);
+
   app::MainFrame& frame_;
+  bool search_grid_ready_ = false;
 };
 
 }  // namespace receiving

@@ -27,6 +27,7 @@
 #include "catalogue/catalogue_values.h"
 #include "catalogue/lookup_field_window.h"
 #include "catalogue/partner_window.h"
+#include "catalogue/reagent_editor_window.h"
 #include "platform/barcode_control.h"
 #include "platform/colours.h"
 #include "platform/desktop.h"
@@ -595,7 +596,10 @@ void MainWindow::open_partner_window(bool manufacturers) {
   catalogue::show_partner_window(this, manufacturers ? catalogue::PartnerMode::Manufacturer
                                                      : catalogue::PartnerMode::Supplier);
 }
-void MainWindow::open_reagent_editor_window() {}
+void MainWindow::open_reagent_editor_window() {
+  catalogue::ReagentEditorWindow editor(this);
+  if (editor.connected()) platform::desktop().run_modal(editor);
+}
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

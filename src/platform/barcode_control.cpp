@@ -2,7 +2,10 @@
 
 #include <zint.h>
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
+#include <cmath>
 #include <memory>
 
 namespace platform {
@@ -25,36 +28,77 @@ bool is_valid_ean13(const QString& code) {
 }
 
 bool draw_ean13(QPainter& painter, const QRectF& area, const QString& code) {
-  if (code.isEmpty() || area.isEmpty()) return false;
+  if (code.isEmpty() || area.width() < 1 || area.height() < 1) return false;
   std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
   if (!symbol) return false;
   symbol->symbology = BARCODE_EANX;
   symbol->show_hrt = 1;
-  // zint adds the check digit to twelve digits and verifies a thirteenth.
   const QByteArray digits = code.toLatin1();
   if (ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(digits.constData()), digits.size()) >= 5)
     return false;
   if (ZBarcode_Buffer_Vector(symbol.get(), 0) >= 5 || !symbol->vector) return false;
-
   const zint_vector* v = symbol->vector;
-  const qreal scale = std::min(area.width() / v->width, area.height() / v->height);
+
+  // The bars, in the vector's units; the narrowest bar is one module.
+  qreal bars_left = v->width, bars_right = 0, module_units = v->width;
+  for (const zint_vector_rect* r = v->rectangles; r; r = r->next) {
+    if (r->colour == 8) continue;  // background
+    bars_left = std::min<qreal>(bars_left, r->x);
+    bars_right = std::max<qreal>(bars_right, r->x + r->width);
+    module_units = std::min<qreal>(module_units, r->width);
+  }
+  if (bars_right <= bars_left || module_units <= 0) return false;
+  const qreal sy = area.height() / v->height;
+  const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  auto font_for = [&painter, sy](const zint_vector_string* s, qreal unit) {
+    QFont font = painter.font();
+    font.setPixelSize(std::max(1, int(std::lround(s->fsize * std::min(unit, sy)))));
+    return font;
+  };
+  auto text_of = [](const zint_vector_string* s) {
+    return QString::fromLatin1(reinterpret_cast<const char*>(s->text), s->length);
+  };
+  auto text_from = [](const zint_vector_string* s, qreal x, qreal w) {
+    return s->halign == 1 ? x : s->halign == 2 ? x - w : x - w / 2;
+  };
+
+  // The widest whole number of pixels per module with which bars and digits fit across.
+  const qreal modules = (bars_right - bars_left) / module_units;
+  int pixels = std::max(1, int(std::floor(area.width() * dpr / modules)));
+  qreal unit = 0, left = 0, right = 0;
+  for (;; --pixels) {
+    unit = pixels / dpr / module_units;
+    left = bars_left * unit;
+    right = bars_right * unit;
+    for (const zint_vector_string* s = v->strings; s; s = s->next) {
+      const qreal w = QFontMetricsF(font_for(s, unit)).horizontalAdvance(text_of(s));
+      const qreal from = text_from(s, s->x * unit, w);
+      left = std::min(left, from);
+      right = std::max(right, from + w);
+    }
+    if (right - left <= area.width() || pixels == 1) break;
+  }
+  const qreal x0 = std::round((area.left() + (area.width() - (right - left)) / 2 - left) * dpr) / dpr;
+  const qreal y0 = area.top();
+  const qreal pixel_module = pixels / dpr;
+
   painter.save();
-  painter.translate(area.left() + (area.width() - v->width * scale) / 2, area.top());
-  painter.scale(scale, scale);
-  painter.setPen(Qt::NoPen);
-  for (const zint_vector_rect* r = v->rectangles; r; r = r->next)
-    painter.fillRect(QRectF(r->x, r->y, r->width, r->height), r->colour == 8 ? Qt::white : Qt::black);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  for (const zint_vector_rect* r = v->rectangles; r; r = r->next) {
+    if (r->colour == 8) continue;
+    const qreal from = std::round(r->x / module_units) * pixel_module;
+    const qreal width = std::round(r->width / module_units) * pixel_module;
+    painter.fillRect(QRectF(x0 + from, y0 + r->y * sy, width, r->height * sy), Qt::black);
+  }
   painter.setPen(Qt::black);
   for (const zint_vector_string* s = v->strings; s; s = s->next) {
-    QFont font = painter.font();
-    font.setPixelSize(std::max(1, static_cast<int>(s->fsize)));
+    const QFont font = font_for(s, unit);
     painter.setFont(font);
-    const QString text = QString::fromLatin1(reinterpret_cast<const char*>(s->text), s->length);
-    const qreal w = s->width > 0 ? s->width : QFontMetricsF(font).horizontalAdvance(text);
-    qreal left = s->x - w / 2;
-    if (s->halign == 1) left = s->x;
-    else if (s->halign == 2) left = s->x - w;
-    painter.drawText(QRectF(left, s->y - s->fsize, w, s->fsize * 1.2), Qt::AlignHCenter | Qt::AlignTop, text);
+    const QString text = text_of(s);
+    const QFontMetricsF metrics(font);
+    const qreal w = metrics.horizontalAdvance(text);
+    // The strings' y is their baseline.
+    painter.drawText(QPointF(x0 + text_from(s, s->x * unit, w), y0 + s->y * sy), text);
   }
   painter.restore();
   return true;

@@ -14,8 +14,10 @@ std::optional<int> ean13_check_digit(const QString& first_twelve);
 // True for thirteen digits whose last is the right check digit.
 bool is_valid_ean13(const QString& code);
 
-// Draws the code (with its human-readable digits) into the rectangle; false when zint
-// cannot encode it, in which case nothing is drawn.
+// Draws the code (twelve digits, or thirteen with their check digit) and its digits into the
+// rectangle, every module a whole number of pixels wide so that the bars keep the widths a
+// scanner reads; the height is stretched to the area. False when zint cannot encode the code
+// (nothing is drawn then).
 bool draw_ean13(QPainter& painter, const QRectF& area, const QString& code);
 
 class BarcodeControl : public QWidget {

@@ -1,0 +1,299 @@
+#include "catalogue/reagent_data.h"
+
+#include "app/operation_log.h"
+#include "platform/database.h"
+#include "platform/pinyin.h"
+
+namespace catalogue {
+
+namespace {
+
+using platform::Database;
+
+// Columns of a reagent row as the list reads them, the manufacturer's name last.
+const QString kReagentColumns = QStringLiteral(
+    "r.试剂ID, r.试剂名称, r.拼音代码, r.规格, r.单位, r.组别, r.厂商ID, r.批准文号, r.条形码, r.停用, r.下限, "
+    "r.上限, r.测试, r.条码输出, r.注册证, r.登记表, r.证书效期, r.注册证号, r.招标编码, m.名称");
+const QString kReagentFrom =
+    QStringLiteral(" FROM 试剂信息表 r LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID");
+
+QString text_of(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+Reagent reagent_from_values(const QVector<QVariant>& v) {
+  Reagent r;
+  r.id = v.value(0).toLongLong();
+  r.name = text_of(v.value(1));
+  r.pinyin = text_of(v.value(2));
+  r.spec = text_of(v.value(3));
+  r.unit = text_of(v.value(4));
+  r.group = text_of(v.value(5));
+  r.maker_id = v.value(6).toLongLong();
+  r.approval_number = text_of(v.value(7));
+  r.barcode = text_of(v.value(8));
+  r.status = text_of(v.value(9));
+  r.lower_limit = v.value(10).toDouble();
+  r.upper_limit = v.value(11).toDouble();
+  r.tests = v.value(12).toLongLong();
+  r.label_print = text_of(v.value(13));
+  r.certificate_path = text_of(v.value(14));
+  r.form_path = text_of(v.value(15));
+  const QDateTime expiry = platform::date_time_from_sql(v.value(16));
+  if (expiry.isValid()) r.certificate_expiry = expiry.date();
+  r.registration_number = text_of(v.value(17));
+  r.tender_code = text_of(v.value(18));
+  r.maker_name = text_of(v.value(19));
+  return r;
+}
+
+std::vector<Reagent> read_reagents(const Database& db, const QString& sql, const QVariantList& params) {
+  std::vector<Reagent> rows;
+  db.for_each(sql, params, [&rows](const QVector<QVariant>& v) { rows.push_back(reagent_from_values(v)); });
+  return rows;
+}
+
+// A "contains" pattern in which the typed text matches only itself.
+QString contains_pattern(const QString& text) {
+  QString escaped = text;
+  escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+  escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+  escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+  return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+QVariant expiry_value(const std::optional<QDate>& d) {
+  return d && d->isValid() ? QVariant(platform::sql_date(*d)) : QVariant();
+}
+
+// The values of every column but the key, in the order of kWriteColumns.
+QVariantList write_values(const Reagent& r) {
+  return {r.name,        r.pinyin,          r.spec,         r.unit,          r.group,
+          r.maker_id,    r.approval_number, r.status,       r.lower_limit,   r.upper_limit,
+          r.tests,       r.label_print,     r.certificate_path, r.form_path, expiry_value(r.certificate_expiry),
+          r.registration_number, r.tender_code};
+}
+const QStringList kWriteColumns = {
+    QStringLiteral("试剂名称"), QStringLiteral("拼音代码"), QStringLiteral("规格"),     QStringLiteral("单位"),
+    QStringLiteral("组别"),     QStringLiteral("厂商ID"),   QStringLiteral("批准文号"), QStringLiteral("停用"),
+    QStringLiteral("下限"),     QStringLiteral("上限"),     QStringLiteral("测试"),     QStringLiteral("条码输出"),
+    QStringLiteral("注册证"),   QStringLiteral("登记表"),   QStringLiteral("证书效期"), QStringLiteral("注册证号"),
+    QStringLiteral("招标编码")};
+
+bool log(Database& db, const QString& item) { return app::write_operation_log(db, kReagentLogCategory, item); }
+
+}  // namespace
+
+ReagentTextCondition reagent_text_condition(const QString& typed) {
+  QString text = typed;
+  text.remove(QLatin1Char(' '));
+  text.remove(QChar(0x3000));
+  if (text.isEmpty()) return {ReagentTextField::AnyCode, QString()};
+  // The kind follows the first character in half width.
+  char16_t first = text.at(0).unicode();
+  if (first >= 0xFF01 && first <= 0xFF5E) first = char16_t(first - 0xFEE0);
+  ReagentTextField field = ReagentTextField::AllTexts;
+  if (first > 127) field = ReagentTextField::Name;
+  else if (first >= '0' && first <= '9') field = ReagentTextField::Barcode;
+  else if (first >= 'A' && first <= 'z') field = ReagentTextField::Pinyin;
+  return {field, text};
+}
+
+std::vector<Reagent> list_reagents(const Database& db, const ReagentListQuery& query) {
+  QString sql = QStringLiteral("SELECT ") + kReagentColumns + kReagentFrom + QStringLiteral(" WHERE ");
+  QVariantList params;
+  switch (query.status) {
+    case ReagentStatusFilter::Disabled: sql += QStringLiteral("r.停用 = '0'"); break;
+    case ReagentStatusFilter::InUse: sql += QStringLiteral("r.停用 = '1'"); break;
+    case ReagentStatusFilter::All: sql += QStringLiteral("r.停用 IS NOT NULL"); break;
+  }
+  const QString pattern = contains_pattern(query.text.text);
+  switch (query.text.field) {
+    case ReagentTextField::AnyCode: sql += QStringLiteral(" AND COALESCE(r.拼音代码, '') <> ''"); break;
+    case ReagentTextField::Name:
+      sql += QStringLiteral(" AND r.试剂名称 LIKE ? ESCAPE '\\'");
+      params << pattern;
+      break;
+    case ReagentTextField::Barcode:
+      sql += QStringLiteral(" AND r.条形码 LIKE ? ESCAPE '\\'");
+      params << pattern;
+      break;
+    case ReagentTextField::Pinyin:
+      sql += QStringLiteral(" AND r.拼音代码 LIKE ? ESCAPE '\\'");
+      params << pattern;
+      break;
+    case ReagentTextField::AllTexts:
+      sql += QStringLiteral(
+          " AND (r.试剂名称 LIKE ? ESCAPE '\\' OR r.拼音代码 LIKE ? ESCAPE '\\' OR r.条形码 LIKE ? ESCAPE '\\')");
+      params << pattern << pattern << pattern;
+      break;
+  }
+  if (query.group.isEmpty()) {
+    sql += QStringLiteral(" AND COALESCE(r.组别, '') <> ''");
+  } else {
+    sql += QStringLiteral(" AND r.组别 = ?");  // indexed
+    params << query.group;
+  }
+  sql += QStringLiteral(" ORDER BY r.停用 DESC, r.拼音代码 ASC, r.试剂ID ASC");
+  return read_reagents(db, sql, params);
+}
+
+std::vector<Reagent> list_expired_certificates(const Database& db, const QString& group, const QDate& today) {
+  // Stored dates carry midnight, so "on or before today" is "before tomorrow".
+  return read_reagents(db,
+                       QStringLiteral("SELECT ") + kReagentColumns + kReagentFrom +
+                           QStringLiteral(" WHERE r.证书效期 < ? AND r.组别 = ? ORDER BY r.试剂ID"),
+                       {platform::sql_date(today.addDays(1)), group});
+}
+
+std::optional<Reagent> read_reagent(const Database& db, qint64 id) {
+  auto rows = read_reagents(db, QStringLiteral("SELECT ") + kReagentColumns + kReagentFrom + QStringLiteral(" WHERE r.试剂ID = ?"),
+                            {id});
+  if (rows.empty()) return std::nullopt;
+  return rows.front();
+}
+
+int count_all_reagents(const Database& db) {
+  const QVariant n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 试剂信息表"));
+  return n.isValid() ? n.toInt() : -1;
+}
+
+std::vector<GroupCount> reagent_group_counts(const Database& db) {
+  std::vector<GroupCount> groups;
+  db.for_each(QStringLiteral("SELECT v.内容, (SELECT COUNT(*) FROM 试剂信息表 r WHERE r.组别 = v.内容) "
+                             "FROM 试剂基础设置 v WHERE v.FID = '3' ORDER BY v.序号, v.试剂基础设置ID"),
+              {}, [&groups](const QVector<QVariant>& v) {
+                groups.push_back({text_of(v.value(0)), v.value(1).toInt()});
+              });
+  return groups;
+}
+
+QStringList lookup_texts(const Database& db, int category) {
+  QStringList values;
+  db.for_each(QStringLiteral("SELECT 内容 FROM 试剂基础设置 WHERE FID = ? ORDER BY 序号, 试剂基础设置ID"),
+              {QString::number(category)}, [&values](const QVector<QVariant>& v) { values << text_of(v.value(0)); });
+  return values;
+}
+
+std::vector<Maker> makers_in_use(const Database& db) {
+  std::vector<Maker> makers;
+  db.for_each(QStringLiteral("SELECT 厂商ID, 名称 FROM 厂商 WHERE 停用 = '使用中' ORDER BY 拼音代码, 厂商ID"), {},
+              [&makers](const QVector<QVariant>& v) { makers.push_back({v.value(0).toLongLong(), text_of(v.value(1))}); });
+  return makers;
+}
+
+std::optional<Maker> read_maker(const Database& db, qint64 id) {
+  const auto rs = db.query(QStringLiteral("SELECT 厂商ID, 名称 FROM 厂商 WHERE 厂商ID = ?"), {id});
+  if (rs.empty()) return std::nullopt;
+  return Maker{rs.integer(0, 0), rs.text(0, 1)};
+}
+
+qint64 add_reagent(Database& db, const Reagent& reagent) {
+  platform::Transaction t(db);
+  if (!t.active()) return -1;
+  QStringList marks;
+  for (int i = 0; i <= kWriteColumns.size(); ++i) marks << QStringLiteral("?");
+  QVariantList params = write_values(reagent);
+  params << reagent.barcode;
+  const qint64 id = db.insert(QStringLiteral("INSERT INTO 试剂信息表 (") + kWriteColumns.join(QStringLiteral(", ")) +
+                                  QStringLiteral(", 条形码) VALUES (") + marks.join(QStringLiteral(", ")) +
+                                  QStringLiteral(")"),
+                              params);
+  if (id < 0) return -1;
+  log(db, QStringLiteral("新增[") + reagent.name + QStringLiteral("]试剂信息"));
+  return t.commit() ? id : -1;
+}
+
+bool update_reagent(Database& db, const Reagent& reagent, bool write_barcode) {
+  platform::Transaction t(db);
+  if (!t.active()) return false;
+  QStringList sets;
+  for (const QString& c : kWriteColumns) sets << c + QStringLiteral(" = ?");
+  QVariantList params = write_values(reagent);
+  if (write_barcode) {
+    sets << QStringLiteral("条形码 = ?");
+    params << reagent.barcode;
+  }
+  params << reagent.id;
+  if (!db.exec(QStringLiteral("UPDATE 试剂信息表 SET ") + sets.join(QStringLiteral(", ")) +
+                   QStringLiteral(" WHERE 试剂ID = ?"),
+               params) ||
+      db.changes() != 1)
+    return false;
+  log(db, QStringLiteral("修改[") + reagent.name + QStringLiteral("]试剂信息"));
+  return t.commit();
+}
+
+DeleteOutcome delete_reagent(Database& db, qint64 id, const QString& log_name) {
+  platform::Transaction t(db);
+  if (!t.active()) return DeleteOutcome::Failed;
+  const QVariant used = db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM 试剂变动 WHERE 试剂ID = ?)"), {id});
+  if (!used.isValid()) return DeleteOutcome::Failed;
+  if (used.toInt() != 0) return DeleteOutcome::InUse;
+  if (!db.exec(QStringLiteral("DELETE FROM 试剂信息表 WHERE 试剂ID = ? "
+                              "AND NOT EXISTS (SELECT 1 FROM 试剂变动 WHERE 试剂ID = ?)"),
+               {id, id}) ||
+      db.changes() != 1)
+    return DeleteOutcome::Failed;
+  log(db, QStringLiteral("删除[") + log_name + QStringLiteral("]试剂信息"));
+  return t.commit() ? DeleteOutcome::Deleted : DeleteOutcome::Failed;
+}
+
+std::optional<bool> barcode_in_use(const Database& db, const QString& code, qint64 except_id) {
+  const QVariant n =
+      db.scalar(QStringLiteral("SELECT COUNT(*) FROM 试剂信息表 WHERE 条形码 = ? AND 试剂ID <> ?"), {code, except_id});
+  if (!n.isValid()) return std::nullopt;
+  return n.toLongLong() > 0;
+}
+
+LimitsOutcome set_limits(Database& db, const std::vector<qint64>& ids, LimitKind kind, double value,
+                         const QString& log_item) {
+  LimitsOutcome outcome;
+  if (value < 0) return outcome;
+  platform::Transaction t(db);
+  if (!t.active()) return outcome;
+  QString sql;
+  switch (kind) {
+    case LimitKind::Lower: sql = QStringLiteral("UPDATE 试剂信息表 SET 下限 = ? WHERE 试剂ID = ?"); break;
+    case LimitKind::Upper: sql = QStringLiteral("UPDATE 试剂信息表 SET 上限 = ? WHERE 试剂ID = ?"); break;
+    case LimitKind::Both: sql = QStringLiteral("UPDATE 试剂信息表 SET 下限 = ?, 上限 = ? WHERE 试剂ID = ?"); break;
+  }
+  for (qint64 id : ids) {
+    const QVariantList params =
+        kind == LimitKind::Both ? QVariantList{value, value, id} : QVariantList{value, id};
+    if (!db.exec(sql, params)) return LimitsOutcome{};
+    (db.changes() == 1 ? outcome.updated : outcome.missing).push_back(id);
+  }
+  log(db, log_item);
+  if (!t.commit()) return LimitsOutcome{};
+  outcome.ok = true;
+  return outcome;
+}
+
+bool write_reagent_barcode(Database& db, qint64 id, const QString& code) {
+  return db.exec(QStringLiteral("UPDATE 试剂信息表 SET 条形码 = ? WHERE 试剂ID = ?"), {code, id}) && db.changes() == 1;
+}
+
+qint64 max_lookup_value_id(const Database& db) {
+  return db.scalar(QStringLiteral("SELECT COALESCE(MAX(试剂基础设置ID), 0) FROM 试剂基础设置")).toLongLong();
+}
+
+bool add_lookup_value(Database& db, int category, const QString& text) {
+  platform::Transaction t(db);
+  if (!t.active()) return false;
+  if (db.insert(QStringLiteral("INSERT INTO 试剂基础设置 (FID, 内容, 序号) VALUES (?, ?, ?)"),
+                {QString::number(category), text, max_lookup_value_id(db) + 1}) < 0)
+    return false;
+  return t.commit();
+}
+
+qint64 add_maker(Database& db, const QString& name) {
+  return db.insert(QStringLiteral("INSERT INTO 厂商 (名称, 拼音代码, 停用) VALUES (?, ?, '使用中')"),
+                   {name, platform::make_pinyin_code(name).toUpper()});
+}
+
+std::optional<QString> stored_password(const Database& db, qint64 user_id) {
+  const auto rs = db.query(QStringLiteral("SELECT 密码 FROM 用户名称及权限 WHERE ID = ?"), {user_id});
+  if (rs.empty()) return std::nullopt;
+  return rs.text(0, 0);
+}
+
+}  // namespace catalogue

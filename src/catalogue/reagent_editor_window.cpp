@@ -1,0 +1,1412 @@
+#include "catalogue/reagent_editor_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+
+#include "app/connection.h"
+#include "app/installation.h"
+#include "app/operation_log.h"
+#include "app/page_helpers.h"
+#include "app/permissions.h"
+#include "app/session.h"
+#include "catalogue/barcode_print.h"
+#include "catalogue/catalogue_events.h"
+#include "catalogue/certificate_preview_window.h"
+#include "catalogue/lookup_data.h"
+#include "catalogue/lookup_field_window.h"
+#include "catalogue/partner_window.h"
+#include "catalogue/pictures.h"
+#include "catalogue/reagent_barcodes.h"
+#include "platform/barcode_control.h"
+#include "platform/colours.h"
+#include "platform/combo.h"
+#include "platform/date_box.h"
+#include "platform/desktop.h"
+#include "platform/grid.h"
+#include "platform/ini_file.h"
+#include "platform/pinyin.h"
+#include "platform/texts.h"
+#include "platform/tree.h"
+
+namespace catalogue {
+
+namespace {
+
+using platform::desktop;
+
+const QString kTitle = QStringLiteral("禾檀软件友情提示：");   // full-width colon
+const QString kTitleAscii = QStringLiteral("禾檀软件友情提示:");  // ASCII colon
+const QString kTitleShort = QStringLiteral("禾檀软件友情提示");
+const QString kTitleFriend = QStringLiteral("禾檀友情提示");
+const QString kGridKey = QStringLiteral("试剂信息列表");
+const QString kGridWidths = QStringLiteral("38,112,70,105,65,70,43,48,55,40,40,103,135,113,87,51,50,0");
+const QStringList kGridHeaders = {
+    QStringLiteral("序号"),     QStringLiteral("试剂名称"), QStringLiteral("拼音代码"),   QStringLiteral("条形码"),
+    QStringLiteral("试剂规格"), QStringLiteral("生产厂家"), QStringLiteral("单 位"),      QStringLiteral("测试数"),
+    QStringLiteral("试剂组别"), QStringLiteral("下限"),     QStringLiteral("上限"),       QStringLiteral("招标编号"),
+    QStringLiteral("批准文号"), QStringLiteral("注册证号"), QStringLiteral("注册证效期"), QStringLiteral("状 态"),
+    QStringLiteral("输出"),     QStringLiteral("ID")};
+constexpr int kColumns = 18;
+constexpr int kIdColumn = 17;
+constexpr int kTickColumn = 16;
+constexpr int kRed = 0x0000FF;
+constexpr int kBlack = 0x000000;
+constexpr int kDetailHeight = 235;
+constexpr int kStatusFrameHeight = 110;
+constexpr int kTreeWidth = 135;
+constexpr int kSearchHeight = 30;
+constexpr int kMaxPathLength = 200;
+
+// An item added to show a stored value that its list does not hold keeps the value here.
+constexpr int kStoredValueRole = Qt::UserRole + 7;
+
+QString status_text(const QString& status) {
+  if (status == QLatin1String("0")) return QStringLiteral("已停用");
+  if (status == QLatin1String("1")) return QStringLiteral("使用中");
+  return {};
+}
+
+QString group_name_of(const QString& caption) {
+  const int bracket = caption.indexOf(QLatin1Char('['));
+  return bracket < 0 ? caption : caption.left(bracket);
+}
+
+// The item a save would store: none while the typed text differs from the chosen item.
+int chosen_index(const platform::ComboBox* combo) {
+  const int index = combo->currentIndex();
+  if (index < 0) return -1;
+  if (combo->isEditable() && combo->currentText() != combo->itemText(index)) return -1;
+  return index;
+}
+
+QString stored_value_of(const platform::ComboBox* combo, int index) {
+  const QVariant stored = combo->itemData(index, kStoredValueRole);
+  return stored.isValid() ? stored.toString() : combo->itemText(index);
+}
+
+void remove_extra_items(platform::ComboBox* combo) {
+  for (int i = combo->count() - 1; i >= 0; --i)
+    if (combo->itemData(i, kStoredValueRole).isValid()) combo->removeItem(i);
+}
+
+int exact_index(const platform::ComboBox* combo, const QString& text) {
+  for (int i = 0; i < combo->count(); ++i)
+    if (!combo->itemData(i, kStoredValueRole).isValid() && combo->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
+      return i;
+  return -1;
+}
+
+QFrame* make_frame(QWidget* parent, const QString& name) {
+  auto* frame = new QFrame(parent);
+  frame->setObjectName(name);
+  frame->setFrameShape(QFrame::StyledPanel);
+  return frame;
+}
+
+template <typename W>
+W* named(W* widget, const QString& name) {
+  widget->setObjectName(name);
+  return widget;
+}
+
+}  // namespace
+
+void BarcodePanel::set_caption(const QString& caption) {
+  caption_ = caption;
+  update();
+}
+
+void BarcodePanel::paintEvent(QPaintEvent* event) {
+  {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    QFont font = p.font();
+    font.setPixelSize(12);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QRect(10, 87, width() - 12, height() - 87), Qt::AlignLeft | Qt::AlignTop, caption_);
+  }
+  QFrame::paintEvent(event);
+}
+
+bool open_reagent_editor(QWidget* owner) {
+  if (!app::check_permission(4, app::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), owner)) return false;
+  ReagentEditorWindow window(owner);
+  if (!window.connected()) return false;
+  desktop().run_modal(window);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+ReagentEditorWindow::ReagentEditorWindow(QWidget* owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("ReagentEditorWindow"));
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  setWindowTitle(QStringLiteral("试剂信息编辑"));
+  build_controls();
+  resize(kDesignedWidth, kDesignedHeight);
+  layout_reagent_editor();
+  connect_handlers();
+  reagent_editor_window_created();
+}
+
+ReagentEditorWindow::~ReagentEditorWindow() = default;
+
+void ReagentEditorWindow::build_controls() {
+  const QString band = QStringLiteral(
+      "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3f7fbf, stop:1 #1f5a96);");
+  标签_左 = named(new QLabel(this), QStringLiteral("标签_左"));
+  标签_左->setStyleSheet(band);
+  标签_中 = named(new QLabel(QStringLiteral("试 剂 信 息 库"), this), QStringLiteral("标签_中"));
+  标签_中->setStyleSheet(band + QStringLiteral("color: white; font-weight: bold; font-size: 15px;"));
+  标签_中->setAlignment(Qt::AlignCenter);
+  标签_中->installEventFilter(this);
+  标签_右 = named(new QLabel(this), QStringLiteral("标签_右"));
+  标签_右->setStyleSheet(band);
+  const QString band_button = QStringLiteral(
+      "QToolButton { color: white; background: transparent; border: none; font-size: 15px; }"
+      "QToolButton:hover { background: #5f9fdf; }");
+  图形按钮_还原 = named(new QToolButton(this), QStringLiteral("图形按钮_还原"));
+  图形按钮_还原->setText(QStringLiteral("□"));
+  图形按钮_还原->setStyleSheet(band_button);
+  图形按钮_还原->setFocusPolicy(Qt::NoFocus);
+  图形按钮_关闭 = named(new QToolButton(this), QStringLiteral("图形按钮_关闭"));
+  图形按钮_关闭->setText(QStringLiteral("×"));
+  图形按钮_关闭->setStyleSheet(band_button + QStringLiteral("QToolButton:hover { background: #d9534f; }"));
+  图形按钮_关闭->setFocusPolicy(Qt::NoFocus);
+
+  外形框_框架 = make_frame(this, QStringLiteral("外形框_框架"));
+
+  树型框_试剂信息 = named(new platform::Tree(外形框_框架), QStringLiteral("树型框_试剂信息"));
+  树型框_试剂信息->setHeaderHidden(true);
+  树型框_试剂信息->set_pictures({style()->standardIcon(QStyle::SP_DirClosedIcon),
+                                 style()->standardIcon(QStyle::SP_DirOpenIcon)});
+  {
+    // The chosen group stays drawn as chosen while another control has the focus.
+    QPalette p = 树型框_试剂信息->palette();
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+    树型框_试剂信息->setPalette(p);
+  }
+
+  外形框_显示控制 = make_frame(外形框_框架, QStringLiteral("外形框_显示控制"));
+  单选框_所有试剂 = named(new QRadioButton(QStringLiteral("显示所有试剂"), 外形框_显示控制),
+                          QStringLiteral("单选框_所有试剂"));
+  单选框_非停用试剂 = named(new QRadioButton(QStringLiteral("仅显示在用试剂"), 外形框_显示控制),
+                            QStringLiteral("单选框_非停用试剂"));
+  单选框_停用试剂 = named(new QRadioButton(QStringLiteral("仅显示停用试剂"), 外形框_显示控制),
+                          QStringLiteral("单选框_停用试剂"));
+  单选框_所有试剂->setChecked(true);
+  单选框_所有试剂->setGeometry(10, 12, 118, 24);
+  单选框_非停用试剂->setGeometry(10, 42, 118, 24);
+  单选框_停用试剂->setGeometry(10, 72, 118, 24);
+
+  外形框_检索 = make_frame(外形框_框架, QStringLiteral("外形框_检索"));
+  标签13 = named(new QLabel(QStringLiteral("智能检索"), 外形框_检索), QStringLiteral("标签13"));
+  标签13->setGeometry(6, 5, 56, 20);
+  编辑框_拼音检索 = named(new QLineEdit(外形框_检索), QStringLiteral("编辑框_拼音检索"));
+  编辑框_拼音检索->setGeometry(64, 4, 170, 22);
+  标签_查询信息显示 = named(new QLabel(外形框_检索), QStringLiteral("标签_查询信息显示"));
+  标签_查询信息显示->setGeometry(244, 5, 600, 20);
+
+  高级表格_试剂信息 = named(new platform::Grid(外形框_框架), QStringLiteral("高级表格_试剂信息"));
+
+  外形框_试剂信息输入 = make_frame(外形框_框架, QStringLiteral("外形框_试剂信息输入"));
+  build_detail_fields();
+  build_command_buttons();
+}
+
+void ReagentEditorWindow::build_detail_fields() {
+  QWidget* f = 外形框_试剂信息输入;
+  auto row_y = [](int row) { return 4 + 22 * row; };
+  auto label = [f](const QString& text, int x, int y) {
+    auto* l = new QLabel(text, f);
+    l->setGeometry(x, y, 52, 20);
+    return l;
+  };
+  auto line = [f](const QString& name, int x, int y, int w) {
+    auto* e = named(new QLineEdit(f), name);
+    e->setGeometry(x, y, w, 20);
+    return e;
+  };
+  auto combo = [f](const QString& name, int x, int y, int w, bool editable) {
+    auto* c = named(new platform::ComboBox(f, editable), name);
+    c->setGeometry(x, y, w, 20);
+    return c;
+  };
+  auto star = [f](const QString& name, int x, int y) {
+    auto* b = named(new QPushButton(QStringLiteral("*"), f), name);
+    b->setGeometry(x, y, 18, 20);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+  };
+  constexpr int ax = 4, afx = 58, bx = 210, bfx = 264, fw = 128;
+
+  label(QStringLiteral("试剂名称"), ax, row_y(0));
+  编辑框_试剂名称 = line(QStringLiteral("编辑框_试剂名称"), afx, row_y(0), fw);
+  label(QStringLiteral("拼音代码"), bx, row_y(0));
+  编辑框_拼音代码 = line(QStringLiteral("编辑框_拼音代码"), bfx, row_y(0), fw);
+
+  label(QStringLiteral("试剂规格"), ax, row_y(1));
+  编辑框_试题规格 = line(QStringLiteral("编辑框_试题规格"), afx, row_y(1), fw);
+  label(QStringLiteral("条 形 码"), bx, row_y(1));
+  编辑框_条形码 = line(QStringLiteral("编辑框_条形码"), bfx, row_y(1), 96);
+  编辑框_条形码->setMaxLength(12);
+  编辑框_校验 = line(QStringLiteral("编辑框_校验"), bfx + 98, row_y(1), 30);
+  编辑框_校验->setText(QStringLiteral("*"));
+  编辑框_校验->setReadOnly(true);
+  编辑框_校验->setFocusPolicy(Qt::NoFocus);
+
+  label(QStringLiteral("试剂单位"), ax, row_y(2));
+  组合框_试剂单位 = combo(QStringLiteral("组合框_试剂单位"), afx, row_y(2), fw, true);
+  超级按钮_打开试剂单位 = star(QStringLiteral("超级按钮_打开试剂单位"), afx + fw + 2, row_y(2));
+  label(QStringLiteral("试剂组别"), bx, row_y(2));
+  组合框_试剂组别 = combo(QStringLiteral("组合框_试剂组别"), bfx, row_y(2), fw, true);
+  超级按钮_打开试剂组别 = star(QStringLiteral("超级按钮_打开试剂组别"), bfx + fw + 2, row_y(2));
+
+  label(QStringLiteral("生产厂家"), ax, row_y(3));
+  组合框_生产厂家 = combo(QStringLiteral("组合框_生产厂家"), afx, row_y(3), fw, true);
+  超级按钮_打开供应商2 = star(QStringLiteral("超级按钮_打开供应商2"), afx + fw + 2, row_y(3));
+  label(QStringLiteral("批准文号"), bx, row_y(3));
+  编辑框_批准文号 = line(QStringLiteral("编辑框_批准文号"), bfx, row_y(3), fw);
+
+  label(QStringLiteral("库存下限"), ax, row_y(4));
+  编辑框_库存下限 = line(QStringLiteral("编辑框_库存下限"), afx, row_y(4), fw);
+  label(QStringLiteral("库存上限"), bx, row_y(4));
+  编辑框_库存上限 = line(QStringLiteral("编辑框_库存上限"), bfx, row_y(4), fw);
+
+  label(QStringLiteral("可测次数"), ax, row_y(5));
+  编辑框_可测人数 = line(QStringLiteral("编辑框_可测人数"), afx, row_y(5), 60);
+  标签_测试单位 = named(new QLabel(QStringLiteral("测试/"), f), QStringLiteral("标签_测试单位"));
+  标签_测试单位->setGeometry(afx + 64, row_y(5), 84, 20);
+  label(QStringLiteral("状态"), bx, row_y(5));
+  组合框_是否停用 = combo(QStringLiteral("组合框_是否停用"), bfx, row_y(5), fw, false);
+  组合框_是否停用->add_item(QStringLiteral("已停用"), 0);
+  组合框_是否停用->add_item(QStringLiteral("使用中"), 1);
+
+  label(QStringLiteral("注册证号"), ax, row_y(6));
+  编辑框_注册证号 = line(QStringLiteral("编辑框_注册证号"), afx, row_y(6), fw);
+  label(QStringLiteral("招标编码"), bx, row_y(6));
+  编辑框_招标编码 = line(QStringLiteral("编辑框_招标编码"), bfx, row_y(6), fw);
+
+  auto* expiry_label = label(QStringLiteral("注册证效期"), ax, row_y(7));
+  expiry_label->setGeometry(ax, row_y(7), 64, 20);
+  日期框1 = named(new platform::DateBox(f), QStringLiteral("日期框1"));
+  日期框1->setGeometry(afx + 10, row_y(7), fw - 10, 20);
+  选择框1 = named(new QCheckBox(QStringLiteral("条码输出"), f), QStringLiteral("选择框1"));
+  选择框1->setGeometry(bfx, row_y(7), fw, 20);
+
+  画板1 = named(new BarcodePanel(f), QStringLiteral("画板1"));
+  画板1->setFrameShape(QFrame::Box);
+  画板1->setGeometry(418, 4, 230, 117);
+  editor_barcode_control = named(new platform::BarcodeControl(画板1), QStringLiteral("editor_barcode_control"));
+
+  auto* certificate_caption = new QLabel(QStringLiteral("医疗器械注册证"), f);
+  certificate_caption->setGeometry(654, 4, 116, 16);
+  certificate_caption->setAlignment(Qt::AlignCenter);
+  auto* form_caption = new QLabel(QStringLiteral("注册登记表"), f);
+  form_caption->setGeometry(773, 4, 116, 16);
+  form_caption->setAlignment(Qt::AlignCenter);
+  图片框_器械注册证 = named(new PictureBox(f), QStringLiteral("图片框_器械注册证"));
+  图片框_器械注册证->setGeometry(654, 22, 116, 170);
+  图片框_注册证登记表 = named(new PictureBox(f), QStringLiteral("图片框_注册证登记表"));
+  图片框_注册证登记表->setGeometry(773, 22, 116, 170);
+  auto* hint = new QLabel(QStringLiteral("单击左键预览；单击右键导入或清除图片。"), f);
+  hint->setGeometry(654, 196, 236, 34);
+  hint->setWordWrap(true);
+
+  注册证右键 = named(new QMenu(this), QStringLiteral("注册证右键"));
+  注册证右键->addAction(QStringLiteral("加入注册照片"), this, [this] { import_certificate_picture(kCertificatePicture); })
+      ->setObjectName(QStringLiteral("加入注册照片"));
+  注册证右键->addAction(QStringLiteral("清除注册照片"), this, [this] { clear_certificate_picture(kCertificatePicture); })
+      ->setObjectName(QStringLiteral("清除注册照片"));
+  登记表右键 = named(new QMenu(this), QStringLiteral("登记表右键"));
+  登记表右键->addAction(QStringLiteral("加入登记表照片"), this, [this] { import_certificate_picture(kRegisterFormPicture); })
+      ->setObjectName(QStringLiteral("加入登记表照片"));
+  登记表右键->addAction(QStringLiteral("清除登记表照片"), this, [this] { clear_certificate_picture(kRegisterFormPicture); })
+      ->setObjectName(QStringLiteral("清除登记表照片"));
+}
+
+void ReagentEditorWindow::build_command_buttons() {
+  外形框_操作 = make_frame(外形框_试剂信息输入, QStringLiteral("外形框_操作"));
+  外形框_操作->setGeometry(4, 184, 644, 48);
+  auto button = [this](const QString& name, const QString& caption, int index) {
+    auto* b = named(new QPushButton(caption, 外形框_操作), name);
+    b->setGeometry(2 + (index % 6) * 107, 2 + (index / 6) * 23, 105, 22);
+    b->setAutoDefault(false);
+    return b;
+  };
+  超级按钮_添加记录 = button(QStringLiteral("超级按钮_添加记录"), kNewCaption, 0);
+  超级按钮_修改记录 = button(QStringLiteral("超级按钮_修改记录"), QStringLiteral("修改记录"), 1);
+  超级按钮_删除记录 = button(QStringLiteral("超级按钮_删除记录"), QStringLiteral("删除当前记录"), 2);
+  超级按钮_复制试剂信息 = button(QStringLiteral("超级按钮_复制试剂信息"), QStringLiteral("复制试剂信息"), 3);
+  超级按钮_检索过期证书 = button(QStringLiteral("超级按钮_检索过期证书"), QStringLiteral("检索过期证书"), 4);
+  超级按钮_退出编辑 = button(QStringLiteral("超级按钮_退出编辑"), QStringLiteral("退出编辑窗口"), 5);
+  超级按钮_设置试剂下限 = button(QStringLiteral("超级按钮_设置试剂下限"), QStringLiteral("设置所有下限"), 6);
+  超级按钮_设置试剂上限 = button(QStringLiteral("超级按钮_设置试剂上限"), QStringLiteral("设置所有上限"), 7);
+  超级按钮_一键取消上下限 = button(QStringLiteral("超级按钮_一键取消上下限"), QStringLiteral("一键取消上下限"), 8);
+  超级按钮_批量定义条码 = button(QStringLiteral("超级按钮_批量定义条码"), QStringLiteral("批量定义条码"), 9);
+  超级按钮_修复条码显示 = button(QStringLiteral("超级按钮_修复条码显示"), QStringLiteral("修复条码显示"), 10);
+  超级按钮_打印当前条码 = button(QStringLiteral("超级按钮_打印当前条码"), QStringLiteral("打印当前条码"), 11);
+}
+
+void ReagentEditorWindow::connect_handlers() {
+  connect(图形按钮_关闭, &QToolButton::clicked, this, &ReagentEditorWindow::close_reagent_editor);
+  connect(超级按钮_退出编辑, &QPushButton::clicked, this, &ReagentEditorWindow::close_reagent_editor);
+  connect(图形按钮_还原, &QToolButton::clicked, this, &ReagentEditorWindow::toggle_reagent_editor_size);
+
+  connect(编辑框_拼音检索, &QLineEdit::textChanged, this, &ReagentEditorWindow::search_reagents_by_text);
+  for (QRadioButton* radio : {单选框_所有试剂, 单选框_非停用试剂, 单选框_停用试剂})
+    connect(radio, &QRadioButton::clicked, this, &ReagentEditorWindow::list_reagents_by_status);
+  connect(树型框_试剂信息, &platform::Tree::current_item_changed, this,
+          &ReagentEditorWindow::list_reagents_of_tree_item);
+  connect(高级表格_试剂信息, &platform::Grid::current_cell_changed, this, &ReagentEditorWindow::show_picked_reagent);
+  connect(高级表格_试剂信息, &platform::Grid::column_width_changed, this,
+          &ReagentEditorWindow::save_reagent_grid_widths);
+
+  connect(超级按钮_添加记录, &QPushButton::clicked, this, &ReagentEditorWindow::add_button_clicked);
+  connect(超级按钮_修改记录, &QPushButton::clicked, this, &ReagentEditorWindow::modify_reagent);
+  connect(超级按钮_删除记录, &QPushButton::clicked, this, &ReagentEditorWindow::delete_reagent);
+  connect(超级按钮_复制试剂信息, &QPushButton::clicked, this, &ReagentEditorWindow::copy_reagent);
+  connect(超级按钮_设置试剂下限, &QPushButton::clicked, this, &ReagentEditorWindow::set_all_lower_limits);
+  connect(超级按钮_设置试剂上限, &QPushButton::clicked, this, &ReagentEditorWindow::set_all_upper_limits);
+  connect(超级按钮_一键取消上下限, &QPushButton::clicked, this, &ReagentEditorWindow::clear_all_limits);
+  connect(超级按钮_批量定义条码, &QPushButton::clicked, this, &ReagentEditorWindow::define_barcodes_in_batch);
+  connect(超级按钮_修复条码显示, &QPushButton::clicked, this, &ReagentEditorWindow::repair_barcode_display);
+  connect(超级按钮_打印当前条码, &QPushButton::clicked, this, &ReagentEditorWindow::print_current_barcode);
+  connect(超级按钮_检索过期证书, &QPushButton::clicked, this, &ReagentEditorWindow::list_expired_certificates);
+  connect(超级按钮_打开试剂单位, &QPushButton::clicked, this, &ReagentEditorWindow::open_unit_list);
+  connect(超级按钮_打开试剂组别, &QPushButton::clicked, this, &ReagentEditorWindow::open_group_list);
+  connect(超级按钮_打开供应商2, &QPushButton::clicked, this, &ReagentEditorWindow::open_maker_list);
+
+  connect(编辑框_试剂名称, &QLineEdit::textChanged, this, &ReagentEditorWindow::renew_reagent_pinyin);
+  connect(编辑框_条形码, &QLineEdit::textChanged, this, &ReagentEditorWindow::draw_barcode_preview);
+
+  connect(图片框_器械注册证, &PictureBox::left_pressed, this,
+          [this] { preview_certificate_picture(kCertificatePicture); });
+  connect(图片框_注册证登记表, &PictureBox::left_pressed, this,
+          [this] { preview_certificate_picture(kRegisterFormPicture); });
+  connect(图片框_器械注册证, &PictureBox::right_pressed, this,
+          [this](const QPoint& at) { show_certificate_picture_menu(kCertificatePicture, at); });
+  connect(图片框_注册证登记表, &PictureBox::right_pressed, this,
+          [this](const QPoint& at) { show_certificate_picture_menu(kRegisterFormPicture, at); });
+
+  connect(&catalogue_events(), &CatalogueEvents::manufacturers_changed, this, &ReagentEditorWindow::reload_makers);
+
+  build_hops();
+}
+
+void ReagentEditorWindow::build_hops() {
+  hops_[编辑框_试剂名称] = {编辑框_试题规格, nullptr, nullptr};
+  hops_[编辑框_试题规格] = {编辑框_条形码, 编辑框_试剂名称, nullptr};
+  hops_[编辑框_条形码] = {组合框_试剂单位, 编辑框_试题规格, nullptr};
+  hops_[组合框_试剂单位] = {组合框_试剂组别, 编辑框_条形码, 组合框_试剂组别};
+  hops_[组合框_试剂组别] = {组合框_生产厂家, 组合框_试剂单位, 组合框_生产厂家};
+  hops_[组合框_生产厂家] = {编辑框_可测人数, 组合框_试剂组别, 编辑框_可测人数};
+  hops_[编辑框_可测人数] = {编辑框_库存下限, 组合框_生产厂家, nullptr};
+  hops_[编辑框_库存下限] = {编辑框_库存上限, 编辑框_可测人数, nullptr};
+  hops_[编辑框_库存上限] = {编辑框_批准文号, 编辑框_库存下限, nullptr};
+  hops_[编辑框_批准文号] = {编辑框_注册证号, 编辑框_库存上限, nullptr};
+  hops_[编辑框_注册证号] = {编辑框_招标编码, 编辑框_批准文号, nullptr};
+  hops_[编辑框_招标编码] = {日期框1, 编辑框_注册证号, nullptr};
+  hops_[组合框_是否停用] = {nullptr, 编辑框_条形码, nullptr};
+  for (const auto& [field, hop] : hops_) {
+    auto* widget = static_cast<QWidget*>(field);
+    widget->installEventFilter(this);
+    if (auto* combo = qobject_cast<platform::ComboBox*>(widget)) {
+      if (combo->lineEdit()) {
+        combo->lineEdit()->installEventFilter(this);
+        field_of_[combo->lineEdit()] = combo;
+      }
+      if (hop.picked)
+        connect(combo, &QComboBox::activated, this, [this, target = hop.picked] { move_editor_focus(target); });
+    }
+  }
+  // Double clicks insert the number templates.
+  编辑框_批准文号->installEventFilter(this);
+  编辑框_注册证号->installEventFilter(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Created, closing, layout, keys
+
+void ReagentEditorWindow::reagent_editor_window_created() {
+  editor_barcode_control->barcode_control_create(画板1, 3, 5, 210, 80);
+  default_certificate_expiry_ = desktop().now().date().addYears(2);
+  日期框1->set_date(default_certificate_expiry_);
+  if (!app::open_database_connection(外部数据库1, this)) return;
+  if (platform::IniFile(app::settings_ini_path()).read(QStringLiteral("设置"), QStringLiteral("帮助提醒")) ==
+      QStringLiteral("打开"))
+    attach_reagent_editor_tips();
+  fill_reagent_editor_combos();
+  prepare_reagent_grid();
+  fill_reagent_tree();
+  editor_window_state_ = QStringLiteral("原始");
+}
+
+void ReagentEditorWindow::close_reagent_editor() { close(); }
+
+void ReagentEditorWindow::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  layout_reagent_editor();
+}
+
+void ReagentEditorWindow::layout_reagent_editor() {
+  const int w = width();
+  const int h = height();
+  标签_左->setGeometry(0, 0, 102, 45);
+  标签_中->setGeometry(102, 0, std::max(w - 102 - 102, 0), 45);
+  标签_右->setGeometry(标签_中->geometry().right() + 1, 0, 102, 45);
+  图形按钮_关闭->setGeometry(w - 38, 1, 38, 23);
+  图形按钮_还原->setGeometry(w - 38 - 23, 1, 23, 23);
+  图形按钮_关闭->raise();
+  图形按钮_还原->raise();
+  外形框_框架->setGeometry(0, 45, w, std::max(h - 45, 0));
+  const int f = 外形框_框架->height();
+  const int fw = 外形框_框架->width();
+  const int tree_height = std::max(f - kStatusFrameHeight - 5, 0);
+  树型框_试剂信息->setGeometry(3, 0, kTreeWidth, tree_height);
+  外形框_显示控制->setGeometry(3, tree_height, kTreeWidth, kStatusFrameHeight);
+  const int right_width = std::max(fw - kTreeWidth - 5, 0);
+  外形框_检索->setGeometry(138, 0, right_width, kSearchHeight);
+  const int grid_height = std::max(f - kSearchHeight - kDetailHeight - 5, 0);
+  高级表格_试剂信息->setGeometry(138, kSearchHeight, right_width, grid_height);
+  外形框_试剂信息输入->setGeometry(138, kSearchHeight + grid_height, right_width, kDetailHeight);
+}
+
+void ReagentEditorWindow::toggle_reagent_editor_size() {
+  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (editor_window_state_ == QStringLiteral("原始")) {
+    const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, kDesignedWidth, kDesignedHeight);
+    const QRect whole = screen ? screen->geometry() : work;
+    setGeometry(0, 0, whole.width(), work.bottom() + 1);
+    editor_window_state_ = QStringLiteral("最大化");
+  } else {
+    const QRect whole = screen ? screen->geometry() : QRect(0, 0, kDesignedWidth, kDesignedHeight + 1);
+    const int w = kDesignedWidth, h = kDesignedHeight + 1;
+    setGeometry(whole.left() + (whole.width() - w) / 2, whole.top() + (whole.height() - h) / 2, w, h);
+    editor_window_state_ = QStringLiteral("原始");
+  }
+  layout_reagent_editor();
+}
+
+void ReagentEditorWindow::drag_reagent_editor() {
+  if (windowHandle() && windowHandle()->startSystemMove()) return;
+  dragging_ = true;
+  drag_offset_ = QCursor::pos() - frameGeometry().topLeft();
+}
+
+void ReagentEditorWindow::reset_editor_field_colours() {
+  for (QWidget* field : std::initializer_list<QWidget*>{
+           编辑框_条形码, 编辑框_库存上限, 编辑框_拼音检索, 编辑框_试剂名称, 编辑框_拼音代码, 编辑框_试题规格,
+           编辑框_批准文号, 编辑框_库存下限, 组合框_试剂单位, 组合框_试剂组别, 组合框_生产厂家, 组合框_是否停用,
+           编辑框_可测人数, 编辑框_注册证号, 编辑框_招标编码})
+    platform::set_entry_background(*field, platform::kWhite);
+}
+
+void ReagentEditorWindow::move_editor_focus(QWidget* target) {
+  if (!target) return;
+  target->setFocus(Qt::OtherFocusReason);
+  reset_editor_field_colours();
+  if (target == 日期框1) return;  // the date box is not painted
+  platform::set_entry_background(*target, platform::kEntryHighlight);
+  if (auto* combo = qobject_cast<QComboBox*>(target); combo && combo->isVisible()) combo->showPopup();
+}
+
+bool ReagentEditorWindow::handle_field_key(QWidget* field, int key) {
+  const auto it = hops_.find(field);
+  if (it == hops_.end()) return false;
+  const Hop& hop = it->second;
+  const bool is_combo = qobject_cast<QComboBox*>(field) != nullptr;
+  if (key == Qt::Key_Right || (!is_combo && (key == Qt::Key_Return || key == Qt::Key_Enter))) {
+    if (!hop.next) return false;
+    move_editor_focus(hop.next);
+    return true;
+  }
+  if (key == Qt::Key_Left) {
+    if (!hop.previous) return false;
+    move_editor_focus(hop.previous);
+    return true;
+  }
+  // Enter in a combo box stays there.
+  return is_combo && (key == Qt::Key_Return || key == Qt::Key_Enter);
+}
+
+bool ReagentEditorWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == 标签_中) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+          drag_reagent_editor();
+          return true;
+        }
+        break;
+      case QEvent::MouseMove:
+        if (dragging_) {
+          move(QCursor::pos() - drag_offset_);
+          return true;
+        }
+        break;
+      case QEvent::MouseButtonRelease:
+        dragging_ = false;
+        break;
+      case QEvent::MouseButtonDblClick:
+        toggle_reagent_editor_size();
+        return true;
+      default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+  }
+
+  QWidget* field = nullptr;
+  if (const auto it = field_of_.find(watched); it != field_of_.end()) field = it->second;
+  else if (hops_.count(watched)) field = static_cast<QWidget*>(watched);
+
+  if (event->type() == QEvent::MouseButtonDblClick) {
+    if (watched == 编辑框_批准文号) fill_approval_number_template();
+    if (watched == 编辑框_注册证号) fill_registration_number_template();
+  }
+  if (field && event->type() == QEvent::KeyPress) {
+    if (handle_field_key(field, static_cast<QKeyEvent*>(event)->key())) return true;
+  }
+  if (field && watched == field && event->type() == QEvent::FocusOut) {
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    // The combo's own list and a switch to another window are no leaving of the box.
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+      if (auto* combo = qobject_cast<platform::ComboBox*>(field); combo && combo->isEditable())
+        combo_focus_lost(combo);
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void ReagentEditorWindow::combo_focus_lost(platform::ComboBox* combo) {
+  // The focus may only have moved between the box and its own line edit.
+  QWidget* now = QApplication::focusWidget();
+  if (now && (now == combo || combo->isAncestorOf(now))) return;
+  if (combo == 组合框_试剂单位) offer_new_unit();
+  else if (combo == 组合框_试剂组别) offer_new_group();
+  else if (combo == 组合框_生产厂家) offer_new_maker();
+}
+
+void ReagentEditorWindow::attach_reagent_editor_tips() {
+  const QList<QPair<QWidget*, QString>> tips = {
+      {编辑框_试剂名称, QStringLiteral("请输入试剂名称，最好使用试剂的简称（如总蛋白输入\"TP\"）。\n回车键或右方向键移到下一项，左方向键回到上一项。")},
+      {编辑框_拼音代码, QStringLiteral("拼音代码由软件按试剂名称自动生成，也可以修改；入库时的拼音检索按它查找试剂。")},
+      {编辑框_条形码, QStringLiteral("1、条形码在新增试剂时自动生成，你也可以自定义，自定义输入时请输入12位条码，前七位是：9625168，右侧校验码自动生成；\n\n2、软件目前只支持EAN-13格式条码信息，如果条码格式不对有可能出现扫描枪无法识别条码现象。")},
+      {编辑框_校验, QStringLiteral("校验码无需输入，软件按左侧的12位条码信息自动生成，如果左侧条码信息不足12位将无法生成检验码。")},
+      {编辑框_库存上限, QStringLiteral("库存上限是指，当你的库存超过你设置的值时，软件在启动时会弹出窗口提醒你该试剂库存超量，数值必须为整数。如：当你设置上限为10时，库存量11时软件将会提示。")},
+      {编辑框_库存下限, QStringLiteral("库存下限是指，当你的库存低于你设置的值时，软件在启动时会弹出窗口提醒你该试剂库存不足，数值必须为整数。如：当你设置下限为10时，库存量9时软件将会提示。")},
+      {编辑框_可测人数, QStringLiteral("一个包装可测试的次数，按体检人数生成采购订单时使用；可测次数为0的试剂不能关联到体检模块。")},
+      {编辑框_试题规格, QStringLiteral("请按试剂说明书填写试剂规格。")},
+      {编辑框_批准文号, QStringLiteral("可选项，按试剂说明书填写；双击插入批准文号模板。")},
+      {编辑框_注册证号, QStringLiteral("可选项，按试剂说明书填写；双击插入注册证号模板。")},
+      {编辑框_拼音检索, QStringLiteral("输入拼音代码，符合的试剂立即列出，代码的一部分也能找到试剂。")},
+      {组合框_试剂单位, QStringLiteral("从列表中选择单位，或输入新的单位，也可以单击\"*\"按钮维护单位列表。")},
+      {组合框_试剂组别, QStringLiteral("从列表中选择组别，或输入新的组别，也可以单击\"*\"按钮维护组别列表。")},
+      {组合框_生产厂家, QStringLiteral("从列表中选择生产厂家，或输入新的厂家，也可以单击\"*\"按钮维护厂家资料。")},
+      {组合框_是否停用, QStringLiteral("要停用一种试剂，请在列表中选中它，选择\"已停用\"后保存；停用的试剂入库时不再列出。")},
+      {单选框_所有试剂, QStringLiteral("检索所有试剂。")},
+      {单选框_停用试剂, QStringLiteral("只检索已停用的试剂。")},
+      {单选框_非停用试剂, QStringLiteral("只检索使用中的试剂。")},
+      {超级按钮_退出编辑, QStringLiteral("关闭试剂信息编辑窗口。")},
+      {超级按钮_删除记录, QStringLiteral("删除列表中选中的试剂；已经使用过的试剂不能删除。")},
+      {超级按钮_修改记录, QStringLiteral("保存对选中试剂所做的修改。")},
+      {超级按钮_添加记录, QStringLiteral("单击\"新增记录\"后按钮变为\"保存新增\"，在上方填写新试剂的信息，再单击\"保存新增\"保存并在列表中显示。")},
+      {超级按钮_复制试剂信息, QStringLiteral("以选中的试剂为模板新增试剂：名称前加\"复制的 \"，拼音代码因此以\"FZD\"开头。")},
+      {超级按钮_一键取消上下限, QStringLiteral("确认后把列表中所有试剂的上下限设为0。")},
+      {超级按钮_设置试剂上限, QStringLiteral("输入一个值，设为列表中所有试剂的库存上限。")},
+      {超级按钮_设置试剂下限, QStringLiteral("输入一个值，设为列表中所有试剂的库存下限。")},
+      {超级按钮_批量定义条码, QStringLiteral("为列表中的所有试剂重新生成条码。")},
+      {超级按钮_修复条码显示, QStringLiteral("条码预览显示不正常时单击，重新绘制条码预览。")},
+      {选择框1, QStringLiteral("选中时，该试剂在条码打印页中默认选中打印。")},
+  };
+  for (const auto& [widget, text] : tips) widget->setToolTip(text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists and display
+
+void ReagentEditorWindow::fill_reagent_editor_combos() {
+  reload_units_and_groups();
+  reload_makers();
+}
+
+void ReagentEditorWindow::reload_units_and_groups() {
+  const QString unit = chosen_unit();
+  const QString group = chosen_group();
+  for (auto [combo, category] : {std::pair{组合框_试剂组别, kReagentGroups}, std::pair{组合框_试剂单位, kUnits}}) {
+    combo->combo_clear();
+    for (const QString& value : lookup_texts(外部数据库1, category)) combo->add_item(value);
+    combo->set_current_index(-1);
+  }
+  if (!unit.isEmpty()) show_in_combo(组合框_试剂单位, unit);
+  if (!group.isEmpty()) show_in_combo(组合框_试剂组别, group);
+}
+
+void ReagentEditorWindow::reload_makers() {
+  if (!connected()) return;
+  const qint64 shown = chosen_maker_id();
+  const int index = chosen_index(组合框_生产厂家);
+  const QString shown_name = index >= 0 ? stored_value_of(组合框_生产厂家, index) : QString();
+  组合框_生产厂家->combo_clear();
+  for (const Maker& maker : makers_in_use(外部数据库1)) 组合框_生产厂家->add_item(maker.name, int(maker.id));
+  组合框_生产厂家->set_current_index(-1);
+  if (shown != 0) show_maker(shown, shown_name);
+}
+
+void ReagentEditorWindow::show_in_combo(platform::ComboBox* combo, const QString& value) {
+  remove_extra_items(combo);
+  if (value.isEmpty()) {
+    combo->set_current_index(-1);
+    return;
+  }
+  int index = exact_index(combo, value);
+  if (index < 0) {
+    // Not in the list (a value removed from the lookup list): kept so that a save keeps it.
+    index = combo->add_item(value + QStringLiteral("(不在列表中)"));
+    combo->setItemData(index, value, kStoredValueRole);
+  }
+  combo->set_current_index(index);
+}
+
+void ReagentEditorWindow::show_maker(qint64 maker_id, const QString& maker_name) {
+  remove_extra_items(组合框_生产厂家);
+  if (maker_id == 0) {
+    组合框_生产厂家->set_current_index(-1);
+    return;
+  }
+  int index = 组合框_生产厂家->findData(int(maker_id));
+  if (index < 0) {
+    // A disabled (or removed) manufacturer: kept so that a save keeps it.
+    const QString text = maker_name.isEmpty() ? QStringLiteral("厂商") + QString::number(maker_id) + QStringLiteral("(已删除)")
+                                              : maker_name + QStringLiteral("(已停用)");
+    index = 组合框_生产厂家->add_item(text, int(maker_id));
+    组合框_生产厂家->setItemData(index, maker_name, kStoredValueRole);
+  }
+  组合框_生产厂家->set_current_index(index);
+}
+
+QString ReagentEditorWindow::chosen_unit() const {
+  const int i = chosen_index(组合框_试剂单位);
+  return i < 0 ? QString() : stored_value_of(组合框_试剂单位, i);
+}
+
+QString ReagentEditorWindow::chosen_group() const {
+  const int i = chosen_index(组合框_试剂组别);
+  return i < 0 ? QString() : stored_value_of(组合框_试剂组别, i);
+}
+
+qint64 ReagentEditorWindow::chosen_maker_id() const {
+  const int i = chosen_index(组合框_生产厂家);
+  return i < 0 ? 0 : 组合框_生产厂家->item_value(i);
+}
+
+void ReagentEditorWindow::prepare_reagent_grid() {
+  platform::Grid& grid = *高级表格_试剂信息;
+  grid.set_column_count(kColumns);
+  app::load_column_widths(grid, kGridKey, kGridWidths);
+  for (int c = 0; c < kColumns; ++c) grid.put_cell(0, c, kGridHeaders[c]);
+  grid.range_alignment(0, 0, 0, kColumns - 1, 2);
+}
+
+void ReagentEditorWindow::save_reagent_grid_widths() { app::save_column_widths(*高级表格_试剂信息, kGridKey); }
+
+void ReagentEditorWindow::fill_reagent_tree() {
+  platform::Tree& tree = *树型框_试剂信息;
+  tree.remove_all();
+  const int total = count_all_reagents(外部数据库1);
+  tree.append_item(-1, QStringLiteral("全部试剂[") + QString::number(std::max(total, 0)) + QStringLiteral("]"));
+  for (const GroupCount& g : reagent_group_counts(外部数据库1))
+    tree.append_item(0, g.group + QStringLiteral("[") + QString::number(g.count) + QStringLiteral("]"), 0, 1);
+  tree.open_item(0);
+  if (tree.count_items() > 1) tree.set_current_item(1);
+}
+
+void ReagentEditorWindow::refresh_tree_counts() {
+  platform::Tree& tree = *树型框_试剂信息;
+  if (tree.count_items() == 0) return;
+  const int total = count_all_reagents(外部数据库1);
+  if (total >= 0) tree.item_at(0)->setText(0, QStringLiteral("全部试剂[") + QString::number(total) + QStringLiteral("]"));
+  std::map<QString, int> counts;
+  for (const GroupCount& g : reagent_group_counts(外部数据库1)) counts[g.group] = g.count;
+  for (int i = 1; i < tree.count_items(); ++i) {
+    const QString name = tree_group_name(i);
+    if (const auto it = counts.find(name); it != counts.end())
+      tree.item_at(i)->setText(0, name + QStringLiteral("[") + QString::number(it->second) + QStringLiteral("]"));
+  }
+}
+
+QString ReagentEditorWindow::tree_group_name(int index) const {
+  return group_name_of(树型框_试剂信息->item_caption(index));
+}
+
+ReagentListQuery ReagentEditorWindow::build_reagent_query() {
+  ReagentListQuery query;
+  query.text = reagent_text_condition(编辑框_拼音检索->text());
+  if (单选框_停用试剂->isChecked()) query.status = ReagentStatusFilter::Disabled;
+  else if (单选框_非停用试剂->isChecked()) query.status = ReagentStatusFilter::InUse;
+  else query.status = ReagentStatusFilter::All;
+  const int item = 树型框_试剂信息->current_item();
+  if (item >= 0 && 树型框_试剂信息->item_depth(item) > 1) {
+    query.group = tree_group_name(item);
+    const int index = 组合框_试剂组别->find_text(query.group);
+    if (index >= 0) 组合框_试剂组别->set_current_index(index);
+  }
+  return query;
+}
+
+QStringList ReagentEditorWindow::grid_texts(const Reagent& r, int number) const {
+  return {QString::number(number),
+          r.name,
+          r.pinyin,
+          r.barcode,
+          r.spec,
+          r.maker_name,
+          r.unit,
+          QString::number(r.tests),
+          r.group,
+          platform::number_text(r.lower_limit),
+          platform::number_text(r.upper_limit),
+          r.tender_code,
+          r.approval_number,
+          r.registration_number,
+          r.certificate_expiry ? platform::chinese_date_text(*r.certificate_expiry) : QString(),
+          status_text(r.status),
+          QString(),
+          QString::number(r.id)};
+}
+
+void ReagentEditorWindow::style_grid_row(int row, const Reagent& r, bool recolour) {
+  platform::Grid& grid = *高级表格_试剂信息;
+  if (r.status == QLatin1String("0")) grid.range_text_colour(row, 2, row, 13, kRed);
+  else if (recolour) grid.range_text_colour(row, 2, row, 13, kBlack);
+  QTableWidgetItem* tick = grid.item(row - 1, kTickColumn);
+  if (!tick) {
+    tick = new QTableWidgetItem();
+    grid.setItem(row - 1, kTickColumn, tick);
+  }
+  tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  tick->setCheckState(r.label_print == QLatin1String("1") ? Qt::Checked : Qt::Unchecked);
+}
+
+void ReagentEditorWindow::write_grid_row(int row, const Reagent& r) {
+  platform::Grid& grid = *高级表格_试剂信息;
+  const QStringList texts = grid_texts(r, row);
+  for (int c = 1; c < kColumns; ++c) grid.put_cell(row, c, texts[c]);
+  style_grid_row(row, r, true);
+  grid.range_alignment(row, 0, row, 15, 2);
+}
+
+void ReagentEditorWindow::fill_reagent_grid(const std::vector<Reagent>& rows) {
+  platform::Grid& grid = *高级表格_试剂信息;
+  {
+    platform::GridBatch batch(grid);
+    grid.set_row_count(1);
+    QList<QStringList> texts;
+    texts.reserve(int(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) texts << grid_texts(rows[i], int(i) + 1);
+    grid.append_rows(texts);
+    for (size_t i = 0; i < rows.size(); ++i) style_grid_row(int(i) + 1, rows[i], false);
+    if (!rows.empty()) grid.range_alignment(1, 0, int(rows.size()), 15, 2);
+  }
+  标签_查询信息显示->setText(QStringLiteral("〖") + 树型框_试剂信息->item_caption(树型框_试剂信息->current_item()) +
+                             QStringLiteral("〗共有") + QString::number(rows.size()) + QStringLiteral("试剂信息。"));
+  if (!rows.empty()) grid.select_cell(1, 1);  // shows the first reagent
+}
+
+void ReagentEditorWindow::search_reagents_by_text() {
+  if (!connected()) return;
+  fill_reagent_grid(list_reagents(外部数据库1, build_reagent_query()));
+  编辑框_拼音检索->setFocus();
+}
+
+void ReagentEditorWindow::list_reagents_by_status() {
+  if (!connected()) return;
+  fill_reagent_grid(list_reagents(外部数据库1, build_reagent_query()));
+}
+
+void ReagentEditorWindow::list_reagents_of_tree_item() {
+  if (!connected()) return;
+  编辑框_试剂名称->clear();
+  编辑框_注册证号->clear();
+  编辑框_试题规格->clear();
+  编辑框_批准文号->clear();
+  fill_reagent_grid(list_reagents(外部数据库1, build_reagent_query()));
+  高级表格_试剂信息->setFocus();
+}
+
+void ReagentEditorWindow::show_picked_reagent() {
+  show_reagent_details();
+  超级按钮_添加记录->setText(kNewCaption);
+  reset_editor_field_colours();
+  编辑框_试剂名称->setFocus();
+  platform::set_entry_background(*编辑框_试剂名称, platform::kEntryHighlight);
+  高级表格_试剂信息->setFocus();
+}
+
+void ReagentEditorWindow::show_reagent_details() {
+  platform::Grid& grid = *高级表格_试剂信息;
+  const int row = grid.current_row();
+  if (row < 1) return;
+  const auto stored = read_reagent(外部数据库1, grid.cell_text(row, kIdColumn).toLongLong());
+  if (!stored) return;  // removed meanwhile: the fields keep what they showed
+  const Reagent& r = *stored;
+  编辑框_试剂名称->setText(r.name);
+  编辑框_批准文号->setText(r.approval_number);
+  编辑框_注册证号->setText(r.registration_number);
+  编辑框_可测人数->setText(QString::number(r.tests));
+  编辑框_试题规格->setText(r.spec);
+  标签_测试单位->setText(QStringLiteral("测试/") + r.unit);
+  shown_barcode_ = r.barcode.left(12);
+  编辑框_条形码->setText(shown_barcode_);
+  编辑框_招标编码->setText(r.tender_code);
+  show_maker(r.maker_id, r.maker_name);
+  show_in_combo(组合框_试剂单位, r.unit);
+  show_in_combo(组合框_试剂组别, r.group);
+  编辑框_库存下限->setText(platform::number_text(r.lower_limit));
+  编辑框_库存上限->setText(platform::number_text(r.upper_limit));
+  if (r.status == QLatin1String("0")) 组合框_是否停用->set_current_index(0);
+  else if (r.status == QLatin1String("1")) 组合框_是否停用->set_current_index(1);
+  选择框1->setChecked(r.label_print == QLatin1String("1"));
+  certificate_picture_path_ = r.certificate_path;
+  register_form_picture_path_ = r.form_path;
+  show_picture(kCertificatePicture, certificate_picture_path_);
+  show_picture(kRegisterFormPicture, register_form_picture_path_);
+  if (r.certificate_expiry) 日期框1->set_date(*r.certificate_expiry);
+  else 日期框1->set_no_date();
+}
+
+void ReagentEditorWindow::list_expired_certificates() {
+  const int item = 树型框_试剂信息->current_item();
+  if (item < 0 || 树型框_试剂信息->item_depth(item) != 2) {
+    desktop().message(QStringLiteral("请选择试剂组别!"), platform::kIconInformation, kTitleShort, this);
+    return;
+  }
+  const QString group = tree_group_name(item);
+  const auto rows = catalogue::list_expired_certificates(外部数据库1, group, desktop().now().date());
+  fill_reagent_grid(rows);
+  标签_查询信息显示->setText(group + QStringLiteral("共有") + QString::number(rows.size()) +
+                             QStringLiteral("条证书过期记录!"));
+  高级表格_试剂信息->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing
+
+bool ReagentEditorWindow::in_add_state() const { return 超级按钮_添加记录->text() == kSaveNewCaption; }
+
+QString ReagentEditorWindow::stored_barcode_text() const { return 编辑框_条形码->text() + 编辑框_校验->text(); }
+
+std::optional<Reagent> ReagentEditorWindow::checked_fields(qint64 id, bool* barcode_changed) {
+  auto refuse = [this](const QString& text, QWidget* focus = nullptr) {
+    desktop().message(text, platform::kIconInformation, kTitleAscii, this);
+    if (focus) {
+      focus->setFocus();
+      if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->isVisible()) combo->showPopup();
+    }
+    return std::nullopt;
+  };
+  const QString action = QStringLiteral("才能进行〖修改记录〗操作!");
+  if (编辑框_试剂名称->text().isEmpty()) return refuse(QStringLiteral("请输入试剂名称") + action);
+  if (编辑框_试题规格->text().isEmpty()) return refuse(QStringLiteral("请输入试剂规格") + action);
+  if (chosen_index(组合框_试剂单位) < 0) return refuse(QStringLiteral("请输入试剂单位") + action, 组合框_试剂单位);
+  if (platform::to_number(编辑框_可测人数->text()) < 0) return refuse(QStringLiteral("可测次数不能为负数!"));
+  if (chosen_index(组合框_试剂组别) < 0) return refuse(QStringLiteral("请输入试剂组别") + action, 组合框_试剂组别);
+  if (chosen_index(组合框_生产厂家) < 0)
+    return refuse(QStringLiteral("请输入试剂生产厂家") + action, 组合框_生产厂家);
+  if (编辑框_库存上限->text().isEmpty() || 编辑框_库存下限->text().isEmpty())
+    return refuse(QStringLiteral("试剂库存上限值、下限值为必填项，否软件库存报警功能将失效!"));
+  const double upper = platform::to_number(编辑框_库存上限->text());
+  const double lower = platform::to_number(编辑框_库存下限->text());
+  if (upper < 0 || lower < 0) return refuse(QStringLiteral("试剂上下限值不能小于0,请重新输入!"));
+  if (upper < lower) return refuse(QStringLiteral("试剂上限值不能小于下限值,请重新输入!"));
+
+  // A new reagent always stores its barcode; a shown one only when the box was changed.
+  const bool changed = id == 0 || 编辑框_条形码->text() != shown_barcode_;
+  if (barcode_changed) *barcode_changed = changed;
+  if (changed && reagent_barcode_in_use(id))
+    return refuse(QStringLiteral("条码〖") + 编辑框_条形码->text() + QStringLiteral("〗已被使用,请重新输入!"));
+
+  Reagent r;
+  r.id = id;
+  r.name = 编辑框_试剂名称->text();
+  r.pinyin = 编辑框_拼音代码->text();
+  r.spec = 编辑框_试题规格->text();
+  r.unit = chosen_unit();
+  r.group = chosen_group();
+  r.maker_id = chosen_maker_id();
+  r.approval_number = 编辑框_批准文号->text();
+  r.barcode = stored_barcode_text();
+  r.status = QString::number(组合框_是否停用->current_value());
+  r.lower_limit = lower;
+  r.upper_limit = upper;
+  r.tests = static_cast<qint64>(platform::to_number(编辑框_可测人数->text()));
+  r.label_print = 选择框1->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+  r.certificate_path = certificate_picture_path_;
+  r.form_path = register_form_picture_path_;
+  r.certificate_expiry = 日期框1->date();
+  r.registration_number = 编辑框_注册证号->text();
+  r.tender_code = 编辑框_招标编码->text();
+  return r;
+}
+
+bool ReagentEditorWindow::reagent_barcode_in_use(qint64 except_id) {
+  if (编辑框_条形码->text().isEmpty()) return false;
+  // A count that cannot be read is no proof that the number is free.
+  return barcode_in_use(外部数据库1, stored_barcode_text(), except_id) != std::optional<bool>(false);
+}
+
+// Texts that the stored columns cannot hold make the save fail as a failed write would.
+static bool fits_columns(const Reagent& r) {
+  return r.certificate_path.size() <= kMaxPathLength && r.form_path.size() <= kMaxPathLength &&
+         r.registration_number.size() <= kMaxPathLength && r.tender_code.size() <= kMaxPathLength;
+}
+
+void ReagentEditorWindow::add_button_clicked() {
+  if (in_add_state()) save_new_reagent();
+  else start_new_reagent();
+}
+
+void ReagentEditorWindow::start_new_reagent() {
+  if (!connected()) return;
+  超级按钮_添加记录->setText(kSaveNewCaption);
+  编辑框_试剂名称->clear();
+  编辑框_试题规格->clear();
+  编辑框_批准文号->clear();
+  编辑框_注册证号->clear();
+  编辑框_招标编码->clear();
+  编辑框_可测人数->clear();
+  编辑框_库存下限->setText(QStringLiteral("0"));
+  编辑框_库存上限->setText(QStringLiteral("0"));
+  组合框_是否停用->set_current_index(1);
+  选择框1->setChecked(true);
+  日期框1->set_date(default_certificate_expiry_);
+  clear_certificate_picture(kCertificatePicture);
+  clear_certificate_picture(kRegisterFormPicture);
+  const int item = 树型框_试剂信息->current_item();
+  if (item >= 0 && 树型框_试剂信息->item_depth(item) > 1) {
+    const int index = exact_index(组合框_试剂组别, tree_group_name(item));
+    if (index >= 0) 组合框_试剂组别->set_current_index(index);
+  }
+  编辑框_条形码->setText(new_reagent_barcode(外部数据库1));
+  reset_editor_field_colours();
+  编辑框_试剂名称->setFocus();
+  platform::set_entry_background(*编辑框_试剂名称, platform::kEntryHighlight);
+}
+
+void ReagentEditorWindow::save_new_reagent() {
+  auto fields = checked_fields(0, nullptr);
+  if (!fields) return;
+  const QString name = fields->name;
+  const qint64 id = fits_columns(*fields) ? add_reagent(外部数据库1, *fields) : -1;
+  if (id < 0) {
+    desktop().message(QStringLiteral("试剂〖") + name + QStringLiteral("〗添加失败！"), platform::kIconInformation,
+                      kTitle, this);
+    return;  // the add state stays
+  }
+  desktop().message(QStringLiteral("试剂〖") + name + QStringLiteral("〗添加成功！"), platform::kIconInformation, kTitle,
+                    this);
+  emit catalogue_events().reagents_changed();
+  refresh_tree_counts();
+  if (const auto stored = read_reagent(外部数据库1, id)) {
+    platform::Grid& grid = *高级表格_试剂信息;
+    const int row = grid.append_rows({grid_texts(*stored, grid.row_count())});
+    style_grid_row(row, *stored, false);
+    grid.range_alignment(row, 0, row, 15, 2);
+    grid.select_cell(row, 1);  // shows it and leaves the add state
+  }
+  超级按钮_添加记录->setText(kNewCaption);
+}
+
+void ReagentEditorWindow::modify_reagent() {
+  if (in_add_state()) {
+    desktop().message(QStringLiteral("你处于新增编辑状态，不能进行修改试剂信息操作，单击表项可以取消新增！"),
+                      platform::kIconWarning, kTitle, this);
+    return;
+  }
+  platform::Grid& grid = *高级表格_试剂信息;
+  const int row = grid.current_row();
+  if (row < 1) {
+    desktop().message(QStringLiteral("请选择你要修改的试剂信息记录！"), platform::kIconWarning, kTitle, this);
+    return;
+  }
+  bool barcode_changed = false;
+  auto fields = checked_fields(grid.cell_text(row, kIdColumn).toLongLong(), &barcode_changed);
+  if (!fields) return;
+  const QString listed_name = grid.cell_text(row, 1);
+  const bool saved = fits_columns(*fields) && update_reagent(外部数据库1, *fields, barcode_changed);
+  if (saved) {
+    desktop().message(QStringLiteral("试剂名称为[") + listed_name + QStringLiteral("]信息修改成功！"),
+                      platform::kIconInformation, kTitle, this);
+    if (const auto stored = read_reagent(外部数据库1, fields->id)) {
+      write_grid_row(row, *stored);
+      shown_barcode_ = stored->barcode.left(12);
+    }
+    emit catalogue_events().reagents_changed();
+  } else {
+    desktop().message(QStringLiteral("试剂名称为[") + listed_name + QStringLiteral("]信息修改失败！"),
+                      platform::kIconInformation, kTitle, this);
+  }
+  超级按钮_添加记录->setText(kNewCaption);
+}
+
+void ReagentEditorWindow::copy_reagent() {
+  编辑框_试剂名称->setText(QStringLiteral("复制的 ") + 编辑框_试剂名称->text());
+  超级按钮_添加记录->setText(kSaveNewCaption);
+  编辑框_条形码->setText(connected() ? new_reagent_barcode(外部数据库1) : QString());
+}
+
+void ReagentEditorWindow::delete_reagent() {
+  platform::Grid& grid = *高级表格_试剂信息;
+  const int row = grid.current_row();
+  if (row < 1) {
+    desktop().message(QStringLiteral("请选择你要删除的试剂信息！"), platform::kIconWarning, kTitle, this);
+    return;
+  }
+  const QString name = grid.cell_text(row, 1);
+  if (desktop().message(QStringLiteral("你直的要删除〖") + name + QStringLiteral("〗试剂信息吗？"),
+                        platform::kOkCancel | platform::kIconWarning, QStringLiteral("删除提示"),
+                        this) != platform::kAnswerOk)
+    return;
+  switch (catalogue::delete_reagent(外部数据库1, grid.cell_text(row, kIdColumn).toLongLong(), name)) {
+    case DeleteOutcome::InUse:
+      desktop().message(QStringLiteral("〖") + name + QStringLiteral("〗的试剂信息已被使用,不能对期进行删除操作！"),
+                        platform::kIconWarning, kTitle, this);
+      return;
+    case DeleteOutcome::Failed:
+      desktop().message(QStringLiteral("〖") + name + QStringLiteral("〗删除失败！"), platform::kIconInformation,
+                        kTitleFriend, this);
+      return;
+    case DeleteOutcome::Deleted:
+      break;
+  }
+  desktop().message(QStringLiteral("〖") + name + QStringLiteral("〗删除成功！"), platform::kIconInformation,
+                    kTitleFriend, this);
+  grid.delete_row(row);
+  app::renumber_grid_rows(grid);
+  refresh_tree_counts();
+  emit catalogue_events().reagents_changed();
+}
+
+std::vector<qint64> ReagentEditorWindow::listed_reagent_ids() const {
+  std::vector<qint64> ids;
+  for (int row = 1; row < 高级表格_试剂信息->row_count(); ++row)
+    ids.push_back(高级表格_试剂信息->cell_text(row, kIdColumn).toLongLong());
+  return ids;
+}
+
+std::map<qint64, int> ReagentEditorWindow::grid_rows_by_id() const {
+  std::map<qint64, int> rows;
+  for (int row = 1; row < 高级表格_试剂信息->row_count(); ++row)
+    rows.emplace(高级表格_试剂信息->cell_text(row, kIdColumn).toLongLong(), row);
+  return rows;
+}
+
+void ReagentEditorWindow::set_limits_of_list(LimitKind kind, double value, const QString& success,
+                                             const QString& failure, const QString& log_item) {
+  const LimitsOutcome outcome = set_limits(外部数据库1, listed_reagent_ids(), kind, value, log_item);
+  if (!outcome.ok) {
+    desktop().message(failure, platform::kIconWarning, kTitleAscii, this);
+    return;
+  }
+  const QString text = platform::number_text(value);
+  const auto rows = grid_rows_by_id();
+  for (qint64 id : outcome.updated) {
+    const int row = rows.at(id);
+    if (kind != LimitKind::Upper) 高级表格_试剂信息->put_cell(row, 9, text);
+    if (kind != LimitKind::Lower) 高级表格_试剂信息->put_cell(row, 10, text);
+  }
+  QString message = success;
+  if (!outcome.missing.empty())
+    message += QStringLiteral("\n其中") + QString::number(outcome.missing.size()) +
+               QStringLiteral("种试剂已不在试剂信息库中，未能设置。");
+  desktop().message(message, outcome.missing.empty() ? platform::kIconInformation : platform::kIconWarning,
+                    kTitleAscii, this);
+  if (!outcome.updated.empty()) emit catalogue_events().reagents_changed();
+}
+
+void ReagentEditorWindow::set_all_lower_limits() {
+  const auto typed = desktop().input_text(QStringLiteral("请输入你想设置的试剂下限值"),
+                                          QStringLiteral("试剂下限值设置窗口"), QStringLiteral("1"), false, this);
+  if (!typed) return;
+  const double value = platform::to_number(typed->trimmed());
+  if (value < 0) {
+    desktop().message(QStringLiteral("试剂上下限值不能小于0,请重新输入!"), platform::kIconInformation, kTitleAscii, this);
+    return;
+  }
+  if (desktop().message(QStringLiteral("所有试剂下限值将设置为:〖") + platform::number_text(value) +
+                            QStringLiteral("〗,你确定本次操作吗?"),
+                        platform::kYesNo | platform::kIconInformation, kTitleAscii, this) != platform::kAnswerYes)
+    return;
+  set_limits_of_list(LimitKind::Lower, value, QStringLiteral("试剂下限值设置成功!"),
+                     QStringLiteral("试剂下限值设置失败!"), QStringLiteral("一键设置试剂下限"));
+}
+
+void ReagentEditorWindow::set_all_upper_limits() {
+  const auto typed = desktop().input_text(QStringLiteral("请输入你想设置的试剂上限值"),
+                                          QStringLiteral("试剂上限值设置窗口"), QStringLiteral("10"), false, this);
+  if (!typed) return;
+  const double typed_value = platform::to_number(typed->trimmed());
+  if (typed_value < 0) {
+    desktop().message(QStringLiteral("试剂上下限值不能小于0,请重新输入!"), platform::kIconInformation, kTitleAscii, this);
+    return;
+  }
+  const double value = std::trunc(typed_value);  // the upper limit is a whole number
+  if (desktop().message(QStringLiteral("所有试剂上限值将设置为:〖") + platform::number_text(value) +
+                            QStringLiteral("〗,你确定本次操作吗?"),
+                        platform::kYesNo | platform::kIconInformation, kTitleAscii, this) != platform::kAnswerYes)
+    return;
+  set_limits_of_list(LimitKind::Upper, value, QStringLiteral("试剂上限值设置成功!"),
+                     QStringLiteral("试剂上限值设置失败!"), QStringLiteral("一键设置试剂上限"));
+}
+
+void ReagentEditorWindow::clear_all_limits() {
+  if (desktop().message(QStringLiteral("你是否真的要取消试剂库存上下限报警设置?取消后将有报警提示!"),
+                        platform::kYesNo, kTitleAscii, this) != platform::kAnswerYes)
+    return;
+  set_limits_of_list(LimitKind::Both, 0, QStringLiteral("你已成功取消试剂上下限报警设置!"),
+                     QStringLiteral("取消试剂上下限报警设置失败!"), QStringLiteral("一键取消试剂上下限"));
+}
+
+void ReagentEditorWindow::offer_new_unit() {
+  if (offering_ || !connected()) return;
+  const QString typed = 组合框_试剂单位->currentText();
+  if (typed.isEmpty() || chosen_index(组合框_试剂单位) >= 0) return;
+  if (组合框_试剂单位->select_text(typed) >= 0) return;  // a typed beginning picks the unit
+  offering_ = true;
+  组合框_试剂单位->set_current_index(-1);
+  组合框_试剂单位->setEditText(typed);
+  if (desktop().message(QStringLiteral("试剂单位中没有单位名称为[") + typed +
+                            QStringLiteral("]信息,是否将其添加到数据库中？"),
+                        platform::kYesNo | platform::kIconQuestion, kTitle, this) == platform::kAnswerYes) {
+    if (add_lookup_value(外部数据库1, kUnits, typed)) {
+      desktop().message(QStringLiteral("试剂单位〖") + typed + QStringLiteral("〗添加成功！"));
+      reload_units_and_groups();
+      组合框_试剂单位->select_text(typed);
+    } else {
+      desktop().message(QStringLiteral("试剂单位〖") + typed + QStringLiteral("〗添加失败！"));
+    }
+  }
+  offering_ = false;
+}
+
+void ReagentEditorWindow::offer_new_group() {
+  if (offering_ || !connected()) return;
+  const QString typed = 组合框_试剂组别->currentText();
+  if (typed.isEmpty() || chosen_index(组合框_试剂组别) >= 0) return;
+  if (组合框_试剂组别->select_text(typed) >= 0) return;
+  offering_ = true;
+  组合框_试剂组别->set_current_index(-1);
+  组合框_试剂组别->setEditText(typed);
+  if (desktop().message(QStringLiteral("试剂组别中没有组别名称为[") + typed +
+                            QStringLiteral("]的信息,是否将其添加到数据库中？"),
+                        platform::kYesNo | platform::kIconQuestion, kTitle, this) == platform::kAnswerYes) {
+    if (add_lookup_value(外部数据库1, kReagentGroups, typed)) {
+      desktop().message(QStringLiteral("试剂组别〖") + typed + QStringLiteral("〗添加成功！"));
+      reload_units_and_groups();
+      组合框_试剂组别->select_text(typed);
+      编辑框_批准文号->setFocus();
+    } else {
+      desktop().message(QStringLiteral("试剂组别〖") + typed + QStringLiteral("〗添加失败！"));
+    }
+  }
+  offering_ = false;
+}
+
+void ReagentEditorWindow::offer_new_maker() {
+  if (offering_ || !connected()) return;
+  const QString typed = 组合框_生产厂家->currentText();
+  if (typed.isEmpty() || chosen_index(组合框_生产厂家) >= 0) return;
+  if (组合框_生产厂家->select_text(typed) >= 0) return;
+  offering_ = true;
+  组合框_生产厂家->set_current_index(-1);
+  组合框_生产厂家->setEditText(typed);
+  if (desktop().message(QStringLiteral("生产厂家中没有名称为[") + typed +
+                            QStringLiteral("]的信息,是否将其添加到数据库中？"),
+                        platform::kYesNo | platform::kIconQuestion, kTitle, this) == platform::kAnswerYes) {
+    if (add_maker(外部数据库1, typed) > 0) {
+      desktop().message(QStringLiteral("生产厂家〖") + typed + QStringLiteral("〗添加成功！"));
+      reload_makers();
+      组合框_生产厂家->select_text(typed);
+      编辑框_条形码->setFocus();
+      emit catalogue_events().manufacturers_changed();
+    } else {
+      desktop().message(QStringLiteral("生产厂家〖") + typed + QStringLiteral("〗添加失败！"));
+    }
+  }
+  offering_ = false;
+}
+
+void ReagentEditorWindow::renew_reagent_pinyin() {
+  编辑框_拼音代码->setText(platform::make_pinyin_code(编辑框_试剂名称->text()).toUpper());
+  draw_barcode_preview();
+}
+
+void ReagentEditorWindow::fill_approval_number_template() {
+  编辑框_批准文号->setText(QStringLiteral("X食药监械生产许[准]XXX号"));
+}
+
+void ReagentEditorWindow::fill_registration_number_template() {
+  编辑框_注册证号->setText(QStringLiteral("X食药监械(准)字XXXX第XXX号"));
+}
+
+void ReagentEditorWindow::open_lookup_list(int category) {
+  // The lookup window refills the two boxes by itself; what they showed is chosen again after.
+  const QString unit = chosen_unit();
+  const QString group = chosen_group();
+  open_lookup_field_window(this, category, kLookupOpenerReagentEditor);
+  if (!connected()) return;
+  reload_units_and_groups();
+  if (!unit.isEmpty()) show_in_combo(组合框_试剂单位, unit);
+  if (!group.isEmpty()) show_in_combo(组合框_试剂组别, group);
+}
+
+void ReagentEditorWindow::open_unit_list() { open_lookup_list(kUnits); }
+
+void ReagentEditorWindow::open_group_list() { open_lookup_list(kReagentGroups); }
+
+void ReagentEditorWindow::open_maker_list() {
+  open_partner_window(this, PartnerMode::Manufacturer);
+  reload_makers();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Barcodes
+
+void ReagentEditorWindow::draw_barcode_preview() {
+  editor_barcode_control->barcode_control_move(3, 5, 210, 80);
+  editor_barcode_control->barcode_control_set_code(编辑框_条形码->text());
+  编辑框_校验->setText(editor_barcode_control->barcode_control_check_text());
+  editor_barcode_control->barcode_control_refresh();
+  画板1->set_caption(QStringLiteral("试剂名称：") + 编辑框_试剂名称->text());
+}
+
+void ReagentEditorWindow::repair_barcode_display() {
+  画板1->update();
+  draw_barcode_preview();
+}
+
+void ReagentEditorWindow::define_barcodes_in_batch() {
+  if (!app::is_administrator()) {
+    desktop().message(QStringLiteral("只有系统管理员才有[批量定义条码]这个权限！"), platform::kIconWarning, kTitle, this);
+    return;
+  }
+  if (desktop().message(QStringLiteral("批量定义条码会删除原来输入的条码信息，你确定执行本操作吗？"),
+                        platform::kYesNo | platform::kIconWarning, kTitle, this) != platform::kAnswerYes)
+    return;
+  const auto typed = desktop().input_text(QStringLiteral("请输入你的登陆密码:"), QStringLiteral("批量定义条码密码输入窗口"),
+                                          QString(), true, this);
+  if (!typed) return;
+  if (!user_password_matches(外部数据库1, app::session().current_user_id.toLongLong(), *typed)) {
+    desktop().message(QStringLiteral("密码不正确,批量定义条码信息失败，请重新输入验证密码!"), platform::kIconWarning,
+                      kTitleAscii, this);
+    return;
+  }
+  const QString item = QStringLiteral("〖") + 树型框_试剂信息->item_caption(树型框_试剂信息->current_item()) +
+                       QStringLiteral("〗");
+  const BatchBarcodeOutcome outcome = define_batch_barcodes(外部数据库1, listed_reagent_ids());
+  if (!outcome.ok) {
+    desktop().message(item + QStringLiteral("条码信息生成失败！"), platform::kIconWarning, kTitleShort, this);
+    return;
+  }
+  platform::Grid& grid = *高级表格_试剂信息;
+  const auto rows = grid_rows_by_id();
+  for (const auto& [id, code] : outcome.numbered) grid.put_cell(rows.at(id), 3, code);
+  if (!in_add_state()) show_reagent_details();
+  const QString numbered = QString::number(outcome.numbered.size());
+  if (outcome.not_numbered.empty()) {
+    desktop().message(item + QStringLiteral("条码信息生成成功！共为") + numbered + QStringLiteral("种试剂生成了条码。"),
+                      platform::kIconInformation, kTitleShort, this);
+  } else {
+    QStringList names;
+    for (qint64 id : outcome.not_numbered) names << grid.cell_text(rows.at(id), 1);
+    desktop().message(item + QStringLiteral("共为") + numbered + QStringLiteral("种试剂生成了条码，以下") +
+                          QString::number(outcome.not_numbered.size()) + QStringLiteral("种试剂未能生成条码：") +
+                          names.join(QStringLiteral("、")),
+                      platform::kIconWarning, kTitleShort, this);
+  }
+  if (!outcome.numbered.empty()) emit catalogue_events().reagents_changed();
+}
+
+void ReagentEditorWindow::print_current_barcode() {
+  if (!app::check_permission_worded(33, app::CheckKind::RefusedOnZero,
+                                    QStringLiteral("〗目前没有打印条形码权限，如果要使用本功能请与管理员联系！"), this))
+    return;
+  画板1->setFrameShape(QFrame::NoFrame);
+  draw_barcode_preview();
+  if (!print_panel_label(打印机1, *画板1)) {
+    desktop().message(QStringLiteral("条形码打印失败，请检查打印机！"), platform::kIconWarning, kTitle, this);
+    return;
+  }
+  app::write_operation_log(外部数据库1, kReagentLogCategory,
+                           QStringLiteral("打印[") + 编辑框_试剂名称->text() + QStringLiteral("]"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pictures
+
+PictureBox* ReagentEditorWindow::picture_box(PictureSlot slot) const {
+  return slot == kCertificatePicture ? 图片框_器械注册证 : 图片框_注册证登记表;
+}
+
+QString& ReagentEditorWindow::held_path(PictureSlot slot) {
+  return slot == kCertificatePicture ? certificate_picture_path_ : register_form_picture_path_;
+}
+
+void ReagentEditorWindow::show_picture(PictureSlot slot, const QString& path) {
+  picture_box(slot)->set_picture_bytes(read_picture_file(path));
+}
+
+void ReagentEditorWindow::show_certificate_picture_menu(PictureSlot slot, const QPoint& global_position) {
+  (slot == kCertificatePicture ? 注册证右键 : 登记表右键)->popup(global_position);
+}
+
+void ReagentEditorWindow::import_certificate_picture(PictureSlot slot) {
+  const QString path = desktop().open_file_name(QString(), picture_file_filter(), QString(), this);
+  if (path.isEmpty()) return;  // the box and its held path stay as they were
+  picture_box(slot)->set_picture_bytes(read_picture_file(path));
+  held_path(slot) = path;
+}
+
+void ReagentEditorWindow::clear_certificate_picture(PictureSlot slot) {
+  picture_box(slot)->clear_picture();
+  held_path(slot).clear();
+}
+
+void ReagentEditorWindow::preview_certificate_picture(PictureSlot slot) {
+  PictureBox* box = picture_box(slot);
+  if (!box->has_picture()) {
+    desktop().message(slot == kCertificatePicture
+                          ? QStringLiteral("没有可预览的图片信息，请单击右键导入照片后再预览！")
+                          : QStringLiteral("没有可预览的图片信息，请导入照片后再预览！"),
+                      platform::kIconError, kTitle, this);
+    return;
+  }
+  show_certificate_preview(QStringLiteral("〖") + 编辑框_试剂名称->text() + QStringLiteral("〗") +
+                               (slot == kCertificatePicture ? QStringLiteral("医疗器械注册证图片")
+                                                            : QStringLiteral("医疗器械注册证登记表图片")),
+                           box->picture_bytes());
+}
+
+}  // namespace catalogue

@@ -40,6 +40,11 @@ QString settings_ini_path() { return run_directory() + QStringLiteral("/ljpz.ini
 QString install_ini_path() { return run_directory() + QStringLiteral("/install.ini"); }
 QString default_backup_folder() { return QDir::homePath() + QStringLiteral("/试剂管理系统数据_备份"); }
 
+bool help_reminders_on() {
+  return platform::IniFile(settings_ini_path()).read(QStringLiteral("设置"), QStringLiteral("帮助提醒")) ==
+         QStringLiteral("打开");
+}
+
 InstallSettings load_install_settings() {
   platform::IniFile ini(install_ini_path());
   InstallSettings s;

@@ -12,6 +12,8 @@ QString database_path();       // date/ljsjk.db
 QString settings_ini_path();    // ljpz.ini (workstation settings)
 QString install_ini_path();     // install.ini (keys, codes, commands)
 QString default_backup_folder();
+// The workstation's choice of tips on the controls (ljpz.ini [设置] 帮助提醒 = 打开).
+bool help_reminders_on();
 
 struct InstallSettings {
   QString database_key;       // six Chinese characters

@@ -1,10 +1,8 @@
 #include "app/main_window.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QCursor>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -12,9 +10,9 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <algorithm>
 
 #include "app/backup.h"
 #include "app/connection.h"
@@ -23,17 +21,13 @@
 #include "app/permissions.h"
 #include "app/session.h"
 #include "app/start.h"
-#include "app/window_drag.h"
 #include "catalogue/catalogue_values.h"
 #include "catalogue/lookup_field_window.h"
 #include "catalogue/partner_window.h"
 #include "catalogue/reagent_editor_window.h"
 #include "platform/barcode_control.h"
-#include "platform/colours.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
-#include "platform/ini_file.h"
-#include "platform/texts.h"
 #include "receiving/inbound_page.h"
 
 namespace app {
@@ -41,70 +35,15 @@ namespace {
 
 const QString kMaximised = QStringLiteral("最大化");
 const QString kOriginal = QStringLiteral("原始");
-constexpr int kLabelWidth = 70;
-constexpr int kLabelHeight = 32;
-constexpr int kTabCount = 8;
-
-QString picture(const char* name) { return QStringLiteral(":/app/resources/") + QString::fromLatin1(name); }
-
-QLabel* picture_label(QWidget* parent, const QString& name, const char* file) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  label->setPixmap(QPixmap(picture(file)));
-  label->setScaledContents(true);
-  return label;
-}
-
-QLabel* text_label(QWidget* parent, const QString& name, Qt::Alignment alignment) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  label->setAlignment(alignment);
-  label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-  return label;
-}
-
-QToolButton* window_button(QWidget* parent, const QString& name, const char* file, const QString& tip) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(name);
-  b->setIcon(QIcon(picture(file)));
-  b->setToolTip(tip);
-  b->setAutoRaise(true);
-  b->setFocusPolicy(Qt::NoFocus);
-  b->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
-                                  "QToolButton:hover { background: rgba(255, 255, 255, 60); }"));
-  return b;
-}
-
-bool help_reminders_on() {
-  return platform::IniFile(settings_ini_path()).read(QStringLiteral("设置"), QStringLiteral("帮助提醒")) ==
-         QStringLiteral("打开");
-}
-
-const QStringList kWeekdays = {QStringLiteral("星期一"), QStringLiteral("星期二"), QStringLiteral("星期三"),
-                               QStringLiteral("星期四"), QStringLiteral("星期五"), QStringLiteral("星期六"),
-                               QStringLiteral("星期日")};
 
 }  // namespace
-
-void set_page_label_look(QLabel* label, bool selected) {
-  label->setProperty("selected", selected);
-  const QString colour = platform::colour_from_bgr(selected ? 0x000080 : 0xFFFFFF).name();
-  label->setStyleSheet(QStringLiteral("QLabel { border-image: url(%1); color: %2; }")
-                           .arg(picture(selected ? "label_on.png" : "label_off.png"), colour));
-}
-
-QString main_window_date_text(const QDate& date) {
-  return platform::chinese_date_text(date) + QStringLiteral("  ") + kWeekdays.value(date.dayOfWeek() - 1) +
-         QStringLiteral("  版本：5.0dorid");
-}
 
 QString current_user_text() {
   return QStringLiteral(" 当前用户：") + session().unit_name + QStringLiteral("[") + session().current_user_name +
          QStringLiteral("]");
 }
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
-  load_app_resources();
+MainWindow::MainWindow(QWidget* parent) : BandedWindow(parent) {
   setObjectName(QStringLiteral("MainWindow"));
   build_frame();
   build_settings_menu();
@@ -120,80 +59,48 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::build_frame() {
-  外形框_窗口上 = new QFrame(this);
-  外形框_窗口上->setObjectName(QStringLiteral("外形框_窗口上"));
-  标签_上左 = picture_label(外形框_窗口上, QStringLiteral("标签_上左"), "top_left.png");
-  标签_上中 = picture_label(外形框_窗口上, QStringLiteral("标签_上中"), "top_middle.png");
-  标签_上右 = picture_label(外形框_窗口上, QStringLiteral("标签_上右"), "top_right.png");
+  build_top_band();
+  标签_试剂入库 = add_page_label(QStringLiteral("标签_试剂入库"), QStringLiteral("试剂入库"));
+  标签_试剂出库 = add_page_label(QStringLiteral("标签_试剂出库"), QStringLiteral("试剂出库"));
+  标签_试剂报损 = add_page_label(QStringLiteral("标签_试剂报损"), QStringLiteral("试剂报损"));
+  标签_试剂采购 = add_page_label(QStringLiteral("标签_试剂采购"), QStringLiteral("试剂采购"));
+  标签_报表查询 = add_page_label(QStringLiteral("标签_报表查询"), QStringLiteral("报表查询"));
+  标签_条码打印 = add_page_label(QStringLiteral("标签_条码打印"), QStringLiteral("条码打印"));
+  标签_温度湿度 = add_page_label(QStringLiteral("标签_温度湿度"), QStringLiteral("温度记录"));
+  标签_软件设置 = add_page_label(QStringLiteral("标签_软件设置"), QStringLiteral("软件设置"));
 
-  const std::pair<QLabel**, const char*> labels[] = {
-      {&标签_试剂入库, "试剂入库"}, {&标签_试剂出库, "试剂出库"}, {&标签_试剂报损, "试剂报损"},
-      {&标签_试剂采购, "试剂采购"}, {&标签_报表查询, "报表查询"}, {&标签_条码打印, "条码打印"},
-      {&标签_温度湿度, "温度记录"}, {&标签_软件设置, "软件设置"}};
-  const QString names[] = {QStringLiteral("标签_试剂入库"), QStringLiteral("标签_试剂出库"),
-                           QStringLiteral("标签_试剂报损"), QStringLiteral("标签_试剂采购"),
-                           QStringLiteral("标签_报表查询"), QStringLiteral("标签_条码打印"),
-                           QStringLiteral("标签_温度湿度"), QStringLiteral("标签_软件设置")};
-  for (int i = 0; i < kTabCount; ++i) {
-    QLabel* label = new QLabel(QString::fromUtf8(labels[i].second), 外形框_窗口上);
-    label->setObjectName(names[i]);
-    label->setAlignment(Qt::AlignCenter);
-    label->setCursor(Qt::PointingHandCursor);
-    label->installEventFilter(this);
-    set_page_label_look(label, false);
-    *labels[i].first = label;
-  }
-
-  透明标签_LOGO = text_label(外形框_窗口上, QStringLiteral("透明标签_LOGO"), Qt::AlignRight | Qt::AlignVCenter);
+  透明标签_LOGO = band_text_label(外形框_窗口上, QStringLiteral("透明标签_LOGO"), Qt::AlignRight | Qt::AlignVCenter);
   透明标签_LOGO->setText(QStringLiteral("禾檀栎蕴 5.0"));
   透明标签_LOGO->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 16px;"
                                               " font-weight: bold; padding-right: 6px;"));
-  透明标签 = text_label(外形框_窗口上, QStringLiteral("透明标签"), Qt::AlignLeft | Qt::AlignVCenter);
-  透明标签->setText(QStringLiteral("栎蕴  试剂管理系统"));
-  透明标签->setStyleSheet(QStringLiteral("color: white; background: transparent; font-weight: bold;"
-                                         " padding-left: 54px;"));
-  透明标签->installEventFilter(this);
-  new WindowDrag(*this, *透明标签, [this] { return program_values().main_window_state != kMaximised; });
+  build_title(QStringLiteral("栎蕴  试剂管理系统"),
+              [] { return program_values().main_window_state != kMaximised; });
+  透明标签->installEventFilter(this);  // a double click toggles the size
 
-  图形按钮_最小化 = window_button(外形框_窗口上, QStringLiteral("图形按钮_最小化"), "button_minimise.png",
-                                  QStringLiteral("最小化"));
-  图形按钮_还原 = window_button(外形框_窗口上, QStringLiteral("图形按钮_还原"), "button_restore.png",
-                                QStringLiteral("还原"));
-  图形按钮_关闭 = window_button(外形框_窗口上, QStringLiteral("图形按钮_关闭"), "button_close.png",
-                                QStringLiteral("退出"));
+  图形按钮_最小化 = add_window_button(QStringLiteral("图形按钮_最小化"), "button_minimise.png", QStringLiteral("最小化"));
+  图形按钮_还原 = add_window_button(QStringLiteral("图形按钮_还原"), "button_restore.png", QStringLiteral("还原"));
+  图形按钮_关闭 = add_window_button(QStringLiteral("图形按钮_关闭"), "button_close.png", QStringLiteral("退出"));
   connect(图形按钮_最小化, &QToolButton::clicked, this, &MainWindow::minimise_main_window_to_tray);
   connect(图形按钮_还原, &QToolButton::clicked, this, &MainWindow::toggle_main_window_size);
   connect(图形按钮_关闭, &QToolButton::clicked, this, [] { open_exit_dialog(); });
 
-  标签_左中 = picture_label(this, QStringLiteral("标签_左中"), "edge.png");
-  标签_右中 = picture_label(this, QStringLiteral("标签_右中"), "edge.png");
-
-  外形框_界面 = new QFrame(this);
-  外形框_界面->setObjectName(QStringLiteral("外形框_界面"));
-  高级选择夹_界面 = new QTabWidget(外形框_界面);
-  高级选择夹_界面->setObjectName(QStringLiteral("高级选择夹_界面"));
-  高级选择夹_界面->setDocumentMode(true);
-  高级选择夹_界面->tabBar()->hide();
   // Tab 0 is the receiving page once the connection is open; tab 6 holds the barcode panel.
-  const QString tab_names[] = {QStringLiteral("试剂入库"), QStringLiteral("试剂出库"), QStringLiteral("试剂报损"),
-                               QStringLiteral("试剂采购"), QStringLiteral("报表查询"), QStringLiteral("软件设置"),
-                               QStringLiteral("条码打印"), QStringLiteral("温度记录")};
-  for (int i = 0; i < kTabCount; ++i) 高级选择夹_界面->addTab(new QWidget, tab_names[i]);
+  build_page_area({QStringLiteral("试剂入库"), QStringLiteral("试剂出库"), QStringLiteral("试剂报损"),
+                   QStringLiteral("试剂采购"), QStringLiteral("报表查询"), QStringLiteral("软件设置"),
+                   QStringLiteral("条码打印"), QStringLiteral("温度记录")});
   画板1 = new QFrame(高级选择夹_界面->widget(6));
   画板1->setObjectName(QStringLiteral("画板1"));
   画板1->setFrameShape(QFrame::Box);
   画板1->setGeometry(10, 10, 216, 130);
 
-  外形框_窗口下 = new QFrame(this);
-  外形框_窗口下->setObjectName(QStringLiteral("外形框_窗口下"));
+  build_bottom_band();
   标签_下左 = picture_label(外形框_窗口下, QStringLiteral("标签_下左"), "bottom_left.png");
   标签_下中 = picture_label(外形框_窗口下, QStringLiteral("标签_下中"), "bottom_middle.png");
   标签_下右 = picture_label(外形框_窗口下, QStringLiteral("标签_下右"), "bottom_right.png");
-  透明标签_当前用户 = text_label(外形框_窗口下, QStringLiteral("透明标签_当前用户"), Qt::AlignLeft | Qt::AlignVCenter);
-  透明标签_底部提示信息 =
-      text_label(外形框_窗口下, QStringLiteral("透明标签_底部提示信息"), Qt::AlignCenter);
+  透明标签_当前用户 = add_status_label(QStringLiteral("透明标签_当前用户"), Qt::AlignLeft | Qt::AlignVCenter);
+  透明标签_底部提示信息 = add_status_label(QStringLiteral("透明标签_底部提示信息"), Qt::AlignCenter);
   透明标签_底部提示信息->setText(QStringLiteral("禾檀栎蕴试剂管理系统  试剂信息一览"));
-  透明标签_时间提示 = text_label(外形框_窗口下, QStringLiteral("透明标签_时间提示"), Qt::AlignRight | Qt::AlignVCenter);
+  透明标签_时间提示 = add_status_label(QStringLiteral("透明标签_时间提示"), Qt::AlignRight | Qt::AlignVCenter);
   for (QLabel* l : {透明标签_当前用户, 透明标签_底部提示信息, 透明标签_时间提示}) l->setCursor(Qt::PointingHandCursor);
 }
 
@@ -290,11 +197,6 @@ bool MainWindow::main_window_created() {
   return true;
 }
 
-QList<QLabel*> MainWindow::page_labels() const {
-  return {标签_试剂入库, 标签_试剂出库, 标签_试剂报损, 标签_试剂采购,
-          标签_报表查询, 标签_条码打印, 标签_温度湿度, 标签_软件设置};
-}
-
 void MainWindow::reset_page_labels() {
   for (QLabel* label : page_labels()) set_page_label_look(label, false);
   // The reagent-ledger sub-page's label takes the same look when it exists.
@@ -321,48 +223,16 @@ void MainWindow::layout_main_window() { layout_for(size()); }
 
 void MainWindow::layout_for(const QSize& size) {
   const int w = size.width();
-  const int h = size.height();
-  auto nonneg = [](int v) { return std::max(v, 0); };
-  外形框_窗口上->setGeometry(0, 0, w, 70);
-  外形框_窗口下->setGeometry(0, h - 30, w, 30);
-  外形框_界面->setGeometry(9, 70, nonneg(w - 18), nonneg(h - 100));
-  高级选择夹_界面->setGeometry(0, 0, 外形框_界面->width(), 外形框_界面->height());
-
-  标签_上左->setGeometry(-1, 0, 298, 80);
-  标签_上中->setGeometry(297, 0, nonneg(w - 595), 80);
-  标签_上右->setGeometry(w - 298, 0, 298, 80);
-  const int first_left = (w - 560) / 2;
-  const QList<QLabel*> labels = page_labels();
-  for (int i = 0; i < labels.size(); ++i) labels[i]->setGeometry(first_left + i * kLabelWidth, 38, kLabelWidth, kLabelHeight);
+  lay_out_frame(size);
   透明标签_LOGO->setGeometry(w - 158, 24, 150, 45);
-  图形按钮_最小化->setGeometry(w - 85, 0, 23, 23);
   图形按钮_还原->setGeometry(w - 62, -1, 23, 23);
-  图形按钮_关闭->setGeometry(w - 39, 0, 38, 23);
-  透明标签->setGeometry(0, 0, nonneg(w - 90), 35);
-  for (QLabel* label : labels) label->raise();
-  for (QWidget* top : std::initializer_list<QWidget*>{透明标签, 图形按钮_最小化, 图形按钮_还原, 图形按钮_关闭}) top->raise();
-
-  标签_左中->setGeometry(-1, 70, 10, nonneg(h - 100));
-  标签_右中->setGeometry(w - 9, 70, 10, nonneg(h - 100));
   标签_下左->setGeometry(-1, 0, 100, 30);
-  标签_下中->setGeometry(99, 0, nonneg(w - 198), 30);
+  标签_下中->setGeometry(99, 0, std::max(w - 198, 0), 30);
   标签_下右->setGeometry(w - 99, 0, 100, 30);
-  透明标签_当前用户->setGeometry(0, 0, 300, 30);
   透明标签_底部提示信息->setGeometry((w - 340) / 2, 0, 360, 30);
-  透明标签_时间提示->setGeometry(w - 305, 0, 305, 30);
-  for (QLabel* status : {透明标签_当前用户, 透明标签_底部提示信息, 透明标签_时间提示}) status->raise();
-  高级选择夹_界面->tabBar()->hide();
-  透明标签_时间提示->setText(main_window_date_text(platform::desktop().now().date()));
 }
 
-void MainWindow::fit_main_window_to_work_area() {
-  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-  if (!s) return;
-  const QRect work = s->availableGeometry();
-  const QRect target(0, 0, s->geometry().width(), work.bottom() + 1);
-  setGeometry(target);
-  layout_for(target.size());
-}
+void MainWindow::fit_main_window_to_work_area() { fit_to_work_area(); }
 
 void MainWindow::toggle_main_window_size() {
   ProgramValues& v = program_values();
@@ -370,7 +240,7 @@ void MainWindow::toggle_main_window_size() {
     fit_main_window_to_work_area();
     v.main_window_state = kMaximised;
   } else if (v.main_window_state == kMaximised) {
-    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    QScreen* s = current_screen();
     QRect target(0, 0, 1000, 640);
     if (s) target.moveCenter(s->geometry().center());
     setGeometry(target);
@@ -496,7 +366,7 @@ void MainWindow::minimise_main_window_to_tray() {
   showMinimized();
   if (!QSystemTrayIcon::isSystemTrayAvailable()) return;  // the task bar keeps the window reachable
   if (!托盘图标) {
-    托盘图标 = new QSystemTrayIcon(QIcon(picture("tray.png")), this);
+    托盘图标 = new QSystemTrayIcon(QIcon(frame_picture("tray.png")), this);
     托盘图标->setObjectName(QStringLiteral("托盘图标"));
     托盘图标->setContextMenu(托盘菜单);
     connect(托盘图标, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -599,21 +469,6 @@ void MainWindow::open_partner_window(bool manufacturers) {
 void MainWindow::open_reagent_editor_window() {
   catalogue::ReagentEditorWindow editor(this);
   if (editor.connected()) platform::desktop().run_modal(editor);
-}
-
-void MainWindow::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  layout_main_window();
-}
-
-void MainWindow::closeEvent(QCloseEvent* event) {
-  if (!ready_) {
-    QWidget::closeEvent(event);
-    return;
-  }
-  // The window leaves only through the exit dialog.
-  event->ignore();
-  open_exit_dialog();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -1,17 +1,13 @@
 #pragma once
 // The laboratory's main window: a frame drawn from pictures around one tab control whose eight
 // pages are switched by the page labels of the top band.
-#include <QPointer>
-#include <QWidget>
-
+#include "app/banded_window.h"
 #include "app/main_frame.h"
-#include "platform/database.h"
 
 class QFrame;
 class QLabel;
 class QMenu;
 class QSystemTrayIcon;
-class QTabWidget;
 class QToolButton;
 
 namespace receiving {
@@ -20,7 +16,7 @@ class InboundPage;
 
 namespace app {
 
-class MainWindow : public QWidget, public MainFrame {
+class MainWindow : public BandedWindow, public MainFrame {
   Q_OBJECT
  public:
   explicit MainWindow(QWidget* parent = nullptr);
@@ -87,14 +83,10 @@ class MainWindow : public QWidget, public MainFrame {
   void wire_inbound_page();
 
   receiving::InboundPage* inbound_page() const { return inbound_page_; }
-  QMenu* settings_menu() const { return 设置菜单; }
   QMenu* tray_menu() const { return 托盘菜单; }
   QSystemTrayIcon* tray_icon() const { return 托盘图标; }
 
-  QFrame* 外形框_窗口上 = nullptr;
-  QLabel* 标签_上左 = nullptr;
-  QLabel* 标签_上中 = nullptr;
-  QLabel* 标签_上右 = nullptr;
+  // The frame's shared controls are BandedWindow's; these are the main window's own.
   QLabel* 标签_试剂入库 = nullptr;
   QLabel* 标签_试剂出库 = nullptr;
   QLabel* 标签_试剂报损 = nullptr;
@@ -104,50 +96,29 @@ class MainWindow : public QWidget, public MainFrame {
   QLabel* 标签_温度湿度 = nullptr;
   QLabel* 标签_软件设置 = nullptr;
   QLabel* 透明标签_LOGO = nullptr;
-  QLabel* 透明标签 = nullptr;
-  QToolButton* 图形按钮_最小化 = nullptr;
   QToolButton* 图形按钮_还原 = nullptr;
-  QToolButton* 图形按钮_关闭 = nullptr;
-  QLabel* 标签_左中 = nullptr;
-  QLabel* 标签_右中 = nullptr;
-  QFrame* 外形框_界面 = nullptr;
-  QTabWidget* 高级选择夹_界面 = nullptr;
-  QFrame* 外形框_窗口下 = nullptr;
   QLabel* 标签_下左 = nullptr;
   QLabel* 标签_下中 = nullptr;
   QLabel* 标签_下右 = nullptr;
-  QLabel* 透明标签_当前用户 = nullptr;
   QLabel* 透明标签_底部提示信息 = nullptr;
-  QLabel* 透明标签_时间提示 = nullptr;
   QFrame* 画板1 = nullptr;
-  QMenu* 设置菜单 = nullptr;
   QMenu* 托盘菜单 = nullptr;
   QSystemTrayIcon* 托盘图标 = nullptr;
-  platform::Database 外部数据库1;
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QList<QLabel*> page_labels() const;
   void build_frame();
   void build_settings_menu();
   void build_tray_menu();
-  void layout_for(const QSize& size);
+  void layout_for(const QSize& size) override;
   void rerun_current_page_setup();
   void run_query_subpage(int page);
 
-  bool ready_ = false;
   receiving::InboundPage* inbound_page_ = nullptr;
 };
 
-// A page label's unselected or selected look (picture and text colour); the label's "selected"
-// property tells which.
-void set_page_label_look(QLabel* label, bool selected);
-// "2017年3月11日  星期六  版本：5.0dorid"
-QString main_window_date_text(const QDate& date);
 // " 当前用户：<unit>[<user>]"
 QString current_user_text();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/operation_log.h"
+#include "catalogue/reference_counts.h"
 #include "platform/database.h"
 
 namespace catalogue {
@@ -13,16 +14,11 @@ const QString kLogCategory = QStringLiteral("字段编辑");
 // 序号 is a 16-bit column in the databases this program shares.
 constexpr qint64 kLargestOrder = 32767;
 
-struct Reference {
-  const char* table;
-  const char* column;
-};
-
 // Where each category's values are referred to. Table and column names come from these lists
 // only; the value itself is always a bound parameter.
 struct CategoryReferences {
-  std::vector<Reference> by_text;
-  std::vector<Reference> by_key;
+  std::vector<ReferringColumn> by_text;
+  std::vector<ReferringColumn> by_key;
 };
 
 const CategoryReferences& references_of(int category) {
@@ -50,12 +46,6 @@ const CategoryReferences& references_of(int category) {
     case kStoragePlaces: return places;
     default: return none;
   }
-}
-
-std::optional<qint64> count_of(const platform::Database& db, const QString& sql, const QVariantList& params) {
-  const platform::ResultSet rs = db.query(sql, params);
-  if (!rs.ok() || rs.size() < 1) return std::nullopt;
-  return rs.integer(0, 0);
 }
 
 QString fid(int category) { return QString::number(category); }
@@ -187,23 +177,11 @@ LookupStatus update_lookup_value(platform::Database& db, int category, const QSt
 std::optional<qint64> lookup_value_use_count(const platform::Database& db, int category, int id,
                                              const QString& text) {
   const CategoryReferences& refs = references_of(category);
-  qint64 total = 0;
-  for (const Reference& r : refs.by_text) {
-    const auto n = count_of(db,
-                            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? COLLATE NOCASE")
-                                .arg(QString::fromUtf8(r.table), QString::fromUtf8(r.column)),
-                            {text});
-    if (!n) return std::nullopt;
-    total += *n;
-  }
-  for (const Reference& r : refs.by_key) {
-    const auto n = count_of(
-        db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(QString::fromUtf8(r.table), QString::fromUtf8(r.column)),
-        {id});
-    if (!n) return std::nullopt;
-    total += *n;
-  }
-  return total;
+  const auto by_text = count_referring_rows(db, refs.by_text, text, true);
+  if (!by_text) return std::nullopt;
+  const auto by_key = count_referring_rows(db, refs.by_key, id);
+  if (!by_key) return std::nullopt;
+  return *by_text + *by_key;
 }
 
 LookupStatus check_lookup_deletion(const platform::Database& db, int category, int id) {

@@ -10,30 +10,16 @@
 #include "app/installation.h"
 #include "app/permissions.h"
 #include "catalogue/catalogue_values.h"
+#include "catalogue/dialog_helpers.h"
 #include "catalogue/lookup_data.h"
 #include "platform/combo.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
-#include "platform/ini_file.h"
 #include "platform/tree.h"
 
 namespace catalogue {
 
 namespace {
-
-const QString kTipTitle = QStringLiteral("禾檀软件友情提示：");
-const QString kQueryFailed = QStringLiteral("数据库查询失败，请稍后重试！");
-
-int message(const QString& text, int flags, const QString& title, QWidget* parent) {
-  return platform::desktop().message(text, flags, title, parent);
-}
-
-QPushButton* make_button(QWidget* parent, const QString& name, const QString& caption, int x, int y) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  b->setGeometry(x, y, 64, 24);
-  return b;
-}
 
 // Keeps what the box showed when that text is still listed.
 void refill_combo(platform::ComboBox& combo, const std::vector<LookupValue>& values, bool with_keys) {
@@ -129,12 +115,12 @@ void LookupFieldWindow::build_controls() {
   编辑框_信息操作框->setObjectName(QStringLiteral("编辑框_信息操作框"));
   编辑框_信息操作框->setGeometry(220, 228, 208, 22);
 
-  按钮_添加记录 = make_button(body, QStringLiteral("按钮_添加记录"), QStringLiteral("添加记录"), 160, 262);
-  按钮_修改记录 = make_button(body, QStringLiteral("按钮_修改记录"), QStringLiteral("修改记录"), 258, 262);
-  按钮_上移 = make_button(body, QStringLiteral("按钮_上移"), QStringLiteral("上移表项"), 356, 262);
-  按钮_删除记录 = make_button(body, QStringLiteral("按钮_删除记录"), QStringLiteral("删除记录"), 160, 296);
-  按钮_退出编辑 = make_button(body, QStringLiteral("按钮_退出编辑"), QStringLiteral("退出编辑"), 258, 296);
-  按钮_下移 = make_button(body, QStringLiteral("按钮_下移"), QStringLiteral("下移表项"), 356, 296);
+  按钮_添加记录 = make_button(body, QStringLiteral("按钮_添加记录"), QStringLiteral("添加记录"), {160, 262, 64, 24});
+  按钮_修改记录 = make_button(body, QStringLiteral("按钮_修改记录"), QStringLiteral("修改记录"), {258, 262, 64, 24});
+  按钮_上移 = make_button(body, QStringLiteral("按钮_上移"), QStringLiteral("上移表项"), {356, 262, 64, 24});
+  按钮_删除记录 = make_button(body, QStringLiteral("按钮_删除记录"), QStringLiteral("删除记录"), {160, 296, 64, 24});
+  按钮_退出编辑 = make_button(body, QStringLiteral("按钮_退出编辑"), QStringLiteral("退出编辑"), {258, 296, 64, 24});
+  按钮_下移 = make_button(body, QStringLiteral("按钮_下移"), QStringLiteral("下移表项"), {356, 296, 64, 24});
 
   connect(树型框_资料设置, &platform::Tree::current_item_changed, this, [this] { select_lookup_field(); });
   connect(高级表格1, &platform::Grid::current_cell_changed, this, [this] { show_lookup_value_text(); });
@@ -150,9 +136,7 @@ void LookupFieldWindow::lookup_field_window_created() {
   connected_ = app::open_database_connection(外部数据库1, this);
   if (!connected_) return;
   fill_tree();
-  if (platform::IniFile(app::settings_ini_path()).read(QStringLiteral("设置"), QStringLiteral("帮助提醒")) ==
-      QStringLiteral("打开"))
-    attach_tips();
+  if (app::help_reminders_on()) attach_tips();
 }
 
 void LookupFieldWindow::fill_tree() {
@@ -230,28 +214,15 @@ void LookupFieldWindow::add_lookup_value() {
   }
   const QString text = 编辑框_信息操作框->text();
   const LookupAdded added = insert_lookup_value(外部数据库1, category, lookup_field_name_, text);
-  switch (added.status) {
-    case LookupStatus::Done:
-      message(QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗添加成功！"), platform::kOk,
-              platform::kDefaultMessageTitle, this);
-      编辑框_信息操作框->clear();
-      list_lookup_values();
-      refresh_lookup_combos(opener_, 外部数据库1);
-      return;
-    case LookupStatus::Empty:
-      message(QStringLiteral("请在信息操作框中填写相关内容！"), platform::kIconWarning, kTipTitle, this);
-      return;
-    case LookupStatus::Duplicate:
-      message(QStringLiteral("列表中已有 【") + text + QStringLiteral("】记录，请检查后再执行添加操作！"),
-              platform::kIconWarning, kTipTitle, this);
-      return;
-    case LookupStatus::QueryFailed:
-      message(kQueryFailed, platform::kIconWarning, kTipTitle, this);
-      return;
-    default:
-      message(QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗添加失败！"), platform::kOk,
-              platform::kDefaultMessageTitle, this);
-      return;
+  if (added.status == LookupStatus::Done) {
+    message(QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗添加成功！"), platform::kOk,
+            platform::kDefaultMessageTitle, this);
+    编辑框_信息操作框->clear();
+    list_lookup_values();
+    refresh_lookup_combos(opener_, 外部数据库1);
+  } else if (!report_refused_text(added.status, text, QStringLiteral("添加"))) {
+    message(QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗添加失败！"), platform::kOk,
+            platform::kDefaultMessageTitle, this);
   }
 }
 
@@ -264,27 +235,33 @@ void LookupFieldWindow::modify_lookup_value() {
   }
   const QString text = 编辑框_信息操作框->text();
   const int id = 高级表格1->cell_text(row, 2).toInt();
-  switch (update_lookup_value(外部数据库1, listed_category_, lookup_field_name_, id, text)) {
-    case LookupStatus::Done:
-      message(QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗修改成功！"), platform::kIconInformation,
-              QStringLiteral("成功"), this);
-      list_lookup_values();
-      refresh_lookup_combos(opener_, 外部数据库1);
-      return;
+  const LookupStatus status = update_lookup_value(外部数据库1, listed_category_, lookup_field_name_, id, text);
+  if (status == LookupStatus::Done) {
+    message(QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗修改成功！"), platform::kIconInformation,
+            QStringLiteral("成功"), this);
+    list_lookup_values();
+    refresh_lookup_combos(opener_, 外部数据库1);
+  } else if (!report_refused_text(status, text, QStringLiteral("修改"))) {
+    message(QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗修改失败！"), platform::kIconInformation,
+            QStringLiteral("失败"), this);
+  }
+}
+
+bool LookupFieldWindow::report_refused_text(LookupStatus status, const QString& text, const QString& operation) {
+  switch (status) {
     case LookupStatus::Empty:
       message(QStringLiteral("请在信息操作框中填写相关内容！"), platform::kIconWarning, kTipTitle, this);
-      return;
+      return true;
     case LookupStatus::Duplicate:
-      message(QStringLiteral("列表中已有 【") + text + QStringLiteral("】记录，请检查后再执行修改操作！"),
+      message(QStringLiteral("列表中已有 【") + text + QStringLiteral("】记录，请检查后再执行") + operation +
+                  QStringLiteral("操作！"),
               platform::kIconWarning, kTipTitle, this);
-      return;
+      return true;
     case LookupStatus::QueryFailed:
       message(kQueryFailed, platform::kIconWarning, kTipTitle, this);
-      return;
+      return true;
     default:
-      message(QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗修改失败！"), platform::kIconInformation,
-              QStringLiteral("失败"), this);
-      return;
+      return false;
   }
 }
 
@@ -298,7 +275,6 @@ void LookupFieldWindow::delete_lookup_value() {
   const QString value = 高级表格1->cell_text(row, 1);
   const int id = 高级表格1->cell_text(row, 2).toInt();
   const QString failed = QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗删除失败！");
-  const QString friendly = QStringLiteral("禾檀友情提示");
   auto refuse = [&](LookupStatus status) {
     switch (status) {
       case LookupStatus::LastValue:
@@ -307,13 +283,13 @@ void LookupFieldWindow::delete_lookup_value() {
       case LookupStatus::InUse:
         message(lookup_category_word(listed_category_) + QStringLiteral("[") + value +
                     QStringLiteral("]已被使用,不能删除!"),
-                platform::kIconInformation, QStringLiteral("禾檀软件友情提示:"), this);
+                platform::kIconInformation, kTipTitleAscii, this);
         break;
       case LookupStatus::QueryFailed:
         message(kQueryFailed, platform::kIconWarning, kTipTitle, this);
         break;
       default:
-        message(failed, platform::kIconInformation, friendly, this);
+        message(failed, platform::kIconInformation, kFriendlyTitle, this);
         break;
     }
   };
@@ -324,8 +300,7 @@ void LookupFieldWindow::delete_lookup_value() {
   }
   if (message(QStringLiteral("您真的要删除〖") + lookup_field_name_ + QStringLiteral("〗--〖") + value +
                   QStringLiteral("〗记录吗？"),
-              platform::kIconWarning | platform::kOkCancel, QStringLiteral("禾檀软件友情提示"),
-              this) != platform::kAnswerOk)
+              platform::kIconWarning | platform::kOkCancel, kTipTitleShort, this) != platform::kAnswerOk)
     return;
   const LookupStatus removed = remove_lookup_value(外部数据库1, listed_category_, lookup_field_name_, id);
   if (removed != LookupStatus::Done) {
@@ -333,7 +308,7 @@ void LookupFieldWindow::delete_lookup_value() {
     return;
   }
   message(QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗删除成功！"), platform::kIconInformation,
-          friendly, this);
+          kFriendlyTitle, this);
   refresh_lookup_combos(opener_, 外部数据库1);
   list_lookup_values();
 }
@@ -347,7 +322,7 @@ void LookupFieldWindow::move_lookup_value(bool upwards) {
   const int row = grid.current_row();
   if (listed_category_ == 0 || row < 1) {
     message(QStringLiteral("请选择要移动的项目!"), platform::kIconInformation,
-            upwards ? QStringLiteral("禾檀软件友情提示") : kTipTitle, this);
+            upwards ? kTipTitleShort : kTipTitle, this);
     return;
   }
   if (upwards && row == 1) {

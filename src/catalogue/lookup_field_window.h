@@ -4,6 +4,7 @@
 // show those lists are reloaded.
 #include <QString>
 
+#include "catalogue/lookup_data.h"
 #include "platform/banded_dialog.h"
 #include "platform/database.h"
 
@@ -87,6 +88,9 @@ class LookupFieldWindow : public platform::BandedDialog {
   void fill_tree();
   void attach_tips();
   void move_lookup_value(bool upwards);
+  // The messages add and modify share for a text they refused ("添加" or "修改" names the
+  // operation); false when `status` is no such refusal.
+  bool report_refused_text(LookupStatus status, const QString& text, const QString& operation);
   // The category of the selected tree item; 0 for the root or none.
   int selected_category() const;
 

@@ -1,16 +1,12 @@
 #include "catalogue/partner_data.h"
 
 #include "app/operation_log.h"
+#include "catalogue/reference_counts.h"
 #include "platform/database.h"
 
 namespace catalogue {
 
 namespace {
-
-struct Reference {
-  const char* table;
-  const char* column;
-};
 
 // The two tables share their contact columns; the documents' columns differ. Every table and
 // column name put into a statement comes from here.
@@ -19,7 +15,7 @@ struct ModeColumns {
   QString key;
   std::array<QString, kPartnerDocuments> paths;
   std::array<QString, kPartnerDocuments> expiries;
-  std::vector<Reference> references;
+  std::vector<ReferringColumn> references;
 };
 
 const ModeColumns& columns_of(PartnerMode mode) {
@@ -63,12 +59,6 @@ QVariantList record_values(const PartnerRecord& r) {
   // No date is stored as NULL, never as a stand-in date: the expiry warnings read these columns.
   for (const auto& d : r.expiry_dates) values << (d && d->isValid() ? QVariant(*d) : QVariant());
   return values;
-}
-
-std::optional<qint64> count_of(const platform::Database& db, const QString& sql, const QVariantList& params) {
-  const platform::ResultSet rs = db.query(sql, params);
-  if (!rs.ok() || rs.size() < 1) return std::nullopt;
-  return rs.integer(0, 0);
 }
 
 // nullopt on failure.
@@ -219,15 +209,7 @@ PartnerStatus update_partner(platform::Database& db, PartnerMode mode, const Par
 }
 
 std::optional<qint64> partner_use_count(const platform::Database& db, PartnerMode mode, qint64 id) {
-  qint64 total = 0;
-  for (const Reference& r : columns_of(mode).references) {
-    const auto n = count_of(
-        db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(QString::fromUtf8(r.table), QString::fromUtf8(r.column)),
-        {id});
-    if (!n) return std::nullopt;
-    total += *n;
-  }
-  return total;
+  return count_referring_rows(db, columns_of(mode).references, id);
 }
 
 PartnerStatus check_partner_deletion(const platform::Database& db, PartnerMode mode, qint64 id) {

@@ -10,24 +10,17 @@
 #include "app/permissions.h"
 #include "catalogue/catalogue_events.h"
 #include "catalogue/certificate_preview_window.h"
+#include "catalogue/dialog_helpers.h"
 #include "catalogue/pictures.h"
 #include "platform/combo.h"
 #include "platform/date_box.h"
 #include "platform/desktop.h"
-#include "platform/ini_file.h"
 #include "platform/pinyin.h"
 #include "platform/tree.h"
 
 namespace catalogue {
 
 namespace {
-
-const QString kTipTitle = QStringLiteral("禾檀软件友情提示：");
-const QString kQueryFailed = QStringLiteral("数据库查询失败，请稍后重试！");
-
-int message(const QString& text, int flags, const QString& title, QWidget* parent) {
-  return platform::desktop().message(text, flags, title, parent);
-}
 
 QLineEdit* make_field(QWidget* parent, const QString& name, const QString& caption, int x, int y) {
   auto* label = new QLabel(caption, parent);
@@ -36,13 +29,6 @@ QLineEdit* make_field(QWidget* parent, const QString& name, const QString& capti
   edit->setObjectName(name);
   edit->setGeometry(x + 68, y, 150, 22);
   return edit;
-}
-
-QPushButton* make_button(QWidget* parent, const QString& name, const QString& caption, const QRect& place) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  b->setGeometry(place);
-  return b;
 }
 
 // Captions above the four pictures, and the words of their preview titles.
@@ -212,9 +198,7 @@ void PartnerWindow::partner_window_created() {
   for (platform::DateBox* box : expiry_boxes_) box->set_date(default_expiry);
   set_title(partner_tag(mode_));
   fill_partner_tree();
-  if (platform::IniFile(app::settings_ini_path()).read(QStringLiteral("设置"), QStringLiteral("帮助提醒")) ==
-      QStringLiteral("打开"))
-    attach_partner_tips();
+  if (app::help_reminders_on()) attach_partner_tips();
   for (int i = 0; i < kPartnerDocuments; ++i) caption_labels_[i]->setText(document_captions(mode_)[i]);
 }
 
@@ -318,28 +302,15 @@ void PartnerWindow::add_partner() {
   const QString name = 编辑框_名称->text();
   const QString word = partner_table_word(mode_);
   if (name.isEmpty()) {
-    message(QStringLiteral("请输入名称内容后再进行添加操作！"), platform::kIconInformation,
-            QStringLiteral("禾檀软件友情提示:"), this);
+    message(QStringLiteral("请输入名称内容后再进行添加操作！"), platform::kIconInformation, kTipTitleAscii, this);
     return;
   }
-  switch (insert_partner(外部数据库1, mode_, record_from_fields()).status) {
-    case PartnerStatus::Done:
-      message(word + QStringLiteral("资料添加成功！"), platform::kIconInformation, QStringLiteral("禾檀软件友情提示"),
-              this);
-      refresh_after_change();
-      return;
-    case PartnerStatus::Duplicate:
-      message(QStringLiteral("列表中已有 【") + name + QStringLiteral("】") + word +
-                  QStringLiteral("记录，请检查后再执行添加操作！"),
-              platform::kIconWarning, kTipTitle, this);
-      return;
-    case PartnerStatus::QueryFailed:
-      message(kQueryFailed, platform::kIconWarning, kTipTitle, this);
-      return;
-    default:
-      message(word + QStringLiteral("资料添加失败！"), platform::kIconInformation, QStringLiteral("禾檀软件友情提示"),
-              this);
-      return;
+  const PartnerStatus status = insert_partner(外部数据库1, mode_, record_from_fields()).status;
+  if (status == PartnerStatus::Done) {
+    message(word + QStringLiteral("资料添加成功！"), platform::kIconInformation, kTipTitleShort, this);
+    refresh_after_change();
+  } else if (!report_refused_name(status, name, QStringLiteral("添加"))) {
+    message(word + QStringLiteral("资料添加失败！"), platform::kIconInformation, kTipTitleShort, this);
   }
 }
 
@@ -352,26 +323,30 @@ void PartnerWindow::modify_partner() {
   }
   const QString name = 编辑框_名称->text();
   if (name.isEmpty()) {
-    message(QStringLiteral("请输入名称内容后再进行修改操作！"), platform::kIconInformation,
-            QStringLiteral("禾檀软件友情提示:"), this);
+    message(QStringLiteral("请输入名称内容后再进行修改操作！"), platform::kIconInformation, kTipTitleAscii, this);
     return;
   }
-  switch (update_partner(外部数据库1, mode_, record_from_fields())) {
-    case PartnerStatus::Done:
-      message(word + QStringLiteral("信息资料修改成功"), platform::kIconInformation, QStringLiteral("成功"), this);
-      refresh_after_change();
-      return;
+  const PartnerStatus status = update_partner(外部数据库1, mode_, record_from_fields());
+  if (status == PartnerStatus::Done) {
+    message(word + QStringLiteral("信息资料修改成功"), platform::kIconInformation, QStringLiteral("成功"), this);
+    refresh_after_change();
+  } else if (!report_refused_name(status, name, QStringLiteral("修改"))) {
+    message(word + QStringLiteral("信息资料修改失败"), platform::kIconInformation, QStringLiteral("失败"), this);
+  }
+}
+
+bool PartnerWindow::report_refused_name(PartnerStatus status, const QString& name, const QString& operation) {
+  switch (status) {
     case PartnerStatus::Duplicate:
-      message(QStringLiteral("列表中已有 【") + name + QStringLiteral("】") + word +
-                  QStringLiteral("记录，请检查后再执行修改操作！"),
+      message(QStringLiteral("列表中已有 【") + name + QStringLiteral("】") + partner_table_word(mode_) +
+                  QStringLiteral("记录，请检查后再执行") + operation + QStringLiteral("操作！"),
               platform::kIconWarning, kTipTitle, this);
-      return;
+      return true;
     case PartnerStatus::QueryFailed:
       message(kQueryFailed, platform::kIconWarning, kTipTitle, this);
-      return;
+      return true;
     default:
-      message(word + QStringLiteral("信息资料修改失败"), platform::kIconInformation, QStringLiteral("失败"), this);
-      return;
+      return false;
   }
 }
 
@@ -386,7 +361,6 @@ void PartnerWindow::delete_partner() {
   if (message(QStringLiteral("你直的要删除〖") + item + QStringLiteral("〗商家信息吗？"),
               platform::kIconWarning | platform::kOkCancel, QStringLiteral("删除提示"), this) != platform::kAnswerOk)
     return;
-  const QString friendly = QStringLiteral("禾檀友情提示");
   auto refuse = [&](PartnerStatus status) {
     switch (status) {
       case PartnerStatus::InUse:
@@ -399,7 +373,7 @@ void PartnerWindow::delete_partner() {
         message(kQueryFailed, platform::kIconWarning, kTipTitle, this);
         break;
       default:
-        message(QStringLiteral("〖") + item + QStringLiteral("〗删除失败！"), platform::kIconInformation, friendly, this);
+        message(QStringLiteral("〖") + item + QStringLiteral("〗删除失败！"), platform::kIconInformation, kFriendlyTitle, this);
         break;
     }
   };
@@ -413,7 +387,7 @@ void PartnerWindow::delete_partner() {
     refuse(removed);
     return;
   }
-  message(QStringLiteral("〖") + item + QStringLiteral("〗删除成功！"), platform::kIconInformation, friendly, this);
+  message(QStringLiteral("〖") + item + QStringLiteral("〗删除成功！"), platform::kIconInformation, kFriendlyTitle, this);
   refresh_after_change();
 }
 

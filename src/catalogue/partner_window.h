@@ -126,6 +126,9 @@ class PartnerWindow : public platform::BandedDialog {
   // The current tree item's partner key; 0 for the root or none.
   qint64 current_partner_id() const;
   void refresh_after_change();
+  // The messages add and modify share for a name they refused ("添加" or "修改" names the
+  // operation); false when `status` is no such refusal.
+  bool report_refused_name(PartnerStatus status, const QString& name, const QString& operation);
 
   PartnerMode mode_;
   bool connected_ = false;

@@ -30,6 +30,7 @@
 #include "catalogue/barcode_print.h"
 #include "catalogue/catalogue_events.h"
 #include "catalogue/certificate_preview_window.h"
+#include "catalogue/dialog_helpers.h"
 #include "catalogue/lookup_data.h"
 #include "catalogue/lookup_field_window.h"
 #include "catalogue/partner_window.h"
@@ -41,7 +42,6 @@
 #include "platform/date_box.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
-#include "platform/ini_file.h"
 #include "platform/pinyin.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
@@ -52,10 +52,6 @@ namespace {
 
 using platform::desktop;
 
-const QString kTitle = QStringLiteral("禾檀软件友情提示：");   // full-width colon
-const QString kTitleAscii = QStringLiteral("禾檀软件友情提示:");  // ASCII colon
-const QString kTitleShort = QStringLiteral("禾檀软件友情提示");
-const QString kTitleFriend = QStringLiteral("禾檀友情提示");
 const QString kGridKey = QStringLiteral("试剂信息列表");
 const QString kGridWidths = QStringLiteral("38,112,70,105,65,70,43,48,55,40,40,103,135,113,87,51,50,0");
 const QStringList kGridHeaders = {
@@ -454,9 +450,7 @@ void ReagentEditorWindow::reagent_editor_window_created() {
   default_certificate_expiry_ = desktop().now().date().addYears(2);
   日期框1->set_date(default_certificate_expiry_);
   if (!app::open_database_connection(外部数据库1, this)) return;
-  if (platform::IniFile(app::settings_ini_path()).read(QStringLiteral("设置"), QStringLiteral("帮助提醒")) ==
-      QStringLiteral("打开"))
-    attach_reagent_editor_tips();
+  if (app::help_reminders_on()) attach_reagent_editor_tips();
   fill_reagent_editor_combos();
   prepare_reagent_grid();
   fill_reagent_tree();
@@ -900,7 +894,7 @@ void ReagentEditorWindow::show_reagent_details() {
 void ReagentEditorWindow::list_expired_certificates() {
   const int item = 树型框_试剂信息->current_item();
   if (item < 0 || 树型框_试剂信息->item_depth(item) != 2) {
-    desktop().message(QStringLiteral("请选择试剂组别!"), platform::kIconInformation, kTitleShort, this);
+    desktop().message(QStringLiteral("请选择试剂组别!"), platform::kIconInformation, kTipTitleShort, this);
     return;
   }
   const QString group = tree_group_name(item);
@@ -920,7 +914,7 @@ QString ReagentEditorWindow::stored_barcode_text() const { return 编辑框_条�
 
 std::optional<Reagent> ReagentEditorWindow::checked_fields(qint64 id, bool* barcode_changed) {
   auto refuse = [this](const QString& text, QWidget* focus = nullptr) {
-    desktop().message(text, platform::kIconInformation, kTitleAscii, this);
+    desktop().message(text, platform::kIconInformation, kTipTitleAscii, this);
     if (focus) {
       focus->setFocus();
       if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->isVisible()) combo->showPopup();
@@ -1022,10 +1016,10 @@ void ReagentEditorWindow::save_new_reagent() {
   const qint64 id = fits_columns(*fields) ? add_reagent(外部数据库1, *fields) : -1;
   if (id < 0) {
     desktop().message(QStringLiteral("试剂〖") + name + QStringLiteral("〗添加失败！"), platform::kIconInformation,
-                      kTitle, this);
+                      kTipTitle, this);
     return;  // the add state stays
   }
-  desktop().message(QStringLiteral("试剂〖") + name + QStringLiteral("〗添加成功！"), platform::kIconInformation, kTitle,
+  desktop().message(QStringLiteral("试剂〖") + name + QStringLiteral("〗添加成功！"), platform::kIconInformation, kTipTitle,
                     this);
   emit catalogue_events().reagents_changed();
   refresh_tree_counts();
@@ -1042,13 +1036,13 @@ void ReagentEditorWindow::save_new_reagent() {
 void ReagentEditorWindow::modify_reagent() {
   if (in_add_state()) {
     desktop().message(QStringLiteral("你处于新增编辑状态，不能进行修改试剂信息操作，单击表项可以取消新增！"),
-                      platform::kIconWarning, kTitle, this);
+                      platform::kIconWarning, kTipTitle, this);
     return;
   }
   platform::Grid& grid = *高级表格_试剂信息;
   const int row = grid.current_row();
   if (row < 1) {
-    desktop().message(QStringLiteral("请选择你要修改的试剂信息记录！"), platform::kIconWarning, kTitle, this);
+    desktop().message(QStringLiteral("请选择你要修改的试剂信息记录！"), platform::kIconWarning, kTipTitle, this);
     return;
   }
   bool barcode_changed = false;
@@ -1058,7 +1052,7 @@ void ReagentEditorWindow::modify_reagent() {
   const bool saved = fits_columns(*fields) && update_reagent(外部数据库1, *fields, barcode_changed);
   if (saved) {
     desktop().message(QStringLiteral("试剂名称为[") + listed_name + QStringLiteral("]信息修改成功！"),
-                      platform::kIconInformation, kTitle, this);
+                      platform::kIconInformation, kTipTitle, this);
     if (const auto stored = read_reagent(外部数据库1, fields->id)) {
       write_grid_row(row, *stored);
       shown_barcode_ = stored->barcode.left(12);
@@ -1066,7 +1060,7 @@ void ReagentEditorWindow::modify_reagent() {
     emit catalogue_events().reagents_changed();
   } else {
     desktop().message(QStringLiteral("试剂名称为[") + listed_name + QStringLiteral("]信息修改失败！"),
-                      platform::kIconInformation, kTitle, this);
+                      platform::kIconInformation, kTipTitle, this);
   }
   超级按钮_添加记录->setText(kNewCaption);
 }
@@ -1081,7 +1075,7 @@ void ReagentEditorWindow::delete_reagent() {
   platform::Grid& grid = *高级表格_试剂信息;
   const int row = grid.current_row();
   if (row < 1) {
-    desktop().message(QStringLiteral("请选择你要删除的试剂信息！"), platform::kIconWarning, kTitle, this);
+    desktop().message(QStringLiteral("请选择你要删除的试剂信息！"), platform::kIconWarning, kTipTitle, this);
     return;
   }
   const QString name = grid.cell_text(row, 1);
@@ -1092,17 +1086,17 @@ void ReagentEditorWindow::delete_reagent() {
   switch (catalogue::delete_reagent(外部数据库1, grid.cell_text(row, kIdColumn).toLongLong(), name)) {
     case DeleteOutcome::InUse:
       desktop().message(QStringLiteral("〖") + name + QStringLiteral("〗的试剂信息已被使用,不能对期进行删除操作！"),
-                        platform::kIconWarning, kTitle, this);
+                        platform::kIconWarning, kTipTitle, this);
       return;
     case DeleteOutcome::Failed:
       desktop().message(QStringLiteral("〖") + name + QStringLiteral("〗删除失败！"), platform::kIconInformation,
-                        kTitleFriend, this);
+                        kFriendlyTitle, this);
       return;
     case DeleteOutcome::Deleted:
       break;
   }
   desktop().message(QStringLiteral("〖") + name + QStringLiteral("〗删除成功！"), platform::kIconInformation,
-                    kTitleFriend, this);
+                    kFriendlyTitle, this);
   grid.delete_row(row);
   app::renumber_grid_rows(grid);
   refresh_tree_counts();
@@ -1127,7 +1121,7 @@ void ReagentEditorWindow::set_limits_of_list(LimitKind kind, double value, const
                                              const QString& failure, const QString& log_item) {
   const LimitsOutcome outcome = set_limits(外部数据库1, listed_reagent_ids(), kind, value, log_item);
   if (!outcome.ok) {
-    desktop().message(failure, platform::kIconWarning, kTitleAscii, this);
+    desktop().message(failure, platform::kIconWarning, kTipTitleAscii, this);
     return;
   }
   const QString text = platform::number_text(value);
@@ -1142,117 +1136,89 @@ void ReagentEditorWindow::set_limits_of_list(LimitKind kind, double value, const
     message += QStringLiteral("\n其中") + QString::number(outcome.missing.size()) +
                QStringLiteral("种试剂已不在试剂信息库中，未能设置。");
   desktop().message(message, outcome.missing.empty() ? platform::kIconInformation : platform::kIconWarning,
-                    kTitleAscii, this);
+                    kTipTitleAscii, this);
   if (!outcome.updated.empty()) emit catalogue_events().reagents_changed();
 }
 
-void ReagentEditorWindow::set_all_lower_limits() {
-  const auto typed = desktop().input_text(QStringLiteral("请输入你想设置的试剂下限值"),
-                                          QStringLiteral("试剂下限值设置窗口"), QStringLiteral("1"), false, this);
-  if (!typed) return;
-  const double value = platform::to_number(typed->trimmed());
-  if (value < 0) {
-    desktop().message(QStringLiteral("试剂上下限值不能小于0,请重新输入!"), platform::kIconInformation, kTitleAscii, this);
-    return;
-  }
-  if (desktop().message(QStringLiteral("所有试剂下限值将设置为:〖") + platform::number_text(value) +
-                            QStringLiteral("〗,你确定本次操作吗?"),
-                        platform::kYesNo | platform::kIconInformation, kTitleAscii, this) != platform::kAnswerYes)
-    return;
-  set_limits_of_list(LimitKind::Lower, value, QStringLiteral("试剂下限值设置成功!"),
-                     QStringLiteral("试剂下限值设置失败!"), QStringLiteral("一键设置试剂下限"));
-}
+void ReagentEditorWindow::set_all_lower_limits() { set_all_limits_to_typed_value(LimitKind::Lower); }
 
-void ReagentEditorWindow::set_all_upper_limits() {
-  const auto typed = desktop().input_text(QStringLiteral("请输入你想设置的试剂上限值"),
-                                          QStringLiteral("试剂上限值设置窗口"), QStringLiteral("10"), false, this);
+void ReagentEditorWindow::set_all_upper_limits() { set_all_limits_to_typed_value(LimitKind::Upper); }
+
+void ReagentEditorWindow::set_all_limits_to_typed_value(LimitKind kind) {
+  const bool upper = kind == LimitKind::Upper;
+  const QString word = upper ? QStringLiteral("上限") : QStringLiteral("下限");
+  const auto typed = desktop().input_text(QStringLiteral("请输入你想设置的试剂") + word + QStringLiteral("值"),
+                                          QStringLiteral("试剂") + word + QStringLiteral("值设置窗口"),
+                                          upper ? QStringLiteral("10") : QStringLiteral("1"), false, this);
   if (!typed) return;
   const double typed_value = platform::to_number(typed->trimmed());
   if (typed_value < 0) {
-    desktop().message(QStringLiteral("试剂上下限值不能小于0,请重新输入!"), platform::kIconInformation, kTitleAscii, this);
+    desktop().message(QStringLiteral("试剂上下限值不能小于0,请重新输入!"), platform::kIconInformation, kTipTitleAscii, this);
     return;
   }
-  const double value = std::trunc(typed_value);  // the upper limit is a whole number
-  if (desktop().message(QStringLiteral("所有试剂上限值将设置为:〖") + platform::number_text(value) +
+  const double value = upper ? std::trunc(typed_value) : typed_value;  // the upper limit is a whole number
+  if (desktop().message(QStringLiteral("所有试剂") + word + QStringLiteral("值将设置为:〖") + platform::number_text(value) +
                             QStringLiteral("〗,你确定本次操作吗?"),
-                        platform::kYesNo | platform::kIconInformation, kTitleAscii, this) != platform::kAnswerYes)
+                        platform::kYesNo | platform::kIconInformation, kTipTitleAscii, this) != platform::kAnswerYes)
     return;
-  set_limits_of_list(LimitKind::Upper, value, QStringLiteral("试剂上限值设置成功!"),
-                     QStringLiteral("试剂上限值设置失败!"), QStringLiteral("一键设置试剂上限"));
+  set_limits_of_list(kind, value, QStringLiteral("试剂") + word + QStringLiteral("值设置成功!"),
+                     QStringLiteral("试剂") + word + QStringLiteral("值设置失败!"),
+                     QStringLiteral("一键设置试剂") + word);
 }
 
 void ReagentEditorWindow::clear_all_limits() {
   if (desktop().message(QStringLiteral("你是否真的要取消试剂库存上下限报警设置?取消后将有报警提示!"),
-                        platform::kYesNo, kTitleAscii, this) != platform::kAnswerYes)
+                        platform::kYesNo, kTipTitleAscii, this) != platform::kAnswerYes)
     return;
   set_limits_of_list(LimitKind::Both, 0, QStringLiteral("你已成功取消试剂上下限报警设置!"),
                      QStringLiteral("取消试剂上下限报警设置失败!"), QStringLiteral("一键取消试剂上下限"));
 }
 
 void ReagentEditorWindow::offer_new_unit() {
-  if (offering_ || !connected()) return;
-  const QString typed = 组合框_试剂单位->currentText();
-  if (typed.isEmpty() || chosen_index(组合框_试剂单位) >= 0) return;
-  if (组合框_试剂单位->select_text(typed) >= 0) return;  // a typed beginning picks the unit
-  offering_ = true;
-  组合框_试剂单位->set_current_index(-1);
-  组合框_试剂单位->setEditText(typed);
-  if (desktop().message(QStringLiteral("试剂单位中没有单位名称为[") + typed +
-                            QStringLiteral("]信息,是否将其添加到数据库中？"),
-                        platform::kYesNo | platform::kIconQuestion, kTitle, this) == platform::kAnswerYes) {
-    if (add_lookup_value(外部数据库1, kUnits, typed)) {
-      desktop().message(QStringLiteral("试剂单位〖") + typed + QStringLiteral("〗添加成功！"));
-      reload_units_and_groups();
-      组合框_试剂单位->select_text(typed);
-    } else {
-      desktop().message(QStringLiteral("试剂单位〖") + typed + QStringLiteral("〗添加失败！"));
-    }
-  }
-  offering_ = false;
+  offer_new_value(组合框_试剂单位,
+                  {.question = QStringLiteral("试剂单位中没有单位名称为[%1]信息,是否将其添加到数据库中？"),
+                   .word = QStringLiteral("试剂单位"),
+                   .store = [this](const QString& typed) { return add_lookup_value(外部数据库1, kUnits, typed); },
+                   .refill = [this] { reload_units_and_groups(); }});
 }
 
 void ReagentEditorWindow::offer_new_group() {
-  if (offering_ || !connected()) return;
-  const QString typed = 组合框_试剂组别->currentText();
-  if (typed.isEmpty() || chosen_index(组合框_试剂组别) >= 0) return;
-  if (组合框_试剂组别->select_text(typed) >= 0) return;
-  offering_ = true;
-  组合框_试剂组别->set_current_index(-1);
-  组合框_试剂组别->setEditText(typed);
-  if (desktop().message(QStringLiteral("试剂组别中没有组别名称为[") + typed +
-                            QStringLiteral("]的信息,是否将其添加到数据库中？"),
-                        platform::kYesNo | platform::kIconQuestion, kTitle, this) == platform::kAnswerYes) {
-    if (add_lookup_value(外部数据库1, kReagentGroups, typed)) {
-      desktop().message(QStringLiteral("试剂组别〖") + typed + QStringLiteral("〗添加成功！"));
-      reload_units_and_groups();
-      组合框_试剂组别->select_text(typed);
-      编辑框_批准文号->setFocus();
-    } else {
-      desktop().message(QStringLiteral("试剂组别〖") + typed + QStringLiteral("〗添加失败！"));
-    }
-  }
-  offering_ = false;
+  offer_new_value(组合框_试剂组别,
+                  {.question = QStringLiteral("试剂组别中没有组别名称为[%1]的信息,是否将其添加到数据库中？"),
+                   .word = QStringLiteral("试剂组别"),
+                   .store = [this](const QString& typed) { return add_lookup_value(外部数据库1, kReagentGroups, typed); },
+                   .refill = [this] { reload_units_and_groups(); },
+                   .next = 编辑框_批准文号});
 }
 
 void ReagentEditorWindow::offer_new_maker() {
+  offer_new_value(组合框_生产厂家,
+                  {.question = QStringLiteral("生产厂家中没有名称为[%1]的信息,是否将其添加到数据库中？"),
+                   .word = QStringLiteral("生产厂家"),
+                   .store = [this](const QString& typed) { return add_maker(外部数据库1, typed) > 0; },
+                   .refill = [this] { reload_makers(); },
+                   .next = 编辑框_条形码,
+                   .after = [] { emit catalogue_events().manufacturers_changed(); }});
+}
+
+void ReagentEditorWindow::offer_new_value(platform::ComboBox* combo, const NewValueOffer& offer) {
   if (offering_ || !connected()) return;
-  const QString typed = 组合框_生产厂家->currentText();
-  if (typed.isEmpty() || chosen_index(组合框_生产厂家) >= 0) return;
-  if (组合框_生产厂家->select_text(typed) >= 0) return;
+  const QString typed = combo->currentText();
+  if (typed.isEmpty() || chosen_index(combo) >= 0) return;
+  if (combo->select_text(typed) >= 0) return;  // a typed beginning picks the item
   offering_ = true;
-  组合框_生产厂家->set_current_index(-1);
-  组合框_生产厂家->setEditText(typed);
-  if (desktop().message(QStringLiteral("生产厂家中没有名称为[") + typed +
-                            QStringLiteral("]的信息,是否将其添加到数据库中？"),
-                        platform::kYesNo | platform::kIconQuestion, kTitle, this) == platform::kAnswerYes) {
-    if (add_maker(外部数据库1, typed) > 0) {
-      desktop().message(QStringLiteral("生产厂家〖") + typed + QStringLiteral("〗添加成功！"));
-      reload_makers();
-      组合框_生产厂家->select_text(typed);
-      编辑框_条形码->setFocus();
-      emit catalogue_events().manufacturers_changed();
+  combo->set_current_index(-1);
+  combo->setEditText(typed);
+  if (desktop().message(offer.question.arg(typed), platform::kYesNo | platform::kIconQuestion, kTipTitle, this) ==
+      platform::kAnswerYes) {
+    if (offer.store(typed)) {
+      desktop().message(offer.word + QStringLiteral("〖") + typed + QStringLiteral("〗添加成功！"));
+      offer.refill();
+      combo->select_text(typed);
+      if (offer.next) offer.next->setFocus();
+      if (offer.after) offer.after();
     } else {
-      desktop().message(QStringLiteral("生产厂家〖") + typed + QStringLiteral("〗添加失败！"));
+      desktop().message(offer.word + QStringLiteral("〖") + typed + QStringLiteral("〗添加失败！"));
     }
   }
   offering_ = false;
@@ -1309,25 +1275,25 @@ void ReagentEditorWindow::repair_barcode_display() {
 
 void ReagentEditorWindow::define_barcodes_in_batch() {
   if (!app::is_administrator()) {
-    desktop().message(QStringLiteral("只有系统管理员才有[批量定义条码]这个权限！"), platform::kIconWarning, kTitle, this);
+    desktop().message(QStringLiteral("只有系统管理员才有[批量定义条码]这个权限！"), platform::kIconWarning, kTipTitle, this);
     return;
   }
   if (desktop().message(QStringLiteral("批量定义条码会删除原来输入的条码信息，你确定执行本操作吗？"),
-                        platform::kYesNo | platform::kIconWarning, kTitle, this) != platform::kAnswerYes)
+                        platform::kYesNo | platform::kIconWarning, kTipTitle, this) != platform::kAnswerYes)
     return;
   const auto typed = desktop().input_text(QStringLiteral("请输入你的登陆密码:"), QStringLiteral("批量定义条码密码输入窗口"),
                                           QString(), true, this);
   if (!typed) return;
   if (!user_password_matches(外部数据库1, app::session().current_user_id.toLongLong(), *typed)) {
     desktop().message(QStringLiteral("密码不正确,批量定义条码信息失败，请重新输入验证密码!"), platform::kIconWarning,
-                      kTitleAscii, this);
+                      kTipTitleAscii, this);
     return;
   }
   const QString item = QStringLiteral("〖") + 树型框_试剂信息->item_caption(树型框_试剂信息->current_item()) +
                        QStringLiteral("〗");
   const BatchBarcodeOutcome outcome = define_batch_barcodes(外部数据库1, listed_reagent_ids());
   if (!outcome.ok) {
-    desktop().message(item + QStringLiteral("条码信息生成失败！"), platform::kIconWarning, kTitleShort, this);
+    desktop().message(item + QStringLiteral("条码信息生成失败！"), platform::kIconWarning, kTipTitleShort, this);
     return;
   }
   platform::Grid& grid = *高级表格_试剂信息;
@@ -1337,14 +1303,14 @@ void ReagentEditorWindow::define_barcodes_in_batch() {
   const QString numbered = QString::number(outcome.numbered.size());
   if (outcome.not_numbered.empty()) {
     desktop().message(item + QStringLiteral("条码信息生成成功！共为") + numbered + QStringLiteral("种试剂生成了条码。"),
-                      platform::kIconInformation, kTitleShort, this);
+                      platform::kIconInformation, kTipTitleShort, this);
   } else {
     QStringList names;
     for (qint64 id : outcome.not_numbered) names << grid.cell_text(rows.at(id), 1);
     desktop().message(item + QStringLiteral("共为") + numbered + QStringLiteral("种试剂生成了条码，以下") +
                           QString::number(outcome.not_numbered.size()) + QStringLiteral("种试剂未能生成条码：") +
                           names.join(QStringLiteral("、")),
-                      platform::kIconWarning, kTitleShort, this);
+                      platform::kIconWarning, kTipTitleShort, this);
   }
   if (!outcome.numbered.empty()) emit catalogue_events().reagents_changed();
 }
@@ -1356,7 +1322,7 @@ void ReagentEditorWindow::print_current_barcode() {
   画板1->setFrameShape(QFrame::NoFrame);
   draw_barcode_preview();
   if (!print_panel_label(打印机1, *画板1)) {
-    desktop().message(QStringLiteral("条形码打印失败，请检查打印机！"), platform::kIconWarning, kTitle, this);
+    desktop().message(QStringLiteral("条形码打印失败，请检查打印机！"), platform::kIconWarning, kTipTitle, this);
     return;
   }
   app::write_operation_log(外部数据库1, kReagentLogCategory,
@@ -1400,7 +1366,7 @@ void ReagentEditorWindow::preview_certificate_picture(PictureSlot slot) {
     desktop().message(slot == kCertificatePicture
                           ? QStringLiteral("没有可预览的图片信息，请单击右键导入照片后再预览！")
                           : QStringLiteral("没有可预览的图片信息，请导入照片后再预览！"),
-                      platform::kIconError, kTitle, this);
+                      platform::kIconError, kTipTitle, this);
     return;
   }
   show_certificate_preview(QStringLiteral("〖") + 编辑框_试剂名称->text() + QStringLiteral("〗") +

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QPrinter>
 #include <QString>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -244,6 +245,19 @@ class ReagentEditorWindow : public QDialog {
   QString& held_path(PictureSlot slot);
   void set_limits_of_list(LimitKind kind, double value, const QString& success, const QString& failure,
                           const QString& log_item);
+  // Asks for the value of every listed reagent's lower or upper limit and sets it.
+  void set_all_limits_to_typed_value(LimitKind kind);
+  // What a list box offers for a typed text that its list does not hold.
+  struct NewValueOffer {
+    QString question;                           // "%1" stands for the typed text
+    QString word;                               // names the list in the outcome's message
+    std::function<bool(const QString&)> store;  // adds the text to the database
+    std::function<void()> refill;               // reloads the box once the text is stored
+    QWidget* next = nullptr;                    // takes the focus after
+    std::function<void()> after = {};           // runs last
+  };
+  // Asks whether to store the typed text, stores it and shows it chosen.
+  void offer_new_value(platform::ComboBox* combo, const NewValueOffer& offer);
 
   QString editor_window_state_;
   QString certificate_picture_path_;

@@ -18,12 +18,6 @@ class LookupDataTest : public testing_support::AppFixture {
     for (const LookupValue& v : lookup_values(db(), category)) out << v.text;
     return out;
   }
-  QStringList log_items() {
-    QStringList out;
-    const auto rs = db().query("SELECT 操作类别, 操作事项 FROM 用户操作信息 ORDER BY ID");
-    for (int i = 0; i < rs.size(); ++i) out << rs.text(i, 0) + "|" + rs.text(i, 1);
-    return out;
-  }
 };
 
 TEST_F(LookupDataTest, NewDatabaseHasTheFiveCategoriesInKeyOrder) {

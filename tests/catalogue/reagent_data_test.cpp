@@ -30,12 +30,6 @@ class ReagentDataTest : public testing_support::AppFixture {
     for (const Reagent& r : rows) out << r.name;
     return out;
   }
-  QStringList log_items() {
-    QStringList out;
-    const auto rs = db().query("SELECT 操作类别, 操作事项 FROM 用户操作信息 ORDER BY ID");
-    for (int i = 0; i < rs.size(); ++i) out << rs.text(i, 0) + "|" + rs.text(i, 1);
-    return out;
-  }
 };
 
 TEST(ReagentTextConditionTest, KindFollowsTheFirstCharacterInHalfWidth) {

@@ -28,6 +28,13 @@ void AppFixture::SetUp() {
   ASSERT_TRUE(db_->open(app::database_path()));
 }
 
+QStringList AppFixture::log_items() {
+  QStringList out;
+  const auto rs = db().query(QStringLiteral("SELECT 操作类别, 操作事项 FROM 用户操作信息 ORDER BY ID"));
+  for (int i = 0; i < rs.size(); ++i) out << rs.text(i, 0) + QStringLiteral("|") + rs.text(i, 1);
+  return out;
+}
+
 void AppFixture::TearDown() {
   db_.reset();
   platform::install_desktop(platform::make_qt_desktop());

@@ -23,6 +23,8 @@ class AppFixture : public ::testing::Test {
   // A connection of the test's own to the run directory's database.
   platform::Database& db() { return *db_; }
   QString run_dir() const { return dir_.path(); }
+  // The operation log, oldest first, as "类别|事项" lines.
+  QStringList log_items();
 
   ScriptedDesktop* desktop = nullptr;
 

@@ -51,14 +51,6 @@ std::vector<Reagent> read_reagents(const Database& db, const QString& sql, const
   return rows;
 }
 
-// A "contains" pattern in which the typed text matches only itself.
-QString contains_pattern(const QString& text) {
-  QString escaped = text;
-  escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-  escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-  escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-  return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
 
 QVariant expiry_value(const std::optional<QDate>& d) {
   return d && d->isValid() ? QVariant(platform::sql_date(*d)) : QVariant();
@@ -105,7 +97,7 @@ std::vector<Reagent> list_reagents(const Database& db, const ReagentListQuery& q
     case ReagentStatusFilter::InUse: sql += QStringLiteral("r.停用 = '1'"); break;
     case ReagentStatusFilter::All: sql += QStringLiteral("r.停用 IS NOT NULL"); break;
   }
-  const QString pattern = contains_pattern(query.text.text);
+  const QString pattern = platform::like_contains_pattern(query.text.text);
   switch (query.text.field) {
     case ReagentTextField::AnyCode: sql += QStringLiteral(" AND COALESCE(r.拼音代码, '') <> ''"); break;
     case ReagentTextField::Name:

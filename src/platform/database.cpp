@@ -25,6 +25,14 @@ QDateTime date_time_from_sql(const QVariant& v) {
   return t.isValid() ? t : QDateTime();
 }
 
+QString like_contains_pattern(const QString& text) {
+  QString escaped = text;
+  escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+  escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+  escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+  return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
 QVariant ResultSet::value(int row, int column) const {
   if (row < 0 || row >= size() || column < 0 || column >= columns_.size()) return {};
   return rows_[row][column];

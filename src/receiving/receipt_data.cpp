@@ -17,14 +17,6 @@ std::vector<ListItem> list_items(const platform::Database& db, const QString& sq
   return items;
 }
 
-// Typed "%" and "_" are searched for as themselves.
-QString like_part(const QString& text) {
-  QString escaped = text;
-  escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-  escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-  escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-  return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
 
 QString column_name(SearchColumn column) {
   switch (column) {
@@ -81,7 +73,7 @@ std::vector<ReagentHit> search_reagents(const platform::Database& db, const Reag
       params << search.text;
     } else {
       sql += QStringLiteral(" AND ") + column_name(*search.column) + QStringLiteral(" LIKE ? ESCAPE '\\'");
-      params << like_part(search.text);
+      params << platform::like_contains_pattern(search.text);
     }
   }
   if (search.received_from) {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRegion>
@@ -239,11 +240,15 @@ void LoginWindow::open_work_window(const QString& level) {
 }
 
 void LoginWindow::bring_to_front() {
-  if (main_window_) {
+  // A main window that is already on screen keeps its size state; one in the tray comes back
+  // as "打开软件" brings it.
+  if (main_window_ && (main_window_->isMinimized() || !main_window_->isVisible())) {
     main_window_->restore_main_window_from_tray();
     return;
   }
-  QWidget* w = department_window_ ? static_cast<QWidget*>(department_window_.get()) : this;
+  QWidget* w = main_window_ ? static_cast<QWidget*>(main_window_.get())
+               : department_window_ ? static_cast<QWidget*>(department_window_.get())
+                                    : this;
   w->show();
   w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
   w->raise();
@@ -257,7 +262,8 @@ void LoginWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool LoginWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == 透明标签_网络ID && event->type() == QEvent::MouseButtonPress) {
+  if (watched == 透明标签_网络ID && event->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     platform::desktop().message(QStringLiteral("你所登陆的为服务器端，无需设置数据库！"), platform::kIconInformation,
                                 kNoticeTitle, this);
     return true;

@@ -34,7 +34,8 @@ PromptWindow::PromptWindow(PromptTarget& target, const QString& reason, const QS
   按钮_确定->setDefault(true);
   按钮_取消 = new QPushButton(QStringLiteral("取  消"), this);
   按钮_取消->setObjectName(QStringLiteral("按钮_取消"));
-  按钮_取消->setAutoDefault(false);
+  // Enter on a focused Cancel must cancel, not fall through to OK (which may issue stock).
+  按钮_取消->setAutoDefault(true);
   按钮_取消->setGeometry(252, 62, kButtonWidth, kButtonHeight);
 
   connect(按钮_确定, &QPushButton::clicked, this, &PromptWindow::confirm_prompt);

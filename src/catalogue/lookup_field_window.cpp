@@ -228,9 +228,10 @@ void LookupFieldWindow::add_lookup_value() {
 
 void LookupFieldWindow::modify_lookup_value() {
   const int row = 高级表格1->current_row();
+  const QString failed = QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗修改失败！");
+  // No value row current (the heading row, or nothing listed): no row is changed.
   if (listed_category_ == 0 || row < 1) {
-    message(QStringLiteral("请选择你要修改的") + lookup_field_name_ + QStringLiteral("!"), platform::kIconInformation,
-            kTipTitle, this);
+    message(failed, platform::kIconInformation, QStringLiteral("失败"), this);
     return;
   }
   const QString text = 编辑框_信息操作框->text();
@@ -242,8 +243,7 @@ void LookupFieldWindow::modify_lookup_value() {
     list_lookup_values();
     refresh_lookup_combos(opener_, 外部数据库1);
   } else if (!report_refused_text(status, text, QStringLiteral("修改"))) {
-    message(QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗修改失败！"), platform::kIconInformation,
-            QStringLiteral("失败"), this);
+    message(failed, platform::kIconInformation, QStringLiteral("失败"), this);
   }
 }
 

@@ -11,7 +11,6 @@
 namespace platform {
 
 namespace {
-constexpr int kCloseMargin = 6;
 
 QLabel* band_piece(QWidget* parent, const QString& name, const QString& style) {
   auto* label = new QLabel(parent);
@@ -62,7 +61,7 @@ void BandedDialog::layout_band() {
   标签_左->setGeometry(0, 0, kBandEndWidth, kBandHeight);
   标签_中->setGeometry(kBandEndWidth, 0, std::max(w - 2 * kBandEndWidth, 0), kBandHeight);
   标签_右->setGeometry(std::max(w - kBandEndWidth, 0), 0, kBandEndWidth, kBandHeight);
-  图形按钮_关闭->setGeometry(w - kCloseWidth - kCloseMargin, kCloseMargin, kCloseWidth, kCloseHeight);
+  图形按钮_关闭->setGeometry(w - kCloseWidth, 1, kCloseWidth, kCloseHeight);
   图形按钮_关闭->raise();
   外形框_界面->setGeometry(0, kBandHeight, w, std::max(h - kBandHeight, 0));
 }

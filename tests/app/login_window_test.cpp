@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include "app/first_password_window.h"
 #include "app/login_window.h"
@@ -159,6 +160,30 @@ TEST_F(LoginTest, RightPasswordOpensTheMainWindowAndLogsTheLogin) {
   EXPECT_EQ(log.text(0, "操作事项"), "登陆管理系统");
   // The password is nowhere in the log.
   EXPECT_EQ(db().scalar("SELECT count(*) FROM 用户操作信息 WHERE 操作事项 LIKE ?", {"%" + kAdminPassword + "%"}).toInt(), 0);
+}
+
+TEST_F(LoginTest, ASecondStartBringsTheMainWindowBackWithoutChangingItsSize) {
+  app::LoginWindow login;
+  ASSERT_TRUE(login.login_window_created());
+  login.show();
+  login.编辑框_登陆密码->setText(kAdminPassword);
+  login.log_in();
+  app::MainWindow* main = login.main_window();
+  ASSERT_NE(main, nullptr);
+  const QRect filled = main->geometry();
+
+  login.bring_to_front();  // the window is on screen: it stays as it is
+  EXPECT_EQ(app::program_values().main_window_state, "最大化");
+  EXPECT_EQ(main->geometry(), filled);
+  main->图形按钮_还原->click();  // one click still restores the original size
+  EXPECT_EQ(main->size(), QSize(1000, 640));
+
+  main->图形按钮_最小化->click();
+  login.bring_to_front();  // from the tray, as "打开软件" does
+  EXPECT_FALSE(main->isMinimized());
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_EQ(app::program_values().main_window_state, "原始");
+  EXPECT_FALSE(login.isVisible());
 }
 
 TEST_F(LoginTest, PasswordOfAnOlderInstallationIsAcceptedOnceAndReplacedByAHash) {

@@ -88,3 +88,15 @@ TEST_F(PromptWindowTest, EnterOnOkActsLikeAClick) {
   EXPECT_EQ(app::show_prompt(pages, "出库大于库存", "出库数量大于库存数量！"), QDialog::Accepted);
   EXPECT_EQ(pages.calls, (QStringList{"quantity:1", "outbound stock"}));
 }
+
+TEST_F(PromptWindowTest, EnterOnCancelOfAnExpiredReagentIssuesNothing) {
+  FakePages pages;
+  desktop->modal_handlers.push_back([](QDialog& dialog) {
+    auto& prompt = dynamic_cast<app::PromptWindow&>(dialog);
+    prompt.show();
+    prompt.按钮_取消->setFocus();
+    QTest::keyClick(prompt.按钮_取消, Qt::Key_Return);
+  });
+  EXPECT_EQ(app::show_prompt(pages, "试剂过期", "该试剂已过期，是否继续出库？"), QDialog::Rejected);
+  EXPECT_EQ(pages.calls, QStringList{"quantity:1"});
+}

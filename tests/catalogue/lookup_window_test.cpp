@@ -164,7 +164,8 @@ TEST_F(LookupWindowTest, WithNoValueRowCurrentModifyDeleteAndMovesActOnNothing) 
   w->按钮_上移->click();
   w->按钮_下移->click();
   ASSERT_EQ(desktop->messages.size(), 4u);
-  EXPECT_EQ(desktop->messages[0].text, "请选择你要修改的存放地点!");
+  EXPECT_EQ(desktop->messages[0].text, "〖存放地点〗修改失败！");
+  EXPECT_EQ(desktop->messages[0].title, "失败");
   EXPECT_EQ(desktop->messages[1].text, "请选择你要删除的存放地点!");
   EXPECT_EQ(desktop->messages[2].text, "请选择要移动的项目!");
   EXPECT_EQ(desktop->messages[2].title, "禾檀软件友情提示");

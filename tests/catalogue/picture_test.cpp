@@ -64,6 +64,12 @@ TEST_F(PictureTest, OnlyReadablePicturesOfTheOfferedKindsWithinTheLimitsAreRead)
       {write_image("b.jpg", 20, 10, "JPG"), true},
       {write_image("c.bmp", 20, 10, "BMP"), true},
       {write_image("upper.PNG", 20, 10, "PNG"), true},
+      {write_image("e.ico", 16, 16, "ICO"), true},
+      // The smallest GIF: one transparent pixel (this Qt reads GIF but does not write it).
+      {write_bytes("f.gif", QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01"
+                                       "\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02" "D\x01\x00;",
+                                       43)),
+       true},
       {write_image("jpeg-named.png", 20, 10, "JPG"), true},  // the content decides
       {write_image("d.ppm", 20, 10, "PPM"), false},          // a kind the dialog does not offer
       {write_image("wide.png", kMaxPictureSide + 1, 1, "PNG"), false},

@@ -612,7 +612,7 @@ TEST(BandedDialogTest, BandIsLaidOutAgainOnEveryResize) {
     EXPECT_EQ(middle->geometry(), QRect(102, 0, w - 204, 45));
     EXPECT_EQ(right->geometry(), QRect(w - 102, 0, 102, 45));
     EXPECT_EQ(close->size(), QSize(38, 23));
-    EXPECT_EQ(close->geometry().right(), w - 1 - 6);
+    EXPECT_EQ(close->geometry(), QRect(w - 38, 1, 38, 23));
     EXPECT_EQ(frame->geometry(), QRect(0, 45, w, dialog.height() - 45));
   }
 

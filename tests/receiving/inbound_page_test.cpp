@@ -279,7 +279,12 @@ TEST_F(InboundPageTest, EveryBrokenCheckNamesItsFieldAndWritesNothing) {
   page->编辑框_有效期->setText("2017-01-01");
   page->超级按钮_确定入库->click();
   EXPECT_EQ(desktop->last_message(), "恭喜你，试剂〖 乙肝表面抗原 〗已成功入库！");
-  EXPECT_EQ(count("SELECT COUNT(*) FROM 试剂变动"), 2);
+  // Only a "0" refuses the right to receive: an older permission text too short to hold it saves.
+  prepare_valid_line();
+  app::session().current_permission_text = "1111";
+  page->超级按钮_确定入库->click();
+  EXPECT_EQ(desktop->last_message(), "恭喜你，试剂〖 乙肝表面抗原 〗已成功入库！");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM 试剂变动"), 3);
 }
 
 TEST_F(InboundPageTest, ThreeLinesOnOneSlipOneOfThemScanned) {

@@ -866,7 +866,9 @@ void ReagentEditorWindow::show_reagent_details() {
   const auto stored = read_reagent(外部数据库1, grid.cell_text(row, kIdColumn).toLongLong());
   if (!stored) return;  // removed meanwhile: the fields keep what they showed
   const Reagent& r = *stored;
-  编辑框_试剂名称->setText(r.name);
+  // The pinyin box shows the code made from the name, also when the name box already held it.
+  if (编辑框_试剂名称->text() == r.name) renew_reagent_pinyin();
+  else 编辑框_试剂名称->setText(r.name);
   编辑框_批准文号->setText(r.approval_number);
   编辑框_注册证号->setText(r.registration_number);
   编辑框_可测人数->setText(QString::number(r.tests));
@@ -1098,6 +1100,9 @@ void ReagentEditorWindow::delete_reagent() {
   desktop().message(QStringLiteral("〖") + name + QStringLiteral("〗删除成功！"), platform::kIconInformation,
                     kFriendlyTitle, this);
   grid.delete_row(row);
+  // The fields still show the deleted reagent: no other row may take it over as current, or a
+  // save would write the deleted reagent's fields over that row's reagent.
+  grid.clear_current_cell();
   app::renumber_grid_rows(grid);
   refresh_tree_counts();
   emit catalogue_events().reagents_changed();
@@ -1126,10 +1131,16 @@ void ReagentEditorWindow::set_limits_of_list(LimitKind kind, double value, const
   }
   const QString text = platform::number_text(value);
   const auto rows = grid_rows_by_id();
+  const int current = 高级表格_试剂信息->current_row();
   for (qint64 id : outcome.updated) {
     const int row = rows.at(id);
     if (kind != LimitKind::Upper) 高级表格_试剂信息->put_cell(row, 9, text);
     if (kind != LimitKind::Lower) 高级表格_试剂信息->put_cell(row, 10, text);
+    // The shown reagent's boxes too, or its next save would write the old limit back.
+    if (row == current && !in_add_state()) {
+      if (kind != LimitKind::Upper) 编辑框_库存下限->setText(text);
+      if (kind != LimitKind::Lower) 编辑框_库存上限->setText(text);
+    }
   }
   QString message = success;
   if (!outcome.missing.empty())
@@ -1147,9 +1158,9 @@ void ReagentEditorWindow::set_all_upper_limits() { set_all_limits_to_typed_value
 void ReagentEditorWindow::set_all_limits_to_typed_value(LimitKind kind) {
   const bool upper = kind == LimitKind::Upper;
   const QString word = upper ? QStringLiteral("上限") : QStringLiteral("下限");
-  const auto typed = desktop().input_text(QStringLiteral("请输入你想设置的试剂") + word + QStringLiteral("值"),
-                                          QStringLiteral("试剂") + word + QStringLiteral("值设置窗口"),
-                                          upper ? QStringLiteral("10") : QStringLiteral("1"), false, this);
+  const auto typed = desktop().input_number(QStringLiteral("请输入你想设置的试剂") + word + QStringLiteral("值"),
+                                            QStringLiteral("试剂") + word + QStringLiteral("值设置窗口"),
+                                            upper ? QStringLiteral("10") : QStringLiteral("1"), this);
   if (!typed) return;
   const double typed_value = platform::to_number(typed->trimmed());
   if (typed_value < 0) {

@@ -7,10 +7,12 @@
 #include <QFileDialog>
 #include <QHostInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpressionValidator>
 #include <QUrl>
 
 namespace platform {
@@ -60,6 +62,20 @@ class QtDesktop final : public Desktop {
                                          initial, &ok);
     if (!ok) return std::nullopt;
     return text;
+  }
+
+  std::optional<QString> input_number(const QString& prompt, const QString& title, const QString& initial,
+                                      QWidget* parent) override {
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(initial);
+    if (auto* edit = dialog.findChild<QLineEdit*>()) {
+      static const QRegularExpression allowed(QStringLiteral("[-0-9.]*"));
+      edit->setValidator(new QRegularExpressionValidator(allowed, edit));
+    }
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue();
   }
 
   QString open_file_name(const QString& title, const QString& filter, const QString& folder,

@@ -45,6 +45,9 @@ class Desktop {
   virtual std::optional<QString> input_text(const QString& prompt, const QString& title,
                                             const QString& initial = {}, bool masked = false,
                                             QWidget* parent = nullptr) = 0;
+  // An input box that takes only digits, the minus sign and the decimal point.
+  virtual std::optional<QString> input_number(const QString& prompt, const QString& title,
+                                              const QString& initial = {}, QWidget* parent = nullptr) = 0;
   virtual QString open_file_name(const QString& title, const QString& filter, const QString& folder = {},
                                  QWidget* parent = nullptr) = 0;
   virtual QString save_file_name(const QString& title, const QString& filter, const QString& suggested = {},

@@ -456,4 +456,46 @@ TEST_F(ReagentEditorWindowTest, ManufacturerListFollowsPartnerChanges) {
   EXPECT_EQ(w->chosen_maker_id(), roche);                   // the shown reagent's stays chosen
 }
 
+TEST_F(ReagentEditorWindowTest, AfterADeleteASaveNeverWritesTheDeletedReagentOverAnother) {
+  seed("甲试剂", "生化");
+  const qint64 kept = seed("乙试剂", "生化");
+  auto w = open_editor();
+  ASSERT_TRUE(pick_row(*w, "甲试剂"));
+  w->超级按钮_删除记录->click();
+  ASSERT_EQ(desktop->last_message(), "〖甲试剂〗删除成功！");
+  // The fields still show the deleted reagent; no row is current until one is picked.
+  EXPECT_EQ(w->编辑框_试剂名称->text(), "甲试剂");
+  w->超级按钮_修改记录->click();
+  EXPECT_EQ(desktop->last_message(), "请选择你要修改的试剂信息记录！");
+  EXPECT_EQ(column(kept, "试剂名称"), "乙试剂");
+  ASSERT_TRUE(pick_row(*w, "乙试剂"));
+  EXPECT_EQ(w->编辑框_试剂名称->text(), "乙试剂");
+}
+
+TEST_F(ReagentEditorWindowTest, ASaveAfterABulkLimitKeepsTheNewLimit) {
+  const qint64 id = seed("甲试剂", "生化");
+  auto w = open_editor();
+  ASSERT_TRUE(pick_row(*w, "甲试剂"));
+  desktop->input_answers = {QString("3")};
+  w->超级按钮_设置试剂下限->click();
+  ASSERT_EQ(column(id, "下限"), "3");
+  EXPECT_EQ(w->编辑框_库存下限->text(), "3");  // the shown reagent shows its new limit
+  w->编辑框_试题规格->setText("200T");
+  w->超级按钮_修改记录->click();
+  EXPECT_EQ(column(id, "规格"), "200T");
+  EXPECT_EQ(column(id, "下限"), "3");
+  EXPECT_EQ(column(id, "上限"), "10");
+}
+
+TEST_F(ReagentEditorWindowTest, PickingTheShownRowAgainDropsAHandTypedPinyinCode) {
+  const qint64 id = seed("总蛋白", "生化");
+  auto w = open_editor();
+  ASSERT_TRUE(pick_row(*w, "总蛋白"));
+  w->编辑框_拼音代码->setText("XYZ");
+  ASSERT_TRUE(pick_row(*w, "总蛋白"));
+  EXPECT_EQ(w->编辑框_拼音代码->text(), "ZDB");
+  w->超级按钮_修改记录->click();
+  EXPECT_EQ(column(id, "拼音代码"), "ZDB");
+}
+
 }  // namespace

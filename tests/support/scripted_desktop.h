@@ -33,6 +33,10 @@ class ScriptedDesktop final : public platform::Desktop {
 
   int message(const QString& text, int flags, const QString& title, QWidget*) override;
   std::optional<QString> input_text(const QString& prompt, const QString&, const QString&, bool, QWidget*) override;
+  std::optional<QString> input_number(const QString& prompt, const QString& title, const QString& initial,
+                                      QWidget* parent) override {
+    return input_text(prompt, title, initial, false, parent);
+  }
   QString open_file_name(const QString&, const QString&, const QString&, QWidget*) override { return next_file(); }
   QString save_file_name(const QString&, const QString&, const QString&, QWidget*) override { return next_file(); }
   QString choose_folder(const QString&, const QString&, QWidget*) override { return next_file(); }

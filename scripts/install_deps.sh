@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(
   cmake g++ ninja-build ccache pkg-config
-  qt6-base-dev qt6-charts-dev libqt6sql6-sqlite libsqlite3-dev
+  qt6-base-dev libqt6opengl6-dev qt6-charts-dev libqt6sql6-sqlite libsqlite3-dev zlib1g-dev
+  qt6-translations-l10n libbenchmark-dev
   libbotan-2-dev libzint-dev libxlsxwriter-dev libgtest-dev
   fonts-noto-cjk
 )

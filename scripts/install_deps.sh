@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the program and the tests need, when missing.
 set -euo pipefail
 packages=(
-  cmake g++ ninja-build ccache pkg-config
+  cmake g++ ninja-build ccache pkg-config python3
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev libqt6sql6-sqlite libsqlite3-dev zlib1g-dev
   qt6-translations-l10n libbenchmark-dev
   libbotan-2-dev libzint-dev libxlsxwriter-dev libgtest-dev

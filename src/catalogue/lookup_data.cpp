@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/operation_log.h"
+#include "core/operation_log.h"
 #include "catalogue/reference_counts.h"
 #include "platform/database.h"
 
@@ -143,7 +143,7 @@ LookupAdded insert_lookup_value(platform::Database& db, int category, const QStr
   const qint64 id = db.insert(QStringLiteral("INSERT INTO 试剂基础设置 (FID, 内容, 序号) VALUES (?, ?, ?)"),
                               {fid(category), text, order});
   if (id < 0) return {LookupStatus::WriteFailed};
-  app::write_operation_log(db, kLogCategory, QStringLiteral("向〖") + field_name + QStringLiteral("〗中添加了[") + text +
+  core::write_operation_log(db, kLogCategory, QStringLiteral("向〖") + field_name + QStringLiteral("〗中添加了[") + text +
                                                  QStringLiteral("]"));
   if (!tx.commit()) return {LookupStatus::WriteFailed};
   return {LookupStatus::Done, static_cast<int>(id)};
@@ -169,7 +169,7 @@ LookupStatus update_lookup_value(platform::Database& db, int category, const QSt
   if (category == kReagentGroups &&
       !db.exec(QStringLiteral("UPDATE 试剂信息表 SET 组别 = ? WHERE 组别 = ? COLLATE NOCASE"), {text, old->text}))
     return LookupStatus::WriteFailed;
-  app::write_operation_log(db, kLogCategory, QStringLiteral("修改了〖") + field_name + QStringLiteral("〗中的[") + text +
+  core::write_operation_log(db, kLogCategory, QStringLiteral("修改了〖") + field_name + QStringLiteral("〗中的[") + text +
                                                  QStringLiteral("]信息"));
   return tx.commit() ? LookupStatus::Done : LookupStatus::WriteFailed;
 }
@@ -197,7 +197,7 @@ LookupStatus remove_lookup_value(platform::Database& db, int category, const QSt
   if (!db.exec(QStringLiteral("DELETE FROM 试剂基础设置 WHERE 试剂基础设置ID = ? AND FID = ?"), {id, fid(category)}) ||
       db.changes() != 1)
     return LookupStatus::WriteFailed;
-  app::write_operation_log(db, kLogCategory, QStringLiteral("删除了〖") + field_name + QStringLiteral("〗中的[") +
+  core::write_operation_log(db, kLogCategory, QStringLiteral("删除了〖") + field_name + QStringLiteral("〗中的[") +
                                                  value.text + QStringLiteral("]信息"));
   return tx.commit() ? LookupStatus::Done : LookupStatus::WriteFailed;
 }
@@ -230,7 +230,7 @@ LookupStatus exchange_lookup_orders(platform::Database& db, int category, const 
       !db.exec(QStringLiteral("UPDATE 试剂基础设置 SET 序号 = ? WHERE 试剂基础设置ID = ?"), {moved->order, other_id}) ||
       db.changes() != 1)
     return LookupStatus::WriteFailed;
-  app::write_operation_log(db, kLogCategory,
+  core::write_operation_log(db, kLogCategory,
                            (upwards ? QStringLiteral("上移了〖") : QStringLiteral("下移了〖")) + field_name +
                                QStringLiteral("〗中的[") + moved->text + QStringLiteral("]顺序"));
   return tx.commit() ? LookupStatus::Done : LookupStatus::WriteFailed;

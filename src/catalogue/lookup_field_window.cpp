@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <map>
 
-#include "app/connection.h"
-#include "app/installation.h"
-#include "app/permissions.h"
+#include "core/connection.h"
+#include "core/installation.h"
+#include "core/permissions.h"
 #include "catalogue/catalogue_values.h"
 #include "catalogue/dialog_helpers.h"
 #include "catalogue/lookup_data.h"
@@ -39,7 +39,7 @@ void refill_combo(platform::ComboBox& combo, const std::vector<LookupValue>& val
 }  // namespace
 
 bool open_lookup_field_window(QWidget* opener, int category, const QString& lookup_opener) {
-  if (!app::check_permission(1, app::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), opener)) return false;
+  if (!core::check_permission(1, core::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), opener)) return false;
   if (category != kKeepLookupCategory) catalogue_values().lookup_category = category;
   catalogue_values().lookup_opener = lookup_opener;
   return show_lookup_field_window(opener);
@@ -133,10 +133,10 @@ void LookupFieldWindow::build_controls() {
 }
 
 void LookupFieldWindow::lookup_field_window_created() {
-  connected_ = app::open_database_connection(外部数据库1, this);
+  connected_ = core::open_database_connection(外部数据库1, this);
   if (!connected_) return;
   fill_tree();
-  if (app::help_reminders_on()) attach_tips();
+  if (core::help_reminders_on()) attach_tips();
 }
 
 void LookupFieldWindow::fill_tree() {

@@ -1,6 +1,6 @@
 #include "catalogue/partner_data.h"
 
-#include "app/operation_log.h"
+#include "core/operation_log.h"
 #include "catalogue/reference_counts.h"
 #include "platform/database.h"
 
@@ -174,7 +174,7 @@ PartnerAdded insert_partner(platform::Database& db, PartnerMode mode, const Part
                                        marks.join(QStringLiteral(", "))),
                               record_values(record));
   if (id < 0) return {PartnerStatus::WriteFailed};
-  app::write_operation_log(db, partner_log_category(mode),
+  core::write_operation_log(db, partner_log_category(mode),
                            QStringLiteral("添加了") + partner_table_word(mode) + QStringLiteral("[") + record.name +
                                QStringLiteral("]"));
   if (!tx.commit()) return {PartnerStatus::WriteFailed};
@@ -202,7 +202,7 @@ PartnerStatus update_partner(platform::Database& db, PartnerMode mode, const Par
                values) ||
       db.changes() != 1)
     return PartnerStatus::WriteFailed;
-  app::write_operation_log(db, partner_log_category(mode),
+  core::write_operation_log(db, partner_log_category(mode),
                            QStringLiteral("修改了") + partner_table_word(mode) + QStringLiteral("[") + record.name +
                                QStringLiteral("]"));
   return tx.commit() ? PartnerStatus::Done : PartnerStatus::WriteFailed;
@@ -224,7 +224,7 @@ PartnerStatus remove_partner(platform::Database& db, PartnerMode mode, qint64 id
   const ModeColumns& c = columns_of(mode);
   if (!db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(c.table, c.key), {id}) || db.changes() != 1)
     return PartnerStatus::WriteFailed;
-  app::write_operation_log(db, partner_log_category(mode),
+  core::write_operation_log(db, partner_log_category(mode),
                            QStringLiteral("删除了") + partner_table_word(mode) + QStringLiteral("[") + item_text +
                                QStringLiteral("]"));
   return tx.commit() ? PartnerStatus::Done : PartnerStatus::WriteFailed;

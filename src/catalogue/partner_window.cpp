@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/connection.h"
-#include "app/installation.h"
-#include "app/permissions.h"
+#include "core/connection.h"
+#include "core/installation.h"
+#include "core/permissions.h"
 #include "catalogue/catalogue_events.h"
 #include "catalogue/certificate_preview_window.h"
 #include "catalogue/dialog_helpers.h"
@@ -56,7 +56,7 @@ const std::array<QString, kPartnerDocuments>& preview_words(PartnerMode mode) {
 }  // namespace
 
 bool open_partner_window(QWidget* owner, PartnerMode mode) {
-  if (!app::check_permission(partner_permission_position(mode), app::CheckKind::GrantedOnOne,
+  if (!core::check_permission(partner_permission_position(mode), core::CheckKind::GrantedOnOne,
                              QStringLiteral("使用本功能"), owner))
     return false;
   return show_partner_window(owner, mode);
@@ -191,14 +191,14 @@ void PartnerWindow::build_controls() {
 }
 
 void PartnerWindow::partner_window_created() {
-  connected_ = app::open_database_connection(外部数据库1, this);
+  connected_ = core::open_database_connection(外部数据库1, this);
   if (!connected_) return;
   // Kept only when no partner gets loaded.
   const QDate default_expiry = platform::desktop().now().date().addYears(3);
   for (platform::DateBox* box : expiry_boxes_) box->set_date(default_expiry);
   set_title(partner_tag(mode_));
   fill_partner_tree();
-  if (app::help_reminders_on()) attach_partner_tips();
+  if (core::help_reminders_on()) attach_partner_tips();
   for (int i = 0; i < kPartnerDocuments; ++i) caption_labels_[i]->setText(document_captions(mode_)[i]);
 }
 

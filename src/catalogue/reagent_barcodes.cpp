@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "app/installation.h"
-#include "app/operation_log.h"
+#include "core/installation.h"
+#include "core/operation_log.h"
 #include "catalogue/reagent_data.h"
 #include "platform/barcode_control.h"
 #include "platform/cipher.h"
@@ -53,7 +53,7 @@ BatchBarcodeOutcome define_batch_barcodes(platform::Database& db, const std::vec
     else
       outcome.not_numbered.push_back(id);
   }
-  app::write_operation_log(db, kReagentLogCategory, QStringLiteral("批量定义试剂条码信息"));
+  core::write_operation_log(db, kReagentLogCategory, QStringLiteral("批量定义试剂条码信息"));
   if (!t.commit()) return BatchBarcodeOutcome{};
   outcome.ok = true;
   return outcome;
@@ -63,7 +63,7 @@ bool user_password_matches(const platform::Database& db, qint64 user_id, const Q
   const auto stored = stored_password(db, user_id);
   if (!stored) return false;
   if (platform::is_password_hash(*stored)) return platform::verify_password_hash(typed, *stored);
-  return platform::decrypt_text(*stored, app::install_settings().user_password_key) == typed;
+  return platform::decrypt_text(*stored, core::install_settings().user_password_key) == typed;
 }
 
 }  // namespace catalogue

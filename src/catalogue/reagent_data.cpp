@@ -1,6 +1,6 @@
 #include "catalogue/reagent_data.h"
 
-#include "app/operation_log.h"
+#include "core/operation_log.h"
 #include "platform/database.h"
 #include "platform/pinyin.h"
 
@@ -70,7 +70,7 @@ const QStringList kWriteColumns = {
     QStringLiteral("注册证"),   QStringLiteral("登记表"),   QStringLiteral("证书效期"), QStringLiteral("注册证号"),
     QStringLiteral("招标编码")};
 
-bool log(Database& db, const QString& item) { return app::write_operation_log(db, kReagentLogCategory, item); }
+bool log(Database& db, const QString& item) { return core::write_operation_log(db, kReagentLogCategory, item); }
 
 }  // namespace
 

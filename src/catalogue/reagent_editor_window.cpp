@@ -21,12 +21,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/connection.h"
-#include "app/installation.h"
-#include "app/operation_log.h"
-#include "app/page_helpers.h"
-#include "app/permissions.h"
-#include "app/session.h"
+#include "core/connection.h"
+#include "core/installation.h"
+#include "core/operation_log.h"
+#include "core/page_helpers.h"
+#include "core/permissions.h"
+#include "core/session.h"
 #include "catalogue/barcode_print.h"
 #include "catalogue/catalogue_events.h"
 #include "catalogue/certificate_preview_window.h"
@@ -144,7 +144,7 @@ void BarcodePanel::paintEvent(QPaintEvent* event) {
 }
 
 bool open_reagent_editor(QWidget* owner) {
-  if (!app::check_permission(4, app::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), owner)) return false;
+  if (!core::check_permission(4, core::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), owner)) return false;
   ReagentEditorWindow window(owner);
   if (!window.connected()) return false;
   desktop().run_modal(window);
@@ -449,8 +449,8 @@ void ReagentEditorWindow::reagent_editor_window_created() {
   editor_barcode_control->barcode_control_create(画板1, 3, 5, 210, 80);
   default_certificate_expiry_ = desktop().now().date().addYears(2);
   日期框1->set_date(default_certificate_expiry_);
-  if (!app::open_database_connection(外部数据库1, this)) return;
-  if (app::help_reminders_on()) attach_reagent_editor_tips();
+  if (!core::open_database_connection(外部数据库1, this)) return;
+  if (core::help_reminders_on()) attach_reagent_editor_tips();
   fill_reagent_editor_combos();
   prepare_reagent_grid();
   fill_reagent_tree();
@@ -719,12 +719,12 @@ qint64 ReagentEditorWindow::chosen_maker_id() const {
 void ReagentEditorWindow::prepare_reagent_grid() {
   platform::Grid& grid = *高级表格_试剂信息;
   grid.set_column_count(kColumns);
-  app::load_column_widths(grid, kGridKey, kGridWidths);
+  core::load_column_widths(grid, kGridKey, kGridWidths);
   for (int c = 0; c < kColumns; ++c) grid.put_cell(0, c, kGridHeaders[c]);
   grid.range_alignment(0, 0, 0, kColumns - 1, 2);
 }
 
-void ReagentEditorWindow::save_reagent_grid_widths() { app::save_column_widths(*高级表格_试剂信息, kGridKey); }
+void ReagentEditorWindow::save_reagent_grid_widths() { core::save_column_widths(*高级表格_试剂信息, kGridKey); }
 
 void ReagentEditorWindow::fill_reagent_tree() {
   platform::Tree& tree = *树型框_试剂信息;
@@ -1103,7 +1103,7 @@ void ReagentEditorWindow::delete_reagent() {
   // The fields still show the deleted reagent: no other row may take it over as current, or a
   // save would write the deleted reagent's fields over that row's reagent.
   grid.clear_current_cell();
-  app::renumber_grid_rows(grid);
+  core::renumber_grid_rows(grid);
   refresh_tree_counts();
   emit catalogue_events().reagents_changed();
 }
@@ -1285,7 +1285,7 @@ void ReagentEditorWindow::repair_barcode_display() {
 }
 
 void ReagentEditorWindow::define_barcodes_in_batch() {
-  if (!app::is_administrator()) {
+  if (!core::is_administrator()) {
     desktop().message(QStringLiteral("只有系统管理员才有[批量定义条码]这个权限！"), platform::kIconWarning, kTipTitle, this);
     return;
   }
@@ -1295,7 +1295,7 @@ void ReagentEditorWindow::define_barcodes_in_batch() {
   const auto typed = desktop().input_text(QStringLiteral("请输入你的登陆密码:"), QStringLiteral("批量定义条码密码输入窗口"),
                                           QString(), true, this);
   if (!typed) return;
-  if (!user_password_matches(外部数据库1, app::session().current_user_id.toLongLong(), *typed)) {
+  if (!user_password_matches(外部数据库1, core::session().current_user_id.toLongLong(), *typed)) {
     desktop().message(QStringLiteral("密码不正确,批量定义条码信息失败，请重新输入验证密码!"), platform::kIconWarning,
                       kTipTitleAscii, this);
     return;
@@ -1327,7 +1327,7 @@ void ReagentEditorWindow::define_barcodes_in_batch() {
 }
 
 void ReagentEditorWindow::print_current_barcode() {
-  if (!app::check_permission_worded(33, app::CheckKind::RefusedOnZero,
+  if (!core::check_permission_worded(33, core::CheckKind::RefusedOnZero,
                                     QStringLiteral("〗目前没有打印条形码权限，如果要使用本功能请与管理员联系！"), this))
     return;
   画板1->setFrameShape(QFrame::NoFrame);
@@ -1336,7 +1336,7 @@ void ReagentEditorWindow::print_current_barcode() {
     desktop().message(QStringLiteral("条形码打印失败，请检查打印机！"), platform::kIconWarning, kTipTitle, this);
     return;
   }
-  app::write_operation_log(外部数据库1, kReagentLogCategory,
+  core::write_operation_log(外部数据库1, kReagentLogCategory,
                            QStringLiteral("打印[") + 编辑框_试剂名称->text() + QStringLiteral("]"));
 }
 

@@ -12,10 +12,10 @@
 #include <QTimer>
 #include <cmath>
 
-#include "app/installation.h"
-#include "app/page_helpers.h"
-#include "app/permissions.h"
-#include "app/session.h"
+#include "core/installation.h"
+#include "core/page_helpers.h"
+#include "core/permissions.h"
+#include "core/session.h"
 #include "catalogue/catalogue_events.h"
 #include "catalogue/catalogue_values.h"
 #include "platform/colours.h"
@@ -29,7 +29,7 @@
 #include "platform/texts.h"
 #include "platform/tree.h"
 #include "receiving/receipt_data.h"
-#include "receiving/slip_numbers.h"
+#include "movements/slip_numbers.h"
 
 // Every control carries its member name as its object name.
 #define NAME_CONTROL(member) (member)->setObjectName(QStringLiteral(#member))
@@ -94,7 +94,7 @@ QPushButton* button(QWidget* parent, const QString& text) { return new QPushButt
 
 }  // namespace
 
-InboundPage::InboundPage(app::MainFrame& frame, QWidget* parent) : QWidget(parent), frame_(frame) {
+InboundPage::InboundPage(core::MainFrame& frame, QWidget* parent) : QWidget(parent), frame_(frame) {
   create_controls();
   connect_controls();
   日期框_入库时间->set_date_time(platform::desktop().now());
@@ -347,7 +347,7 @@ void InboundPage::connect_controls() {
   connect(列表框_显示组别, &QListWidget::itemActivated, this, &InboundPage::list_group_reagents);
   connect(高级表格_检索, &platform::Grid::current_cell_changed, this, &InboundPage::pick_inbound_reagent);
   connect(高级表格_检索, &platform::Grid::column_width_changed, this,
-          [this] { app::save_column_widths(*高级表格_检索, kSearchListKey); });
+          [this] { core::save_column_widths(*高级表格_检索, kSearchListKey); });
   connect(&catalogue::catalogue_events(), &catalogue::CatalogueEvents::suppliers_changed, this,
           &InboundPage::reload_suppliers);
 
@@ -364,7 +364,7 @@ void InboundPage::inbound_page_setup() {
   frame_.select_page_label(QStringLiteral("标签_试剂入库"));
   frame_.show_tab(0);
 
-  platform::IniFile ini(app::settings_ini_path());
+  platform::IniFile ini(core::settings_ini_path());
   选择框_限定->setChecked(ini.read(QStringLiteral("供应商限制"), QStringLiteral("开启")) == QStringLiteral("真"));
 
   lay_out(frame_.page_area_size());
@@ -381,7 +381,7 @@ void InboundPage::inbound_page_setup() {
 
   const QDateTime now = platform::desktop().now();
   编辑框_有效期->setText(platform::format_date_time(now.addYears(1), 2));
-  write_slip_number(slip_number_of_date(db, MovementKind::Receiving, now.date()));
+  write_slip_number(movements::slip_number_of_date(db, movements::MovementKind::Receiving, now.date()));
   日期框_有效期->set_date_time(now.addYears(1));
 
   if (ini.read(QStringLiteral("设置"), QStringLiteral("帮助提醒")) == QStringLiteral("打开")) attach_inbound_tips();
@@ -497,12 +497,12 @@ void InboundPage::write_slip_number(const QString& number) {
 
 void InboundPage::next_inbound_slip_number() {
   const QDate date = 日期框_入库时间->date().value_or(today());
-  write_slip_number(slip_number_of_date(frame_.database(), MovementKind::Receiving, date));
+  write_slip_number(movements::slip_number_of_date(frame_.database(), movements::MovementKind::Receiving, date));
 }
 
 void InboundPage::advance_inbound_slip_number() {
   const QString number = 编辑框_入库单号->text();
-  const NewSlipNumber next = advance_slip_number(frame_.database(), MovementKind::Receiving, number,
+  const movements::NewSlipNumber next = movements::advance_slip_number(frame_.database(), movements::MovementKind::Receiving, number,
                                                  日期框_入库时间->date().value_or(today()));
   if (!next.in_use) {
     platform::desktop().message(
@@ -520,24 +520,24 @@ void InboundPage::show_inbound_slip() {
 // ---------------------------------------------------------------- options and other windows
 
 void InboundPage::toggle_supplier_restriction() {
-  platform::IniFile ini(app::settings_ini_path());
+  platform::IniFile ini(core::settings_ini_path());
   ini.write(QStringLiteral("供应商限制"), QStringLiteral("开启"),
             选择框_限定->isChecked() ? QStringLiteral("真") : QStringLiteral("假"));
   search_inbound_reagents();
 }
 
 void InboundPage::open_reagent_editor_from_receiving() {
-  if (!app::check_permission(4, app::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), window())) return;
+  if (!core::check_permission(4, core::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), window())) return;
   if (open_reagent_editor_window) open_reagent_editor_window();
 }
 
 void InboundPage::open_supplier_editor_from_receiving() {
-  if (!app::check_permission(2, app::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), window())) return;
+  if (!core::check_permission(2, core::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), window())) return;
   if (open_partner_window) open_partner_window(QStringLiteral("供应商管理"));
 }
 
 void InboundPage::open_storage_places_from_receiving() {
-  if (!app::check_permission(1, app::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), window())) return;
+  if (!core::check_permission(1, core::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), window())) return;
   catalogue::catalogue_values().lookup_category = 5;
   catalogue::catalogue_values().lookup_opener = QStringLiteral("主窗口");
   if (!open_lookup_field_window) return;
@@ -546,12 +546,12 @@ void InboundPage::open_storage_places_from_receiving() {
 }
 
 void InboundPage::open_order_receiving_from_receiving() {
-  if (!app::check_permission(29, app::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), window())) return;
+  if (!core::check_permission(29, core::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), window())) return;
   if (open_order_receiving_window) open_order_receiving_window();
 }
 
 void InboundPage::open_upgrade_by_place_code() {
-  const QString code = app::install_settings().upgrade_access_code;
+  const QString code = core::install_settings().upgrade_access_code;
   if (code.isEmpty() || 组合框_存放地点->currentText() != code) return;
   // Once the keystroke is done with: the box's completion would otherwise fill the emptied box.
   QTimer::singleShot(0, this, [this] {
@@ -586,7 +586,7 @@ void InboundPage::reload_storage_places() {
 void InboundPage::prepare_inbound_search_grid() {
   if (!search_grid_ready_) {
     高级表格_检索->set_column_count(kSearchHeaders.size());
-    app::load_column_widths(*高级表格_检索, kSearchListKey, kSearchDefaultWidths);
+    core::load_column_widths(*高级表格_检索, kSearchListKey, kSearchDefaultWidths);
     search_grid_ready_ = true;
   }
   高级表格_检索->set_row_count(1);
@@ -945,7 +945,7 @@ void InboundPage::save_message(const QString& text, int icon) {
 void InboundPage::save_inbound() {
   const int info = platform::kIconInformation;
   const int warning = platform::kIconWarning;
-  if (!app::check_permission(5, app::CheckKind::RefusedOnZero, QStringLiteral("试剂入库"), window())) return;
+  if (!core::check_permission(5, core::CheckKind::RefusedOnZero, QStringLiteral("试剂入库"), window())) return;
 
   const int row = 高级表格_检索->current_row();
   if (row < 1 || row >= 高级表格_检索->row_count()) {
@@ -1026,7 +1026,7 @@ void InboundPage::save_inbound() {
   line.quantity = quantity;
   line.price = price;
   line.supplier_id = 组合框_供应商->current_value();
-  line.operator_id = app::session().current_user_id.toLongLong();
+  line.operator_id = core::session().current_user_id.toLongLong();
   line.storage_place = 组合框_存放地点->item_text(place);
   line.outer_package = 组合框_外包装->currentText();
   line.inner_package = 组合框_内包装->currentText();

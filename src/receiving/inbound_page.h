@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/main_frame.h"
+#include "core/main_frame.h"
 
 class QCheckBox;
 class QFrame;
@@ -29,7 +29,7 @@ struct ReagentHit;
 class InboundPage : public QWidget {
   Q_OBJECT
  public:
-  explicit InboundPage(app::MainFrame& frame, QWidget* parent = nullptr);
+  explicit InboundPage(core::MainFrame& frame, QWidget* parent = nullptr);
 
   // Entering the page (after login, by its page label): lays it out, reloads the lists and
   // starts today's slip. Supplier and storage place are chosen again afterwards.
@@ -170,7 +170,7 @@ class InboundPage : public QWidget {
   // Shows a message of the save under its title; returns nothing, the caller stops.
   void save_message(const QString& text, int icon);
 
-  app::MainFrame& frame_;
+  core::MainFrame& frame_;
   bool search_grid_ready_ = false;
 };
 

@@ -1,6 +1,6 @@
 #include "receiving/receipt_data.h"
 
-#include "app/operation_log.h"
+#include "core/operation_log.h"
 #include "platform/database.h"
 
 namespace receiving {
@@ -133,7 +133,7 @@ qint64 save_receipt(platform::Database& db, const ReceiptLine& line, const QStri
       {line.reagent_id, line.batch, line.expiry, line.quantity, line.price, line.storage_place, line.supplier_id,
        movement_id});
   if (stock_id < 0) return -1;
-  if (!app::write_operation_log(db, QStringLiteral("试剂入库"), log_event)) return -1;
+  if (!core::write_operation_log(db, QStringLiteral("试剂入库"), log_event)) return -1;
   return tx.commit() ? movement_id : -1;
 }
 

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/session.h"
+#include "core/session.h"
 #include "catalogue/catalogue_values.h"
 #include "catalogue/lookup_data.h"
 #include "catalogue/lookup_field_window.h"
@@ -101,7 +101,7 @@ TEST_F(LookupWindowTest, TheEditorsGroupAndUnitListsAreRefilledWithTextsOnly) {
 }
 
 TEST_F(LookupWindowTest, OpeningIsRefusedWithoutTheRight) {
-  app::session().current_permission_text = "0" + QString(32, '1');
+  core::session().current_permission_text = "0" + QString(32, '1');
   catalogue_values().lookup_category = 2;
   desktop->modal_handlers.push_back([](QDialog&) {});
   EXPECT_FALSE(open_lookup_field_window(&opener, kStoragePlaces, kLookupOpenerReagentEditor));

@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/session.h"
+#include "core/session.h"
 #include "catalogue/catalogue_events.h"
 #include "catalogue/catalogue_values.h"
 #include "catalogue/certificate_preview_window.h"
@@ -266,7 +266,7 @@ TEST_F(PartnerWindowTest, AManufacturerChangeTellsTheEditorAndDeletingTheLastEmp
 }
 
 TEST_F(PartnerWindowTest, OpeningChecksTheModesRight) {
-  app::session().current_permission_text = "1101" + QString(29, '1');  // no manufacturers
+  core::session().current_permission_text = "1101" + QString(29, '1');  // no manufacturers
   desktop->modal_handlers.push_back([](QDialog& d) {
     EXPECT_EQ(dynamic_cast<PartnerWindow&>(d).mode(), PartnerMode::Supplier);
   });

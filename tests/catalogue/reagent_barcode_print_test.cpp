@@ -2,7 +2,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "app/session.h"
+#include "core/session.h"
 #include "catalogue/barcode_print.h"
 #include "platform/barcode_control.h"
 #include "reagent_editor_test_support.h"
@@ -135,13 +135,13 @@ TEST_F(ReagentBarcodePrintTest, PrintingIsRefusedWithoutTheRight) {
   const QString pdf = run_dir() + "/refused.pdf";
   w->打印机1.setOutputFormat(QPrinter::PdfFormat);
   w->打印机1.setOutputFileName(pdf);
-  app::session().current_permission_text = QString(32, '1') + "0";
+  core::session().current_permission_text = QString(32, '1') + "0";
   w->超级按钮_打印当前条码->click();
   EXPECT_EQ(desktop->last_message(), "用户〖管理员〗目前没有打印条形码权限，如果要使用本功能请与管理员联系！");
   EXPECT_EQ(desktop->messages.back().title, "禾檀软件友情提示：");
   EXPECT_FALSE(QFileInfo::exists(pdf));
   // A short permission text (an older release) lets printing go on.
-  app::session().current_permission_text = QString(28, '1');
+  core::session().current_permission_text = QString(28, '1');
   w->超级按钮_打印当前条码->click();
   EXPECT_TRUE(QFileInfo::exists(pdf));
 }

@@ -5,8 +5,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/installation.h"
-#include "app/session.h"
+#include "core/installation.h"
+#include "core/session.h"
 #include "platform/ini_file.h"
 #include "catalogue/catalogue_values.h"
 #include "catalogue/catalogue_events.h"
@@ -261,11 +261,11 @@ TEST_F(ReagentEditorWindowTest, AdministratorGivesAGroupBarcodesInBatch) {
   auto w = open_editor();
 
   // The administrator is the row with key 1, not whoever is called 管理员.
-  app::session().current_user_id = "2";
+  core::session().current_user_id = "2";
   w->超级按钮_批量定义条码->click();
   EXPECT_EQ(desktop->last_message(), "只有系统管理员才有[批量定义条码]这个权限！");
   EXPECT_TRUE(desktop->input_prompts.empty());
-  app::session().current_user_id = "1";
+  core::session().current_user_id = "1";
 
   desktop->input_answers = {QString("wrong")};
   w->超级按钮_批量定义条码->click();
@@ -358,12 +358,12 @@ TEST_F(ReagentEditorWindowTest, ExpiredCertificatesOfTheChosenGroup) {
 }
 
 TEST_F(ReagentEditorWindowTest, OpensOnlyWithTheRightAndClosesByItsButtons) {
-  app::session().current_permission_text = "111011111111111111111111111111111";
+  core::session().current_permission_text = "111011111111111111111111111111111";
   EXPECT_FALSE(open_reagent_editor(nullptr));
   EXPECT_EQ(desktop->last_message(), "用户〖管理员〗目前没有使用本功能的权限，如果要使用本功能请与管理员联系！");
   EXPECT_TRUE(desktop->modal_handlers.empty());
 
-  app::session().current_permission_text = QString(33, '1');
+  core::session().current_permission_text = QString(33, '1');
   QString shown;
   desktop->modal_handlers.push_back([&shown](QDialog& dialog) {
     auto* editor = qobject_cast<ReagentEditorWindow*>(&dialog);
@@ -396,7 +396,7 @@ TEST_F(ReagentEditorWindowTest, LayoutFollowsTheSizeAndTheToggleComesBack) {
 
 TEST_F(ReagentEditorWindowTest, HelpTipsOnlyWhenReminded) {
   EXPECT_TRUE(open_editor()->编辑框_条形码->toolTip().isEmpty());
-  platform::IniFile(app::settings_ini_path()).write("设置", "帮助提醒", "打开");
+  platform::IniFile(core::settings_ini_path()).write("设置", "帮助提醒", "打开");
   auto w = open_editor();
   EXPECT_EQ(w->编辑框_条形码->toolTip(),
             "1、条形码在新增试剂时自动生成，你也可以自定义，自定义输入时请输入12位条码，前七位是：9625168，右侧校验码自动生成；"

@@ -13,8 +13,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/installation.h"
-#include "app/session.h"
+#include "core/installation.h"
+#include "core/session.h"
 #include "catalogue/catalogue_events.h"
 #include "catalogue/catalogue_values.h"
 #include "platform/colours.h"
@@ -23,7 +23,7 @@
 #include "platform/grid.h"
 #include "platform/ini_file.h"
 #include "receiving/inbound_page.h"
-#include "receiving_seed.h"
+#include "support/store_seed.h"
 #include "support/fake_frame.h"
 #include "support/fixture.h"
 
@@ -103,7 +103,7 @@ class InboundPageTest : public testing_support::AppFixture {
   // A line that passes every check: 乙肝表面抗原 from 甲公司 into 冷藏柜.
   void prepare_valid_line() {
     page->编辑框_有效期->setText("2018-03-11");  // first, before any focus moves
-    app::session().current_permission_text = QString(33, '1');
+    core::session().current_permission_text = QString(33, '1');
     page->选择框_必输批号->setChecked(false);
     page->选择框_限定过期入库->setChecked(true);
     choose_supplier(0);
@@ -156,7 +156,7 @@ TEST_F(InboundPageTest, SetUpFillsTheListsAndStartsTodaysSlip) {
 }
 
 TEST_F(InboundPageTest, SetUpReadsTheRestrictionAndLeavesTheReceivingDate) {
-  platform::IniFile(app::settings_ini_path()).write("供应商限制", "开启", "真");
+  platform::IniFile(core::settings_ini_path()).write("供应商限制", "开启", "真");
   page->日期框_入库时间->set_date(QDate(2017, 2, 1));
   page->inbound_page_setup();
   EXPECT_TRUE(page->选择框_限定->isChecked());
@@ -164,8 +164,8 @@ TEST_F(InboundPageTest, SetUpReadsTheRestrictionAndLeavesTheReceivingDate) {
   EXPECT_EQ(page->编辑框_入库单号->text(), "[入]20170311-001");
 
   page->选择框_限定->click();  // the user unticks it: remembered for the next start
-  EXPECT_EQ(platform::IniFile(app::settings_ini_path()).read("供应商限制", "开启"), "假");
-  platform::IniFile(app::settings_ini_path()).write("供应商限制", "开启", "是");
+  EXPECT_EQ(platform::IniFile(core::settings_ini_path()).read("供应商限制", "开启"), "假");
+  platform::IniFile(core::settings_ini_path()).write("供应商限制", "开启", "是");
   page->inbound_page_setup();
   EXPECT_FALSE(page->选择框_限定->isChecked());
 }
@@ -210,7 +210,7 @@ TEST_F(InboundPageTest, EveryBrokenCheckNamesItsFieldAndWritesNothing) {
     bool dropped_down;
   };
   const std::vector<Case> cases = {
-      {"1 right to receive", [&] { app::session().current_permission_text = "1111011111"; },
+      {"1 right to receive", [&] { core::session().current_permission_text = "1111011111"; },
        "用户〖管理员〗目前没有试剂入库的权限，如果要使用本功能请与管理员联系！", info, unchanged, false},
       {"2 no reagent row", [&] { page->高级表格_检索->clear_current_cell(); },
        "请在检索列表中选择入库试剂后方可进行〖试剂入库操作〗！", info, unchanged, false},
@@ -281,7 +281,7 @@ TEST_F(InboundPageTest, EveryBrokenCheckNamesItsFieldAndWritesNothing) {
   EXPECT_EQ(desktop->last_message(), "恭喜你，试剂〖 乙肝表面抗原 〗已成功入库！");
   // Only a "0" refuses the right to receive: an older permission text too short to hold it saves.
   prepare_valid_line();
-  app::session().current_permission_text = "1111";
+  core::session().current_permission_text = "1111";
   page->超级按钮_确定入库->click();
   EXPECT_EQ(desktop->last_message(), "恭喜你，试剂〖 乙肝表面抗原 〗已成功入库！");
   EXPECT_EQ(count("SELECT COUNT(*) FROM 试剂变动"), 3);
@@ -515,7 +515,7 @@ TEST_F(InboundPageTest, SearchAsYouTypeByKindOfFirstCharacter) {
   add_receipt(db(), "[入]20170110-001", QDate(2017, 1, 10), kGlucose, kSupplierYi, 20, "常温柜");
   add_receipt(db(), "[入]20150110-001", QDate(2015, 1, 10), kHepatitisB, kSupplierYi, 20, "常温柜");
   page->选择框_限定->click();
-  EXPECT_EQ(platform::IniFile(app::settings_ini_path()).read("供应商限制", "开启"), "真");
+  EXPECT_EQ(platform::IniFile(core::settings_ini_path()).read("供应商限制", "开启"), "真");
   EXPECT_EQ(listed(), QStringList{});  // no supplier chosen yet
   choose_supplier(1);
   EXPECT_EQ(page->编辑框_发票号->text(), "20170311201");
@@ -637,7 +637,7 @@ TEST_F(InboundPageTest, OtherWindowsOpenOnlyWithTheirRight) {
     SCOPED_TRACE(c.opens.toStdString());
     QString rights(33, '1');
     rights[c.position - 1] = '0';
-    app::session().current_permission_text = rights;
+    core::session().current_permission_text = rights;
     catalogue::catalogue_values() = {};
     opened.clear();
     desktop->messages.clear();
@@ -649,11 +649,11 @@ TEST_F(InboundPageTest, OtherWindowsOpenOnlyWithTheirRight) {
     EXPECT_EQ(desktop->messages[0].title, kTitle);
 
     // These rights are granted on "1" only: a text too short to hold the position refuses too.
-    app::session().current_permission_text = rights.left(c.position - 1);
+    core::session().current_permission_text = rights.left(c.position - 1);
     c.button->click();
     EXPECT_TRUE(opened.isEmpty());
 
-    app::session().current_permission_text = QString(33, '1');
+    core::session().current_permission_text = QString(33, '1');
     c.button->click();
     EXPECT_EQ(opened, QStringList{c.opens});
   }
@@ -671,7 +671,7 @@ TEST_F(InboundPageTest, UpgradeCodeInThePlaceBoxOpensTheUpgradeWindow) {
   EXPECT_EQ(tabs, std::vector<int>{1});
   EXPECT_EQ(page->组合框_存放地点->currentText(), "");
   // An empty code in the installation settings opens nothing for an empty box.
-  EXPECT_EQ(app::install_settings().upgrade_access_code, "508236174");
+  EXPECT_EQ(core::install_settings().upgrade_access_code, "508236174");
 }
 
 TEST_F(InboundPageTest, ListsFollowChangesAndGroupsListTheirReagents) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "receiving/receipt_data.h"
-#include "receiving_seed.h"
+#include "support/store_seed.h"
 #include "support/fixture.h"
 
 using receiving::ReagentSearch;

@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "app/installation.h"
+#include "core/installation.h"
 #include "platform/cipher.h"
 #include "platform/database.h"
 #include "schema/schema.h"
@@ -121,13 +121,13 @@ TEST_F(SchemaTest, KeysAreNeverReusedAndNamesCompareWithoutCase) {
 
 TEST_F(SchemaTest, SecondStartChangesNothing) {
   const QByteArray ini_before = [] {
-    QFile f(app::install_ini_path());
+    QFile f(core::install_ini_path());
     f.open(QIODevice::ReadOnly);
     return f.readAll();
   }();
   ASSERT_TRUE(db().exec(QStringLiteral("UPDATE KZXX SET DWMC = 'x'")));
-  EXPECT_TRUE(app::ensure_installation());
-  QFile f(app::install_ini_path());
+  EXPECT_TRUE(core::ensure_installation());
+  QFile f(core::install_ini_path());
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), ini_before);
   EXPECT_EQ(db().scalar(QStringLiteral("SELECT DWMC FROM KZXX")).toString(), "x");
@@ -136,9 +136,9 @@ TEST_F(SchemaTest, SecondStartChangesNothing) {
 
 TEST(FirstStart, WritesFreshRandomKeysOfTheRightShapes) {
   QTemporaryDir dir;
-  app::set_run_directory(dir.path());
-  ASSERT_TRUE(app::ensure_installation());
-  const auto& s = app::install_settings();
+  core::set_run_directory(dir.path());
+  ASSERT_TRUE(core::ensure_installation());
+  const auto& s = core::install_settings();
   EXPECT_EQ(s.database_key.size(), 6);
   for (QChar c : s.database_key) EXPECT_TRUE(c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF);
   EXPECT_TRUE(QRegularExpression("^[A-Z]{4}$").match(s.user_password_key).hasMatch());
@@ -147,7 +147,7 @@ TEST(FirstStart, WritesFreshRandomKeysOfTheRightShapes) {
   for (const char* sub : {"date", "wendu", "ddzrk"}) EXPECT_TRUE(QFileInfo(dir.path() + "/" + sub).isDir());
 
   platform::Database db;
-  ASSERT_TRUE(db.open(app::database_path()));
+  ASSERT_TRUE(db.open(core::database_path()));
   EXPECT_EQ(platform::decrypt_text(db.scalar("SELECT JSCK FROM KZXX").toString(), s.settings_key), "加载窗口");
 }
 

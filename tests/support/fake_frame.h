@@ -2,12 +2,12 @@
 // A stand-in for the main window's frame, for testing a page on its own.
 #include <QWidget>
 
-#include "app/main_frame.h"
+#include "core/main_frame.h"
 #include "platform/database.h"
 
 namespace testing_support {
 
-class FakeFrame : public app::MainFrame {
+class FakeFrame : public core::MainFrame {
  public:
   explicit FakeFrame(platform::Database& db) : db_(db) { window_.resize(1000, 640); }
   platform::Database& database() override { return db_; }

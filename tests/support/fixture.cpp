@@ -1,7 +1,7 @@
 #include "support/fixture.h"
 
-#include "app/installation.h"
-#include "app/session.h"
+#include "core/installation.h"
+#include "core/session.h"
 #include "platform/ini_file.h"
 
 namespace testing_support {
@@ -9,23 +9,23 @@ namespace testing_support {
 void AppFixture::SetUp() {
   ASSERT_TRUE(dir_.isValid());
   desktop = &install_scripted_desktop();
-  app::set_run_directory(dir_.path());
+  core::set_run_directory(dir_.path());
   {
-    platform::IniFile ini(app::install_ini_path());
+    platform::IniFile ini(core::install_ini_path());
     ini.write(QStringLiteral("cipher"), QStringLiteral("database_key"), kTestDatabaseKey);
     ini.write(QStringLiteral("cipher"), QStringLiteral("user_password_key"), kTestUserKey);
     ini.write(QStringLiteral("cipher"), QStringLiteral("settings_key"), kTestSettingsKey);
     ini.write(QStringLiteral("cipher"), QStringLiteral("database_password"), QString());
     ini.write(QStringLiteral("upgrade"), QStringLiteral("access_code"), QStringLiteral("508236174"));
   }
-  ASSERT_TRUE(app::ensure_installation());
-  app::session() = app::Session{};
-  app::session().current_user_name = QStringLiteral("管理员");
-  app::session().current_user_id = QStringLiteral("1");
-  app::session().current_permission_text = QString(33, QLatin1Char('1'));
-  app::session().current_user_level = QStringLiteral("超级用户");
+  ASSERT_TRUE(core::ensure_installation());
+  core::session() = core::Session{};
+  core::session().current_user_name = QStringLiteral("管理员");
+  core::session().current_user_id = QStringLiteral("1");
+  core::session().current_permission_text = QString(33, QLatin1Char('1'));
+  core::session().current_user_level = QStringLiteral("超级用户");
   db_ = std::make_unique<platform::Database>();
-  ASSERT_TRUE(db_->open(app::database_path()));
+  ASSERT_TRUE(db_->open(core::database_path()));
 }
 
 QStringList AppFixture::log_items() {

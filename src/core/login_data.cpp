@@ -1,0 +1,79 @@
+#include "core/login_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/installation.h"
+#include "platform/cipher.h"
+#include "platform/database.h"
+#include "platform/password_hash.h"
+#include "platform/texts.h"
+
+namespace core {
+
+std::vector<LoginUser> list_login_users(const platform::Database& db) {
+  std::vector<LoginUser> users;
+  db.for_each(QStringLiteral("SELECT ID, 用户 FROM 用户名称及权限 ORDER BY ID"), {},
+              [&](const QVector<QVariant>& row) { users.push_back({row[0].toInt(), row[1].toString()}); });
+  return users;
+}
+
+std::optional<UserRow> read_user_row(const platform::Database& db, int user_id) {
+  const platform::ResultSet rs =
+      db.query(QStringLiteral("SELECT ID, 用户, 密码, 权限, 权限级别, 工作部门ID, 工作部门 FROM 用户名称及权限 "
+                              "WHERE ID = ?"),
+               {user_id});
+  if (rs.empty()) return std::nullopt;
+  UserRow row;
+  row.id = static_cast<int>(rs.integer(0, QStringLiteral("ID")));
+  row.name = rs.text(0, QStringLiteral("用户"));
+  row.stored_password = rs.text(0, QStringLiteral("密码"));
+  row.permission_text = rs.text(0, QStringLiteral("权限"));
+  row.level = rs.text(0, QStringLiteral("权限级别"));
+  row.department_id = static_cast<int>(rs.integer(0, QStringLiteral("工作部门ID")));
+  row.department_name = rs.text(0, QStringLiteral("工作部门"));
+  return row;
+}
+
+QString read_user_level(const platform::Database& db, int user_id) {
+  return db.scalar(QStringLiteral("SELECT 权限级别 FROM 用户名称及权限 WHERE ID = ?"), {user_id}).toString();
+}
+
+bool administrator_needs_password(const platform::Database& db) {
+  const platform::ResultSet rs = db.query(QStringLiteral("SELECT 密码 FROM 用户名称及权限 WHERE ID = 1"));
+  return rs.size() == 1 && rs.text(0, 0).isEmpty();
+}
+
+bool store_user_password(platform::Database& db, int user_id, const QString& password) {
+  if (password.isEmpty()) return false;
+  return db.exec(QStringLiteral("UPDATE 用户名称及权限 SET 密码 = ? WHERE ID = ?"),
+                 {platform::hash_password(password), user_id}) &&
+         db.changes() == 1;
+}
+
+bool verify_user_password(platform::Database& db, int user_id, const QString& stored, const QString& typed) {
+  if (stored.isEmpty() || typed.isEmpty()) return false;
+  if (platform::is_password_hash(stored)) return platform::verify_password_hash(typed, stored);
+  const QString key = install_settings().user_password_key;
+  if (key.isEmpty() || platform::decrypt_text(stored, key) != typed) return false;
+  // From now on only the hash is kept; a failed update leaves the old value, which still works.
+  store_user_password(db, user_id, typed);
+  return true;
+}
+
+LabSettings read_lab_settings(const platform::Database& db, const QString& settings_key) {
+  LabSettings s;
+  const platform::ResultSet rs = db.query(QStringLiteral("SELECT TXTS, DWMC, YJDM FROM KZXX WHERE ID = 1"));
+  if (rs.empty()) return s;
+  const double days = platform::to_number(platform::decrypt_text(rs.text(0, QStringLiteral("TXTS")), settings_key));
+  const double truncated = std::trunc(days);
+  if (std::isfinite(truncated))
+    s.near_expiry_days = static_cast<int>(std::clamp(truncated, double(std::numeric_limits<int>::min()),
+                                                     double(std::numeric_limits<int>::max())));
+  s.unit_name = platform::decrypt_text(rs.text(0, QStringLiteral("DWMC")), settings_key);
+  s.unit_short_name = platform::decrypt_text(rs.text(0, QStringLiteral("YJDM")), settings_key);
+  return s;
+}
+
+}  // namespace core

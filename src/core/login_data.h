@@ -1,0 +1,54 @@
+#pragma once
+// The statements of the login: the user list, a user's row, stored passwords and the
+// laboratory settings read at start.
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace platform {
+class Database;
+}
+
+namespace core {
+
+struct LoginUser {
+  int id = 0;
+  QString name;
+};
+
+struct UserRow {
+  int id = 0;
+  QString name;
+  QString stored_password;  // a hash, or an enciphered value of an older installation
+  QString permission_text;
+  QString level;
+  int department_id = 0;
+  QString department_name;
+};
+
+struct LabSettings {
+  int near_expiry_days = 0;
+  QString unit_name;
+  QString unit_short_name;
+};
+
+// Every user in stored order.
+std::vector<LoginUser> list_login_users(const platform::Database& db);
+std::optional<UserRow> read_user_row(const platform::Database& db, int user_id);
+// Empty when there is no such user.
+QString read_user_level(const platform::Database& db, int user_id);
+
+// True while the administrator's row holds no password (a new installation).
+bool administrator_needs_password(const platform::Database& db);
+// Stores a new hash of the password in the user's row.
+bool store_user_password(platform::Database& db, int user_id, const QString& password);
+
+// Checks a typed password against a stored value. An enciphered value of an older
+// installation is read with the installation's key and, when it matches, replaced by a hash.
+// An empty stored value or an empty typed password never matches.
+bool verify_user_password(platform::Database& db, int user_id, const QString& stored, const QString& typed);
+
+// TXTS, DWMC and YJDM of the settings row, deciphered with the settings key.
+LabSettings read_lab_settings(const platform::Database& db, const QString& settings_key);
+
+}  // namespace core

@@ -1,0 +1,30 @@
+#pragma once
+// Routines the pages share for their grids: remembered column widths in ljpz.ini, the running
+// number in column 0, and moving a line up or down.
+#include <QString>
+
+namespace platform {
+class Grid;
+class IniFile;
+}  // namespace platform
+
+namespace core {
+
+// Applies the widths remembered under [list_key] 列宽, or the default list ("40,120,60") when
+// nothing usable is remembered, and centres the header row.
+void load_column_widths(platform::IniFile& ini, platform::Grid& grid, const QString& list_key,
+                        const QString& default_list);
+// Writes the grid's widths, first column to last, as [list_key] 列宽.
+void save_column_widths(platform::IniFile& ini, platform::Grid& grid, const QString& list_key);
+
+// The same on the workstation's ljpz.ini in the run directory.
+void load_column_widths(platform::Grid& grid, const QString& list_key, const QString& default_list);
+void save_column_widths(platform::Grid& grid, const QString& list_key);
+
+// Writes 1, 2, ... into column 0 of the data rows.
+void renumber_grid_rows(platform::Grid& grid);
+// Exchanges two data rows over columns 1 to the last but one: the running number (column 0) and
+// the last column stay with their positions.
+void swap_grid_rows(platform::Grid& grid, int first_row, int second_row);
+
+}  // namespace core

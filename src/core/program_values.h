@@ -1,0 +1,46 @@
+#pragma once
+// Values that live for the whole run and that windows hand each other.
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <vector>
+
+namespace platform {
+class BarcodeControl;
+}
+
+namespace core {
+
+struct ProgramValues {
+  // The purchase page's hover test.
+  struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+  } hover_rect;
+  struct Point {
+    int x = 0, y = 0;
+  } hover_point;
+  // The print settings of report previews (19 members, 1-based in the order the previews use).
+  std::array<int, 19> page_settings{};
+  std::vector<int> generated_reagent_ids;
+  // The two barcode controls: the main window's (barcode page) and the reagent editor's. A window
+  // that shows one gives it back (setParent(nullptr)) before it is destroyed.
+  QPointer<platform::BarcodeControl> main_barcode_control;
+  QPointer<platform::BarcodeControl> editor_barcode_control;
+
+  // The main window's frame.
+  int current_main_page = 1;                       // 1-8
+  QString main_window_state = QStringLiteral("最大化");  // or "原始"
+  int current_query_page = 0;                      // 1-7 once a query sub-page was shown
+  int last_query_kind = 1;                         // 1-5
+};
+
+ProgramValues& program_values();
+
+// Makes the program-wide values afresh (the barcode controls unbound to any window).
+void init_globals();
+// Destroys the two barcode controls; run when the program ends.
+void release_globals();
+// The windows' pictures (Qt resources of this library).
+void load_app_resources();
+
+}  // namespace core

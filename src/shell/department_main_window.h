@@ -1,0 +1,47 @@
+#pragma once
+// The department leaders' window: a frame of the main window's kind with five pages of its own
+// (the pages come with the department subsystem) and a settings menu.
+#include "shell/banded_window.h"
+
+class QLabel;
+
+namespace shell {
+
+class DepartmentMainWindow : public shell::BandedWindow {
+  Q_OBJECT
+ public:
+  explicit DepartmentMainWindow(QWidget* parent = nullptr);
+
+  // Opens the connection and shows the first page; false (after the warning, the window closed)
+  // when the database cannot be opened.
+  bool department_main_window_created();
+
+  void layout_department_window();
+  void fit_department_window_to_work_area();
+  // Pages 1-5: 申领入库, 耗损出库, 部门库存, 采购订单, 温度记录.
+  void show_department_page(int page);
+  void show_department_settings_menu();
+  void open_department_warnings_at_start();
+
+  int current_page() const { return current_page_; }
+
+  // The frame's shared controls are BandedWindow's; these are the department window's own.
+  QLabel* 标签_申领入库 = nullptr;
+  QLabel* 标签_耗损出库 = nullptr;
+  QLabel* 标签_部门库存 = nullptr;
+  QLabel* 标签_采购订单 = nullptr;
+  QLabel* 标签_温度记录 = nullptr;
+  QLabel* 标签_软件设置 = nullptr;
+  QLabel* 标签_下中 = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void layout_for(const QSize& size) override;
+  void set_selected_label(QLabel* selected);
+
+  int current_page_ = 1;
+};
+
+}  // namespace shell

@@ -1,0 +1,102 @@
+#include "shell/exit_window.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "core/backup.h"
+#include "core/connection.h"
+#include "core/installation.h"
+#include "core/operation_log.h"
+#include "core/session.h"
+#include "shell/start.h"
+#include "platform/window_drag.h"
+#include "platform/desktop.h"
+#include "platform/ini_file.h"
+#include "platform/texts.h"
+
+namespace shell {
+namespace {
+const QString kTitle = QStringLiteral("禾檀软件友情提示:");
+}
+
+ExitWindow::ExitWindow(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+  core::load_app_resources();
+  setFixedSize(398, 218);
+
+  auto* background = new QLabel(this);
+  background->setObjectName(QStringLiteral("标签_背景"));
+  background->setGeometry(rect());
+  background->setPixmap(QPixmap(QStringLiteral(":/app/resources/exit.png")));
+  background->setScaledContents(true);
+  new platform::WindowDrag(*this, *background);
+
+  auto* question = new QLabel(QStringLiteral("确定要退出试剂管理系统吗？"), this);
+  question->setObjectName(QStringLiteral("标签_提示"));
+  question->setGeometry(0, 46, 398, 20);
+  question->setAlignment(Qt::AlignCenter);
+  question->setStyleSheet(QStringLiteral("color: #1f5a96; font-weight: bold;"));
+  question->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+  透明标签1 = new QLabel(this);
+  透明标签1->setObjectName(QStringLiteral("透明标签1"));
+  透明标签1->setGeometry(0, 10, 398, 20);
+  透明标签1->setStyleSheet(QStringLiteral("color: white; padding-left: 36px;"));
+  透明标签1->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+  const QString style = QStringLiteral(
+      "QPushButton { color: white; border: none; border-radius: 4px; font-weight: bold;"
+      " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3f7fbf, stop:1 #1f5a96); }"
+      "QPushButton:hover { background: #4d8fd1; } QPushButton:pressed { background: #1a4f86; }");
+  auto make_button = [&](const QString& name, const QString& text, int left) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(name);
+    b->setGeometry(left, 152, 93, 31);
+    b->setStyleSheet(style);
+    b->setAutoDefault(false);
+    return b;
+  };
+  图形按钮_备份退出 = make_button(QStringLiteral("图形按钮_备份退出"), QStringLiteral("备份退出"), 33);
+  图形按钮_直接退出 = make_button(QStringLiteral("图形按钮_直接退出"), QStringLiteral("直接退出"), 157);
+  图形按钮_返回 = make_button(QStringLiteral("图形按钮_返回"), QStringLiteral("返  回"), 281);
+
+  connect(图形按钮_备份退出, &QPushButton::clicked, this, &ExitWindow::back_up_and_exit);
+  connect(图形按钮_直接退出, &QPushButton::clicked, this, &ExitWindow::exit_without_backup);
+  connect(图形按钮_返回, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool ExitWindow::exit_window_created() {
+  if (!core::open_database_connection(外部数据库1, this)) return false;
+  透明标签1->setText(QStringLiteral("  版本：5.0dorid"));
+  return true;
+}
+
+void ExitWindow::back_up_and_exit() {
+  auto& d = platform::desktop();
+  const QDateTime now = d.now();
+  if (!core::back_up_database_to(外部数据库1, core::backup_file_path(core::backup_folder(), core::session().current_user_name, now))) {
+    d.message(QStringLiteral("软件数据数据备份失败，请稍后重试！"), platform::kIconInformation, kTitle, this);
+    return;
+  }
+  d.message(QStringLiteral("软件数据已备份成功!当需要时可以用〖数据恢复〗功能进行恢复!"), platform::kIconInformation, kTitle,
+            this);
+  platform::IniFile(core::settings_ini_path())
+      .write(QStringLiteral("数据备份目录"), QStringLiteral("最后备份时间"), platform::chinese_date_time_text(now));
+  core::write_operation_log(外部数据库1, QStringLiteral("软件设置"), QStringLiteral("客户端备份软件数据"));
+  leave();
+}
+
+void ExitWindow::exit_without_backup() { leave(); }
+
+void ExitWindow::leave() {
+  core::write_operation_log(外部数据库1, QStringLiteral("登陆退出"), QStringLiteral("退出管理系统"));
+  accept();
+  quit_program(0);
+}
+
+void open_exit_dialog() {
+  ExitWindow dialog;
+  if (!dialog.exit_window_created()) return;
+  platform::desktop().run_modal(dialog);
+}
+
+}  // namespace shell

@@ -1,0 +1,274 @@
+#include "shell/login_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRegion>
+
+#include "shell/first_password_window.h"
+#include "core/installation.h"
+#include "core/connection.h"
+#include "core/login_data.h"
+#include "shell/main_window.h"
+#include "core/operation_log.h"
+#include "core/session.h"
+#include "shell/start.h"
+#include "platform/window_drag.h"
+#include "shell/department_main_window.h"
+#include "platform/combo.h"
+#include "platform/desktop.h"
+#include "platform/ini_file.h"
+
+namespace shell {
+namespace {
+
+const QString kNoticeTitle = QStringLiteral("禾檀软件友情提示：");
+const QString kSuperUser = QStringLiteral("超级用户");
+const QString kDepartmentLeader = QStringLiteral("部门组长");
+
+QLabel* make_label(QWidget* parent, const QString& name, const QString& text, const QRect& place) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setGeometry(place);
+  return label;
+}
+
+}  // namespace
+
+LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+  core::load_app_resources();
+  setWindowTitle(QStringLiteral("栎蕴"));
+  setFixedSize(404, 244);
+
+  auto* background = make_label(this, QStringLiteral("标签_背景"), QString(), rect());
+  background->setPixmap(QPixmap(QStringLiteral(":/app/resources/login.png")));
+  background->setScaledContents(true);
+
+  透明标签1 = make_label(this, QStringLiteral("透明标签1"), QStringLiteral("栎蕴  试剂管理系统"), QRect(0, 0, 440, 32));
+  透明标签1->setStyleSheet(QStringLiteral("color: white; font-weight: bold; padding-left: 36px;"));
+  new platform::WindowDrag(*this, *透明标签1);
+
+  make_label(this, QStringLiteral("标签_用户名称"), QStringLiteral("用户名称："), QRect(150, 66, 70, 26));
+  组合框_用户名称 = new platform::ComboBox(this);
+  组合框_用户名称->setObjectName(QStringLiteral("组合框_用户名称"));
+  组合框_用户名称->setGeometry(222, 66, 160, 26);
+
+  make_label(this, QStringLiteral("标签_登陆密码"), QStringLiteral("登陆密码："), QRect(150, 104, 70, 26));
+  编辑框_登陆密码 = new QLineEdit(this);
+  编辑框_登陆密码->setObjectName(QStringLiteral("编辑框_登陆密码"));
+  编辑框_登陆密码->setGeometry(222, 104, 160, 26);
+  编辑框_登陆密码->setEchoMode(QLineEdit::Password);
+
+  选择框_使用说明开关 = new QCheckBox(QStringLiteral("开启使用帮助提示框"), this);
+  选择框_使用说明开关->setObjectName(QStringLiteral("选择框_使用说明开关"));
+  选择框_使用说明开关->setGeometry(222, 138, 170, 22);
+
+  const QString button_style = QStringLiteral(
+      "QPushButton { color: white; border: none; border-radius: 4px; font-weight: bold;"
+      " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3f7fbf, stop:1 #1f5a96); }"
+      "QPushButton:hover { background: #4d8fd1; } QPushButton:pressed { background: #1a4f86; }");
+  图形按钮_登陆软件 = new QPushButton(QStringLiteral("登  陆"), this);
+  图形按钮_登陆软件->setObjectName(QStringLiteral("图形按钮_登陆软件"));
+  图形按钮_登陆软件->setGeometry(222, 172, 74, 30);
+  图形按钮_登陆软件->setStyleSheet(button_style);
+  图形按钮_退出登陆 = new QPushButton(QStringLiteral("退  出"), this);
+  图形按钮_退出登陆->setObjectName(QStringLiteral("图形按钮_退出登陆"));
+  图形按钮_退出登陆->setGeometry(308, 172, 74, 30);
+  图形按钮_退出登陆->setStyleSheet(button_style);
+
+  透明标签_显示登陆密码 = make_label(this, QStringLiteral("透明标签_显示登陆密码"), QString(), QRect(12, 218, 160, 20));
+  透明标签_网络ID = make_label(this, QStringLiteral("透明标签_网络ID"), QString(), QRect(322, 218, 72, 20));
+  透明标签_网络ID->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  透明标签_网络ID->setCursor(Qt::PointingHandCursor);
+  透明标签_网络ID->installEventFilter(this);
+  for (QLabel* l : {透明标签_显示登陆密码, 透明标签_网络ID}) l->setStyleSheet(QStringLiteral("color: #1f5a96;"));
+
+  setTabOrder(组合框_用户名称, 编辑框_登陆密码);
+  setTabOrder(编辑框_登陆密码, 图形按钮_登陆软件);
+
+  connect(组合框_用户名称, &QComboBox::activated, this, [this] { show_user_level_notice(); });
+  connect(编辑框_登陆密码, &QLineEdit::returnPressed, this, &LoginWindow::log_in);
+  connect(图形按钮_登陆软件, &QPushButton::clicked, this, &LoginWindow::log_in);
+  connect(图形按钮_退出登陆, &QPushButton::clicked, this, &QWidget::close);
+  connect(选择框_使用说明开关, &QCheckBox::clicked, this, [](bool ticked) {
+    platform::IniFile(core::settings_ini_path())
+        .write(QStringLiteral("设置"), QStringLiteral("帮助提醒"), ticked ? QStringLiteral("打开") : QStringLiteral("关闭"));
+  });
+}
+
+LoginWindow::~LoginWindow() = default;
+
+bool LoginWindow::login_window_created() {
+  prepare_backup_folder_and_count_runs();
+
+  QPainterPath rounded;
+  rounded.addRoundedRect(QRectF(rect()), 2.5, 2.5);
+  setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+
+  if (!core::open_database_connection(外部数据库1, this)) {
+    exit_code_ = 1;
+    return false;
+  }
+
+  // A new installation has no administrator password yet: it is set before anyone can log in.
+  if (core::administrator_needs_password(外部数据库1)) {
+    FirstPasswordWindow first(外部数据库1);
+    if (platform::desktop().run_modal(first) != QDialog::Accepted) {
+      exit_code_ = 0;
+      return false;
+    }
+  }
+
+  load_login_users_and_settings();
+  attach_login_tips();
+  透明标签_显示登陆密码->setText(QStringLiteral("版本： 5.0dorid"));
+  透明标签_网络ID->setText(QStringLiteral("服务器端"));
+  编辑框_登陆密码->setFocus();
+  ready_ = true;
+  return true;
+}
+
+void LoginWindow::prepare_backup_folder_and_count_runs() {
+  platform::IniFile ini(core::settings_ini_path());
+  const QString folder = ini.read(QStringLiteral("数据备份目录"), QStringLiteral("路径"));
+  // Only the last level is made; a missing parent or an existing folder is left as it is.
+  QDir().mkdir(folder.isEmpty() ? core::default_backup_folder() : folder);
+
+  const QString runs = ini.read(QStringLiteral("运行次数"), QStringLiteral("次数"));
+  bool ok = false;
+  const qlonglong count = runs.trimmed().toLongLong(&ok);
+  ini.write(QStringLiteral("运行次数"), QStringLiteral("次数"), QString::number((ok && count > 0 ? count : 0) + 1));
+}
+
+void LoginWindow::load_login_users_and_settings() {
+  组合框_用户名称->combo_clear();
+  for (const core::LoginUser& user : core::list_login_users(外部数据库1)) 组合框_用户名称->add_item(user.name, user.id);
+  组合框_用户名称->set_current_index(组合框_用户名称->count() > 0 ? 0 : -1);
+
+  const core::LabSettings settings = core::read_lab_settings(外部数据库1, core::install_settings().settings_key);
+  core::session().near_expiry_days = settings.near_expiry_days;
+  core::session().unit_name = settings.unit_name;
+  core::session().unit_short_name = settings.unit_short_name;
+
+  选择框_使用说明开关->setChecked(platform::IniFile(core::settings_ini_path()).read(QStringLiteral("设置"), QStringLiteral("帮助提醒")) ==
+                                  QStringLiteral("打开"));
+}
+
+void LoginWindow::attach_login_tips() {
+  编辑框_登陆密码->setToolTip(QStringLiteral("登陆软件后，可以在〖用户管理〗窗口中修改登陆密码。"));
+  选择框_使用说明开关->setToolTip(
+      QStringLiteral("当为选中状态时，登陆软件后将启动鼠标悬停帮助功能，建议熟悉软件功能后关闭。"));
+  图形按钮_登陆软件->setToolTip(QStringLiteral("单击这里进入试剂管理系统。"));
+  图形按钮_退出登陆->setToolTip(QStringLiteral("单击这里退出试剂管理系统。"));
+}
+
+void LoginWindow::show_user_level_notice() {
+  const QString name = 组合框_用户名称->currentText();
+  const QString level = core::read_user_level(外部数据库1, 组合框_用户名称->current_value());
+  if (level == kSuperUser) {
+    platform::desktop().message(QStringLiteral("[") + name + QStringLiteral("]为超级用户，软件将登陆超级用户界面！"),
+                                platform::kIconInformation, kNoticeTitle, this);
+  } else if (level == kDepartmentLeader) {
+    platform::desktop().message(QStringLiteral("[") + name + QStringLiteral("]为部门组长，软件将登陆部门组长界面！"),
+                                platform::kIconInformation, kNoticeTitle, this);
+  } else {
+    编辑框_登陆密码->clear();
+    编辑框_登陆密码->setFocus();
+  }
+}
+
+void LoginWindow::refuse_password() {
+  platform::desktop().message(QStringLiteral("登陆密码不正确，不能进入试剂管理系统！"), platform::kIconError,
+                              kNoticeTitle, this);
+  编辑框_登陆密码->clear();
+  编辑框_登陆密码->setFocus();
+}
+
+void LoginWindow::log_in() {
+  const QString typed = 编辑框_登陆密码->text();
+  std::optional<core::UserRow> row;
+  if (组合框_用户名称->current_index() >= 0) row = core::read_user_row(外部数据库1, 组合框_用户名称->current_value());
+  if (!row || !core::verify_user_password(外部数据库1, row->id, row->stored_password, typed)) {
+    refuse_password();
+    return;
+  }
+  if (row->level != kSuperUser && row->level != kDepartmentLeader) {
+    platform::desktop().message(QStringLiteral("[") + row->name +
+                                    QStringLiteral("]的权限级别不能登陆试剂管理系统，请与管理员联系！"),
+                                platform::kIconInformation, kNoticeTitle, this);
+    编辑框_登陆密码->clear();
+    return;
+  }
+
+  core::Session& s = core::session();
+  s.current_user_name = row->name;
+  s.current_user_id = QString::number(row->id);
+  s.current_permission_text = row->permission_text;
+  s.current_user_level = row->level;
+  s.current_department_id = row->department_id;
+  s.current_department_name = row->department_name;
+  编辑框_登陆密码->clear();
+
+  hide();
+  core::write_operation_log(外部数据库1, QStringLiteral("登陆退出"), QStringLiteral("登陆管理系统"));
+  open_work_window(row->level);
+}
+
+void LoginWindow::open_work_window(const QString& level) {
+  if (level == kSuperUser) {
+    auto window = std::make_unique<MainWindow>();
+    if (!window->main_window_created()) {
+      show();  // the warning has been shown; the user may try again
+      return;
+    }
+    main_window_ = std::move(window);
+    main_window_->show();
+  } else {
+    auto window = std::make_unique<shell::DepartmentMainWindow>();
+    if (!window->department_main_window_created()) {
+      show();
+      return;
+    }
+    department_window_ = std::move(window);
+    department_window_->show();
+  }
+}
+
+void LoginWindow::bring_to_front() {
+  // A main window that is already on screen keeps its size state; one in the tray comes back
+  // as "打开软件" brings it.
+  if (main_window_ && (main_window_->isMinimized() || !main_window_->isVisible())) {
+    main_window_->restore_main_window_from_tray();
+    return;
+  }
+  QWidget* w = main_window_ ? static_cast<QWidget*>(main_window_.get())
+               : department_window_ ? static_cast<QWidget*>(department_window_.get())
+                                    : this;
+  w->show();
+  w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+  w->raise();
+  w->activateWindow();
+}
+
+void LoginWindow::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  // Leaving the login window before a login ends the program.
+  if (ready_ && !main_window_ && !department_window_) quit_program(0);
+}
+
+bool LoginWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == 透明标签_网络ID && event->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    platform::desktop().message(QStringLiteral("你所登陆的为服务器端，无需设置数据库！"), platform::kIconInformation,
+                                kNoticeTitle, this);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace shell

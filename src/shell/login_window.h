@@ -1,0 +1,73 @@
+#pragma once
+// The program's first window: the user list and the login password.
+#include <QWidget>
+#include <memory>
+
+#include "platform/database.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace platform {
+class ComboBox;
+}
+namespace shell {
+class DepartmentMainWindow;
+}
+
+namespace shell {
+
+class MainWindow;
+
+class LoginWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit LoginWindow(QWidget* parent = nullptr);
+  ~LoginWindow() override;
+
+  // The created steps: backup folder and run count, the window's shape, the connection, the
+  // administrator's first password, the user list and the laboratory settings, tips and
+  // captions. False when the program must end (see exit_code()).
+  bool login_window_created();
+  int exit_code() const { return exit_code_; }
+
+  void prepare_backup_folder_and_count_runs();
+  void load_login_users_and_settings();
+  void attach_login_tips();
+  void show_user_level_notice();
+  void log_in();
+
+  // Shows the window the user works in: the main or department window after a login,
+  // otherwise this one.
+  void bring_to_front();
+
+  MainWindow* main_window() const { return main_window_.get(); }
+  shell::DepartmentMainWindow* department_window() const { return department_window_.get(); }
+
+  platform::ComboBox* 组合框_用户名称 = nullptr;
+  QLineEdit* 编辑框_登陆密码 = nullptr;
+  QCheckBox* 选择框_使用说明开关 = nullptr;
+  QPushButton* 图形按钮_登陆软件 = nullptr;
+  QPushButton* 图形按钮_退出登陆 = nullptr;
+  QLabel* 透明标签_显示登陆密码 = nullptr;
+  QLabel* 透明标签_网络ID = nullptr;
+  QLabel* 透明标签1 = nullptr;
+  platform::Database 外部数据库1;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void refuse_password();
+  void open_work_window(const QString& level);
+
+  bool ready_ = false;
+  int exit_code_ = 0;
+  std::unique_ptr<MainWindow> main_window_;
+  std::unique_ptr<shell::DepartmentMainWindow> department_window_;
+};
+
+}  // namespace shell

@@ -1,0 +1,125 @@
+#pragma once
+// The laboratory's main window: a frame drawn from pictures around one tab control whose eight
+// pages are switched by the page labels of the top band.
+#include "shell/banded_window.h"
+#include "core/main_frame.h"
+
+class QFrame;
+class QLabel;
+class QMenu;
+class QSystemTrayIcon;
+class QToolButton;
+
+namespace receiving {
+class InboundPage;
+}
+
+namespace shell {
+
+class MainWindow : public BandedWindow, public core::MainFrame {
+  Q_OBJECT
+ public:
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // The created steps; false (after the warning, the window closed) when the database cannot
+  // be opened.
+  bool main_window_created();
+
+  // The frame for the pages.
+  platform::Database& database() override { return 外部数据库1; }
+  QWidget* frame_window() override { return this; }
+  void reset_page_labels() override;
+  void select_page_label(const QString& label_name) override;
+  void show_tab(int tab) override;
+  QSize page_area_size() const override;
+
+  void show_current_user();
+  void layout_main_window();
+  void fit_main_window_to_work_area();
+  void toggle_main_window_size();
+
+  // The page labels.
+  void show_inbound_page();
+  void show_outbound_page();
+  void show_loss_page();
+  void show_purchase_page();
+  void show_query_page();
+  void show_barcode_page();
+  void show_climate_page();
+  void show_settings_page();
+  void settings_page_setup();
+
+  void minimise_main_window_to_tray();
+  void show_tray_menu();
+  void restore_main_window_from_tray();
+
+  // Set-ups of the pages of later subsystems: for now they select their label and tab only.
+  void outbound_page_setup();
+  void show_outbound_tips();
+  void loss_page_setup();
+  void show_loss_tips();
+  void purchase_page_setup();
+  void show_purchase_page_tips();
+  void query_page_setup();
+  void fill_query_criteria_lists();
+  void setup_inbound_query_subpage();
+  void setup_outbound_query_subpage();
+  void setup_loss_query_subpage();
+  void setup_stock_query_subpage();
+  void setup_general_ledger_subpage();
+  void setup_reagent_ledger_subpage();
+  void setup_chart_subpage();
+  void barcode_page_setup();
+  void fill_printer_list();
+  void show_barcode_page_tips();
+  void climate_page_setup();
+  void check_warnings_at_start();
+
+  // Windows of the settings menu that other subsystems provide.
+  void open_lookup_field_window();
+  void open_partner_window(bool manufacturers);
+  void open_reagent_editor_window();
+  void wire_inbound_page();
+
+  receiving::InboundPage* inbound_page() const { return inbound_page_; }
+  QMenu* tray_menu() const { return 托盘菜单; }
+  QSystemTrayIcon* tray_icon() const { return 托盘图标; }
+
+  // The frame's shared controls are BandedWindow's; these are the main window's own.
+  QLabel* 标签_试剂入库 = nullptr;
+  QLabel* 标签_试剂出库 = nullptr;
+  QLabel* 标签_试剂报损 = nullptr;
+  QLabel* 标签_试剂采购 = nullptr;
+  QLabel* 标签_报表查询 = nullptr;
+  QLabel* 标签_条码打印 = nullptr;
+  QLabel* 标签_温度湿度 = nullptr;
+  QLabel* 标签_软件设置 = nullptr;
+  QLabel* 透明标签_LOGO = nullptr;
+  QToolButton* 图形按钮_还原 = nullptr;
+  QLabel* 标签_下左 = nullptr;
+  QLabel* 标签_下中 = nullptr;
+  QLabel* 标签_下右 = nullptr;
+  QLabel* 透明标签_底部提示信息 = nullptr;
+  QFrame* 画板1 = nullptr;
+  QMenu* 托盘菜单 = nullptr;
+  QSystemTrayIcon* 托盘图标 = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void build_frame();
+  void build_settings_menu();
+  void build_tray_menu();
+  void layout_for(const QSize& size) override;
+  void rerun_current_page_setup();
+  void run_query_subpage(int page);
+
+  receiving::InboundPage* inbound_page_ = nullptr;
+};
+
+// " 当前用户：<unit>[<user>]"
+QString current_user_text();
+
+}  // namespace shell

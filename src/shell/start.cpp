@@ -1,0 +1,76 @@
+#include "shell/start.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QRandomGenerator>
+#include <cstdlib>
+
+#include "core/installation.h"
+#include "shell/login_window.h"
+#include "shell/single_instance.h"
+#include "platform/desktop.h"
+
+namespace shell {
+namespace {
+
+QuitHandler& quit_handler() {
+  static QuitHandler handler;
+  return handler;
+}
+
+const QString kNoticeTitle = QStringLiteral("禾檀软件友情提示：");
+
+}  // namespace
+
+void seed_random_at_start() {
+  // Parts of the program draw from the C generator; seed it once per run.
+  std::srand(QRandomGenerator::system()->generate());
+}
+
+void set_quit_handler(QuitHandler handler) { quit_handler() = std::move(handler); }
+
+void quit_program(int exit_code) {
+  if (quit_handler()) quit_handler()(exit_code);
+  else QCoreApplication::exit(exit_code);
+}
+
+std::optional<int> refuse_second_copy(SingleInstance& instance) {
+  if (instance.acquire()) return std::nullopt;
+  instance.ask_first_copy_to_show();
+  platform::desktop().message(QStringLiteral("《禾檀栎蕴》已运行，请在托盘区将其激活!"), platform::kIconInformation,
+                              kNoticeTitle);
+  return 0;
+}
+
+int program_start() {
+  // Windows come and go (the login window hides, a failed main window closes): the program
+  // ends only through quit_program.
+  QApplication::setQuitOnLastWindowClosed(false);
+  core::load_app_resources();
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/resources/program.png")));
+
+  core::init_globals();
+  struct Cleanup {
+    ~Cleanup() { core::release_globals(); }
+  } cleanup;
+  seed_random_at_start();
+
+  QDir().mkpath(core::run_directory());
+  SingleInstance instance(core::run_directory());
+  if (std::optional<int> code = refuse_second_copy(instance)) return *code;
+
+  if (!core::ensure_installation()) {
+    platform::desktop().message(QStringLiteral("软件数据库打开失败，软件无法登陆，请稍后重试！"), platform::kIconWarning,
+                                kNoticeTitle);
+    return 1;
+  }
+
+  LoginWindow login;
+  if (!login.login_window_created()) return login.exit_code();
+  QObject::connect(&instance, &SingleInstance::show_requested, &login, &LoginWindow::bring_to_front);
+  login.show();
+  return QApplication::exec();
+}
+
+}  // namespace shell

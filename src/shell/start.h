@@ -1,0 +1,28 @@
+#pragma once
+// Program start: the login flow, and the way the program ends.
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "core/program_values.h"
+
+namespace shell {
+
+class SingleInstance;
+
+void seed_random_at_start();
+
+// Ends the program with an exit code: leaves the event loop. Tests install their own handler so
+// that nothing ends the test process; an empty handler restores the default.
+using QuitHandler = std::function<void(int exit_code)>;
+void set_quit_handler(QuitHandler handler);
+void quit_program(int exit_code);
+
+// The second-copy check. nullopt when this copy may go on; otherwise the first copy has been
+// asked to show its window, the notice has been shown, and this is the exit code to end with.
+std::optional<int> refuse_second_copy(SingleInstance& instance);
+
+// The whole program on an existing QApplication: returns the exit code.
+int program_start();
+
+}  // namespace shell

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+#include "core/backup.h"
+#include "shell/exit_window.h"
+#include "shell/shell_test_fixture.h"
+
+using testing_support::ShellFixture;
+
+namespace {
+const QString kBackupName = QStringLiteral("5.0版管理员于2017年3月11日8时5分9秒备份.bak");
+}
+
+class ExitWindowTest : public ShellFixture {
+ protected:
+  // Runs the exit dialog as the close button does and clicks one of its buttons.
+  void leave_by(QPushButton* shell::ExitWindow::*button) {
+    desktop->modal_handlers.push_back([button](QDialog& dialog) {
+      auto& exit = dynamic_cast<shell::ExitWindow&>(dialog);
+      (exit.*button)->click();
+    });
+    shell::open_exit_dialog();
+  }
+  QStringList backup_files() { return QDir(backup_dir).entryList(QDir::Files | QDir::Hidden); }
+  QStringList log_events() {
+    QStringList events;
+    db().for_each("SELECT 操作类别, 操作事项 FROM 用户操作信息 ORDER BY ID", {},
+                  [&](const QVector<QVariant>& row) { events << row[0].toString() + "/" + row[1].toString(); });
+    return events;
+  }
+};
+
+TEST_F(ExitWindowTest, LeavingWithoutBackupLogsTheExitAndEndsTheProgram) {
+  leave_by(&shell::ExitWindow::图形按钮_直接退出);
+  EXPECT_EQ(quit_codes, std::vector<int>{0});
+  EXPECT_EQ(log_events(), QStringList{"登陆退出/退出管理系统"});
+  EXPECT_TRUE(backup_files().isEmpty());
+  EXPECT_TRUE(desktop->messages.empty());
+}
+
+TEST_F(ExitWindowTest, LeavingWithBackupCopiesTheLiveDatabaseFirst) {
+  // Rows still in the write-ahead log of a running connection belong in the copy.
+  ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('华东试剂')"));
+  ASSERT_TRUE(QFileInfo::exists(core::database_path() + "-wal"));
+
+  leave_by(&shell::ExitWindow::图形按钮_备份退出);
+  EXPECT_EQ(quit_codes, std::vector<int>{0});
+  ASSERT_EQ(backup_files(), QStringList{kBackupName});  // one self-contained file, nothing beside it
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text, "软件数据已备份成功!当需要时可以用〖数据恢复〗功能进行恢复!");
+  EXPECT_EQ(desktop->messages[0].title, "禾檀软件友情提示:");
+  EXPECT_EQ(log_events(), (QStringList{"软件设置/客户端备份软件数据", "登陆退出/退出管理系统"}));
+  EXPECT_EQ(platform::IniFile(core::settings_ini_path()).read("数据备份目录", "最后备份时间"), "2017年3月11日8时5分9秒");
+
+  platform::Database copy;
+  ASSERT_TRUE(copy.open(backup_dir + "/" + kBackupName));
+  EXPECT_EQ(copy.scalar("PRAGMA integrity_check").toString(), "ok");
+  EXPECT_EQ(copy.scalar("SELECT count(*) FROM 供应商 WHERE 名称 = '华东试剂'").toInt(), 1);
+  EXPECT_EQ(copy.scalar("SELECT 用户 FROM 用户名称及权限 WHERE ID = 1").toString(), "管理员");
+  EXPECT_EQ(copy.scalar("SELECT count(*) FROM 用户操作信息").toInt(), 0);  // copied before the log rows
+}
+
+TEST_F(ExitWindowTest, ABackupInTheSameSecondReplacesTheEarlierFile) {
+  ASSERT_TRUE(core::back_up_database_to(db(), backup_dir + "/" + kBackupName));
+  ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('后来的')"));
+  leave_by(&shell::ExitWindow::图形按钮_备份退出);
+  ASSERT_EQ(backup_files(), QStringList{kBackupName});
+  platform::Database copy;
+  ASSERT_TRUE(copy.open(backup_dir + "/" + kBackupName));
+  EXPECT_EQ(copy.scalar("SELECT count(*) FROM 供应商 WHERE 名称 = '后来的'").toInt(), 1);
+}
+
+TEST_F(ExitWindowTest, AFailedBackupIsReportedAndTheProgramGoesOn) {
+  // The backup folder's name is taken by a file.
+  QFile blocker(backup_dir);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+
+  int result = -1;
+  desktop->modal_handlers.push_back([&](QDialog& dialog) {
+    auto& exit = dynamic_cast<shell::ExitWindow&>(dialog);
+    exit.图形按钮_备份退出->click();
+    result = exit.result();
+  });
+  shell::open_exit_dialog();
+  EXPECT_EQ(result, QDialog::Rejected);  // the dialog stayed open
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text, "软件数据数据备份失败，请稍后重试！");
+  EXPECT_EQ(desktop->messages[0].title, "禾檀软件友情提示:");
+  EXPECT_TRUE(quit_codes.empty());
+  EXPECT_TRUE(log_events().isEmpty());
+  EXPECT_TRUE(platform::IniFile(core::settings_ini_path()).read("数据备份目录", "最后备份时间").isEmpty());
+}
+
+TEST_F(ExitWindowTest, ReturnLeavesEverythingAsItWas) {
+  leave_by(&shell::ExitWindow::图形按钮_返回);
+  EXPECT_TRUE(quit_codes.empty());
+  EXPECT_TRUE(log_events().isEmpty());
+  EXPECT_TRUE(backup_files().isEmpty());
+}
+
+TEST_F(ExitWindowTest, WithoutAConnectionTheDialogClosesAndTheProgramGoesOn) {
+  ASSERT_TRUE(QFile::rename(core::database_path(), core::database_path() + ".moved"));
+  shell::open_exit_dialog();  // no modal handler needed: the dialog never runs
+  EXPECT_EQ(desktop->last_message(), "软件数据库打开失败，软件无法登陆，请稍后重试！");
+  EXPECT_TRUE(quit_codes.empty());
+}
+
+TEST(BackupFileName, UserNamesCannotLeaveTheFolder) {
+  const QDateTime at(QDate(2017, 3, 11), QTime(8, 5, 0));
+  EXPECT_EQ(core::backup_file_path("/data/备份", "管理员", at), "/data/备份/5.0版管理员于2017年3月11日8时5分备份.bak");
+  EXPECT_EQ(core::backup_file_path("/data/备份", "../../etc/x", at),
+            "/data/备份/5.0版.._.._etc_x于2017年3月11日8时5分备份.bak");
+  EXPECT_EQ(core::backup_file_path("/data/备份", "a\\b:c", QDateTime(QDate(2017, 3, 11), QTime(0, 0))),
+            "/data/备份/5.0版a_b_c于2017年3月11日备份.bak");
+}

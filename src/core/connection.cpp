@@ -5,11 +5,18 @@
 #include "core/installation.h"
 #include "platform/database.h"
 #include "platform/desktop.h"
+#include "schema/schema.h"
 
 namespace core {
 
 bool open_database_connection(platform::Database& db, QWidget* window) {
-  if (db.open(database_path())) return true;
+  if (db.open(database_path())) {
+    // Brings a database made by an earlier version up to date (new indexes). A failure (a
+    // read-only file, a database that still lacks tables) leaves the step for the next open;
+    // the window works without it.
+    schema::upgrade_database(db);
+    return true;
+  }
   platform::desktop().message(QStringLiteral("软件数据库打开失败，软件无法登陆，请稍后重试！"), platform::kIconWarning,
                               QStringLiteral("禾檀软件友情提示："), window);
   if (window) window->close();

@@ -142,6 +142,7 @@ void Database::close() {
     QSqlDatabase::removeDatabase(name_);
   }
   path_.clear();
+  depth_ = 0;
 }
 
 bool Database::is_open() const {
@@ -229,10 +230,36 @@ qint64 Database::insert(const QString& sql, const QVariantList& params) {
   return id.isValid() ? id.toLongLong() : -1;
 }
 
-bool Database::begin() { return exec(QStringLiteral("BEGIN IMMEDIATE")); }
-bool Database::commit() { return exec(QStringLiteral("COMMIT")); }
+namespace {
+QString savepoint_name(int depth) { return QStringLiteral("level%1").arg(depth); }
+}  // namespace
+
+bool Database::begin() {
+  const bool ok = depth_ == 0 ? exec(QStringLiteral("BEGIN IMMEDIATE"))
+                              : exec(QStringLiteral("SAVEPOINT ") + savepoint_name(depth_));
+  if (ok) ++depth_;
+  return ok;
+}
+
+bool Database::commit() {
+  if (depth_ <= 0) return false;
+  const bool ok = depth_ == 1 ? exec(QStringLiteral("COMMIT"))
+                              : exec(QStringLiteral("RELEASE ") + savepoint_name(depth_ - 1));
+  if (ok) --depth_;
+  return ok;
+}
+
 void Database::rollback() {
-  if (sqlite3* h = handle(); h && !sqlite3_get_autocommit(h)) exec(QStringLiteral("ROLLBACK"));
+  if (depth_ <= 0) return;
+  --depth_;
+  if (depth_ == 0) {
+    // SQLite may already have rolled back on its own after some errors.
+    if (sqlite3* h = handle(); h && !sqlite3_get_autocommit(h)) exec(QStringLiteral("ROLLBACK"));
+    return;
+  }
+  // Undo the inner part, then drop its savepoint; the outer transaction stays open.
+  exec(QStringLiteral("ROLLBACK TO ") + savepoint_name(depth_));
+  exec(QStringLiteral("RELEASE ") + savepoint_name(depth_));
 }
 
 }  // namespace platform

@@ -78,9 +78,12 @@ class Database {
   // Runs an INSERT and returns the new row's own key, or -1 on failure.
   qint64 insert(const QString& sql, const QVariantList& params = {});
 
-  bool begin();  // BEGIN IMMEDIATE: writers queue here, not half-way through
+  // The outermost level is BEGIN IMMEDIATE (writers queue here, not half-way through); a level
+  // inside an open one is a savepoint, so a batch can call one-action writers and stay whole.
+  bool begin();
   bool commit();
   void rollback();
+  int transaction_depth() const { return depth_; }
 
   sqlite3* handle() const;
   QString last_error() const { return last_error_; }
@@ -90,10 +93,31 @@ class Database {
   QString name_;
   QString path_;
   int changes_ = 0;
+  int depth_ = 0;
   mutable QString last_error_;
 };
 
-// Commits only when told; rolls back otherwise.
+// How a writer ended. Checks particular to one kind of row have their own status enums; these
+// are the outcomes every writer shares.
+enum class WriteStatus {
+  Done,
+  TooLong,      // a text longer than its column; nothing was written
+  NotFound,     // the row to change is gone
+  InUse,        // other rows refer to it
+  QueryFailed,  // a check could not be made; nothing was written
+  WriteFailed,  // the database refused the change; nothing was written
+};
+
+// A writer's outcome and the key of the row it wrote (0 when it wrote none).
+struct WriteResult {
+  WriteStatus status = WriteStatus::WriteFailed;
+  qint64 key = 0;
+  bool ok() const { return status == WriteStatus::Done; }
+  explicit operator bool() const { return ok(); }
+};
+
+// Commits only when told; rolls back otherwise. Inside another transaction it is a savepoint:
+// its rollback undoes only its own part, its commit waits for the outer one.
 class Transaction {
  public:
   explicit Transaction(Database& db) : db_(db), active_(db.begin()) {}

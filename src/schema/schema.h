@@ -8,14 +8,27 @@ class Database;
 
 namespace schema {
 
+// The schema version a new database is created at and older ones are brought to on open.
+// Each version's step only adds (indexes IF NOT EXISTS, ...), so running it twice is harmless.
+int latest_version();
+
 // The twenty tables of a complete database, in creation order.
 QStringList table_names();
 
-// Creates every table, index and default row in an empty database. One transaction.
+// Creates every table, index and default row in an empty database, at the latest version.
+// One transaction.
 bool create_tables(platform::Database& db, const QString& settings_key);
 
 // Creates a new database file holding every table and the default rows; false (and no file
 // left behind) when that fails or the file already exists.
 bool create_new_database(const QString& path, const QString& settings_key);
+
+// The database's version (PRAGMA user_version); -1 when it cannot be read.
+int schema_version(const platform::Database& db);
+
+// Runs the steps after the database's version in order, each in its own transaction together
+// with its new version number. True when the database is at (or beyond) the latest version.
+// A step that fails leaves its version to be tried again at the next open.
+bool upgrade_database(platform::Database& db);
 
 }  // namespace schema

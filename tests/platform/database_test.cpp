@@ -66,6 +66,49 @@ TEST_F(DatabaseTest, TransactionsCommitOrLeaveNothing) {
   EXPECT_EQ(db.scalar("SELECT count(*) FROM t").toInt(), 1);
 }
 
+TEST_F(DatabaseTest, NestedTransactionsRollBackAsOne) {
+  auto names = [this] {
+    QStringList out;
+    const auto rs = db.query("SELECT name FROM t ORDER BY id");
+    for (int i = 0; i < rs.size(); ++i) out << rs.text(i, 0);
+    return out.join(',');
+  };
+  {
+    platform::Transaction outer(db);
+    db.insert("INSERT INTO t (name) VALUES ('outer')");
+    {
+      platform::Transaction kept(db);
+      ASSERT_TRUE(kept.active());
+      db.insert("INSERT INTO t (name) VALUES ('kept')");
+      EXPECT_TRUE(kept.commit());
+    }
+    {
+      platform::Transaction undone(db);
+      db.insert("INSERT INTO t (name) VALUES ('undone')");
+    }  // an inner rollback undoes only its own part
+    EXPECT_EQ(names(), "outer,kept");
+    EXPECT_EQ(db.transaction_depth(), 1);
+  }  // the outer rollback undoes the committed inner part too
+  EXPECT_EQ(names(), "");
+  EXPECT_EQ(db.transaction_depth(), 0);
+
+  {
+    platform::Transaction outer(db);
+    {
+      platform::Transaction inner(db);
+      db.insert("INSERT INTO t (name) VALUES ('a')");
+      ASSERT_TRUE(inner.commit());
+    }
+    // Nothing is visible to another connection before the outer commit.
+    platform::Database other;
+    ASSERT_TRUE(other.open_raw(dir.path() + "/t.db"));
+    EXPECT_EQ(other.scalar("SELECT count(*) FROM t").toInt(), 0);
+    ASSERT_TRUE(outer.commit());
+    EXPECT_EQ(other.scalar("SELECT count(*) FROM t").toInt(), 1);
+  }
+  EXPECT_EQ(names(), "a");
+}
+
 TEST_F(DatabaseTest, EachConnectionLearnsItsOwnNewKey) {
   platform::Database other;
   ASSERT_TRUE(other.open_raw(dir.path() + "/t.db"));

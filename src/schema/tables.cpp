@@ -1,0 +1,229 @@
+#include "schema/tables.h"
+
+#include "schema/vocabulary.h"
+
+namespace schema {
+
+namespace {
+
+using T = ColumnType;
+
+// Base-table texts whose width no step of the program defines hold what the old database's
+// text columns held at most.
+constexpr int kBaseText = 255;
+constexpr int kPath = 200;
+
+Column key(const char* name) { return {name, T::Key}; }
+Column integer(const char* name, Target refers = Target::None) { return {name, T::Integer, 0, "", refers}; }
+Column real(const char* name) { return {name, T::Real}; }
+Column date(const char* name) { return {name, T::DateTime}; }
+Column text(const char* name, int width = kBaseText, Target refers = Target::None) {
+  return {name, T::Text, width, "", refers};
+}
+// Names that identify things compare without letter case, as the old database did.
+Column name_text(const char* name) { return {name, T::Text, kBaseText, "COLLATE NOCASE"}; }
+Column state_text(const char* name) { return {name, T::Text, 6, "NOT NULL DEFAULT '使用中'"}; }
+
+std::vector<Column> contact_columns() {
+  return {name_text("名称"), text("拼音代码"), text("地址"), text("电话"),   text("传真"),
+          text("联系人"),    text("邮政编码"), text("电子邮件"), text("主页"), text("全称"),
+          state_text("停用")};
+}
+
+std::vector<Column> joined(std::vector<Column> a, const std::vector<Column>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::vector<Table> make_tables() {
+  return {
+      {"试剂信息表",
+       {key("试剂ID"), text("试剂名称"), text("拼音代码"), text("规格"), text("单位", kBaseText, Target::Unit),
+        text("组别", kBaseText, Target::ReagentGroup), integer("厂商ID", Target::Maker), text("批准文号"),
+        text("条形码"), text("停用"), real("下限"), real("上限"), integer("测试"),
+        {"条码输出", T::Text, 1, "NOT NULL DEFAULT '1'"}, text("注册证", kPath), text("登记表", kPath),
+        date("证书效期"), text("注册证号", kPath), text("招标编码", kPath)}},
+      {"试剂变动",
+       {key("变动ID"),
+        text("变动标志"),
+        text("单号"),
+        text("发票号"),
+        date("登记日期"),
+        integer("试剂ID", Target::Reagent),
+        text("批号"),
+        date("有效期"),
+        real("数量"),
+        real("单价"),
+        integer("供应商ID", Target::Supplier),
+        integer("操作者ID", Target::User),
+        text("存放地点", kBaseText, Target::StoragePlace),
+        integer("厂家ID", Target::Maker),
+        text("认领部门", kBaseText, Target::Department),
+        text("认领人", kBaseText, Target::Person),
+        text("报损原因"),
+        integer("入库ID", Target::Movement),
+        integer("库存部门ID", Target::Department),
+        integer("申领入库"),
+        text("外包装", 10),
+        text("内包装", 10),
+        text("验收", 10),
+        text("最低温", 10),
+        text("最高温", 10),
+        text("记录仪文件", kPath)}},
+      {"库存表",
+       {key("库存ID"), integer("试剂ID", Target::Reagent), text("批号"), date("有效期"), real("数量"), real("单价"),
+        text("存放地点", kBaseText, Target::StoragePlace), integer("供应商ID", Target::Supplier),
+        integer("入库ID", Target::Movement)}},
+      {"供应商", joined(joined({key("供应商ID")}, contact_columns()),
+                        {text("组织机构", kPath), text("法人营业执照", kPath), text("税务登记", kPath),
+                         text("器械许可", kPath), text("序号", 10), date("组织效期"), date("法人效期"),
+                         date("税务效期"), date("经许效期")})},
+      {"厂商", joined(joined({key("厂商ID")}, contact_columns()),
+                      {text("组织机构", kPath), text("法人营业执照", kPath), text("生产许可证", kPath),
+                       text("经营许可证", kPath), date("组织效期"), date("营业效期"), date("生许效期"),
+                       date("经许效期")})},
+      {"试剂基础设置", {key("试剂基础设置ID"), text("FID"), name_text("内容"), integer("序号")}},
+      {"用户名称及权限",
+       {key("ID"), name_text("用户"), text("密码"), text("权限"), text("权限级别", 30),
+        text("工作部门", 30, Target::Department), integer("工作部门ID", Target::Department)}},
+      {"KZXX",
+       {{"ID", T::Integer, 0, "PRIMARY KEY"}, text("DWMC"), text("DWJC"), text("BFCK"), text("JSCK"), text("YJDM"),
+        text("TXTS")}},
+      {"运行信息", {integer("ID"), text("内容")}},
+      {"订单明细",
+       {key("ID"), date("下单时间"), integer("供应商ID", Target::Supplier), text("下单人员", 6),
+        integer("试剂ID", Target::Reagent), real("库存量"), real("拟采购量"), real("单价"), text("转入库", 4),
+        integer("序号"), text("发票号", 20), text("批号", 20), date("有效期"), text("订单号", 50), text("审核", 2),
+        text("审核人", 10), date("审核时间"), real("到货数量"), text("订单类型", 2)}},
+      {"关联", {key("ID"), integer("试剂ID", Target::Reagent), integer("测试"), integer("模块ID", Target::Module)}},
+      {"模块名称", {key("ID"), text("名称", 50), text("模块类型", 6), text("生成人员", 10)}},
+      {"部门库存",
+       {key("ID"), integer("部门ID", Target::Department), integer("试剂ID", Target::Reagent), text("批号", 30),
+        date("有效期"), real("数量"), real("单价"), integer("出库ID", Target::Movement)}},
+      {"部门试剂变动",
+       {key("ID"), integer("部门ID", Target::Department), integer("出库ID", Target::Movement),
+        integer("试剂ID", Target::Reagent), text("变动标志", 10), date("变动时间"), text("单号", 20), text("批号", 20),
+        date("有效期"), real("数量"), real("单价"), text("出库人员", 16, Target::Person)}},
+      {"报表打印设置", {key("ID"), text("报表名称", 20), text("表头", kPath), text("底部", kPath)}},
+      {"部门订单表",
+       {key("ID"), integer("部门ID", Target::Department), integer("人员ID", Target::User), date("订单时间"),
+        text("订单状态", 10), text("订单名称", 30)}},
+      {"部门订单明细",
+       {key("ID"), integer("部门订单ID", Target::DepartmentOrder), integer("试剂ID", Target::Reagent), real("数量")}},
+      {"记录点名称",
+       {key("ID"), integer("部门ID", Target::Department), text("名称", 30), integer("责任人ID", Target::Person)}},
+      {"记录数据表",
+       {key("ID"), integer("记录名称ID", Target::RecordPoint), integer("部门ID", Target::Department), date("记录日期"),
+        text("单位", 10), text("记录人", 10, Target::Person), text("类型", 6), text("C1", 10), text("C2", 10),
+        text("D1", 10), text("D2", 10), text("S1", 10), text("S2", 10)}},
+      {"用户操作信息",
+       {key("ID"), text("计算机名", 12), text("用户名", 10), date("操作时间"), text("操作类别", 14),
+        text("操作事项", 100)}},
+  };
+}
+
+// Version 1 holds the indexes of the first databases; later versions add to the end. A
+// published entry never changes: a database made before it receives it by its version's step.
+std::vector<Index> make_indexes() {
+  return {
+      {1, "试剂信息表_组别", "试剂信息表", "组别"},
+      {1, "试剂信息表_条形码", "试剂信息表", "条形码"},
+      {1, "试剂信息表_厂商ID", "试剂信息表", "厂商ID"},
+      {1, "试剂变动_标志_日期", "试剂变动", "变动标志, 登记日期"},
+      {1, "试剂变动_单号", "试剂变动", "单号"},
+      {1, "试剂变动_试剂ID", "试剂变动", "试剂ID, 登记日期"},
+      {1, "试剂变动_入库ID", "试剂变动", "入库ID"},
+      {1, "试剂变动_供应商_标志_日期", "试剂变动", "供应商ID, 变动标志, 登记日期, 试剂ID"},
+      {1, "试剂变动_厂家ID", "试剂变动", "厂家ID"},
+      {1, "库存表_供应商ID", "库存表", "供应商ID"},
+      {1, "订单明细_供应商ID", "订单明细", "供应商ID"},
+      {1, "库存表_试剂ID", "库存表", "试剂ID"},
+      {1, "库存表_入库ID", "库存表", "入库ID"},
+      {1, "库存表_有效期", "库存表", "有效期"},
+      {1, "试剂基础设置_FID", "试剂基础设置", "FID, 序号"},
+      {1, "订单明细_订单号", "订单明细", "订单号"},
+      {1, "订单明细_试剂ID", "订单明细", "试剂ID"},
+      {1, "关联_模块ID", "关联", "模块ID"},
+      {1, "部门库存_部门", "部门库存", "部门ID, 试剂ID"},
+      {1, "部门试剂变动_部门", "部门试剂变动", "部门ID, 变动时间"},
+      {1, "部门订单明细_订单", "部门订单明细", "部门订单ID"},
+      {1, "记录数据表_记录点", "记录数据表", "记录名称ID, 记录日期"},
+      {1, "用户操作信息_类别", "用户操作信息", "操作类别, 用户名"},
+      {1, "用户操作信息_时间", "用户操作信息", "操作时间"},
+      // Reference checks of lookup values: texts compared without case, keys as numbers.
+      {2, "试剂信息表_组别_nocase", "试剂信息表", "组别 COLLATE NOCASE"},
+      {2, "试剂信息表_单位_nocase", "试剂信息表", "单位 COLLATE NOCASE"},
+      {2, "试剂变动_存放地点_nocase", "试剂变动", "存放地点 COLLATE NOCASE"},
+      {2, "试剂变动_认领部门_nocase", "试剂变动", "认领部门 COLLATE NOCASE"},
+      {2, "试剂变动_认领人_nocase", "试剂变动", "认领人 COLLATE NOCASE"},
+      {2, "试剂变动_库存部门ID", "试剂变动", "库存部门ID"},
+      {2, "库存表_存放地点_nocase", "库存表", "存放地点 COLLATE NOCASE"},
+      {2, "用户名称及权限_工作部门_nocase", "用户名称及权限", "工作部门 COLLATE NOCASE"},
+      {2, "用户名称及权限_工作部门ID", "用户名称及权限", "工作部门ID"},
+      {2, "部门订单表_部门ID", "部门订单表", "部门ID"},
+      {2, "部门试剂变动_出库人员_nocase", "部门试剂变动", "出库人员 COLLATE NOCASE"},
+      {2, "记录点名称_部门ID", "记录点名称", "部门ID"},
+      {2, "记录点名称_责任人ID", "记录点名称", "责任人ID"},
+      {2, "记录数据表_部门ID", "记录数据表", "部门ID"},
+      {2, "记录数据表_记录人_nocase", "记录数据表", "记录人 COLLATE NOCASE"},
+  };
+}
+
+}  // namespace
+
+const std::vector<Table>& tables() {
+  static const std::vector<Table> all = make_tables();
+  return all;
+}
+
+const std::vector<Index>& indexes() {
+  static const std::vector<Index> all = make_indexes();
+  return all;
+}
+
+const Table* find_table(const QString& table) {
+  for (const Table& t : tables())
+    if (table == QString::fromUtf8(t.name)) return &t;
+  return nullptr;
+}
+
+const Column* find_column(const QString& table, const QString& column) {
+  const Table* t = find_table(table);
+  if (!t) return nullptr;
+  for (const Column& c : t->columns)
+    if (column == QString::fromUtf8(c.name)) return &c;
+  return nullptr;
+}
+
+bool texts_fit(const QString& table, const QStringList& columns, const QVariantList& values) {
+  if (columns.size() != values.size()) return false;
+  for (int i = 0; i < columns.size(); ++i) {
+    const Column* c = find_column(table, columns[i]);
+    if (!c) return false;
+    if (c->type == ColumnType::Text && !values[i].isNull() && values[i].toString().size() > c->width) return false;
+  }
+  return true;
+}
+
+std::vector<ReferringColumn> referring_columns(Target target) {
+  std::vector<ReferringColumn> out;
+  if (target == Target::None) return out;
+  for (const Table& t : tables())
+    for (const Column& c : t.columns)
+      if (c.refers == target)
+        out.push_back({QString::fromUtf8(t.name), QString::fromUtf8(c.name), c.type == ColumnType::Text});
+  return out;
+}
+
+Target lookup_target(int category) {
+  switch (category) {
+    case kDepartments: return Target::Department;
+    case kPersons: return Target::Person;
+    case kReagentGroups: return Target::ReagentGroup;
+    case kUnits: return Target::Unit;
+    case kStoragePlaces: return Target::StoragePlace;
+    default: return Target::None;
+  }
+}
+
+}  // namespace schema

@@ -1,0 +1,81 @@
+#pragma once
+// The tables of the database as data: columns in order with their types and text widths, what
+// a column refers to, and the indexes with the schema version that brought each. Creation,
+// upgrades, the writers' width checks and the reference checks all read this one description.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+namespace schema {
+
+enum class ColumnType {
+  Key,       // the row's own key, assigned by the database and never reused
+  Integer,
+  Real,
+  Text,      // at most `width` characters
+  DateTime,  // "yyyy-MM-dd HH:mm:ss" text, so that text order is date order
+};
+
+// What a column's value names. An integer column holds the target's key; a text column holds
+// a lookup value's text (compared without letter case).
+enum class Target {
+  None,
+  Reagent,
+  Movement,
+  Supplier,
+  Maker,
+  User,
+  Module,
+  DepartmentOrder,
+  RecordPoint,
+  Department,    // lookup category 1
+  Person,        // lookup category 2
+  ReagentGroup,  // lookup category 3
+  Unit,          // lookup category 4
+  StoragePlace,  // lookup category 5
+};
+
+struct Column {
+  const char* name;
+  ColumnType type;
+  int width = 0;            // texts only
+  const char* extra = "";   // constraint text: PRIMARY KEY, NOT NULL DEFAULT ..., COLLATE NOCASE
+  Target refers = Target::None;
+};
+
+struct Table {
+  const char* name;
+  std::vector<Column> columns;
+};
+
+struct Index {
+  int since;  // the schema version that added it
+  const char* name;
+  const char* table;
+  const char* columns;  // with the collation of the comparison it serves
+};
+
+// The twenty tables in creation order.
+const std::vector<Table>& tables();
+const std::vector<Index>& indexes();
+
+const Table* find_table(const QString& table);
+const Column* find_column(const QString& table, const QString& column);
+
+// True when every text value fits its column. A column the schema does not know fails too,
+// so a writer never stores what it cannot check.
+bool texts_fit(const QString& table, const QStringList& columns, const QVariantList& values);
+
+// A column that refers to rows of a target; by_text when it holds a lookup value's text.
+struct ReferringColumn {
+  QString table;
+  QString column;
+  bool by_text = false;
+};
+std::vector<ReferringColumn> referring_columns(Target target);
+
+// The lookup target of a category (1 to 5); Target::None for any other number.
+Target lookup_target(int category);
+
+}  // namespace schema

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "core/connection.h"
+#include "core/installation.h"
+#include "platform/database.h"
+#include "schema/schema.h"
+#include "schema/tables.h"
+#include "support/fixture.h"
+
+using testing_support::AppFixture;
+
+namespace {
+
+QStringList index_names(platform::Database& db) {
+  QStringList names;
+  const auto rs = db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+  for (int i = 0; i < rs.size(); ++i) names << rs.text(i, 0);
+  return names;
+}
+
+// The first column of each index of the table with its collation.
+QStringList leading_columns(platform::Database& db, const QString& table) {
+  QStringList out;
+  const auto list = db.query(QStringLiteral("SELECT name FROM pragma_index_list(?)"), {table});
+  for (int i = 0; i < list.size(); ++i) {
+    const auto info = db.query(QStringLiteral("SELECT name, coll FROM pragma_index_xinfo(?) WHERE seqno = 0"),
+                               {list.text(i, 0)});
+    if (info.size() == 1) out << info.text(0, 0) + QLatin1Char(' ') + info.text(0, 1).toUpper();
+  }
+  return out;
+}
+
+}  // namespace
+
+class SchemaUpgradeTest : public AppFixture {};
+
+TEST_F(SchemaUpgradeTest, NewDatabaseIsAtTheLatestVersionWithEveryIndex) {
+  EXPECT_EQ(schema::schema_version(db()), schema::latest_version());
+  for (const schema::Index& i : schema::indexes()) EXPECT_TRUE(index_names(db()).contains(i.name)) << i.name;
+}
+
+TEST_F(SchemaUpgradeTest, DatabaseMadeBeforeAnIndexReceivesItOnOpen) {
+  // A database as the first version left it: version 0 (never set) and only the first indexes.
+  QStringList later;
+  for (const schema::Index& i : schema::indexes())
+    if (i.since > 1) later << QString::fromUtf8(i.name);
+  ASSERT_FALSE(later.isEmpty());
+  for (const QString& name : later) ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX ") + name));
+  ASSERT_TRUE(db().exec(QStringLiteral("PRAGMA user_version = 0")));
+
+  platform::Database window_db;
+  ASSERT_TRUE(core::open_database_connection(window_db, nullptr));
+  EXPECT_EQ(schema::schema_version(window_db), schema::latest_version());
+  const QStringList now = index_names(window_db);
+  for (const QString& name : later) EXPECT_TRUE(now.contains(name)) << name.toStdString();
+  // Opening again changes nothing and fails nothing.
+  EXPECT_TRUE(schema::upgrade_database(window_db));
+  EXPECT_EQ(index_names(window_db).size(), now.size());
+}
+
+TEST_F(SchemaUpgradeTest, FailedStepLeavesTheVersionAndTheWindowStillOpens) {
+  // A database of an older layout lacks a table an index needs: the step fails as a whole.
+  ASSERT_TRUE(db().exec(QStringLiteral("DROP TABLE 记录点名称")));
+  for (const schema::Index& i : schema::indexes())
+    if (i.since > 1) ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX IF EXISTS ") + QString::fromUtf8(i.name)));
+  ASSERT_TRUE(db().exec(QStringLiteral("PRAGMA user_version = 1")));
+
+  platform::Database window_db;
+  EXPECT_TRUE(core::open_database_connection(window_db, nullptr));
+  EXPECT_EQ(schema::schema_version(window_db), 1);
+  EXPECT_FALSE(index_names(window_db).contains("试剂变动_认领部门_nocase"));
+  EXPECT_EQ(window_db.transaction_depth(), 0);
+}
+
+TEST_F(SchemaUpgradeTest, ReferenceChecksHaveIndexesOfTheirComparison) {
+  using schema::Target;
+  for (Target target : {Target::Department, Target::Person, Target::ReagentGroup, Target::Unit, Target::StoragePlace,
+                        Target::Supplier, Target::Maker}) {
+    const auto columns = schema::referring_columns(target);
+    EXPECT_FALSE(columns.empty());
+    for (const schema::ReferringColumn& c : columns) {
+      const QString wanted = c.column + (c.by_text ? QStringLiteral(" NOCASE") : QStringLiteral(" BINARY"));
+      EXPECT_TRUE(leading_columns(db(), c.table).contains(wanted)) << (c.table + "." + wanted).toStdString();
+    }
+  }
+}
+
+TEST(SchemaTexts, WidthsRefuseLongerTexts) {
+  struct Case {
+    const char* table;
+    const char* column;
+    QVariant value;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"用户操作信息", "操作事项", QString(100, 'x'), true},
+      {"用户操作信息", "操作事项", QString(101, 'x'), false},
+      {"用户操作信息", "计算机名", QString(13, 'x'), false},
+      {"试剂变动", "最高温", QString(10, 'x'), true},
+      {"试剂变动", "最高温", QString(11, 'x'), false},
+      {"试剂变动", "记录仪文件", QString(201, 'x'), false},
+      {"试剂信息表", "试剂名称", QString(255, QChar(0x8BD5)), true},
+      {"试剂信息表", "试剂名称", QString(5000, 'x'), false},
+      {"试剂变动", "批号", QString(256, 'x'), false},
+      {"供应商", "停用", QStringLiteral("使用中"), true},
+      {"试剂信息表", "数量", QString(5000, '1'), false},  // no such column: refused
+      {"试剂信息表", "下限", 1e20, true},                  // numbers have no width
+      {"试剂信息表", "试剂名称", QVariant(), true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(schema::texts_fit(c.table, {c.column}, {c.value}), c.fits) << c.table << "." << c.column;
+  EXPECT_FALSE(schema::texts_fit("试剂信息表", {"试剂名称", "规格"}, {"a"}));
+}

@@ -5,6 +5,7 @@
 #include "core/operation_log.h"
 #include "catalogue/reference_counts.h"
 #include "platform/database.h"
+#include "schema/tables.h"
 
 namespace catalogue {
 
@@ -14,45 +15,15 @@ const QString kLogCategory = QStringLiteral("字段编辑");
 // 序号 is a 16-bit column in the databases this program shares.
 constexpr qint64 kLargestOrder = 32767;
 
-// Where each category's values are referred to. Table and column names come from these lists
-// only; the value itself is always a bound parameter.
-struct CategoryReferences {
-  std::vector<ReferringColumn> by_text;
-  std::vector<ReferringColumn> by_key;
-};
+QString fid(int category) { return schema::category_fid(category); }
 
-const CategoryReferences& references_of(int category) {
-  static const CategoryReferences none;
-  static const CategoryReferences departments{
-      {{"试剂变动", "认领部门"}, {"用户名称及权限", "工作部门"}},
-      {{"试剂变动", "库存部门ID"},
-       {"用户名称及权限", "工作部门ID"},
-       {"部门订单表", "部门ID"},
-       {"部门库存", "部门ID"},
-       {"部门试剂变动", "部门ID"},
-       {"记录点名称", "部门ID"},
-       {"记录数据表", "部门ID"}}};
-  static const CategoryReferences persons{
-      {{"试剂变动", "认领人"}, {"部门试剂变动", "出库人员"}, {"记录数据表", "记录人"}},
-      {{"记录点名称", "责任人ID"}}};
-  static const CategoryReferences groups{{{"试剂信息表", "组别"}}, {}};
-  static const CategoryReferences units{{{"试剂信息表", "单位"}}, {}};
-  static const CategoryReferences places{{{"试剂变动", "存放地点"}, {"库存表", "存放地点"}}, {}};
-  switch (category) {
-    case kDepartments: return departments;
-    case kPersons: return persons;
-    case kReagentGroups: return groups;
-    case kUnits: return units;
-    case kStoragePlaces: return places;
-    default: return none;
-  }
-}
+const QString kTable = QStringLiteral("试剂基础设置");
 
-QString fid(int category) { return QString::number(category); }
+bool text_fits(const QString& text) { return schema::texts_fit(kTable, {QStringLiteral("内容")}, {text}); }
 
 bool category_exists(const platform::Database& db, int category, bool* ok) {
-  const auto n = count_of(db, QStringLiteral("SELECT COUNT(*) FROM 试剂基础设置 WHERE 试剂基础设置ID = ? AND FID = '0'"),
-                          {category});
+  const auto n = count_of(db, QStringLiteral("SELECT COUNT(*) FROM 试剂基础设置 WHERE 试剂基础设置ID = ? AND FID = ?"),
+                          {category, schema::kCategoryFid});
   *ok = n.has_value();
   return n.value_or(0) > 0;
 }
@@ -85,9 +56,9 @@ LookupStatus deletion_check(const platform::Database& db, int category, int id, 
       count_of(db, QStringLiteral("SELECT COUNT(*) FROM 试剂基础设置 WHERE FID = ?"), {fid(category)});
   if (!values) return LookupStatus::QueryFailed;
   if (*values < 2) return LookupStatus::LastValue;
-  const auto used = lookup_value_use_count(db, category, id, found->text);
+  const auto used = lookup_value_in_use(db, category, id, found->text);
   if (!used) return LookupStatus::QueryFailed;
-  return *used > 0 ? LookupStatus::InUse : LookupStatus::Done;
+  return *used ? LookupStatus::InUse : LookupStatus::Done;
 }
 
 }  // namespace
@@ -95,7 +66,8 @@ LookupStatus deletion_check(const platform::Database& db, int category, int id, 
 std::vector<LookupCategory> lookup_categories(const platform::Database& db) {
   std::vector<LookupCategory> out;
   const platform::ResultSet rs = db.query(
-      QStringLiteral("SELECT 试剂基础设置ID, 内容 FROM 试剂基础设置 WHERE FID = '0' ORDER BY 试剂基础设置ID"));
+      QStringLiteral("SELECT 试剂基础设置ID, 内容 FROM 试剂基础设置 WHERE FID = ? ORDER BY 试剂基础设置ID"),
+      {schema::kCategoryFid});
   for (int i = 0; i < rs.size(); ++i) out.push_back({static_cast<int>(rs.integer(i, 0)), rs.text(i, 1)});
   return out;
 }
@@ -125,6 +97,7 @@ QString lookup_category_word(int category) {
 LookupAdded insert_lookup_value(platform::Database& db, int category, const QString& field_name,
                                 const QString& text) {
   if (text.trimmed().isEmpty()) return {LookupStatus::Empty};
+  if (!text_fits(text)) return {LookupStatus::TooLong};
   platform::Transaction tx(db);
   if (!tx.active()) return {LookupStatus::WriteFailed};
   bool ok = false;
@@ -152,6 +125,7 @@ LookupAdded insert_lookup_value(platform::Database& db, int category, const QStr
 LookupStatus update_lookup_value(platform::Database& db, int category, const QString& field_name, int id,
                                  const QString& text) {
   if (text.trimmed().isEmpty()) return LookupStatus::Empty;
+  if (!text_fits(text)) return LookupStatus::TooLong;
   platform::Transaction tx(db);
   if (!tx.active()) return LookupStatus::WriteFailed;
   bool ok = false;
@@ -174,14 +148,8 @@ LookupStatus update_lookup_value(platform::Database& db, int category, const QSt
   return tx.commit() ? LookupStatus::Done : LookupStatus::WriteFailed;
 }
 
-std::optional<qint64> lookup_value_use_count(const platform::Database& db, int category, int id,
-                                             const QString& text) {
-  const CategoryReferences& refs = references_of(category);
-  const auto by_text = count_referring_rows(db, refs.by_text, text, true);
-  if (!by_text) return std::nullopt;
-  const auto by_key = count_referring_rows(db, refs.by_key, id);
-  if (!by_key) return std::nullopt;
-  return *by_text + *by_key;
+std::optional<bool> lookup_value_in_use(const platform::Database& db, int category, int id, const QString& text) {
+  return is_referred_to(db, schema::lookup_target(category), id, text);
 }
 
 LookupStatus check_lookup_deletion(const platform::Database& db, int category, int id) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "schema/vocabulary.h"
+
 namespace platform {
 class Database;
 }
@@ -12,11 +14,11 @@ class Database;
 namespace catalogue {
 
 // Category keys; a value's FID is its category's key as decimal text.
-inline constexpr int kDepartments = 1;
-inline constexpr int kPersons = 2;
-inline constexpr int kReagentGroups = 3;
-inline constexpr int kUnits = 4;
-inline constexpr int kStoragePlaces = 5;
+using schema::kDepartments;
+using schema::kPersons;
+using schema::kReagentGroups;
+using schema::kStoragePlaces;
+using schema::kUnits;
 
 struct LookupCategory {
   int id = 0;
@@ -33,6 +35,7 @@ enum class LookupStatus {
   Done,
   Empty,        // no text (blanks alone count as none)
   Duplicate,    // the category already has that text (compared trimmed, without case)
+  TooLong,      // the text is longer than its column; nothing was changed
   NoCategory,   // no such category
   NotFound,     // no such value in the category
   LastValue,    // the category's only value cannot go
@@ -65,10 +68,9 @@ LookupStatus update_lookup_value(platform::Database& db, int category, const QSt
                                  const QString& text);
 // Whether the value may be deleted: Done, NotFound, LastValue, InUse or QueryFailed.
 LookupStatus check_lookup_deletion(const platform::Database& db, int category, int id);
-// Rows that refer to the value, by its text or by its key, over every table that holds such
-// references; nullopt when a count fails.
-std::optional<qint64> lookup_value_use_count(const platform::Database& db, int category, int id,
-                                             const QString& text);
+// Whether rows refer to the value, by its text or by its key, over every table that holds such
+// references; nullopt when the check fails.
+std::optional<bool> lookup_value_in_use(const platform::Database& db, int category, int id, const QString& text);
 // Deletes the value after checking again; logs "删除了〖field_name〗中的[text]信息".
 LookupStatus remove_lookup_value(platform::Database& db, int category, const QString& field_name, int id);
 // Exchanges the display orders of two values of a category (the moved one and its neighbour) and

@@ -15,7 +15,7 @@ struct ModeColumns {
   QString key;
   std::array<QString, kPartnerDocuments> paths;
   std::array<QString, kPartnerDocuments> expiries;
-  std::vector<ReferringColumn> references;
+  schema::Target target;
 };
 
 const ModeColumns& columns_of(PartnerMode mode) {
@@ -24,14 +24,14 @@ const ModeColumns& columns_of(PartnerMode mode) {
       QStringLiteral("供应商ID"),
       {QStringLiteral("组织机构"), QStringLiteral("法人营业执照"), QStringLiteral("税务登记"), QStringLiteral("器械许可")},
       {QStringLiteral("组织效期"), QStringLiteral("法人效期"), QStringLiteral("税务效期"), QStringLiteral("经许效期")},
-      {{"试剂变动", "供应商ID"}, {"库存表", "供应商ID"}, {"订单明细", "供应商ID"}}};
+      schema::Target::Supplier};
   static const ModeColumns makers{
       QStringLiteral("厂商"),
       QStringLiteral("厂商ID"),
       {QStringLiteral("组织机构"), QStringLiteral("法人营业执照"), QStringLiteral("生产许可证"),
        QStringLiteral("经营许可证")},
       {QStringLiteral("组织效期"), QStringLiteral("营业效期"), QStringLiteral("生许效期"), QStringLiteral("经许效期")},
-      {{"试剂变动", "厂家ID"}, {"试剂信息表", "厂商ID"}}};
+      schema::Target::Maker};
   return mode == PartnerMode::Supplier ? suppliers : makers;
 }
 
@@ -84,13 +84,20 @@ bool paths_fit(const PartnerRecord& r) {
   return true;
 }
 
+// The paths first, so that a long path keeps its own refusal; then every other text.
+std::optional<PartnerStatus> refused_texts(PartnerMode mode, const PartnerRecord& r) {
+  if (!paths_fit(r)) return PartnerStatus::PathTooLong;
+  if (!schema::texts_fit(columns_of(mode).table, record_columns(mode), record_values(r))) return PartnerStatus::TooLong;
+  return std::nullopt;
+}
+
 PartnerStatus deletion_check(const platform::Database& db, PartnerMode mode, qint64 id) {
   const auto found = exists(db, mode, id);
   if (!found) return PartnerStatus::QueryFailed;
   if (!*found) return PartnerStatus::NotFound;
-  const auto used = partner_use_count(db, mode, id);
+  const auto used = partner_in_use(db, mode, id);
   if (!used) return PartnerStatus::QueryFailed;
-  return *used > 0 ? PartnerStatus::InUse : PartnerStatus::Done;
+  return *used ? PartnerStatus::InUse : PartnerStatus::Done;
 }
 
 }  // namespace
@@ -160,7 +167,7 @@ std::optional<PartnerRecord> read_partner(const platform::Database& db, PartnerM
 
 PartnerAdded insert_partner(platform::Database& db, PartnerMode mode, const PartnerRecord& record) {
   if (record.name.isEmpty()) return {PartnerStatus::EmptyName};
-  if (!paths_fit(record)) return {PartnerStatus::PathTooLong};
+  if (const auto refused = refused_texts(mode, record)) return {*refused};
   platform::Transaction tx(db);
   if (!tx.active()) return {PartnerStatus::WriteFailed};
   const auto same = duplicates(db, mode, record.name, 0);
@@ -184,7 +191,7 @@ PartnerAdded insert_partner(platform::Database& db, PartnerMode mode, const Part
 PartnerStatus update_partner(platform::Database& db, PartnerMode mode, const PartnerRecord& record) {
   if (record.id <= 0) return PartnerStatus::NotFound;
   if (record.name.isEmpty()) return PartnerStatus::EmptyName;
-  if (!paths_fit(record)) return PartnerStatus::PathTooLong;
+  if (const auto refused = refused_texts(mode, record)) return *refused;
   platform::Transaction tx(db);
   if (!tx.active()) return PartnerStatus::WriteFailed;
   const auto found = exists(db, mode, record.id);
@@ -208,8 +215,8 @@ PartnerStatus update_partner(platform::Database& db, PartnerMode mode, const Par
   return tx.commit() ? PartnerStatus::Done : PartnerStatus::WriteFailed;
 }
 
-std::optional<qint64> partner_use_count(const platform::Database& db, PartnerMode mode, qint64 id) {
-  return count_referring_rows(db, columns_of(mode).references, id);
+std::optional<bool> partner_in_use(const platform::Database& db, PartnerMode mode, qint64 id) {
+  return is_referred_to(db, columns_of(mode).target, id);
 }
 
 PartnerStatus check_partner_deletion(const platform::Database& db, PartnerMode mode, qint64 id) {

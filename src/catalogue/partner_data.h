@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "schema/vocabulary.h"
+
 namespace platform {
 class Database;
 }
@@ -23,8 +25,8 @@ QString partner_log_category(PartnerMode mode); // "供应商编辑" / "厂商�
 int partner_permission_position(PartnerMode mode);  // 2 / 3
 std::optional<PartnerMode> partner_mode_from_tag(const QString& tag);
 
-inline const QString kPartnerInUse = QStringLiteral("使用中");
-inline const QString kPartnerDisabled = QStringLiteral("已停用");
+using schema::kPartnerDisabled;
+using schema::kPartnerInUse;
 // Stored path columns hold at most this many characters.
 inline constexpr int kMaxPicturePathLength = 200;
 
@@ -61,6 +63,7 @@ enum class PartnerStatus {
   EmptyName,
   Duplicate,    // another partner of the mode has that name (compared trimmed, without case)
   PathTooLong,  // a picture path longer than its column
+  TooLong,      // another text longer than its column
   NotFound,     // no partner with that key
   InUse,        // movements, stock, order lines or reagents refer to the partner
   QueryFailed,  // a check could not be made; nothing was changed
@@ -82,9 +85,9 @@ PartnerAdded insert_partner(platform::Database& db, PartnerMode mode, const Part
 // The same checks (the partner itself excluded from the duplicate test); updates the row with
 // record.id and logs "修改了供应商[name]" / "修改了厂商[name]".
 PartnerStatus update_partner(platform::Database& db, PartnerMode mode, const PartnerRecord& record);
-// Rows that refer to the partner: movements, stock and order lines for a supplier; movements and
-// reagents for a manufacturer. nullopt when a count fails.
-std::optional<qint64> partner_use_count(const platform::Database& db, PartnerMode mode, qint64 id);
+// Whether rows refer to the partner: movements, stock and order lines for a supplier; movements
+// and reagents for a manufacturer. nullopt when the check fails.
+std::optional<bool> partner_in_use(const platform::Database& db, PartnerMode mode, qint64 id);
 // Done, NotFound, InUse or QueryFailed.
 PartnerStatus check_partner_deletion(const platform::Database& db, PartnerMode mode, qint64 id);
 // Deletes after checking again; logs "删除了供应商[item_text]" / "删除了厂商[item_text]".

@@ -3,6 +3,7 @@
 #include "core/operation_log.h"
 #include "platform/database.h"
 #include "platform/pinyin.h"
+#include "schema/tables.h"
 
 namespace catalogue {
 
@@ -70,7 +71,12 @@ const QStringList kWriteColumns = {
     QStringLiteral("注册证"),   QStringLiteral("登记表"),   QStringLiteral("证书效期"), QStringLiteral("注册证号"),
     QStringLiteral("招标编码")};
 
-bool log(Database& db, const QString& item) { return core::write_operation_log(db, kReagentLogCategory, item); }
+const QString kReagentTable = QStringLiteral("试剂信息表");
+
+void log(Database& db, const QString& item) { core::write_operation_log(db, kReagentLogCategory, item); }
+
+using platform::WriteResult;
+using platform::WriteStatus;
 
 }  // namespace
 
@@ -93,8 +99,14 @@ std::vector<Reagent> list_reagents(const Database& db, const ReagentListQuery& q
   QString sql = QStringLiteral("SELECT ") + kReagentColumns + kReagentFrom + QStringLiteral(" WHERE ");
   QVariantList params;
   switch (query.status) {
-    case ReagentStatusFilter::Disabled: sql += QStringLiteral("r.停用 = '0'"); break;
-    case ReagentStatusFilter::InUse: sql += QStringLiteral("r.停用 = '1'"); break;
+    case ReagentStatusFilter::Disabled:
+      sql += QStringLiteral("r.停用 = ?");
+      params << schema::kReagentDisabled;
+      break;
+    case ReagentStatusFilter::InUse:
+      sql += QStringLiteral("r.停用 = ?");
+      params << schema::kReagentInUse;
+      break;
     case ReagentStatusFilter::All: sql += QStringLiteral("r.停用 IS NOT NULL"); break;
   }
   const QString pattern = platform::like_contains_pattern(query.text.text);
@@ -148,13 +160,15 @@ int count_all_reagents(const Database& db) {
   return n.isValid() ? n.toInt() : -1;
 }
 
-std::vector<GroupCount> reagent_group_counts(const Database& db) {
+std::vector<GroupCount> reagent_group_counts(const Database& db, bool* ok) {
   std::vector<GroupCount> groups;
-  db.for_each(QStringLiteral("SELECT v.内容, (SELECT COUNT(*) FROM 试剂信息表 r WHERE r.组别 = v.内容) "
-                             "FROM 试剂基础设置 v WHERE v.FID = '3' ORDER BY v.序号, v.试剂基础设置ID"),
-              {}, [&groups](const QVector<QVariant>& v) {
-                groups.push_back({text_of(v.value(0)), v.value(1).toInt()});
-              });
+  const bool read = db.for_each(
+      QStringLiteral("SELECT v.内容, (SELECT COUNT(*) FROM 试剂信息表 r WHERE r.组别 = v.内容) "
+                     "FROM 试剂基础设置 v WHERE v.FID = ? ORDER BY v.序号, v.试剂基础设置ID"),
+      {schema::category_fid(schema::kReagentGroups)},
+      [&groups](const QVector<QVariant>& v) { groups.push_back({text_of(v.value(0)), v.value(1).toInt()}); });
+  if (!read) groups.clear();
+  if (ok) *ok = read;
   return groups;
 }
 
@@ -167,7 +181,8 @@ QStringList lookup_texts(const Database& db, int category) {
 
 std::vector<Maker> makers_in_use(const Database& db) {
   std::vector<Maker> makers;
-  db.for_each(QStringLiteral("SELECT 厂商ID, 名称 FROM 厂商 WHERE 停用 = '使用中' ORDER BY 拼音代码, 厂商ID"), {},
+  db.for_each(QStringLiteral("SELECT 厂商ID, 名称 FROM 厂商 WHERE 停用 = ? ORDER BY 拼音代码, 厂商ID"),
+              {schema::kPartnerInUse},
               [&makers](const QVector<QVariant>& v) { makers.push_back({v.value(0).toLongLong(), text_of(v.value(1))}); });
   return makers;
 }
@@ -178,40 +193,45 @@ std::optional<Maker> read_maker(const Database& db, qint64 id) {
   return Maker{rs.integer(0, 0), rs.text(0, 1)};
 }
 
-qint64 add_reagent(Database& db, const Reagent& reagent) {
-  platform::Transaction t(db);
-  if (!t.active()) return -1;
-  QStringList marks;
-  for (int i = 0; i <= kWriteColumns.size(); ++i) marks << QStringLiteral("?");
+WriteResult add_reagent(Database& db, const Reagent& reagent) {
+  const QStringList columns = kWriteColumns + QStringList{QStringLiteral("条形码")};
   QVariantList params = write_values(reagent);
   params << reagent.barcode;
-  const qint64 id = db.insert(QStringLiteral("INSERT INTO 试剂信息表 (") + kWriteColumns.join(QStringLiteral(", ")) +
-                                  QStringLiteral(", 条形码) VALUES (") + marks.join(QStringLiteral(", ")) +
-                                  QStringLiteral(")"),
+  if (!schema::texts_fit(kReagentTable, columns, params)) return {WriteStatus::TooLong};
+  platform::Transaction t(db);
+  if (!t.active()) return {};
+  QStringList marks;
+  for (int i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
+  const qint64 id = db.insert(QStringLiteral("INSERT INTO 试剂信息表 (") + columns.join(QStringLiteral(", ")) +
+                                  QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
                               params);
-  if (id < 0) return -1;
+  if (id < 0) return {};
   log(db, QStringLiteral("新增[") + reagent.name + QStringLiteral("]试剂信息"));
-  return t.commit() ? id : -1;
+  if (!t.commit()) return {};
+  return {WriteStatus::Done, id};
 }
 
-bool update_reagent(Database& db, const Reagent& reagent, bool write_barcode) {
-  platform::Transaction t(db);
-  if (!t.active()) return false;
-  QStringList sets;
-  for (const QString& c : kWriteColumns) sets << c + QStringLiteral(" = ?");
+WriteResult update_reagent(Database& db, const Reagent& reagent, bool write_barcode) {
+  QStringList columns = kWriteColumns;
   QVariantList params = write_values(reagent);
   if (write_barcode) {
-    sets << QStringLiteral("条形码 = ?");
+    columns << QStringLiteral("条形码");
     params << reagent.barcode;
   }
+  if (!schema::texts_fit(kReagentTable, columns, params)) return {WriteStatus::TooLong};
+  platform::Transaction t(db);
+  if (!t.active()) return {};
+  QStringList sets;
+  for (const QString& c : columns) sets << c + QStringLiteral(" = ?");
   params << reagent.id;
   if (!db.exec(QStringLiteral("UPDATE 试剂信息表 SET ") + sets.join(QStringLiteral(", ")) +
                    QStringLiteral(" WHERE 试剂ID = ?"),
-               params) ||
-      db.changes() != 1)
-    return false;
+               params))
+    return {};
+  if (db.changes() != 1) return {WriteStatus::NotFound};
   log(db, QStringLiteral("修改[") + reagent.name + QStringLiteral("]试剂信息"));
-  return t.commit();
+  if (!t.commit()) return {};
+  return {WriteStatus::Done, reagent.id};
 }
 
 DeleteOutcome delete_reagent(Database& db, qint64 id, const QString& log_name) {
@@ -261,25 +281,36 @@ LimitsOutcome set_limits(Database& db, const std::vector<qint64>& ids, LimitKind
 }
 
 bool write_reagent_barcode(Database& db, qint64 id, const QString& code) {
+  if (!schema::texts_fit(kReagentTable, {QStringLiteral("条形码")}, {code})) return false;
   return db.exec(QStringLiteral("UPDATE 试剂信息表 SET 条形码 = ? WHERE 试剂ID = ?"), {code, id}) && db.changes() == 1;
 }
 
-qint64 max_lookup_value_id(const Database& db) {
-  return db.scalar(QStringLiteral("SELECT COALESCE(MAX(试剂基础设置ID), 0) FROM 试剂基础设置")).toLongLong();
+std::optional<qint64> max_lookup_value_id(const Database& db) {
+  const QVariant n = db.scalar(QStringLiteral("SELECT COALESCE(MAX(试剂基础设置ID), 0) FROM 试剂基础设置"));
+  if (!n.isValid()) return std::nullopt;
+  return n.toLongLong();
 }
 
-bool add_lookup_value(Database& db, int category, const QString& text) {
+WriteResult add_lookup_value(Database& db, int category, const QString& text) {
+  if (!schema::texts_fit(QStringLiteral("试剂基础设置"), {QStringLiteral("内容")}, {text})) return {WriteStatus::TooLong};
   platform::Transaction t(db);
-  if (!t.active()) return false;
-  if (db.insert(QStringLiteral("INSERT INTO 试剂基础设置 (FID, 内容, 序号) VALUES (?, ?, ?)"),
-                {QString::number(category), text, max_lookup_value_id(db) + 1}) < 0)
-    return false;
-  return t.commit();
+  if (!t.active()) return {};
+  // A failed read must not number the value 1 again.
+  const auto largest = max_lookup_value_id(db);
+  if (!largest) return {WriteStatus::QueryFailed};
+  const qint64 id = db.insert(QStringLiteral("INSERT INTO 试剂基础设置 (FID, 内容, 序号) VALUES (?, ?, ?)"),
+                              {schema::category_fid(category), text, *largest + 1});
+  if (id < 0 || !t.commit()) return {};
+  return {WriteStatus::Done, id};
 }
 
-qint64 add_maker(Database& db, const QString& name) {
-  return db.insert(QStringLiteral("INSERT INTO 厂商 (名称, 拼音代码, 停用) VALUES (?, ?, '使用中')"),
-                   {name, platform::make_pinyin_code(name).toUpper()});
+WriteResult add_maker(Database& db, const QString& name) {
+  const QStringList columns = {QStringLiteral("名称"), QStringLiteral("拼音代码"), QStringLiteral("停用")};
+  const QVariantList values = {name, platform::make_pinyin_code(name).toUpper(), schema::kPartnerInUse};
+  if (!schema::texts_fit(QStringLiteral("厂商"), columns, values)) return {WriteStatus::TooLong};
+  const qint64 id = db.insert(QStringLiteral("INSERT INTO 厂商 (名称, 拼音代码, 停用) VALUES (?, ?, ?)"), values);
+  if (id < 0) return {};
+  return {WriteStatus::Done, id};
 }
 
 std::optional<QString> stored_password(const Database& db, qint64 user_id) {

@@ -10,9 +10,8 @@
 #include <optional>
 #include <vector>
 
-namespace platform {
-class Database;
-}
+#include "platform/database.h"
+#include "schema/vocabulary.h"
 
 namespace catalogue {
 
@@ -28,11 +27,11 @@ struct Reagent {
   QString maker_name;  // read only: 厂商.名称, empty when there is none
   QString approval_number;
   QString barcode;
-  QString status = QStringLiteral("1");  // "1" 使用中, "0" 已停用
+  QString status = schema::kReagentInUse;  // "1" 使用中, "0" 已停用
   double lower_limit = 0;
   double upper_limit = 0;
   qint64 tests = 0;
-  QString label_print = QStringLiteral("1");  // 条码输出
+  QString label_print = schema::kLabelTicked;  // 条码输出
   QString certificate_path;
   QString form_path;
   std::optional<QDate> certificate_expiry;  // none: the column stays NULL
@@ -86,8 +85,8 @@ struct GroupCount {
 };
 int count_all_reagents(const platform::Database& db);
 // The reagent groups (lookup category 3) with the number of reagents in each, every status
-// counted; -1 counts and an empty list when the query fails.
-std::vector<GroupCount> reagent_group_counts(const platform::Database& db);
+// counted. When the query fails the list is empty and *ok (when given) false.
+std::vector<GroupCount> reagent_group_counts(const platform::Database& db, bool* ok = nullptr);
 
 // Lookup values of a category, in display order.
 QStringList lookup_texts(const platform::Database& db, int category);
@@ -102,12 +101,13 @@ std::optional<Maker> read_maker(const platform::Database& db, qint64 id);
 
 // ---- Changes ------------------------------------------------------------------------------
 
-// The key of the new reagent, or -1 when nothing was written. Logs "新增[name]试剂信息".
-qint64 add_reagent(platform::Database& db, const Reagent& reagent);
+// Inserts the reagent with its new key; TooLong (nothing written) when a text does not fit its
+// column. Logs "新增[name]试剂信息".
+platform::WriteResult add_reagent(platform::Database& db, const Reagent& reagent);
 
 // Writes every column but the key; the barcode only when write_barcode is set. Logs
-// "修改[name]试剂信息". False when the row is gone or the write failed.
-bool update_reagent(platform::Database& db, const Reagent& reagent, bool write_barcode);
+// "修改[name]试剂信息". NotFound when the row is gone, TooLong when a text does not fit.
+platform::WriteResult update_reagent(platform::Database& db, const Reagent& reagent, bool write_barcode);
 
 enum class DeleteOutcome { Deleted, InUse, Failed };
 // Refused (InUse) when any movement names the reagent; the test and the delete are one
@@ -132,12 +132,12 @@ LimitsOutcome set_limits(platform::Database& db, const std::vector<qint64>& ids,
 // write failed.
 bool write_reagent_barcode(platform::Database& db, qint64 id, const QString& code);
 
-// Largest 试剂基础设置ID, 0 for an empty table.
-qint64 max_lookup_value_id(const platform::Database& db);
+// Largest 试剂基础设置ID, 0 for an empty table; nullopt when the query fails.
+std::optional<qint64> max_lookup_value_id(const platform::Database& db);
 // New lookup value of category 3 (group) or 4 (unit) with 序号 = max_lookup_value_id + 1.
-bool add_lookup_value(platform::Database& db, int category, const QString& text);
-// New manufacturer in use with its pinyin code; its key, or -1.
-qint64 add_maker(platform::Database& db, const QString& name);
+platform::WriteResult add_lookup_value(platform::Database& db, int category, const QString& text);
+// New manufacturer in use with its pinyin code.
+platform::WriteResult add_maker(platform::Database& db, const QString& name);
 
 // The stored login password of a user row (empty when there is none).
 std::optional<QString> stored_password(const platform::Database& db, qint64 user_id);

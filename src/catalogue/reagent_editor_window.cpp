@@ -1015,8 +1015,8 @@ void ReagentEditorWindow::save_new_reagent() {
   auto fields = checked_fields(0, nullptr);
   if (!fields) return;
   const QString name = fields->name;
-  const qint64 id = fits_columns(*fields) ? add_reagent(外部数据库1, *fields) : -1;
-  if (id < 0) {
+  const qint64 id = fits_columns(*fields) ? add_reagent(外部数据库1, *fields).key : 0;
+  if (id <= 0) {
     desktop().message(QStringLiteral("试剂〖") + name + QStringLiteral("〗添加失败！"), platform::kIconInformation,
                       kTipTitle, this);
     return;  // the add state stays
@@ -1051,7 +1051,7 @@ void ReagentEditorWindow::modify_reagent() {
   auto fields = checked_fields(grid.cell_text(row, kIdColumn).toLongLong(), &barcode_changed);
   if (!fields) return;
   const QString listed_name = grid.cell_text(row, 1);
-  const bool saved = fits_columns(*fields) && update_reagent(外部数据库1, *fields, barcode_changed);
+  const bool saved = fits_columns(*fields) && update_reagent(外部数据库1, *fields, barcode_changed).ok();
   if (saved) {
     desktop().message(QStringLiteral("试剂名称为[") + listed_name + QStringLiteral("]信息修改成功！"),
                       platform::kIconInformation, kTipTitle, this);
@@ -1189,7 +1189,7 @@ void ReagentEditorWindow::offer_new_unit() {
   offer_new_value(组合框_试剂单位,
                   {.question = QStringLiteral("试剂单位中没有单位名称为[%1]信息,是否将其添加到数据库中？"),
                    .word = QStringLiteral("试剂单位"),
-                   .store = [this](const QString& typed) { return add_lookup_value(外部数据库1, kUnits, typed); },
+                   .store = [this](const QString& typed) { return add_lookup_value(外部数据库1, kUnits, typed).ok(); },
                    .refill = [this] { reload_units_and_groups(); }});
 }
 
@@ -1197,7 +1197,7 @@ void ReagentEditorWindow::offer_new_group() {
   offer_new_value(组合框_试剂组别,
                   {.question = QStringLiteral("试剂组别中没有组别名称为[%1]的信息,是否将其添加到数据库中？"),
                    .word = QStringLiteral("试剂组别"),
-                   .store = [this](const QString& typed) { return add_lookup_value(外部数据库1, kReagentGroups, typed); },
+                   .store = [this](const QString& typed) { return add_lookup_value(外部数据库1, kReagentGroups, typed).ok(); },
                    .refill = [this] { reload_units_and_groups(); },
                    .next = 编辑框_批准文号});
 }
@@ -1206,7 +1206,7 @@ void ReagentEditorWindow::offer_new_maker() {
   offer_new_value(组合框_生产厂家,
                   {.question = QStringLiteral("生产厂家中没有名称为[%1]的信息,是否将其添加到数据库中？"),
                    .word = QStringLiteral("生产厂家"),
-                   .store = [this](const QString& typed) { return add_maker(外部数据库1, typed) > 0; },
+                   .store = [this](const QString& typed) { return add_maker(外部数据库1, typed).ok(); },
                    .refill = [this] { reload_makers(); },
                    .next = 编辑框_条形码,
                    .after = [] { emit catalogue_events().manufacturers_changed(); }});

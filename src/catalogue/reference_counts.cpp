@@ -1,5 +1,7 @@
 #include "catalogue/reference_counts.h"
 
+#include <QStringList>
+
 #include "platform/database.h"
 
 namespace catalogue {
@@ -10,17 +12,22 @@ std::optional<qint64> count_of(const platform::Database& db, const QString& sql,
   return rs.integer(0, 0);
 }
 
-std::optional<qint64> count_referring_rows(const platform::Database& db, const std::vector<ReferringColumn>& columns,
-                                           const QVariant& value, bool ignore_case) {
-  const QString sql = ignore_case ? QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? COLLATE NOCASE")
-                                  : QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?");
-  qint64 total = 0;
-  for (const ReferringColumn& c : columns) {
-    const auto n = count_of(db, sql.arg(QString::fromUtf8(c.table), QString::fromUtf8(c.column)), {value});
-    if (!n) return std::nullopt;
-    total += *n;
+std::optional<bool> is_referred_to(const platform::Database& db, schema::Target target, qint64 key,
+                                   const QString& text) {
+  const std::vector<schema::ReferringColumn> columns = schema::referring_columns(target);
+  if (columns.empty()) return false;
+  // Table and column names come from the schema's data; the values are bound. Each EXISTS is
+  // served by an index of the same collation.
+  QStringList tests;
+  QVariantList params;
+  for (const schema::ReferringColumn& c : columns) {
+    tests << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = ?%3)")
+                 .arg(c.table, c.column, c.by_text ? QStringLiteral(" COLLATE NOCASE") : QString());
+    params << (c.by_text ? QVariant(text) : QVariant(key));
   }
-  return total;
+  const auto found = count_of(db, QStringLiteral("SELECT ") + tests.join(QStringLiteral(" OR ")), params);
+  if (!found) return std::nullopt;
+  return *found != 0;
 }
 
 }  // namespace catalogue

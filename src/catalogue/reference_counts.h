@@ -1,10 +1,11 @@
 #pragma once
-// Counting queries the catalogue's data modules share: a single count, and the rows elsewhere
-// that still refer to a catalogue row (a row in use is not deleted).
+// Queries the catalogue's data modules share: a single count, and whether rows elsewhere still
+// refer to a catalogue row (a row in use is not deleted).
 #include <QString>
 #include <QVariant>
 #include <optional>
-#include <vector>
+
+#include "schema/tables.h"
 
 namespace platform {
 class Database;
@@ -12,19 +13,13 @@ class Database;
 
 namespace catalogue {
 
-// A table column that refers to a catalogue row. Table and column names come from the data
-// modules' fixed lists only; the value looked for is always a bound parameter.
-struct ReferringColumn {
-  const char* table;
-  const char* column;
-};
-
 // The first value of a one-row query such as SELECT COUNT(*); nullopt when the query fails.
 std::optional<qint64> count_of(const platform::Database& db, const QString& sql, const QVariantList& params);
 
-// How many rows of all the columns hold `value`, texts compared without letter case when
-// `ignore_case`; nullopt as soon as one query fails.
-std::optional<qint64> count_referring_rows(const platform::Database& db, const std::vector<ReferringColumn>& columns,
-                                           const QVariant& value, bool ignore_case = false);
+// Whether any column the schema marks as referring to the target holds the row: its key in
+// the key columns, its text (compared without letter case) in the text columns. One query that
+// stops at the first referring row; nullopt when it fails.
+std::optional<bool> is_referred_to(const platform::Database& db, schema::Target target, qint64 key,
+                                   const QString& text = {});
 
 }  // namespace catalogue

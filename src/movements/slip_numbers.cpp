@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "platform/database.h"
+#include "schema/vocabulary.h"
 
 namespace movements {
 
@@ -28,7 +29,14 @@ QString slip_tag(MovementKind kind) {
   return {};
 }
 
-QString movement_flag(MovementKind kind) { return QString::number(static_cast<int>(kind)); }
+QString movement_flag(MovementKind kind) {
+  switch (kind) {
+    case MovementKind::Receiving: return schema::kFlagReceiving;
+    case MovementKind::Issuing: return schema::kFlagIssuing;
+    case MovementKind::Loss: return schema::kFlagLoss;
+  }
+  return {};
+}
 
 QString format_slip_number(MovementKind kind, const QDate& date, int serial) {
   return number_prefix(kind, date) + QStringLiteral("%1").arg(serial, 3, 10, QLatin1Char('0'));
@@ -49,36 +57,46 @@ std::optional<SlipNumber> parse_slip_number(MovementKind kind, const QString& te
   return SlipNumber{date, serial};
 }
 
-int latest_slip_serial(const platform::Database& db, MovementKind kind, const QDate& date) {
+std::optional<int> latest_slip_serial(const platform::Database& db, MovementKind kind, const QDate& date) {
   const QString prefix = number_prefix(kind, date);
   QString upper = prefix;
   upper.back() = QLatin1Char('.');
   int latest = 0;
   // "+" keeps the planner on the 单号 range: the kind alone would pick every movement of the kind.
-  db.for_each(QStringLiteral("SELECT DISTINCT 单号 FROM 试剂变动 WHERE 单号 >= ? AND 单号 < ? AND +变动标志 = ?"),
-              {prefix, upper, movement_flag(kind)}, [&](const QVector<QVariant>& row) {
-                if (const auto slip = parse_slip_number(kind, row.value(0).toString()))
-                  latest = std::max(latest, slip->serial);
-              });
+  const bool read =
+      db.for_each(QStringLiteral("SELECT DISTINCT 单号 FROM 试剂变动 WHERE 单号 >= ? AND 单号 < ? AND +变动标志 = ?"),
+                  {prefix, upper, movement_flag(kind)}, [&](const QVector<QVariant>& row) {
+                    if (const auto slip = parse_slip_number(kind, row.value(0).toString()))
+                      latest = std::max(latest, slip->serial);
+                  });
+  if (!read) return std::nullopt;
   return latest;
 }
 
-QString slip_number_of_date(const platform::Database& db, MovementKind kind, const QDate& date) {
-  return format_slip_number(kind, date, std::max(latest_slip_serial(db, kind, date), 1));
+std::optional<QString> slip_number_of_date(const platform::Database& db, MovementKind kind, const QDate& date) {
+  const auto latest = latest_slip_serial(db, kind, date);
+  if (!latest) return std::nullopt;
+  return format_slip_number(kind, date, std::max(*latest, 1));
 }
 
-int count_slip_movements(const platform::Database& db, MovementKind kind, const QString& number) {
-  return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 试剂变动 WHERE 单号 = ? AND 变动标志 = ?"),
-                   {number, movement_flag(kind)})
-      .toInt();
+std::optional<int> count_slip_movements(const platform::Database& db, MovementKind kind, const QString& number) {
+  const QVariant n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 试剂变动 WHERE 单号 = ? AND 变动标志 = ?"),
+                               {number, movement_flag(kind)});
+  if (!n.isValid()) return std::nullopt;
+  return n.toInt();
 }
 
 NewSlipNumber advance_slip_number(const platform::Database& db, MovementKind kind, const QString& number,
                                   const QDate& fallback_date) {
-  if (count_slip_movements(db, kind, number) == 0) return {false, number};
+  const NewSlipNumber failed{false, QString(), false};
+  const auto used = count_slip_movements(db, kind, number);
+  if (!used) return failed;
+  if (*used == 0) return {false, number};
   if (const auto slip = parse_slip_number(kind, number))
     return {true, format_slip_number(kind, slip->date, slip->serial + 1)};
-  return {true, format_slip_number(kind, fallback_date, latest_slip_serial(db, kind, fallback_date) + 1)};
+  const auto latest = latest_slip_serial(db, kind, fallback_date);
+  if (!latest) return failed;
+  return {true, format_slip_number(kind, fallback_date, *latest + 1)};
 }
 
 }  // namespace movements

@@ -15,7 +15,7 @@ enum class MovementKind { Receiving = 1, Issuing = 2, Loss = 3 };
 
 // "[入]", "[出]", "[报]"
 QString slip_tag(MovementKind kind);
-// The 变动标志 of the kind: "1", "2", "3".
+// The 变动标志 of the kind (schema/vocabulary.h): "1", "2", "3".
 QString movement_flag(MovementKind kind);
 
 struct SlipNumber {
@@ -30,19 +30,23 @@ QString format_slip_number(MovementKind kind, const QDate& date, int serial);
 // a serial with surplus leading zeros, text around it) is not a standard number.
 std::optional<SlipNumber> parse_slip_number(MovementKind kind, const QString& text);
 
+// Readers below give nullopt (or ok false) when the database cannot be read: a failed read must
+// never pass for a day without slips, which would hand out a used number again.
+
 // Highest serial among the kind's standard slips of the date; 0 when the date has none.
-int latest_slip_serial(const platform::Database& db, MovementKind kind, const QDate& date);
+std::optional<int> latest_slip_serial(const platform::Database& db, MovementKind kind, const QDate& date);
 
 // The number a page proposes for a date: the day's latest standard slip continues, the first
 // slip of a day is "-001". Numbers typed by hand in another form are not considered.
-QString slip_number_of_date(const platform::Database& db, MovementKind kind, const QDate& date);
+std::optional<QString> slip_number_of_date(const platform::Database& db, MovementKind kind, const QDate& date);
 
 // Movements of the kind that carry exactly this number.
-int count_slip_movements(const platform::Database& db, MovementKind kind, const QString& number);
+std::optional<int> count_slip_movements(const platform::Database& db, MovementKind kind, const QString& number);
 
 struct NewSlipNumber {
   bool in_use = false;  // false: nobody uses the number yet, keep it
   QString number;       // the number to show next
+  bool ok = true;       // false: the database could not be read; nothing to show
 };
 
 // The "new number" rule. An unused number stays (in_use false). A used standard number is

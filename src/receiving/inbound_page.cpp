@@ -36,6 +36,13 @@
 
 namespace receiving {
 
+// A failed read of the day's slips proposes no number (it could be one in use); the box keeps
+// its text.
+static void report_slip_read_failure(QWidget* parent) {
+  platform::desktop().message(QStringLiteral("数据库查询失败，请稍后重试！"), platform::kIconWarning,
+                              QStringLiteral("禾檀软件友情提示："), parent);
+}
+
 namespace {
 
 const QString kTitle = QStringLiteral("禾檀软件友情提示：");
@@ -381,7 +388,10 @@ void InboundPage::inbound_page_setup() {
 
   const QDateTime now = platform::desktop().now();
   编辑框_有效期->setText(platform::format_date_time(now.addYears(1), 2));
-  write_slip_number(movements::slip_number_of_date(db, movements::MovementKind::Receiving, now.date()));
+  if (const auto number = movements::slip_number_of_date(db, movements::MovementKind::Receiving, now.date()))
+    write_slip_number(*number);
+  else
+    report_slip_read_failure(window());
   日期框_有效期->set_date_time(now.addYears(1));
 
   if (ini.read(QStringLiteral("设置"), QStringLiteral("帮助提醒")) == QStringLiteral("打开")) attach_inbound_tips();
@@ -497,13 +507,20 @@ void InboundPage::write_slip_number(const QString& number) {
 
 void InboundPage::next_inbound_slip_number() {
   const QDate date = 日期框_入库时间->date().value_or(today());
-  write_slip_number(movements::slip_number_of_date(frame_.database(), movements::MovementKind::Receiving, date));
+  if (const auto number = movements::slip_number_of_date(frame_.database(), movements::MovementKind::Receiving, date))
+    write_slip_number(*number);
+  else
+    report_slip_read_failure(window());
 }
 
 void InboundPage::advance_inbound_slip_number() {
   const QString number = 编辑框_入库单号->text();
   const movements::NewSlipNumber next = movements::advance_slip_number(frame_.database(), movements::MovementKind::Receiving, number,
                                                  日期框_入库时间->date().value_or(today()));
+  if (!next.ok) {
+    report_slip_read_failure(window());
+    return;
+  }
   if (!next.in_use) {
     platform::desktop().message(
         QStringLiteral("目前没有〖") + number + QStringLiteral("〗试剂入库单,建议你使用本单号作为入库单号！"),
@@ -1038,7 +1055,7 @@ void InboundPage::save_inbound() {
   const QString log_event =
       QStringLiteral("入库[") + name + QStringLiteral("]") + 编辑框_数量->text() + 编辑框_包装单位->text();
 
-  if (save_receipt(frame_.database(), line, log_event) < 0) {
+  if (!save_receipt(frame_.database(), line, log_event)) {
     save_message(QStringLiteral("很遗憾，试剂〖") + name + QStringLiteral("〗入库失败！"), info);
     外形框_入库金额显示->hide();
     return;

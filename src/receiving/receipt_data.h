@@ -7,9 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace platform {
-class Database;
-}
+#include "platform/database.h"
 
 namespace receiving {
 
@@ -64,8 +62,9 @@ struct LatestReceipt {
   double price = 0;
   QString storage_place;
 };
-// The receipt with the latest 登记日期 (the last saved one among those of that date).
-std::optional<LatestReceipt> latest_receipt(const platform::Database& db, qint64 reagent_id);
+// The receipt with the latest 登记日期 (the last saved one among those of that date); none when
+// the reagent has none or the query fails, which *ok (when given) tells apart.
+std::optional<LatestReceipt> latest_receipt(const platform::Database& db, qint64 reagent_id, bool* ok = nullptr);
 
 // One received batch as the page hands it over.
 struct ReceiptLine {
@@ -89,12 +88,13 @@ struct ReceiptLine {
   QString recorder_file;
 };
 
-// The acceptance and cold-chain columns hold 10 characters, the recorder file's name 200;
-// the database would not refuse longer texts, so the receipt does.
+// Every text fits its column (the acceptance and cold-chain columns hold 10 characters, the
+// recorder file's name 200, batch, slip, invoice and storage place 255); the database would not
+// refuse longer texts, so the receipt does.
 bool receipt_texts_fit(const ReceiptLine& line);
 
 // Writes the receiving movement, the batch's stock row (linked by the movement's own new key)
-// and the operation-log row together, or nothing at all. Returns the movement's key, or -1.
-qint64 save_receipt(platform::Database& db, const ReceiptLine& line, const QString& log_event);
+// and the operation-log row together, or nothing at all. The key is the movement's.
+platform::WriteResult save_receipt(platform::Database& db, const ReceiptLine& line, const QString& log_event);
 
 }  // namespace receiving

@@ -36,7 +36,7 @@ class ReagentBarcodesTest : public testing_support::AppFixture {
     r.pinyin = name;
     r.group = group;
     r.barcode = barcode;
-    return add_reagent(db(), r);
+    return add_reagent(db(), r).key;
   }
   QString barcode_of(qint64 id) {
     return db().scalar("SELECT 条形码 FROM 试剂信息表 WHERE 试剂ID = ?", {id}).toString();

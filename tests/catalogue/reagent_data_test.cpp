@@ -20,7 +20,7 @@ class ReagentDataTest : public testing_support::AppFixture {
     r.group = group;
     r.status = status;
     r.barcode = barcode;
-    return add_reagent(db(), r);
+    return add_reagent(db(), r).key;
   }
   void movement(qint64 reagent_id, const QString& kind) {
     db().exec("INSERT INTO 试剂变动 (变动标志, 试剂ID, 数量) VALUES (?, ?, 1)", {kind, reagent_id});
@@ -109,10 +109,10 @@ TEST_F(ReagentDataTest, ListCarriesTheManufacturerNameAndKeepsNoDateEmpty) {
   r.group = "生化";
   r.maker_id = maker;
   r.certificate_expiry = QDate(2019, 3, 11);
-  const qint64 with_date = add_reagent(db(), r);
+  const qint64 with_date = add_reagent(db(), r).key;
   r.name = "白蛋白";
   r.certificate_expiry.reset();
-  const qint64 without_date = add_reagent(db(), r);
+  const qint64 without_date = add_reagent(db(), r).key;
 
   EXPECT_EQ(db().scalar("SELECT 证书效期 FROM 试剂信息表 WHERE 试剂ID = ?", {with_date}).toString(),
             "2019-03-11 00:00:00");
@@ -262,11 +262,11 @@ TEST_F(ReagentDataTest, ExpiredCertificatesIncludeTodayAndDisabledReagents) {
 }
 
 TEST_F(ReagentDataTest, OffersAddLookupValuesAndManufacturers) {
-  const qint64 before = max_lookup_value_id(db());
+  const qint64 before = max_lookup_value_id(db()).value();
   ASSERT_TRUE(add_lookup_value(db(), 4, "支"));
   EXPECT_EQ(db().scalar("SELECT 序号 FROM 试剂基础设置 WHERE 内容 = '支'").toLongLong(), before + 1);
   EXPECT_TRUE(lookup_texts(db(), 4).contains("支"));
-  const qint64 maker = add_maker(db(), "迈瑞生物");
+  const qint64 maker = add_maker(db(), "迈瑞生物").key;
   ASSERT_GT(maker, 0);
   const auto rs = db().query("SELECT 拼音代码, 停用 FROM 厂商 WHERE 厂商ID = ?", {maker});
   EXPECT_EQ(rs.text(0, 0), "MRSW");

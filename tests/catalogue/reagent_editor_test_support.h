@@ -44,7 +44,7 @@ class ReagentEditorFixture : public testing_support::AppFixture {
     r.status = status;
     r.barcode = barcode;
     r.upper_limit = 10;
-    return catalogue::add_reagent(db(), r);
+    return catalogue::add_reagent(db(), r).key;
   }
 
   static int tree_item(catalogue::ReagentEditorWindow& w, const QString& group) {

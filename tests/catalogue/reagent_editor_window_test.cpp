@@ -159,7 +159,7 @@ TEST_F(ReagentEditorWindowTest, SavingOtherFieldsKeepsStoredValuesTheListsDoNotH
   r.maker_id = disabled_maker;
   r.barcode = "ABC-1234567890X";  // typed by hand, not EAN-13, longer than the box
   r.upper_limit = 5;
-  const qint64 id = add_reagent(db(), r);
+  const qint64 id = add_reagent(db(), r).key;
   auto w = open_editor();
   ASSERT_EQ(listed_names(*w), QStringList{"总蛋白"});
   EXPECT_EQ(w->组合框_生产厂家->currentText(), "雅培(已停用)");

@@ -113,3 +113,23 @@ TEST_F(SlipNumbersTest, NewNumberFollowsAUsedNumberAndKeepsAnUnusedOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SlipNumbersTest, AFailedReadProposesNoNumber) {
+  add("[入]20170311-004");
+  // The movements cannot be read (as when the file is damaged or locked away).
+  ASSERT_TRUE(db().exec("ALTER TABLE 试剂变动 RENAME TO 试剂变动_away"));
+  EXPECT_FALSE(movements::latest_slip_serial(db(), MovementKind::Receiving, kDay).has_value());
+  EXPECT_FALSE(movements::slip_number_of_date(db(), MovementKind::Receiving, kDay).has_value());
+  EXPECT_FALSE(movements::count_slip_movements(db(), MovementKind::Receiving, "[入]20170311-004").has_value());
+  for (const QString number : {"[入]20170311-004", "手工单"}) {
+    const auto next = movements::advance_slip_number(db(), MovementKind::Receiving, number, kDay);
+    EXPECT_FALSE(next.ok) << number.toStdString();
+    EXPECT_TRUE(next.number.isEmpty()) << number.toStdString();
+  }
+  ASSERT_TRUE(db().exec("ALTER TABLE 试剂变动_away RENAME TO 试剂变动"));
+  EXPECT_EQ(movements::slip_number_of_date(db(), MovementKind::Receiving, kDay), "[入]20170311-004");
+}
+
+}  // namespace

@@ -148,7 +148,7 @@ TEST_F(ReceiptDataTest, SavedReceiptLinksItsStockRowByItsOwnKey) {
   exec_ok(db(),
           "CREATE TRIGGER meanwhile AFTER INSERT ON 试剂变动 WHEN NEW.变动标志 = '1' "
           "BEGIN INSERT INTO 试剂变动 (变动标志, 单号) VALUES ('9', 'other'); END");
-  const qint64 id = receiving::save_receipt(db(), line(), "入库[乙肝表面抗原]3盒");
+  const qint64 id = receiving::save_receipt(db(), line(), "入库[乙肝表面抗原]3盒").key;
   ASSERT_GT(id, 0);
   ASSERT_LT(id, db().scalar("SELECT MAX(变动ID) FROM 试剂变动").toLongLong());
   const auto m = db().query("SELECT * FROM 试剂变动 WHERE 变动ID = ?", {id});
@@ -180,14 +180,23 @@ TEST_F(ReceiptDataTest, AFailedReceiptLeavesNothingBehind) {
   };
   for (const char* trigger : triggers) {
     exec_ok(db(), trigger);
-    EXPECT_EQ(receiving::save_receipt(db(), line(), "入库[乙肝表面抗原]3盒"), -1) << trigger;
+    EXPECT_FALSE(receiving::save_receipt(db(), line(), "入库[乙肝表面抗原]3盒")) << trigger;
     EXPECT_EQ(count("试剂变动"), movements) << trigger;
     EXPECT_EQ(count("库存表"), 0) << trigger;
     EXPECT_EQ(count("用户操作信息"), 0) << trigger;
     exec_ok(db(), "DROP TRIGGER refuse");
   }
   // The connection is usable again afterwards.
-  EXPECT_GT(receiving::save_receipt(db(), line(), "x"), 0);
+  EXPECT_GT(receiving::save_receipt(db(), line(), "x").key, 0);
+}
+
+TEST_F(ReceiptDataTest, ALogTextTooLongForItsColumnLosesOnlyTheLogRow) {
+  const QString event = "入库[" + QString(120, QChar(0x8BD5)) + "]3盒";
+  const auto saved = receiving::save_receipt(db(), line(), event);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(count("试剂变动"), 1);
+  EXPECT_EQ(count("库存表"), 1);
+  EXPECT_EQ(count("用户操作信息"), 0);
 }
 
 TEST_F(ReceiptDataTest, TextsLongerThanTheirColumnsAreRefused) {
@@ -204,12 +213,17 @@ TEST_F(ReceiptDataTest, TextsLongerThanTheirColumnsAreRefused) {
       {"inner package", [](auto& l) { l.inner_package = QString(11, 'x'); }, false},
       {"acceptance", [](auto& l) { l.acceptance = QString(11, 'x'); }, false},
       {"recorder file", [](auto& l) { l.recorder_file = QString(201, 'f'); }, false},
+      {"batch of 255", [](auto& l) { l.batch = QString(255, 'b'); }, true},
+      {"batch of 5000", [](auto& l) { l.batch = QString(5000, 'b'); }, false},
+      {"slip number", [](auto& l) { l.slip_number = QString(256, 's'); }, false},
+      {"storage place", [](auto& l) { l.storage_place = QString(256, QChar(0x67DC)); }, false},
+      {"invoice behind NO:", [](auto& l) { l.invoice_number = QString(253, '1'); }, false},
   };
   for (const Case& c : cases) {
     receiving::ReceiptLine l = line();
     c.change(l);
     EXPECT_EQ(receiving::receipt_texts_fit(l), c.fits) << c.what;
-    if (!c.fits) EXPECT_EQ(receiving::save_receipt(db(), l, "x"), -1) << c.what;
+    if (!c.fits) EXPECT_EQ(receiving::save_receipt(db(), l, "x").status, platform::WriteStatus::TooLong) << c.what;
   }
   EXPECT_EQ(count("试剂变动"), 0);
   EXPECT_EQ(count("用户操作信息"), 0);

@@ -9,6 +9,8 @@
 #include "platform/database.h"
 #include "platform/password_hash.h"
 #include "platform/texts.h"
+#include "schema/tables.h"
+#include "schema/vocabulary.h"
 
 namespace core {
 
@@ -41,15 +43,19 @@ QString read_user_level(const platform::Database& db, int user_id) {
 }
 
 bool administrator_needs_password(const platform::Database& db) {
-  const platform::ResultSet rs = db.query(QStringLiteral("SELECT 密码 FROM 用户名称及权限 WHERE ID = 1"));
+  const platform::ResultSet rs =
+      db.query(QStringLiteral("SELECT 密码 FROM 用户名称及权限 WHERE ID = ?"), {schema::kAdministratorId});
   return rs.size() == 1 && rs.text(0, 0).isEmpty();
 }
 
-bool store_user_password(platform::Database& db, int user_id, const QString& password) {
-  if (password.isEmpty()) return false;
-  return db.exec(QStringLiteral("UPDATE 用户名称及权限 SET 密码 = ? WHERE ID = ?"),
-                 {platform::hash_password(password), user_id}) &&
-         db.changes() == 1;
+platform::WriteResult store_user_password(platform::Database& db, int user_id, const QString& password) {
+  using platform::WriteStatus;
+  if (password.isEmpty()) return {};
+  const QString hash = platform::hash_password(password);
+  if (!schema::texts_fit(QStringLiteral("用户名称及权限"), {QStringLiteral("密码")}, {hash})) return {WriteStatus::TooLong};
+  if (!db.exec(QStringLiteral("UPDATE 用户名称及权限 SET 密码 = ? WHERE ID = ?"), {hash, user_id})) return {};
+  if (db.changes() != 1) return {WriteStatus::NotFound};
+  return {WriteStatus::Done, user_id};
 }
 
 bool verify_user_password(platform::Database& db, int user_id, const QString& stored, const QString& typed) {
@@ -62,9 +68,10 @@ bool verify_user_password(platform::Database& db, int user_id, const QString& st
   return true;
 }
 
-LabSettings read_lab_settings(const platform::Database& db, const QString& settings_key) {
+LabSettings read_lab_settings(const platform::Database& db, const QString& settings_key, bool* ok) {
   LabSettings s;
   const platform::ResultSet rs = db.query(QStringLiteral("SELECT TXTS, DWMC, YJDM FROM KZXX WHERE ID = 1"));
+  if (ok) *ok = rs.ok() && !rs.empty();
   if (rs.empty()) return s;
   const double days = platform::to_number(platform::decrypt_text(rs.text(0, QStringLiteral("TXTS")), settings_key));
   const double truncated = std::trunc(days);

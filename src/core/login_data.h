@@ -5,9 +5,7 @@
 #include <optional>
 #include <vector>
 
-namespace platform {
-class Database;
-}
+#include "platform/database.h"
 
 namespace core {
 
@@ -40,15 +38,16 @@ QString read_user_level(const platform::Database& db, int user_id);
 
 // True while the administrator's row holds no password (a new installation).
 bool administrator_needs_password(const platform::Database& db);
-// Stores a new hash of the password in the user's row.
-bool store_user_password(platform::Database& db, int user_id, const QString& password);
+// Stores a new hash of the password in the user's row; NotFound when there is no such user.
+platform::WriteResult store_user_password(platform::Database& db, int user_id, const QString& password);
 
 // Checks a typed password against a stored value. An enciphered value of an older
 // installation is read with the installation's key and, when it matches, replaced by a hash.
 // An empty stored value or an empty typed password never matches.
 bool verify_user_password(platform::Database& db, int user_id, const QString& stored, const QString& typed);
 
-// TXTS, DWMC and YJDM of the settings row, deciphered with the settings key.
-LabSettings read_lab_settings(const platform::Database& db, const QString& settings_key);
+// TXTS, DWMC and YJDM of the settings row, deciphered with the settings key. The near-expiry
+// days feed warnings: *ok (when given) is false when the row could not be read.
+LabSettings read_lab_settings(const platform::Database& db, const QString& settings_key, bool* ok = nullptr);
 
 }  // namespace core

@@ -193,4 +193,17 @@ TEST_F(LookupDataTest, MovingBetweenValuesThatShareAnOrderStillMoves) {
   EXPECT_EQ(texts(kUnits), QStringList({"盒", "支", "瓶"}));
 }
 
+TEST_F(LookupDataTest, TextsLongerThanTheColumnAreRefusedAndCheckedWithoutCase) {
+  const int shelf = value(kStoragePlaces, "Shelf", 1);
+  value(kStoragePlaces, "冷藏柜", 2);
+  EXPECT_EQ(insert_lookup_value(db(), kStoragePlaces, "存放地点", QString(256, 'x')).status, LookupStatus::TooLong);
+  EXPECT_EQ(update_lookup_value(db(), kStoragePlaces, "存放地点", shelf, QString(5000, 'x')), LookupStatus::TooLong);
+  EXPECT_EQ(texts(kStoragePlaces), QStringList({"Shelf", "冷藏柜"}));
+  EXPECT_TRUE(log_items().isEmpty());
+  EXPECT_EQ(insert_lookup_value(db(), kStoragePlaces, "存放地点", QString(255, 'x')).status, LookupStatus::Done);
+  // A row naming the value in other letter case holds it.
+  ASSERT_TRUE(db().exec("INSERT INTO 库存表 (存放地点) VALUES ('SHELF')"));
+  EXPECT_EQ(check_lookup_deletion(db(), kStoragePlaces, shelf), LookupStatus::InUse);
+}
+
 }  // namespace

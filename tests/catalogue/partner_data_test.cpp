@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "catalogue/partner_data.h"
 #include "support/fixture.h"
 
@@ -156,6 +158,32 @@ TEST_F(PartnerDataTest, FailedChecksRefuseTheChange) {
   EXPECT_EQ(check_partner_deletion(db(), PartnerMode::Supplier, a), PartnerStatus::QueryFailed);
   EXPECT_EQ(remove_partner(db(), PartnerMode::Supplier, a, "甲"), PartnerStatus::QueryFailed);
   EXPECT_TRUE(read_partner(db(), PartnerMode::Supplier, a));
+}
+
+TEST_F(PartnerDataTest, TextsLongerThanTheirColumnsAreRefused) {
+  for (PartnerMode mode : {PartnerMode::Supplier, PartnerMode::Manufacturer}) {
+    const qint64 id = add(mode, named("甲"));
+    struct Case {
+      const char* what;
+      std::function<void(PartnerRecord&)> change;
+    };
+    const Case cases[] = {
+        {"name", [](PartnerRecord& r) { r.name = QString(5000, 'n'); }},
+        {"telephone", [](PartnerRecord& r) { r.telephone = QString(256, '1'); }},
+        {"full name", [](PartnerRecord& r) { r.full_name = QString(256, QChar(0x516C)); }},
+        {"state", [](PartnerRecord& r) { r.state = "使用中使用中使"; }},
+    };
+    for (const Case& c : cases) {
+      PartnerRecord r = named("乙");
+      c.change(r);
+      EXPECT_EQ(insert_partner(db(), mode, r).status, PartnerStatus::TooLong) << c.what;
+      r.id = id;
+      EXPECT_EQ(update_partner(db(), mode, r), PartnerStatus::TooLong) << c.what;
+    }
+    ASSERT_EQ(list_partners(db(), mode).size(), 1u);
+    EXPECT_EQ(read_partner(db(), mode, id)->name, "甲");
+  }
+  EXPECT_EQ(log_items().size(), 2);
 }
 
 }  // namespace

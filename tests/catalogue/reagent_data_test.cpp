@@ -274,4 +274,28 @@ TEST_F(ReagentDataTest, OffersAddLookupValuesAndManufacturers) {
   ASSERT_EQ(makers_in_use(db()).size(), 1u);
 }
 
+TEST_F(ReagentDataTest, TextsLongerThanTheirColumnsAreRefused) {
+  Reagent r;
+  r.name = QString(5000, QChar(0x8BD5));
+  r.pinyin = "SJ";
+  const auto added = add_reagent(db(), r);
+  EXPECT_EQ(added.status, platform::WriteStatus::TooLong);
+  EXPECT_EQ(added.key, 0);
+  r.name = QString(255, QChar(0x8BD5));
+  const auto fits = add_reagent(db(), r);
+  ASSERT_TRUE(fits);
+  r.id = fits.key;
+  r.spec = QString(256, 'm');
+  EXPECT_EQ(update_reagent(db(), r, false).status, platform::WriteStatus::TooLong);
+  r.spec.clear();
+  r.barcode = QString(256, '9');
+  EXPECT_EQ(update_reagent(db(), r, true).status, platform::WriteStatus::TooLong);
+  EXPECT_EQ(update_reagent(db(), r, false).key, fits.key);  // the barcode is not written
+  EXPECT_EQ(add_maker(db(), QString(256, 'm')).status, platform::WriteStatus::TooLong);
+  EXPECT_EQ(add_lookup_value(db(), 4, QString(256, 'u')).status, platform::WriteStatus::TooLong);
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 试剂信息表").toInt(), 1);
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 厂商").toInt(), 0);
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 试剂基础设置 WHERE FID = '4'").toInt(), 0);
+}
+
 }  // namespace

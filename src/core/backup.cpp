@@ -68,6 +68,8 @@ bool back_up_database_to(const platform::Database& source, const QString& file_p
   sqlite3* handle = source.handle();
   if (!handle) return false;
   const QFileInfo target(file_path);
+  // A backup holds every stored value: for the user only.
+  OwnerOnlyFiles owner_only;
   if (!QDir().mkpath(target.absolutePath())) return false;
   const QString part = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
   QFile::remove(part);

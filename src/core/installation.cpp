@@ -1,10 +1,19 @@
 #include "core/installation.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <cerrno>
 
 #include "platform/cipher.h"
+#include "platform/database.h"
+#include "platform/gbk.h"
 #include "platform/ini_file.h"
 #include "schema/schema.h"
 
@@ -22,6 +31,86 @@ InstallSettings& cached() {
 }
 
 const QString kCipher = QStringLiteral("cipher");
+
+const QString kOpenFailed = QStringLiteral("软件数据库打开失败，软件无法登陆，请稍后重试！");
+
+StartCheck refuse(const QString& message) { return {false, message}; }
+
+// The shapes of the key texts: six Chinese characters (two GBK bytes each), four and eight
+// upper-case Latin letters. A cut or garbled file does not pass.
+bool keys_look_right(const platform::IniFile& ini) {
+  static const QRegularExpression latin4(QStringLiteral("^[A-Z]{4}$"));
+  static const QRegularExpression latin8(QStringLiteral("^[A-Z]{8}$"));
+  const QString database_key = ini.read(kCipher, QStringLiteral("database_key"));
+  bool chinese = database_key.size() == 6 && platform::gbk_length(database_key) == 12;
+  for (const QChar c : database_key) chinese = chinese && c.unicode() >= 0x80;
+  return chinese && latin4.match(ini.read(kCipher, QStringLiteral("user_password_key"))).hasMatch() &&
+         latin8.match(ini.read(kCipher, QStringLiteral("settings_key"))).hasMatch();
+}
+
+bool write_new_install_ini(platform::IniFile& ini) {
+  ini.set(kCipher, QStringLiteral("database_key"), platform::random_hanzi_key(6));
+  ini.set(kCipher, QStringLiteral("user_password_key"), platform::random_latin_key(4));
+  ini.set(kCipher, QStringLiteral("settings_key"), platform::random_latin_key(8));
+  ini.set(kCipher, QStringLiteral("database_password"), QString());
+  ini.set(QStringLiteral("upgrade"), QStringLiteral("access_code"), QStringLiteral("508236174"));
+  ini.set(QStringLiteral("web"), QStringLiteral("home_page"), QString());
+  ini.set(QStringLiteral("web"), QStringLiteral("contact_page"), QString());
+  ini.set(QStringLiteral("tools"), QStringLiteral("calculator"), QStringLiteral("gnome-calculator"));
+  ini.set(QStringLiteral("tools"), QStringLiteral("text_editor"), QStringLiteral("gedit"));
+  // Written once, whole: a start cut short leaves no file with half the keys.
+  return ini.save() && QFile::setPermissions(ini.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void remove_database_files(const QString& path) {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + QString::fromUtf8(suffix));
+}
+
+bool sync_path(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// Built complete under a temporary name and renamed into place, so that a start cut short
+// never leaves a half-made database under the real name.
+bool create_database_in_place(const QString& db_path) {
+  const QString temp = new_database_path();
+  bool ok;
+  {
+    OwnerOnlyFiles owner_only;
+    ok = schema::create_new_database(temp, install_settings().settings_key);
+  }
+  ok = ok && !QFileInfo::exists(temp + QStringLiteral("-wal")) && sync_path(temp) &&
+       ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(db_path).constData()) == 0;
+  if (!ok) {
+    remove_database_files(temp);
+    return false;
+  }
+  sync_path(QFileInfo(db_path).absolutePath());
+  return true;
+}
+
+// Empty when the database can be written; otherwise why not.
+QString write_problem(const QString& db_path) {
+  const auto refused = [](const QString& path) {
+    return ::access(QFile::encodeName(path).constData(), W_OK) != 0 ? errno : 0;
+  };
+  const QString folder = QFileInfo(db_path).absolutePath();
+  if (const int e = refused(db_path)) return e == EROFS ? QStringLiteral("它所在的文件系统是只读的") : QStringLiteral("文件是只读的或没有写入权限");
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const QString side = db_path + QString::fromUtf8(suffix);
+    if (QFileInfo::exists(side) && refused(side))
+      return QStringLiteral("它的日志文件〖%1〗不能写入").arg(QDir::toNativeSeparators(side));
+  }
+  if (const int e = refused(folder))
+    return e == EROFS ? QStringLiteral("它所在的文件系统是只读的")
+                      : QStringLiteral("它所在的文件夹〖%1〗不能写入，软件无法在其中建立日志文件")
+                            .arg(QDir::toNativeSeparators(folder));
+  return {};
+}
 
 }  // namespace
 
@@ -64,29 +153,62 @@ const InstallSettings& install_settings() { return cached(); }
 
 void reload_install_settings() { cached() = load_install_settings(); }
 
-bool ensure_installation() {
-  QDir root(run_directory());
-  for (const char* sub : {"date", "wendu", "ddzrk/cg", "ddzrk/sb"})
-    if (!root.mkpath(QString::fromUtf8(sub))) return false;
+QString new_database_path() { return database_path() + QStringLiteral(".new"); }
 
-  if (!QFileInfo::exists(install_ini_path())) {
-    platform::IniFile ini(install_ini_path());
-    bool ok = ini.write(kCipher, QStringLiteral("database_key"), platform::random_hanzi_key(6)) &&
-              ini.write(kCipher, QStringLiteral("user_password_key"), platform::random_latin_key(4)) &&
-              ini.write(kCipher, QStringLiteral("settings_key"), platform::random_latin_key(8)) &&
-              ini.write(kCipher, QStringLiteral("database_password"), QString()) &&
-              ini.write(QStringLiteral("upgrade"), QStringLiteral("access_code"), QStringLiteral("508236174")) &&
-              ini.write(QStringLiteral("web"), QStringLiteral("home_page"), QString()) &&
-              ini.write(QStringLiteral("web"), QStringLiteral("contact_page"), QString()) &&
-              ini.write(QStringLiteral("tools"), QStringLiteral("calculator"), QStringLiteral("gnome-calculator")) &&
-              ini.write(QStringLiteral("tools"), QStringLiteral("text_editor"), QStringLiteral("gedit"));
-    if (!ok) return false;
+OwnerOnlyFiles::OwnerOnlyFiles() : previous_(::umask(077)) {}
+OwnerOnlyFiles::~OwnerOnlyFiles() { ::umask(static_cast<mode_t>(previous_)); }
+
+StartCheck prepare_installation() {
+  const QString db_path = database_path();
+  const bool database_exists = QFileInfo::exists(db_path);
+  const QString ini_path = install_ini_path();
+
+  // The keys must be those that wrote the database: nothing is changed until they are known.
+  platform::IniFile ini(ini_path);
+  QString ini_fault;
+  if (!ini.existed()) {
+    if (QFileInfo::exists(ini_path)) ini_fault = QStringLiteral("不能读取");
+    else if (database_exists) ini_fault = QStringLiteral("不存在");
+  } else if (!ini.was_utf8()) {
+    ini_fault = QStringLiteral("不是UTF-8编码的文本");
+  } else if (!keys_look_right(ini)) {
+    ini_fault = QStringLiteral("缺少密钥或密钥已损坏");
+  }
+  if (!ini_fault.isEmpty()) {
+    const QString advice = database_exists
+                               ? QStringLiteral("软件数据库〖%1〗要用此文件中原有的密钥才能读出，软件不能启动，"
+                                                "两个文件都未作改动。请从备份中恢复此文件后重新启动软件。")
+                                     .arg(QDir::toNativeSeparators(db_path))
+                               : QStringLiteral("软件不能启动，此文件未作改动。请改正或删除此文件后重新启动软件。");
+    return refuse(QStringLiteral("安装设置文件〖%1〗%2。").arg(QDir::toNativeSeparators(ini_path), ini_fault) + advice);
+  }
+
+  {
+    OwnerOnlyFiles owner_only;
+    QDir root(run_directory());
+    for (const char* sub : {"date", "wendu", "ddzrk/cg", "ddzrk/sb"}) {
+      if (!root.mkpath(QString::fromUtf8(sub)))
+        return refuse(QStringLiteral("软件数据文件夹〖%1〗不能建立，软件不能启动。")
+                          .arg(QDir::toNativeSeparators(root.filePath(QString::fromUtf8(sub)))));
+    }
+    if (!ini.existed() && !write_new_install_ini(ini))
+      return refuse(QStringLiteral("安装设置文件〖%1〗不能写入，软件不能启动。").arg(QDir::toNativeSeparators(ini_path)));
   }
   reload_install_settings();
 
-  if (!QFileInfo::exists(database_path()))
-    return schema::create_new_database(database_path(), install_settings().settings_key);
-  return true;
+  remove_database_files(new_database_path());
+  if (!database_exists && !create_database_in_place(db_path)) return refuse(kOpenFailed);
+
+  if (const QString why = write_problem(db_path); !why.isEmpty())
+    return refuse(QStringLiteral("软件数据库〖%1〗不能写入：%2。软件不能启动，请检查权限后重新启动软件。")
+                      .arg(QDir::toNativeSeparators(db_path), why));
+
+  // A file that is not this program's database is refused here, before any window uses it.
+  platform::Database probe;
+  if (!probe.open(db_path)) return refuse(kOpenFailed);
+  return {};
 }
+
+bool ensure_installation() { return prepare_installation().ok; }
 
 }  // namespace core

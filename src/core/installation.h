@@ -33,9 +33,35 @@ InstallSettings load_install_settings();
 const InstallSettings& install_settings();
 void reload_install_settings();
 
-// First start: creates the run directory with its folders, install.ini with fresh random keys
-// and a new complete database. Anything already there is left as it is. False when the run
-// directory or the database cannot be created.
+// Whether the program may start, and when not, the message that says why.
+struct StartCheck {
+  bool ok = true;
+  QString message;
+};
+
+// Every start: checks install.ini, the database file and its folder before anything is changed.
+// A new installation (no database yet) gets the run directory with its folders, install.ini with
+// fresh random keys (unless one is already there) and a new complete database, made under a
+// temporary name and then put in place; a temporary file left by an interrupted start is
+// removed. Next to an existing database, a missing or damaged install.ini refuses the start and
+// nothing is changed. Files and folders are created for the user only.
+StartCheck prepare_installation();
+// prepare_installation().ok
 bool ensure_installation();
+
+// The file a new database is built in before it takes its place.
+QString new_database_path();
+
+// While alive, files and folders are created readable by their owner only.
+class OwnerOnlyFiles {
+ public:
+  OwnerOnlyFiles();
+  ~OwnerOnlyFiles();
+  OwnerOnlyFiles(const OwnerOnlyFiles&) = delete;
+  OwnerOnlyFiles& operator=(const OwnerOnlyFiles&) = delete;
+
+ private:
+  unsigned previous_;
+};
 
 }  // namespace core

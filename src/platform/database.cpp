@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QAtomicInt>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -65,6 +66,24 @@ void date_part(sqlite3_context* ctx, int argc, sqlite3_value** argv, int from, i
 void sql_year(sqlite3_context* ctx, int argc, sqlite3_value** argv) { date_part(ctx, argc, argv, 0, 0); }
 void sql_month(sqlite3_context* ctx, int argc, sqlite3_value** argv) { date_part(ctx, argc, argv, 1, 2); }
 
+// Looks at the file through a read-only connection: true when it holds this program's tables.
+bool is_program_database(const QString& path) {
+  sqlite3* db = nullptr;
+  const QByteArray name = QFile::encodeName(path);
+  bool ours = false;
+  if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='用户名称及权限'", -1,
+                           &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+      ours = sqlite3_column_int(stmt, 0) == 1;
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return ours;
+}
+
 QVariant bindable(const QVariant& v) {
   switch (v.typeId()) {
     case QMetaType::QDateTime: return v.toDateTime().isValid() ? QVariant(sql_date_time(v.toDateTime())) : QVariant();
@@ -117,18 +136,13 @@ bool Database::connect(const QString& path) {
 
 bool Database::open(const QString& path) {
   QFileInfo info(path);
-  if (!info.isFile() || !info.isReadable()) {
+  // A database of another program (or an empty file) is refused like an unreadable file,
+  // before the connection's settings could change it.
+  if (!info.isFile() || !info.isReadable() || !is_program_database(path)) {
     close();
     return false;
   }
-  if (!connect(path)) return false;
-  // A database of another program is refused like an unreadable file.
-  if (scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='用户名称及权限'"))
-          .toInt() != 1) {
-    close();
-    return false;
-  }
-  return true;
+  return connect(path);
 }
 
 bool Database::open_raw(const QString& path) { return connect(path); }

@@ -1,5 +1,6 @@
 #include "shell/exit_window.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -17,7 +18,15 @@
 namespace shell {
 namespace {
 const QString kTitle = QStringLiteral("禾檀软件友情提示:");
-}
+
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+}  // namespace
 
 ExitWindow::ExitWindow(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
   core::load_app_resources();
@@ -71,9 +80,16 @@ bool ExitWindow::exit_window_created() {
 }
 
 void ExitWindow::back_up_and_exit() {
+  // The copy and the log rows may wait for another program's write lock.
   auto& d = platform::desktop();
   const QDateTime now = d.now();
-  if (!core::back_up_database_to(外部数据库1, core::backup_file_path(core::backup_folder(), core::session().current_user_name, now))) {
+  bool copied;
+  {
+    WaitCursor waiting;
+    copied = core::back_up_database_to(外部数据库1,
+                                       core::backup_file_path(core::backup_folder(), core::session().current_user_name, now));
+  }
+  if (!copied) {
     d.message(QStringLiteral("软件数据数据备份失败，请稍后重试！"), platform::kIconInformation, kTitle, this);
     return;
   }
@@ -81,14 +97,18 @@ void ExitWindow::back_up_and_exit() {
             this);
   platform::IniFile(core::settings_ini_path())
       .write(QStringLiteral("数据备份目录"), QStringLiteral("最后备份时间"), platform::chinese_date_time_text(now));
-  core::write_operation_log(外部数据库1, QStringLiteral("软件设置"), QStringLiteral("客户端备份软件数据"));
+  {
+    WaitCursor waiting;
+    write_log_row_retried(外部数据库1, QStringLiteral("软件设置"), QStringLiteral("客户端备份软件数据"));
+  }
   leave();
 }
 
 void ExitWindow::exit_without_backup() { leave(); }
 
 void ExitWindow::leave() {
-  core::write_operation_log(外部数据库1, QStringLiteral("登陆退出"), QStringLiteral("退出管理系统"));
+  WaitCursor waiting;
+  write_log_row_retried(外部数据库1, QStringLiteral("登陆退出"), QStringLiteral("退出管理系统"));
   accept();
   quit_program(0);
 }

@@ -137,7 +137,8 @@ void LoginWindow::prepare_backup_folder_and_count_runs() {
   platform::IniFile ini(core::settings_ini_path());
   const QString folder = ini.read(QStringLiteral("数据备份目录"), QStringLiteral("路径"));
   // Only the last level is made; a missing parent or an existing folder is left as it is.
-  QDir().mkdir(folder.isEmpty() ? core::default_backup_folder() : folder);
+  QDir().mkdir(folder.isEmpty() ? core::default_backup_folder() : folder,
+               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
   const QString runs = ini.read(QStringLiteral("运行次数"), QStringLiteral("次数"));
   bool ok = false;
@@ -215,7 +216,7 @@ void LoginWindow::log_in() {
   编辑框_登陆密码->clear();
 
   hide();
-  core::write_operation_log(外部数据库1, QStringLiteral("登陆退出"), QStringLiteral("登陆管理系统"));
+  write_log_row_retried(外部数据库1, QStringLiteral("登陆退出"), QStringLiteral("登陆管理系统"));
   open_work_window(row->level);
 }
 

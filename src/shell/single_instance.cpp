@@ -5,34 +5,48 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QStandardPaths>
 
 namespace shell {
 namespace {
 const QByteArray kShowRequest = QByteArrayLiteral("show\n");
 constexpr int kSocketWaitMs = 2000;
+
+// Holds the lock at path; nullptr when another copy holds it. *unwritable is set when the
+// lock file cannot be made there at all.
+std::unique_ptr<QLockFile> take_lock(const QString& path, bool* unwritable) {
+  auto lock = std::make_unique<QLockFile>(path);
+  lock->setStaleLockTime(0);  // a lock is stale only when its process has gone
+  *unwritable = false;
+  if (lock->tryLock(0)) return lock;
+  *unwritable = lock->error() != QLockFile::LockFailedError;
+  return nullptr;
+}
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& run_directory, QObject* parent)
     : QObject(parent), lock_path_(QDir(run_directory).filePath(QStringLiteral("reagent-store.lock"))) {
-  // The socket lives in a shared temporary folder: its name is derived from the run directory
-  // so that two installations never meet.
+  // The socket and the fallback lock live in the user's own runtime folder, named after the run
+  // directory so that two installations never meet.
   const QByteArray digest =
       QCryptographicHash::hash(QDir::cleanPath(QDir(run_directory).absolutePath()).toUtf8(), QCryptographicHash::Sha1);
-  server_name_ = QStringLiteral("reagent-store-") + QString::fromLatin1(digest.toHex().left(16));
+  const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  const QString base = QStringLiteral("reagent-store-") + QString::fromLatin1(digest.toHex().left(16));
+  server_name_ = runtime.isEmpty() ? base : QDir(runtime).filePath(base);
+  runtime_lock_path_ = server_name_ + QStringLiteral(".lock");
 }
 
 SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::acquire() {
   if (lock_ && lock_->isLocked()) return true;
-  lock_ = std::make_unique<QLockFile>(lock_path_);
-  lock_->setStaleLockTime(0);  // a lock is stale only when its process has gone
-  if (!lock_->tryLock(0)) {
-    const bool held_by_another_copy = lock_->error() == QLockFile::LockFailedError;
-    lock_.reset();
-    // A run directory that cannot take the lock file is reported by the installation step.
-    if (held_by_another_copy) return false;
-    return true;
+  bool unwritable = false;
+  lock_ = take_lock(lock_path_, &unwritable);
+  // A run directory that cannot take the lock file (read-only) still allows one copy only.
+  if (!lock_ && unwritable) lock_ = take_lock(runtime_lock_path_, &unwritable);
+  if (!lock_) {
+    // Neither place can hold a lock: the installation step reports the run directory.
+    return unwritable;
   }
   server_ = new QLocalServer(this);
   server_->setSocketOptions(QLocalServer::UserAccessOption);

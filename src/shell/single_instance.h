@@ -1,6 +1,7 @@
 #pragma once
-// One running copy per run directory: a lock file in the run directory, and a local socket
-// through which a second copy asks the first to show its window.
+// One running copy per run directory: a lock file in the run directory (in the user's runtime
+// folder when the run directory is read-only), and a local socket in the runtime folder through
+// which a second copy asks the first to show its window.
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -31,6 +32,7 @@ class SingleInstance : public QObject {
   void read_request();
 
   QString lock_path_;
+  QString runtime_lock_path_;
   QString server_name_;
   std::unique_ptr<QLockFile> lock_;
   QLocalServer* server_ = nullptr;

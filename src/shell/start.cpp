@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QRandomGenerator>
+#include <QTranslator>
 #include <cstdlib>
 
 #include "core/installation.h"
+#include "core/operation_log.h"
 #include "shell/login_window.h"
 #include "shell/single_instance.h"
 #include "platform/desktop.h"
@@ -43,7 +47,27 @@ std::optional<int> refuse_second_copy(SingleInstance& instance) {
   return 0;
 }
 
+bool load_qt_translations() {
+  static QTranslator* translator = nullptr;
+  if (translator) return true;
+  auto* t = new QTranslator(QCoreApplication::instance());
+  if (!t->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+               QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+      !QCoreApplication::installTranslator(t)) {
+    delete t;
+    return false;
+  }
+  translator = t;
+  return true;
+}
+
+bool write_log_row_retried(platform::Database& db, const QString& category, const QString& event_text) {
+  // A write lock held elsewhere makes the first try wait and give up; the second try waits again.
+  return core::write_operation_log(db, category, event_text) || core::write_operation_log(db, category, event_text);
+}
+
 int program_start() {
+  load_qt_translations();
   // Windows come and go (the login window hides, a failed main window closes): the program
   // ends only through quit_program.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -56,13 +80,15 @@ int program_start() {
   } cleanup;
   seed_random_at_start();
 
-  QDir().mkpath(core::run_directory());
+  {
+    core::OwnerOnlyFiles owner_only;
+    QDir().mkpath(core::run_directory());
+  }
   SingleInstance instance(core::run_directory());
   if (std::optional<int> code = refuse_second_copy(instance)) return *code;
 
-  if (!core::ensure_installation()) {
-    platform::desktop().message(QStringLiteral("软件数据库打开失败，软件无法登陆，请稍后重试！"), platform::kIconWarning,
-                                kNoticeTitle);
+  if (const core::StartCheck check = core::prepare_installation(); !check.ok) {
+    platform::desktop().message(check.message, platform::kIconWarning, kNoticeTitle);
     return 1;
   }
 

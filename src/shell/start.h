@@ -6,6 +6,10 @@
 
 #include "core/program_values.h"
 
+namespace platform {
+class Database;
+}
+
 namespace shell {
 
 class SingleInstance;
@@ -21,6 +25,14 @@ void quit_program(int exit_code);
 // The second-copy check. nullopt when this copy may go on; otherwise the first copy has been
 // asked to show its window, the notice has been shown, and this is the exit code to end with.
 std::optional<int> refuse_second_copy(SingleInstance& instance);
+
+// Qt's own texts (file choosers, standard buttons) in Chinese; false when the translations are
+// not installed.
+bool load_qt_translations();
+
+// The login's and the exit's log row: written again once when the first try fails, as it does
+// after waiting in vain for another program's write lock.
+bool write_log_row_retried(platform::Database& db, const QString& category, const QString& event_text);
 
 // The whole program on an existing QApplication: returns the exit code.
 int program_start();

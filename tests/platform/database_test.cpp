@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include "platform/database.h"
+#include "platform/gbk.h"
 #include "platform/ini_file.h"
 
 namespace {
@@ -146,6 +152,69 @@ TEST(IniFileTest, DamagedFileReadsAsEmptyKeys) {
   f.close();
   platform::IniFile ini(path);
   EXPECT_EQ(ini.read("broken", "key_without_section"), "");
+}
+
+QByteArray bytes_of(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Opening looks before it changes anything: no header written, no journal mode switched.
+TEST(DatabaseOpenTest, AnEmptyFileOrAnotherProgramsDatabaseIsRefusedUntouched) {
+  QTemporaryDir dir;
+  const QString empty = dir.path() + "/empty.db";
+  QFile(empty).open(QIODevice::WriteOnly);
+  const QString foreign = dir.path() + "/foreign.db";
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(foreign).constData(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE t (a); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+
+  for (const QString& path : {empty, foreign}) {
+    SCOPED_TRACE(path.toStdString());
+    const QByteArray before = bytes_of(path);
+    platform::Database db;
+    EXPECT_FALSE(db.open(path));
+    EXPECT_FALSE(db.is_open());
+    EXPECT_EQ(bytes_of(path), before);
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(","), "empty.db,foreign.db");
+}
+
+// A settings file as older installations wrote it: GBK, Windows line ends, a comment, a key
+// before the first section and a note inside a section.
+TEST(IniFileTest, AnOlderFileKeepsItsLinesAndIsRewrittenOnlyForAChange) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/ljpz.ini";
+  const QString original = QStringLiteral(
+      "; 试剂管理系统设置\r\n版本=5.0\r\n[数据备份目录]\r\n路径=D:\\试剂管理系统数据_备份\r\n"
+      "# 备份说明\r\n\r\n[设置]\r\n帮助提醒=打开\r\n");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(platform::to_gbk(original));
+  }
+  const QByteArray gbk = bytes_of(path);
+
+  platform::IniFile ini(path);
+  EXPECT_EQ(ini.read("数据备份目录", "路径"), "D:\\试剂管理系统数据_备份");
+  EXPECT_EQ(ini.read("设置", "帮助提醒"), "打开");
+  EXPECT_EQ(ini.read("", "版本"), "");  // before the first section: kept, not a key
+
+  EXPECT_TRUE(ini.write("设置", "帮助提醒", "打开"));
+  EXPECT_EQ(bytes_of(path), gbk);  // same value: the file is not touched
+
+  EXPECT_TRUE(ini.write("数据备份目录", "最后备份时间", "2017年3月11日"));
+  EXPECT_TRUE(ini.write("运行次数", "次数", "1"));
+  EXPECT_TRUE(ini.remove("设置", "没有的键"));
+  const QByteArray written = bytes_of(path);
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  const QString text = utf8(written);
+  EXPECT_FALSE(utf8.hasError());
+  EXPECT_EQ(text, QStringLiteral("; 试剂管理系统设置\r\n版本=5.0\r\n[数据备份目录]\r\n路径=D:\\试剂管理系统数据_备份\r\n"
+                                 "最后备份时间=2017年3月11日\r\n# 备份说明\r\n\r\n[设置]\r\n帮助提醒=打开\r\n"
+                                 "\r\n[运行次数]\r\n次数=1\r\n"));
+  EXPECT_EQ(platform::IniFile(path).read("数据备份目录", "路径"), "D:\\试剂管理系统数据_备份");
 }
 
 }  // namespace

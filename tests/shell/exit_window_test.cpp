@@ -111,6 +111,22 @@ TEST_F(ExitWindowTest, WithoutAConnectionTheDialogClosesAndTheProgramGoesOn) {
   EXPECT_TRUE(quit_codes.empty());
 }
 
+TEST_F(ExitWindowTest, AnExitRowThatWaitedInVainForTheWriteLockIsWrittenOnceItClearsUnderTheWaitCursor) {
+  testing_support::WriteLockHeldElsewhere lock(db());
+  desktop->modal_handlers.push_back([&](QDialog& dialog) {
+    auto& exit = dynamic_cast<shell::ExitWindow&>(dialog);
+    lock.watch(exit.外部数据库1);
+    exit.图形按钮_直接退出->click();
+  });
+  shell::open_exit_dialog();
+  EXPECT_TRUE(lock.released);
+  EXPECT_EQ(lock.waits, 2);
+  EXPECT_TRUE(lock.wait_cursor_shown);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(quit_codes, std::vector<int>{0});
+  EXPECT_EQ(log_events(), QStringList{"登陆退出/退出管理系统"});
+}
+
 TEST(BackupFileName, UserNamesCannotLeaveTheFolder) {
   const QDateTime at(QDate(2017, 3, 11), QTime(8, 5, 0));
   EXPECT_EQ(core::backup_file_path("/data/备份", "管理员", at), "/data/备份/5.0版管理员于2017年3月11日8时5分备份.bak");

@@ -336,3 +336,19 @@ TEST_F(LoginTest, PasswordRecheckAcceptsOnlyTheUsersOwnPassword) {
   EXPECT_TRUE(core::recheck_login_password(db(), title, refusal));
   EXPECT_EQ(desktop->messages.size(), 1u);
 }
+
+TEST_F(LoginTest, ALoginRowThatWaitedInVainForTheWriteLockIsWrittenOnceItClears) {
+  shell::LoginWindow login;
+  ASSERT_TRUE(login.login_window_created());
+  login.show();
+  {
+    testing_support::WriteLockHeldElsewhere lock(db());
+    lock.watch(login.外部数据库1);
+    login.编辑框_登陆密码->setText(kAdminPassword);
+    login.log_in();
+    EXPECT_TRUE(lock.released);
+    EXPECT_EQ(lock.waits, 2);
+  }
+  ASSERT_NE(login.main_window(), nullptr);
+  EXPECT_EQ(log_rows("登陆退出", "登陆管理系统"), 1);
+}

@@ -3,7 +3,10 @@
 // test, and the backup folder inside the run directory.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <vector>
 
@@ -19,6 +22,32 @@
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace testing_support {
+
+// Another connection holds the write lock. The watched connection's first wait for it runs out
+// (as the five-second wait would); its next wait sees the lock released.
+class WriteLockHeldElsewhere {
+ public:
+  explicit WriteLockHeldElsewhere(platform::Database& holder) : holder_(holder) { EXPECT_TRUE(holder_.begin()); }
+  ~WriteLockHeldElsewhere() {
+    if (!released) holder_.rollback();
+  }
+  void watch(platform::Database& waiting) { sqlite3_busy_handler(waiting.handle(), &WriteLockHeldElsewhere::busy, this); }
+
+  int waits = 0;
+  bool released = false;
+  bool wait_cursor_shown = true;  // on every wait
+
+ private:
+  static int busy(void* self, int) {
+    auto* me = static_cast<WriteLockHeldElsewhere*>(self);
+    const QCursor* cursor = QApplication::overrideCursor();
+    me->wait_cursor_shown = me->wait_cursor_shown && cursor && cursor->shape() == Qt::WaitCursor;
+    if (++me->waits == 1) return 0;
+    if (!me->released) me->released = me->holder_.commit();
+    return 1;
+  }
+  platform::Database& holder_;
+};
 
 class ShellFixture : public AppFixture {
  protected:

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHostInfo>
 #include <QProcess>
 #include <QSignalSpy>
@@ -8,9 +13,10 @@
 
 #include "shell/single_instance.h"
 #include "shell/start.h"
-#include "support/fixture.h"
+#include "shell/start_fixture.h"
+#include "support/unprivileged.h"
 
-class SingleInstanceTest : public testing_support::AppFixture {};
+class SingleInstanceTest : public testing_support::StartFixture {};
 
 TEST_F(SingleInstanceTest, ASecondCopyIsRefusedAndAsksTheFirstToShowItself) {
   shell::SingleInstance first(run_dir());
@@ -54,4 +60,29 @@ TEST_F(SingleInstanceTest, ALockLeftByACopyThatCrashedDoesNotBlockTheNextStart) 
 
   shell::SingleInstance next(run_dir());
   EXPECT_TRUE(next.acquire());
+}
+
+TEST_F(SingleInstanceTest, TheSocketLivesInTheUsersRuntimeFolder) {
+  shell::SingleInstance first(run_dir());
+  ASSERT_TRUE(first.acquire());
+  EXPECT_TRUE(first.server_name().startsWith(runtime_dir() + "/")) << first.server_name().toStdString();
+  EXPECT_TRUE(QFileInfo(first.server_name()).exists());
+}
+
+TEST_F(SingleInstanceTest, AReadOnlyRunDirectoryStillAllowsOneCopyOnly) {
+  testing_support::hand_over_to_unprivileged_user(run_dir());
+  testing_support::hand_over_to_unprivileged_user(runtime_dir());
+  testing_support::set_mode(run_dir(), 0555);
+  EXPECT_EXIT(
+      {
+        if (!testing_support::drop_to_unprivileged_user()) std::_Exit(2);
+        shell::SingleInstance first(run_dir());
+        const bool first_runs = first.acquire();
+        shell::SingleInstance second(run_dir());
+        const bool second_runs = second.acquire();
+        std::fprintf(stderr, "first %d second %d\n", first_runs, second_runs);
+        std::_Exit(first_runs && !second_runs ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  testing_support::set_mode(run_dir(), 0700);
 }

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/backup.h"
+#include "core/installation.h"
+#include "platform/database.h"
+#include "platform/gbk.h"
+#include "support/fixture.h"
+#include "support/unprivileged.h"
+
+namespace {
+
+QByteArray bytes_of(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void put_bytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+mode_t mode_of(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+
+}  // namespace
+
+class InstallationTest : public testing_support::AppFixture {
+ protected:
+  QStringList files_in_run_directory() {
+    QStringList out;
+    for (const QString& sub : {QString(), QStringLiteral("/date")})
+      for (const QFileInfo& f : QDir(run_dir() + sub).entryInfoList(QDir::Files | QDir::Hidden))
+        out << f.fileName() + ":" + QString::number(f.size());
+    return out;
+  }
+};
+
+// install.ini beside a database holds the keys that wrote it: a damaged one stops the start.
+TEST_F(InstallationTest, ADamagedInstallIniBesideADatabaseRefusesTheStartAndChangesNothing) {
+  const QByteArray good = bytes_of(core::install_ini_path());
+  ASSERT_TRUE(good.contains("database_key"));
+  const QByteArray cut = good.left(good.indexOf("database_key=") + QByteArray("database_key=").size() + 4);
+  struct Case {
+    const char* what;
+    std::optional<QByteArray> content;  // nullopt: no file
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt},
+      {"truncated", cut},
+      {"garbled", QByteArray("\x8f\x01\xfe\xff[ci\x00pher]\x9a\n", 14)},
+      {"key-less", QByteArray("[upgrade]\naccess_code=508236174\n")},
+      {"a key of the wrong shape", QByteArray(good).replace("WXYZ", "wx")},
+      {"GBK instead of UTF-8", platform::to_gbk(QString::fromUtf8(good))},
+      {"empty", QByteArray()},
+  };
+  db().close();
+  const QByteArray database = bytes_of(core::database_path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.content) put_bytes(core::install_ini_path(), *c.content);
+    else QFile::remove(core::install_ini_path());
+    const QStringList files_before = files_in_run_directory();
+
+    const core::StartCheck check = core::prepare_installation();
+    EXPECT_FALSE(check.ok);
+    EXPECT_TRUE(check.message.contains("〖" + core::install_ini_path() + "〗")) << check.message.toStdString();
+    EXPECT_TRUE(check.message.contains("软件不能启动"));
+    EXPECT_EQ(files_in_run_directory(), files_before);
+    EXPECT_EQ(bytes_of(core::database_path()), database);
+    if (c.content) EXPECT_EQ(bytes_of(core::install_ini_path()), *c.content);
+  }
+}
+
+TEST_F(InstallationTest, ADamagedInstallIniWithoutADatabaseIsLeftForTheUserToMend) {
+  db().close();
+  for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(core::database_path() + suffix);
+  put_bytes(core::install_ini_path(), "[cipher]\nsettings_key=ABC\n");
+  EXPECT_FALSE(core::prepare_installation().ok);
+  EXPECT_FALSE(QFileInfo::exists(core::database_path()));
+  EXPECT_EQ(bytes_of(core::install_ini_path()), "[cipher]\nsettings_key=ABC\n");
+}
+
+// A start killed while it builds the database leaves no half-made database behind; the next
+// start removes the remains and installs cleanly.
+TEST(FirstStartKilled, TheNextStartInstallsCleanly) {
+  for (const int statements_before_kill : {1, 8, 40}) {
+    SCOPED_TRACE(statements_before_kill);
+    QTemporaryDir dir;
+    core::set_run_directory(dir.path());
+    static int kill_after;
+    kill_after = statements_before_kill;
+    EXPECT_EXIT(
+        {
+          sqlite3_auto_extension(reinterpret_cast<void (*)()>(+[](sqlite3* db, char**, const void*) -> int {
+            sqlite3_trace_v2(
+                db, SQLITE_TRACE_STMT,
+                [](unsigned, void*, void*, void*) -> int {
+                  if (--kill_after == 0) std::_Exit(9);
+                  return 0;
+                },
+                nullptr);
+            return SQLITE_OK;
+          }));
+          core::ensure_installation();
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(9), "");
+    EXPECT_FALSE(QFileInfo::exists(core::database_path()));
+
+    const core::StartCheck check = core::prepare_installation();
+    ASSERT_TRUE(check.ok) << check.message.toStdString();
+    // The temporary file is gone.
+    EXPECT_EQ(QDir(dir.path() + "/date").entryList(QDir::Files | QDir::Hidden).join(","), "ljsjk.db");
+    platform::Database db;
+    ASSERT_TRUE(db.open(core::database_path()));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM 报表打印设置").toInt(), 6);
+  }
+}
+
+TEST(FirstStart, DatabaseKeysAndBackupsAreForTheUserOnly) {
+  const mode_t previous = ::umask(022);
+  QTemporaryDir home;
+  const QString run = home.path() + "/reagent-store";
+  core::set_run_directory(run);
+  ASSERT_TRUE(core::ensure_installation());
+  EXPECT_EQ(mode_of(run), 0700u);
+  EXPECT_EQ(mode_of(run + "/date"), 0700u);
+  EXPECT_EQ(mode_of(core::database_path()), 0600u);
+  EXPECT_EQ(mode_of(core::install_ini_path()), 0600u);
+
+  platform::Database db;
+  ASSERT_TRUE(db.open(core::database_path()));
+  const QString backup = home.path() + "/备份/copy.bak";
+  ASSERT_TRUE(core::back_up_database_to(db, backup));
+  EXPECT_EQ(mode_of(home.path() + "/备份"), 0700u);
+  EXPECT_EQ(mode_of(backup), 0600u);
+  ::umask(previous);
+}
+
+TEST_F(InstallationTest, ADatabaseThatCannotBeWrittenIsRefusedAtStartWithTheReason) {
+  db().close();
+  struct Case {
+    const char* what;
+    mode_t file_mode;
+    mode_t folder_mode;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"read-only file", 0444, 0777, "文件是只读的或没有写入权限"},
+      {"read-only folder", 0666, 0555, "它所在的文件夹〖"},
+  };
+  testing_support::hand_over_to_unprivileged_user(run_dir());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::set_mode(core::database_path(), c.file_mode);
+    testing_support::set_mode(run_dir() + "/date", c.folder_mode);
+    EXPECT_EXIT(
+        {
+          if (!testing_support::drop_to_unprivileged_user()) std::_Exit(2);
+          const core::StartCheck check = core::prepare_installation();
+          std::fprintf(stderr, "%s\n", check.message.toUtf8().constData());
+          const bool named = check.message.contains("软件数据库〖" + core::database_path() + "〗不能写入：");
+          std::_Exit(!check.ok && named && check.message.contains(QString::fromUtf8(c.reason)) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+  testing_support::set_mode(run_dir() + "/date", 0700);
+  testing_support::set_mode(core::database_path(), 0600);
+}

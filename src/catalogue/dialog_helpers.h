@@ -3,16 +3,20 @@
 // the message call and the push-button maker.
 #include <QString>
 
+#include "core/message_titles.h"
+
 class QPushButton;
 class QRect;
 class QWidget;
 
 namespace catalogue {
 
-inline const QString kTipTitle = QStringLiteral("禾檀软件友情提示：");       // full-width colon
-inline const QString kTipTitleAscii = QStringLiteral("禾檀软件友情提示:");  // ASCII colon
-inline const QString kTipTitleShort = QStringLiteral("禾檀软件友情提示");
-inline const QString kFriendlyTitle = QStringLiteral("禾檀友情提示");
+using core::kFailureTitle;
+using core::kFriendlyTitle;
+using core::kSuccessTitle;
+using core::kTipTitle;
+using core::kTipTitleAscii;
+using core::kTipTitleShort;
 inline const QString kQueryFailed = QStringLiteral("数据库查询失败，请稍后重试！");
 
 // A message box over `parent` (flags and answers as platform::Desktop::message).

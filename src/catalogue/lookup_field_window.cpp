@@ -39,7 +39,7 @@ void refill_combo(platform::ComboBox& combo, const std::vector<LookupValue>& val
 }  // namespace
 
 bool open_lookup_field_window(QWidget* opener, int category, const QString& lookup_opener) {
-  if (!core::check_permission(1, core::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), opener)) return false;
+  if (!core::check_right(core::rights::kLookupFields, opener)) return false;
   if (category != kKeepLookupCategory) catalogue_values().lookup_category = category;
   catalogue_values().lookup_opener = lookup_opener;
   return show_lookup_field_window(opener);
@@ -231,7 +231,7 @@ void LookupFieldWindow::modify_lookup_value() {
   const QString failed = QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗修改失败！");
   // No value row current (the heading row, or nothing listed): no row is changed.
   if (listed_category_ == 0 || row < 1) {
-    message(failed, platform::kIconInformation, QStringLiteral("失败"), this);
+    message(failed, platform::kIconInformation, kFailureTitle, this);
     return;
   }
   const QString text = 编辑框_信息操作框->text();
@@ -239,11 +239,11 @@ void LookupFieldWindow::modify_lookup_value() {
   const LookupStatus status = update_lookup_value(外部数据库1, listed_category_, lookup_field_name_, id, text);
   if (status == LookupStatus::Done) {
     message(QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗修改成功！"), platform::kIconInformation,
-            QStringLiteral("成功"), this);
+            kSuccessTitle, this);
     list_lookup_values();
     refresh_lookup_combos(opener_, 外部数据库1);
   } else if (!report_refused_text(status, text, QStringLiteral("修改"))) {
-    message(failed, platform::kIconInformation, QStringLiteral("失败"), this);
+    message(failed, platform::kIconInformation, kFailureTitle, this);
   }
 }
 

@@ -56,8 +56,8 @@ const std::array<QString, kPartnerDocuments>& preview_words(PartnerMode mode) {
 }  // namespace
 
 bool open_partner_window(QWidget* owner, PartnerMode mode) {
-  if (!core::check_permission(partner_permission_position(mode), core::CheckKind::GrantedOnOne,
-                             QStringLiteral("使用本功能"), owner))
+  if (!core::check_right(
+          mode == PartnerMode::Supplier ? core::rights::kSuppliers : core::rights::kManufacturers, owner))
     return false;
   return show_partner_window(owner, mode);
 }
@@ -328,10 +328,10 @@ void PartnerWindow::modify_partner() {
   }
   const PartnerStatus status = update_partner(外部数据库1, mode_, record_from_fields());
   if (status == PartnerStatus::Done) {
-    message(word + QStringLiteral("信息资料修改成功"), platform::kIconInformation, QStringLiteral("成功"), this);
+    message(word + QStringLiteral("信息资料修改成功"), platform::kIconInformation, kSuccessTitle, this);
     refresh_after_change();
   } else if (!report_refused_name(status, name, QStringLiteral("修改"))) {
-    message(word + QStringLiteral("信息资料修改失败"), platform::kIconInformation, QStringLiteral("失败"), this);
+    message(word + QStringLiteral("信息资料修改失败"), platform::kIconInformation, kFailureTitle, this);
   }
 }
 

@@ -144,7 +144,7 @@ void BarcodePanel::paintEvent(QPaintEvent* event) {
 }
 
 bool open_reagent_editor(QWidget* owner) {
-  if (!core::check_permission(4, core::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), owner)) return false;
+  if (!core::check_right(core::rights::kReagentCatalogue, owner)) return false;
   ReagentEditorWindow window(owner);
   if (!window.connected()) return false;
   desktop().run_modal(window);
@@ -1295,7 +1295,7 @@ void ReagentEditorWindow::define_barcodes_in_batch() {
   const auto typed = desktop().input_text(QStringLiteral("请输入你的登陆密码:"), QStringLiteral("批量定义条码密码输入窗口"),
                                           QString(), true, this);
   if (!typed) return;
-  if (!user_password_matches(外部数据库1, core::session().current_user_id.toLongLong(), *typed)) {
+  if (!core::login_password_matches(外部数据库1, core::session().current_user_id.toLongLong(), *typed)) {
     desktop().message(QStringLiteral("密码不正确,批量定义条码信息失败，请重新输入验证密码!"), platform::kIconWarning,
                       kTipTitleAscii, this);
     return;
@@ -1327,8 +1327,7 @@ void ReagentEditorWindow::define_barcodes_in_batch() {
 }
 
 void ReagentEditorWindow::print_current_barcode() {
-  if (!core::check_permission_worded(33, core::CheckKind::RefusedOnZero,
-                                    QStringLiteral("〗目前没有打印条形码权限，如果要使用本功能请与管理员联系！"), this))
+  if (!core::check_right(core::rights::kBarcodePrinting, this))
     return;
   画板1->setFrameShape(QFrame::NoFrame);
   draw_barcode_preview();

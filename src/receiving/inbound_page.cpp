@@ -30,6 +30,7 @@
 #include "platform/tree.h"
 #include "receiving/receipt_data.h"
 #include "movements/slip_numbers.h"
+#include "core/message_titles.h"
 
 // Every control carries its member name as its object name.
 #define NAME_CONTROL(member) (member)->setObjectName(QStringLiteral(#member))
@@ -38,7 +39,7 @@ namespace receiving {
 
 namespace {
 
-const QString kTitle = QStringLiteral("禾檀软件友情提示：");
+const QString& kTitle = core::kTipTitle;
 const QString kRecorderPrompt = QStringLiteral("右键单击导入温度记录仪文件");
 const QString kSearchListKey = QStringLiteral("入库试剂信息检索列表");
 const QString kSearchDefaultWidths = QStringLiteral("38,68,113,71,71,64,74,198,138,0,0");
@@ -527,17 +528,17 @@ void InboundPage::toggle_supplier_restriction() {
 }
 
 void InboundPage::open_reagent_editor_from_receiving() {
-  if (!core::check_permission(4, core::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), window())) return;
+  if (!core::check_right(core::rights::kReagentCatalogue, window())) return;
   if (open_reagent_editor_window) open_reagent_editor_window();
 }
 
 void InboundPage::open_supplier_editor_from_receiving() {
-  if (!core::check_permission(2, core::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), window())) return;
+  if (!core::check_right(core::rights::kSuppliers, window())) return;
   if (open_partner_window) open_partner_window(QStringLiteral("供应商管理"));
 }
 
 void InboundPage::open_storage_places_from_receiving() {
-  if (!core::check_permission(1, core::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), window())) return;
+  if (!core::check_right(core::rights::kLookupFields, window())) return;
   catalogue::catalogue_values().lookup_category = 5;
   catalogue::catalogue_values().lookup_opener = QStringLiteral("主窗口");
   if (!open_lookup_field_window) return;
@@ -546,7 +547,7 @@ void InboundPage::open_storage_places_from_receiving() {
 }
 
 void InboundPage::open_order_receiving_from_receiving() {
-  if (!core::check_permission(29, core::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), window())) return;
+  if (!core::check_right(core::rights::kReceivingFromOrders, window())) return;
   if (open_order_receiving_window) open_order_receiving_window();
 }
 
@@ -792,7 +793,7 @@ void InboundPage::check_inbound_expiry_text() {
     return;
   }
   platform::desktop().message(QStringLiteral("有效期的日期值非法,请重新输入!"),
-                              platform::kIconInformation | platform::kOk, QStringLiteral("禾檀软件友情提示:"),
+                              platform::kIconInformation | platform::kOk, core::kTipTitleAscii,
                               window());
   // The focus is still on its way to the next box; bring it back once it has arrived.
   QTimer::singleShot(0, 编辑框_有效期, [box = 编辑框_有效期] {
@@ -945,7 +946,7 @@ void InboundPage::save_message(const QString& text, int icon) {
 void InboundPage::save_inbound() {
   const int info = platform::kIconInformation;
   const int warning = platform::kIconWarning;
-  if (!core::check_permission(5, core::CheckKind::RefusedOnZero, QStringLiteral("试剂入库"), window())) return;
+  if (!core::check_right(core::rights::kReceiving, window())) return;
 
   const int row = 高级表格_检索->current_row();
   if (row < 1 || row >= 高级表格_检索->row_count()) {

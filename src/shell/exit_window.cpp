@@ -13,10 +13,11 @@
 #include "platform/desktop.h"
 #include "platform/ini_file.h"
 #include "platform/texts.h"
+#include "core/message_titles.h"
 
 namespace shell {
 namespace {
-const QString kTitle = QStringLiteral("禾檀软件友情提示:");
+const QString& kTitle = core::kTipTitleAscii;
 }
 
 ExitWindow::ExitWindow(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {

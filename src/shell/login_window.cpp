@@ -23,11 +23,12 @@
 #include "platform/combo.h"
 #include "platform/desktop.h"
 #include "platform/ini_file.h"
+#include "core/message_titles.h"
 
 namespace shell {
 namespace {
 
-const QString kNoticeTitle = QStringLiteral("禾檀软件友情提示：");
+const QString& kNoticeTitle = core::kTipTitle;
 const QString kSuperUser = QStringLiteral("超级用户");
 const QString kDepartmentLeader = QStringLiteral("部门组长");
 

@@ -407,6 +407,9 @@ void ReagentEditorWindow::connect_handlers() {
           [this](const QPoint& at) { show_certificate_picture_menu(kRegisterFormPicture, at); });
 
   connect(&catalogue_events(), &CatalogueEvents::manufacturers_changed, this, &ReagentEditorWindow::reload_makers);
+  connect(&catalogue_events(), &CatalogueEvents::lookup_values_changed, this, [this](int category) {
+    if (category == kReagentGroups || category == kUnits) reload_units_and_groups();
+  });
 
   build_hops();
 }
@@ -1249,7 +1252,8 @@ void ReagentEditorWindow::fill_registration_number_template() {
 }
 
 void ReagentEditorWindow::open_lookup_list(int category) {
-  // The lookup window refills the two boxes by itself; what they showed is chosen again after.
+  // The boxes are reloaded on each change the lookup window announces; what they showed is
+  // chosen again after.
   const QString unit = chosen_unit();
   const QString group = chosen_group();
   open_lookup_field_window(this, category, kLookupOpenerReagentEditor);

@@ -18,6 +18,8 @@
 #include "core/session.h"
 #include "catalogue/catalogue_events.h"
 #include "catalogue/catalogue_values.h"
+#include "catalogue/lookup_data.h"
+#include "catalogue/lookup_field_window.h"
 #include "platform/colours.h"
 #include "platform/combo.h"
 #include "platform/database.h"
@@ -351,6 +353,10 @@ void InboundPage::connect_controls() {
           [this] { core::save_column_widths(*高级表格_检索, kSearchListKey); });
   connect(&catalogue::catalogue_events(), &catalogue::CatalogueEvents::suppliers_changed, this,
           &InboundPage::reload_suppliers);
+  connect(&catalogue::catalogue_events(), &catalogue::CatalogueEvents::lookup_values_changed, this,
+          [this](int category) {
+            if (category == catalogue::kStoragePlaces) reload_storage_places();
+          });
 
   for (QWidget* w : std::initializer_list<QWidget*>{
            编辑框_入库单号, 组合框_供应商, 编辑框_发票号, 编辑框_试剂名称拼音, 编辑框_试剂批号, 编辑框_有效期,
@@ -539,8 +545,8 @@ void InboundPage::open_supplier_editor_from_receiving() {
 
 void InboundPage::open_storage_places_from_receiving() {
   if (!core::check_right(core::rights::kLookupFields, window())) return;
-  catalogue::catalogue_values().lookup_category = 5;
-  catalogue::catalogue_values().lookup_opener = QStringLiteral("主窗口");
+  catalogue::catalogue_values().lookup_category = catalogue::kStoragePlaces;
+  catalogue::catalogue_values().lookup_opener = catalogue::kLookupOpenerMain;
   if (!open_lookup_field_window) return;
   open_lookup_field_window();
   reload_storage_places();

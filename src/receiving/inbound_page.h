@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/main_frame.h"
+#include "core/page.h"
 
 class QCheckBox;
 class QFrame;
@@ -26,7 +27,7 @@ struct ReagentHit;
 // Page 1 of the main window: receiving batches into stock, one line at a time, on slips.
 // The controls are the main window's as far as the other receiving windows are concerned, so
 // they are public and carry their names as object names.
-class InboundPage : public QWidget {
+class InboundPage : public QWidget, public core::Page {
   Q_OBJECT
  public:
   explicit InboundPage(core::MainFrame& frame, QWidget* parent = nullptr);
@@ -37,6 +38,10 @@ class InboundPage : public QWidget {
   // After the main window was maximised or restored: lays the page out again and leaves every
   // list, choice and typed text as it is.
   void lay_out_inbound_page();
+
+  // As a page of the main window; the set-up attaches the help tips itself.
+  void page_setup() override { inbound_page_setup(); }
+  void relayout() override { lay_out_inbound_page(); }
 
   // Slip numbers.
   void next_inbound_slip_number();

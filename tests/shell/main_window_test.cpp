@@ -14,6 +14,7 @@
 
 #include "shell/exit_window.h"
 #include "shell/main_window.h"
+#include "shell/placeholder_pages.h"
 #include "shell/shell_test_fixture.h"
 #include "platform/barcode_control.h"
 #include "receiving/inbound_page.h"
@@ -175,12 +176,12 @@ TEST_F(MainWindowTest, SizeToggleSetsTheShownPageUpAgain) {
 
 TEST_F(MainWindowTest, QueryPageComesBackToItsLastSubPage) {
   QTest::mouseClick(window->标签_报表查询, Qt::LeftButton);
-  window->setup_stock_query_subpage();  // the user runs a stock query
+  window->query_page()->setup_stock_query_subpage();  // the user runs a stock query
   QTest::mouseClick(window->标签_试剂入库, Qt::LeftButton);
   QTest::mouseClick(window->标签_报表查询, Qt::LeftButton);
   EXPECT_EQ(core::program_values().last_query_kind, 2);
   EXPECT_EQ(core::program_values().current_query_page, 4);
-  window->setup_general_ledger_subpage();
+  window->query_page()->setup_general_ledger_subpage();
   window->toggle_main_window_size();
   EXPECT_EQ(core::program_values().current_query_page, 5);
   EXPECT_EQ(tab(), 4);

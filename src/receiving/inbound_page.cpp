@@ -10,7 +10,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
-#include <cmath>
 
 #include "core/installation.h"
 #include "core/page_helpers.h"
@@ -30,6 +29,7 @@
 #include "platform/ini_file.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
+#include "receiving/inbound_checks.h"
 #include "receiving/receipt_data.h"
 #include "movements/slip_numbers.h"
 #include "core/message_titles.h"
@@ -949,78 +949,47 @@ void InboundPage::save_message(const QString& text, int icon) {
   platform::desktop().message(text, icon | platform::kOk, kTitle, window());
 }
 
+void InboundPage::focus_field(InboundField field) {
+  switch (field) {
+    case InboundField::None: break;
+    case InboundField::Supplier: drop_down(组合框_供应商); break;
+    case InboundField::Invoice: 编辑框_发票号->setFocus(); break;
+    case InboundField::ReagentSearch: 编辑框_试剂名称拼音->setFocus(); break;
+    case InboundField::Batch: 编辑框_试剂批号->setFocus(); break;
+    case InboundField::Expiry: 编辑框_有效期->setFocus(); break;
+    case InboundField::StoragePlace: drop_down(组合框_存放地点); break;
+    case InboundField::Quantity: 编辑框_数量->setFocus(); break;
+    case InboundField::Price: 编辑框_单价->setFocus(); break;
+  }
+}
+
 void InboundPage::save_inbound() {
-  const int info = platform::kIconInformation;
-  const int warning = platform::kIconWarning;
   if (!core::check_right(core::rights::kReceiving, window())) return;
 
   const int row = 高级表格_检索->current_row();
-  if (row < 1 || row >= 高级表格_检索->row_count()) {
-    save_message(QStringLiteral("请在检索列表中选择入库试剂后方可进行〖试剂入库操作〗！"), info);
-    return;
-  }
-  if (组合框_供应商->current_index() < 0) {
-    save_message(QStringLiteral("供应商不能为空，请选择供应商后再进行〖试剂入库操作〗！"), info);
-    drop_down(组合框_供应商);
-    return;
-  }
-  if (编辑框_发票号->text().isEmpty()) {
-    save_message(QStringLiteral("发票号不能为空，请填写试剂后再进行〖试剂入库操作〗！"), info);
-    编辑框_发票号->setFocus();
-    return;
-  }
-  const QString name = 编辑框_试剂名称->text();
-  if (name.isEmpty()) {
-    save_message(QStringLiteral("试剂名称不能为空，请填写试剂后再进行〖试剂入库操作〗！"), info);
-    编辑框_试剂名称拼音->setFocus();
-    return;
-  }
-  if (选择框_必输批号->isChecked() && 编辑框_试剂批号->text().isEmpty()) {
-    save_message(QStringLiteral("你已设定试剂批号为空不能入库，若要执行批号为空入库，请取消〖必输批号〗！"), info);
-    编辑框_试剂批号->setFocus();
-    return;
-  }
-  const QDateTime expiry = platform::to_date_time(编辑框_有效期->text());
-  if (选择框_限定过期入库->isChecked() && !platform::is_no_date(expiry)) {
-    const double days = QDateTime(expiry.date(), QTime(0, 0)).msecsTo(platform::desktop().now()) / 86400000.0;
-    if (days > platform::kTolerance) {
-      save_message(QStringLiteral("试剂名称[") + name + QStringLiteral("]已过期[ ") +
-                       QString::number(static_cast<qint64>(std::ceil(days))) +
-                       QStringLiteral(" ]天,你已设定过期试剂无法入库，若要执行本次入库，请取消〖限定效期〗！"),
-                   warning);
-      编辑框_有效期->setFocus();
-      return;
-    }
-  }
-  if (platform::is_no_date(expiry)) {
-    save_message(
-        QStringLiteral("你所输入的试剂有效期非法,请重新输入,输入格式如：20161218；或 2016-12-18 或 2016.12.18！"),
-        warning);
-    编辑框_有效期->setFocus();
-    return;
-  }
-  if (编辑框_包装单位->text().isEmpty()) {
-    save_message(QStringLiteral("包装单位称不能为空，请填写包装单位后再进行〖试剂入库操作〗！"), info);
-    return;
-  }
   const int place = chosen_storage_place();
-  if (place < 0) {
-    save_message(QStringLiteral("存放地点不能为空，请选择存放地点后再进行〖试剂入库操作〗！"), info);
-    drop_down(组合框_存放地点);
+  InboundEntry entry;
+  entry.reagent_picked = row >= 1 && row < 高级表格_检索->row_count();
+  entry.supplier_chosen = 组合框_供应商->current_index() >= 0;
+  entry.invoice_number = 编辑框_发票号->text();
+  entry.reagent_name = 编辑框_试剂名称->text();
+  entry.batch_required = 选择框_必输批号->isChecked();
+  entry.batch = 编辑框_试剂批号->text();
+  entry.refuse_expired = 选择框_限定过期入库->isChecked();
+  entry.expiry_text = 编辑框_有效期->text();
+  entry.unit = 编辑框_包装单位->text();
+  entry.storage_place_chosen = place >= 0;
+  entry.quantity_text = 编辑框_数量->text();
+  entry.price_text = 编辑框_单价->text();
+  if (const auto refusal = validate_inbound_entry(entry, platform::desktop().now())) {
+    platform::desktop().message(refusal->text, refusal->icon, refusal->title, window());
+    focus_field(refusal->field);
     return;
   }
-  const double quantity = platform::to_number(编辑框_数量->text());
-  if (!(quantity > platform::kTolerance)) {
-    save_message(QStringLiteral("试剂〖入库数量〗必需大于零，请修改后再进行试剂入库操作！"), warning);
-    编辑框_数量->setFocus();
-    return;
-  }
-  const double price = platform::to_number(编辑框_单价->text());
-  if (!(price > platform::kTolerance)) {
-    save_message(QStringLiteral("试剂〖入库单价〗必需大于零，请修改后再进行试剂入库操作！"), warning);
-    编辑框_单价->setFocus();
-    return;
-  }
+  const QString& name = entry.reagent_name;
+  const QDateTime expiry = platform::to_date_time(entry.expiry_text);
+  const double quantity = platform::to_number(entry.quantity_text);
+  const double price = platform::to_number(entry.price_text);
 
   ReceiptLine line;
   line.slip_number = 编辑框_入库单号->text();
@@ -1046,11 +1015,11 @@ void InboundPage::save_inbound() {
       QStringLiteral("入库[") + name + QStringLiteral("]") + 编辑框_数量->text() + 编辑框_包装单位->text();
 
   if (save_receipt(frame_.database(), line, log_event) < 0) {
-    save_message(QStringLiteral("很遗憾，试剂〖") + name + QStringLiteral("〗入库失败！"), info);
+    save_message(QStringLiteral("很遗憾，试剂〖") + name + QStringLiteral("〗入库失败！"), platform::kIconInformation);
     外形框_入库金额显示->hide();
     return;
   }
-  save_message(QStringLiteral("恭喜你，试剂〖 ") + name + QStringLiteral(" 〗已成功入库！"), info);
+  save_message(QStringLiteral("恭喜你，试剂〖 ") + name + QStringLiteral(" 〗已成功入库！"), platform::kIconInformation);
   show_inbound_slip();
   编辑框_单价->clear();
   编辑框_数量->clear();

@@ -5,6 +5,7 @@
 
 #include "core/main_frame.h"
 #include "core/page.h"
+#include "receiving/inbound_checks.h"
 
 class QCheckBox;
 class QFrame;
@@ -174,6 +175,8 @@ class InboundPage : public QWidget, public core::Page {
   void drop_down(platform::ComboBox* combo);
   // Shows a message of the save under its title; returns nothing, the caller stops.
   void save_message(const QString& text, int icon);
+  // Where a refused save sends the focus.
+  void focus_field(InboundField field);
 
   core::MainFrame& frame_;
   bool search_grid_ready_ = false;

@@ -12,6 +12,7 @@
 #include "catalogue/catalogue_values.h"
 #include "catalogue/dialog_helpers.h"
 #include "catalogue/lookup_data.h"
+#include "catalogue/window_checks.h"
 #include "platform/combo.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
@@ -171,11 +172,11 @@ void LookupFieldWindow::show_lookup_value_text() {
 
 void LookupFieldWindow::add_lookup_value() {
   const int category = selected_category();
-  if (category == 0) {
-    message(QStringLiteral("请先在左侧选择要添加记录的字段！"), platform::kIconWarning, kTipTitle, this);
+  const QString text = 编辑框_信息操作框->text();
+  if (const auto refusal = validate_lookup_add(category, text)) {
+    message(refusal->text, refusal->icon, refusal->title, this);
     return;
   }
-  const QString text = 编辑框_信息操作框->text();
   const LookupAdded added = insert_lookup_value(外部数据库1, category, lookup_field_name_, text);
   if (added.status == LookupStatus::Done) {
     message(QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗添加成功！"), platform::kOk,
@@ -192,12 +193,11 @@ void LookupFieldWindow::add_lookup_value() {
 void LookupFieldWindow::modify_lookup_value() {
   const int row = 高级表格1->current_row();
   const QString failed = QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗修改失败！");
-  // No value row current (the heading row, or nothing listed): no row is changed.
-  if (listed_category_ == 0 || row < 1) {
-    message(failed, platform::kIconInformation, kFailureTitle, this);
+  const QString text = 编辑框_信息操作框->text();
+  if (const auto refusal = validate_lookup_modify(listed_category_, row, text, lookup_field_name_)) {
+    message(refusal->text, refusal->icon, refusal->title, this);
     return;
   }
-  const QString text = 编辑框_信息操作框->text();
   const int id = 高级表格1->cell_text(row, 2).toInt();
   const LookupStatus status = update_lookup_value(外部数据库1, listed_category_, lookup_field_name_, id, text);
   if (status == LookupStatus::Done) {

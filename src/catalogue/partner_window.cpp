@@ -11,6 +11,7 @@
 #include "catalogue/catalogue_events.h"
 #include "catalogue/certificate_preview_window.h"
 #include "catalogue/dialog_helpers.h"
+#include "catalogue/window_checks.h"
 #include "catalogue/pictures.h"
 #include "platform/combo.h"
 #include "platform/date_box.h"
@@ -301,8 +302,8 @@ PartnerRecord PartnerWindow::record_from_fields() const {
 void PartnerWindow::add_partner() {
   const QString name = 编辑框_名称->text();
   const QString word = partner_table_word(mode_);
-  if (name.isEmpty()) {
-    message(QStringLiteral("请输入名称内容后再进行添加操作！"), platform::kIconInformation, kTipTitleAscii, this);
+  if (const auto refusal = validate_partner_add(name)) {
+    message(refusal->text, refusal->icon, refusal->title, this);
     return;
   }
   const PartnerStatus status = insert_partner(外部数据库1, mode_, record_from_fields()).status;
@@ -316,14 +317,9 @@ void PartnerWindow::add_partner() {
 
 void PartnerWindow::modify_partner() {
   const QString word = partner_table_word(mode_);
-  if (current_partner_id() == 0) {
-    message(QStringLiteral("请选择你要修改的") + word + QStringLiteral("信息！"), platform::kIconInformation, kTipTitle,
-            this);
-    return;
-  }
   const QString name = 编辑框_名称->text();
-  if (name.isEmpty()) {
-    message(QStringLiteral("请输入名称内容后再进行修改操作！"), platform::kIconInformation, kTipTitleAscii, this);
+  if (const auto refusal = validate_partner_modify(current_partner_id(), name, word)) {
+    message(refusal->text, refusal->icon, refusal->title, this);
     return;
   }
   const PartnerStatus status = update_partner(外部数据库1, mode_, record_from_fields());

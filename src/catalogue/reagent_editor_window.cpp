@@ -36,6 +36,7 @@
 #include "catalogue/partner_window.h"
 #include "catalogue/pictures.h"
 #include "catalogue/reagent_barcodes.h"
+#include "catalogue/window_checks.h"
 #include "platform/barcode_control.h"
 #include "platform/colours.h"
 #include "platform/combo.h"
@@ -918,34 +919,36 @@ bool ReagentEditorWindow::in_add_state() const { return 超级按钮_添加记�
 QString ReagentEditorWindow::stored_barcode_text() const { return 编辑框_条形码->text() + 编辑框_校验->text(); }
 
 std::optional<Reagent> ReagentEditorWindow::checked_fields(qint64 id, bool* barcode_changed) {
-  auto refuse = [this](const QString& text, QWidget* focus = nullptr) {
-    desktop().message(text, platform::kIconInformation, kTipTitleAscii, this);
+  auto refuse = [this](const QString& text, int icon, const QString& title, QWidget* focus = nullptr) {
+    desktop().message(text, icon, title, this);
     if (focus) {
       focus->setFocus();
       if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->isVisible()) combo->showPopup();
     }
     return std::nullopt;
   };
-  const QString action = QStringLiteral("才能进行〖修改记录〗操作!");
-  if (编辑框_试剂名称->text().isEmpty()) return refuse(QStringLiteral("请输入试剂名称") + action);
-  if (编辑框_试题规格->text().isEmpty()) return refuse(QStringLiteral("请输入试剂规格") + action);
-  if (chosen_index(组合框_试剂单位) < 0) return refuse(QStringLiteral("请输入试剂单位") + action, 组合框_试剂单位);
-  if (platform::to_number(编辑框_可测人数->text()) < 0) return refuse(QStringLiteral("可测次数不能为负数!"));
-  if (chosen_index(组合框_试剂组别) < 0) return refuse(QStringLiteral("请输入试剂组别") + action, 组合框_试剂组别);
-  if (chosen_index(组合框_生产厂家) < 0)
-    return refuse(QStringLiteral("请输入试剂生产厂家") + action, 组合框_生产厂家);
-  if (编辑框_库存上限->text().isEmpty() || 编辑框_库存下限->text().isEmpty())
-    return refuse(QStringLiteral("试剂库存上限值、下限值为必填项，否软件库存报警功能将失效!"));
-  const double upper = platform::to_number(编辑框_库存上限->text());
-  const double lower = platform::to_number(编辑框_库存下限->text());
-  if (upper < 0 || lower < 0) return refuse(QStringLiteral("试剂上下限值不能小于0,请重新输入!"));
-  if (upper < lower) return refuse(QStringLiteral("试剂上限值不能小于下限值,请重新输入!"));
+  ReagentFields fields;
+  fields.name = 编辑框_试剂名称->text();
+  fields.spec = 编辑框_试题规格->text();
+  fields.unit_chosen = chosen_index(组合框_试剂单位) >= 0;
+  fields.tests_text = 编辑框_可测人数->text();
+  fields.group_chosen = chosen_index(组合框_试剂组别) >= 0;
+  fields.maker_chosen = chosen_index(组合框_生产厂家) >= 0;
+  fields.upper_limit_text = 编辑框_库存上限->text();
+  fields.lower_limit_text = 编辑框_库存下限->text();
+  if (const auto refusal = validate_reagent_fields(fields)) {
+    QWidget* const focus[] = {nullptr, 组合框_试剂单位, 组合框_试剂组别, 组合框_生产厂家};  // by ReagentField
+    return refuse(refusal->text, refusal->icon, refusal->title, focus[int(refusal->field)]);
+  }
+  const double upper = platform::to_number(fields.upper_limit_text);
+  const double lower = platform::to_number(fields.lower_limit_text);
 
   // A new reagent always stores its barcode; a shown one only when the box was changed.
   const bool changed = id == 0 || 编辑框_条形码->text() != shown_barcode_;
   if (barcode_changed) *barcode_changed = changed;
   if (changed && reagent_barcode_in_use(id))
-    return refuse(QStringLiteral("条码〖") + 编辑框_条形码->text() + QStringLiteral("〗已被使用,请重新输入!"));
+    return refuse(QStringLiteral("条码〖") + 编辑框_条形码->text() + QStringLiteral("〗已被使用,请重新输入!"),
+                  platform::kIconInformation, kTipTitleAscii);
 
   Reagent r;
   r.id = id;

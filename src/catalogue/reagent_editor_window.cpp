@@ -37,6 +37,7 @@
 #include "catalogue/pictures.h"
 #include "catalogue/reagent_barcodes.h"
 #include "catalogue/window_checks.h"
+#include "platform/key_hops.h"
 #include "platform/barcode_control.h"
 #include "platform/colours.h"
 #include "platform/combo.h"
@@ -416,29 +417,38 @@ void ReagentEditorWindow::connect_handlers() {
 }
 
 void ReagentEditorWindow::build_hops() {
-  hops_[编辑框_试剂名称] = {编辑框_试题规格, nullptr, nullptr};
-  hops_[编辑框_试题规格] = {编辑框_条形码, 编辑框_试剂名称, nullptr};
-  hops_[编辑框_条形码] = {组合框_试剂单位, 编辑框_试题规格, nullptr};
-  hops_[组合框_试剂单位] = {组合框_试剂组别, 编辑框_条形码, 组合框_试剂组别};
-  hops_[组合框_试剂组别] = {组合框_生产厂家, 组合框_试剂单位, 组合框_生产厂家};
-  hops_[组合框_生产厂家] = {编辑框_可测人数, 组合框_试剂组别, 编辑框_可测人数};
-  hops_[编辑框_可测人数] = {编辑框_库存下限, 组合框_生产厂家, nullptr};
-  hops_[编辑框_库存下限] = {编辑框_库存上限, 编辑框_可测人数, nullptr};
-  hops_[编辑框_库存上限] = {编辑框_批准文号, 编辑框_库存下限, nullptr};
-  hops_[编辑框_批准文号] = {编辑框_注册证号, 编辑框_库存上限, nullptr};
-  hops_[编辑框_注册证号] = {编辑框_招标编码, 编辑框_批准文号, nullptr};
-  hops_[编辑框_招标编码] = {日期框1, 编辑框_注册证号, nullptr};
-  hops_[组合框_是否停用] = {nullptr, 编辑框_条形码, nullptr};
-  for (const auto& [field, hop] : hops_) {
-    auto* widget = static_cast<QWidget*>(field);
+  highlight_.set_fields({编辑框_条形码, 编辑框_库存上限, 编辑框_拼音检索, 编辑框_试剂名称, 编辑框_拼音代码, 编辑框_试题规格,
+                        编辑框_批准文号, 编辑框_库存下限, 组合框_试剂单位, 组合框_试剂组别, 组合框_生产厂家,
+                        组合框_是否停用, 编辑框_可测人数, 编辑框_注册证号, 编辑框_招标编码});
+  using platform::KeyHop;
+  constexpr int arrow = platform::kHopArrow;  // Enter stays in a combo box
+  std::vector<KeyHop> table = {
+      {.field = 编辑框_试剂名称, .next = 编辑框_试题规格},
+      {.field = 编辑框_试题规格, .next = 编辑框_条形码, .previous = 编辑框_试剂名称},
+      {.field = 编辑框_条形码, .next = 组合框_试剂单位, .previous = 编辑框_试题规格},
+      {.field = 组合框_试剂单位, .next = 组合框_试剂组别, .previous = 编辑框_条形码, .next_on = arrow,
+       .picked = 组合框_试剂组别},
+      {.field = 组合框_试剂组别, .next = 组合框_生产厂家, .previous = 组合框_试剂单位, .next_on = arrow,
+       .picked = 组合框_生产厂家},
+      {.field = 组合框_生产厂家, .next = 编辑框_可测人数, .previous = 组合框_试剂组别, .next_on = arrow,
+       .picked = 编辑框_可测人数},
+      {.field = 编辑框_可测人数, .next = 编辑框_库存下限, .previous = 组合框_生产厂家},
+      {.field = 编辑框_库存下限, .next = 编辑框_库存上限, .previous = 编辑框_可测人数},
+      {.field = 编辑框_库存上限, .next = 编辑框_批准文号, .previous = 编辑框_库存下限},
+      {.field = 编辑框_批准文号, .next = 编辑框_注册证号, .previous = 编辑框_库存上限},
+      {.field = 编辑框_注册证号, .next = 编辑框_招标编码, .previous = 编辑框_批准文号},
+      {.field = 编辑框_招标编码, .next = 日期框1, .previous = 编辑框_注册证号},
+      {.field = 组合框_是否停用, .previous = 编辑框_条形码, .next_on = arrow},
+  };
+  hops_ = std::make_unique<platform::KeyHops>(platform::HopAxis::Horizontal, std::move(table),
+                                              [this](QWidget* target) { move_editor_focus(target); });
+  hops_->set_combo_enter_stays(true);
+  hops_->connect_picks(this);
+  for (QWidget* widget : hops_->fields()) {
     widget->installEventFilter(this);
-    if (auto* combo = qobject_cast<platform::ComboBox*>(widget)) {
-      if (combo->lineEdit()) {
-        combo->lineEdit()->installEventFilter(this);
-        field_of_[combo->lineEdit()] = combo;
-      }
-      if (hop.picked)
-        connect(combo, &QComboBox::activated, this, [this, target = hop.picked] { move_editor_focus(target); });
+    if (auto* combo = qobject_cast<platform::ComboBox*>(widget); combo && combo->lineEdit()) {
+      combo->lineEdit()->installEventFilter(this);
+      field_of_[combo->lineEdit()] = combo;
     }
   }
   // Double clicks insert the number templates.
@@ -513,41 +523,16 @@ void ReagentEditorWindow::drag_reagent_editor() {
   drag_offset_ = QCursor::pos() - frameGeometry().topLeft();
 }
 
-void ReagentEditorWindow::reset_editor_field_colours() {
-  for (QWidget* field : std::initializer_list<QWidget*>{
-           编辑框_条形码, 编辑框_库存上限, 编辑框_拼音检索, 编辑框_试剂名称, 编辑框_拼音代码, 编辑框_试题规格,
-           编辑框_批准文号, 编辑框_库存下限, 组合框_试剂单位, 组合框_试剂组别, 组合框_生产厂家, 组合框_是否停用,
-           编辑框_可测人数, 编辑框_注册证号, 编辑框_招标编码})
-    platform::set_entry_background(*field, platform::kWhite);
-}
+void ReagentEditorWindow::reset_editor_field_colours() { highlight_.clear(); }
 
 void ReagentEditorWindow::move_editor_focus(QWidget* target) {
   if (!target) return;
-  target->setFocus(Qt::OtherFocusReason);
-  reset_editor_field_colours();
-  if (target == 日期框1) return;  // the date box is not painted
-  platform::set_entry_background(*target, platform::kEntryHighlight);
-  if (auto* combo = qobject_cast<QComboBox*>(target); combo && combo->isVisible()) combo->showPopup();
+  // The date box is not painted: it only clears the others.
+  highlight_.highlight(target);
+  platform::KeyHops::default_arrival(target);
 }
 
-bool ReagentEditorWindow::handle_field_key(QWidget* field, int key) {
-  const auto it = hops_.find(field);
-  if (it == hops_.end()) return false;
-  const Hop& hop = it->second;
-  const bool is_combo = qobject_cast<QComboBox*>(field) != nullptr;
-  if (key == Qt::Key_Right || (!is_combo && (key == Qt::Key_Return || key == Qt::Key_Enter))) {
-    if (!hop.next) return false;
-    move_editor_focus(hop.next);
-    return true;
-  }
-  if (key == Qt::Key_Left) {
-    if (!hop.previous) return false;
-    move_editor_focus(hop.previous);
-    return true;
-  }
-  // Enter in a combo box stays there.
-  return is_combo && (key == Qt::Key_Return || key == Qt::Key_Enter);
-}
+bool ReagentEditorWindow::handle_field_key(QWidget* field, int key) { return hops_->handle_key(field, key); }
 
 bool ReagentEditorWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == 标签_中) {
@@ -578,7 +563,7 @@ bool ReagentEditorWindow::eventFilter(QObject* watched, QEvent* event) {
 
   QWidget* field = nullptr;
   if (const auto it = field_of_.find(watched); it != field_of_.end()) field = it->second;
-  else if (hops_.count(watched)) field = static_cast<QWidget*>(watched);
+  else if (hops_ && hops_->has(static_cast<QWidget*>(watched))) field = static_cast<QWidget*>(watched);
 
   if (event->type() == QEvent::MouseButtonDblClick) {
     if (watched == 编辑框_批准文号) fill_approval_number_template();

@@ -29,6 +29,7 @@
 #include "platform/ini_file.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
+#include "platform/key_hops.h"
 #include "receiving/inbound_checks.h"
 #include "receiving/receipt_data.h"
 #include "movements/slip_numbers.h"
@@ -99,6 +100,7 @@ QPushButton* button(QWidget* parent, const QString& text) { return new QPushButt
 
 InboundPage::InboundPage(core::MainFrame& frame, QWidget* parent) : QWidget(parent), frame_(frame) {
   create_controls();
+  build_key_hops();
   connect_controls();
   日期框_入库时间->set_date_time(platform::desktop().now());
   const QDateTime next_year = platform::desktop().now().addYears(1);
@@ -808,16 +810,9 @@ void InboundPage::check_inbound_expiry_text() {
   });
 }
 
-void InboundPage::reset_entry_highlights() {
-  for (QLineEdit* box : {编辑框_单价, 编辑框_数量, 编辑框_发票号, 编辑框_试剂名称, 编辑框_包装单位, 编辑框_试剂批号,
-                         编辑框_入库单号, 编辑框_试剂名称拼音, 编辑框_有效期})
-    platform::set_entry_background(*box, platform::kWhite);
-}
+void InboundPage::reset_entry_highlights() { highlight_.clear(); }
 
-void InboundPage::highlight(QLineEdit* box) {
-  reset_entry_highlights();
-  platform::set_entry_background(*box, platform::kEntryHighlight);
-}
+void InboundPage::highlight(QLineEdit* box) { highlight_.highlight(box); }
 
 void InboundPage::drop_down(platform::ComboBox* combo) {
   combo->setFocus();
@@ -834,67 +829,42 @@ int InboundPage::chosen_storage_place() const {
   return -1;
 }
 
+void InboundPage::build_key_hops() {
+  using platform::KeyHop;
+  constexpr int enter = platform::kHopEnter;
+  constexpr int arrow = platform::kHopArrow;
+  std::vector<KeyHop> table = {
+      {.field = 编辑框_入库单号, .next = 组合框_供应商, .next_on = enter},
+      // Choosing an item moves on by itself; the arrows move between the fields, not the items.
+      {.field = 组合框_供应商, .next = 编辑框_发票号, .previous = 编辑框_入库单号, .next_on = arrow},
+      {.field = 编辑框_发票号, .next = 编辑框_试剂名称拼音, .previous = 组合框_供应商},
+      {.field = 编辑框_试剂批号, .next = 编辑框_有效期, .previous = 编辑框_试剂名称拼音},
+      {.field = 编辑框_有效期, .next = 编辑框_数量, .previous = 编辑框_试剂批号,
+       .before_next = [this] { rewrite_expiry_text(); }},
+      {.field = 编辑框_数量, .next = 编辑框_单价, .previous = 编辑框_有效期},
+      {.field = 编辑框_单价, .next = 组合框_存放地点, .previous = 编辑框_数量},
+      {.field = 编辑框_最低温, .next = 编辑框_最高温, .next_on = enter},
+  };
+  hops_ = std::make_unique<platform::KeyHops>(platform::HopAxis::Vertical, std::move(table), [this](QWidget* target) {
+    if (auto* combo = qobject_cast<platform::ComboBox*>(target)) {
+      drop_down(combo);
+      return;
+    }
+    target->setFocus();
+    if (target == 编辑框_有效期) 编辑框_有效期->selectAll();
+  });
+  highlight_.set_fields({编辑框_单价, 编辑框_数量, 编辑框_发票号, 编辑框_试剂名称, 编辑框_包装单位, 编辑框_试剂批号,
+                         编辑框_入库单号, 编辑框_试剂名称拼音, 编辑框_有效期});
+}
+
 bool InboundPage::handle_key(QObject* watched, int key) {
-  const bool enter = is_enter(key);
-  const bool down = key == Qt::Key_Down;
-  const bool up = key == Qt::Key_Up;
-  if (watched == 编辑框_入库单号) {
-    if (!enter) return false;
-    drop_down(组合框_供应商);
-    return true;
-  }
-  if (watched == 组合框_供应商) {
-    // Choosing an item moves on by itself; the arrows move between the fields, not the items.
-    if (down) 编辑框_发票号->setFocus();
-    if (up) 编辑框_入库单号->setFocus();
-    return down || up;
-  }
-  if (watched == 编辑框_发票号) {
-    if (enter || down) 编辑框_试剂名称拼音->setFocus();
-    if (up) drop_down(组合框_供应商);
-    return enter || down || up;
-  }
   if (watched == 编辑框_试剂名称拼音) return handle_inbound_search_keys(key);
-  if (watched == 编辑框_试剂批号) {
-    if (enter || down) {
-      编辑框_有效期->setFocus();
-      编辑框_有效期->selectAll();
-    }
-    if (up) 编辑框_试剂名称拼音->setFocus();
-    return enter || down || up;
-  }
-  if (watched == 编辑框_有效期) {
-    if (enter || down) {
-      rewrite_expiry_text();
-      编辑框_数量->setFocus();
-    }
-    if (up) 编辑框_试剂批号->setFocus();
-    return enter || down || up;
-  }
-  if (watched == 编辑框_数量) {
-    if (enter || down) 编辑框_单价->setFocus();
-    if (up) {
-      编辑框_有效期->setFocus();
-      编辑框_有效期->selectAll();
-    }
-    return enter || down || up;
-  }
-  if (watched == 编辑框_单价) {
-    if (enter || down) drop_down(组合框_存放地点);
-    if (up) 编辑框_数量->setFocus();
-    return enter || down || up;
-  }
   if (watched == 组合框_存放地点) {
-    if (!enter) return false;
+    if (!is_enter(key)) return false;
     save_inbound();
     return true;
   }
-  if (watched == 编辑框_最低温) {
-    if (!enter) return false;
-    编辑框_最高温->setFocus();
-    return true;
-  }
-  return false;
+  return hops_->handle_key(static_cast<QWidget*>(watched), key);
 }
 
 bool InboundPage::eventFilter(QObject* watched, QEvent* event) {

@@ -1,10 +1,12 @@
 #pragma once
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/main_frame.h"
 #include "core/page.h"
+#include "platform/key_hops.h"
 #include "receiving/inbound_checks.h"
 
 class QCheckBox;
@@ -168,6 +170,8 @@ class InboundPage : public QWidget, public core::Page {
   void place_amount_panel();
   void write_slip_number(const QString& number);
   void highlight(QLineEdit* box);
+  // Enter and the down arrow move on, the up arrow back.
+  void build_key_hops();
   bool handle_key(QObject* watched, int key);
   void rewrite_expiry_text();
   int chosen_storage_place() const;
@@ -179,6 +183,8 @@ class InboundPage : public QWidget, public core::Page {
   void focus_field(InboundField field);
 
   core::MainFrame& frame_;
+  std::unique_ptr<platform::KeyHops> hops_;
+  platform::FieldHighlight highlight_;
   bool search_grid_ready_ = false;
 };
 

@@ -1,9 +1,10 @@
 #pragma once
 // What the catalogue windows share: the titles and the query-failure text of their messages,
-// the message call and the push-button maker.
+// the message call.
 #include <QString>
 
 #include "core/message_titles.h"
+#include "platform/controls.h"
 
 class QPushButton;
 class QRect;
@@ -22,7 +23,6 @@ inline const QString kQueryFailed = QStringLiteral("数据库查询失败，请�
 // A message box over `parent` (flags and answers as platform::Desktop::message).
 int message(const QString& text, int flags, const QString& title, QWidget* parent);
 
-// A push button with its object name, at `place` in `parent`.
-QPushButton* make_button(QWidget* parent, const QString& name, const QString& caption, const QRect& place);
+using platform::make_button;
 
 }  // namespace catalogue

@@ -12,6 +12,7 @@
 #include "catalogue/certificate_preview_window.h"
 #include "catalogue/dialog_helpers.h"
 #include "catalogue/window_checks.h"
+#include "platform/controls.h"
 #include "catalogue/pictures.h"
 #include "platform/combo.h"
 #include "platform/date_box.h"
@@ -24,12 +25,8 @@ namespace catalogue {
 namespace {
 
 QLineEdit* make_field(QWidget* parent, const QString& name, const QString& caption, int x, int y) {
-  auto* label = new QLabel(caption, parent);
-  label->setGeometry(x, y, 66, 22);
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(name);
-  edit->setGeometry(x + 68, y, 150, 22);
-  return edit;
+  platform::make_label(parent, QString(), caption, {x, y, 66, 22});
+  return platform::make_line_edit(parent, name, {x + 68, y, 150, 22});
 }
 
 // Captions above the four pictures, and the words of their preview titles.

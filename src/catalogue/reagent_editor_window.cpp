@@ -37,6 +37,7 @@
 #include "catalogue/pictures.h"
 #include "catalogue/reagent_barcodes.h"
 #include "catalogue/window_checks.h"
+#include "platform/controls.h"
 #include "platform/key_hops.h"
 #include "platform/barcode_control.h"
 #include "platform/colours.h"
@@ -112,18 +113,8 @@ int exact_index(const platform::ComboBox* combo, const QString& text) {
   return -1;
 }
 
-QFrame* make_frame(QWidget* parent, const QString& name) {
-  auto* frame = new QFrame(parent);
-  frame->setObjectName(name);
-  frame->setFrameShape(QFrame::StyledPanel);
-  return frame;
-}
-
-template <typename W>
-W* named(W* widget, const QString& name) {
-  widget->setObjectName(name);
-  return widget;
-}
+using platform::make_frame;
+using platform::named;
 
 }  // namespace
 

@@ -29,14 +29,13 @@
 #include "platform/ini_file.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
+#include "platform/controls.h"
 #include "platform/key_hops.h"
 #include "receiving/inbound_checks.h"
 #include "receiving/receipt_data.h"
 #include "movements/slip_numbers.h"
 #include "core/message_titles.h"
 
-// Every control carries its member name as its object name.
-#define NAME_CONTROL(member) (member)->setObjectName(QStringLiteral(#member))
 
 namespace receiving {
 
@@ -83,19 +82,6 @@ bool is_enter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 QDate today() { return platform::desktop().now().date(); }
 
-template <typename T>
-T* make(QWidget* parent) {
-  return new T(parent);
-}
-
-QLabel* caption(QWidget* parent, const QString& text, const QRect& geometry) {
-  auto* label = new QLabel(text, parent);
-  label->setGeometry(geometry);
-  return label;
-}
-
-QPushButton* button(QWidget* parent, const QString& text) { return new QPushButton(text, parent); }
-
 }  // namespace
 
 InboundPage::InboundPage(core::MainFrame& frame, QWidget* parent) : QWidget(parent), frame_(frame) {
@@ -112,182 +98,103 @@ InboundPage::InboundPage(core::MainFrame& frame, QWidget* parent) : QWidget(pare
 
 void InboundPage::create_controls() {
   // Entry panel: rows 24 pixels apart, captions at x 4, fields from x 63.
-  外形框_入库 = new QFrame(this);
-  NAME_CONTROL(外形框_入库);
+  外形框_入库 = platform::named(new QFrame(this), QStringLiteral("外形框_入库"));
   外形框_入库->setFrameShape(QFrame::StyledPanel);
   QWidget* entry = 外形框_入库;
   const QStringList captions = {QStringLiteral("入库时间"), QStringLiteral("入库单号"), QStringLiteral("供 应 商"),
                                 QStringLiteral("发票号码"), QStringLiteral("试剂名称"), QStringLiteral("试剂批号"),
                                 QStringLiteral("有 效 期"), QStringLiteral("试剂数量"), QStringLiteral("存放地点")};
   const int rows[] = {4, 27, 51, 75, 99, 123, 147, 171, 195};
-  for (int i = 0; i < captions.size(); ++i) caption(entry, captions[i], QRect(4, rows[i], 64, 22));
+  for (int i = 0; i < captions.size(); ++i) platform::make_label(entry, QString(), captions[i], {4, rows[i], 64, 22});
 
-  日期框_入库时间 = new platform::DateBox(entry);
-  NAME_CONTROL(日期框_入库时间);
-  日期框_入库时间->setGeometry(63, 4, 103, 22);
-  按钮_转今日 = button(entry, QStringLiteral("今日"));
-  NAME_CONTROL(按钮_转今日);
-  按钮_转今日->setGeometry(167, 4, 35, 22);
-  按钮_订单转入库 = button(entry, QStringLiteral("从订单入库"));
-  NAME_CONTROL(按钮_订单转入库);
-  按钮_订单转入库->setGeometry(203, 4, 70, 22);
+  日期框_入库时间 = platform::named(new platform::DateBox(entry), QStringLiteral("日期框_入库时间"), {63, 4, 103, 22});
+  按钮_转今日 = platform::make_button(entry, QStringLiteral("按钮_转今日"), QStringLiteral("今日"), {167, 4, 35, 22});
+  按钮_订单转入库 = platform::make_button(entry, QStringLiteral("按钮_订单转入库"), QStringLiteral("从订单入库"), {203, 4, 70, 22});
 
-  编辑框_入库单号 = make<QLineEdit>(entry);
-  NAME_CONTROL(编辑框_入库单号);
-  编辑框_入库单号->setGeometry(63, 27, 148, 22);
-  按钮_入库新单号 = button(entry, QStringLiteral("新单号"));
-  NAME_CONTROL(按钮_入库新单号);
-  按钮_入库新单号->setGeometry(212, 27, 58, 22);
+  编辑框_入库单号 = platform::make_line_edit(entry, QStringLiteral("编辑框_入库单号"), {63, 27, 148, 22});
+  按钮_入库新单号 = platform::make_button(entry, QStringLiteral("按钮_入库新单号"), QStringLiteral("新单号"), {212, 27, 58, 22});
 
-  组合框_供应商 = new platform::ComboBox(entry);
-  NAME_CONTROL(组合框_供应商);
-  组合框_供应商->setGeometry(63, 51, 119, 22);
-  选择框_限定 = new QCheckBox(QStringLiteral("限定"), entry);
-  NAME_CONTROL(选择框_限定);
-  选择框_限定->setGeometry(185, 51, 55, 22);
-  按钮_打开供应商 = button(entry, QStringLiteral("*"));
-  NAME_CONTROL(按钮_打开供应商);
-  按钮_打开供应商->setGeometry(240, 51, 24, 22);
+  组合框_供应商 = platform::named(new platform::ComboBox(entry), QStringLiteral("组合框_供应商"), {63, 51, 119, 22});
+  选择框_限定 = platform::named(new QCheckBox(QStringLiteral("限定"), entry), QStringLiteral("选择框_限定"), {185, 51, 55, 22});
+  按钮_打开供应商 = platform::make_button(entry, QStringLiteral("按钮_打开供应商"), QStringLiteral("*"), {240, 51, 24, 22});
 
-  编辑框_发票号 = make<QLineEdit>(entry);
-  NAME_CONTROL(编辑框_发票号);
-  编辑框_发票号->setGeometry(63, 75, 208, 22);
+  编辑框_发票号 = platform::make_line_edit(entry, QStringLiteral("编辑框_发票号"), {63, 75, 208, 22});
 
-  编辑框_试剂名称拼音 = make<QLineEdit>(entry);
-  NAME_CONTROL(编辑框_试剂名称拼音);
-  编辑框_试剂名称拼音->setGeometry(63, 99, 67, 22);
-  编辑框_试剂名称 = make<QLineEdit>(entry);
-  NAME_CONTROL(编辑框_试剂名称);
-  编辑框_试剂名称->setGeometry(131, 99, 115, 22);
+  编辑框_试剂名称拼音 = platform::make_line_edit(entry, QStringLiteral("编辑框_试剂名称拼音"), {63, 99, 67, 22});
+  编辑框_试剂名称 = platform::make_line_edit(entry, QStringLiteral("编辑框_试剂名称"), {131, 99, 115, 22});
   编辑框_试剂名称->setReadOnly(true);
-  按钮_打开试剂信息 = button(entry, QStringLiteral("*"));
-  NAME_CONTROL(按钮_打开试剂信息);
-  按钮_打开试剂信息->setGeometry(247, 99, 24, 22);
+  按钮_打开试剂信息 = platform::make_button(entry, QStringLiteral("按钮_打开试剂信息"), QStringLiteral("*"), {247, 99, 24, 22});
 
-  编辑框_试剂批号 = make<QLineEdit>(entry);
-  NAME_CONTROL(编辑框_试剂批号);
-  编辑框_试剂批号->setGeometry(63, 123, 119, 22);
-  选择框_必输批号 = new QCheckBox(QStringLiteral("必输批号"), entry);
-  NAME_CONTROL(选择框_必输批号);
-  选择框_必输批号->setGeometry(185, 123, 78, 22);
+  编辑框_试剂批号 = platform::make_line_edit(entry, QStringLiteral("编辑框_试剂批号"), {63, 123, 119, 22});
+  选择框_必输批号 = platform::named(new QCheckBox(QStringLiteral("必输批号"), entry), QStringLiteral("选择框_必输批号"), {185, 123, 78, 22});
 
   // The text box lies over the date box so that only the date box's drop-down button shows.
-  日期框_有效期 = new platform::DateBox(entry);
-  NAME_CONTROL(日期框_有效期);
-  日期框_有效期->setGeometry(63, 147, 119, 22);
-  编辑框_有效期 = make<QLineEdit>(entry);
-  NAME_CONTROL(编辑框_有效期);
-  编辑框_有效期->setGeometry(63, 147, 100, 22);
+  日期框_有效期 = platform::named(new platform::DateBox(entry), QStringLiteral("日期框_有效期"), {63, 147, 119, 22});
+  编辑框_有效期 = platform::make_line_edit(entry, QStringLiteral("编辑框_有效期"), {63, 147, 100, 22});
   编辑框_有效期->raise();
-  选择框_限定过期入库 = new QCheckBox(QStringLiteral("限定效期"), entry);
-  NAME_CONTROL(选择框_限定过期入库);
-  选择框_限定过期入库->setGeometry(185, 147, 87, 22);
+  选择框_限定过期入库 = platform::named(new QCheckBox(QStringLiteral("限定效期"), entry), QStringLiteral("选择框_限定过期入库"), {185, 147, 87, 22});
   // Refusing expired batches is the safe default; the user may untick it.
   选择框_限定过期入库->setChecked(true);
 
-  编辑框_数量 = make<QLineEdit>(entry);
-  NAME_CONTROL(编辑框_数量);
-  编辑框_数量->setGeometry(63, 171, 79, 22);
-  编辑框_包装单位 = make<QLineEdit>(entry);
-  NAME_CONTROL(编辑框_包装单位);
-  编辑框_包装单位->setGeometry(143, 171, 32, 22);
+  编辑框_数量 = platform::make_line_edit(entry, QStringLiteral("编辑框_数量"), {63, 171, 79, 22});
+  编辑框_包装单位 = platform::make_line_edit(entry, QStringLiteral("编辑框_包装单位"), {143, 171, 32, 22});
   编辑框_包装单位->setReadOnly(true);
-  caption(entry, QStringLiteral("单价"), QRect(176, 171, 32, 22))->setAlignment(Qt::AlignCenter);
-  编辑框_单价 = make<QLineEdit>(entry);
-  NAME_CONTROL(编辑框_单价);
-  编辑框_单价->setGeometry(208, 171, 56, 22);
+  platform::make_label(entry, QString(), QStringLiteral("单价"), {176, 171, 32, 22})->setAlignment(Qt::AlignCenter);
+  编辑框_单价 = platform::make_line_edit(entry, QStringLiteral("编辑框_单价"), {208, 171, 56, 22});
 
-  组合框_存放地点 = new platform::ComboBox(entry, true);
-  NAME_CONTROL(组合框_存放地点);
-  组合框_存放地点->setGeometry(63, 195, 103, 22);
-  按钮_打开存放地点 = button(entry, QStringLiteral("*"));
-  NAME_CONTROL(按钮_打开存放地点);
-  按钮_打开存放地点->setGeometry(167, 195, 24, 22);
-  编辑框_价格显示 = make<QLineEdit>(entry);
-  NAME_CONTROL(编辑框_价格显示);
-  编辑框_价格显示->setGeometry(192, 195, 72, 22);
+  组合框_存放地点 = platform::named(new platform::ComboBox(entry, true), QStringLiteral("组合框_存放地点"), {63, 195, 103, 22});
+  按钮_打开存放地点 = platform::make_button(entry, QStringLiteral("按钮_打开存放地点"), QStringLiteral("*"), {167, 195, 24, 22});
+  编辑框_价格显示 = platform::make_line_edit(entry, QStringLiteral("编辑框_价格显示"), {192, 195, 72, 22});
   编辑框_价格显示->setReadOnly(true);
 
-  选择框_验收情况 = new QCheckBox(QStringLiteral("显示试剂入库验收及冷链情况"), entry);
-  NAME_CONTROL(选择框_验收情况);
-  选择框_验收情况->setGeometry(8, 222, 216, 24);
+  选择框_验收情况 = platform::named(new QCheckBox(QStringLiteral("显示试剂入库验收及冷链情况"), entry), QStringLiteral("选择框_验收情况"), {8, 222, 216, 24});
 
-  超级按钮_确定入库 = button(entry, QStringLiteral("确定入库"));
-  NAME_CONTROL(超级按钮_确定入库);
-  超级按钮_确定入库->setGeometry(8, 248, 75, 25);
-  超级按钮_修改入库 = button(entry, QStringLiteral("修改入库"));
-  NAME_CONTROL(超级按钮_修改入库);
-  超级按钮_修改入库->setGeometry(101, 248, 75, 25);
-  超级按钮_撤消入库 = button(entry, QStringLiteral("撤消入库"));
-  NAME_CONTROL(超级按钮_撤消入库);
-  超级按钮_撤消入库->setGeometry(195, 248, 75, 25);
+  超级按钮_确定入库 = platform::make_button(entry, QStringLiteral("超级按钮_确定入库"), QStringLiteral("确定入库"), {8, 248, 75, 25});
+  超级按钮_修改入库 = platform::make_button(entry, QStringLiteral("超级按钮_修改入库"), QStringLiteral("修改入库"), {101, 248, 75, 25});
+  超级按钮_撤消入库 = platform::make_button(entry, QStringLiteral("超级按钮_撤消入库"), QStringLiteral("撤消入库"), {195, 248, 75, 25});
 
   // Search panel.
-  外形框_入库试剂检索 = new QFrame(this);
-  NAME_CONTROL(外形框_入库试剂检索);
-  外形框_试剂检索显示 = new QFrame(外形框_入库试剂检索);
-  NAME_CONTROL(外形框_试剂检索显示);
-  标签_试剂信息 = new QLabel(外形框_试剂检索显示);
-  NAME_CONTROL(标签_试剂信息);
-  按钮_选择组别试剂 = button(外形框_试剂检索显示, QStringLiteral("试剂组别选择"));
-  NAME_CONTROL(按钮_选择组别试剂);
-  高级表格_检索 = new platform::Grid(外形框_入库试剂检索);
-  NAME_CONTROL(高级表格_检索);
-  列表框_显示组别 = new QListWidget(外形框_入库试剂检索);
-  NAME_CONTROL(列表框_显示组别);
+  外形框_入库试剂检索 = platform::named(new QFrame(this), QStringLiteral("外形框_入库试剂检索"));
+  外形框_试剂检索显示 = platform::named(new QFrame(外形框_入库试剂检索), QStringLiteral("外形框_试剂检索显示"));
+  标签_试剂信息 = platform::named(new QLabel(外形框_试剂检索显示), QStringLiteral("标签_试剂信息"));
+  按钮_选择组别试剂 = platform::make_button(外形框_试剂检索显示, QStringLiteral("按钮_选择组别试剂"), QStringLiteral("试剂组别选择"));
+  高级表格_检索 = platform::named(new platform::Grid(外形框_入库试剂检索), QStringLiteral("高级表格_检索"));
+  列表框_显示组别 = platform::named(new QListWidget(外形框_入库试剂检索), QStringLiteral("列表框_显示组别"));
   列表框_显示组别->hide();
 
   // Acceptance panel: lies below the search grid, inside the visible part only when shown.
-  外形框_入库验收 = new QFrame(外形框_入库试剂检索);
-  NAME_CONTROL(外形框_入库验收);
+  外形框_入库验收 = platform::named(new QFrame(外形框_入库试剂检索), QStringLiteral("外形框_入库验收"));
   QWidget* acceptance = 外形框_入库验收;
-  caption(acceptance, QStringLiteral("外包装"), QRect(3, 3, 40, 22));
-  组合框_外包装 = new platform::ComboBox(acceptance);
-  NAME_CONTROL(组合框_外包装);
-  组合框_外包装->setGeometry(43, 3, 60, 22);
-  caption(acceptance, QStringLiteral("内包装"), QRect(107, 3, 40, 22));
-  组合框_内包装 = new platform::ComboBox(acceptance);
-  NAME_CONTROL(组合框_内包装);
-  组合框_内包装->setGeometry(147, 3, 60, 22);
+  platform::make_label(acceptance, QString(), QStringLiteral("外包装"), {3, 3, 40, 22});
+  组合框_外包装 = platform::named(new platform::ComboBox(acceptance), QStringLiteral("组合框_外包装"), {43, 3, 60, 22});
+  platform::make_label(acceptance, QString(), QStringLiteral("内包装"), {107, 3, 40, 22});
+  组合框_内包装 = platform::named(new platform::ComboBox(acceptance), QStringLiteral("组合框_内包装"), {147, 3, 60, 22});
   for (platform::ComboBox* c : {组合框_外包装, 组合框_内包装}) {
     c->add_item(QStringLiteral("完好"));
     c->add_item(QStringLiteral("破损"));
   }
-  caption(acceptance, QStringLiteral("验收情况"), QRect(211, 3, 52, 22));
-  组合框_验收情况 = new platform::ComboBox(acceptance);
-  NAME_CONTROL(组合框_验收情况);
-  组合框_验收情况->setGeometry(263, 3, 66, 22);
+  platform::make_label(acceptance, QString(), QStringLiteral("验收情况"), {211, 3, 52, 22});
+  组合框_验收情况 = platform::named(new platform::ComboBox(acceptance), QStringLiteral("组合框_验收情况"), {263, 3, 66, 22});
   组合框_验收情况->add_item(QStringLiteral("合格"));
   组合框_验收情况->add_item(QStringLiteral("不合格"));
-  caption(acceptance, QStringLiteral("冷链：最低温"), QRect(333, 3, 76, 22));
-  编辑框_最低温 = make<QLineEdit>(acceptance);
-  NAME_CONTROL(编辑框_最低温);
-  编辑框_最低温->setGeometry(409, 3, 40, 22);
+  platform::make_label(acceptance, QString(), QStringLiteral("冷链：最低温"), {333, 3, 76, 22});
+  编辑框_最低温 = platform::make_line_edit(acceptance, QStringLiteral("编辑框_最低温"), {409, 3, 40, 22});
   编辑框_最低温->setText(QStringLiteral("2.5"));
-  caption(acceptance, QStringLiteral("最高温"), QRect(453, 3, 40, 22));
-  编辑框_最高温 = make<QLineEdit>(acceptance);
-  NAME_CONTROL(编辑框_最高温);
-  编辑框_最高温->setGeometry(493, 3, 40, 22);
+  platform::make_label(acceptance, QString(), QStringLiteral("最高温"), {453, 3, 40, 22});
+  编辑框_最高温 = platform::make_line_edit(acceptance, QStringLiteral("编辑框_最高温"), {493, 3, 40, 22});
   编辑框_最高温->setText(QStringLiteral("6.5"));
-  编辑框_温度记录路径 = make<QLineEdit>(acceptance);
-  NAME_CONTROL(编辑框_温度记录路径);
-  编辑框_温度记录路径->setGeometry(537, 3, 155, 22);
+  编辑框_温度记录路径 = platform::make_line_edit(acceptance, QStringLiteral("编辑框_温度记录路径"), {537, 3, 155, 22});
   编辑框_温度记录路径->setText(kRecorderPrompt);
   // Only attaching a recorder file writes this box; a typed name would point at no file.
   编辑框_温度记录路径->setReadOnly(true);
 
   // Amount panel, shown while a quantity is being typed.
-  外形框_入库金额显示 = new QFrame(this);
-  NAME_CONTROL(外形框_入库金额显示);
+  外形框_入库金额显示 = platform::named(new QFrame(this), QStringLiteral("外形框_入库金额显示"));
   外形框_入库金额显示->setFrameShape(QFrame::Box);
   外形框_入库金额显示->setAutoFillBackground(true);
   外形框_入库金额显示->resize(350, 54);
-  标签35 = new QLabel(QStringLiteral("本笔入库金额："), 外形框_入库金额显示);
-  NAME_CONTROL(标签35);
-  标签35->setGeometry(10, 15, 110, 24);
-  标签_入库金额 = new QLabel(外形框_入库金额显示);
-  NAME_CONTROL(标签_入库金额);
-  标签_入库金额->setGeometry(120, 5, 225, 44);
+  标签35 = platform::named(new QLabel(QStringLiteral("本笔入库金额："), 外形框_入库金额显示), QStringLiteral("标签35"), {10, 15, 110, 24});
+  标签_入库金额 = platform::named(new QLabel(外形框_入库金额显示), QStringLiteral("标签_入库金额"), {120, 5, 225, 44});
   QFont amount_font = 标签_入库金额->font();
   amount_font.setPointSize(amount_font.pointSize() + 8);
   amount_font.setBold(true);
@@ -295,29 +202,20 @@ void InboundPage::create_controls() {
   外形框_入库金额显示->hide();
 
   // Middle band.
-  按钮_入库扩展收缩 = button(this, QStringLiteral(">>"));
-  NAME_CONTROL(按钮_入库扩展收缩);
-  标签_入库试剂信息 = new QLabel(this);
-  NAME_CONTROL(标签_入库试剂信息);
-  超级按钮_打印入库单 = button(this, QStringLiteral("打印入库单"));
-  NAME_CONTROL(超级按钮_打印入库单);
-  超级按钮_导出入库数据 = button(this, QStringLiteral("导出Excel"));
-  NAME_CONTROL(超级按钮_导出入库数据);
+  按钮_入库扩展收缩 = platform::make_button(this, QStringLiteral("按钮_入库扩展收缩"), QStringLiteral(">>"));
+  标签_入库试剂信息 = platform::named(new QLabel(this), QStringLiteral("标签_入库试剂信息"));
+  超级按钮_打印入库单 = platform::make_button(this, QStringLiteral("超级按钮_打印入库单"), QStringLiteral("打印入库单"));
+  超级按钮_导出入库数据 = platform::make_button(this, QStringLiteral("超级按钮_导出入库数据"), QStringLiteral("导出Excel"));
 
   // Lower band.
-  外形框_入库单号控制 = new QFrame(this);
-  NAME_CONTROL(外形框_入库单号控制);
-  标签_按入库单号 = new QLabel(QStringLiteral("查询组织方式"), 外形框_入库单号控制);
-  NAME_CONTROL(标签_按入库单号);
-  组合框_入库单号组织 = new platform::ComboBox(外形框_入库单号控制);
-  NAME_CONTROL(组合框_入库单号组织);
+  外形框_入库单号控制 = platform::named(new QFrame(this), QStringLiteral("外形框_入库单号控制"));
+  标签_按入库单号 = platform::named(new QLabel(QStringLiteral("查询组织方式"), 外形框_入库单号控制), QStringLiteral("标签_按入库单号"));
+  组合框_入库单号组织 = platform::named(new platform::ComboBox(外形框_入库单号控制), QStringLiteral("组合框_入库单号组织"));
   for (const char* mode : {"按入库单号", "按供应商", "按发票号码", "按存放地点"})
     组合框_入库单号组织->add_item(QString::fromUtf8(mode));
   组合框_入库单号组织->set_current_index(0);
-  树型框_入库单号扩展 = new platform::Tree(外形框_入库单号控制);
-  NAME_CONTROL(树型框_入库单号扩展);
-  高级表格_入库信息 = new platform::Grid(this);
-  NAME_CONTROL(高级表格_入库信息);
+  树型框_入库单号扩展 = platform::named(new platform::Tree(外形框_入库单号控制), QStringLiteral("树型框_入库单号扩展"));
+  高级表格_入库信息 = platform::named(new platform::Grid(this), QStringLiteral("高级表格_入库信息"));
 }
 
 void InboundPage::connect_controls() {

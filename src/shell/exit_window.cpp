@@ -14,6 +14,7 @@
 #include "platform/ini_file.h"
 #include "platform/texts.h"
 #include "core/message_titles.h"
+#include "platform/controls.h"
 
 namespace shell {
 namespace {
@@ -49,9 +50,7 @@ ExitWindow::ExitWindow(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frame
       " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3f7fbf, stop:1 #1f5a96); }"
       "QPushButton:hover { background: #4d8fd1; } QPushButton:pressed { background: #1a4f86; }");
   auto make_button = [&](const QString& name, const QString& text, int left) {
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(name);
-    b->setGeometry(left, 152, 93, 31);
+    QPushButton* b = platform::make_button(this, name, text, {left, 152, 93, 31});
     b->setStyleSheet(style);
     b->setAutoDefault(false);
     return b;

@@ -39,6 +39,7 @@
 #include "catalogue/window_checks.h"
 #include "platform/controls.h"
 #include "platform/key_hops.h"
+#include "platform/window_drag.h"
 #include "platform/barcode_control.h"
 #include "platform/colours.h"
 #include "platform/combo.h"
@@ -169,6 +170,7 @@ void ReagentEditorWindow::build_controls() {
   标签_中->setStyleSheet(band + QStringLiteral("color: white; font-weight: bold; font-size: 15px;"));
   标签_中->setAlignment(Qt::AlignCenter);
   标签_中->installEventFilter(this);
+  new platform::WindowDrag(*this, *标签_中);
   标签_右 = named(new QLabel(this), QStringLiteral("标签_右"));
   标签_右->setStyleSheet(band);
   const QString band_button = QStringLiteral(
@@ -508,12 +510,6 @@ void ReagentEditorWindow::toggle_reagent_editor_size() {
   layout_reagent_editor();
 }
 
-void ReagentEditorWindow::drag_reagent_editor() {
-  if (windowHandle() && windowHandle()->startSystemMove()) return;
-  dragging_ = true;
-  drag_offset_ = QCursor::pos() - frameGeometry().topLeft();
-}
-
 void ReagentEditorWindow::reset_editor_field_colours() { highlight_.clear(); }
 
 void ReagentEditorWindow::move_editor_focus(QWidget* target) {
@@ -527,27 +523,10 @@ bool ReagentEditorWindow::handle_field_key(QWidget* field, int key) { return hop
 
 bool ReagentEditorWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == 标签_中) {
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-          drag_reagent_editor();
-          return true;
-        }
-        break;
-      case QEvent::MouseMove:
-        if (dragging_) {
-          move(QCursor::pos() - drag_offset_);
-          return true;
-        }
-        break;
-      case QEvent::MouseButtonRelease:
-        dragging_ = false;
-        break;
-      case QEvent::MouseButtonDblClick:
-        toggle_reagent_editor_size();
-        return true;
-      default:
-        break;
+    // Dragging the title moves the window (WindowDrag); a double click toggles the size.
+    if (event->type() == QEvent::MouseButtonDblClick) {
+      toggle_reagent_editor_size();
+      return true;
     }
     return QDialog::eventFilter(watched, event);
   }

@@ -118,7 +118,6 @@ class ReagentEditorWindow : public QDialog {
   // ---- Layout, keys, tips ----
   void layout_reagent_editor();
   void toggle_reagent_editor_size();
-  void drag_reagent_editor();
   void attach_reagent_editor_tips();
   void reset_editor_field_colours();
 
@@ -265,8 +264,6 @@ class ReagentEditorWindow : public QDialog {
   platform::FieldHighlight highlight_;
   std::map<QObject*, QWidget*> field_of_;  // a combo's line edit -> the combo
   bool offering_ = false;
-  bool dragging_ = false;
-  QPoint drag_offset_;
 };
 
 }  // namespace catalogue

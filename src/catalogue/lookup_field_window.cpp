@@ -13,6 +13,7 @@
 #include "catalogue/dialog_helpers.h"
 #include "catalogue/lookup_data.h"
 #include "catalogue/window_checks.h"
+#include "platform/busy_cursor.h"
 #include "platform/combo.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
@@ -199,7 +200,11 @@ void LookupFieldWindow::modify_lookup_value() {
     return;
   }
   const int id = 高级表格1->cell_text(row, 2).toInt();
-  const LookupStatus status = update_lookup_value(外部数据库1, listed_category_, lookup_field_name_, id, text);
+  // A rename rewrites every row that holds the old text.
+  const LookupStatus status = [&] {
+    platform::BusyCursor busy;
+    return update_lookup_value(外部数据库1, listed_category_, lookup_field_name_, id, text);
+  }();
   if (status == LookupStatus::Done) {
     message(QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗修改成功！"), platform::kIconInformation,
             kSuccessTitle, this);

@@ -37,6 +37,7 @@
 #include "catalogue/pictures.h"
 #include "catalogue/reagent_barcodes.h"
 #include "catalogue/window_checks.h"
+#include "platform/busy_cursor.h"
 #include "platform/controls.h"
 #include "platform/key_hops.h"
 #include "platform/window_drag.h"
@@ -1085,7 +1086,10 @@ std::map<qint64, int> ReagentEditorWindow::grid_rows_by_id() const {
 
 void ReagentEditorWindow::set_limits_of_list(LimitKind kind, double value, const QString& success,
                                              const QString& failure, const QString& log_item) {
-  const LimitsOutcome outcome = set_limits(外部数据库1, listed_reagent_ids(), kind, value, log_item);
+  const LimitsOutcome outcome = [&] {
+    platform::BusyCursor busy;
+    return set_limits(外部数据库1, listed_reagent_ids(), kind, value, log_item);
+  }();
   if (!outcome.ok) {
     desktop().message(failure, platform::kIconWarning, kTipTitleAscii, this);
     return;
@@ -1264,7 +1268,10 @@ void ReagentEditorWindow::define_barcodes_in_batch() {
   }
   const QString item = QStringLiteral("〖") + 树型框_试剂信息->item_caption(树型框_试剂信息->current_item()) +
                        QStringLiteral("〗");
-  const BatchBarcodeOutcome outcome = define_batch_barcodes(外部数据库1, listed_reagent_ids());
+  const BatchBarcodeOutcome outcome = [&] {
+    platform::BusyCursor busy;
+    return define_batch_barcodes(外部数据库1, listed_reagent_ids());
+  }();
   if (!outcome.ok) {
     desktop().message(item + QStringLiteral("条码信息生成失败！"), platform::kIconWarning, kTipTitleShort, this);
     return;

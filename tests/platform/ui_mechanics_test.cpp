@@ -1,8 +1,10 @@
-// Moving through entry fields by a table of key hops, and the field highlight.
+// Moving through entry fields by a table of key hops, the field highlight and the busy cursor.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 
+#include "platform/busy_cursor.h"
 #include "platform/colours.h"
 #include "platform/combo.h"
 #include "platform/key_hops.h"
@@ -77,6 +79,20 @@ TEST_F(KeyHopsTest, HighlightPaintsOneFieldAndClearsTheRest) {
   highlight.highlight(boxes[0]);
   highlight.clear();
   EXPECT_EQ(colour(boxes[0]), platform::kWhite);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BusyCursor, WaitCursorForItsScopeOnly) {
+  ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+  {
+    platform::BusyCursor busy;
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  }
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace

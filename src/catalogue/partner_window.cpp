@@ -7,6 +7,7 @@
 
 #include "core/connection.h"
 #include "core/installation.h"
+#include "core/message_titles.h"
 #include "core/permissions.h"
 #include "catalogue/catalogue_events.h"
 #include "catalogue/certificate_preview_window.h"
@@ -352,7 +353,7 @@ void PartnerWindow::delete_partner() {
   }
   const QString item = 树型框1->item_caption(树型框1->current_item());
   if (message(QStringLiteral("你直的要删除〖") + item + QStringLiteral("〗商家信息吗？"),
-              platform::kIconWarning | platform::kOkCancel, QStringLiteral("删除提示"), this) != platform::kAnswerOk)
+              platform::kIconWarning | platform::kOkCancel, core::kDeleteTitle, this) != platform::kAnswerOk)
     return;
   auto refuse = [&](PartnerStatus status) {
     switch (status) {

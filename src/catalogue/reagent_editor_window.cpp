@@ -25,6 +25,7 @@
 #include "core/installation.h"
 #include "core/operation_log.h"
 #include "core/page_helpers.h"
+#include "core/message_titles.h"
 #include "core/permissions.h"
 #include "core/session.h"
 #include "catalogue/barcode_print.h"
@@ -1044,7 +1045,7 @@ void ReagentEditorWindow::delete_reagent() {
   }
   const QString name = grid.cell_text(row, 1);
   if (desktop().message(QStringLiteral("你直的要删除〖") + name + QStringLiteral("〗试剂信息吗？"),
-                        platform::kOkCancel | platform::kIconWarning, QStringLiteral("删除提示"),
+                        platform::kOkCancel | platform::kIconWarning, core::kDeleteTitle,
                         this) != platform::kAnswerOk)
     return;
   switch (catalogue::delete_reagent(外部数据库1, grid.cell_text(row, kIdColumn).toLongLong(), name)) {

@@ -65,6 +65,12 @@ const PageSpec kPages[] = {
 };
 constexpr int kPageCount = int(std::size(kPages));
 
+int tab_of(QLabel* MainWindow::*label) {
+  for (const PageSpec& spec : kPages)
+    if (spec.label == label) return spec.tab;
+  return -1;
+}
+
 }  // namespace
 
 QString current_user_text() {
@@ -115,7 +121,7 @@ void MainWindow::build_frame() {
 
   // Tab 0 is the receiving page once the connection is open; the barcode tab holds the panel.
   build_page_area(tab_names);
-  画板1 = new QFrame(高级选择夹_界面->widget(6));
+  画板1 = new QFrame(高级选择夹_界面->widget(tab_of(&MainWindow::标签_条码打印)));
   画板1->setObjectName(QStringLiteral("画板1"));
   画板1->setFrameShape(QFrame::Box);
   画板1->setGeometry(10, 10, 216, 130);

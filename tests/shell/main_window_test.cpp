@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -12,6 +13,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "catalogue/catalogue_values.h"
+#include "catalogue/lookup_data.h"
+#include "catalogue/lookup_field_window.h"
+#include "platform/combo.h"
 #include "shell/exit_window.h"
 #include "shell/main_window.h"
 #include "shell/placeholder_pages.h"
@@ -232,4 +237,19 @@ TEST_F(MainWindowTest, CloseButtonTrayItemAndWindowCloseOpenTheExitDialog) {
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(quit_codes.empty());
   EXPECT_EQ(all_log_rows(), 0);
+}
+
+TEST_F(MainWindowTest, AStoragePlaceAddedFromTheMenuReachesTheReceivingPagesList) {
+  core::session().current_permission_text = QString(33, '1');
+  catalogue::catalogue_values().lookup_category = catalogue::kStoragePlaces;
+  desktop->modal_handlers.push_back([](QDialog& d) {
+    auto& w = dynamic_cast<catalogue::LookupFieldWindow&>(d);
+    ASSERT_EQ(w.lookup_field_name(), "存放地点");
+    w.编辑框_信息操作框->setText("冷冻柜");
+    w.按钮_添加记录->click();
+  });
+  window->settings_menu()->findChild<QAction*>("基础字段设置")->trigger();
+  EXPECT_TRUE(desktop->modal_handlers.empty());
+  platform::ComboBox* places = window->inbound_page()->组合框_存放地点;
+  EXPECT_GE(places->find_text("冷冻柜"), 0);
 }

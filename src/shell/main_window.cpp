@@ -36,24 +36,24 @@ const QString kOriginal = QStringLiteral("原始");
 
 // The page labels in their order along the top band, each with its tab. A row without a maker
 // is the receiving page, which needs the open connection.
-struct PageSpec {
+struct PageEntry {
   QLabel* MainWindow::*label;
   const char* name;
   const char* caption;
   int tab;
-  std::unique_ptr<core::Page> (*make)(MainWindow& window, const PageSpec& spec);
+  std::unique_ptr<core::Page> (*make)(MainWindow& window, const PageEntry& entry);
 };
 
 template <typename P>
-std::unique_ptr<core::Page> make_page(MainWindow& window, const PageSpec& spec) {
-  return std::make_unique<P>(window, QString::fromUtf8(spec.name), spec.tab);
+std::unique_ptr<core::Page> make_page(MainWindow& window, const PageEntry& entry) {
+  return std::make_unique<P>(window, QString::fromUtf8(entry.name), entry.tab);
 }
 
-std::unique_ptr<core::Page> make_settings_page(MainWindow& window, const PageSpec& spec) {
-  return std::make_unique<SettingsPage>(window, QString::fromUtf8(spec.name), spec.tab, *window.settings_menu());
+std::unique_ptr<core::Page> make_settings_page(MainWindow& window, const PageEntry& entry) {
+  return std::make_unique<SettingsPage>(window, QString::fromUtf8(entry.name), entry.tab, *window.settings_menu());
 }
 
-const PageSpec kPages[] = {
+const PageEntry kPages[] = {
     {&MainWindow::标签_试剂入库, "标签_试剂入库", "试剂入库", 0, nullptr},
     {&MainWindow::标签_试剂出库, "标签_试剂出库", "试剂出库", 1, &make_page<TabPage>},
     {&MainWindow::标签_试剂报损, "标签_试剂报损", "试剂报损", 2, &make_page<TabPage>},
@@ -66,8 +66,8 @@ const PageSpec kPages[] = {
 constexpr int kPageCount = int(std::size(kPages));
 
 int tab_of(QLabel* MainWindow::*label) {
-  for (const PageSpec& spec : kPages)
-    if (spec.label == label) return spec.tab;
+  for (const PageEntry& entry : kPages)
+    if (entry.label == label) return entry.tab;
   return -1;
 }
 
@@ -97,11 +97,11 @@ void MainWindow::build_frame() {
   build_top_band();
   QStringList tab_names;
   for (int i = 0; i < kPageCount; ++i) tab_names << QString();
-  for (const PageSpec& spec : kPages) {
-    QLabel* label = add_page_label(QString::fromUtf8(spec.name), QString::fromUtf8(spec.caption));
-    this->*spec.label = label;
-    pages_.push_back({label, spec.tab, nullptr});
-    tab_names[spec.tab] = QString::fromUtf8(spec.caption);
+  for (const PageEntry& entry : kPages) {
+    QLabel* label = add_page_label(QString::fromUtf8(entry.name), QString::fromUtf8(entry.caption));
+    this->*entry.label = label;
+    pages_.push_back({label, entry.tab, nullptr});
+    tab_names[entry.tab] = QString::fromUtf8(entry.caption);
   }
 
   透明标签_LOGO = band_text_label(外形框_窗口上, QStringLiteral("透明标签_LOGO"), Qt::AlignRight | Qt::AlignVCenter);
@@ -225,17 +225,17 @@ bool MainWindow::main_window_created() {
 
 void MainWindow::install_pages() {
   for (int i = 0; i < kPageCount; ++i) {
-    const PageSpec& spec = kPages[i];
-    if (spec.make) {
-      owned_pages_.push_back(spec.make(*this, spec));
+    const PageEntry& entry = kPages[i];
+    if (entry.make) {
+      owned_pages_.push_back(entry.make(*this, entry));
       pages_[i].page = owned_pages_.back().get();
       continue;
     }
     // The receiving page takes its tab's place.
-    QWidget* placeholder = 高级选择夹_界面->widget(spec.tab);
+    QWidget* placeholder = 高级选择夹_界面->widget(entry.tab);
     inbound_page_ = new receiving::InboundPage(*this, 高级选择夹_界面);
-    高级选择夹_界面->removeTab(spec.tab);
-    高级选择夹_界面->insertTab(spec.tab, inbound_page_, QString::fromUtf8(spec.caption));
+    高级选择夹_界面->removeTab(entry.tab);
+    高级选择夹_界面->insertTab(entry.tab, inbound_page_, QString::fromUtf8(entry.caption));
     delete placeholder;
     wire_inbound_page(*inbound_page_, *this);
     pages_[i].page = inbound_page_;

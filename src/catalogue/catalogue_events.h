@@ -12,6 +12,8 @@ class CatalogueEvents : public QObject {
   void manufacturers_changed();
   // A reagent was added, changed or deleted.
   void reagents_changed();
+  // A value of a lookup category (lookup_data.h) was added, renamed or deleted.
+  void lookup_values_changed(int category);
 };
 
 CatalogueEvents& catalogue_events();

@@ -4,14 +4,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <map>
 
 #include "core/connection.h"
 #include "core/installation.h"
 #include "core/permissions.h"
+#include "catalogue/catalogue_events.h"
 #include "catalogue/catalogue_values.h"
 #include "catalogue/dialog_helpers.h"
 #include "catalogue/lookup_data.h"
+#include "catalogue/window_checks.h"
+#include "platform/busy_cursor.h"
 #include "platform/combo.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
@@ -19,10 +21,7 @@
 
 namespace catalogue {
 
-namespace {
-
-// Keeps what the box showed when that text is still listed.
-void refill_combo(platform::ComboBox& combo, const std::vector<LookupValue>& values, bool with_keys) {
+void refill_lookup_combo(platform::ComboBox& combo, const std::vector<LookupValue>& values, bool with_keys) {
   const QString shown = combo.currentText();
   combo.combo_clear();
   for (const LookupValue& v : values) combo.add_item(v.text, with_keys ? v.id : 0);
@@ -36,10 +35,8 @@ void refill_combo(platform::ComboBox& combo, const std::vector<LookupValue>& val
   if (index < 0 && combo.isEditable()) combo.setEditText(shown);
 }
 
-}  // namespace
-
 bool open_lookup_field_window(QWidget* opener, int category, const QString& lookup_opener) {
-  if (!core::check_permission(1, core::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), opener)) return false;
+  if (!core::check_right(core::rights::kLookupFields, opener)) return false;
   if (category != kKeepLookupCategory) catalogue_values().lookup_category = category;
   catalogue_values().lookup_opener = lookup_opener;
   return show_lookup_field_window(opener);
@@ -52,40 +49,8 @@ bool show_lookup_field_window(QWidget* opener) {
   return true;
 }
 
-void refresh_lookup_combos(QWidget* opener, const platform::Database& db) {
-  if (!opener) return;
-  struct Target {
-    const char* name;
-    int category;
-  };
-  const QString& who = catalogue_values().lookup_opener;
-  std::vector<Target> targets;
-  bool with_keys = false;
-  if (who == kLookupOpenerMain) {
-    targets = {{"组合框_存放地点", kStoragePlaces},
-               {"组合框_出库领取部门", kDepartments},
-               {"组合框_报损部门", kDepartments},
-               {"组合框_出库领取人员", kPersons},
-               {"组合框_报损人员", kPersons}};
-    with_keys = true;
-  } else if (who == kLookupOpenerReagentEditor) {
-    targets = {{"组合框_试剂组别", kReagentGroups}, {"组合框_试剂单位", kUnits}};
-  } else {
-    return;
-  }
-  QWidget* window = opener->window();
-  std::map<int, std::vector<LookupValue>> lists;  // one query per category
-  for (const Target& t : targets) {
-    auto* combo = window->findChild<platform::ComboBox*>(QString::fromUtf8(t.name));
-    if (!combo) continue;
-    auto it = lists.find(t.category);
-    if (it == lists.end()) it = lists.emplace(t.category, lookup_values(db, t.category)).first;
-    refill_combo(*combo, it->second, with_keys);
-  }
-}
-
 LookupFieldWindow::LookupFieldWindow(QWidget* opener)
-    : platform::BandedDialog(opener ? opener->window() : nullptr), opener_(opener) {
+    : platform::BandedDialog(opener ? opener->window() : nullptr) {
   resize(433, 376);
   build_controls();
   lookup_field_window_created();
@@ -208,18 +173,18 @@ void LookupFieldWindow::show_lookup_value_text() {
 
 void LookupFieldWindow::add_lookup_value() {
   const int category = selected_category();
-  if (category == 0) {
-    message(QStringLiteral("请先在左侧选择要添加记录的字段！"), platform::kIconWarning, kTipTitle, this);
+  const QString text = 编辑框_信息操作框->text();
+  if (const auto refusal = validate_lookup_add(category, text)) {
+    message(refusal->text, refusal->icon, refusal->title, this);
     return;
   }
-  const QString text = 编辑框_信息操作框->text();
   const LookupAdded added = insert_lookup_value(外部数据库1, category, lookup_field_name_, text);
   if (added.status == LookupStatus::Done) {
     message(QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗添加成功！"), platform::kOk,
             platform::kDefaultMessageTitle, this);
     编辑框_信息操作框->clear();
     list_lookup_values();
-    refresh_lookup_combos(opener_, 外部数据库1);
+    emit catalogue_events().lookup_values_changed(category);
   } else if (!report_refused_text(added.status, text, QStringLiteral("添加"))) {
     message(QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗添加失败！"), platform::kOk,
             platform::kDefaultMessageTitle, this);
@@ -229,21 +194,24 @@ void LookupFieldWindow::add_lookup_value() {
 void LookupFieldWindow::modify_lookup_value() {
   const int row = 高级表格1->current_row();
   const QString failed = QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗修改失败！");
-  // No value row current (the heading row, or nothing listed): no row is changed.
-  if (listed_category_ == 0 || row < 1) {
-    message(failed, platform::kIconInformation, QStringLiteral("失败"), this);
+  const QString text = 编辑框_信息操作框->text();
+  if (const auto refusal = validate_lookup_modify(listed_category_, row, text, lookup_field_name_)) {
+    message(refusal->text, refusal->icon, refusal->title, this);
     return;
   }
-  const QString text = 编辑框_信息操作框->text();
   const int id = 高级表格1->cell_text(row, 2).toInt();
-  const LookupStatus status = update_lookup_value(外部数据库1, listed_category_, lookup_field_name_, id, text);
+  // A rename rewrites every row that holds the old text.
+  const LookupStatus status = [&] {
+    platform::BusyCursor busy;
+    return update_lookup_value(外部数据库1, listed_category_, lookup_field_name_, id, text);
+  }();
   if (status == LookupStatus::Done) {
     message(QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗修改成功！"), platform::kIconInformation,
-            QStringLiteral("成功"), this);
+            kSuccessTitle, this);
     list_lookup_values();
-    refresh_lookup_combos(opener_, 外部数据库1);
+    emit catalogue_events().lookup_values_changed(listed_category_);
   } else if (!report_refused_text(status, text, QStringLiteral("修改"))) {
-    message(failed, platform::kIconInformation, QStringLiteral("失败"), this);
+    message(failed, platform::kIconInformation, kFailureTitle, this);
   }
 }
 
@@ -309,7 +277,7 @@ void LookupFieldWindow::delete_lookup_value() {
   }
   message(QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗删除成功！"), platform::kIconInformation,
           kFriendlyTitle, this);
-  refresh_lookup_combos(opener_, 外部数据库1);
+  emit catalogue_events().lookup_values_changed(listed_category_);
   list_lookup_values();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Keeping the lookup lists: a tree of categories, the chosen category's values in their display
-// order, add, rename, delete, move up and down. After a change the opener's combo boxes that
-// show those lists are reloaded.
+// order, add, rename, delete, move up and down. A change is announced as
+// catalogue_events().lookup_values_changed, on which each window reloads its own lists.
 #include <QString>
 
 #include "catalogue/lookup_data.h"
@@ -13,6 +13,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace platform {
+class ComboBox;
 class Grid;
 class Tree;
 }  // namespace platform
@@ -36,18 +37,14 @@ bool open_lookup_field_window(QWidget* opener, int category, const QString& look
 // both themselves (the receiving page's button). False when the connection could not be opened.
 bool show_lookup_field_window(QWidget* opener);
 
-// Reloads the combo boxes of the opener's window (found by object name; missing ones are skipped)
-// from the database, as catalogue_values().lookup_opener says:
-//   "主窗口":       组合框_存放地点 (storage places), 组合框_出库领取部门 and 组合框_报损部门
-//                   (departments), 组合框_出库领取人员 and 组合框_报损人员 (persons); item value = key
-//   "试剂编辑窗口": 组合框_试剂组别 (groups) and 组合框_试剂单位 (units), texts only
-// Values come in display order; a combo keeps the text it showed when that text is still listed.
-void refresh_lookup_combos(QWidget* opener, const platform::Database& db);
+// Fills a list box with a category's values in display order (item value = key when
+// `with_keys`); the box keeps the text it showed when that text is still listed.
+void refill_lookup_combo(platform::ComboBox& combo, const std::vector<LookupValue>& values, bool with_keys);
 
 class LookupFieldWindow : public platform::BandedDialog {
   Q_OBJECT
  public:
-  // opener: the window whose combo boxes are reloaded after each change (may be null).
+  // opener: the window it opens over (may be null).
   explicit LookupFieldWindow(QWidget* opener = nullptr);
 
   // False when the connection could not be opened (the window has then closed itself).
@@ -94,7 +91,6 @@ class LookupFieldWindow : public platform::BandedDialog {
   // The category of the selected tree item; 0 for the root or none.
   int selected_category() const;
 
-  QWidget* opener_ = nullptr;
   bool connected_ = false;
   QString lookup_field_name_;
   int listed_category_ = 0;

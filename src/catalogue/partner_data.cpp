@@ -112,7 +112,6 @@ QString partner_table_word(PartnerMode mode) { return columns_of(mode).table; }
 QString partner_log_category(PartnerMode mode) {
   return mode == PartnerMode::Supplier ? QStringLiteral("供应商编辑") : QStringLiteral("厂商编辑");
 }
-int partner_permission_position(PartnerMode mode) { return mode == PartnerMode::Supplier ? 2 : 3; }
 
 std::optional<PartnerMode> partner_mode_from_tag(const QString& tag) {
   if (tag == partner_tag(PartnerMode::Supplier)) return PartnerMode::Supplier;

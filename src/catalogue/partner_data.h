@@ -22,7 +22,6 @@ QString partner_tag(PartnerMode mode);          // "供应商管理" / "生产�
 QString partner_root_text(PartnerMode mode);    // "所有供应商" / "所有厂商"
 QString partner_table_word(PartnerMode mode);   // "供应商" / "厂商"
 QString partner_log_category(PartnerMode mode); // "供应商编辑" / "厂商编辑"
-int partner_permission_position(PartnerMode mode);  // 2 / 3
 std::optional<PartnerMode> partner_mode_from_tag(const QString& tag);
 
 using schema::kPartnerDisabled;

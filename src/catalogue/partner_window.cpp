@@ -7,10 +7,13 @@
 
 #include "core/connection.h"
 #include "core/installation.h"
+#include "core/message_titles.h"
 #include "core/permissions.h"
 #include "catalogue/catalogue_events.h"
 #include "catalogue/certificate_preview_window.h"
 #include "catalogue/dialog_helpers.h"
+#include "catalogue/window_checks.h"
+#include "platform/controls.h"
 #include "catalogue/pictures.h"
 #include "platform/combo.h"
 #include "platform/date_box.h"
@@ -23,12 +26,8 @@ namespace catalogue {
 namespace {
 
 QLineEdit* make_field(QWidget* parent, const QString& name, const QString& caption, int x, int y) {
-  auto* label = new QLabel(caption, parent);
-  label->setGeometry(x, y, 66, 22);
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(name);
-  edit->setGeometry(x + 68, y, 150, 22);
-  return edit;
+  platform::make_label(parent, QString(), caption, {x, y, 66, 22});
+  return platform::make_line_edit(parent, name, {x + 68, y, 150, 22});
 }
 
 // Captions above the four pictures, and the words of their preview titles.
@@ -56,8 +55,8 @@ const std::array<QString, kPartnerDocuments>& preview_words(PartnerMode mode) {
 }  // namespace
 
 bool open_partner_window(QWidget* owner, PartnerMode mode) {
-  if (!core::check_permission(partner_permission_position(mode), core::CheckKind::GrantedOnOne,
-                             QStringLiteral("使用本功能"), owner))
+  if (!core::check_right(
+          mode == PartnerMode::Supplier ? core::rights::kSuppliers : core::rights::kManufacturers, owner))
     return false;
   return show_partner_window(owner, mode);
 }
@@ -301,8 +300,8 @@ PartnerRecord PartnerWindow::record_from_fields() const {
 void PartnerWindow::add_partner() {
   const QString name = 编辑框_名称->text();
   const QString word = partner_table_word(mode_);
-  if (name.isEmpty()) {
-    message(QStringLiteral("请输入名称内容后再进行添加操作！"), platform::kIconInformation, kTipTitleAscii, this);
+  if (const auto refusal = validate_partner_add(name)) {
+    message(refusal->text, refusal->icon, refusal->title, this);
     return;
   }
   const PartnerStatus status = insert_partner(外部数据库1, mode_, record_from_fields()).status;
@@ -316,22 +315,17 @@ void PartnerWindow::add_partner() {
 
 void PartnerWindow::modify_partner() {
   const QString word = partner_table_word(mode_);
-  if (current_partner_id() == 0) {
-    message(QStringLiteral("请选择你要修改的") + word + QStringLiteral("信息！"), platform::kIconInformation, kTipTitle,
-            this);
-    return;
-  }
   const QString name = 编辑框_名称->text();
-  if (name.isEmpty()) {
-    message(QStringLiteral("请输入名称内容后再进行修改操作！"), platform::kIconInformation, kTipTitleAscii, this);
+  if (const auto refusal = validate_partner_modify(current_partner_id(), name, word)) {
+    message(refusal->text, refusal->icon, refusal->title, this);
     return;
   }
   const PartnerStatus status = update_partner(外部数据库1, mode_, record_from_fields());
   if (status == PartnerStatus::Done) {
-    message(word + QStringLiteral("信息资料修改成功"), platform::kIconInformation, QStringLiteral("成功"), this);
+    message(word + QStringLiteral("信息资料修改成功"), platform::kIconInformation, kSuccessTitle, this);
     refresh_after_change();
   } else if (!report_refused_name(status, name, QStringLiteral("修改"))) {
-    message(word + QStringLiteral("信息资料修改失败"), platform::kIconInformation, QStringLiteral("失败"), this);
+    message(word + QStringLiteral("信息资料修改失败"), platform::kIconInformation, kFailureTitle, this);
   }
 }
 
@@ -359,7 +353,7 @@ void PartnerWindow::delete_partner() {
   }
   const QString item = 树型框1->item_caption(树型框1->current_item());
   if (message(QStringLiteral("你直的要删除〖") + item + QStringLiteral("〗商家信息吗？"),
-              platform::kIconWarning | platform::kOkCancel, QStringLiteral("删除提示"), this) != platform::kAnswerOk)
+              platform::kIconWarning | platform::kOkCancel, core::kDeleteTitle, this) != platform::kAnswerOk)
     return;
   auto refuse = [&](PartnerStatus status) {
     switch (status) {

@@ -2,13 +2,10 @@
 
 #include <random>
 
-#include "core/installation.h"
 #include "core/operation_log.h"
 #include "catalogue/reagent_data.h"
 #include "platform/barcode_control.h"
-#include "platform/cipher.h"
 #include "platform/database.h"
-#include "platform/password_hash.h"
 
 namespace catalogue {
 
@@ -57,13 +54,6 @@ BatchBarcodeOutcome define_batch_barcodes(platform::Database& db, const std::vec
   if (!t.commit()) return BatchBarcodeOutcome{};
   outcome.ok = true;
   return outcome;
-}
-
-bool user_password_matches(const platform::Database& db, qint64 user_id, const QString& typed) {
-  const auto stored = stored_password(db, user_id);
-  if (!stored) return false;
-  if (platform::is_password_hash(*stored)) return platform::verify_password_hash(typed, *stored);
-  return platform::decrypt_text(*stored, core::install_settings().user_password_key) == typed;
 }
 
 }  // namespace catalogue

@@ -40,8 +40,4 @@ struct BatchBarcodeOutcome {
 BatchBarcodeOutcome define_batch_barcodes(platform::Database& db, const std::vector<qint64>& ids,
                                           const BarcodeDraw& draw = random_barcode_draw());
 
-// The typed password against the user row's stored one: a password hash, or the enciphered
-// value of an older installation (user-password key).
-bool user_password_matches(const platform::Database& db, qint64 user_id, const QString& typed);
-
 }  // namespace catalogue

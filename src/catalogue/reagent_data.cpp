@@ -313,10 +313,4 @@ WriteResult add_maker(Database& db, const QString& name) {
   return {WriteStatus::Done, id};
 }
 
-std::optional<QString> stored_password(const Database& db, qint64 user_id) {
-  const auto rs = db.query(QStringLiteral("SELECT 密码 FROM 用户名称及权限 WHERE ID = ?"), {user_id});
-  if (rs.empty()) return std::nullopt;
-  return rs.text(0, 0);
-}
-
 }  // namespace catalogue

@@ -139,7 +139,4 @@ platform::WriteResult add_lookup_value(platform::Database& db, int category, con
 // New manufacturer in use with its pinyin code.
 platform::WriteResult add_maker(platform::Database& db, const QString& name);
 
-// The stored login password of a user row (empty when there is none).
-std::optional<QString> stored_password(const platform::Database& db, qint64 user_id);
-
 }  // namespace catalogue

@@ -25,6 +25,7 @@
 #include "core/installation.h"
 #include "core/operation_log.h"
 #include "core/page_helpers.h"
+#include "core/message_titles.h"
 #include "core/permissions.h"
 #include "core/session.h"
 #include "catalogue/barcode_print.h"
@@ -36,6 +37,11 @@
 #include "catalogue/partner_window.h"
 #include "catalogue/pictures.h"
 #include "catalogue/reagent_barcodes.h"
+#include "catalogue/window_checks.h"
+#include "platform/busy_cursor.h"
+#include "platform/controls.h"
+#include "platform/key_hops.h"
+#include "platform/window_drag.h"
 #include "platform/barcode_control.h"
 #include "platform/colours.h"
 #include "platform/combo.h"
@@ -110,18 +116,8 @@ int exact_index(const platform::ComboBox* combo, const QString& text) {
   return -1;
 }
 
-QFrame* make_frame(QWidget* parent, const QString& name) {
-  auto* frame = new QFrame(parent);
-  frame->setObjectName(name);
-  frame->setFrameShape(QFrame::StyledPanel);
-  return frame;
-}
-
-template <typename W>
-W* named(W* widget, const QString& name) {
-  widget->setObjectName(name);
-  return widget;
-}
+using platform::make_frame;
+using platform::named;
 
 }  // namespace
 
@@ -144,7 +140,7 @@ void BarcodePanel::paintEvent(QPaintEvent* event) {
 }
 
 bool open_reagent_editor(QWidget* owner) {
-  if (!core::check_permission(4, core::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), owner)) return false;
+  if (!core::check_right(core::rights::kReagentCatalogue, owner)) return false;
   ReagentEditorWindow window(owner);
   if (!window.connected()) return false;
   desktop().run_modal(window);
@@ -176,6 +172,7 @@ void ReagentEditorWindow::build_controls() {
   标签_中->setStyleSheet(band + QStringLiteral("color: white; font-weight: bold; font-size: 15px;"));
   标签_中->setAlignment(Qt::AlignCenter);
   标签_中->installEventFilter(this);
+  new platform::WindowDrag(*this, *标签_中);
   标签_右 = named(new QLabel(this), QStringLiteral("标签_右"));
   标签_右->setStyleSheet(band);
   const QString band_button = QStringLiteral(
@@ -407,34 +404,46 @@ void ReagentEditorWindow::connect_handlers() {
           [this](const QPoint& at) { show_certificate_picture_menu(kRegisterFormPicture, at); });
 
   connect(&catalogue_events(), &CatalogueEvents::manufacturers_changed, this, &ReagentEditorWindow::reload_makers);
+  connect(&catalogue_events(), &CatalogueEvents::lookup_values_changed, this, [this](int category) {
+    if (category == kReagentGroups || category == kUnits) reload_units_and_groups();
+  });
 
   build_hops();
 }
 
 void ReagentEditorWindow::build_hops() {
-  hops_[编辑框_试剂名称] = {编辑框_试题规格, nullptr, nullptr};
-  hops_[编辑框_试题规格] = {编辑框_条形码, 编辑框_试剂名称, nullptr};
-  hops_[编辑框_条形码] = {组合框_试剂单位, 编辑框_试题规格, nullptr};
-  hops_[组合框_试剂单位] = {组合框_试剂组别, 编辑框_条形码, 组合框_试剂组别};
-  hops_[组合框_试剂组别] = {组合框_生产厂家, 组合框_试剂单位, 组合框_生产厂家};
-  hops_[组合框_生产厂家] = {编辑框_可测人数, 组合框_试剂组别, 编辑框_可测人数};
-  hops_[编辑框_可测人数] = {编辑框_库存下限, 组合框_生产厂家, nullptr};
-  hops_[编辑框_库存下限] = {编辑框_库存上限, 编辑框_可测人数, nullptr};
-  hops_[编辑框_库存上限] = {编辑框_批准文号, 编辑框_库存下限, nullptr};
-  hops_[编辑框_批准文号] = {编辑框_注册证号, 编辑框_库存上限, nullptr};
-  hops_[编辑框_注册证号] = {编辑框_招标编码, 编辑框_批准文号, nullptr};
-  hops_[编辑框_招标编码] = {日期框1, 编辑框_注册证号, nullptr};
-  hops_[组合框_是否停用] = {nullptr, 编辑框_条形码, nullptr};
-  for (const auto& [field, hop] : hops_) {
-    auto* widget = static_cast<QWidget*>(field);
+  highlight_.set_fields({编辑框_条形码, 编辑框_库存上限, 编辑框_拼音检索, 编辑框_试剂名称, 编辑框_拼音代码, 编辑框_试题规格,
+                        编辑框_批准文号, 编辑框_库存下限, 组合框_试剂单位, 组合框_试剂组别, 组合框_生产厂家,
+                        组合框_是否停用, 编辑框_可测人数, 编辑框_注册证号, 编辑框_招标编码});
+  using platform::KeyHop;
+  constexpr int arrow = platform::kHopArrow;  // Enter stays in a combo box
+  std::vector<KeyHop> table = {
+      {.field = 编辑框_试剂名称, .next = 编辑框_试题规格},
+      {.field = 编辑框_试题规格, .next = 编辑框_条形码, .previous = 编辑框_试剂名称},
+      {.field = 编辑框_条形码, .next = 组合框_试剂单位, .previous = 编辑框_试题规格},
+      {.field = 组合框_试剂单位, .next = 组合框_试剂组别, .previous = 编辑框_条形码, .next_on = arrow,
+       .picked = 组合框_试剂组别},
+      {.field = 组合框_试剂组别, .next = 组合框_生产厂家, .previous = 组合框_试剂单位, .next_on = arrow,
+       .picked = 组合框_生产厂家},
+      {.field = 组合框_生产厂家, .next = 编辑框_可测人数, .previous = 组合框_试剂组别, .next_on = arrow,
+       .picked = 编辑框_可测人数},
+      {.field = 编辑框_可测人数, .next = 编辑框_库存下限, .previous = 组合框_生产厂家},
+      {.field = 编辑框_库存下限, .next = 编辑框_库存上限, .previous = 编辑框_可测人数},
+      {.field = 编辑框_库存上限, .next = 编辑框_批准文号, .previous = 编辑框_库存下限},
+      {.field = 编辑框_批准文号, .next = 编辑框_注册证号, .previous = 编辑框_库存上限},
+      {.field = 编辑框_注册证号, .next = 编辑框_招标编码, .previous = 编辑框_批准文号},
+      {.field = 编辑框_招标编码, .next = 日期框1, .previous = 编辑框_注册证号},
+      {.field = 组合框_是否停用, .previous = 编辑框_条形码, .next_on = arrow},
+  };
+  hops_ = std::make_unique<platform::KeyHops>(platform::HopAxis::Horizontal, std::move(table),
+                                              [this](QWidget* target) { move_editor_focus(target); });
+  hops_->set_combo_enter_stays(true);
+  hops_->connect_picks(this);
+  for (QWidget* widget : hops_->fields()) {
     widget->installEventFilter(this);
-    if (auto* combo = qobject_cast<platform::ComboBox*>(widget)) {
-      if (combo->lineEdit()) {
-        combo->lineEdit()->installEventFilter(this);
-        field_of_[combo->lineEdit()] = combo;
-      }
-      if (hop.picked)
-        connect(combo, &QComboBox::activated, this, [this, target = hop.picked] { move_editor_focus(target); });
+    if (auto* combo = qobject_cast<platform::ComboBox*>(widget); combo && combo->lineEdit()) {
+      combo->lineEdit()->installEventFilter(this);
+      field_of_[combo->lineEdit()] = combo;
     }
   }
   // Double clicks insert the number templates.
@@ -503,78 +512,30 @@ void ReagentEditorWindow::toggle_reagent_editor_size() {
   layout_reagent_editor();
 }
 
-void ReagentEditorWindow::drag_reagent_editor() {
-  if (windowHandle() && windowHandle()->startSystemMove()) return;
-  dragging_ = true;
-  drag_offset_ = QCursor::pos() - frameGeometry().topLeft();
-}
-
-void ReagentEditorWindow::reset_editor_field_colours() {
-  for (QWidget* field : std::initializer_list<QWidget*>{
-           编辑框_条形码, 编辑框_库存上限, 编辑框_拼音检索, 编辑框_试剂名称, 编辑框_拼音代码, 编辑框_试题规格,
-           编辑框_批准文号, 编辑框_库存下限, 组合框_试剂单位, 组合框_试剂组别, 组合框_生产厂家, 组合框_是否停用,
-           编辑框_可测人数, 编辑框_注册证号, 编辑框_招标编码})
-    platform::set_entry_background(*field, platform::kWhite);
-}
+void ReagentEditorWindow::reset_editor_field_colours() { highlight_.clear(); }
 
 void ReagentEditorWindow::move_editor_focus(QWidget* target) {
   if (!target) return;
-  target->setFocus(Qt::OtherFocusReason);
-  reset_editor_field_colours();
-  if (target == 日期框1) return;  // the date box is not painted
-  platform::set_entry_background(*target, platform::kEntryHighlight);
-  if (auto* combo = qobject_cast<QComboBox*>(target); combo && combo->isVisible()) combo->showPopup();
+  // The date box is not painted: it only clears the others.
+  highlight_.highlight(target);
+  platform::KeyHops::default_arrival(target);
 }
 
-bool ReagentEditorWindow::handle_field_key(QWidget* field, int key) {
-  const auto it = hops_.find(field);
-  if (it == hops_.end()) return false;
-  const Hop& hop = it->second;
-  const bool is_combo = qobject_cast<QComboBox*>(field) != nullptr;
-  if (key == Qt::Key_Right || (!is_combo && (key == Qt::Key_Return || key == Qt::Key_Enter))) {
-    if (!hop.next) return false;
-    move_editor_focus(hop.next);
-    return true;
-  }
-  if (key == Qt::Key_Left) {
-    if (!hop.previous) return false;
-    move_editor_focus(hop.previous);
-    return true;
-  }
-  // Enter in a combo box stays there.
-  return is_combo && (key == Qt::Key_Return || key == Qt::Key_Enter);
-}
+bool ReagentEditorWindow::handle_field_key(QWidget* field, int key) { return hops_->handle_key(field, key); }
 
 bool ReagentEditorWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == 标签_中) {
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-          drag_reagent_editor();
-          return true;
-        }
-        break;
-      case QEvent::MouseMove:
-        if (dragging_) {
-          move(QCursor::pos() - drag_offset_);
-          return true;
-        }
-        break;
-      case QEvent::MouseButtonRelease:
-        dragging_ = false;
-        break;
-      case QEvent::MouseButtonDblClick:
-        toggle_reagent_editor_size();
-        return true;
-      default:
-        break;
+    // Dragging the title moves the window (WindowDrag); a double click toggles the size.
+    if (event->type() == QEvent::MouseButtonDblClick) {
+      toggle_reagent_editor_size();
+      return true;
     }
     return QDialog::eventFilter(watched, event);
   }
 
   QWidget* field = nullptr;
   if (const auto it = field_of_.find(watched); it != field_of_.end()) field = it->second;
-  else if (hops_.count(watched)) field = static_cast<QWidget*>(watched);
+  else if (hops_ && hops_->has(static_cast<QWidget*>(watched))) field = static_cast<QWidget*>(watched);
 
   if (event->type() == QEvent::MouseButtonDblClick) {
     if (watched == 编辑框_批准文号) fill_approval_number_template();
@@ -915,34 +876,36 @@ bool ReagentEditorWindow::in_add_state() const { return 超级按钮_添加记�
 QString ReagentEditorWindow::stored_barcode_text() const { return 编辑框_条形码->text() + 编辑框_校验->text(); }
 
 std::optional<Reagent> ReagentEditorWindow::checked_fields(qint64 id, bool* barcode_changed) {
-  auto refuse = [this](const QString& text, QWidget* focus = nullptr) {
-    desktop().message(text, platform::kIconInformation, kTipTitleAscii, this);
+  auto refuse = [this](const QString& text, int icon, const QString& title, QWidget* focus = nullptr) {
+    desktop().message(text, icon, title, this);
     if (focus) {
       focus->setFocus();
       if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->isVisible()) combo->showPopup();
     }
     return std::nullopt;
   };
-  const QString action = QStringLiteral("才能进行〖修改记录〗操作!");
-  if (编辑框_试剂名称->text().isEmpty()) return refuse(QStringLiteral("请输入试剂名称") + action);
-  if (编辑框_试题规格->text().isEmpty()) return refuse(QStringLiteral("请输入试剂规格") + action);
-  if (chosen_index(组合框_试剂单位) < 0) return refuse(QStringLiteral("请输入试剂单位") + action, 组合框_试剂单位);
-  if (platform::to_number(编辑框_可测人数->text()) < 0) return refuse(QStringLiteral("可测次数不能为负数!"));
-  if (chosen_index(组合框_试剂组别) < 0) return refuse(QStringLiteral("请输入试剂组别") + action, 组合框_试剂组别);
-  if (chosen_index(组合框_生产厂家) < 0)
-    return refuse(QStringLiteral("请输入试剂生产厂家") + action, 组合框_生产厂家);
-  if (编辑框_库存上限->text().isEmpty() || 编辑框_库存下限->text().isEmpty())
-    return refuse(QStringLiteral("试剂库存上限值、下限值为必填项，否软件库存报警功能将失效!"));
-  const double upper = platform::to_number(编辑框_库存上限->text());
-  const double lower = platform::to_number(编辑框_库存下限->text());
-  if (upper < 0 || lower < 0) return refuse(QStringLiteral("试剂上下限值不能小于0,请重新输入!"));
-  if (upper < lower) return refuse(QStringLiteral("试剂上限值不能小于下限值,请重新输入!"));
+  ReagentFields fields;
+  fields.name = 编辑框_试剂名称->text();
+  fields.spec = 编辑框_试题规格->text();
+  fields.unit_chosen = chosen_index(组合框_试剂单位) >= 0;
+  fields.tests_text = 编辑框_可测人数->text();
+  fields.group_chosen = chosen_index(组合框_试剂组别) >= 0;
+  fields.maker_chosen = chosen_index(组合框_生产厂家) >= 0;
+  fields.upper_limit_text = 编辑框_库存上限->text();
+  fields.lower_limit_text = 编辑框_库存下限->text();
+  if (const auto refusal = validate_reagent_fields(fields)) {
+    QWidget* const focus[] = {nullptr, 组合框_试剂单位, 组合框_试剂组别, 组合框_生产厂家};  // by ReagentField
+    return refuse(refusal->text, refusal->icon, refusal->title, focus[int(refusal->field)]);
+  }
+  const double upper = platform::to_number(fields.upper_limit_text);
+  const double lower = platform::to_number(fields.lower_limit_text);
 
   // A new reagent always stores its barcode; a shown one only when the box was changed.
   const bool changed = id == 0 || 编辑框_条形码->text() != shown_barcode_;
   if (barcode_changed) *barcode_changed = changed;
   if (changed && reagent_barcode_in_use(id))
-    return refuse(QStringLiteral("条码〖") + 编辑框_条形码->text() + QStringLiteral("〗已被使用,请重新输入!"));
+    return refuse(QStringLiteral("条码〖") + 编辑框_条形码->text() + QStringLiteral("〗已被使用,请重新输入!"),
+                  platform::kIconInformation, kTipTitleAscii);
 
   Reagent r;
   r.id = id;
@@ -1082,7 +1045,7 @@ void ReagentEditorWindow::delete_reagent() {
   }
   const QString name = grid.cell_text(row, 1);
   if (desktop().message(QStringLiteral("你直的要删除〖") + name + QStringLiteral("〗试剂信息吗？"),
-                        platform::kOkCancel | platform::kIconWarning, QStringLiteral("删除提示"),
+                        platform::kOkCancel | platform::kIconWarning, core::kDeleteTitle,
                         this) != platform::kAnswerOk)
     return;
   switch (catalogue::delete_reagent(外部数据库1, grid.cell_text(row, kIdColumn).toLongLong(), name)) {
@@ -1124,7 +1087,10 @@ std::map<qint64, int> ReagentEditorWindow::grid_rows_by_id() const {
 
 void ReagentEditorWindow::set_limits_of_list(LimitKind kind, double value, const QString& success,
                                              const QString& failure, const QString& log_item) {
-  const LimitsOutcome outcome = set_limits(外部数据库1, listed_reagent_ids(), kind, value, log_item);
+  const LimitsOutcome outcome = [&] {
+    platform::BusyCursor busy;
+    return set_limits(外部数据库1, listed_reagent_ids(), kind, value, log_item);
+  }();
   if (!outcome.ok) {
     desktop().message(failure, platform::kIconWarning, kTipTitleAscii, this);
     return;
@@ -1249,7 +1215,8 @@ void ReagentEditorWindow::fill_registration_number_template() {
 }
 
 void ReagentEditorWindow::open_lookup_list(int category) {
-  // The lookup window refills the two boxes by itself; what they showed is chosen again after.
+  // The boxes are reloaded on each change the lookup window announces; what they showed is
+  // chosen again after.
   const QString unit = chosen_unit();
   const QString group = chosen_group();
   open_lookup_field_window(this, category, kLookupOpenerReagentEditor);
@@ -1295,14 +1262,17 @@ void ReagentEditorWindow::define_barcodes_in_batch() {
   const auto typed = desktop().input_text(QStringLiteral("请输入你的登陆密码:"), QStringLiteral("批量定义条码密码输入窗口"),
                                           QString(), true, this);
   if (!typed) return;
-  if (!user_password_matches(外部数据库1, core::session().current_user_id.toLongLong(), *typed)) {
+  if (!core::login_password_matches(外部数据库1, core::session().current_user_id.toLongLong(), *typed)) {
     desktop().message(QStringLiteral("密码不正确,批量定义条码信息失败，请重新输入验证密码!"), platform::kIconWarning,
                       kTipTitleAscii, this);
     return;
   }
   const QString item = QStringLiteral("〖") + 树型框_试剂信息->item_caption(树型框_试剂信息->current_item()) +
                        QStringLiteral("〗");
-  const BatchBarcodeOutcome outcome = define_batch_barcodes(外部数据库1, listed_reagent_ids());
+  const BatchBarcodeOutcome outcome = [&] {
+    platform::BusyCursor busy;
+    return define_batch_barcodes(外部数据库1, listed_reagent_ids());
+  }();
   if (!outcome.ok) {
     desktop().message(item + QStringLiteral("条码信息生成失败！"), platform::kIconWarning, kTipTitleShort, this);
     return;
@@ -1327,8 +1297,7 @@ void ReagentEditorWindow::define_barcodes_in_batch() {
 }
 
 void ReagentEditorWindow::print_current_barcode() {
-  if (!core::check_permission_worded(33, core::CheckKind::RefusedOnZero,
-                                    QStringLiteral("〗目前没有打印条形码权限，如果要使用本功能请与管理员联系！"), this))
+  if (!core::check_right(core::rights::kBarcodePrinting, this))
     return;
   画板1->setFrameShape(QFrame::NoFrame);
   draw_barcode_preview();

@@ -9,10 +9,12 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "catalogue/reagent_data.h"
 #include "platform/database.h"
+#include "platform/key_hops.h"
 
 class QCheckBox;
 class QLabel;
@@ -116,7 +118,6 @@ class ReagentEditorWindow : public QDialog {
   // ---- Layout, keys, tips ----
   void layout_reagent_editor();
   void toggle_reagent_editor_size();
-  void drag_reagent_editor();
   void attach_reagent_editor_tips();
   void reset_editor_field_colours();
 
@@ -208,12 +209,6 @@ class ReagentEditorWindow : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  struct Hop {
-    QWidget* next = nullptr;  // Enter or right arrow (combo boxes: right arrow only)
-    QWidget* previous = nullptr;
-    QWidget* picked = nullptr;  // an item picked from a combo's list
-  };
-
   void build_controls();
   void build_detail_fields();
   void build_command_buttons();
@@ -264,11 +259,11 @@ class ReagentEditorWindow : public QDialog {
   QString register_form_picture_path_;
   QDate default_certificate_expiry_;
   QString shown_barcode_;  // what the display put into the barcode box
-  std::map<QObject*, Hop> hops_;
+  // Enter or the right arrow moves on (combo boxes: the right arrow only), the left arrow back.
+  std::unique_ptr<platform::KeyHops> hops_;
+  platform::FieldHighlight highlight_;
   std::map<QObject*, QWidget*> field_of_;  // a combo's line edit -> the combo
   bool offering_ = false;
-  bool dragging_ = false;
-  QPoint drag_offset_;
 };
 
 }  // namespace catalogue

@@ -6,6 +6,7 @@
 #include "platform/database.h"
 #include "platform/desktop.h"
 #include "schema/schema.h"
+#include "core/message_titles.h"
 
 namespace core {
 
@@ -18,7 +19,7 @@ bool open_database_connection(platform::Database& db, QWidget* window) {
     return true;
   }
   platform::desktop().message(QStringLiteral("软件数据库打开失败，软件无法登陆，请稍后重试！"), platform::kIconWarning,
-                              QStringLiteral("禾檀软件友情提示："), window);
+                              kTipTitle, window);
   if (window) window->close();
   return false;
 }

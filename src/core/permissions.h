@@ -15,15 +15,41 @@ enum class CheckKind {
   GrantedOnOne,   // goes on only on "1"
 };
 
+// One guarded action: where its character sits, how it is read, and what the refusal says
+// after "用户〖<name>".
+struct Right {
+  int position = 0;  // 1-based in the permission text
+  CheckKind kind = CheckKind::GrantedOnOne;
+  QString wording;
+};
+
+// "〗目前没有<right>的权限，如果要使用本功能请与管理员联系！"
+QString standard_wording(const QString& right);
+
+// The rights the program checks.
+namespace rights {
+inline const Right kLookupFields{1, CheckKind::GrantedOnOne, standard_wording(QStringLiteral("使用本功能"))};
+inline const Right kSuppliers{2, CheckKind::GrantedOnOne, standard_wording(QStringLiteral("使用本功能"))};
+inline const Right kManufacturers{3, CheckKind::GrantedOnOne, standard_wording(QStringLiteral("使用本功能"))};
+inline const Right kReagentCatalogue{4, CheckKind::GrantedOnOne, standard_wording(QStringLiteral("使用本功能"))};
+inline const Right kReceiving{5, CheckKind::RefusedOnZero, standard_wording(QStringLiteral("试剂入库"))};
+inline const Right kUserManagement{20, CheckKind::RefusedOnZero, standard_wording(QStringLiteral("用户管理"))};
+inline const Right kReceivingFromOrders{29, CheckKind::GrantedOnOne, standard_wording(QStringLiteral("使用本功能"))};
+inline const Right kBarcodePrinting{
+    33, CheckKind::RefusedOnZero, QStringLiteral("〗目前没有打印条形码权限，如果要使用本功能请与管理员联系！")};
+}  // namespace rights
+
 // The character at 1-based position n of the current permission text; empty past its end.
 QString permission_char(int position);
 bool permission_allows(int position, CheckKind kind);
+bool has_right(const Right& right);
 
 // "用户〖name〗目前没有<right>的权限，如果要使用本功能请与管理员联系！"
 QString refusal_text(const QString& right);
 
 // Checks and, when refused, shows the refusal (information icon, "禾檀软件友情提示：").
 // Returns true when the action may go on.
+bool check_right(const Right& right, QWidget* parent = nullptr);
 bool check_permission(int position, CheckKind kind, const QString& right, QWidget* parent = nullptr);
 // The same with the whole text after the user name, for the few refusals worded otherwise.
 bool check_permission_worded(int position, CheckKind kind, const QString& text_after_name,
@@ -31,6 +57,11 @@ bool check_permission_worded(int position, CheckKind kind, const QString& text_a
 
 // The administrator is the user row with key 1, whatever its name.
 bool is_administrator();
+
+// The one check of a typed login password against a user's stored one. An empty stored value
+// or an empty answer never matches; an enciphered value of an older installation is replaced
+// by a hash when it matches.
+bool login_password_matches(platform::Database& db, qint64 user_id, const QString& typed);
 
 // Login-password re-entry before editing or cancelling a movement: a masked input box with the
 // prompt "请输入你的登陆密码:" and the caller's title, checked against the current user's stored

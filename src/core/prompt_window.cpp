@@ -5,6 +5,7 @@
 
 #include "core/program_values.h"
 #include "platform/desktop.h"
+#include "core/message_titles.h"
 
 namespace core {
 namespace {
@@ -16,7 +17,7 @@ constexpr int kButtonHeight = 24;
 PromptWindow::PromptWindow(PromptTarget& target, const QString& reason, const QString& text, QWidget* parent)
     : QDialog(parent), target_(target), reason_(reason) {
   load_app_resources();
-  setWindowTitle(QStringLiteral("禾檀软件友情提示："));
+  setWindowTitle(kTipTitle);
   setFixedSize(410, 125);
 
   标签2 = new QLabel(this);

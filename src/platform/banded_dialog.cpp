@@ -2,11 +2,11 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QToolButton>
-#include <QWindow>
 #include <algorithm>
+
+#include "platform/window_drag.h"
 
 namespace platform {
 
@@ -30,7 +30,7 @@ BandedDialog::BandedDialog(QWidget* parent) : QDialog(parent) {
                        band + QStringLiteral("color: white; font-weight: bold; font-size: 15px;"));
   标签_中->setAlignment(Qt::AlignCenter);
   标签_右 = band_piece(this, QStringLiteral("标签_右"), band);
-  标签_中->installEventFilter(this);
+  new WindowDrag(*this, *标签_中);
 
   图形按钮_关闭 = new QToolButton(this);
   图形按钮_关闭->setObjectName(QStringLiteral("图形按钮_关闭"));
@@ -69,35 +69,6 @@ void BandedDialog::layout_band() {
 void BandedDialog::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   layout_band();
-}
-
-bool BandedDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != 标签_中) return QDialog::eventFilter(watched, event);
-  switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() != Qt::LeftButton) break;
-      if (windowHandle() && windowHandle()->startSystemMove()) return true;
-      dragging_ = true;
-      drag_offset_ = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
-      return true;
-    }
-    case QEvent::MouseMove:
-      if (dragging_) {
-        move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - drag_offset_);
-        return true;
-      }
-      break;
-    case QEvent::MouseButtonRelease:
-      if (dragging_) {
-        dragging_ = false;
-        return true;
-      }
-      break;
-    default:
-      break;
-  }
-  return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace platform

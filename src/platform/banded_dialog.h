@@ -31,14 +31,8 @@ class BandedDialog : public QDialog {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   // Places the band's pieces and the content frame for the current size.
   virtual void layout_band();
-
- private:
-  // Dragging by hand where the window system cannot move the window itself.
-  bool dragging_ = false;
-  QPoint drag_offset_;
 };
 
 }  // namespace platform

@@ -10,7 +10,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
-#include <cmath>
 
 #include "core/installation.h"
 #include "core/page_helpers.h"
@@ -18,6 +17,8 @@
 #include "core/session.h"
 #include "catalogue/catalogue_events.h"
 #include "catalogue/catalogue_values.h"
+#include "catalogue/lookup_data.h"
+#include "catalogue/lookup_field_window.h"
 #include "platform/colours.h"
 #include "platform/combo.h"
 #include "platform/database.h"
@@ -28,24 +29,26 @@
 #include "platform/ini_file.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
+#include "platform/controls.h"
+#include "platform/key_hops.h"
+#include "receiving/inbound_checks.h"
 #include "receiving/receipt_data.h"
 #include "movements/slip_numbers.h"
+#include "core/message_titles.h"
 
-// Every control carries its member name as its object name.
-#define NAME_CONTROL(member) (member)->setObjectName(QStringLiteral(#member))
 
 namespace receiving {
 
 // A failed read of the day's slips proposes no number (it could be one in use); the box keeps
 // its text.
 static void report_slip_read_failure(QWidget* parent) {
-  platform::desktop().message(QStringLiteral("数据库查询失败，请稍后重试！"), platform::kIconWarning,
-                              QStringLiteral("禾檀软件友情提示："), parent);
+  platform::desktop().message(QStringLiteral("数据库查询失败，请稍后重试！"), platform::kIconWarning, core::kTipTitle,
+                              parent);
 }
 
 namespace {
 
-const QString kTitle = QStringLiteral("禾檀软件友情提示：");
+const QString& kTitle = core::kTipTitle;
 const QString kRecorderPrompt = QStringLiteral("右键单击导入温度记录仪文件");
 const QString kSearchListKey = QStringLiteral("入库试剂信息检索列表");
 const QString kSearchDefaultWidths = QStringLiteral("38,68,113,71,71,64,74,198,138,0,0");
@@ -86,23 +89,11 @@ bool is_enter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 QDate today() { return platform::desktop().now().date(); }
 
-template <typename T>
-T* make(QWidget* parent) {
-  return new T(parent);
-}
-
-QLabel* caption(QWidget* parent, const QString& text, const QRect& geometry) {
-  auto* label = new QLabel(text, parent);
-  label->setGeometry(geometry);
-  return label;
-}
-
-QPushButton* button(QWidget* parent, const QString& text) { return new QPushButton(text, parent); }
-
 }  // namespace
 
 InboundPage::InboundPage(core::MainFrame& frame, QWidget* parent) : QWidget(parent), frame_(frame) {
   create_controls();
+  build_key_hops();
   connect_controls();
   日期框_入库时间->set_date_time(platform::desktop().now());
   const QDateTime next_year = platform::desktop().now().addYears(1);
@@ -114,182 +105,103 @@ InboundPage::InboundPage(core::MainFrame& frame, QWidget* parent) : QWidget(pare
 
 void InboundPage::create_controls() {
   // Entry panel: rows 24 pixels apart, captions at x 4, fields from x 63.
-  外形框_入库 = new QFrame(this);
-  NAME_CONTROL(外形框_入库);
+  外形框_入库 = platform::named(new QFrame(this), QStringLiteral("外形框_入库"));
   外形框_入库->setFrameShape(QFrame::StyledPanel);
   QWidget* entry = 外形框_入库;
   const QStringList captions = {QStringLiteral("入库时间"), QStringLiteral("入库单号"), QStringLiteral("供 应 商"),
                                 QStringLiteral("发票号码"), QStringLiteral("试剂名称"), QStringLiteral("试剂批号"),
                                 QStringLiteral("有 效 期"), QStringLiteral("试剂数量"), QStringLiteral("存放地点")};
   const int rows[] = {4, 27, 51, 75, 99, 123, 147, 171, 195};
-  for (int i = 0; i < captions.size(); ++i) caption(entry, captions[i], QRect(4, rows[i], 64, 22));
+  for (int i = 0; i < captions.size(); ++i) platform::make_label(entry, QString(), captions[i], {4, rows[i], 64, 22});
 
-  日期框_入库时间 = new platform::DateBox(entry);
-  NAME_CONTROL(日期框_入库时间);
-  日期框_入库时间->setGeometry(63, 4, 103, 22);
-  按钮_转今日 = button(entry, QStringLiteral("今日"));
-  NAME_CONTROL(按钮_转今日);
-  按钮_转今日->setGeometry(167, 4, 35, 22);
-  按钮_订单转入库 = button(entry, QStringLiteral("从订单入库"));
-  NAME_CONTROL(按钮_订单转入库);
-  按钮_订单转入库->setGeometry(203, 4, 70, 22);
+  日期框_入库时间 = platform::named(new platform::DateBox(entry), QStringLiteral("日期框_入库时间"), {63, 4, 103, 22});
+  按钮_转今日 = platform::make_button(entry, QStringLiteral("按钮_转今日"), QStringLiteral("今日"), {167, 4, 35, 22});
+  按钮_订单转入库 = platform::make_button(entry, QStringLiteral("按钮_订单转入库"), QStringLiteral("从订单入库"), {203, 4, 70, 22});
 
-  编辑框_入库单号 = make<QLineEdit>(entry);
-  NAME_CONTROL(编辑框_入库单号);
-  编辑框_入库单号->setGeometry(63, 27, 148, 22);
-  按钮_入库新单号 = button(entry, QStringLiteral("新单号"));
-  NAME_CONTROL(按钮_入库新单号);
-  按钮_入库新单号->setGeometry(212, 27, 58, 22);
+  编辑框_入库单号 = platform::make_line_edit(entry, QStringLiteral("编辑框_入库单号"), {63, 27, 148, 22});
+  按钮_入库新单号 = platform::make_button(entry, QStringLiteral("按钮_入库新单号"), QStringLiteral("新单号"), {212, 27, 58, 22});
 
-  组合框_供应商 = new platform::ComboBox(entry);
-  NAME_CONTROL(组合框_供应商);
-  组合框_供应商->setGeometry(63, 51, 119, 22);
-  选择框_限定 = new QCheckBox(QStringLiteral("限定"), entry);
-  NAME_CONTROL(选择框_限定);
-  选择框_限定->setGeometry(185, 51, 55, 22);
-  按钮_打开供应商 = button(entry, QStringLiteral("*"));
-  NAME_CONTROL(按钮_打开供应商);
-  按钮_打开供应商->setGeometry(240, 51, 24, 22);
+  组合框_供应商 = platform::named(new platform::ComboBox(entry), QStringLiteral("组合框_供应商"), {63, 51, 119, 22});
+  选择框_限定 = platform::named(new QCheckBox(QStringLiteral("限定"), entry), QStringLiteral("选择框_限定"), {185, 51, 55, 22});
+  按钮_打开供应商 = platform::make_button(entry, QStringLiteral("按钮_打开供应商"), QStringLiteral("*"), {240, 51, 24, 22});
 
-  编辑框_发票号 = make<QLineEdit>(entry);
-  NAME_CONTROL(编辑框_发票号);
-  编辑框_发票号->setGeometry(63, 75, 208, 22);
+  编辑框_发票号 = platform::make_line_edit(entry, QStringLiteral("编辑框_发票号"), {63, 75, 208, 22});
 
-  编辑框_试剂名称拼音 = make<QLineEdit>(entry);
-  NAME_CONTROL(编辑框_试剂名称拼音);
-  编辑框_试剂名称拼音->setGeometry(63, 99, 67, 22);
-  编辑框_试剂名称 = make<QLineEdit>(entry);
-  NAME_CONTROL(编辑框_试剂名称);
-  编辑框_试剂名称->setGeometry(131, 99, 115, 22);
+  编辑框_试剂名称拼音 = platform::make_line_edit(entry, QStringLiteral("编辑框_试剂名称拼音"), {63, 99, 67, 22});
+  编辑框_试剂名称 = platform::make_line_edit(entry, QStringLiteral("编辑框_试剂名称"), {131, 99, 115, 22});
   编辑框_试剂名称->setReadOnly(true);
-  按钮_打开试剂信息 = button(entry, QStringLiteral("*"));
-  NAME_CONTROL(按钮_打开试剂信息);
-  按钮_打开试剂信息->setGeometry(247, 99, 24, 22);
+  按钮_打开试剂信息 = platform::make_button(entry, QStringLiteral("按钮_打开试剂信息"), QStringLiteral("*"), {247, 99, 24, 22});
 
-  编辑框_试剂批号 = make<QLineEdit>(entry);
-  NAME_CONTROL(编辑框_试剂批号);
-  编辑框_试剂批号->setGeometry(63, 123, 119, 22);
-  选择框_必输批号 = new QCheckBox(QStringLiteral("必输批号"), entry);
-  NAME_CONTROL(选择框_必输批号);
-  选择框_必输批号->setGeometry(185, 123, 78, 22);
+  编辑框_试剂批号 = platform::make_line_edit(entry, QStringLiteral("编辑框_试剂批号"), {63, 123, 119, 22});
+  选择框_必输批号 = platform::named(new QCheckBox(QStringLiteral("必输批号"), entry), QStringLiteral("选择框_必输批号"), {185, 123, 78, 22});
 
   // The text box lies over the date box so that only the date box's drop-down button shows.
-  日期框_有效期 = new platform::DateBox(entry);
-  NAME_CONTROL(日期框_有效期);
-  日期框_有效期->setGeometry(63, 147, 119, 22);
-  编辑框_有效期 = make<QLineEdit>(entry);
-  NAME_CONTROL(编辑框_有效期);
-  编辑框_有效期->setGeometry(63, 147, 100, 22);
+  日期框_有效期 = platform::named(new platform::DateBox(entry), QStringLiteral("日期框_有效期"), {63, 147, 119, 22});
+  编辑框_有效期 = platform::make_line_edit(entry, QStringLiteral("编辑框_有效期"), {63, 147, 100, 22});
   编辑框_有效期->raise();
-  选择框_限定过期入库 = new QCheckBox(QStringLiteral("限定效期"), entry);
-  NAME_CONTROL(选择框_限定过期入库);
-  选择框_限定过期入库->setGeometry(185, 147, 87, 22);
+  选择框_限定过期入库 = platform::named(new QCheckBox(QStringLiteral("限定效期"), entry), QStringLiteral("选择框_限定过期入库"), {185, 147, 87, 22});
   // Refusing expired batches is the safe default; the user may untick it.
   选择框_限定过期入库->setChecked(true);
 
-  编辑框_数量 = make<QLineEdit>(entry);
-  NAME_CONTROL(编辑框_数量);
-  编辑框_数量->setGeometry(63, 171, 79, 22);
-  编辑框_包装单位 = make<QLineEdit>(entry);
-  NAME_CONTROL(编辑框_包装单位);
-  编辑框_包装单位->setGeometry(143, 171, 32, 22);
+  编辑框_数量 = platform::make_line_edit(entry, QStringLiteral("编辑框_数量"), {63, 171, 79, 22});
+  编辑框_包装单位 = platform::make_line_edit(entry, QStringLiteral("编辑框_包装单位"), {143, 171, 32, 22});
   编辑框_包装单位->setReadOnly(true);
-  caption(entry, QStringLiteral("单价"), QRect(176, 171, 32, 22))->setAlignment(Qt::AlignCenter);
-  编辑框_单价 = make<QLineEdit>(entry);
-  NAME_CONTROL(编辑框_单价);
-  编辑框_单价->setGeometry(208, 171, 56, 22);
+  platform::make_label(entry, QString(), QStringLiteral("单价"), {176, 171, 32, 22})->setAlignment(Qt::AlignCenter);
+  编辑框_单价 = platform::make_line_edit(entry, QStringLiteral("编辑框_单价"), {208, 171, 56, 22});
 
-  组合框_存放地点 = new platform::ComboBox(entry, true);
-  NAME_CONTROL(组合框_存放地点);
-  组合框_存放地点->setGeometry(63, 195, 103, 22);
-  按钮_打开存放地点 = button(entry, QStringLiteral("*"));
-  NAME_CONTROL(按钮_打开存放地点);
-  按钮_打开存放地点->setGeometry(167, 195, 24, 22);
-  编辑框_价格显示 = make<QLineEdit>(entry);
-  NAME_CONTROL(编辑框_价格显示);
-  编辑框_价格显示->setGeometry(192, 195, 72, 22);
+  组合框_存放地点 = platform::named(new platform::ComboBox(entry, true), QStringLiteral("组合框_存放地点"), {63, 195, 103, 22});
+  按钮_打开存放地点 = platform::make_button(entry, QStringLiteral("按钮_打开存放地点"), QStringLiteral("*"), {167, 195, 24, 22});
+  编辑框_价格显示 = platform::make_line_edit(entry, QStringLiteral("编辑框_价格显示"), {192, 195, 72, 22});
   编辑框_价格显示->setReadOnly(true);
 
-  选择框_验收情况 = new QCheckBox(QStringLiteral("显示试剂入库验收及冷链情况"), entry);
-  NAME_CONTROL(选择框_验收情况);
-  选择框_验收情况->setGeometry(8, 222, 216, 24);
+  选择框_验收情况 = platform::named(new QCheckBox(QStringLiteral("显示试剂入库验收及冷链情况"), entry), QStringLiteral("选择框_验收情况"), {8, 222, 216, 24});
 
-  超级按钮_确定入库 = button(entry, QStringLiteral("确定入库"));
-  NAME_CONTROL(超级按钮_确定入库);
-  超级按钮_确定入库->setGeometry(8, 248, 75, 25);
-  超级按钮_修改入库 = button(entry, QStringLiteral("修改入库"));
-  NAME_CONTROL(超级按钮_修改入库);
-  超级按钮_修改入库->setGeometry(101, 248, 75, 25);
-  超级按钮_撤消入库 = button(entry, QStringLiteral("撤消入库"));
-  NAME_CONTROL(超级按钮_撤消入库);
-  超级按钮_撤消入库->setGeometry(195, 248, 75, 25);
+  超级按钮_确定入库 = platform::make_button(entry, QStringLiteral("超级按钮_确定入库"), QStringLiteral("确定入库"), {8, 248, 75, 25});
+  超级按钮_修改入库 = platform::make_button(entry, QStringLiteral("超级按钮_修改入库"), QStringLiteral("修改入库"), {101, 248, 75, 25});
+  超级按钮_撤消入库 = platform::make_button(entry, QStringLiteral("超级按钮_撤消入库"), QStringLiteral("撤消入库"), {195, 248, 75, 25});
 
   // Search panel.
-  外形框_入库试剂检索 = new QFrame(this);
-  NAME_CONTROL(外形框_入库试剂检索);
-  外形框_试剂检索显示 = new QFrame(外形框_入库试剂检索);
-  NAME_CONTROL(外形框_试剂检索显示);
-  标签_试剂信息 = new QLabel(外形框_试剂检索显示);
-  NAME_CONTROL(标签_试剂信息);
-  按钮_选择组别试剂 = button(外形框_试剂检索显示, QStringLiteral("试剂组别选择"));
-  NAME_CONTROL(按钮_选择组别试剂);
-  高级表格_检索 = new platform::Grid(外形框_入库试剂检索);
-  NAME_CONTROL(高级表格_检索);
-  列表框_显示组别 = new QListWidget(外形框_入库试剂检索);
-  NAME_CONTROL(列表框_显示组别);
+  外形框_入库试剂检索 = platform::named(new QFrame(this), QStringLiteral("外形框_入库试剂检索"));
+  外形框_试剂检索显示 = platform::named(new QFrame(外形框_入库试剂检索), QStringLiteral("外形框_试剂检索显示"));
+  标签_试剂信息 = platform::named(new QLabel(外形框_试剂检索显示), QStringLiteral("标签_试剂信息"));
+  按钮_选择组别试剂 = platform::make_button(外形框_试剂检索显示, QStringLiteral("按钮_选择组别试剂"), QStringLiteral("试剂组别选择"));
+  高级表格_检索 = platform::named(new platform::Grid(外形框_入库试剂检索), QStringLiteral("高级表格_检索"));
+  列表框_显示组别 = platform::named(new QListWidget(外形框_入库试剂检索), QStringLiteral("列表框_显示组别"));
   列表框_显示组别->hide();
 
   // Acceptance panel: lies below the search grid, inside the visible part only when shown.
-  外形框_入库验收 = new QFrame(外形框_入库试剂检索);
-  NAME_CONTROL(外形框_入库验收);
+  外形框_入库验收 = platform::named(new QFrame(外形框_入库试剂检索), QStringLiteral("外形框_入库验收"));
   QWidget* acceptance = 外形框_入库验收;
-  caption(acceptance, QStringLiteral("外包装"), QRect(3, 3, 40, 22));
-  组合框_外包装 = new platform::ComboBox(acceptance);
-  NAME_CONTROL(组合框_外包装);
-  组合框_外包装->setGeometry(43, 3, 60, 22);
-  caption(acceptance, QStringLiteral("内包装"), QRect(107, 3, 40, 22));
-  组合框_内包装 = new platform::ComboBox(acceptance);
-  NAME_CONTROL(组合框_内包装);
-  组合框_内包装->setGeometry(147, 3, 60, 22);
+  platform::make_label(acceptance, QString(), QStringLiteral("外包装"), {3, 3, 40, 22});
+  组合框_外包装 = platform::named(new platform::ComboBox(acceptance), QStringLiteral("组合框_外包装"), {43, 3, 60, 22});
+  platform::make_label(acceptance, QString(), QStringLiteral("内包装"), {107, 3, 40, 22});
+  组合框_内包装 = platform::named(new platform::ComboBox(acceptance), QStringLiteral("组合框_内包装"), {147, 3, 60, 22});
   for (platform::ComboBox* c : {组合框_外包装, 组合框_内包装}) {
     c->add_item(QStringLiteral("完好"));
     c->add_item(QStringLiteral("破损"));
   }
-  caption(acceptance, QStringLiteral("验收情况"), QRect(211, 3, 52, 22));
-  组合框_验收情况 = new platform::ComboBox(acceptance);
-  NAME_CONTROL(组合框_验收情况);
-  组合框_验收情况->setGeometry(263, 3, 66, 22);
+  platform::make_label(acceptance, QString(), QStringLiteral("验收情况"), {211, 3, 52, 22});
+  组合框_验收情况 = platform::named(new platform::ComboBox(acceptance), QStringLiteral("组合框_验收情况"), {263, 3, 66, 22});
   组合框_验收情况->add_item(QStringLiteral("合格"));
   组合框_验收情况->add_item(QStringLiteral("不合格"));
-  caption(acceptance, QStringLiteral("冷链：最低温"), QRect(333, 3, 76, 22));
-  编辑框_最低温 = make<QLineEdit>(acceptance);
-  NAME_CONTROL(编辑框_最低温);
-  编辑框_最低温->setGeometry(409, 3, 40, 22);
+  platform::make_label(acceptance, QString(), QStringLiteral("冷链：最低温"), {333, 3, 76, 22});
+  编辑框_最低温 = platform::make_line_edit(acceptance, QStringLiteral("编辑框_最低温"), {409, 3, 40, 22});
   编辑框_最低温->setText(QStringLiteral("2.5"));
-  caption(acceptance, QStringLiteral("最高温"), QRect(453, 3, 40, 22));
-  编辑框_最高温 = make<QLineEdit>(acceptance);
-  NAME_CONTROL(编辑框_最高温);
-  编辑框_最高温->setGeometry(493, 3, 40, 22);
+  platform::make_label(acceptance, QString(), QStringLiteral("最高温"), {453, 3, 40, 22});
+  编辑框_最高温 = platform::make_line_edit(acceptance, QStringLiteral("编辑框_最高温"), {493, 3, 40, 22});
   编辑框_最高温->setText(QStringLiteral("6.5"));
-  编辑框_温度记录路径 = make<QLineEdit>(acceptance);
-  NAME_CONTROL(编辑框_温度记录路径);
-  编辑框_温度记录路径->setGeometry(537, 3, 155, 22);
+  编辑框_温度记录路径 = platform::make_line_edit(acceptance, QStringLiteral("编辑框_温度记录路径"), {537, 3, 155, 22});
   编辑框_温度记录路径->setText(kRecorderPrompt);
   // Only attaching a recorder file writes this box; a typed name would point at no file.
   编辑框_温度记录路径->setReadOnly(true);
 
   // Amount panel, shown while a quantity is being typed.
-  外形框_入库金额显示 = new QFrame(this);
-  NAME_CONTROL(外形框_入库金额显示);
+  外形框_入库金额显示 = platform::named(new QFrame(this), QStringLiteral("外形框_入库金额显示"));
   外形框_入库金额显示->setFrameShape(QFrame::Box);
   外形框_入库金额显示->setAutoFillBackground(true);
   外形框_入库金额显示->resize(350, 54);
-  标签35 = new QLabel(QStringLiteral("本笔入库金额："), 外形框_入库金额显示);
-  NAME_CONTROL(标签35);
-  标签35->setGeometry(10, 15, 110, 24);
-  标签_入库金额 = new QLabel(外形框_入库金额显示);
-  NAME_CONTROL(标签_入库金额);
-  标签_入库金额->setGeometry(120, 5, 225, 44);
+  标签35 = platform::named(new QLabel(QStringLiteral("本笔入库金额："), 外形框_入库金额显示), QStringLiteral("标签35"), {10, 15, 110, 24});
+  标签_入库金额 = platform::named(new QLabel(外形框_入库金额显示), QStringLiteral("标签_入库金额"), {120, 5, 225, 44});
   QFont amount_font = 标签_入库金额->font();
   amount_font.setPointSize(amount_font.pointSize() + 8);
   amount_font.setBold(true);
@@ -297,29 +209,20 @@ void InboundPage::create_controls() {
   外形框_入库金额显示->hide();
 
   // Middle band.
-  按钮_入库扩展收缩 = button(this, QStringLiteral(">>"));
-  NAME_CONTROL(按钮_入库扩展收缩);
-  标签_入库试剂信息 = new QLabel(this);
-  NAME_CONTROL(标签_入库试剂信息);
-  超级按钮_打印入库单 = button(this, QStringLiteral("打印入库单"));
-  NAME_CONTROL(超级按钮_打印入库单);
-  超级按钮_导出入库数据 = button(this, QStringLiteral("导出Excel"));
-  NAME_CONTROL(超级按钮_导出入库数据);
+  按钮_入库扩展收缩 = platform::make_button(this, QStringLiteral("按钮_入库扩展收缩"), QStringLiteral(">>"));
+  标签_入库试剂信息 = platform::named(new QLabel(this), QStringLiteral("标签_入库试剂信息"));
+  超级按钮_打印入库单 = platform::make_button(this, QStringLiteral("超级按钮_打印入库单"), QStringLiteral("打印入库单"));
+  超级按钮_导出入库数据 = platform::make_button(this, QStringLiteral("超级按钮_导出入库数据"), QStringLiteral("导出Excel"));
 
   // Lower band.
-  外形框_入库单号控制 = new QFrame(this);
-  NAME_CONTROL(外形框_入库单号控制);
-  标签_按入库单号 = new QLabel(QStringLiteral("查询组织方式"), 外形框_入库单号控制);
-  NAME_CONTROL(标签_按入库单号);
-  组合框_入库单号组织 = new platform::ComboBox(外形框_入库单号控制);
-  NAME_CONTROL(组合框_入库单号组织);
+  外形框_入库单号控制 = platform::named(new QFrame(this), QStringLiteral("外形框_入库单号控制"));
+  标签_按入库单号 = platform::named(new QLabel(QStringLiteral("查询组织方式"), 外形框_入库单号控制), QStringLiteral("标签_按入库单号"));
+  组合框_入库单号组织 = platform::named(new platform::ComboBox(外形框_入库单号控制), QStringLiteral("组合框_入库单号组织"));
   for (const char* mode : {"按入库单号", "按供应商", "按发票号码", "按存放地点"})
     组合框_入库单号组织->add_item(QString::fromUtf8(mode));
   组合框_入库单号组织->set_current_index(0);
-  树型框_入库单号扩展 = new platform::Tree(外形框_入库单号控制);
-  NAME_CONTROL(树型框_入库单号扩展);
-  高级表格_入库信息 = new platform::Grid(this);
-  NAME_CONTROL(高级表格_入库信息);
+  树型框_入库单号扩展 = platform::named(new platform::Tree(外形框_入库单号控制), QStringLiteral("树型框_入库单号扩展"));
+  高级表格_入库信息 = platform::named(new platform::Grid(this), QStringLiteral("高级表格_入库信息"));
 }
 
 void InboundPage::connect_controls() {
@@ -357,6 +260,10 @@ void InboundPage::connect_controls() {
           [this] { core::save_column_widths(*高级表格_检索, kSearchListKey); });
   connect(&catalogue::catalogue_events(), &catalogue::CatalogueEvents::suppliers_changed, this,
           &InboundPage::reload_suppliers);
+  connect(&catalogue::catalogue_events(), &catalogue::CatalogueEvents::lookup_values_changed, this,
+          [this](int category) {
+            if (category == catalogue::kStoragePlaces) reload_storage_places();
+          });
 
   for (QWidget* w : std::initializer_list<QWidget*>{
            编辑框_入库单号, 组合框_供应商, 编辑框_发票号, 编辑框_试剂名称拼音, 编辑框_试剂批号, 编辑框_有效期,
@@ -544,26 +451,26 @@ void InboundPage::toggle_supplier_restriction() {
 }
 
 void InboundPage::open_reagent_editor_from_receiving() {
-  if (!core::check_permission(4, core::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), window())) return;
+  if (!core::check_right(core::rights::kReagentCatalogue, window())) return;
   if (open_reagent_editor_window) open_reagent_editor_window();
 }
 
 void InboundPage::open_supplier_editor_from_receiving() {
-  if (!core::check_permission(2, core::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), window())) return;
+  if (!core::check_right(core::rights::kSuppliers, window())) return;
   if (open_partner_window) open_partner_window(QStringLiteral("供应商管理"));
 }
 
 void InboundPage::open_storage_places_from_receiving() {
-  if (!core::check_permission(1, core::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), window())) return;
-  catalogue::catalogue_values().lookup_category = 5;
-  catalogue::catalogue_values().lookup_opener = QStringLiteral("主窗口");
+  if (!core::check_right(core::rights::kLookupFields, window())) return;
+  catalogue::catalogue_values().lookup_category = catalogue::kStoragePlaces;
+  catalogue::catalogue_values().lookup_opener = catalogue::kLookupOpenerMain;
   if (!open_lookup_field_window) return;
   open_lookup_field_window();
   reload_storage_places();
 }
 
 void InboundPage::open_order_receiving_from_receiving() {
-  if (!core::check_permission(29, core::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"), window())) return;
+  if (!core::check_right(core::rights::kReceivingFromOrders, window())) return;
   if (open_order_receiving_window) open_order_receiving_window();
 }
 
@@ -809,7 +716,7 @@ void InboundPage::check_inbound_expiry_text() {
     return;
   }
   platform::desktop().message(QStringLiteral("有效期的日期值非法,请重新输入!"),
-                              platform::kIconInformation | platform::kOk, QStringLiteral("禾檀软件友情提示:"),
+                              platform::kIconInformation | platform::kOk, core::kTipTitleAscii,
                               window());
   // The focus is still on its way to the next box; bring it back once it has arrived.
   QTimer::singleShot(0, 编辑框_有效期, [box = 编辑框_有效期] {
@@ -818,16 +725,9 @@ void InboundPage::check_inbound_expiry_text() {
   });
 }
 
-void InboundPage::reset_entry_highlights() {
-  for (QLineEdit* box : {编辑框_单价, 编辑框_数量, 编辑框_发票号, 编辑框_试剂名称, 编辑框_包装单位, 编辑框_试剂批号,
-                         编辑框_入库单号, 编辑框_试剂名称拼音, 编辑框_有效期})
-    platform::set_entry_background(*box, platform::kWhite);
-}
+void InboundPage::reset_entry_highlights() { highlight_.clear(); }
 
-void InboundPage::highlight(QLineEdit* box) {
-  reset_entry_highlights();
-  platform::set_entry_background(*box, platform::kEntryHighlight);
-}
+void InboundPage::highlight(QLineEdit* box) { highlight_.highlight(box); }
 
 void InboundPage::drop_down(platform::ComboBox* combo) {
   combo->setFocus();
@@ -844,67 +744,42 @@ int InboundPage::chosen_storage_place() const {
   return -1;
 }
 
+void InboundPage::build_key_hops() {
+  using platform::KeyHop;
+  constexpr int enter = platform::kHopEnter;
+  constexpr int arrow = platform::kHopArrow;
+  std::vector<KeyHop> table = {
+      {.field = 编辑框_入库单号, .next = 组合框_供应商, .next_on = enter},
+      // Choosing an item moves on by itself; the arrows move between the fields, not the items.
+      {.field = 组合框_供应商, .next = 编辑框_发票号, .previous = 编辑框_入库单号, .next_on = arrow},
+      {.field = 编辑框_发票号, .next = 编辑框_试剂名称拼音, .previous = 组合框_供应商},
+      {.field = 编辑框_试剂批号, .next = 编辑框_有效期, .previous = 编辑框_试剂名称拼音},
+      {.field = 编辑框_有效期, .next = 编辑框_数量, .previous = 编辑框_试剂批号,
+       .before_next = [this] { rewrite_expiry_text(); }},
+      {.field = 编辑框_数量, .next = 编辑框_单价, .previous = 编辑框_有效期},
+      {.field = 编辑框_单价, .next = 组合框_存放地点, .previous = 编辑框_数量},
+      {.field = 编辑框_最低温, .next = 编辑框_最高温, .next_on = enter},
+  };
+  hops_ = std::make_unique<platform::KeyHops>(platform::HopAxis::Vertical, std::move(table), [this](QWidget* target) {
+    if (auto* combo = qobject_cast<platform::ComboBox*>(target)) {
+      drop_down(combo);
+      return;
+    }
+    target->setFocus();
+    if (target == 编辑框_有效期) 编辑框_有效期->selectAll();
+  });
+  highlight_.set_fields({编辑框_单价, 编辑框_数量, 编辑框_发票号, 编辑框_试剂名称, 编辑框_包装单位, 编辑框_试剂批号,
+                         编辑框_入库单号, 编辑框_试剂名称拼音, 编辑框_有效期});
+}
+
 bool InboundPage::handle_key(QObject* watched, int key) {
-  const bool enter = is_enter(key);
-  const bool down = key == Qt::Key_Down;
-  const bool up = key == Qt::Key_Up;
-  if (watched == 编辑框_入库单号) {
-    if (!enter) return false;
-    drop_down(组合框_供应商);
-    return true;
-  }
-  if (watched == 组合框_供应商) {
-    // Choosing an item moves on by itself; the arrows move between the fields, not the items.
-    if (down) 编辑框_发票号->setFocus();
-    if (up) 编辑框_入库单号->setFocus();
-    return down || up;
-  }
-  if (watched == 编辑框_发票号) {
-    if (enter || down) 编辑框_试剂名称拼音->setFocus();
-    if (up) drop_down(组合框_供应商);
-    return enter || down || up;
-  }
   if (watched == 编辑框_试剂名称拼音) return handle_inbound_search_keys(key);
-  if (watched == 编辑框_试剂批号) {
-    if (enter || down) {
-      编辑框_有效期->setFocus();
-      编辑框_有效期->selectAll();
-    }
-    if (up) 编辑框_试剂名称拼音->setFocus();
-    return enter || down || up;
-  }
-  if (watched == 编辑框_有效期) {
-    if (enter || down) {
-      rewrite_expiry_text();
-      编辑框_数量->setFocus();
-    }
-    if (up) 编辑框_试剂批号->setFocus();
-    return enter || down || up;
-  }
-  if (watched == 编辑框_数量) {
-    if (enter || down) 编辑框_单价->setFocus();
-    if (up) {
-      编辑框_有效期->setFocus();
-      编辑框_有效期->selectAll();
-    }
-    return enter || down || up;
-  }
-  if (watched == 编辑框_单价) {
-    if (enter || down) drop_down(组合框_存放地点);
-    if (up) 编辑框_数量->setFocus();
-    return enter || down || up;
-  }
   if (watched == 组合框_存放地点) {
-    if (!enter) return false;
+    if (!is_enter(key)) return false;
     save_inbound();
     return true;
   }
-  if (watched == 编辑框_最低温) {
-    if (!enter) return false;
-    编辑框_最高温->setFocus();
-    return true;
-  }
-  return false;
+  return hops_->handle_key(static_cast<QWidget*>(watched), key);
 }
 
 bool InboundPage::eventFilter(QObject* watched, QEvent* event) {
@@ -959,78 +834,47 @@ void InboundPage::save_message(const QString& text, int icon) {
   platform::desktop().message(text, icon | platform::kOk, kTitle, window());
 }
 
+void InboundPage::focus_field(InboundField field) {
+  switch (field) {
+    case InboundField::None: break;
+    case InboundField::Supplier: drop_down(组合框_供应商); break;
+    case InboundField::Invoice: 编辑框_发票号->setFocus(); break;
+    case InboundField::ReagentSearch: 编辑框_试剂名称拼音->setFocus(); break;
+    case InboundField::Batch: 编辑框_试剂批号->setFocus(); break;
+    case InboundField::Expiry: 编辑框_有效期->setFocus(); break;
+    case InboundField::StoragePlace: drop_down(组合框_存放地点); break;
+    case InboundField::Quantity: 编辑框_数量->setFocus(); break;
+    case InboundField::Price: 编辑框_单价->setFocus(); break;
+  }
+}
+
 void InboundPage::save_inbound() {
-  const int info = platform::kIconInformation;
-  const int warning = platform::kIconWarning;
-  if (!core::check_permission(5, core::CheckKind::RefusedOnZero, QStringLiteral("试剂入库"), window())) return;
+  if (!core::check_right(core::rights::kReceiving, window())) return;
 
   const int row = 高级表格_检索->current_row();
-  if (row < 1 || row >= 高级表格_检索->row_count()) {
-    save_message(QStringLiteral("请在检索列表中选择入库试剂后方可进行〖试剂入库操作〗！"), info);
-    return;
-  }
-  if (组合框_供应商->current_index() < 0) {
-    save_message(QStringLiteral("供应商不能为空，请选择供应商后再进行〖试剂入库操作〗！"), info);
-    drop_down(组合框_供应商);
-    return;
-  }
-  if (编辑框_发票号->text().isEmpty()) {
-    save_message(QStringLiteral("发票号不能为空，请填写试剂后再进行〖试剂入库操作〗！"), info);
-    编辑框_发票号->setFocus();
-    return;
-  }
-  const QString name = 编辑框_试剂名称->text();
-  if (name.isEmpty()) {
-    save_message(QStringLiteral("试剂名称不能为空，请填写试剂后再进行〖试剂入库操作〗！"), info);
-    编辑框_试剂名称拼音->setFocus();
-    return;
-  }
-  if (选择框_必输批号->isChecked() && 编辑框_试剂批号->text().isEmpty()) {
-    save_message(QStringLiteral("你已设定试剂批号为空不能入库，若要执行批号为空入库，请取消〖必输批号〗！"), info);
-    编辑框_试剂批号->setFocus();
-    return;
-  }
-  const QDateTime expiry = platform::to_date_time(编辑框_有效期->text());
-  if (选择框_限定过期入库->isChecked() && !platform::is_no_date(expiry)) {
-    const double days = QDateTime(expiry.date(), QTime(0, 0)).msecsTo(platform::desktop().now()) / 86400000.0;
-    if (days > platform::kTolerance) {
-      save_message(QStringLiteral("试剂名称[") + name + QStringLiteral("]已过期[ ") +
-                       QString::number(static_cast<qint64>(std::ceil(days))) +
-                       QStringLiteral(" ]天,你已设定过期试剂无法入库，若要执行本次入库，请取消〖限定效期〗！"),
-                   warning);
-      编辑框_有效期->setFocus();
-      return;
-    }
-  }
-  if (platform::is_no_date(expiry)) {
-    save_message(
-        QStringLiteral("你所输入的试剂有效期非法,请重新输入,输入格式如：20161218；或 2016-12-18 或 2016.12.18！"),
-        warning);
-    编辑框_有效期->setFocus();
-    return;
-  }
-  if (编辑框_包装单位->text().isEmpty()) {
-    save_message(QStringLiteral("包装单位称不能为空，请填写包装单位后再进行〖试剂入库操作〗！"), info);
-    return;
-  }
   const int place = chosen_storage_place();
-  if (place < 0) {
-    save_message(QStringLiteral("存放地点不能为空，请选择存放地点后再进行〖试剂入库操作〗！"), info);
-    drop_down(组合框_存放地点);
+  InboundEntry entry;
+  entry.reagent_picked = row >= 1 && row < 高级表格_检索->row_count();
+  entry.supplier_chosen = 组合框_供应商->current_index() >= 0;
+  entry.invoice_number = 编辑框_发票号->text();
+  entry.reagent_name = 编辑框_试剂名称->text();
+  entry.batch_required = 选择框_必输批号->isChecked();
+  entry.batch = 编辑框_试剂批号->text();
+  entry.refuse_expired = 选择框_限定过期入库->isChecked();
+  entry.expiry_text = 编辑框_有效期->text();
+  entry.unit = 编辑框_包装单位->text();
+  entry.storage_place_chosen = place >= 0;
+  entry.quantity_text = 编辑框_数量->text();
+  entry.price_text = 编辑框_单价->text();
+  if (const auto refusal = validate_inbound_entry(entry, platform::desktop().now())) {
+    platform::desktop().message(refusal->text, refusal->icon, refusal->title, window());
+    focus_field(refusal->field);
     return;
   }
-  const double quantity = platform::to_number(编辑框_数量->text());
-  if (!(quantity > platform::kTolerance)) {
-    save_message(QStringLiteral("试剂〖入库数量〗必需大于零，请修改后再进行试剂入库操作！"), warning);
-    编辑框_数量->setFocus();
-    return;
-  }
-  const double price = platform::to_number(编辑框_单价->text());
-  if (!(price > platform::kTolerance)) {
-    save_message(QStringLiteral("试剂〖入库单价〗必需大于零，请修改后再进行试剂入库操作！"), warning);
-    编辑框_单价->setFocus();
-    return;
-  }
+  const QString& name = entry.reagent_name;
+  const QDateTime expiry = platform::to_date_time(entry.expiry_text);
+  const double quantity = platform::to_number(entry.quantity_text);
+  const double price = platform::to_number(entry.price_text);
 
   ReceiptLine line;
   line.slip_number = 编辑框_入库单号->text();
@@ -1056,11 +900,11 @@ void InboundPage::save_inbound() {
       QStringLiteral("入库[") + name + QStringLiteral("]") + 编辑框_数量->text() + 编辑框_包装单位->text();
 
   if (!save_receipt(frame_.database(), line, log_event)) {
-    save_message(QStringLiteral("很遗憾，试剂〖") + name + QStringLiteral("〗入库失败！"), info);
+    save_message(QStringLiteral("很遗憾，试剂〖") + name + QStringLiteral("〗入库失败！"), platform::kIconInformation);
     外形框_入库金额显示->hide();
     return;
   }
-  save_message(QStringLiteral("恭喜你，试剂〖 ") + name + QStringLiteral(" 〗已成功入库！"), info);
+  save_message(QStringLiteral("恭喜你，试剂〖 ") + name + QStringLiteral(" 〗已成功入库！"), platform::kIconInformation);
   show_inbound_slip();
   编辑框_单价->clear();
   编辑框_数量->clear();

@@ -1,9 +1,13 @@
 #pragma once
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/main_frame.h"
+#include "core/page.h"
+#include "platform/key_hops.h"
+#include "receiving/inbound_checks.h"
 
 class QCheckBox;
 class QFrame;
@@ -26,7 +30,7 @@ struct ReagentHit;
 // Page 1 of the main window: receiving batches into stock, one line at a time, on slips.
 // The controls are the main window's as far as the other receiving windows are concerned, so
 // they are public and carry their names as object names.
-class InboundPage : public QWidget {
+class InboundPage : public QWidget, public core::Page {
   Q_OBJECT
  public:
   explicit InboundPage(core::MainFrame& frame, QWidget* parent = nullptr);
@@ -37,6 +41,10 @@ class InboundPage : public QWidget {
   // After the main window was maximised or restored: lays the page out again and leaves every
   // list, choice and typed text as it is.
   void lay_out_inbound_page();
+
+  // As a page of the main window; the set-up attaches the help tips itself.
+  void page_setup() override { inbound_page_setup(); }
+  void relayout() override { lay_out_inbound_page(); }
 
   // Slip numbers.
   void next_inbound_slip_number();
@@ -162,6 +170,8 @@ class InboundPage : public QWidget {
   void place_amount_panel();
   void write_slip_number(const QString& number);
   void highlight(QLineEdit* box);
+  // Enter and the down arrow move on, the up arrow back.
+  void build_key_hops();
   bool handle_key(QObject* watched, int key);
   void rewrite_expiry_text();
   int chosen_storage_place() const;
@@ -169,8 +179,12 @@ class InboundPage : public QWidget {
   void drop_down(platform::ComboBox* combo);
   // Shows a message of the save under its title; returns nothing, the caller stops.
   void save_message(const QString& text, int icon);
+  // Where a refused save sends the focus.
+  void focus_field(InboundField field);
 
   core::MainFrame& frame_;
+  std::unique_ptr<platform::KeyHops> hops_;
+  platform::FieldHighlight highlight_;
   bool search_grid_ready_ = false;
 };
 

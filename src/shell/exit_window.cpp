@@ -14,19 +14,14 @@
 #include "platform/desktop.h"
 #include "platform/ini_file.h"
 #include "platform/texts.h"
+#include "core/message_titles.h"
+#include "platform/busy_cursor.h"
+#include "platform/controls.h"
 
 namespace shell {
 namespace {
-const QString kTitle = QStringLiteral("禾檀软件友情提示:");
-
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-}  // namespace
+const QString& kTitle = core::kTipTitleAscii;
+}
 
 ExitWindow::ExitWindow(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
   core::load_app_resources();
@@ -57,9 +52,7 @@ ExitWindow::ExitWindow(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frame
       " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3f7fbf, stop:1 #1f5a96); }"
       "QPushButton:hover { background: #4d8fd1; } QPushButton:pressed { background: #1a4f86; }");
   auto make_button = [&](const QString& name, const QString& text, int left) {
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(name);
-    b->setGeometry(left, 152, 93, 31);
+    QPushButton* b = platform::make_button(this, name, text, {left, 152, 93, 31});
     b->setStyleSheet(style);
     b->setAutoDefault(false);
     return b;
@@ -85,7 +78,7 @@ void ExitWindow::back_up_and_exit() {
   const QDateTime now = d.now();
   bool copied;
   {
-    WaitCursor waiting;
+    platform::BusyCursor waiting;
     copied = core::back_up_database_to(外部数据库1,
                                        core::backup_file_path(core::backup_folder(), core::session().current_user_name, now));
   }
@@ -98,7 +91,7 @@ void ExitWindow::back_up_and_exit() {
   platform::IniFile(core::settings_ini_path())
       .write(QStringLiteral("数据备份目录"), QStringLiteral("最后备份时间"), platform::chinese_date_time_text(now));
   {
-    WaitCursor waiting;
+    platform::BusyCursor waiting;
     write_log_row_retried(外部数据库1, QStringLiteral("软件设置"), QStringLiteral("客户端备份软件数据"));
   }
   leave();
@@ -107,7 +100,7 @@ void ExitWindow::back_up_and_exit() {
 void ExitWindow::exit_without_backup() { leave(); }
 
 void ExitWindow::leave() {
-  WaitCursor waiting;
+  platform::BusyCursor waiting;
   write_log_row_retried(外部数据库1, QStringLiteral("登陆退出"), QStringLiteral("退出管理系统"));
   accept();
   quit_program(0);

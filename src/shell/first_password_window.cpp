@@ -6,10 +6,11 @@
 
 #include "core/login_data.h"
 #include "platform/desktop.h"
+#include "core/message_titles.h"
 
 namespace shell {
 namespace {
-const QString kTitle = QStringLiteral("禾檀软件友情提示：");
+const QString& kTitle = core::kTipTitle;
 }
 
 FirstPasswordWindow::FirstPasswordWindow(platform::Database& db, QWidget* parent) : QDialog(parent), db_(db) {

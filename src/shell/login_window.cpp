@@ -23,20 +23,17 @@
 #include "platform/combo.h"
 #include "platform/desktop.h"
 #include "platform/ini_file.h"
+#include "core/message_titles.h"
+#include "platform/controls.h"
 
 namespace shell {
 namespace {
 
-const QString kNoticeTitle = QStringLiteral("禾檀软件友情提示：");
+const QString& kNoticeTitle = core::kTipTitle;
 const QString kSuperUser = QStringLiteral("超级用户");
 const QString kDepartmentLeader = QStringLiteral("部门组长");
 
-QLabel* make_label(QWidget* parent, const QString& name, const QString& text, const QRect& place) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->setGeometry(place);
-  return label;
-}
+using platform::make_label;
 
 }  // namespace
 

@@ -4,10 +4,8 @@
 #include <QCursor>
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QRadioButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -27,14 +25,51 @@
 #include "catalogue/reagent_editor_window.h"
 #include "platform/barcode_control.h"
 #include "platform/desktop.h"
-#include "platform/grid.h"
 #include "receiving/inbound_page.h"
+#include "shell/placeholder_pages.h"
 
 namespace shell {
 namespace {
 
 const QString kMaximised = QStringLiteral("最大化");
 const QString kOriginal = QStringLiteral("原始");
+
+// The page labels in their order along the top band, each with its tab. A row without a maker
+// is the receiving page, which needs the open connection.
+struct PageEntry {
+  QLabel* MainWindow::*label;
+  const char* name;
+  const char* caption;
+  int tab;
+  std::unique_ptr<core::Page> (*make)(MainWindow& window, const PageEntry& entry);
+};
+
+template <typename P>
+std::unique_ptr<core::Page> make_page(MainWindow& window, const PageEntry& entry) {
+  return std::make_unique<P>(window, QString::fromUtf8(entry.name), entry.tab);
+}
+
+std::unique_ptr<core::Page> make_settings_page(MainWindow& window, const PageEntry& entry) {
+  return std::make_unique<SettingsPage>(window, QString::fromUtf8(entry.name), entry.tab, *window.settings_menu());
+}
+
+const PageEntry kPages[] = {
+    {&MainWindow::标签_试剂入库, "标签_试剂入库", "试剂入库", 0, nullptr},
+    {&MainWindow::标签_试剂出库, "标签_试剂出库", "试剂出库", 1, &make_page<TabPage>},
+    {&MainWindow::标签_试剂报损, "标签_试剂报损", "试剂报损", 2, &make_page<TabPage>},
+    {&MainWindow::标签_试剂采购, "标签_试剂采购", "试剂采购", 3, &make_page<TabPage>},
+    {&MainWindow::标签_报表查询, "标签_报表查询", "报表查询", 4, &make_page<QueryPage>},
+    {&MainWindow::标签_条码打印, "标签_条码打印", "条码打印", 6, &make_page<BarcodePage>},
+    {&MainWindow::标签_温度湿度, "标签_温度湿度", "温度记录", 7, &make_page<ClimatePage>},
+    {&MainWindow::标签_软件设置, "标签_软件设置", "软件设置", 5, &make_settings_page},
+};
+constexpr int kPageCount = int(std::size(kPages));
+
+int tab_of(QLabel* MainWindow::*label) {
+  for (const PageEntry& entry : kPages)
+    if (entry.label == label) return entry.tab;
+  return -1;
+}
 
 }  // namespace
 
@@ -60,14 +95,14 @@ MainWindow::~MainWindow() {
 
 void MainWindow::build_frame() {
   build_top_band();
-  标签_试剂入库 = add_page_label(QStringLiteral("标签_试剂入库"), QStringLiteral("试剂入库"));
-  标签_试剂出库 = add_page_label(QStringLiteral("标签_试剂出库"), QStringLiteral("试剂出库"));
-  标签_试剂报损 = add_page_label(QStringLiteral("标签_试剂报损"), QStringLiteral("试剂报损"));
-  标签_试剂采购 = add_page_label(QStringLiteral("标签_试剂采购"), QStringLiteral("试剂采购"));
-  标签_报表查询 = add_page_label(QStringLiteral("标签_报表查询"), QStringLiteral("报表查询"));
-  标签_条码打印 = add_page_label(QStringLiteral("标签_条码打印"), QStringLiteral("条码打印"));
-  标签_温度湿度 = add_page_label(QStringLiteral("标签_温度湿度"), QStringLiteral("温度记录"));
-  标签_软件设置 = add_page_label(QStringLiteral("标签_软件设置"), QStringLiteral("软件设置"));
+  QStringList tab_names;
+  for (int i = 0; i < kPageCount; ++i) tab_names << QString();
+  for (const PageEntry& entry : kPages) {
+    QLabel* label = add_page_label(QString::fromUtf8(entry.name), QString::fromUtf8(entry.caption));
+    this->*entry.label = label;
+    pages_.push_back({label, entry.tab, nullptr});
+    tab_names[entry.tab] = QString::fromUtf8(entry.caption);
+  }
 
   透明标签_LOGO = band_text_label(外形框_窗口上, QStringLiteral("透明标签_LOGO"), Qt::AlignRight | Qt::AlignVCenter);
   透明标签_LOGO->setText(QStringLiteral("禾檀栎蕴 5.0"));
@@ -84,11 +119,9 @@ void MainWindow::build_frame() {
   connect(图形按钮_还原, &QToolButton::clicked, this, &MainWindow::toggle_main_window_size);
   connect(图形按钮_关闭, &QToolButton::clicked, this, [] { open_exit_dialog(); });
 
-  // Tab 0 is the receiving page once the connection is open; tab 6 holds the barcode panel.
-  build_page_area({QStringLiteral("试剂入库"), QStringLiteral("试剂出库"), QStringLiteral("试剂报损"),
-                   QStringLiteral("试剂采购"), QStringLiteral("报表查询"), QStringLiteral("软件设置"),
-                   QStringLiteral("条码打印"), QStringLiteral("温度记录")});
-  画板1 = new QFrame(高级选择夹_界面->widget(6));
+  // Tab 0 is the receiving page once the connection is open; the barcode tab holds the panel.
+  build_page_area(tab_names);
+  画板1 = new QFrame(高级选择夹_界面->widget(tab_of(&MainWindow::标签_条码打印)));
   画板1->setObjectName(QStringLiteral("画板1"));
   画板1->setFrameShape(QFrame::Box);
   画板1->setGeometry(10, 10, 216, 130);
@@ -123,7 +156,7 @@ void MainWindow::build_settings_menu() {
   software->setObjectName(QStringLiteral("软件设置"));
   item(software, QStringLiteral("软件选项"));
   item(software, QStringLiteral("用户管理"), [this] {
-    if (!core::check_permission(20, core::CheckKind::RefusedOnZero, QStringLiteral("用户管理"), this)) return;
+    if (!core::check_right(core::rights::kUserManagement, this)) return;
   });
   item(software, QStringLiteral("修改登陆密码"));
   item(software, QStringLiteral("软件常见问题解答"));
@@ -132,19 +165,18 @@ void MainWindow::build_settings_menu() {
   QMenu* basics = 设置菜单->addMenu(QStringLiteral("基础设置"));
   basics->setObjectName(QStringLiteral("基础设置"));
   basics->addSeparator();
-  const QString this_function = QStringLiteral("使用本功能");
-  item(basics, QStringLiteral("供应商设置"), [this, this_function] {
-    if (core::check_permission(2, core::CheckKind::GrantedOnOne, this_function, this)) open_partner_window(false);
+  item(basics, QStringLiteral("供应商设置"), [this] {
+    if (core::check_right(core::rights::kSuppliers, this)) open_partner_window(false);
   });
-  item(basics, QStringLiteral("生产厂家设置"), [this, this_function] {
-    if (core::check_permission(3, core::CheckKind::GrantedOnOne, this_function, this)) open_partner_window(true);
+  item(basics, QStringLiteral("生产厂家设置"), [this] {
+    if (core::check_right(core::rights::kManufacturers, this)) open_partner_window(true);
   });
   basics->addSeparator();
-  item(basics, QStringLiteral("基础字段设置"), [this, this_function] {
-    if (core::check_permission(1, core::CheckKind::GrantedOnOne, this_function, this)) open_lookup_field_window();
+  item(basics, QStringLiteral("基础字段设置"), [this] {
+    if (core::check_right(core::rights::kLookupFields, this)) open_lookup_field_window();
   });
-  item(basics, QStringLiteral("试剂信息库"), [this, this_function] {
-    if (core::check_permission(4, core::CheckKind::GrantedOnOne, this_function, this)) open_reagent_editor_window();
+  item(basics, QStringLiteral("试剂信息库"), [this] {
+    if (core::check_right(core::rights::kReagentCatalogue, this)) open_reagent_editor(this);
   });
 
   QMenu* tools = 设置菜单->addMenu(QStringLiteral("辅助工具"));
@@ -171,13 +203,7 @@ bool MainWindow::main_window_created() {
     control->barcode_control_create(画板1, 3, 5, 210, 70);
   if (!core::open_database_connection(外部数据库1, this)) return false;
 
-  // The receiving page needs the open connection: it takes tab 0 now.
-  QWidget* placeholder = 高级选择夹_界面->widget(0);
-  inbound_page_ = new receiving::InboundPage(*this, 高级选择夹_界面);
-  高级选择夹_界面->removeTab(0);
-  高级选择夹_界面->insertTab(0, inbound_page_, QStringLiteral("试剂入库"));
-  delete placeholder;
-  wire_inbound_page();
+  install_pages();
 
   fit_main_window_to_work_area();
   setWindowTitle(QStringLiteral("栎蕴5.0旗舰版"));
@@ -188,7 +214,7 @@ bool MainWindow::main_window_created() {
   show_tab(0);
   show_current_user();
   set_page_label_look(标签_试剂入库, true);
-  inbound_page_->inbound_page_setup();
+  inbound_page_->page_setup();
   check_warnings_at_start();
   透明标签_底部提示信息->setToolTip(QStringLiteral("单击这里弹出试剂使用信息一览表"));
   core::session().password_recheck_pending = 1;
@@ -197,10 +223,41 @@ bool MainWindow::main_window_created() {
   return true;
 }
 
+void MainWindow::install_pages() {
+  for (int i = 0; i < kPageCount; ++i) {
+    const PageEntry& entry = kPages[i];
+    if (entry.make) {
+      owned_pages_.push_back(entry.make(*this, entry));
+      pages_[i].page = owned_pages_.back().get();
+      continue;
+    }
+    // The receiving page takes its tab's place.
+    QWidget* placeholder = 高级选择夹_界面->widget(entry.tab);
+    inbound_page_ = new receiving::InboundPage(*this, 高级选择夹_界面);
+    高级选择夹_界面->removeTab(entry.tab);
+    高级选择夹_界面->insertTab(entry.tab, inbound_page_, QString::fromUtf8(entry.caption));
+    delete placeholder;
+    wire_inbound_page(*inbound_page_, *this);
+    pages_[i].page = inbound_page_;
+  }
+  for (const auto& page : owned_pages_)
+    if (auto* query = dynamic_cast<QueryPage*>(page.get())) query_page_ = query;
+}
+
+void MainWindow::enter_page(QLabel* label) {
+  for (int i = 0; i < int(pages_.size()); ++i) {
+    if (pages_[i].label != label) continue;
+    core::program_values().current_main_page = i + 1;
+    if (core::Page* page = pages_[i].page) {
+      page->enter_page();
+      if (core::help_reminders_on()) page->show_tips();
+    }
+    return;
+  }
+}
+
 void MainWindow::reset_page_labels() {
   for (QLabel* label : page_labels()) set_page_label_look(label, false);
-  // The reagent-ledger sub-page's label takes the same look when it exists.
-  if (auto* ledger = findChild<QLabel*>(QStringLiteral("标签_试剂台账"))) set_page_label_look(ledger, false);
 }
 
 void MainWindow::select_page_label(const QString& label_name) {
@@ -251,115 +308,8 @@ void MainWindow::toggle_main_window_size() {
 }
 
 void MainWindow::rerun_current_page_setup() {
-  switch (core::program_values().current_main_page) {
-    case 1:
-      // Lays the page out again without resetting what the user has chosen or typed.
-      if (inbound_page_) inbound_page_->lay_out_inbound_page();
-      break;
-    case 2: outbound_page_setup(); break;
-    case 3: loss_page_setup(); break;
-    case 4: purchase_page_setup(); break;
-    case 5:
-      query_page_setup();
-      run_query_subpage(core::program_values().current_query_page);
-      break;
-    case 6: barcode_page_setup(); break;
-    case 7: climate_page_setup(); break;
-    case 8: settings_page_setup(); break;
-    default: break;
-  }
-}
-
-void MainWindow::run_query_subpage(int page) {
-  switch (page) {
-    case 1: fill_query_criteria_lists(); setup_inbound_query_subpage(); break;
-    case 2: fill_query_criteria_lists(); setup_outbound_query_subpage(); break;
-    case 3: fill_query_criteria_lists(); setup_loss_query_subpage(); break;
-    case 4: setup_stock_query_subpage(); break;
-    case 5: setup_general_ledger_subpage(); break;
-    case 6: setup_reagent_ledger_subpage(); break;
-    case 7: setup_chart_subpage(); break;
-    default: break;
-  }
-}
-
-void MainWindow::show_inbound_page() {
-  core::program_values().current_main_page = 1;
-  if (inbound_page_) inbound_page_->inbound_page_setup();
-}
-
-void MainWindow::show_outbound_page() {
-  core::program_values().current_main_page = 2;
-  if (auto* search = findChild<QLineEdit*>(QStringLiteral("编辑框_出库试剂拼音检索"))) search->clear();
-  outbound_page_setup();
-  if (core::help_reminders_on()) show_outbound_tips();
-}
-
-void MainWindow::show_loss_page() {
-  core::program_values().current_main_page = 3;
-  loss_page_setup();
-  if (core::help_reminders_on()) show_loss_tips();
-}
-
-void MainWindow::show_purchase_page() {
-  core::program_values().current_main_page = 4;
-  if (auto* grid = findChild<platform::Grid*>(QStringLiteral("高级表格_试剂采购"))) grid->set_row_count(1);
-  purchase_page_setup();
-  if (core::help_reminders_on()) show_purchase_page_tips();
-}
-
-void MainWindow::show_query_page() {
-  show_tab(4);
-  core::ProgramValues& v = core::program_values();
-  v.current_main_page = 5;
-  query_page_setup();
-  switch (v.last_query_kind) {
-    case 1: {
-      fill_query_criteria_lists();
-      auto ticked = [this](const char* name) {
-        auto* radio = findChild<QRadioButton*>(QString::fromUtf8(name));
-        return radio && radio->isChecked();
-      };
-      if (ticked("单选框_入库查询")) setup_inbound_query_subpage();
-      else if (ticked("单选框_出库查询")) setup_outbound_query_subpage();
-      else if (ticked("单选框_报损查询")) setup_loss_query_subpage();
-      break;
-    }
-    case 2: setup_stock_query_subpage(); break;
-    case 3: setup_general_ledger_subpage(); break;
-    case 4: setup_reagent_ledger_subpage(); break;
-    case 5: setup_chart_subpage(); break;
-    default: break;
-  }
-}
-
-void MainWindow::show_barcode_page() {
-  show_tab(6);
-  reset_page_labels();
-  select_page_label(QStringLiteral("标签_条码打印"));
-  core::program_values().current_main_page = 6;
-  barcode_page_setup();
-  fill_printer_list();
-  if (core::help_reminders_on()) show_barcode_page_tips();
-}
-
-void MainWindow::show_climate_page() {
-  core::program_values().current_main_page = 7;
-  reset_page_labels();
-  select_page_label(QStringLiteral("标签_温度湿度"));
-  climate_page_setup();
-}
-
-void MainWindow::show_settings_page() {
-  core::program_values().current_main_page = 8;
-  settings_page_setup();
-}
-
-void MainWindow::settings_page_setup() {
-  reset_page_labels();
-  select_page_label(QStringLiteral("标签_软件设置"));
-  show_tab(5);
-  设置菜单->popup(QCursor::pos());
+  const int row = core::program_values().current_main_page - 1;
+  if (row >= 0 && row < int(pages_.size()) && pages_[row].page) pages_[row].page->relayout();
 }
 
 void MainWindow::minimise_main_window_to_tray() {
@@ -388,72 +338,20 @@ void MainWindow::restore_main_window_from_tray() {
   activateWindow();
 }
 
-// Pages of later subsystems: their set-ups select their label and tab for now.
-void MainWindow::outbound_page_setup() {
-  reset_page_labels();
-  select_page_label(QStringLiteral("标签_试剂出库"));
-  show_tab(1);
-}
-void MainWindow::show_outbound_tips() {}
-void MainWindow::loss_page_setup() {
-  reset_page_labels();
-  select_page_label(QStringLiteral("标签_试剂报损"));
-  show_tab(2);
-}
-void MainWindow::show_loss_tips() {}
-void MainWindow::purchase_page_setup() {
-  reset_page_labels();
-  select_page_label(QStringLiteral("标签_试剂采购"));
-  show_tab(3);
-}
-void MainWindow::show_purchase_page_tips() {}
-void MainWindow::query_page_setup() {
-  reset_page_labels();
-  select_page_label(QStringLiteral("标签_报表查询"));
-}
-void MainWindow::fill_query_criteria_lists() {}
-// The sub-page set-ups record where the query page was, for the size toggle and re-entry.
-void MainWindow::setup_inbound_query_subpage() {
-  core::program_values().current_query_page = 1;
-  core::program_values().last_query_kind = 1;
-}
-void MainWindow::setup_outbound_query_subpage() {
-  core::program_values().current_query_page = 2;
-  core::program_values().last_query_kind = 1;
-}
-void MainWindow::setup_loss_query_subpage() {
-  core::program_values().current_query_page = 3;
-  core::program_values().last_query_kind = 1;
-}
-void MainWindow::setup_stock_query_subpage() {
-  core::program_values().current_query_page = 4;
-  core::program_values().last_query_kind = 2;
-}
-void MainWindow::setup_general_ledger_subpage() {
-  core::program_values().current_query_page = 5;
-  core::program_values().last_query_kind = 3;
-}
-void MainWindow::setup_reagent_ledger_subpage() {
-  core::program_values().current_query_page = 6;
-  core::program_values().last_query_kind = 4;
-}
-void MainWindow::setup_chart_subpage() {
-  core::program_values().current_query_page = 7;
-  core::program_values().last_query_kind = 5;
-}
-void MainWindow::barcode_page_setup() {}
-void MainWindow::fill_printer_list() {}
-void MainWindow::show_barcode_page_tips() {}
-void MainWindow::climate_page_setup() { show_tab(7); }
 void MainWindow::check_warnings_at_start() {}
 
-// The page's buttons have checked the rights and set the hand-over values already.
-void MainWindow::wire_inbound_page() {
-  inbound_page_->open_partner_window = [this](const QString& tag) {
-    if (auto mode = catalogue::partner_mode_from_tag(tag)) catalogue::show_partner_window(this, *mode);
+void wire_inbound_page(receiving::InboundPage& page, QWidget& owner) {
+  QWidget* o = &owner;
+  page.open_partner_window = [o](const QString& tag) {
+    if (auto mode = catalogue::partner_mode_from_tag(tag)) catalogue::show_partner_window(o, *mode);
   };
-  inbound_page_->open_lookup_field_window = [this] { catalogue::show_lookup_field_window(this); };
-  inbound_page_->open_reagent_editor_window = [this] { open_reagent_editor_window(); };
+  page.open_lookup_field_window = [o] { catalogue::show_lookup_field_window(o); };
+  page.open_reagent_editor_window = [o] { open_reagent_editor(o); };
+}
+
+void open_reagent_editor(QWidget* owner) {
+  catalogue::ReagentEditorWindow editor(owner);
+  if (editor.connected()) platform::desktop().run_modal(editor);
 }
 
 // The menu items have checked the rights already.
@@ -466,23 +364,14 @@ void MainWindow::open_partner_window(bool manufacturers) {
   catalogue::show_partner_window(this, manufacturers ? catalogue::PartnerMode::Manufacturer
                                                      : catalogue::PartnerMode::Supplier);
 }
-void MainWindow::open_reagent_editor_window() {
-  catalogue::ReagentEditorWindow editor(this);
-  if (editor.connected()) platform::desktop().run_modal(editor);
-}
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    if (watched == 标签_试剂入库) show_inbound_page();
-    else if (watched == 标签_试剂出库) show_outbound_page();
-    else if (watched == 标签_试剂报损) show_loss_page();
-    else if (watched == 标签_试剂采购) show_purchase_page();
-    else if (watched == 标签_报表查询) show_query_page();
-    else if (watched == 标签_条码打印) show_barcode_page();
-    else if (watched == 标签_温度湿度) show_climate_page();
-    else if (watched == 标签_软件设置) show_settings_page();
-    else return QWidget::eventFilter(watched, event);
-    return true;
+    for (const PageRow& row : pages_)
+      if (watched == row.label) {
+        enter_page(row.label);
+        return true;
+      }
   }
   if (event->type() == QEvent::MouseButtonDblClick && watched == 透明标签) {
     toggle_main_window_size();

@@ -1,8 +1,12 @@
 #pragma once
 // The laboratory's main window: a frame drawn from pictures around one tab control whose eight
-// pages are switched by the page labels of the top band.
-#include "shell/banded_window.h"
+// pages are switched by the page labels of the top band, as one table of label, tab and page.
+#include <memory>
+#include <vector>
+
 #include "core/main_frame.h"
+#include "core/page.h"
+#include "shell/banded_window.h"
 
 class QFrame;
 class QLabel;
@@ -15,6 +19,8 @@ class InboundPage;
 }
 
 namespace shell {
+
+class QueryPage;
 
 class MainWindow : public BandedWindow, public core::MainFrame {
   Q_OBJECT
@@ -39,50 +45,20 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   void fit_main_window_to_work_area();
   void toggle_main_window_size();
 
-  // The page labels.
-  void show_inbound_page();
-  void show_outbound_page();
-  void show_loss_page();
-  void show_purchase_page();
-  void show_query_page();
-  void show_barcode_page();
-  void show_climate_page();
-  void show_settings_page();
-  void settings_page_setup();
+  // Entering a page by its label, as a click on the label does.
+  void enter_page(QLabel* label);
 
   void minimise_main_window_to_tray();
   void show_tray_menu();
   void restore_main_window_from_tray();
-
-  // Set-ups of the pages of later subsystems: for now they select their label and tab only.
-  void outbound_page_setup();
-  void show_outbound_tips();
-  void loss_page_setup();
-  void show_loss_tips();
-  void purchase_page_setup();
-  void show_purchase_page_tips();
-  void query_page_setup();
-  void fill_query_criteria_lists();
-  void setup_inbound_query_subpage();
-  void setup_outbound_query_subpage();
-  void setup_loss_query_subpage();
-  void setup_stock_query_subpage();
-  void setup_general_ledger_subpage();
-  void setup_reagent_ledger_subpage();
-  void setup_chart_subpage();
-  void barcode_page_setup();
-  void fill_printer_list();
-  void show_barcode_page_tips();
-  void climate_page_setup();
   void check_warnings_at_start();
 
-  // Windows of the settings menu that other subsystems provide.
+  // Windows of the settings menu that other subsystems provide; the items have checked the rights.
   void open_lookup_field_window();
   void open_partner_window(bool manufacturers);
-  void open_reagent_editor_window();
-  void wire_inbound_page();
 
   receiving::InboundPage* inbound_page() const { return inbound_page_; }
+  QueryPage* query_page() const { return query_page_; }
   QMenu* tray_menu() const { return 托盘菜单; }
   QSystemTrayIcon* tray_icon() const { return 托盘图标; }
 
@@ -114,12 +90,28 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   void build_tray_menu();
   void layout_for(const QSize& size) override;
   void rerun_current_page_setup();
-  void run_query_subpage(int page);
+  void install_pages();
 
+  // One row per page label, in the order of the labels; program_values().current_main_page is
+  // the row's number (first row 1).
+  struct PageRow {
+    QLabel* label = nullptr;
+    int tab = 0;
+    core::Page* page = nullptr;  // null until the connection is open
+  };
+  std::vector<PageRow> pages_;
+  std::vector<std::unique_ptr<core::Page>> owned_pages_;
   receiving::InboundPage* inbound_page_ = nullptr;
+  QueryPage* query_page_ = nullptr;
 };
 
 // " 当前用户：<unit>[<user>]"
 QString current_user_text();
+
+// The receiving page's ports to the catalogue windows, which open over `owner`. The page has
+// checked the rights and set the hand-over values before it calls them.
+void wire_inbound_page(receiving::InboundPage& page, QWidget& owner);
+// The reagent editor, modal over `owner` (the caller has checked the right).
+void open_reagent_editor(QWidget* owner);
 
 }  // namespace shell

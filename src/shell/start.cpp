@@ -14,6 +14,7 @@
 #include "shell/login_window.h"
 #include "shell/single_instance.h"
 #include "platform/desktop.h"
+#include "core/message_titles.h"
 
 namespace shell {
 namespace {
@@ -23,7 +24,7 @@ QuitHandler& quit_handler() {
   return handler;
 }
 
-const QString kNoticeTitle = QStringLiteral("禾檀软件友情提示：");
+const QString& kNoticeTitle = core::kTipTitle;
 
 }  // namespace
 

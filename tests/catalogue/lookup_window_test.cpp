@@ -3,8 +3,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "core/session.h"
+#include "catalogue/catalogue_events.h"
 #include "catalogue/catalogue_values.h"
 #include "catalogue/lookup_data.h"
 #include "catalogue/lookup_field_window.h"
@@ -22,13 +24,31 @@ class LookupWindowTest : public testing_support::AppFixture {
   void SetUp() override {
     AppFixture::SetUp();
     catalogue_values() = CatalogueValues{};
-    // The opener: a main window with the lookup combo boxes of its pages, and the reagent
-    // editor's two.
-    for (const char* name : {"组合框_存放地点", "组合框_出库领取部门", "组合框_报损人员", "组合框_试剂组别",
-                             "组合框_试剂单位"}) {
-      auto* combo = new platform::ComboBox(&opener);
-      combo->setObjectName(QString::fromUtf8(name));
-    }
+    // The opener: a main window whose pages hold the lookup lists, and the reagent editor's
+    // two; each reloads all its lists when one of its categories changes, as they do.
+    for (const Listed& l : kMainLists) new_combo(l.name);
+    for (const Listed& l : kEditorLists) new_combo(l.name);
+    QObject::connect(&catalogue_events(), &CatalogueEvents::lookup_values_changed, &opener, [this](int category) {
+      reload(kMainLists, category, true);
+      reload(kEditorLists, category, false);
+    });
+  }
+  struct Listed {
+    const char* name;
+    int category;
+  };
+  static constexpr Listed kMainLists[] = {
+      {"组合框_存放地点", kStoragePlaces}, {"组合框_出库领取部门", kDepartments}, {"组合框_报损人员", kPersons}};
+  static constexpr Listed kEditorLists[] = {{"组合框_试剂组别", kReagentGroups}, {"组合框_试剂单位", kUnits}};
+  void new_combo(const char* name) {
+    auto* combo = new platform::ComboBox(&opener);
+    combo->setObjectName(QString::fromUtf8(name));
+  }
+  template <std::size_t N>
+  void reload(const Listed (&lists)[N], int category, bool with_keys) {
+    if (std::none_of(std::begin(lists), std::end(lists), [&](const Listed& l) { return l.category == category; }))
+      return;
+    for (const Listed& l : lists) refill_lookup_combo(combo(l.name), lookup_values(db(), l.category), with_keys);
   }
   platform::ComboBox& combo(const char* name) {
     return *opener.findChild<platform::ComboBox*>(QString::fromUtf8(name));

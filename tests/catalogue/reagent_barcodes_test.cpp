@@ -111,25 +111,4 @@ TEST_F(ReagentBarcodesTest, BatchReportsReagentsThatGotNoNumber) {
   EXPECT_EQ(barcode_of(second), "old-b");
 }
 
-TEST_F(ReagentBarcodesTest, PasswordIsCheckedAgainstHashOrOlderEncipheredValue) {
-  struct Case {
-    QString stored;
-    QString typed;
-    bool matches;
-  };
-  const Case cases[] = {
-      {platform::hash_password("s3cret"), "s3cret", true},
-      {platform::hash_password("s3cret"), "S3CRET", false},
-      {platform::encrypt_text("旧密码1", testing_support::kTestUserKey), "旧密码1", true},
-      {platform::encrypt_text("旧密码1", testing_support::kTestUserKey), "旧密码", false},
-      {"", "", true},  // a new installation before the first password is set
-      {"", "x", false},
-  };
-  for (const Case& c : cases) {
-    db().exec("UPDATE 用户名称及权限 SET 密码 = ? WHERE ID = 1", {c.stored});
-    EXPECT_EQ(user_password_matches(db(), 1, c.typed), c.matches) << c.typed.toStdString();
-  }
-  EXPECT_FALSE(user_password_matches(db(), 42, ""));  // no such user
-}
-
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/ini_file.h"
 #include "catalogue/catalogue_values.h"
 #include "catalogue/catalogue_events.h"
+#include "catalogue/lookup_data.h"
 #include "platform/barcode_control.h"
 #include "platform/colours.h"
 #include "platform/date_box.h"
@@ -454,6 +455,21 @@ TEST_F(ReagentEditorWindowTest, ManufacturerListFollowsPartnerChanges) {
   EXPECT_EQ(w->组合框_生产厂家->count(), 2);
   EXPECT_EQ(w->组合框_生产厂家->item_text(0), "贝克曼");  // by pinyin code
   EXPECT_EQ(w->chosen_maker_id(), roche);                   // the shown reagent's stays chosen
+}
+
+TEST_F(ReagentEditorWindowTest, GroupAndUnitListsFollowLookupChanges) {
+  seed("总蛋白", "生化");
+  auto w = open_editor();
+  const int groups = w->组合框_试剂组别->count();
+  const int units = w->组合框_试剂单位->count();
+  db().exec("INSERT INTO 试剂基础设置 (FID, 内容, 序号) VALUES (?, '免疫', 90), (?, '支', 91)",
+            QVariantList{QString::number(kReagentGroups), QString::number(kUnits)});
+  emit catalogue_events().lookup_values_changed(kStoragePlaces);  // not the editor's lists
+  EXPECT_EQ(w->组合框_试剂组别->count(), groups);
+  emit catalogue_events().lookup_values_changed(kUnits);
+  EXPECT_EQ(w->组合框_试剂组别->count(), groups + 1);
+  EXPECT_EQ(w->组合框_试剂单位->count(), units + 1);
+  EXPECT_EQ(w->chosen_group(), "生化");  // the shown reagent's stays chosen
 }
 
 TEST_F(ReagentEditorWindowTest, AfterADeleteASaveNeverWritesTheDeletedReagentOverAnother) {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -12,8 +13,13 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "catalogue/catalogue_values.h"
+#include "catalogue/lookup_data.h"
+#include "catalogue/lookup_field_window.h"
+#include "platform/combo.h"
 #include "shell/exit_window.h"
 #include "shell/main_window.h"
+#include "shell/placeholder_pages.h"
 #include "shell/shell_test_fixture.h"
 #include "platform/barcode_control.h"
 #include "receiving/inbound_page.h"
@@ -175,12 +181,12 @@ TEST_F(MainWindowTest, SizeToggleSetsTheShownPageUpAgain) {
 
 TEST_F(MainWindowTest, QueryPageComesBackToItsLastSubPage) {
   QTest::mouseClick(window->标签_报表查询, Qt::LeftButton);
-  window->setup_stock_query_subpage();  // the user runs a stock query
+  window->query_page()->setup_stock_query_subpage();  // the user runs a stock query
   QTest::mouseClick(window->标签_试剂入库, Qt::LeftButton);
   QTest::mouseClick(window->标签_报表查询, Qt::LeftButton);
   EXPECT_EQ(core::program_values().last_query_kind, 2);
   EXPECT_EQ(core::program_values().current_query_page, 4);
-  window->setup_general_ledger_subpage();
+  window->query_page()->setup_general_ledger_subpage();
   window->toggle_main_window_size();
   EXPECT_EQ(core::program_values().current_query_page, 5);
   EXPECT_EQ(tab(), 4);
@@ -231,4 +237,19 @@ TEST_F(MainWindowTest, CloseButtonTrayItemAndWindowCloseOpenTheExitDialog) {
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(quit_codes.empty());
   EXPECT_EQ(all_log_rows(), 0);
+}
+
+TEST_F(MainWindowTest, AStoragePlaceAddedFromTheMenuReachesTheReceivingPagesList) {
+  core::session().current_permission_text = QString(33, '1');
+  catalogue::catalogue_values().lookup_category = catalogue::kStoragePlaces;
+  desktop->modal_handlers.push_back([](QDialog& d) {
+    auto& w = dynamic_cast<catalogue::LookupFieldWindow&>(d);
+    ASSERT_EQ(w.lookup_field_name(), "存放地点");
+    w.编辑框_信息操作框->setText("冷冻柜");
+    w.按钮_添加记录->click();
+  });
+  window->settings_menu()->findChild<QAction*>("基础字段设置")->trigger();
+  EXPECT_TRUE(desktop->modal_handlers.empty());
+  platform::ComboBox* places = window->inbound_page()->组合框_存放地点;
+  EXPECT_GE(places->find_text("冷冻柜"), 0);
 }

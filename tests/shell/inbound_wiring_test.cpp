@@ -1,4 +1,4 @@
-// The catalogue windows opened from the receiving page, wired as the main window wires them.
+// The catalogue windows opened from the receiving page through the main window's wiring.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -10,6 +10,7 @@
 #include "platform/combo.h"
 #include "platform/tree.h"
 #include "receiving/inbound_page.h"
+#include "shell/main_window.h"
 #include "support/fake_frame.h"
 #include "support/fixture.h"
 
@@ -26,8 +27,7 @@ class LookupReceivingTest : public testing_support::AppFixture {
     db().exec("INSERT INTO 供应商 (名称, 停用) VALUES ('甲公司', '使用中')");
     frame = std::make_unique<testing_support::FakeFrame>(db());
     page = new receiving::InboundPage(*frame, &frame->window());
-    page->open_lookup_field_window = [this] { show_lookup_field_window(page); };
-    page->open_partner_window = [this](const QString& tag) { show_partner_window(page, *partner_mode_from_tag(tag)); };
+    shell::wire_inbound_page(*page, frame->window());
     page->inbound_page_setup();
   }
   void TearDown() override {

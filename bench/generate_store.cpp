@@ -213,10 +213,15 @@ int main(int argc, char** argv) {
 
   sqlite3* db = nullptr;
   if (sqlite3_open(QFile::encodeName(core::database_path()).constData(), &db) != SQLITE_OK) return 1;
+  // No journal while writing; the program's connections turn WAL on again.
+  exec(db, "PRAGMA journal_mode=DELETE");
+  exec(db, "PRAGMA journal_mode=OFF");
   exec(db, "PRAGMA synchronous=OFF");
   exec(db, "PRAGMA cache_size=-400000");
   exec(db, "BEGIN");
   Random rnd(20260101);
+
+  const int days = int(kFirstDay.daysTo(bench::kLastDay)) + 1;
 
   // Lookup values: categories 1 departments, 2 persons, 3 groups, 4 units, 5 storage places.
   // The last department, person and place are never used.
@@ -300,6 +305,9 @@ int main(int argc, char** argv) {
 
   // Movements, day by day: the day's receipts first, then issues and losses from the oldest
   // batches still in stock.
+  std::vector<OpenBatch> open;
+  int receipts_done = 0, issues_done = 0, losses_done = 0;
+  {
   Statement receipt(db,
                     "INSERT INTO 试剂变动 (变动ID, 变动标志, 单号, 发票号, 登记日期, 试剂ID, 批号, 有效期, 数量, 单价, 供应商ID, "
                     "操作者ID, 存放地点, 厂家ID, 外包装, 内包装, 验收) VALUES (?, '1', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
@@ -308,11 +316,8 @@ int main(int argc, char** argv) {
                      "INSERT INTO 试剂变动 (变动ID, 变动标志, 单号, 登记日期, 试剂ID, 批号, 有效期, 数量, 单价, 供应商ID, 操作者ID, "
                      "存放地点, 厂家ID, 认领部门, 认领人, 报损原因, 入库ID, 库存部门ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                      "?, ?, ?, ?, ?, ?)");
-  const int days = int(kFirstDay.daysTo(bench::kLastDay)) + 1;
-  std::vector<OpenBatch> open;
   size_t head = 0;  // open[0, head) are used up
   qint64 movement_id = 0;
-  int receipts_done = 0, issues_done = 0, losses_done = 0;
   const QStringList loss_reasons = {QStringLiteral("过期"), QStringLiteral("破损"), QStringLiteral("质控失败"),
                                     QStringLiteral("污染")};
   // One of the oldest batches still in stock, or nullptr.
@@ -380,6 +385,7 @@ int main(int argc, char** argv) {
       }
     }
   }
+  }
 
   // One stock row per batch that still holds something.
   int stock_rows = 0;
@@ -435,7 +441,8 @@ int main(int argc, char** argv) {
   }
 
   exec(db, "COMMIT");
-  sqlite3_close(db);
+  exec(db, "PRAGMA journal_mode=WAL");
+  if (sqlite3_close(db) != SQLITE_OK) return 1;
   std::printf("%d reagents, %d receipts, %d issues, %d losses, %d stock rows, %d log rows, %d order lines\n", n.reagents,
               receipts_done, issues_done, losses_done, stock_rows, n.log_rows, n.order_lines);
   return 0;

@@ -321,6 +321,17 @@ void register_all() {
     add_floor(c.name, receiving_sql(c.condition), c.params);
   }
 
+  // The two long lists once more without the window: what the data functions alone cost.
+  add("1 receiving search: one letter, data function only", [](benchmark::State& state) {
+    receiving::ReagentSearch search;
+    search.column = receiving::SearchColumn::PinyinCode;
+    search.text = store().letter;
+    for (auto _ : state) benchmark::DoNotOptimize(receiving::search_reagents(store().db, search));
+  });
+  add("4 catalogue: listing all reagents, data function only", [](benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(catalogue::list_reagents(store().db, catalogue::ReagentListQuery{}));
+  });
+
   add("2 saving one receipt", [](benchmark::State& state) {
     platform::Database& db = store().db;
     const qint64 movements = db.scalar(QStringLiteral("SELECT MAX(变动ID) FROM 试剂变动")).toLongLong();

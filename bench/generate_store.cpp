@@ -308,83 +308,83 @@ int main(int argc, char** argv) {
   std::vector<OpenBatch> open;
   int receipts_done = 0, issues_done = 0, losses_done = 0;
   {
-  Statement receipt(db,
-                    "INSERT INTO 试剂变动 (变动ID, 变动标志, 单号, 发票号, 登记日期, 试剂ID, 批号, 有效期, 数量, 单价, 供应商ID, "
-                    "操作者ID, 存放地点, 厂家ID, 外包装, 内包装, 验收) VALUES (?, '1', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                    "'完好', '完好', '合格')");
-  Statement outgoing(db,
-                     "INSERT INTO 试剂变动 (变动ID, 变动标志, 单号, 登记日期, 试剂ID, 批号, 有效期, 数量, 单价, 供应商ID, 操作者ID, "
-                     "存放地点, 厂家ID, 认领部门, 认领人, 报损原因, 入库ID, 库存部门ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                     "?, ?, ?, ?, ?, ?)");
-  size_t head = 0;  // open[0, head) are used up
-  qint64 movement_id = 0;
-  const QStringList loss_reasons = {QStringLiteral("过期"), QStringLiteral("破损"), QStringLiteral("质控失败"),
-                                    QStringLiteral("污染")};
-  // One of the oldest batches still in stock, or nullptr.
-  auto take_batch = [&]() -> OpenBatch* {
-    while (head < open.size() && open[head].remaining == 0) ++head;
-    if (head >= open.size()) return nullptr;
-    const size_t window = std::min<size_t>(64, open.size() - head);
-    const size_t i = head + size_t(rnd.below(int(window)));
-    if (open[i].remaining == 0) std::swap(open[i], open[head]);
-    return open[i].remaining > 0 ? &open[i] : &open[head];
-  };
-  for (int d = 0; d < days; ++d) {
-    const QDate day = kFirstDay.addDays(d);
-    const QString when = date_text(day);
-    const QString ymd = day.toString(QStringLiteral("yyMMdd"));
-    auto due = [&](int total) { return int(qint64(total) * (d + 1) / days); };
-    int serial = 0;
-    while (receipts_done < due(n.receipts)) {
-      const QString slip = movements::format_slip_number(movements::MovementKind::Receiving, day, ++serial);
-      const qint64 supplier = 1 + rnd.skewed(n.suppliers - 1);
-      const QString invoice = QStringLiteral("NO:%1").arg(10000000 + receipts_done);
-      const qint64 user = 1 + rnd.below(n.users);
-      const int lines = std::min(rnd.between(1, 12), due(n.receipts) - receipts_done);
-      for (int l = 0; l < lines; ++l) {
-        const ReagentRow& r = reagents[size_t(rnd.skewed(n.reagents))];
-        OpenBatch b{++movement_id, r.id, QStringLiteral("B%1%2").arg(ymd).arg(l + 1, 2, 10, QLatin1Char('0')),
-                    date_text(day.addDays(rnd.between(180, 720))), r.price, supplier,
-                    places[rnd.below(n.places - 1)], r.maker_id, 0, rnd.between(6, 19)};
-        b.remaining = b.received;
-        receipt.bind(1, b.movement_id).bind(2, slip).bind(3, invoice).bind(4, when).bind(5, b.reagent_id)
-            .bind(6, b.batch).bind(7, b.expiry).bind(8, double(b.received)).bind(9, b.price).bind(10, supplier)
-            .bind(11, user).bind(12, b.place).bind(13, b.maker_id).run();
-        open.push_back(std::move(b));
-      }
-      receipts_done += lines;
-    }
-    for (const bool loss : {false, true}) {
-      const movements::MovementKind kind = loss ? movements::MovementKind::Loss : movements::MovementKind::Issuing;
-      int& done = loss ? losses_done : issues_done;
-      const int total = loss ? n.losses : n.issues;
-      serial = 0;
-      while (done < due(total)) {
-        const QString slip = movements::format_slip_number(kind, day, ++serial);
-        const int department = rnd.below(n.departments - 1);
-        const QString person = persons[rnd.below(n.persons - 1)];
+    Statement receipt(db,
+                      "INSERT INTO 试剂变动 (变动ID, 变动标志, 单号, 发票号, 登记日期, 试剂ID, 批号, 有效期, 数量, 单价, 供应商ID, "
+                      "操作者ID, 存放地点, 厂家ID, 外包装, 内包装, 验收) VALUES (?, '1', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                      "'完好', '完好', '合格')");
+    Statement outgoing(db,
+                       "INSERT INTO 试剂变动 (变动ID, 变动标志, 单号, 登记日期, 试剂ID, 批号, 有效期, 数量, 单价, 供应商ID, 操作者ID, "
+                       "存放地点, 厂家ID, 认领部门, 认领人, 报损原因, 入库ID, 库存部门ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                       "?, ?, ?, ?, ?, ?)");
+    size_t head = 0;  // open[0, head) are used up
+    qint64 movement_id = 0;
+    const QStringList loss_reasons = {QStringLiteral("过期"), QStringLiteral("破损"), QStringLiteral("质控失败"),
+                                      QStringLiteral("污染")};
+    // One of the oldest batches still in stock, or nullptr.
+    auto take_batch = [&]() -> OpenBatch* {
+      while (head < open.size() && open[head].remaining == 0) ++head;
+      if (head >= open.size()) return nullptr;
+      const size_t window = std::min<size_t>(64, open.size() - head);
+      const size_t i = head + size_t(rnd.below(int(window)));
+      if (open[i].remaining == 0) std::swap(open[i], open[head]);
+      return open[i].remaining > 0 ? &open[i] : &open[head];
+    };
+    for (int d = 0; d < days; ++d) {
+      const QDate day = kFirstDay.addDays(d);
+      const QString when = date_text(day);
+      const QString ymd = day.toString(QStringLiteral("yyMMdd"));
+      auto due = [&](int total) { return int(qint64(total) * (d + 1) / days); };
+      int serial = 0;
+      while (receipts_done < due(n.receipts)) {
+        const QString slip = movements::format_slip_number(movements::MovementKind::Receiving, day, ++serial);
+        const qint64 supplier = 1 + rnd.skewed(n.suppliers - 1);
+        const QString invoice = QStringLiteral("NO:%1").arg(10000000 + receipts_done);
         const qint64 user = 1 + rnd.below(n.users);
-        const int lines = std::min(loss ? rnd.between(1, 3) : rnd.between(1, 8), due(total) - done);
+        const int lines = std::min(rnd.between(1, 12), due(n.receipts) - receipts_done);
         for (int l = 0; l < lines; ++l) {
-          OpenBatch* b = take_batch();
-          if (!b) break;
-          const int quantity = std::min(b->remaining, loss ? rnd.between(1, 3) : rnd.between(1, 7));
-          b->remaining -= quantity;
-          outgoing.bind(1, ++movement_id).bind(2, movements::movement_flag(kind)).bind(3, slip).bind(4, when)
-              .bind(5, b->reagent_id).bind(6, b->batch).bind(7, b->expiry).bind(8, double(quantity)).bind(9, b->price)
-              .bind(10, b->supplier_id).bind(11, user).bind(12, b->place).bind(13, b->maker_id);
-          if (loss) {
-            outgoing.bind_null(14).bind_null(15).bind(16, loss_reasons[rnd.below(loss_reasons.size())]);
-          } else {
-            outgoing.bind(14, departments[department]).bind(15, person).bind_null(16);
-          }
-          outgoing.bind(17, b->movement_id).bind(18, department_ids[size_t(department)]).run();
-          ++done;
+          const ReagentRow& r = reagents[size_t(rnd.skewed(n.reagents))];
+          OpenBatch b{++movement_id, r.id, QStringLiteral("B%1%2").arg(ymd).arg(l + 1, 2, 10, QLatin1Char('0')),
+                      date_text(day.addDays(rnd.between(180, 720))), r.price, supplier,
+                      places[rnd.below(n.places - 1)], r.maker_id, 0, rnd.between(6, 19)};
+          b.remaining = b.received;
+          receipt.bind(1, b.movement_id).bind(2, slip).bind(3, invoice).bind(4, when).bind(5, b.reagent_id)
+              .bind(6, b.batch).bind(7, b.expiry).bind(8, double(b.received)).bind(9, b.price).bind(10, supplier)
+              .bind(11, user).bind(12, b.place).bind(13, b.maker_id).run();
+          open.push_back(std::move(b));
         }
-        if (!take_batch()) break;  // nothing left in stock today
+        receipts_done += lines;
+      }
+      for (const bool loss : {false, true}) {
+        const movements::MovementKind kind = loss ? movements::MovementKind::Loss : movements::MovementKind::Issuing;
+        int& done = loss ? losses_done : issues_done;
+        const int total = loss ? n.losses : n.issues;
+        serial = 0;
+        while (done < due(total)) {
+          const QString slip = movements::format_slip_number(kind, day, ++serial);
+          const int department = rnd.below(n.departments - 1);
+          const QString person = persons[rnd.below(n.persons - 1)];
+          const qint64 user = 1 + rnd.below(n.users);
+          const int lines = std::min(loss ? rnd.between(1, 3) : rnd.between(1, 8), due(total) - done);
+          for (int l = 0; l < lines; ++l) {
+            OpenBatch* b = take_batch();
+            if (!b) break;
+            const int quantity = std::min(b->remaining, loss ? rnd.between(1, 3) : rnd.between(1, 7));
+            b->remaining -= quantity;
+            outgoing.bind(1, ++movement_id).bind(2, movements::movement_flag(kind)).bind(3, slip).bind(4, when)
+                .bind(5, b->reagent_id).bind(6, b->batch).bind(7, b->expiry).bind(8, double(quantity)).bind(9, b->price)
+                .bind(10, b->supplier_id).bind(11, user).bind(12, b->place).bind(13, b->maker_id);
+            if (loss) {
+              outgoing.bind_null(14).bind_null(15).bind(16, loss_reasons[rnd.below(loss_reasons.size())]);
+            } else {
+              outgoing.bind(14, departments[department]).bind(15, person).bind_null(16);
+            }
+            outgoing.bind(17, b->movement_id).bind(18, department_ids[size_t(department)]).run();
+            ++done;
+          }
+          if (!take_batch()) break;  // nothing left in stock today
+        }
       }
     }
-  }
   }
 
   // One stock row per batch that still holds something.

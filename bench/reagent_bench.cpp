@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 #include <variant>
@@ -277,15 +279,9 @@ std::string catalogue_sql(const char* condition) {
   return QString::fromUtf8(kCatalogueSql).arg(QString::fromUtf8(condition)).toStdString();
 }
 
-// Resident memory in bytes.
-double resident_bytes() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return double(resident) * 4096.0;
-}
+// Heap bytes in use: what a list keeps while it is shown, whatever the allocator returned to
+// the system before.
+double heap_in_use() { return double(mallinfo2().uordblks); }
 
 void list_all_reagents(catalogue::ReagentEditorWindow& w) {
   w.树型框_试剂信息->set_current_item(0);  // "全部试剂": its handler lists every reagent
@@ -322,14 +318,44 @@ void register_all() {
   }
 
   // The two long lists once more without the window: what the data functions alone cost.
-  add("1 receiving search: one letter, data function only", [](benchmark::State& state) {
+  add("1 receiving search: one letter [data function]", [](benchmark::State& state) {
     receiving::ReagentSearch search;
     search.column = receiving::SearchColumn::PinyinCode;
     search.text = store().letter;
     for (auto _ : state) benchmark::DoNotOptimize(receiving::search_reagents(store().db, search));
   });
-  add("4 catalogue: listing all reagents, data function only", [](benchmark::State& state) {
+  add("4 catalogue: listing all reagents [data function]", [](benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(catalogue::list_reagents(store().db, catalogue::ReagentListQuery{}));
+  });
+
+  // The grid alone, filled the way the catalogue fills it: texts, a check box and a colour per
+  // row, one alignment over all; then shown.
+  add("4 grid: 5,000 rows of 18 columns filled and shown", [](benchmark::State& state) {
+    platform::Grid grid;
+    grid.resize(880, 420);
+    grid.set_column_count(18);
+    QList<QStringList> rows;
+    for (int i = 0; i < 5000; ++i) {
+      QStringList texts;
+      for (int c = 0; c < 18; ++c) texts << QStringLiteral("试剂%1-%2").arg(i).arg(c);
+      rows << texts;
+    }
+    grid.show();
+    settle();
+    for (auto _ : state) {
+      {
+        platform::GridBatch batch(grid);
+        grid.set_row_count(1);
+        grid.append_rows(rows);
+        for (int r = 1; r <= 5000; ++r) {
+          if (r % 20 == 0) grid.range_text_colour(r, 2, r, 13, 0x0000FF);
+          grid.set_cell_checked(r, 16, r % 3 != 0);
+        }
+        grid.range_alignment(1, 0, 5000, 15, 2);
+      }
+      grid.select_cell(1, 1);
+      settle();
+    }
   });
 
   add("2 saving one receipt", [](benchmark::State& state) {
@@ -445,9 +471,9 @@ void register_all() {
       catalogue::ReagentEditorWindow w;
       w.show();
       settle();
-      const double before = resident_bytes();
+      const double before = heap_in_use();
       list_all_reagents(w);
-      added = resident_bytes() - before;
+      added = heap_in_use() - before;
     }
     state.counters["MB"] = added / (1024.0 * 1024.0);
   })->Iterations(1);
@@ -473,16 +499,44 @@ void register_all() {
     log_in_as_administrator();
   });
 
-  // Delete checks.
-  const char* const kCategoryWords[] = {"", "department", "person", "", "", "storage place"};
+  // Delete checks. The floor asks "any row refers to it?" of every referring column, with the
+  // check's own comparison (texts without letter case).
+  struct LookupFloor {
+    const char* word;
+    const char* sql;  // parameters: the value's text, then its key
+  };
+  const std::map<int, LookupFloor> lookup_floors = {
+      {1,
+       {"department",
+        "SELECT EXISTS(SELECT 1 FROM 试剂变动 WHERE 认领部门 = ?1 COLLATE NOCASE) OR "
+        "EXISTS(SELECT 1 FROM 用户名称及权限 WHERE 工作部门 = ?1 COLLATE NOCASE) OR "
+        "EXISTS(SELECT 1 FROM 试剂变动 WHERE 库存部门ID = ?2) OR EXISTS(SELECT 1 FROM 用户名称及权限 WHERE 工作部门ID = ?2) OR "
+        "EXISTS(SELECT 1 FROM 部门订单表 WHERE 部门ID = ?2) OR EXISTS(SELECT 1 FROM 部门库存 WHERE 部门ID = ?2) OR "
+        "EXISTS(SELECT 1 FROM 部门试剂变动 WHERE 部门ID = ?2) OR EXISTS(SELECT 1 FROM 记录点名称 WHERE 部门ID = ?2) OR "
+        "EXISTS(SELECT 1 FROM 记录数据表 WHERE 部门ID = ?2)"}},
+      {2,
+       {"person",
+        "SELECT EXISTS(SELECT 1 FROM 试剂变动 WHERE 认领人 = ?1 COLLATE NOCASE) OR "
+        "EXISTS(SELECT 1 FROM 部门试剂变动 WHERE 出库人员 = ?1 COLLATE NOCASE) OR "
+        "EXISTS(SELECT 1 FROM 记录数据表 WHERE 记录人 = ?1 COLLATE NOCASE) OR EXISTS(SELECT 1 FROM 记录点名称 WHERE 责任人ID = ?2)"}},
+      {5,
+       {"storage place",
+        "SELECT EXISTS(SELECT 1 FROM 试剂变动 WHERE 存放地点 = ?1 COLLATE NOCASE) OR "
+        "EXISTS(SELECT 1 FROM 库存表 WHERE 存放地点 = ?1 COLLATE NOCASE) OR ?2 IS NULL"}},
+  };
   for (size_t i = 0; i < store().lookups.size(); ++i) {
     for (const bool used : {true, false}) {
       const Store::LookupCase& c = store().lookups[i];
-      const std::string name = std::string("6 delete check: ") + (used ? "used " : "unused ") + kCategoryWords[c.category];
+      const LookupFloor& f = lookup_floors.at(c.category);
+      const std::string name = std::string("6 delete check: ") + (used ? "used " : "unused ") + f.word;
       add(name, [i, used](benchmark::State& state) {
         const Store::LookupCase& c = store().lookups[i];
         for (auto _ : state)
           benchmark::DoNotOptimize(catalogue::check_lookup_deletion(store().db, c.category, int(used ? c.used : c.unused)));
+      });
+      add_floor(name, f.sql, [i, used] {
+        const Store::LookupCase& c = store().lookups[i];
+        return std::vector<Value>{used ? c.used_text : c.unused_text, used ? c.used : c.unused};
       });
     }
   }
@@ -490,17 +544,24 @@ void register_all() {
     const char* name;
     catalogue::PartnerMode mode;
     qint64 Store::*id;
+    const char* floor;
   };
+  const char* const kSupplierFloor =
+      "SELECT EXISTS(SELECT 1 FROM 试剂变动 WHERE 供应商ID = ?1) OR EXISTS(SELECT 1 FROM 库存表 WHERE 供应商ID = ?1) OR "
+      "EXISTS(SELECT 1 FROM 订单明细 WHERE 供应商ID = ?1)";
+  const char* const kMakerFloor =
+      "SELECT EXISTS(SELECT 1 FROM 试剂变动 WHERE 厂家ID = ?1) OR EXISTS(SELECT 1 FROM 试剂信息表 WHERE 厂商ID = ?1)";
   const PartnerCase partners[] = {
-      {"6 delete check: used supplier", catalogue::PartnerMode::Supplier, &Store::used_supplier},
-      {"6 delete check: unused supplier", catalogue::PartnerMode::Supplier, &Store::unused_supplier},
-      {"6 delete check: used manufacturer", catalogue::PartnerMode::Manufacturer, &Store::used_maker},
-      {"6 delete check: unused manufacturer", catalogue::PartnerMode::Manufacturer, &Store::unused_maker},
+      {"6 delete check: used supplier", catalogue::PartnerMode::Supplier, &Store::used_supplier, kSupplierFloor},
+      {"6 delete check: unused supplier", catalogue::PartnerMode::Supplier, &Store::unused_supplier, kSupplierFloor},
+      {"6 delete check: used manufacturer", catalogue::PartnerMode::Manufacturer, &Store::used_maker, kMakerFloor},
+      {"6 delete check: unused manufacturer", catalogue::PartnerMode::Manufacturer, &Store::unused_maker, kMakerFloor},
   };
   for (const PartnerCase& p : partners) {
     add(p.name, [p](benchmark::State& state) {
       for (auto _ : state) benchmark::DoNotOptimize(catalogue::check_partner_deletion(store().db, p.mode, store().*p.id));
     });
+    add_floor(p.name, p.floor, [p] { return std::vector<Value>{store().*p.id}; });
   }
 }
 

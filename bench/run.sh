@@ -15,8 +15,13 @@ if [[ ! -f "$data/date/ljsjk.db" ]]; then
 fi
 out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
-QT_QPA_PLATFORM=offscreen ./build-bench/bench/reagent_bench --data="$data" --benchmark_repetitions=5 \
-  --benchmark_report_aggregates_only=true --benchmark_out="$out" --benchmark_out_format=json "$@" >/dev/null
+log="$(mktemp)"
+trap 'rm -f "$out" "$log"' EXIT
+if ! QT_QPA_PLATFORM=offscreen ./build-bench/bench/reagent_bench --data="$data" --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true --benchmark_out="$out" --benchmark_out_format=json "$@" >"$log" 2>&1; then
+  cat "$log"
+  exit 1
+fi
 python3 - "$out" <<'PY'
 import json, sys
 runs = json.load(open(sys.argv[1]))
@@ -30,15 +35,16 @@ for b in runs["benchmarks"]:
     extra = {k: v for k, v in b.items() if k in ("rows", "MB")}
     counters[name] = extra
 ctx = runs["context"]
-print(f'{ctx["date"][:10]}, {ctx["num_cpus"]} cores, {ctx.get("library_build_type", "")} benchmark library')
+print(f'{ctx["date"][:10]}, {ctx["num_cpus"]} cores, medians of 5 runs')
 print(f'| {"operation":<52} | {"median":>9} | {"floor":>9} | {"ratio":>6} | note')
 print(f'|{"-" * 54}|{"-" * 11}|{"-" * 11}|{"-" * 8}|------')
 for name, ms in medians.items():
     if name.endswith(" [floor]"):
         continue
-    floor = medians.get(name + " [floor]")
+    floor = medians.get(name.removesuffix(" [data function]") + " [floor]")
     note = ", ".join(f"{k} {v:.1f}" if k == "MB" else f"{k} {int(v)}" for k, v in counters[name].items())
     floor_text = f"{floor:.2f} ms" if floor is not None else "-"
     ratio = f"{ms / floor:.1f}x" if floor else "-"
-    print(f"| {name:<52} | {ms:>6.2f} ms | {floor_text:>9} | {ratio:>6} | {note}")
+    median = "-" if "MB" in counters[name] else f"{ms:.2f} ms"  # a memory figure, not a time
+    print(f"| {name:<52} | {median:>9} | {floor_text:>9} | {ratio:>6} | {note}")
 PY

@@ -167,20 +167,20 @@ class GridModel : public QAbstractTableModel {
   // header).
   template <typename F>
   void change_formats(int row1, int column1, int row2, int column2, F&& change) {
-    std::map<quint32, quint32> renumbered;  // old format -> changed format, within this call
+    // Old format -> changed format, within this call: a range holds a few formats at most.
+    std::vector<std::pair<quint32, quint32>> renumbered;
+    auto changed_format = [&](quint32 old) {
+      for (const auto& [from, to] : renumbered)
+        if (from == old) return to;
+      CellFormat f = formats_[old];
+      change(f);
+      renumbered.emplace_back(old, format_number(f));
+      return renumbered.back().second;
+    };
     for (int r = row1; r <= row2; ++r) {
       std::vector<quint32>& ids = row_at(r).formats;
       if (int(ids.size()) < columns_) ids.resize(columns_, 0);
-      for (int c = column1; c <= column2; ++c) {
-        const quint32 old = ids[c];
-        auto it = renumbered.find(old);
-        if (it == renumbered.end()) {
-          CellFormat f = formats_[old];
-          change(f);
-          it = renumbered.emplace(old, format_number(f)).first;
-        }
-        ids[c] = it->second;
-      }
+      for (int c = column1; c <= column2; ++c) ids[c] = changed_format(ids[c]);
     }
     changed(row1, column1, row2, column2);
   }

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <variant>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -594,5 +595,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   if (bench::messages_shown() > 0) std::fprintf(stderr, "note: %d dialogs were answered\n", bench::messages_shown());
   core::release_globals();
+  std::cout.flush();
+  std::fflush(nullptr);
   std::_Exit(0);  // the windows held for the benchmarks go with the process
 }

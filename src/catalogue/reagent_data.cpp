@@ -38,8 +38,8 @@ Reagent reagent_from_values(const QVector<QVariant>& v) {
   r.label_print = text_of(v.value(13));
   r.certificate_path = text_of(v.value(14));
   r.form_path = text_of(v.value(15));
-  const QDateTime expiry = platform::date_time_from_sql(v.value(16));
-  if (expiry.isValid()) r.certificate_expiry = expiry.date();
+  const QDate expiry = platform::date_from_sql(v.value(16));
+  if (expiry.isValid()) r.certificate_expiry = expiry;
   r.registration_number = text_of(v.value(17));
   r.tender_code = text_of(v.value(18));
   r.maker_name = text_of(v.value(19));

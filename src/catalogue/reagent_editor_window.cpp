@@ -756,13 +756,7 @@ void ReagentEditorWindow::style_grid_row(int row, const Reagent& r, bool recolou
   platform::Grid& grid = *高级表格_试剂信息;
   if (r.status == QLatin1String("0")) grid.range_text_colour(row, 2, row, 13, kRed);
   else if (recolour) grid.range_text_colour(row, 2, row, 13, kBlack);
-  QTableWidgetItem* tick = grid.item(row - 1, kTickColumn);
-  if (!tick) {
-    tick = new QTableWidgetItem();
-    grid.setItem(row - 1, kTickColumn, tick);
-  }
-  tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-  tick->setCheckState(r.label_print == QLatin1String("1") ? Qt::Checked : Qt::Unchecked);
+  grid.set_cell_checked(row, kTickColumn, r.label_print == QLatin1String("1"));
 }
 
 void ReagentEditorWindow::write_grid_row(int row, const Reagent& r) {

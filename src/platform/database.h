@@ -20,6 +20,8 @@ QString sql_date_time(const QDateTime& t);
 QString sql_date(const QDate& d);  // midnight of that day
 // Reads a stored date-time; an empty or damaged value gives an invalid QDateTime.
 QDateTime date_time_from_sql(const QVariant& v);
+// The date of a stored date-time; an invalid QDate for an empty or damaged value.
+QDate date_from_sql(const QVariant& v);
 // A LIKE pattern (used with ESCAPE '\\') that finds the text anywhere; typed "%" and "_" match
 // only themselves.
 QString like_contains_pattern(const QString& text);

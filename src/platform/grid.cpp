@@ -1,11 +1,13 @@
 #include "platform/grid.h"
 
+#include <QAbstractTableModel>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <vector>
 
 #include "platform/colours.h"
 
@@ -15,7 +17,225 @@ namespace {
 int normalised_key(const QKeyEvent* event) {
   return event->key() == Qt::Key_Enter ? int(Qt::Key_Return) : event->key();
 }
+
+// How one cell is drawn beyond its text. Zero, invalid and -1 mean "as the view draws it".
+struct CellFormat {
+  int alignment = 0;
+  QColor foreground;
+  QColor background;
+  int point_size = 0;
+  int font_style = -1;  // bits as Grid::range_font_style takes them
+  int check = -1;       // a Qt::CheckState once the cell shows a check box
+  bool operator==(const CellFormat&) const = default;
+};
 }  // namespace
+
+// The grid's cells: a list of texts per row and, per formatted row, one format number per
+// cell. Formats are kept once each and shared, so colouring thousands of rows costs a few
+// numbers per cell. Row -1 is the header.
+class GridModel : public QAbstractTableModel {
+ public:
+  explicit GridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columns_; }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    return index.isValid() ? cell_data(index.row(), index.column(), role) : QVariant();
+  }
+
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columns_) return {};
+    return cell_data(-1, section, role);
+  }
+
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    if (format_of(index.row(), index.column()).check >= 0) return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+  }
+
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+    if (!index.isValid() || (role != Qt::EditRole && role != Qt::DisplayRole)) return false;
+    set_text(index.row(), index.column(), value.toString());
+    return true;
+  }
+
+  bool has_cell(int row, int column) const {
+    return row >= -1 && row < int(rows_.size()) && column >= 0 && column < columns_;
+  }
+
+  QVariant cell_data(int row, int column, int role) const {
+    if (!has_cell(row, column)) return {};
+    switch (role) {
+      case Qt::DisplayRole:
+      case Qt::EditRole: return row_at(row).texts.value(column);
+      default: break;
+    }
+    const CellFormat& f = format_of(row, column);
+    switch (role) {
+      case Qt::TextAlignmentRole: return f.alignment ? QVariant(f.alignment) : QVariant();
+      case Qt::ForegroundRole: return f.foreground.isValid() ? QVariant(QBrush(f.foreground)) : QVariant();
+      case Qt::BackgroundRole: return f.background.isValid() ? QVariant(QBrush(f.background)) : QVariant();
+      case Qt::CheckStateRole: return f.check >= 0 ? QVariant(f.check) : QVariant();
+      case Qt::FontRole: {
+        if (f.point_size <= 0 && f.font_style < 0) return {};
+        QFont font;
+        if (f.point_size > 0) font.setPointSize(f.point_size);
+        if (f.font_style >= 0) {
+          font.setBold(f.font_style & 1);
+          font.setItalic(f.font_style & 2);
+          font.setUnderline(f.font_style & 4);
+          font.setStrikeOut(f.font_style & 8);
+        }
+        return font;
+      }
+      default: return {};
+    }
+  }
+
+  QString text(int row, int column) const { return has_cell(row, column) ? row_at(row).texts.value(column) : QString(); }
+
+  void set_text(int row, int column, const QString& text) {
+    if (!has_cell(row, column)) return;
+    QStringList& texts = row_at(row).texts;
+    if (texts.size() <= column) {
+      if (text.isEmpty()) return;
+      texts.resize(column + 1);
+    }
+    texts[column] = text;
+    changed(row, column, row, column);
+  }
+
+  void set_row_count(int rows) {
+    rows = std::max(rows, 0);
+    const int now = int(rows_.size());
+    if (rows == now) return;
+    if (rows == 0) {
+      // Emptying is the usual refill: one reset instead of removing thousands of rows.
+      beginResetModel();
+      rows_.clear();
+      endResetModel();
+    } else if (rows < now) {
+      beginRemoveRows({}, rows, now - 1);
+      rows_.resize(rows);
+      endRemoveRows();
+    } else {
+      beginInsertRows({}, now, rows - 1);
+      rows_.resize(rows);
+      endInsertRows();
+    }
+  }
+
+  void set_column_count(int columns) {
+    columns = std::max(columns, 0);
+    if (columns == columns_) return;
+    if (columns < columns_) {
+      beginRemoveColumns({}, columns, columns_ - 1);
+      columns_ = columns;
+      truncate(header_);
+      for (Row& r : rows_) truncate(r);
+      endRemoveColumns();
+    } else {
+      beginInsertColumns({}, columns_, columns - 1);
+      columns_ = columns;
+      endInsertColumns();
+    }
+  }
+
+  int append_rows(const QList<QStringList>& rows) {
+    const int first = int(rows_.size());
+    if (rows.isEmpty()) return first;
+    beginInsertRows({}, first, first + int(rows.size()) - 1);
+    rows_.reserve(first + rows.size());
+    for (const QStringList& texts : rows) {
+      Row& r = rows_.emplace_back();
+      r.texts = texts.size() > columns_ ? texts.mid(0, columns_) : texts;
+    }
+    endInsertRows();
+    return first;
+  }
+
+  void remove_row(int row) {
+    if (row < 0 || row >= int(rows_.size())) return;
+    beginRemoveRows({}, row, row);
+    rows_.erase(rows_.begin() + row);
+    endRemoveRows();
+  }
+
+  // Applies a change to the format of every cell of the range (already clipped; row -1 is the
+  // header).
+  template <typename F>
+  void change_formats(int row1, int column1, int row2, int column2, F&& change) {
+    // Old format -> changed format, within this call: a range holds a few formats at most.
+    std::vector<std::pair<quint32, quint32>> renumbered;
+    auto changed_format = [&](quint32 old) {
+      for (const auto& [from, to] : renumbered)
+        if (from == old) return to;
+      CellFormat f = formats_[old];
+      change(f);
+      renumbered.emplace_back(old, format_number(f));
+      return renumbered.back().second;
+    };
+    for (int r = row1; r <= row2; ++r) {
+      std::vector<quint32>& ids = row_at(r).formats;
+      if (int(ids.size()) < columns_) ids.resize(columns_, 0);
+      for (int c = column1; c <= column2; ++c) ids[c] = changed_format(ids[c]);
+    }
+    changed(row1, column1, row2, column2);
+  }
+
+ private:
+  struct Row {
+    QStringList texts;           // may be shorter than the row: the rest is empty
+    std::vector<quint32> formats;  // empty, or one format number per column
+  };
+
+  Row& row_at(int row) { return row < 0 ? header_ : rows_[row]; }
+  const Row& row_at(int row) const { return row < 0 ? header_ : rows_[row]; }
+
+  const CellFormat& format_of(int row, int column) const {
+    const std::vector<quint32>& ids = row_at(row).formats;
+    return formats_[column < int(ids.size()) ? ids[column] : 0];
+  }
+
+  quint32 format_number(const CellFormat& f) {
+    // Grids use a handful of formats; a search of them is cheaper than hashing colours.
+    for (size_t i = 0; i < formats_.size(); ++i)
+      if (formats_[i] == f) return quint32(i);
+    formats_.push_back(f);
+    return quint32(formats_.size() - 1);
+  }
+
+  void truncate(Row& r) const {
+    if (r.texts.size() > columns_) r.texts.resize(columns_);
+    if (int(r.formats.size()) > columns_) r.formats.resize(columns_);
+  }
+
+  void changed(int row1, int column1, int row2, int column2) {
+    if (row1 < 0) {
+      emit headerDataChanged(Qt::Horizontal, column1, column2);
+      row1 = 0;
+    }
+    if (row1 <= row2) emit dataChanged(index(row1, column1), index(row2, column2));
+  }
+
+  std::vector<Row> rows_;
+  Row header_;
+  int columns_ = 0;
+  std::vector<CellFormat> formats_{CellFormat{}};
+};
+
+QVariant GridItem::data(int role) const { return grid_->model_->cell_data(row_, column_, role); }
+QString GridItem::text() const { return data(Qt::DisplayRole).toString(); }
+QBrush GridItem::foreground() const { return qvariant_cast<QBrush>(data(Qt::ForegroundRole)); }
+QBrush GridItem::background() const { return qvariant_cast<QBrush>(data(Qt::BackgroundRole)); }
+int GridItem::textAlignment() const { return data(Qt::TextAlignmentRole).toInt(); }
+QFont GridItem::font() const {
+  const QVariant v = data(Qt::FontRole);
+  return v.isValid() ? qvariant_cast<QFont>(v) : QFont();
+}
+Qt::CheckState GridItem::checkState() const { return Qt::CheckState(data(Qt::CheckStateRole).toInt()); }
 
 // Editors of the grid's cells: records which cell the user changed, hands every key to the grid
 // first and gives drop-down columns a list to pick from.
@@ -88,7 +308,9 @@ class GridDelegate : public QStyledItemDelegate {
   mutable QPointer<QWidget> open_editor_;
 };
 
-Grid::Grid(QWidget* parent) : QTableWidget(parent) {
+Grid::Grid(QWidget* parent) : QTableView(parent) {
+  model_ = new GridModel(this);
+  setModel(model_);
   delegate_ = new GridDelegate(this);
   setItemDelegate(delegate_);
   verticalHeader()->hide();
@@ -100,9 +322,10 @@ Grid::Grid(QWidget* parent) : QTableWidget(parent) {
   setWordWrap(false);
   set_editable(false);
 
-  connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int column, int, int) {
-    if (quiet_ == 0 && row >= 0 && column >= 0) emit current_cell_changed(row + 1, column);
-  });
+  connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current, const QModelIndex&) {
+            if (quiet_ == 0 && current.isValid()) emit current_cell_changed(current.row() + 1, current.column());
+          });
   connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
     if (index.isValid()) emit double_clicked(index.row() + 1, index.column());
   });
@@ -111,26 +334,23 @@ Grid::Grid(QWidget* parent) : QTableWidget(parent) {
   });
 }
 
-int Grid::row_count() const { return rowCount() + 1; }
+int Grid::row_count() const { return model_->rowCount() + 1; }
 
 void Grid::set_row_count(int rows) {
   ++quiet_;
-  setRowCount(std::max(rows, 1) - 1);
+  model_->set_row_count(std::max(rows, 1) - 1);
   selectionModel()->clearCurrentIndex();
   clearSelection();
   --quiet_;
 }
 
-int Grid::column_count() const { return columnCount(); }
+int Grid::column_count() const { return model_->columnCount(); }
 
 void Grid::set_column_count(int columns) {
   columns = std::max(columns, 0);
   ++quiet_;
   ++quiet_widths_;
-  const int before = columnCount();
-  setColumnCount(columns);
-  // Without an item of its own a header section shows its number.
-  for (int c = before; c < columns; ++c) setHorizontalHeaderItem(c, new QTableWidgetItem());
+  model_->set_column_count(columns);
   choices_.erase(choices_.lower_bound(columns), choices_.end());
   --quiet_widths_;
   --quiet_;
@@ -138,22 +358,15 @@ void Grid::set_column_count(int columns) {
 
 int Grid::append_row() {
   ++quiet_;
-  insertRow(rowCount());
+  model_->set_row_count(model_->rowCount() + 1);
   --quiet_;
-  return rowCount();
+  return model_->rowCount();
 }
 
 int Grid::append_rows(const QList<QStringList>& rows) {
-  const int first = rowCount();
   GridBatch batch(*this);
   ++quiet_;
-  setRowCount(first + int(rows.size()));
-  const int columns = columnCount();
-  for (int i = 0; i < int(rows.size()); ++i) {
-    const QStringList& texts = rows[i];
-    const int n = std::min(int(texts.size()), columns);
-    for (int c = 0; c < n; ++c) setItem(first + i, c, new QTableWidgetItem(texts[c]));
-  }
+  const int first = model_->append_rows(rows);
   --quiet_;
   return first + 1;
 }
@@ -161,44 +374,26 @@ int Grid::append_rows(const QList<QStringList>& rows) {
 void Grid::delete_row(int row) {
   if (row < 1 || row >= row_count()) return;
   ++quiet_;
-  removeRow(row - 1);
+  model_->remove_row(row - 1);
   --quiet_;
 }
 
-QTableWidgetItem* Grid::item_for(int row, int column, bool create) {
-  if (row < 0 || row >= row_count() || column < 0 || column >= columnCount()) return nullptr;
-  if (row == 0) {
-    QTableWidgetItem* header = horizontalHeaderItem(column);
-    if (!header && create) {
-      header = new QTableWidgetItem();
-      setHorizontalHeaderItem(column, header);
-    }
-    return header;
-  }
-  QTableWidgetItem* cell = item(row - 1, column);
-  if (!cell && create) {
-    cell = new QTableWidgetItem();
-    setItem(row - 1, column, cell);
-  }
-  return cell;
+void Grid::put_cell(int row, int column, const QString& text) { model_->set_text(row - 1, column, text); }
+
+QString Grid::cell_text(int row, int column) const { return model_->text(row - 1, column); }
+
+void Grid::set_cell_checked(int row, int column, bool checked) {
+  if (row < 1) return;
+  for_range(row, column, row, column, [checked](CellFormat& f) { f.check = checked ? Qt::Checked : Qt::Unchecked; });
 }
 
-void Grid::put_cell(int row, int column, const QString& text) {
-  if (row < 0 || row >= row_count() || column < 0 || column >= columnCount()) return;
-  if (QTableWidgetItem* existing = item_for(row, column, false)) {
-    existing->setText(text);
-  } else if (row == 0) {
-    setHorizontalHeaderItem(column, new QTableWidgetItem(text));
-  } else {
-    setItem(row - 1, column, new QTableWidgetItem(text));
-  }
+bool Grid::cell_checked(int row, int column) const {
+  return row >= 1 && model_->cell_data(row - 1, column, Qt::CheckStateRole).toInt() == Qt::Checked;
 }
 
-QString Grid::cell_text(int row, int column) const {
-  if (row < 0 || row >= row_count() || column < 0 || column >= columnCount()) return {};
-  const QTableWidgetItem* cell = row == 0 ? horizontalHeaderItem(column) : item(row - 1, column);
-  return cell ? cell->text() : QString();
-}
+void Grid::editItem(const GridItem& item) { edit(model_->index(item.row(), item.column())); }
+
+QRect Grid::visualItemRect(const GridItem& item) const { return visualRect(model_->index(item.row(), item.column())); }
 
 void Grid::begin_batch() {
   if (batch_depth_++ == 0) setUpdatesEnabled(false);
@@ -208,15 +403,25 @@ void Grid::end_batch() {
   if (batch_depth_ > 0 && --batch_depth_ == 0) setUpdatesEnabled(true);
 }
 
-int Grid::current_row() const { return std::max(currentRow(), -1) + 1; }
+int Grid::current_row() const {
+  const QModelIndex current = currentIndex();
+  return current.isValid() ? current.row() + 1 : 0;
+}
 
-int Grid::current_column() const { return currentRow() < 0 ? -1 : currentColumn(); }
+int Grid::current_column() const {
+  const QModelIndex current = currentIndex();
+  return current.isValid() ? current.column() : -1;
+}
+
+void Grid::set_current(int row, int column) {
+  selectionModel()->setCurrentIndex(model_->index(row, column), QItemSelectionModel::ClearAndSelect);
+}
 
 bool Grid::select_cell(int row, int column) {
   row = std::max(row, 1);
-  if (row >= row_count() || column < 0 || column >= columnCount()) return false;
+  if (row >= row_count() || column < 0 || column >= column_count()) return false;
   ++quiet_;
-  setCurrentCell(row - 1, column);
+  set_current(row - 1, column);
   --quiet_;
   emit current_cell_changed(row, column);
   return true;
@@ -230,12 +435,12 @@ void Grid::clear_current_cell() {
 }
 
 int Grid::column_width(int column) const {
-  if (column < 0 || column >= columnCount() || isColumnHidden(column)) return 0;
+  if (column < 0 || column >= column_count() || isColumnHidden(column)) return 0;
   return columnWidth(column);
 }
 
 void Grid::set_column_width(int column, int width) {
-  if (column < 0 || column >= columnCount()) return;
+  if (column < 0 || column >= column_count()) return;
   ++quiet_widths_;
   if (width <= 0) {
     setColumnHidden(column, true);
@@ -254,7 +459,7 @@ void Grid::set_editable(bool on) {
 }
 
 void Grid::set_column_choices(int column, const QStringList& choices) {
-  if (column < 0 || column >= columnCount()) return;
+  if (column < 0 || column >= column_count()) return;
   if (choices.isEmpty())
     choices_.erase(column);
   else
@@ -267,15 +472,13 @@ QStringList Grid::column_choices(int column) const {
 }
 
 template <typename F>
-void Grid::for_range(int row1, int column1, int row2, int column2, F&& apply) {
+void Grid::for_range(int row1, int column1, int row2, int column2, F&& change) {
   row1 = std::max(row1, 0);
   column1 = std::max(column1, 0);
   row2 = std::min(row2, row_count() - 1);
-  column2 = std::min(column2, columnCount() - 1);
+  column2 = std::min(column2, column_count() - 1);
   if (row1 > row2 || column1 > column2) return;
-  GridBatch batch(*this);
-  for (int r = row1; r <= row2; ++r)
-    for (int c = column1; c <= column2; ++c) apply(*item_for(r, c, true));
+  model_->change_formats(row1 - 1, column1, row2 - 1, column2, change);
 }
 
 void Grid::range_alignment(int row1, int column1, int row2, int column2, int alignment) {
@@ -286,38 +489,27 @@ void Grid::range_alignment(int row1, int column1, int row2, int column2, int ali
     case 3: horizontal = Qt::AlignRight; break;
     default: return;
   }
-  const Qt::Alignment flags = horizontal | Qt::AlignVCenter;
-  for_range(row1, column1, row2, column2, [flags](QTableWidgetItem& cell) { cell.setTextAlignment(flags); });
+  const int flags = int(horizontal | Qt::AlignVCenter);
+  for_range(row1, column1, row2, column2, [flags](CellFormat& f) { f.alignment = flags; });
 }
 
 void Grid::range_text_colour(int row1, int column1, int row2, int column2, int bgr) {
-  const QBrush brush(colour_from_bgr(bgr));
-  for_range(row1, column1, row2, column2, [&brush](QTableWidgetItem& cell) { cell.setForeground(brush); });
+  const QColor colour = colour_from_bgr(bgr);
+  for_range(row1, column1, row2, column2, [&colour](CellFormat& f) { f.foreground = colour; });
 }
 
 void Grid::range_back_colour(int row1, int column1, int row2, int column2, int bgr) {
-  const QBrush brush(colour_from_bgr(bgr));
-  for_range(row1, column1, row2, column2, [&brush](QTableWidgetItem& cell) { cell.setBackground(brush); });
+  const QColor colour = colour_from_bgr(bgr);
+  for_range(row1, column1, row2, column2, [&colour](CellFormat& f) { f.background = colour; });
 }
 
 void Grid::range_font_size(int row1, int column1, int row2, int column2, int points) {
   if (points <= 0) return;
-  for_range(row1, column1, row2, column2, [points](QTableWidgetItem& cell) {
-    QFont f = cell.font();
-    f.setPointSize(points);
-    cell.setFont(f);
-  });
+  for_range(row1, column1, row2, column2, [points](CellFormat& f) { f.point_size = points; });
 }
 
 void Grid::range_font_style(int row1, int column1, int row2, int column2, int style) {
-  for_range(row1, column1, row2, column2, [style](QTableWidgetItem& cell) {
-    QFont f = cell.font();
-    f.setBold(style & 1);
-    f.setItalic(style & 2);
-    f.setUnderline(style & 4);
-    f.setStrikeOut(style & 8);
-    cell.setFont(f);
-  });
+  for_range(row1, column1, row2, column2, [style](CellFormat& f) { f.font_style = style & 15; });
 }
 
 bool Grid::deliver_key(int key) {
@@ -329,24 +521,25 @@ bool Grid::deliver_key(int key) {
 }
 
 void Grid::apply_enter_move() {
-  const int r = currentRow();
-  const int c = currentColumn();
-  if (r < 0 || c < 0) return;
+  const QModelIndex current = currentIndex();
+  if (!current.isValid()) return;
+  const int r = current.row();
+  const int c = current.column();
   if (enter_move_ == kEnterNextRow) {
-    if (r + 1 < rowCount()) setCurrentCell(r + 1, c);
+    if (r + 1 < rowCount()) set_current(r + 1, c);
     return;
   }
   if (enter_move_ != kEnterNextColumn) return;
   for (int next = c + 1; next < columnCount(); ++next) {
     if (!isColumnHidden(next)) {
-      setCurrentCell(r, next);
+      set_current(r, next);
       return;
     }
   }
   if (r + 1 >= rowCount()) return;
   for (int first = 0; first < columnCount(); ++first) {
     if (!isColumnHidden(first)) {
-      setCurrentCell(r + 1, first);
+      set_current(r + 1, first);
       return;
     }
   }
@@ -372,7 +565,7 @@ void Grid::keyPressEvent(QKeyEvent* event) {
       return;
     }
   }
-  QTableWidget::keyPressEvent(event);
+  QTableView::keyPressEvent(event);
 }
 
 void Grid::mousePressEvent(QMouseEvent* event) {
@@ -384,7 +577,7 @@ void Grid::mousePressEvent(QMouseEvent* event) {
       closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
   }
-  QTableWidget::mousePressEvent(event);
+  QTableView::mousePressEvent(event);
 }
 
 void Grid::focusInEvent(QFocusEvent* event) {
@@ -397,7 +590,7 @@ void Grid::focusInEvent(QFocusEvent* event) {
 }
 
 void Grid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-  QTableWidget::closeEditor(editor, hint);
+  QTableView::closeEditor(editor, hint);
   if (edited_row_ > 0) {
     const int row = edited_row_;
     const int column = edited_column_;

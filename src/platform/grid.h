@@ -7,16 +7,45 @@
 // Only the user raises the signals, with one exception: select_cell() raises
 // current_cell_changed as a click would. Refilling, appending, deleting and writing cells from
 // the program raise nothing.
+//
+// The cells live in a model of plain texts with shared formats, so a grid of thousands of rows
+// costs what its visible rows cost to draw.
+#include <QBrush>
+#include <QFont>
 #include <QList>
 #include <QStringList>
-#include <QTableWidget>
+#include <QTableView>
 #include <map>
 
 namespace platform {
 
+class Grid;
 class GridDelegate;
+class GridModel;
 
-class Grid : public QTableWidget {
+// One cell read the way a table item reads (row and column of the model, the header row as
+// row -1). Valid while the grid keeps the cell.
+class GridItem {
+ public:
+  GridItem(const Grid* grid, int row, int column) : grid_(grid), row_(row), column_(column) {}
+  const GridItem* operator->() const { return this; }
+  int row() const { return row_; }
+  int column() const { return column_; }
+  QString text() const;
+  QBrush foreground() const;
+  QBrush background() const;
+  int textAlignment() const;
+  QFont font() const;
+  Qt::CheckState checkState() const;
+
+ private:
+  QVariant data(int role) const;
+  const Grid* grid_;
+  int row_;
+  int column_;
+};
+
+class Grid : public QTableView {
   Q_OBJECT
  public:
   // Where Enter moves the current cell (the grid's own handling, after key_pressed).
@@ -75,8 +104,21 @@ class Grid : public QTableWidget {
   // Bits: 1 bold, 2 italic, 4 underline, 8 strike-out.
   void range_font_style(int row1, int column1, int row2, int column2, int style);
 
+  // A read-only check box in a data cell (its text stays).
+  void set_cell_checked(int row, int column, bool checked);
+  bool cell_checked(int row, int column) const;
+
   // Called from a key_pressed handler: the grid does not handle that key itself.
   void swallow_key() { key_swallowed_ = true; }
+
+  // The table-widget reading of the cells: data rows from 0, the header through
+  // horizontalHeaderItem().
+  int rowCount() const { return row_count() - 1; }
+  int columnCount() const { return column_count(); }
+  GridItem item(int row, int column) const { return GridItem(this, row, column); }
+  GridItem horizontalHeaderItem(int column) const { return GridItem(this, -1, column); }
+  void editItem(const GridItem& item);
+  QRect visualItemRect(const GridItem& item) const;
 
  signals:
   void current_cell_changed(int row, int column);
@@ -100,14 +142,18 @@ class Grid : public QTableWidget {
  private:
   friend class GridDelegate;
 
-  QTableWidgetItem* item_for(int row, int column, bool create);
+  friend class GridItem;
+
   template <typename F>
-  void for_range(int row1, int column1, int row2, int column2, F&& apply);
+  void for_range(int row1, int column1, int row2, int column2, F&& change);
   // True when a handler swallowed the key.
   bool deliver_key(int key);
   void apply_enter_move();
+  // Makes a cell (model row and column) current and selected.
+  void set_current(int row, int column);
   void note_edit(int row, int column);
 
+  GridModel* model_ = nullptr;
   GridDelegate* delegate_ = nullptr;
   bool editable_ = false;
   EnterMove enter_move_ = kEnterStays;

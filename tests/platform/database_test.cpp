@@ -57,6 +57,28 @@ TEST_F(DatabaseTest, DatesAreStoredAsSortableTextsAndYearMonthWork) {
   EXPECT_FALSE(platform::date_time_from_sql(QVariant()).isValid());
 }
 
+TEST(StoredDatesTest, StoredFormAndOtherFormsReadAlike) {
+  struct Case {
+    const char* stored;
+    QDateTime expected;  // invalid: not a date
+  };
+  const Case cases[] = {
+      {"2017-03-01 08:05:09", QDateTime(QDate(2017, 3, 1), QTime(8, 5, 9))},
+      {" 2024-02-29 23:59:59 ", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59))},
+      {"2017-03-01", QDateTime(QDate(2017, 3, 1), QTime(0, 0))},
+      {"2017-03-01 8:05:09", QDateTime(QDate(2017, 3, 1), QTime(0, 0))},  // a time of another form is dropped
+      {"2023-02-29 00:00:00", QDateTime()},
+      {"2017-03-01 24:00:00", QDateTime(QDate(2017, 3, 1), QTime(0, 0))},
+      {"2017-0a-01 00:00:00", QDateTime()},
+      {"", QDateTime()},
+  };
+  for (const Case& c : cases) {
+    const QVariant v = QString::fromUtf8(c.stored);
+    EXPECT_EQ(platform::date_time_from_sql(v), c.expected) << c.stored;
+    EXPECT_EQ(platform::date_from_sql(v), c.expected.date()) << c.stored;
+  }
+}
+
 TEST_F(DatabaseTest, TransactionsCommitOrLeaveNothing) {
   {
     platform::Transaction tx(db);

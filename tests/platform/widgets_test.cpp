@@ -363,6 +363,57 @@ TEST_F(GridTest, RangesAreClippedToTheGridAndIncludeTheHeader) {
   EXPECT_EQ(grid.item(3, 0)->foreground().color(), QColor(0, 0, 255));
 }
 
+TEST_F(GridTest, FormatsStayWithTheirRowsAndColumns) {
+  grid.range_text_colour(2, 0, 2, 3, 0x0000FF);  // row 2 red
+  grid.range_font_style(3, 1, 3, 1, 1);
+  grid.delete_row(1);  // row 2 moves up to row 1, row 3 to row 2
+  EXPECT_EQ(grid.cell_text(1, 0), "2,0");
+  EXPECT_EQ(grid.item(0, 0)->foreground().color(), QColor(255, 0, 0));
+  EXPECT_NE(grid.item(1, 0)->foreground().color(), QColor(255, 0, 0));
+  EXPECT_TRUE(grid.item(1, 1)->font().bold());
+  EXPECT_FALSE(grid.item(0, 1)->font().bold());
+
+  // A second change of a shared format touches only its own range.
+  grid.range_back_colour(1, 1, 1, 1, platform::kEntryHighlight);
+  EXPECT_EQ(grid.item(0, 1)->background().color(), QColor(0xFF, 0xA8, 0xFF));
+  EXPECT_EQ(grid.item(0, 2)->background().style(), Qt::NoBrush);
+  EXPECT_EQ(grid.item(0, 2)->foreground().color(), QColor(255, 0, 0));
+
+  // Columns taken away take their texts and formats with them.
+  grid.set_column_count(2);
+  grid.set_column_count(4);
+  EXPECT_EQ(grid.cell_text(1, 3), "");
+  EXPECT_EQ(grid.cell_text(0, 3), "");
+  EXPECT_NE(grid.item(0, 3)->foreground().color(), QColor(255, 0, 0));
+  EXPECT_EQ(grid.cell_text(1, 1), "2,1");
+
+  // A refill starts without formats.
+  grid.set_row_count(1);
+  grid.append_rows({{"a", "b"}});
+  EXPECT_NE(grid.item(0, 0)->foreground().color(), QColor(255, 0, 0));
+}
+
+TEST_F(GridTest, CheckedCellsShowAReadOnlyBoxBesideTheirText) {
+  grid.set_editable(true);
+  grid.set_cell_checked(2, 1, true);
+  grid.set_cell_checked(3, 1, false);
+  grid.set_cell_checked(0, 1, true);   // the header takes no box
+  grid.set_cell_checked(9, 1, true);   // outside: nothing
+  EXPECT_TRUE(grid.cell_checked(2, 1));
+  EXPECT_FALSE(grid.cell_checked(3, 1));
+  EXPECT_FALSE(grid.cell_checked(1, 1));
+  EXPECT_EQ(grid.item(2, 1)->checkState(), Qt::Unchecked);
+  EXPECT_FALSE(grid.model()->headerData(1, Qt::Horizontal, Qt::CheckStateRole).isValid());
+  EXPECT_EQ(grid.cell_text(2, 1), "2,1");
+  const QModelIndex box = grid.model()->index(1, 1);
+  EXPECT_FALSE(grid.model()->flags(box) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable));
+  EXPECT_TRUE(grid.model()->flags(grid.model()->index(1, 2)) & Qt::ItemIsEditable);
+
+  // A click does not tick it.
+  click(grid.viewport(), cell_centre(3, 1));
+  EXPECT_FALSE(grid.cell_checked(3, 1));
+}
+
 TEST(Colours, BgrNumbersTurnIntoQtColours) {
   EXPECT_EQ(platform::colour_from_bgr(0), QColor(0, 0, 0));
   EXPECT_EQ(platform::colour_from_bgr(0x123456), QColor(0x56, 0x34, 0x12));

@@ -377,7 +377,7 @@ void register_all() {
     line.operator_id = 1;
     line.storage_place = store().lookups.back().used_text;
     for (auto _ : state) {
-      if (receiving::save_receipt(db, line, QStringLiteral("入库单号[BENCH]")) < 0) state.SkipWithError("save failed");
+      if (!receiving::save_receipt(db, line, QStringLiteral("入库单号[BENCH]"))) state.SkipWithError("save failed");
     }
     // The store stays as generated.
     db.exec(QStringLiteral("DELETE FROM 试剂变动 WHERE 变动ID > ?"), {movements});

@@ -33,6 +33,8 @@ class KeyHops::OpenListKeys : public QObject {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key != Qt::Key_Right && key != Qt::Key_Left) return false;
     QComboBox* combo = it->second;
+    const KeyHop& hop = hops_.table_.at(combo);
+    if (!(key == Qt::Key_Right ? hop.next && (hop.next_on & kHopArrow) : hop.previous != nullptr)) return false;
     const QModelIndex highlighted = combo->view()->currentIndex();
     if (key == Qt::Key_Right && highlighted.isValid()) combo->setCurrentIndex(highlighted.row());
     combo->hidePopup();

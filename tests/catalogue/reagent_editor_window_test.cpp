@@ -401,7 +401,7 @@ TEST_F(ReagentEditorWindowTest, TestsAndLimitsTakeNumbersOnly) {
   for (const Case& c : cases) {
     c.box->clear();
     QTest::keyClicks(c.box, c.typed);
-    EXPECT_EQ(c.box->text(), c.kept) << c.box->objectName().toStdString() << " " << c.typed;
+    EXPECT_EQ(c.box->text().toStdString(), c.kept.toStdString()) << c.box->objectName().toStdString() << " " << c.typed;
   }
 }
 

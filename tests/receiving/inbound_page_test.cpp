@@ -627,7 +627,7 @@ TEST_F(InboundPageTest, QuantityAndPriceTakeBoundedNumbersAndTheAmountShowsWhole
       box->clear();
       box->setFocus();
       QTest::keyClicks(box, c.typed);
-      EXPECT_EQ(box->text(), c.kept) << box->objectName().toStdString() << " " << c.typed;
+      EXPECT_EQ(box->text().toStdString(), c.kept.toStdString()) << box->objectName().toStdString() << " " << c.typed;
     }
   }
   // The largest line: every digit of its amount is in view inside the panel, the panel on the page.

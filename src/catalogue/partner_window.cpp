@@ -193,8 +193,7 @@ void PartnerWindow::partner_window_created() {
   connected_ = core::open_database_connection(外部数据库1, this);
   if (!connected_) return;
   // Kept only when no partner gets loaded.
-  const QDate default_expiry = platform::desktop().now().date().addYears(3);
-  for (platform::DateBox* box : expiry_boxes_) box->set_date(default_expiry);
+  reset_expiry_dates();
   set_title(partner_tag(mode_));
   fill_partner_tree();
   if (core::help_reminders_on()) attach_partner_tips();
@@ -242,6 +241,13 @@ void PartnerWindow::clear_fields() {
     picture_boxes_[i]->clear_picture();
     partner_picture_paths_[i].clear();
   }
+  // A deleted partner's dates would otherwise be stored with the next one added.
+  reset_expiry_dates();
+}
+
+void PartnerWindow::reset_expiry_dates() {
+  const QDate default_expiry = platform::desktop().now().date().addYears(3);
+  for (platform::DateBox* box : expiry_boxes_) box->set_date(default_expiry);
 }
 
 void PartnerWindow::load_partner() {

@@ -123,6 +123,8 @@ class PartnerWindow : public platform::BandedDialog {
   void build_controls();
   PartnerRecord record_from_fields() const;
   void clear_fields();
+  // The four expiry boxes at today plus three years, as for a new partner.
+  void reset_expiry_dates();
   // The current tree item's partner key; 0 for the root or none.
   qint64 current_partner_id() const;
   void refresh_after_change();

@@ -76,6 +76,9 @@ constexpr int kStatusFrameHeight = 110;
 constexpr int kTreeWidth = 135;
 constexpr int kSearchHeight = 30;
 constexpr int kMaxPathLength = 200;
+// Tests and limits: digits before and after the point that a box takes.
+constexpr int kNumberDigits = 9;
+constexpr int kLimitDecimals = 4;
 
 // An item added to show a stored value that its list does not hold keeps the value here.
 constexpr int kStoredValueRole = Qt::UserRole + 7;
@@ -289,6 +292,10 @@ void ReagentEditorWindow::build_detail_fields() {
 
   label(QStringLiteral("可测次数"), ax, row_y(5));
   编辑框_可测人数 = line(QStringLiteral("编辑框_可测人数"), afx, row_y(5), 60);
+  // A letter would be saved as 0; a minus stays typeable so that the save can refuse it.
+  platform::accept_numbers(*编辑框_可测人数, kNumberDigits, 0, true);
+  platform::accept_numbers(*编辑框_库存下限, kNumberDigits, kLimitDecimals, true);
+  platform::accept_numbers(*编辑框_库存上限, kNumberDigits, kLimitDecimals, true);
   标签_测试单位 = named(new QLabel(QStringLiteral("测试/"), f), QStringLiteral("标签_测试单位"));
   标签_测试单位->setGeometry(afx + 64, row_y(5), 84, 20);
   label(QStringLiteral("状态"), bx, row_y(5));
@@ -689,10 +696,13 @@ void ReagentEditorWindow::save_reagent_grid_widths() { core::save_column_widths(
 
 void ReagentEditorWindow::fill_reagent_tree() {
   platform::Tree& tree = *树型框_试剂信息;
+  bool read = false;
+  const std::vector<GroupCount> groups = reagent_group_counts(外部数据库1, &read);
+  if (!read) return;  // the tree keeps what it showed rather than losing its groups
   tree.remove_all();
   const int total = count_all_reagents(外部数据库1);
   tree.append_item(-1, QStringLiteral("全部试剂[") + QString::number(std::max(total, 0)) + QStringLiteral("]"));
-  for (const GroupCount& g : reagent_group_counts(外部数据库1))
+  for (const GroupCount& g : groups)
     tree.append_item(0, g.group + QStringLiteral("[") + QString::number(g.count) + QStringLiteral("]"), 0, 1);
   tree.open_item(0);
   if (tree.count_items() > 1) tree.set_current_item(1);
@@ -703,8 +713,11 @@ void ReagentEditorWindow::refresh_tree_counts() {
   if (tree.count_items() == 0) return;
   const int total = count_all_reagents(外部数据库1);
   if (total >= 0) tree.item_at(0)->setText(0, QStringLiteral("全部试剂[") + QString::number(total) + QStringLiteral("]"));
+  bool read = false;
+  const std::vector<GroupCount> groups = reagent_group_counts(外部数据库1, &read);
+  if (!read) return;
   std::map<QString, int> counts;
-  for (const GroupCount& g : reagent_group_counts(外部数据库1)) counts[g.group] = g.count;
+  for (const GroupCount& g : groups) counts[g.group] = g.count;
   for (int i = 1; i < tree.count_items(); ++i) {
     const QString name = tree_group_name(i);
     if (const auto it = counts.find(name); it != counts.end())
@@ -981,15 +994,36 @@ void ReagentEditorWindow::save_new_reagent() {
   desktop().message(QStringLiteral("试剂〖") + name + QStringLiteral("〗添加成功！"), platform::kIconInformation, kTipTitle,
                     this);
   emit catalogue_events().reagents_changed();
-  refresh_tree_counts();
-  if (const auto stored = read_reagent(外部数据库1, id)) {
-    platform::Grid& grid = *高级表格_试剂信息;
-    const int row = grid.append_rows({grid_texts(*stored, grid.row_count())});
-    style_grid_row(row, *stored, false);
-    grid.range_alignment(row, 0, row, 15, 2);
-    grid.select_cell(row, 1);  // shows it and leaves the add state
-  }
+  show_added_reagent(id, fields->group);
   超级按钮_添加记录->setText(kNewCaption);
+}
+
+int ReagentEditorWindow::tree_item_of_group(const QString& group) const {
+  for (int i = 1; i < 树型框_试剂信息->count_items(); ++i)
+    if (树型框_试剂信息->item_depth(i) > 1 && tree_group_name(i) == group) return i;
+  return -1;
+}
+
+void ReagentEditorWindow::show_added_reagent(qint64 id, const QString& group) {
+  platform::Tree& tree = *树型框_试剂信息;
+  // A group that came after the tree was filled gets its node.
+  if (tree_item_of_group(group) < 0) fill_reagent_tree();
+  else refresh_tree_counts();
+  // The list is read again under the node that holds the new reagent, so that it and its
+  // caption's count match: the node shown when it holds it, otherwise the reagent's group.
+  const int current = tree.current_item();
+  const bool holds = current == 0 || (current > 0 && tree_group_name(current) == group);
+  const int node = tree_item_of_group(group);
+  if (!holds && node >= 0)
+    tree.set_current_item(node);  // lists the group
+  else
+    fill_reagent_grid(list_reagents(外部数据库1, build_reagent_query()));
+  platform::Grid& grid = *高级表格_试剂信息;
+  for (int row = 1; row < grid.row_count(); ++row)
+    if (grid.cell_text(row, kIdColumn).toLongLong() == id) {
+      grid.select_cell(row, 1);  // shows it and leaves the add state
+      break;
+    }
 }
 
 void ReagentEditorWindow::modify_reagent() {

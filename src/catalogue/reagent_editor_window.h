@@ -229,6 +229,10 @@ class ReagentEditorWindow : public QDialog {
   std::map<qint64, int> grid_rows_by_id() const;
   QString tree_group_name(int index) const;
   void refresh_tree_counts();
+  int tree_item_of_group(const QString& group) const;  // -1 when the tree has no such node
+  // After an add: brings the tree's counts, the list and its caption up to date and shows the
+  // new reagent.
+  void show_added_reagent(qint64 id, const QString& group);
   void reload_makers();
   void reload_units_and_groups();
   void open_lookup_list(int category);

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 
 namespace platform {
 
@@ -22,6 +23,12 @@ QFrame* make_frame(QWidget* parent, const QString& name, QFrame::Shape shape, co
   QFrame* frame = named(new QFrame(parent), name, place);
   frame->setFrameShape(shape);
   return frame;
+}
+
+void accept_numbers(QLineEdit& box, int integer_digits, int decimals, bool negative) {
+  QString pattern = (negative ? QStringLiteral("-?") : QString()) + QStringLiteral("[0-9]{0,%1}").arg(integer_digits);
+  if (decimals > 0) pattern += QStringLiteral("(\\.[0-9]{0,%1})?").arg(decimals);
+  box.setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), &box));
 }
 
 }  // namespace platform

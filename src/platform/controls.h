@@ -26,4 +26,9 @@ QLineEdit* make_line_edit(QWidget* parent, const QString& name, const QRect& pla
 QFrame* make_frame(QWidget* parent, const QString& name, QFrame::Shape shape = QFrame::StyledPanel,
                    const QRect& place = QRect());
 
+// Lets `box` take only a decimal number of at most `integer_digits` digits before the point and
+// `decimals` after it (none: whole numbers), with a leading minus when `negative`. Texts the
+// program writes are not checked.
+void accept_numbers(QLineEdit& box, int integer_digits, int decimals, bool negative = false);
+
 }  // namespace platform

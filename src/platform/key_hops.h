@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -42,8 +43,10 @@ class FieldHighlight {
 class KeyHops {
  public:
   // `arrive` brings the focus to a field; by default it focuses the field and drops a visible
-  // combo box's list down.
+  // combo box's list down. Along a horizontal table the side arrows also hop out of a combo
+  // box's open list (the list has no use for them): forward takes the highlighted item first.
   KeyHops(HopAxis axis, std::vector<KeyHop> table, std::function<void(QWidget*)> arrive = {});
+  ~KeyHops();
 
   // Combo boxes keep Enter to themselves when no hop takes it.
   void set_combo_enter_stays(bool stays) { combo_enter_stays_ = stays; }
@@ -59,6 +62,8 @@ class KeyHops {
   static void default_arrival(QWidget* target);
 
  private:
+  class OpenListKeys;
+  std::unique_ptr<OpenListKeys> open_list_keys_;
   HopAxis axis_;
   std::map<QWidget*, KeyHop> table_;
   std::vector<QWidget*> order_;

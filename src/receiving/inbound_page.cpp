@@ -1,5 +1,7 @@
 #include "receiving/inbound_page.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QFrame>
@@ -40,8 +42,9 @@
 namespace receiving {
 
 // A failed read of the day's slips proposes no number (it could be one in use); the box keeps
-// its text.
-static void report_slip_read_failure(QWidget* parent) {
+// its text. A failed read of a reagent's last receipt is said too: its empty price would look
+// like that of a reagent never received.
+static void report_read_failure(QWidget* parent) {
   platform::desktop().message(QStringLiteral("数据库查询失败，请稍后重试！"), platform::kIconWarning, core::kTipTitle,
                               parent);
 }
@@ -64,6 +67,12 @@ constexpr int kColBarcode = 3;
 constexpr int kColUnit = 5;
 constexpr int kColReagentId = 9;
 constexpr int kColMakerId = 10;
+
+// Quantity and price: typed numbers of bounded size, so that their amount can be shown whole.
+constexpr int kEntryIntegerDigits = 9;
+constexpr int kEntryDecimals = 4;
+
+constexpr int kAmountLabelWidth = 225;
 
 constexpr int kTopBand = 279;
 constexpr int kStripHeight = 30;
@@ -144,10 +153,12 @@ void InboundPage::create_controls() {
   选择框_限定过期入库->setChecked(true);
 
   编辑框_数量 = platform::make_line_edit(entry, QStringLiteral("编辑框_数量"), {63, 171, 79, 22});
+  platform::accept_numbers(*编辑框_数量, kEntryIntegerDigits, kEntryDecimals);
   编辑框_包装单位 = platform::make_line_edit(entry, QStringLiteral("编辑框_包装单位"), {143, 171, 32, 22});
   编辑框_包装单位->setReadOnly(true);
   platform::make_label(entry, QString(), QStringLiteral("单价"), {176, 171, 32, 22})->setAlignment(Qt::AlignCenter);
   编辑框_单价 = platform::make_line_edit(entry, QStringLiteral("编辑框_单价"), {208, 171, 56, 22});
+  platform::accept_numbers(*编辑框_单价, kEntryIntegerDigits, kEntryDecimals);
 
   组合框_存放地点 = platform::named(new platform::ComboBox(entry, true), QStringLiteral("组合框_存放地点"), {63, 195, 103, 22});
   按钮_打开存放地点 = platform::make_button(entry, QStringLiteral("按钮_打开存放地点"), QStringLiteral("*"), {167, 195, 24, 22});
@@ -201,7 +212,8 @@ void InboundPage::create_controls() {
   外形框_入库金额显示->setAutoFillBackground(true);
   外形框_入库金额显示->resize(350, 54);
   标签35 = platform::named(new QLabel(QStringLiteral("本笔入库金额："), 外形框_入库金额显示), QStringLiteral("标签35"), {10, 15, 110, 24});
-  标签_入库金额 = platform::named(new QLabel(外形框_入库金额显示), QStringLiteral("标签_入库金额"), {120, 5, 225, 44});
+  标签_入库金额 = platform::named(new QLabel(外形框_入库金额显示), QStringLiteral("标签_入库金额"),
+                                  {120, 5, kAmountLabelWidth, 44});
   QFont amount_font = 标签_入库金额->font();
   amount_font.setPointSize(amount_font.pointSize() + 8);
   amount_font.setBold(true);
@@ -269,6 +281,21 @@ void InboundPage::connect_controls() {
            编辑框_入库单号, 组合框_供应商, 编辑框_发票号, 编辑框_试剂名称拼音, 编辑框_试剂批号, 编辑框_有效期,
            编辑框_数量, 编辑框_单价, 编辑框_包装单位, 组合框_存放地点, 编辑框_最低温, 标签_入库金额, 标签35})
     w->installEventFilter(this);
+  // The place list that the price's Enter dropped down takes the next Enter itself.
+  组合框_存放地点->view()->installEventFilter(this);
+  // Boxes that paint no highlight of their own still take it from the box left behind.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now && isAncestorOf(now) && !paints_own_highlight(now)) reset_entry_highlights();
+  });
+}
+
+bool InboundPage::paints_own_highlight(const QWidget* box) const {
+  for (const QWidget* own : {static_cast<QWidget*>(编辑框_入库单号), static_cast<QWidget*>(编辑框_发票号),
+                             static_cast<QWidget*>(编辑框_试剂名称拼音), static_cast<QWidget*>(编辑框_试剂批号),
+                             static_cast<QWidget*>(编辑框_有效期), static_cast<QWidget*>(编辑框_数量),
+                             static_cast<QWidget*>(编辑框_单价), static_cast<QWidget*>(编辑框_包装单位)})
+    if (box == own) return true;
+  return false;
 }
 
 // ---------------------------------------------------------------- set-up and layout
@@ -298,7 +325,7 @@ void InboundPage::inbound_page_setup() {
   if (const auto number = movements::slip_number_of_date(db, movements::MovementKind::Receiving, now.date()))
     write_slip_number(*number);
   else
-    report_slip_read_failure(window());
+    report_read_failure(window());
   日期框_有效期->set_date_time(now.addYears(1));
 
   if (ini.read(QStringLiteral("设置"), QStringLiteral("帮助提醒")) == QStringLiteral("打开")) attach_inbound_tips();
@@ -417,7 +444,7 @@ void InboundPage::next_inbound_slip_number() {
   if (const auto number = movements::slip_number_of_date(frame_.database(), movements::MovementKind::Receiving, date))
     write_slip_number(*number);
   else
-    report_slip_read_failure(window());
+    report_read_failure(window());
 }
 
 void InboundPage::advance_inbound_slip_number() {
@@ -425,7 +452,7 @@ void InboundPage::advance_inbound_slip_number() {
   const movements::NewSlipNumber next = movements::advance_slip_number(frame_.database(), movements::MovementKind::Receiving, number,
                                                  日期框_入库时间->date().value_or(today()));
   if (!next.ok) {
-    report_slip_read_failure(window());
+    report_read_failure(window());
     return;
   }
   if (!next.in_use) {
@@ -682,7 +709,10 @@ void InboundPage::pick_inbound_reagent() {
   if (高级表格_检索->row_count() < 2 || row < 1) return;
   编辑框_包装单位->setText(高级表格_检索->cell_text(row, kColUnit));
   编辑框_试剂名称->setText(高级表格_检索->cell_text(row, kColName));
-  const auto latest = latest_receipt(frame_.database(), 高级表格_检索->cell_text(row, kColReagentId).toLongLong());
+  bool read = true;
+  const auto latest =
+      latest_receipt(frame_.database(), 高级表格_检索->cell_text(row, kColReagentId).toLongLong(), &read);
+  if (!read) report_read_failure(window());
   编辑框_单价->setText(latest ? platform::number_text(latest->price) : QString());
   if (latest && !latest->storage_place.isEmpty()) 组合框_存放地点->select_text(latest->storage_place);
   编辑框_试剂批号->setFocus();
@@ -695,6 +725,11 @@ void InboundPage::update_inbound_amount(bool quantity_changed) {
   const QString text = QStringLiteral("￥") + platform::format_number(amount, 2, true);
   编辑框_价格显示->setText(text);
   标签_入库金额->setText(text);
+  // A long amount widens the panel rather than losing its leading digits.
+  const int label_width = std::max(kAmountLabelWidth, 标签_入库金额->fontMetrics().horizontalAdvance(text) + 8);
+  标签_入库金额->resize(label_width, 标签_入库金额->height());
+  外形框_入库金额显示->resize(标签_入库金额->x() + label_width + 5, 外形框_入库金额显示->height());
+  place_amount_panel();
   if (quantity_changed) {
     外形框_入库金额显示->show();
     外形框_入库金额显示->raise();
@@ -784,17 +819,30 @@ bool InboundPage::handle_key(QObject* watched, int key) {
 
 bool InboundPage::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
-    case QEvent::KeyPress:
-      if (handle_key(watched, static_cast<QKeyEvent*>(event)->key())) return true;
+    case QEvent::KeyPress: {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (watched == 组合框_存放地点->view()) {
+        if (!is_enter(key)) break;
+        // Enter in the open list chooses the highlighted place and saves, as Enter in the box does.
+        const QModelIndex highlighted = 组合框_存放地点->view()->currentIndex();
+        if (highlighted.isValid()) 组合框_存放地点->set_current_index(highlighted.row());
+        组合框_存放地点->hidePopup();
+        save_inbound();
+        return true;
+      }
+      if (handle_key(watched, key)) return true;
       break;
+    }
     case QEvent::FocusIn: {
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
       if (watched == 编辑框_试剂名称拼音) {
         // Coming back to the window is no new search.
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
           highlight(编辑框_试剂名称拼音);
-        else
+        } else {
           clear_inbound_search();
+          searched_on_click_ = reason == Qt::MouseFocusReason;
+        }
       } else if (watched == 编辑框_单价) {
         highlight(编辑框_单价);
         编辑框_单价->selectAll();
@@ -817,6 +865,12 @@ bool InboundPage::eventFilter(QObject* watched, QEvent* event) {
       if ((watched == 标签_入库金额 || watched == 标签35) &&
           static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         外形框_入库金额显示->hide();
+      if (watched == 编辑框_试剂名称拼音) {
+        // A click into the empty box that already had the focus lists as focusing it does; the
+        // click that brought the focus has listed already.
+        if (!searched_on_click_ && 编辑框_试剂名称拼音->text().isEmpty()) clear_inbound_search();
+        searched_on_click_ = false;
+      }
       break;
     case QEvent::MouseButtonRelease:
       if (watched == 编辑框_有效期 && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)

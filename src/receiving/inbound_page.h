@@ -181,11 +181,14 @@ class InboundPage : public QWidget, public core::Page {
   void save_message(const QString& text, int icon);
   // Where a refused save sends the focus.
   void focus_field(InboundField field);
+  // The entry boxes that paint their highlight when they get the focus.
+  bool paints_own_highlight(const QWidget* box) const;
 
   core::MainFrame& frame_;
   std::unique_ptr<platform::KeyHops> hops_;
   platform::FieldHighlight highlight_;
   bool search_grid_ready_ = false;
+  bool searched_on_click_ = false;  // the last focus-in by a mouse click ran the search
 };
 
 }  // namespace receiving

@@ -148,10 +148,14 @@ void LoginWindow::load_login_users_and_settings() {
   for (const core::LoginUser& user : core::list_login_users(外部数据库1)) 组合框_用户名称->add_item(user.name, user.id);
   组合框_用户名称->set_current_index(组合框_用户名称->count() > 0 ? 0 : -1);
 
-  const core::LabSettings settings = core::read_lab_settings(外部数据库1, core::install_settings().settings_key);
-  core::session().near_expiry_days = settings.near_expiry_days;
-  core::session().unit_name = settings.unit_name;
-  core::session().unit_short_name = settings.unit_short_name;
+  bool read = false;
+  const core::LabSettings settings = core::read_lab_settings(外部数据库1, core::install_settings().settings_key, &read);
+  // Settings that cannot be read leave the ones held as they are rather than zero days and no names.
+  if (read) {
+    core::session().near_expiry_days = settings.near_expiry_days;
+    core::session().unit_name = settings.unit_name;
+    core::session().unit_short_name = settings.unit_short_name;
+  }
 
   选择框_使用说明开关->setChecked(platform::IniFile(core::settings_ini_path()).read(QStringLiteral("设置"), QStringLiteral("帮助提醒")) ==
                                   QStringLiteral("打开"));

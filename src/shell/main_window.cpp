@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <algorithm>
+#include <map>
 
 #include "core/backup.h"
 #include "core/connection.h"
@@ -64,6 +65,57 @@ const PageEntry kPages[] = {
     {&MainWindow::标签_软件设置, "标签_软件设置", "软件设置", 5, &make_settings_page},
 };
 constexpr int kPageCount = int(std::size(kPages));
+
+// The settings menu in its order. An item without `run` belongs to a window not built yet and
+// is shown disabled, so that a click never does nothing silently.
+struct SettingsItem {
+  const char* submenu;  // null: the menu itself
+  const char* text;
+  void (*run)(MainWindow& window);
+  bool separator_before = false;
+};
+
+const SettingsItem kSettingsItems[] = {
+    {nullptr, "警示窗口", nullptr},
+    {nullptr, "试剂信息一览", nullptr},
+    {nullptr, "软件使用日志", nullptr},
+    {nullptr, "打开帮助文档", nullptr},
+    {"软件设置", "软件选项", nullptr},
+    // Its right check is built; the users window itself is not yet.
+    {"软件设置", "用户管理", [](MainWindow& w) { core::check_right(core::rights::kUserManagement, &w); }},
+    {"软件设置", "修改登陆密码", nullptr},
+    {"软件设置", "软件常见问题解答", nullptr},
+    {"软件设置", "软件版本信息", nullptr},
+    {"基础设置", "供应商设置",
+     [](MainWindow& w) {
+       if (core::check_right(core::rights::kSuppliers, &w)) w.open_partner_window(false);
+     },
+     true},
+    {"基础设置", "生产厂家设置",
+     [](MainWindow& w) {
+       if (core::check_right(core::rights::kManufacturers, &w)) w.open_partner_window(true);
+     }},
+    {"基础设置", "基础字段设置",
+     [](MainWindow& w) {
+       if (core::check_right(core::rights::kLookupFields, &w)) w.open_lookup_field_window();
+     },
+     true},
+    {"基础设置", "试剂信息库",
+     [](MainWindow& w) {
+       if (core::check_right(core::rights::kReagentCatalogue, &w)) open_reagent_editor(&w);
+     }},
+    {"辅助工具", "计算器", nullptr},
+    {"辅助工具", "记事本", nullptr},
+    {"辅助工具", "打开安装目录", nullptr},
+    {"辅助工具", "进入数据备份文件夹", [](MainWindow&) { core::open_backup_folder(); }},
+};
+
+// Controls of the receiving page whose windows are not built yet: the receipt editing and
+// cancelling, the slip panel with its printing and export, and receiving from orders.
+const char* const kInboundControlsNotBuilt[] = {
+    "超级按钮_修改入库", "超级按钮_撤消入库",     "按钮_入库扩展收缩", "超级按钮_打印入库单",
+    "超级按钮_导出入库数据", "按钮_订单转入库",
+};
 
 int tab_of(QLabel* MainWindow::*label) {
   for (const PageEntry& entry : kPages)
@@ -140,51 +192,26 @@ void MainWindow::build_frame() {
 void MainWindow::build_settings_menu() {
   设置菜单 = new QMenu(QStringLiteral("设置"), this);
   设置菜单->setObjectName(QStringLiteral("设置"));
-  auto item = [this](QMenu* menu, const QString& text, std::function<void()> handler = {}) {
-    QAction* action = menu->addAction(text);
-    action->setObjectName(text);
-    if (handler) connect(action, &QAction::triggered, this, handler);
-    return action;
-  };
-  // Items of windows that later subsystems bring do nothing until those windows exist.
-  item(设置菜单, QStringLiteral("警示窗口"));
-  item(设置菜单, QStringLiteral("试剂信息一览"));
-  item(设置菜单, QStringLiteral("软件使用日志"));
-  item(设置菜单, QStringLiteral("打开帮助文档"));
-
-  QMenu* software = 设置菜单->addMenu(QStringLiteral("软件设置"));
-  software->setObjectName(QStringLiteral("软件设置"));
-  item(software, QStringLiteral("软件选项"));
-  item(software, QStringLiteral("用户管理"), [this] {
-    if (!core::check_right(core::rights::kUserManagement, this)) return;
-  });
-  item(software, QStringLiteral("修改登陆密码"));
-  item(software, QStringLiteral("软件常见问题解答"));
-  item(software, QStringLiteral("软件版本信息"));
-
-  QMenu* basics = 设置菜单->addMenu(QStringLiteral("基础设置"));
-  basics->setObjectName(QStringLiteral("基础设置"));
-  basics->addSeparator();
-  item(basics, QStringLiteral("供应商设置"), [this] {
-    if (core::check_right(core::rights::kSuppliers, this)) open_partner_window(false);
-  });
-  item(basics, QStringLiteral("生产厂家设置"), [this] {
-    if (core::check_right(core::rights::kManufacturers, this)) open_partner_window(true);
-  });
-  basics->addSeparator();
-  item(basics, QStringLiteral("基础字段设置"), [this] {
-    if (core::check_right(core::rights::kLookupFields, this)) open_lookup_field_window();
-  });
-  item(basics, QStringLiteral("试剂信息库"), [this] {
-    if (core::check_right(core::rights::kReagentCatalogue, this)) open_reagent_editor(this);
-  });
-
-  QMenu* tools = 设置菜单->addMenu(QStringLiteral("辅助工具"));
-  tools->setObjectName(QStringLiteral("辅助工具"));
-  item(tools, QStringLiteral("计算器"));
-  item(tools, QStringLiteral("记事本"));
-  item(tools, QStringLiteral("打开安装目录"));
-  item(tools, QStringLiteral("进入数据备份文件夹"), [] { core::open_backup_folder(); });
+  std::map<QString, QMenu*> submenus;
+  for (const SettingsItem& entry : kSettingsItems) {
+    QMenu* menu = 设置菜单;
+    if (entry.submenu) {
+      const QString name = QString::fromUtf8(entry.submenu);
+      QMenu*& sub = submenus[name];
+      if (!sub) {
+        sub = 设置菜单->addMenu(name);
+        sub->setObjectName(name);
+      }
+      menu = sub;
+    }
+    if (entry.separator_before) menu->addSeparator();
+    QAction* action = menu->addAction(QString::fromUtf8(entry.text));
+    action->setObjectName(action->text());
+    if (entry.run)
+      connect(action, &QAction::triggered, this, [this, run = entry.run] { run(*this); });
+    else
+      action->setEnabled(false);
+  }
 }
 
 void MainWindow::build_tray_menu() {
@@ -341,6 +368,8 @@ void MainWindow::restore_main_window_from_tray() {
 void MainWindow::check_warnings_at_start() {}
 
 void wire_inbound_page(receiving::InboundPage& page, QWidget& owner) {
+  for (const char* name : kInboundControlsNotBuilt)
+    if (auto* control = page.findChild<QWidget*>(QString::fromUtf8(name))) control->setEnabled(false);
   QWidget* o = &owner;
   page.open_partner_window = [o](const QString& tag) {
     if (auto mode = catalogue::partner_mode_from_tag(tag)) catalogue::show_partner_window(o, *mode);

@@ -265,6 +265,24 @@ TEST_F(PartnerWindowTest, AManufacturerChangeTellsTheEditorAndDeletingTheLastEmp
   EXPECT_TRUE(w.partner_picture_paths()[0].isEmpty());
 }
 
+TEST_F(PartnerWindowTest, DeletingTheLastPartnerLeavesNoDatesForTheNextOne) {
+  db().exec("INSERT INTO 供应商 (名称, 停用, 组织效期, 法人效期, 税务效期, 经许效期) VALUES "
+            "('甲公司', '使用中', '2018-01-01', '2018-02-01', '2018-03-01', '2018-04-01')");
+  PartnerWindow w(PartnerMode::Supplier);
+  ASSERT_EQ(w.日期框4->date(), QDate(2018, 4, 1));
+  w.超级按钮_删除记录->click();
+  ASSERT_EQ(desktop->last_message(), "〖甲公司〗删除成功！");
+  for (platform::DateBox* box : {w.日期框1, w.日期框2, w.日期框3, w.日期框4})
+    EXPECT_EQ(box->date(), QDate(2020, 3, 11));
+
+  w.编辑框_名称->setText("乙公司");
+  w.超级按钮_添加记录->click();
+  ASSERT_EQ(desktop->last_message(), "供应商资料添加成功！");
+  const auto row = db().query("SELECT 组织效期, 法人效期, 税务效期, 经许效期 FROM 供应商");
+  ASSERT_EQ(row.size(), 1);
+  for (int c = 0; c < 4; ++c) EXPECT_TRUE(row.text(0, c).startsWith("2020-03-11")) << row.text(0, c).toStdString();
+}
+
 TEST_F(PartnerWindowTest, OpeningChecksTheModesRight) {
   core::session().current_permission_text = "1101" + QString(29, '1');  // no manufacturers
   desktop->modal_handlers.push_back([](QDialog& d) {

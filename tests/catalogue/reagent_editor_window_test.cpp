@@ -1,4 +1,6 @@
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QSet>
 #include <QSignalSpy>
@@ -341,6 +343,115 @@ TEST_F(ReagentEditorWindowTest, EnterAndArrowsHopThroughTheFields) {
   QTest::keyClick(w->编辑框_招标编码, Qt::Key_Return);  // into the date box, nothing painted
   for (QWidget* f : std::initializer_list<QWidget*>{w->编辑框_条形码, w->编辑框_招标编码, w->组合框_试剂组别})
     EXPECT_FALSE(lit(f));
+}
+
+TEST_F(ReagentEditorWindowTest, TheSideArrowsLeaveTheOpenListOfUnitsGroupsAndMakers) {
+  auto w = open_editor();
+  w->show();
+  QApplication::setActiveWindow(w.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  auto close_popups = [] {
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  };
+  struct Case {
+    platform::ComboBox* combo;
+    int key;
+    QWidget* to;
+    QString chosen;  // the highlighted item, taken on the way forward
+  };
+  const Case cases[] = {
+      {w->组合框_试剂单位, Qt::Key_Right, w->组合框_试剂组别, "瓶"},
+      {w->组合框_试剂组别, Qt::Key_Right, w->组合框_生产厂家, "免疫"},
+      {w->组合框_生产厂家, Qt::Key_Right, w->编辑框_可测人数, "罗氏"},
+      {w->组合框_试剂组别, Qt::Key_Left, w->组合框_试剂单位, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.combo->objectName().toStdString() + " " + std::to_string(c.key));
+    close_popups();
+    c.combo->set_current_index(-1);
+    c.combo->setFocus();
+    c.combo->showPopup();
+    QAbstractItemView* list = c.combo->view();
+    ASSERT_TRUE(list->isVisible());
+    list->setCurrentIndex(list->model()->index(c.combo->count() - 1, 0));
+    QTest::keyClick(list, Qt::Key(c.key));
+    EXPECT_FALSE(list->isVisible());
+    // A combo box arrived at drops its own list down, which then holds the focus.
+    auto* next_combo = qobject_cast<QComboBox*>(c.to);
+    EXPECT_EQ(QApplication::focusWidget(), next_combo ? next_combo->view() : c.to);
+    EXPECT_EQ(c.combo->currentText(), c.chosen);
+  }
+  close_popups();
+}
+
+TEST_F(ReagentEditorWindowTest, TestsAndLimitsTakeNumbersOnly) {
+  auto w = open_editor();
+  struct Case {
+    QLineEdit* box;
+    const char* typed;
+    QString kept;
+  };
+  const Case cases[] = {
+      {w->编辑框_可测人数, "abc", ""},          {w->编辑框_可测人数, "4x8", "48"},
+      {w->编辑框_可测人数, "2.5", "25"},        {w->编辑框_可测人数, "-3", "-3"},
+      {w->编辑框_库存下限, "ten", ""},          {w->编辑框_库存下限, "1.5e3", "1.53"},
+      {w->编辑框_库存上限, "12O", "12"},        {w->编辑框_库存上限, "10.123456", "10.1234"},
+      {w->编辑框_库存上限, "1234567890", "123456789"},
+  };
+  for (const Case& c : cases) {
+    c.box->clear();
+    QTest::keyClicks(c.box, c.typed);
+    EXPECT_EQ(c.box->text().toStdString(), c.kept.toStdString()) << c.box->objectName().toStdString() << " " << c.typed;
+  }
+}
+
+TEST_F(ReagentEditorWindowTest, AnAddInAnotherGroupListsThatGroupWithItsCount) {
+  seed("总蛋白", "生化");
+  auto w = open_editor();
+  auto caption = [&] { return w->findChild<QLabel*>("标签_查询信息显示")->text(); };
+  struct Case {
+    const char* node;  // the tree node shown while adding; empty: the whole catalogue
+    const char* name;
+    QString listed_node;
+    QString caption;
+  };
+  const Case cases[] = {
+      {"生化", "乙肝表面抗原", "免疫[1]", "〖免疫[1]〗共有1试剂信息。"},
+      {"", "丙肝抗体", "全部试剂[3]", "〖全部试剂[3]〗共有3试剂信息。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w->树型框_试剂信息->set_current_item(*c.node ? tree_item(*w, c.node) : 0);
+    w->超级按钮_添加记录->click();
+    w->编辑框_试剂名称->setText(c.name);
+    w->编辑框_试题规格->setText("48T");
+    choose(w->组合框_试剂单位, "盒");
+    choose(w->组合框_试剂组别, "免疫");
+    choose(w->组合框_生产厂家, "罗氏");
+    w->超级按钮_添加记录->click();
+    ASSERT_EQ(desktop->last_message(), QString("试剂〖%1〗添加成功！").arg(c.name));
+    EXPECT_EQ(w->树型框_试剂信息->item_caption(w->树型框_试剂信息->current_item()), c.listed_node);
+    EXPECT_EQ(caption(), c.caption);
+    const int row = w->高级表格_试剂信息->current_row();
+    ASSERT_GE(row, 1);
+    EXPECT_EQ(w->高级表格_试剂信息->cell_text(row, 1), c.name);
+    EXPECT_EQ(w->编辑框_试剂名称->text(), c.name);
+    EXPECT_EQ(w->超级按钮_添加记录->text(), "新增记录");
+  }
+  EXPECT_EQ(listed_names(*w).size(), 3);
+}
+
+TEST_F(ReagentEditorWindowTest, AGroupCountThatCannotBeReadLeavesTheTreeAsItWas) {
+  seed("总蛋白", "生化");
+  auto w = open_editor();
+  QStringList before;
+  for (int i = 0; i < w->树型框_试剂信息->count_items(); ++i) before << w->树型框_试剂信息->item_caption(i);
+  ASSERT_EQ(before, (QStringList{"全部试剂[1]", "生化[1]", "免疫[0]"}));
+  ASSERT_TRUE(db().exec("ALTER TABLE 试剂基础设置 RENAME TO 试剂基础设置_gone"));
+  w->fill_reagent_tree();
+  QStringList after;
+  for (int i = 0; i < w->树型框_试剂信息->count_items(); ++i) after << w->树型框_试剂信息->item_caption(i);
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(ReagentEditorWindowTest, ExpiredCertificatesOfTheChosenGroup) {

@@ -612,6 +612,107 @@ TEST_F(InboundPageTest, EntryFieldKeysAmountAndExpiryText) {
   EXPECT_FALSE(page->外形框_入库金额显示->isVisible());
 }
 
+TEST_F(InboundPageTest, QuantityAndPriceTakeBoundedNumbersAndTheAmountShowsWhole) {
+  struct Case {
+    const char* typed;
+    QString kept;
+  };
+  const Case cases[] = {
+      {"1e20", "120"},           {"12345678901", "123456789"}, {"3.1234567", "3.1234"},
+      {"-5", "5"},               {"1.2.3", "1.23"},            {"abc", ""},
+      {"999999999.9999", "999999999.9999"},
+  };
+  for (QLineEdit* box : {page->编辑框_数量, page->编辑框_单价}) {
+    for (const Case& c : cases) {
+      box->clear();
+      box->setFocus();
+      QTest::keyClicks(box, c.typed);
+      EXPECT_EQ(box->text().toStdString(), c.kept.toStdString()) << box->objectName().toStdString() << " " << c.typed;
+    }
+  }
+  // The largest line: every digit of its amount is in view inside the panel, the panel on the page.
+  const QString amount = page->标签_入库金额->text();
+  EXPECT_TRUE(amount.startsWith("￥999,999,999,")) << amount.toStdString();
+  EXPECT_TRUE(page->外形框_入库金额显示->isVisible());
+  EXPECT_GE(page->标签_入库金额->width(), page->标签_入库金额->fontMetrics().horizontalAdvance(amount));
+  EXPECT_TRUE(page->外形框_入库金额显示->rect().contains(page->标签_入库金额->geometry()));
+  EXPECT_GE(page->外形框_入库金额显示->x(), 0);
+  EXPECT_LE(page->外形框_入库金额显示->geometry().right(), page->width());
+}
+
+TEST_F(InboundPageTest, BoxesWithoutAHighlightOfTheirOwnStillClearTheOldOne) {
+  const QColor white = platform::colour_from_bgr(platform::kWhite);
+  QWidget* const others[] = {page->组合框_存放地点, page->组合框_供应商, page->日期框_有效期->editor(),
+                             page->编辑框_最低温, page->高级表格_检索};
+  for (QWidget* other : others) {
+    SCOPED_TRACE(other->objectName().toStdString());
+    page->编辑框_试剂批号->setFocus();
+    ASSERT_NE(page->编辑框_试剂批号->palette().color(QPalette::Base), white);
+    other->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), other);
+    EXPECT_EQ(page->编辑框_试剂批号->palette().color(QPalette::Base), white);
+    settle();
+  }
+}
+
+TEST_F(InboundPageTest, EnterInThePlaceListThatThePriceDroppedDownSavesAtOnce) {
+  prepare_valid_line();
+  page->编辑框_单价->setFocus();
+  key(page->编辑框_单价, Qt::Key_Return);
+  QAbstractItemView* list = page->组合框_存放地点->view();
+  ASSERT_TRUE(list->isVisible());
+  list->setCurrentIndex(list->model()->index(0, 0));  // the user moves to 常温柜
+  desktop->messages.clear();
+  key(list, Qt::Key_Return);
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_EQ(desktop->last_message(), "恭喜你，试剂〖 乙肝表面抗原 〗已成功入库！");
+  EXPECT_EQ(db().scalar("SELECT 存放地点 FROM 试剂变动").toString(), "常温柜");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM 库存表"), 1);
+}
+
+TEST_F(InboundPageTest, AClickIntoTheEmptySearchBoxThatHasTheFocusListsAsFocusingDoes) {
+  add_receipt(db(), "[入]20170110-001", QDate(2017, 1, 10), kGlucose, kSupplierYi, 20, "常温柜");
+  struct Case {
+    bool restricted;
+    QStringList listed;
+  };
+  const Case cases[] = {
+      {false, {"丙肝抗体", "HIV抗体", "血糖试剂", "乙肝表面抗原"}},
+      {true, {"血糖试剂"}},  // the chosen supplier's reagents of the last year
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.restricted);
+    page->选择框_限定->setChecked(c.restricted);
+    choose_supplier(1);
+    settle();
+    // The grid shows a group; the box gets the focus back from another window.
+    page->按钮_选择组别试剂->click();
+    page->列表框_显示组别->setCurrentRow(0);
+    emit page->列表框_显示组别->itemClicked(page->列表框_显示组别->item(0));
+    page->编辑框_试剂名称拼音->clear();
+    page->编辑框_试剂名称拼音->setFocus(Qt::ActiveWindowFocusReason);
+    const int group_rows = page->高级表格_检索->row_count();
+
+    QTest::mouseClick(page->编辑框_试剂名称拼音, Qt::LeftButton);
+    QStringList names;
+    for (int r = 1; r < page->高级表格_检索->row_count(); ++r) names << page->高级表格_检索->cell_text(r, 2);
+    EXPECT_EQ(names, c.listed) << "group rows " << group_rows;
+    settle();
+  }
+}
+
+TEST_F(InboundPageTest, ALastReceiptThatCannotBeReadIsSaidAndProposesNoPrice) {
+  page->编辑框_单价->setText("9");
+  exec_ok(db(), "ALTER TABLE 试剂变动 RENAME TO 试剂变动_gone");
+  desktop->messages.clear();
+  page->编辑框_试剂名称拼音->setText("YGBMKY");
+  EXPECT_EQ(page->编辑框_试剂名称->text(), "乙肝表面抗原");
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text, "数据库查询失败，请稍后重试！");
+  EXPECT_EQ(desktop->messages[0].title, kTitle);
+  EXPECT_EQ(page->编辑框_单价->text(), "");
+}
+
 TEST_F(InboundPageTest, OtherWindowsOpenOnlyWithTheirRight) {
   QStringList opened;
   page->open_partner_window = [&](const QString& tag) { opened << "partner:" + tag; };

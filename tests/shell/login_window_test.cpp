@@ -281,6 +281,18 @@ TEST_F(LoginTest, SettingsRowWithEmptyValuesGivesZeroDaysAndNoNames) {
   EXPECT_TRUE(desktop->messages.empty());
 }
 
+TEST_F(LoginTest, SettingsThatCannotBeReadLeaveTheHeldOnes) {
+  core::session().near_expiry_days = 45;
+  core::session().unit_name = "检验科";
+  core::session().unit_short_name = "JYK";
+  ASSERT_TRUE(db().exec("DELETE FROM KZXX"));
+  shell::LoginWindow login;
+  ASSERT_TRUE(login.login_window_created());
+  EXPECT_EQ(core::session().near_expiry_days, 45);
+  EXPECT_EQ(core::session().unit_name, "检验科");
+  EXPECT_EQ(core::session().unit_short_name, "JYK");
+}
+
 TEST_F(LoginTest, ADatabaseThatCannotBeOpenedEndsTheStart) {
   ASSERT_TRUE(QFile::rename(core::database_path(), core::database_path() + ".moved"));
   shell::LoginWindow login;

@@ -134,6 +134,36 @@ TEST_F(MainWindowTest, SettingsItemsCheckTheirRightsFirst) {
   }
 }
 
+TEST_F(MainWindowTest, ItemsAndButtonsOfWindowsNotBuiltYetAreDisabled) {
+  struct Case {
+    const char* item;
+    bool enabled;
+  };
+  const Case items[] = {
+      {"警示窗口", false},     {"试剂信息一览", false},   {"软件使用日志", false},       {"打开帮助文档", false},
+      {"软件选项", false},     {"修改登陆密码", false},   {"软件常见问题解答", false},   {"软件版本信息", false},
+      {"计算器", false},       {"记事本", false},         {"打开安装目录", false},       {"用户管理", true},
+      {"供应商设置", true},    {"生产厂家设置", true},    {"基础字段设置", true},        {"试剂信息库", true},
+      {"进入数据备份文件夹", true},
+  };
+  for (const Case& c : items) {
+    const QAction* action = window->settings_menu()->findChild<QAction*>(QString::fromUtf8(c.item));
+    ASSERT_NE(action, nullptr) << c.item;
+    EXPECT_EQ(action->isEnabled(), c.enabled) << c.item;
+  }
+  const Case buttons[] = {
+      {"超级按钮_修改入库", false},   {"超级按钮_撤消入库", false}, {"按钮_入库扩展收缩", false},
+      {"超级按钮_打印入库单", false}, {"超级按钮_导出入库数据", false}, {"按钮_订单转入库", false},
+      {"超级按钮_确定入库", true},    {"按钮_打开供应商", true},    {"按钮_打开试剂信息", true},
+      {"按钮_打开存放地点", true},    {"按钮_入库新单号", true},
+  };
+  for (const Case& c : buttons) {
+    const QPushButton* button = window->inbound_page()->findChild<QPushButton*>(QString::fromUtf8(c.item));
+    ASSERT_NE(button, nullptr) << c.item;
+    EXPECT_EQ(button->isEnabled(), c.enabled) << c.item;
+  }
+}
+
 TEST_F(MainWindowTest, BackupFolderItemOpensTheFolder) {
   window->settings_menu()->findChild<QAction*>("进入数据备份文件夹")->trigger();
   ASSERT_EQ(desktop->opened.size(), 1u);

@@ -12,6 +12,10 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "admin/information_windows.h"
+#include "admin/password_window.h"
+#include "admin/usage_log_window.h"
+#include "admin/users_window.h"
 #include "core/backup.h"
 #include "core/connection.h"
 #include "shell/exit_window.h"
@@ -82,6 +86,7 @@ MainWindow::MainWindow(QWidget* parent) : BandedWindow(parent) {
   setObjectName(QStringLiteral("MainWindow"));
   build_frame();
   build_settings_menu();
+  build_web_menu();
   build_tray_menu();
 }
 
@@ -149,18 +154,16 @@ void MainWindow::build_settings_menu() {
   // Items of windows that later subsystems bring do nothing until those windows exist.
   item(设置菜单, QStringLiteral("警示窗口"));
   item(设置菜单, QStringLiteral("试剂信息一览"));
-  item(设置菜单, QStringLiteral("软件使用日志"));
-  item(设置菜单, QStringLiteral("打开帮助文档"));
+  item(设置菜单, QStringLiteral("软件使用日志"), [this] { admin::open_usage_log_window(this); });
+  item(设置菜单, QStringLiteral("打开帮助文档"), [] { admin::open_help_file(); });
 
   QMenu* software = 设置菜单->addMenu(QStringLiteral("软件设置"));
   software->setObjectName(QStringLiteral("软件设置"));
   item(software, QStringLiteral("软件选项"));
-  item(software, QStringLiteral("用户管理"), [this] {
-    if (!core::check_right(core::rights::kUserManagement, this)) return;
-  });
-  item(software, QStringLiteral("修改登陆密码"));
-  item(software, QStringLiteral("软件常见问题解答"));
-  item(software, QStringLiteral("软件版本信息"));
+  item(software, QStringLiteral("用户管理"), [this] { admin::open_user_window(this); });
+  item(software, QStringLiteral("修改登陆密码"), [this] { admin::open_password_change_window(this); });
+  item(software, QStringLiteral("软件常见问题解答"), [this] { admin::open_faq_window(this); });
+  item(software, QStringLiteral("软件版本信息"), [this] { admin::open_version_info_window(this); });
 
   QMenu* basics = 设置菜单->addMenu(QStringLiteral("基础设置"));
   basics->setObjectName(QStringLiteral("基础设置"));
@@ -181,10 +184,31 @@ void MainWindow::build_settings_menu() {
 
   QMenu* tools = 设置菜单->addMenu(QStringLiteral("辅助工具"));
   tools->setObjectName(QStringLiteral("辅助工具"));
-  item(tools, QStringLiteral("计算器"));
-  item(tools, QStringLiteral("记事本"));
-  item(tools, QStringLiteral("打开安装目录"));
+  item(tools, QStringLiteral("计算器"), [] { admin::start_calculator(); })
+      ->setEnabled(admin::tool_available(core::install_settings().calculator));
+  item(tools, QStringLiteral("记事本"), [] { admin::start_text_editor(); })
+      ->setEnabled(admin::tool_available(core::install_settings().text_editor));
+  item(tools, QStringLiteral("打开安装目录"), [] { admin::open_installation_folder(); });
   item(tools, QStringLiteral("进入数据备份文件夹"), [] { core::open_backup_folder(); });
+}
+
+void MainWindow::build_web_menu() {
+  网站菜单 = new QMenu(QStringLiteral("网站菜单"), this);
+  网站菜单->setObjectName(QStringLiteral("网站菜单"));
+  auto item = [this](const QString& text, std::function<void()> handler) {
+    QAction* action = 网站菜单->addAction(text);
+    action->setObjectName(text);
+    connect(action, &QAction::triggered, this, std::move(handler));
+    return action;
+  };
+  item(QStringLiteral("打开官方网站"), [] { admin::open_home_page(); })
+      ->setEnabled(admin::tool_available(core::install_settings().home_page));
+  item(QStringLiteral("QQ联系我们"), [] { admin::open_contact_page(); })
+      ->setEnabled(admin::tool_available(core::install_settings().contact_page));
+  item(QStringLiteral("软件著作权证书"), [this] { admin::open_certificate_window(this); });
+  透明标签_LOGO->installEventFilter(this);  // the mouse over it pops the menu up
+  透明标签_当前用户->installEventFilter(this);
+  透明标签_时间提示->installEventFilter(this);
 }
 
 void MainWindow::build_tray_menu() {
@@ -366,7 +390,19 @@ void MainWindow::open_partner_window(bool manufacturers) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Enter && watched == 透明标签_LOGO) {
+    网站菜单->popup(QCursor::pos());
+    return false;
+  }
   if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (watched == 透明标签_当前用户) {
+      admin::open_password_change_window(this);
+      return true;
+    }
+    if (watched == 透明标签_时间提示) {
+      admin::open_version_info_window(this);
+      return true;
+    }
     for (const PageRow& row : pages_)
       if (watched == row.label) {
         enter_page(row.label);

@@ -29,20 +29,35 @@ platform::WriteResult delete_logged(platform::Database& db, const QString& sql, 
 
 }  // namespace
 
+// Distinct values are read by seeking from one value to the next in an index, so that the
+// cost follows the number of values, not the number of log rows (a grouped scan of millions of
+// rows takes longer than opening the window may).
 QStringList list_log_categories(const platform::Database& db, const LogScope& scope, bool* ok) {
   if (scope.only_user.isEmpty())
-    return first_column(db, QStringLiteral("SELECT 操作类别 FROM 用户操作信息 GROUP BY 操作类别"), {}, ok);
-  return first_column(db, QStringLiteral("SELECT 操作类别 FROM 用户操作信息 WHERE 用户名 = ? GROUP BY 操作类别"),
-                      {scope.only_user}, ok);
+    return first_column(db,
+                        QStringLiteral("WITH RECURSIVE c(v) AS (SELECT MIN(操作类别) FROM 用户操作信息 "
+                                       "UNION ALL SELECT (SELECT MIN(操作类别) FROM 用户操作信息 WHERE 操作类别 > c.v) "
+                                       "FROM c WHERE c.v IS NOT NULL) "
+                                       "SELECT v FROM c WHERE v IS NOT NULL"),
+                        {}, ok);
+  return first_column(db,
+                      QStringLiteral("WITH RECURSIVE c(v) AS (SELECT MIN(操作类别) FROM 用户操作信息 WHERE 用户名 = ? "
+                                     "UNION ALL SELECT (SELECT MIN(操作类别) FROM 用户操作信息 "
+                                     "WHERE 用户名 = ? AND 操作类别 > c.v) FROM c WHERE c.v IS NOT NULL) "
+                                     "SELECT v FROM c WHERE v IS NOT NULL"),
+                      {scope.only_user, scope.only_user}, ok);
 }
 
 QStringList list_log_users(const platform::Database& db, const QString& category, const LogScope& scope, bool* ok) {
   if (scope.only_user.isEmpty())
-    return first_column(db, QStringLiteral("SELECT 用户名 FROM 用户操作信息 WHERE 操作类别 = ? GROUP BY 用户名"),
-                        {category}, ok);
+    return first_column(db,
+                        QStringLiteral("WITH RECURSIVE c(v) AS (SELECT MIN(用户名) FROM 用户操作信息 WHERE 操作类别 = ? "
+                                       "UNION ALL SELECT (SELECT MIN(用户名) FROM 用户操作信息 "
+                                       "WHERE 操作类别 = ? AND 用户名 > c.v) FROM c WHERE c.v IS NOT NULL) "
+                                       "SELECT v FROM c WHERE v IS NOT NULL"),
+                        {category, category}, ok);
   return first_column(db,
-                      QStringLiteral("SELECT 用户名 FROM 用户操作信息 WHERE 操作类别 = ? AND 用户名 = ? "
-                                     "GROUP BY 用户名"),
+                      QStringLiteral("SELECT 用户名 FROM 用户操作信息 WHERE 操作类别 = ? AND 用户名 = ? LIMIT 1"),
                       {category, scope.only_user}, ok);
 }
 

@@ -9,6 +9,7 @@
 #include "core/message_titles.h"
 #include "core/permissions.h"
 #include "core/session.h"
+#include "platform/background_work.h"
 #include "platform/busy_cursor.h"
 #include "platform/desktop.h"
 #include "platform/ini_file.h"
@@ -169,11 +170,14 @@ void UsageLogWindow::delete_usage_log_group() {
   if (message(QStringLiteral("你确定将") + what + QStringLiteral("]的操作信息从列表中删除吗？"),
               platform::kIconWarning | platform::kYesNo, core::kTipTitle, this) != platform::kAnswerYes)
     return;
+  // Hundreds of thousands of rows may go: the window keeps painting meanwhile.
   platform::WriteResult result;
-  {
-    platform::BusyCursor busy;
-    result = by_user ? delete_log_user(外部数据库1, category, user) : delete_log_category(外部数据库1, category);
-  }
+  const QString path = 外部数据库1.path();
+  platform::run_in_background(this, [&] {
+    platform::Database db;
+    if (!db.open(path)) return;
+    result = by_user ? delete_log_user(db, category, user) : delete_log_category(db, category);
+  });
   if (!result) {
     message(what + QStringLiteral("]的操作信息删除失败！"), platform::kIconError, core::kStudioTitle, this);
     return;

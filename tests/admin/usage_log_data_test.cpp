@@ -91,15 +91,16 @@ TEST_F(UsageLogDataTest, DeletionsRemoveTheirRowsAndLogThemselves) {
 }
 
 TEST_F(UsageLogDataTest, ATreeNodesRowsAreReadInIndexOrderWithoutSortingTheLog) {
-  // The window must show the first rows of a node of hundreds of thousands at once: every
-  // reading statement walks an index in the order it returns.
+  // On millions of rows the window must open and show a node's first rows at once: every
+  // reading step seeks in an index that already holds the order it returns.
   const QString statements[] = {
       "SELECT ID FROM 用户操作信息 WHERE 操作类别 = 'a' ORDER BY 操作时间, ID",
       "SELECT ID FROM 用户操作信息 WHERE 操作类别 = 'a' AND 用户名 = 'b' ORDER BY 操作时间, ID",
       "SELECT ID FROM 用户操作信息 WHERE 操作类别 = 'a' AND 用户名 = 'b' AND 操作时间 >= 'x' AND (操作时间 > 'x' OR ID > 3) "
       "ORDER BY 操作时间, ID",
-      "SELECT 操作类别 FROM 用户操作信息 WHERE 用户名 = 'b' GROUP BY 操作类别",
-      "SELECT 用户名 FROM 用户操作信息 WHERE 操作类别 = 'a' GROUP BY 用户名",
+      "SELECT MIN(操作类别) FROM 用户操作信息 WHERE 用户名 = 'b' AND 操作类别 > 'x'",
+      "SELECT MIN(用户名) FROM 用户操作信息 WHERE 操作类别 = 'a' AND 用户名 > 'x'",
+      "SELECT MIN(操作类别) FROM 用户操作信息 WHERE 操作类别 > 'x'",
       "SELECT COUNT(*) FROM 试剂变动 WHERE 操作者ID = 2",
   };
   for (const QString& sql : statements) {

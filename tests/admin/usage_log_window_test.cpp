@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QTableView>
 
 #include "admin/usage_log_window.h"
@@ -76,6 +77,13 @@ TEST_F(UsageLogWindowTest, TheAdministratorBrowsesEveryUsersRowsByCategoryAndUse
 
   w.树型框_软件日志->set_current_item(0);
   EXPECT_EQ(w.log_model().rowCount(), 0);
+
+  // Widths the user sets are remembered for the next opening.
+  w.高级表格_日志信息->horizontalHeader()->resizeSection(4, 300);
+  UsageLogWindow again;
+  EXPECT_EQ(again.高级表格_日志信息->columnWidth(4), 300);
+  EXPECT_EQ(again.高级表格_日志信息->columnWidth(1), 60);
+  EXPECT_TRUE(again.高级表格_日志信息->isColumnHidden(5));
 }
 
 TEST_F(UsageLogWindowTest, AnotherUserSeesOnlyHisOwnRowsAndDeletesNothing) {

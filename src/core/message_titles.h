@@ -14,6 +14,8 @@ inline const QString kFriendlyTitle = QStringLiteral("禾檀友情提示");
 inline const QString kSuccessTitle = QStringLiteral("成功");
 inline const QString kFailureTitle = QStringLiteral("失败");
 inline const QString kDeleteTitle = QStringLiteral("删除提示");
+inline const QString kDeleteTitleAscii = QStringLiteral("删除提示:");
+inline const QString kStudioTitle = QStringLiteral("禾檀软件工作室");
 // The message box's own default ("信息：").
 inline const QString& kInformationTitle = platform::kDefaultMessageTitle;
 

@@ -44,6 +44,8 @@ Tree::Tree(QWidget* parent) : QTreeWidget(parent) {
   });
 }
 
+Tree::~Tree() { model()->disconnect(this); }
+
 void Tree::set_pictures(const QList<QIcon>& pictures) { pictures_ = pictures; }
 
 void Tree::ensure_index() const {

@@ -166,6 +166,13 @@ std::vector<Index> make_indexes() {
       {2, "记录点名称_责任人ID", "记录点名称", "责任人ID"},
       {2, "记录数据表_部门ID", "记录数据表", "部门ID"},
       {2, "记录数据表_记录人_nocase", "记录数据表", "记录人 COLLATE NOCASE"},
+      // The usage-log window: a category's or a user's rows in time order, and the categories
+      // of one user, without reading the whole log.
+      {3, "用户操作信息_类别_时间", "用户操作信息", "操作类别, 操作时间"},
+      {3, "用户操作信息_类别_用户_时间", "用户操作信息", "操作类别, 用户名, 操作时间"},
+      {3, "用户操作信息_用户_类别", "用户操作信息", "用户名, 操作类别"},
+      // Whether a user may be deleted: his movements.
+      {3, "试剂变动_操作者ID", "试剂变动", "操作者ID"},
   };
 }
 

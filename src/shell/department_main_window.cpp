@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "admin/information_windows.h"
 #include "core/connection.h"
 #include "shell/exit_window.h"
 #include "core/session.h"
@@ -46,9 +47,12 @@ DepartmentMainWindow::DepartmentMainWindow(QWidget* parent) : shell::BandedWindo
 
   设置菜单 = new QMenu(QStringLiteral("软件设置"), this);
   设置菜单->setObjectName(QStringLiteral("软件设置"));
-  // The department warning window and the version information come with their subsystems.
+  // The department warning window comes with its subsystem.
   设置菜单->addAction(QStringLiteral("部门警示窗口"))->setObjectName(QStringLiteral("部门警示窗口"));
-  设置菜单->addAction(QStringLiteral("软件版本信息"))->setObjectName(QStringLiteral("软件版本信息"));
+  QAction* version = 设置菜单->addAction(QStringLiteral("软件版本信息"));
+  version->setObjectName(QStringLiteral("软件版本信息"));
+  connect(version, &QAction::triggered, this, [this] { admin::open_version_info_window(this); });
+  透明标签_时间提示->installEventFilter(this);
 }
 
 bool DepartmentMainWindow::department_main_window_created() {
@@ -93,6 +97,10 @@ void DepartmentMainWindow::fit_department_window_to_work_area() { fit_to_work_ar
 
 bool DepartmentMainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (watched == 透明标签_时间提示) {
+      admin::open_version_info_window(this);
+      return true;
+    }
     const QList<QLabel*> labels = page_labels();
     const int index = labels.indexOf(qobject_cast<QLabel*>(watched));
     if (index >= 0) {

@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <map>
 
+#include "admin/information_windows.h"
+#include "admin/password_window.h"
+#include "admin/usage_log_window.h"
+#include "admin/users_window.h"
 #include "core/backup.h"
 #include "core/connection.h"
 #include "shell/exit_window.h"
@@ -73,19 +77,20 @@ struct SettingsItem {
   const char* text;
   void (*run)(MainWindow& window);
   bool separator_before = false;
+  // Asked once when the menu is built: an item whose command is not configured stays disabled.
+  bool (*available)() = nullptr;
 };
 
 const SettingsItem kSettingsItems[] = {
     {nullptr, "警示窗口", nullptr},
     {nullptr, "试剂信息一览", nullptr},
-    {nullptr, "软件使用日志", nullptr},
-    {nullptr, "打开帮助文档", nullptr},
+    {nullptr, "软件使用日志", [](MainWindow& w) { admin::open_usage_log_window(&w); }},
+    {nullptr, "打开帮助文档", [](MainWindow&) { admin::open_help_file(); }},
     {"软件设置", "软件选项", nullptr},
-    // Its right check is built; the users window itself is not yet.
-    {"软件设置", "用户管理", [](MainWindow& w) { core::check_right(core::rights::kUserManagement, &w); }},
-    {"软件设置", "修改登陆密码", nullptr},
-    {"软件设置", "软件常见问题解答", nullptr},
-    {"软件设置", "软件版本信息", nullptr},
+    {"软件设置", "用户管理", [](MainWindow& w) { admin::open_user_window(&w); }},
+    {"软件设置", "修改登陆密码", [](MainWindow& w) { admin::open_password_change_window(&w); }},
+    {"软件设置", "软件常见问题解答", [](MainWindow& w) { admin::open_faq_window(&w); }},
+    {"软件设置", "软件版本信息", [](MainWindow& w) { admin::open_version_info_window(&w); }},
     {"基础设置", "供应商设置",
      [](MainWindow& w) {
        if (core::check_right(core::rights::kSuppliers, &w)) w.open_partner_window(false);
@@ -104,9 +109,11 @@ const SettingsItem kSettingsItems[] = {
      [](MainWindow& w) {
        if (core::check_right(core::rights::kReagentCatalogue, &w)) open_reagent_editor(&w);
      }},
-    {"辅助工具", "计算器", nullptr},
-    {"辅助工具", "记事本", nullptr},
-    {"辅助工具", "打开安装目录", nullptr},
+    {"辅助工具", "计算器", [](MainWindow&) { admin::start_calculator(); }, false,
+     [] { return admin::tool_available(core::install_settings().calculator); }},
+    {"辅助工具", "记事本", [](MainWindow&) { admin::start_text_editor(); }, false,
+     [] { return admin::tool_available(core::install_settings().text_editor); }},
+    {"辅助工具", "打开安装目录", [](MainWindow&) { admin::open_installation_folder(); }},
     {"辅助工具", "进入数据备份文件夹", [](MainWindow&) { core::open_backup_folder(); }},
 };
 
@@ -134,6 +141,7 @@ MainWindow::MainWindow(QWidget* parent) : BandedWindow(parent) {
   setObjectName(QStringLiteral("MainWindow"));
   build_frame();
   build_settings_menu();
+  build_web_menu();
   build_tray_menu();
 }
 
@@ -211,7 +219,27 @@ void MainWindow::build_settings_menu() {
       connect(action, &QAction::triggered, this, [this, run = entry.run] { run(*this); });
     else
       action->setEnabled(false);
+    if (entry.available && !entry.available()) action->setEnabled(false);
   }
+}
+
+void MainWindow::build_web_menu() {
+  网站菜单 = new QMenu(QStringLiteral("网站菜单"), this);
+  网站菜单->setObjectName(QStringLiteral("网站菜单"));
+  auto item = [this](const QString& text, std::function<void()> handler) {
+    QAction* action = 网站菜单->addAction(text);
+    action->setObjectName(text);
+    connect(action, &QAction::triggered, this, std::move(handler));
+    return action;
+  };
+  item(QStringLiteral("打开官方网站"), [] { admin::open_home_page(); })
+      ->setEnabled(admin::tool_available(core::install_settings().home_page));
+  item(QStringLiteral("QQ联系我们"), [] { admin::open_contact_page(); })
+      ->setEnabled(admin::tool_available(core::install_settings().contact_page));
+  item(QStringLiteral("软件著作权证书"), [this] { admin::open_certificate_window(this); });
+  透明标签_LOGO->installEventFilter(this);  // the mouse over it pops the menu up
+  透明标签_当前用户->installEventFilter(this);
+  透明标签_时间提示->installEventFilter(this);
 }
 
 void MainWindow::build_tray_menu() {
@@ -395,7 +423,19 @@ void MainWindow::open_partner_window(bool manufacturers) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Enter && watched == 透明标签_LOGO) {
+    网站菜单->popup(QCursor::pos());
+    return false;
+  }
   if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (watched == 透明标签_当前用户) {
+      admin::open_password_change_window(this);
+      return true;
+    }
+    if (watched == 透明标签_时间提示) {
+      admin::open_version_info_window(this);
+      return true;
+    }
     for (const PageRow& row : pages_)
       if (watched == row.label) {
         enter_page(row.label);

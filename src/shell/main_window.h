@@ -79,6 +79,7 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   QLabel* 透明标签_底部提示信息 = nullptr;
   QFrame* 画板1 = nullptr;
   QMenu* 托盘菜单 = nullptr;
+  QMenu* 网站菜单 = nullptr;
   QSystemTrayIcon* 托盘图标 = nullptr;
 
  protected:
@@ -88,6 +89,7 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   void build_frame();
   void build_settings_menu();
   void build_tray_menu();
+  void build_web_menu();
   void layout_for(const QSize& size) override;
   void rerun_current_page_setup();
   void install_pages();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -58,6 +59,14 @@ TEST_F(DepartmentWindowTest, ADepartmentLeaderGetsTheDepartmentWindowAndLeavesTh
   QTest::mouseClick(window->标签_软件设置, Qt::LeftButton);
   EXPECT_TRUE(window->settings_menu()->isVisible());
   window->settings_menu()->hide();
+
+  // The version information: from the menu and from the date label.
+  QStringList shown;
+  for (int i = 0; i < 2; ++i)
+    desktop->modal_handlers.push_back([&](QDialog& d) { shown << d.metaObject()->className(); });
+  window->settings_menu()->findChild<QAction*>("软件版本信息")->trigger();
+  QTest::mouseClick(window->透明标签_时间提示, Qt::LeftButton);
+  EXPECT_EQ(shown, (QStringList{"admin::VersionInfoWindow", "admin::VersionInfoWindow"}));
 
   desktop->modal_handlers.push_back(
       [](QDialog& dialog) { dynamic_cast<shell::ExitWindow&>(dialog).图形按钮_直接退出->click(); });

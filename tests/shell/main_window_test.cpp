@@ -140,9 +140,9 @@ TEST_F(MainWindowTest, ItemsAndButtonsOfWindowsNotBuiltYetAreDisabled) {
     bool enabled;
   };
   const Case items[] = {
-      {"警示窗口", false},     {"试剂信息一览", false},   {"软件使用日志", false},       {"打开帮助文档", false},
-      {"软件选项", false},     {"修改登陆密码", false},   {"软件常见问题解答", false},   {"软件版本信息", false},
-      {"计算器", false},       {"记事本", false},         {"打开安装目录", false},       {"用户管理", true},
+      {"警示窗口", false},     {"试剂信息一览", false},   {"软件使用日志", true},        {"打开帮助文档", true},
+      {"软件选项", false},     {"修改登陆密码", true},    {"软件常见问题解答", true},    {"软件版本信息", true},
+      {"计算器", false},       {"记事本", false},         {"打开安装目录", true},        {"用户管理", true},
       {"供应商设置", true},    {"生产厂家设置", true},    {"基础字段设置", true},        {"试剂信息库", true},
       {"进入数据备份文件夹", true},
   };
@@ -162,6 +162,44 @@ TEST_F(MainWindowTest, ItemsAndButtonsOfWindowsNotBuiltYetAreDisabled) {
     ASSERT_NE(button, nullptr) << c.item;
     EXPECT_EQ(button->isEnabled(), c.enabled) << c.item;
   }
+}
+
+TEST_F(MainWindowTest, AdministrationItemsAndLabelsOpenTheirWindows) {
+  QStringList shown;
+  auto expect_window = [&](const std::function<void()>& open, const char* window_class) {
+    shown.clear();
+    desktop->modal_handlers.push_back([&](QDialog& d) { shown << d.metaObject()->className(); });
+    open();
+    EXPECT_EQ(shown, QStringList{window_class}) << window_class;
+    desktop->modal_handlers.clear();
+  };
+  auto trigger = [&](const char* item) {
+    return [this, item] { window->findChild<QAction*>(QString::fromUtf8(item))->trigger(); };
+  };
+  expect_window(trigger("软件使用日志"), "admin::UsageLogWindow");
+  expect_window(trigger("用户管理"), "admin::UserWindow");
+  expect_window(trigger("软件常见问题解答"), "admin::FaqWindow");
+  expect_window(trigger("软件版本信息"), "admin::VersionInfoWindow");
+  expect_window([this] { QTest::mouseClick(window->透明标签_时间提示, Qt::LeftButton); }, "admin::VersionInfoWindow");
+
+  // The logo pops up the web menu; its certificate item shows the certificate.
+  QEvent enter(QEvent::Enter);
+  QCoreApplication::sendEvent(window->透明标签_LOGO, &enter);
+  QMenu* web = window->findChild<QMenu*>("网站菜单");
+  ASSERT_NE(web, nullptr);
+  EXPECT_TRUE(web->isVisible());
+  web->hide();
+  expect_window([web] { web->findChild<QAction*>("软件著作权证书")->trigger(); }, "admin::AboutCertificateWindow");
+  // No address or command in install.ini: those items stay disabled.
+  for (const char* item : {"打开官方网站", "QQ联系我们", "计算器", "记事本"})
+    EXPECT_FALSE(window->findChild<QAction*>(QString::fromUtf8(item))->isEnabled()) << item;
+
+  // The administrator changes his password in the users window.
+  desktop->messages.clear();
+  QTest::mouseClick(window->透明标签_当前用户, Qt::LeftButton);
+  trigger("修改登陆密码")();
+  ASSERT_EQ(desktop->messages.size(), 2u);
+  for (const auto& m : desktop->messages) EXPECT_EQ(m.text, "你是管理员,请到软件设置中的用户管理中修改密码!");
 }
 
 TEST_F(MainWindowTest, BackupFolderItemOpensTheFolder) {

@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "admin/database_upgrade_window.h"
+#include "admin/settings_window.h"
 #include "core/backup.h"
 #include "core/connection.h"
 #include "shell/exit_window.h"
@@ -154,7 +156,9 @@ void MainWindow::build_settings_menu() {
 
   QMenu* software = 设置菜单->addMenu(QStringLiteral("软件设置"));
   software->setObjectName(QStringLiteral("软件设置"));
-  item(software, QStringLiteral("软件选项"));
+  item(software, QStringLiteral("软件选项"), [this] {
+    admin::open_settings_window(this, 0, 0, {[this] { 透明标签_当前用户->setText(current_user_text()); }, &quit_program});
+  });
   item(software, QStringLiteral("用户管理"), [this] {
     if (!core::check_right(core::rights::kUserManagement, this)) return;
   });
@@ -347,6 +351,7 @@ void wire_inbound_page(receiving::InboundPage& page, QWidget& owner) {
   };
   page.open_lookup_field_window = [o] { catalogue::show_lookup_field_window(o); };
   page.open_reagent_editor_window = [o] { open_reagent_editor(o); };
+  page.open_upgrade_window = [o](int tab) { admin::open_database_upgrade_window(o, tab); };
 }
 
 void open_reagent_editor(QWidget* owner) {

@@ -82,7 +82,7 @@ int expiry_days_from_text(const QString& text) {
 
 std::optional<core::Refusal<core::NoField>> validate_expiry_days(const QString& text) {
   const double days = platform::to_number(text);
-  if (text.isEmpty() || days < platform::kTolerance)
+  if (text.isEmpty() || days <= platform::kTolerance)
     return core::Refusal<core::NoField>{QStringLiteral("提醒天数不能设置为空或者负数!"), platform::kIconInformation,
                                         core::kTipTitleAscii};
   return std::nullopt;

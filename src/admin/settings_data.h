@@ -39,7 +39,7 @@ platform::WriteResult save_startup_warning(platform::Database& db, const QString
 
 // The days' number: the text's value, fraction cut off toward zero; 0 for no number.
 int expiry_days_from_text(const QString& text);
-// "" , "0", "-5", "abc": refused with the same message.
+// Empty, not above 0 (1e-7 and below count as 0) or no number: refused with one message.
 std::optional<core::Refusal<core::NoField>> validate_expiry_days(const QString& text);
 // Stores the days as typed, with the log row "设置失效报警天数为[<text>]天".
 platform::WriteResult save_expiry_warning_days(platform::Database& db, const QString& settings_key,

@@ -139,13 +139,17 @@ void SettingsWindow::build_controls() {
 
 void SettingsWindow::layout_band() {
   platform::BandedDialog::layout_band();
+  layout_settings_window();
+}
+
+void SettingsWindow::layout_settings_window() {
   if (高级选择夹1) 高级选择夹1->setGeometry(6, 6, 外形框_界面->width() - 12, 外形框_界面->height() - 12);
 }
 
 void SettingsWindow::settings_window_created() {
   connected_ = core::open_database_connection(外部数据库1, this);
   if (!connected_) return;
-  layout_band();
+  layout_settings_window();
   set_title(QStringLiteral("软件选项"));
   setWindowTitle(QStringLiteral("软件设置"));
   load_settings();

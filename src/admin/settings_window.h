@@ -43,6 +43,8 @@ class SettingsWindow : public platform::BandedDialog {
   void save_expiry_warning_days();
   void restore_default_settings();
   void save_unit_names();
+  // Places the tab control inside the content frame at every size change.
+  void layout_settings_window();
   void choose_backup_folder();
   void back_up_database();
   void choose_restore_file();

@@ -87,6 +87,16 @@ TEST_F(BackupRestoreTest, ABackupGoesIntoTheChosenFolderAndIsRecordedAfterwards)
             "数据备份路径不合法，系统将使用〖" + core::default_backup_folder() + "〗作为数据备份目录！");
 }
 
+TEST_F(BackupRestoreTest, ALongUserNameStillGivesABackup) {
+  for (const QString& name : {QString(90, QChar(0x8BD5)), QString(300, 'a')}) {
+    core::session().current_user_name = name;
+    auto w = open();
+    EXPECT_FALSE(back_up(*w).isEmpty());
+    EXPECT_EQ(desktop->last_message(), "数据已备份成功!当软件数据出错时,可以用〖数据恢复〗功能进行恢复!");
+  }
+  EXPECT_EQ(QDir(folder).entryList({"*.bak"}, QDir::Files).size(), 2);
+}
+
 TEST_F(BackupRestoreTest, ABackupWithoutAFolderOrRightIsRefused) {
   auto w = open();
   w->编辑框_备份路径->clear();

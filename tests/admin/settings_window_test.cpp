@@ -50,7 +50,7 @@ TEST(ExpiryDaysRules, EmptyZeroNegativeAndNoNumberAreRefusedAlike) {
     bool refused;
     int days;
   };
-  const Case cases[] = {{"", true, 0},        {"0", true, 0},      {"-5", true, 0},   {"0.00000001", true, 0},
+  const Case cases[] = {{"", true, 0},        {"0", true, 0},      {"-5", true, 0},   {"0.0000001", true, 0},
                         {"abc", true, 0},     {"45", false, 45},   {"45.9", false, 45}, {"7天", false, 7},
                         {"0.5", false, 0},    {"1e30", false, std::numeric_limits<int>::max()}};
   for (const Case& c : cases) {

@@ -146,5 +146,7 @@ TEST(BackupFileName, UserNamesCannotLeaveTheFolder) {
   const QString cut = QFileInfo(core::backup_file_path("/data", long_name, at)).fileName();
   EXPECT_EQ(cut, "5.0版" + long_name.left(32) + "于2017年3月11日8时5分备份.bak");
   EXPECT_LE(cut.toUtf8().size(), 255);
+  EXPECT_EQ(QFileInfo(core::backup_file_path("/data", QString(300, 'a'), at)).fileName(),
+            "5.0版" + QString(32, 'a') + "于2017年3月11日8时5分备份.bak");
   EXPECT_EQ(core::backup_file_path("/data", "x", at, 3), "/data/5.0版x于2017年3月11日8时5分备份(3).bak");
 }

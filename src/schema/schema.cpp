@@ -66,7 +66,8 @@ bool insert_default_rows(platform::Database& db, const QString& settings_key) {
                {kAdministratorId, QString(33, QLatin1Char('1')), kLevelSuperUser}))
     return false;
   if (!db.exec(QStringLiteral("INSERT INTO KZXX (ID, DWMC, DWJC, BFCK, JSCK, YJDM, TXTS) VALUES (1, '', '', '', ?, '', ?)"),
-               {platform::encrypt_text(kStartupWarningOn, settings_key), platform::encrypt_text(kDefaultNearExpiryDays, settings_key)}))
+               {platform::encrypt_text(kStartupWarningOn, settings_key),
+                platform::encrypt_text(kDefaultNearExpiryDays, settings_key)}))
     return false;
   return insert_report_print_rows(db);
 }

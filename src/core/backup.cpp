@@ -13,6 +13,7 @@
 #include "platform/desktop.h"
 #include "platform/ini_file.h"
 #include "platform/texts.h"
+#include "schema/tables.h"
 
 namespace core {
 namespace {
@@ -52,6 +53,44 @@ bool copy_pages(sqlite3* source, const QString& dest) {
   return ok;
 }
 
+// Longest user-name part of a backup's name: 32 characters stay within a file name's 255 bytes
+// whatever the characters.
+constexpr int kNamePartLength = 32;
+
+// The tables every database of this program has had from its first release.
+const char* const kBaseTables[] = {"试剂信息表", "试剂变动", "库存表", "供应商", "厂商",
+                                   "试剂基础设置", "用户名称及权限", "KZXX", "运行信息"};
+
+void remove_with_sidecars(const QString& path) {
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+}
+
+bool rename_over(const QString& from, const QString& to) {
+  std::error_code error;
+  std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), error);
+  return !error;
+}
+
+// A copy of the database file at `source_path`, made through a read-only connection.
+bool copy_database_file(const QString& source_path, const QString& dest) {
+  sqlite3* source = nullptr;
+  const QByteArray name = QFile::encodeName(source_path);
+  bool ok = sqlite3_open_v2(name.constData(), &source, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+  if (ok) {
+    sqlite3_busy_timeout(source, 5000);
+    ok = copy_pages(source, dest);
+  }
+  sqlite3_close(source);
+  return ok;
+}
+
+// The first of name.ext, name(2).ext, ... that no file has.
+QString first_free_name(const QString& stem, const QString& extension) {
+  QString path = stem + extension;
+  for (int n = 2; QFileInfo::exists(path); ++n) path = stem + QStringLiteral("(%1)").arg(n) + extension;
+  return path;
+}
+
 }  // namespace
 
 QString backup_folder() {
@@ -59,9 +98,106 @@ QString backup_folder() {
   return folder.isEmpty() ? default_backup_folder() : folder;
 }
 
-QString backup_file_path(const QString& folder, const QString& user_name, const QDateTime& time) {
-  return QDir(folder).filePath(QStringLiteral("5.0版") + clean_file_name_part(user_name) + QStringLiteral("于") +
-                               platform::chinese_date_time_text(time) + QStringLiteral("备份.bak"));
+QString backup_file_path(const QString& folder, const QString& user_name, const QDateTime& time, int copy) {
+  QString name = clean_file_name_part(user_name);
+  if (name.size() > kNamePartLength) {
+    name.truncate(kNamePartLength);
+    if (name.back().isHighSurrogate()) name.chop(1);
+  }
+  const QString counter = copy > 1 ? QStringLiteral("(%1)").arg(copy) : QString();
+  return QDir(folder).filePath(QStringLiteral("5.0版") + name + QStringLiteral("于") +
+                               platform::chinese_date_time_text(time) + QStringLiteral("备份") + counter +
+                               QStringLiteral(".bak"));
+}
+
+QString back_up_database(const platform::Database& source, const QString& folder, const QString& user_name,
+                         const QDateTime& time) {
+  // Parts of a backup that was killed half-way; only this program writes such names here.
+  const QDir dir(folder);
+  for (const QString& part : dir.entryList({QStringLiteral(".5.0版*.bak.part"), QStringLiteral(".5.0版*.bak.part-journal")},
+                                           QDir::Files | QDir::Hidden))
+    QFile::remove(dir.filePath(part));
+  QString path = backup_file_path(folder, user_name, time);
+  for (int copy = 2; QFileInfo::exists(path); ++copy) path = backup_file_path(folder, user_name, time, copy);
+  return back_up_database_to(source, path) ? path : QString();
+}
+
+bool is_restorable_backup(const QString& file_path) {
+  {
+    QFile file(file_path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(16) != QByteArray("SQLite format 3", 16)) return false;
+  }
+  sqlite3* db = nullptr;
+  const QByteArray name = QFile::encodeName(file_path);
+  bool ok = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+  auto first_text = [db](const char* sql, const char* bound) {
+    QByteArray out;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
+      if (bound) sqlite3_bind_text(stmt, 1, bound, -1, SQLITE_STATIC);
+      if (sqlite3_step(stmt) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    }
+    sqlite3_finalize(stmt);
+    return out;
+  };
+  if (ok) {
+    sqlite3_busy_timeout(db, 5000);
+    ok = first_text("PRAGMA integrity_check", nullptr) == "ok";
+  }
+  for (const char* table : kBaseTables) {
+    if (!ok) break;
+    ok = first_text("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?", table) == "1";
+  }
+  sqlite3_close(db);
+  return ok;
+}
+
+RestoreStatus restore_database_from(const QString& backup_file, const QDateTime& time) {
+  if (!is_restorable_backup(backup_file)) return RestoreStatus::NotADatabase;
+  OwnerOnlyFiles owner_only;
+  const QString live = database_path();
+  const QFileInfo live_info(live);
+  const QString staged = live_info.absolutePath() + QStringLiteral("/.") + live_info.fileName() + QStringLiteral(".restore");
+  remove_with_sidecars(staged);
+  if (!copy_database_file(backup_file, staged)) {
+    remove_with_sidecars(staged);
+    return RestoreStatus::Failed;
+  }
+  const QString safety = first_free_name(
+      live_info.absolutePath() + QStringLiteral("/ljsjk恢复前") + time.toString(QStringLiteral("yyyyMMddHHmmss")),
+      QStringLiteral(".db"));
+
+  platform::Database::close_all_connections();
+  auto give_up = [&] {
+    remove_with_sidecars(staged);
+    platform::Database::reopen_closed_connections();
+    return RestoreStatus::Failed;
+  };
+  bool kept = false;
+  {
+    platform::Database current;
+    if (current.open(live)) {
+      kept = back_up_database_to(current, safety);
+      // With no other connection left this folds the write-ahead log into the file and removes it.
+      if (kept) current.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+      current.close();
+    }
+  }
+  if (!kept) {
+    // A damaged database cannot be read page by page: keep its files as they are.
+    QFile::remove(safety);
+    kept = QFile::copy(live, safety) &&
+           (!QFileInfo::exists(live + QStringLiteral("-wal")) ||
+            QFile::copy(live + QStringLiteral("-wal"), safety + QStringLiteral("-wal")));
+    if (!kept) {
+      remove_with_sidecars(safety);
+      return give_up();
+    }
+  }
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) QFile::remove(live + QLatin1String(suffix));
+  if (!rename_over(staged, live)) return give_up();
+  for (const char* suffix : {"-wal", "-shm"}) QFile::remove(live + QLatin1String(suffix));
+  return RestoreStatus::Done;
 }
 
 bool back_up_database_to(const platform::Database& source, const QString& file_path) {
@@ -79,10 +215,7 @@ bool back_up_database_to(const platform::Database& source, const QString& file_p
     QFile::remove(part + QStringLiteral("-journal"));
     return false;
   }
-  std::error_code error;
-  std::filesystem::rename(QFile::encodeName(part).toStdString(), QFile::encodeName(target.absoluteFilePath()).toStdString(),
-                          error);
-  if (error) {
+  if (!rename_over(part, target.absoluteFilePath())) {
     QFile::remove(part);
     return false;
   }

@@ -13,13 +13,37 @@ namespace core {
 // [数据备份目录] 路径 of ljpz.ini, or the default folder when it is empty.
 QString backup_folder();
 // folder/5.0版<user>于<date-time text>备份.bak; the user name is cleaned to characters that
-// cannot leave the folder.
-QString backup_file_path(const QString& folder, const QString& user_name, const QDateTime& time);
+// cannot leave the folder and shortened so that the name stays within a file name's length.
+// copy > 1 puts "(copy)" before ".bak".
+QString backup_file_path(const QString& folder, const QString& user_name, const QDateTime& time, int copy = 1);
 
 // Copies the database behind the connection into the file: written beside it under a
 // temporary name and then put in place, so a file of that name is replaced only by a complete
 // copy. The copy is a single self-contained database file. False on any failure (nothing left).
 bool back_up_database_to(const platform::Database& source, const QString& file_path);
+
+// The backup of the user at that time in the folder: the first name of backup_file_path that no
+// file has yet, so an earlier backup of the same second is kept. Parts left in the folder by an
+// interrupted backup are removed first. Returns the file written, or empty on failure.
+QString back_up_database(const platform::Database& source, const QString& folder, const QString& user_name,
+                         const QDateTime& time);
+
+// Whether the file is a database of this program: an SQLite file that passes its integrity check
+// and holds the program's base tables.
+bool is_restorable_backup(const QString& file_path);
+
+enum class RestoreStatus {
+  Done,          // the live database is now the backup's copy; every connection is closed
+  NotADatabase,  // the file is no database of this program; nothing changed
+  Failed,        // nothing changed; the connections are open again
+};
+
+// Replaces the live database by a copy of the backup. The copy is staged beside the live file,
+// the live database is kept beside it as "ljsjk恢复前<yyyyMMddHHmmss>.db", every connection of
+// the process is closed, the live file's write-ahead log is folded in and removed (a log left
+// beside the restored file would be replayed over it), and the staged copy is renamed into place.
+// An interruption at any moment leaves either the old or the restored database.
+RestoreStatus restore_database_from(const QString& backup_file, const QDateTime& time);
 
 // Hands the backup folder to the desktop to open.
 void open_backup_folder();

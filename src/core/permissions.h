@@ -33,6 +33,10 @@ inline const Right kSuppliers{2, CheckKind::GrantedOnOne, standard_wording(QStri
 inline const Right kManufacturers{3, CheckKind::GrantedOnOne, standard_wording(QStringLiteral("使用本功能"))};
 inline const Right kReagentCatalogue{4, CheckKind::GrantedOnOne, standard_wording(QStringLiteral("使用本功能"))};
 inline const Right kReceiving{5, CheckKind::RefusedOnZero, standard_wording(QStringLiteral("试剂入库"))};
+inline const Right kBackup{17, CheckKind::RefusedOnZero, standard_wording(QStringLiteral("数据备份"))};
+inline const Right kRestore{18, CheckKind::RefusedOnZero, standard_wording(QStringLiteral("恢复数据"))};
+inline const Right kExpiryDays{21, CheckKind::RefusedOnZero, standard_wording(QStringLiteral("设置效期"))};
+inline const Right kResetSettings{22, CheckKind::RefusedOnZero, standard_wording(QStringLiteral("一键恢复设置"))};
 inline const Right kUserManagement{20, CheckKind::RefusedOnZero, standard_wording(QStringLiteral("用户管理"))};
 inline const Right kReceivingFromOrders{29, CheckKind::GrantedOnOne, standard_wording(QStringLiteral("使用本功能"))};
 inline const Right kBarcodePrinting{

@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtDebug>
+#include <mutex>
+#include <set>
 
 namespace platform {
 
@@ -80,6 +82,15 @@ namespace {
 
 QAtomicInt next_connection{0};
 
+std::mutex& registry_mutex() {
+  static std::mutex m;
+  return m;
+}
+std::set<Database*>& registry() {
+  static std::set<Database*> connections;
+  return connections;
+}
+
 // Date parts of a stored "yyyy-MM-dd ..." text, as queries write year(x) and month(x).
 void date_part(sqlite3_context* ctx, int argc, sqlite3_value** argv, int from, int length) {
   if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -135,12 +146,42 @@ bool prepare(QSqlQuery& q, const QString& sql, const QVariantList& params) {
 
 }  // namespace
 
-Database::Database() : name_(QStringLiteral("db%1").arg(next_connection.fetchAndAddRelaxed(1))) {}
+Database::Database() : name_(QStringLiteral("db%1").arg(next_connection.fetchAndAddRelaxed(1))) {
+  std::lock_guard lock(registry_mutex());
+  registry().insert(this);
+}
 
-Database::~Database() { close(); }
+Database::~Database() {
+  {
+    std::lock_guard lock(registry_mutex());
+    registry().erase(this);
+  }
+  close();
+}
+
+void Database::close_all_connections() {
+  std::lock_guard lock(registry_mutex());
+  for (Database* db : registry()) {
+    if (!db->is_open()) continue;
+    const QString path = db->path_;
+    db->close();
+    db->closed_path_ = path;
+  }
+}
+
+void Database::reopen_closed_connections() {
+  std::lock_guard lock(registry_mutex());
+  for (Database* db : registry()) {
+    if (db->closed_path_.isEmpty()) continue;
+    const QString path = db->closed_path_;
+    db->closed_path_.clear();
+    db->connect(path);
+  }
+}
 
 bool Database::connect(const QString& path) {
   close();
+  closed_path_.clear();
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
     db.setDatabaseName(path);

@@ -90,6 +90,11 @@ class Database {
   sqlite3* handle() const;
   QString last_error() const { return last_error_; }
 
+  // Every open connection of the process, closed so that the database file can be replaced;
+  // the second call opens again those the first one closed (on the file now at their path).
+  static void close_all_connections();
+  static void reopen_closed_connections();
+
  private:
   bool connect(const QString& path);
   QString name_;
@@ -97,6 +102,7 @@ class Database {
   int changes_ = 0;
   int depth_ = 0;
   mutable QString last_error_;
+  QString closed_path_;  // set by close_all_connections
 };
 
 // How a writer ended. Checks particular to one kind of row have their own status enums; these

@@ -66,9 +66,17 @@ bool insert_default_rows(platform::Database& db, const QString& settings_key) {
                {kAdministratorId, QString(33, QLatin1Char('1')), kLevelSuperUser}))
     return false;
   if (!db.exec(QStringLiteral("INSERT INTO KZXX (ID, DWMC, DWJC, BFCK, JSCK, YJDM, TXTS) VALUES (1, '', '', '', ?, '', ?)"),
-               {platform::encrypt_text(QStringLiteral("加载窗口"), settings_key),
-                platform::encrypt_text(QStringLiteral("60"), settings_key)}))
+               {platform::encrypt_text(kStartupWarningOn, settings_key),
+                platform::encrypt_text(kDefaultNearExpiryDays, settings_key)}))
     return false;
+  return insert_report_print_rows(db);
+}
+
+}  // namespace
+
+int latest_version() { return kLatestVersion; }
+
+bool insert_report_print_rows(platform::Database& db) {
   struct PrintRow {
     const char* name;
     const char* title;
@@ -87,9 +95,10 @@ bool insert_default_rows(platform::Database& db, const QString& settings_key) {
   return true;
 }
 
-}  // namespace
-
-int latest_version() { return kLatestVersion; }
+QString column_definition_sql(const QString& table, const QString& column) {
+  const Column* c = find_column(table, column);
+  return c ? column_sql(*c) : QString();
+}
 
 QStringList table_names() {
   QStringList names;

@@ -23,6 +23,12 @@ bool create_tables(platform::Database& db, const QString& settings_key);
 // left behind) when that fails or the file already exists.
 bool create_new_database(const QString& path, const QString& settings_key);
 
+// The six rows of 报表打印设置 a new database starts with, in their order.
+bool insert_report_print_rows(platform::Database& db);
+
+// "name TYPE constraints" of a column as the tables describe it; empty for an unknown column.
+QString column_definition_sql(const QString& table, const QString& column);
+
 // The database's version (PRAGMA user_version); -1 when it cannot be read.
 int schema_version(const platform::Database& db);
 

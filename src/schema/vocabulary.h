@@ -39,4 +39,9 @@ inline constexpr int kAdministratorId = 1;
 inline const QString kOrderNotReceived = QStringLiteral("1");
 inline const QString kOrderReceived = QStringLiteral("2");
 
+// KZXX.JSCK (enciphered): whether the warning window opens at start; KZXX.TXTS's initial days.
+inline const QString kStartupWarningOn = QStringLiteral("加载窗口");
+inline const QString kStartupWarningOff = QStringLiteral("不加载窗口");
+inline const QString kDefaultNearExpiryDays = QStringLiteral("60");
+
 }  // namespace schema

@@ -79,8 +79,7 @@ void ExitWindow::back_up_and_exit() {
   bool copied;
   {
     platform::BusyCursor waiting;
-    copied = core::back_up_database_to(外部数据库1,
-                                       core::backup_file_path(core::backup_folder(), core::session().current_user_name, now));
+    copied = !core::back_up_database(外部数据库1, core::backup_folder(), core::session().current_user_name, now).isEmpty();
   }
   if (!copied) {
     d.message(QStringLiteral("软件数据数据备份失败，请稍后重试！"), platform::kIconInformation, kTitle, this);

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRegion>
 
+#include "admin/database_upgrade_window.h"
 #include "shell/first_password_window.h"
 #include "core/installation.h"
 #include "core/connection.h"
@@ -90,6 +91,7 @@ LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Fra
 
   connect(组合框_用户名称, &QComboBox::activated, this, [this] { show_user_level_notice(); });
   connect(编辑框_登陆密码, &QLineEdit::returnPressed, this, &LoginWindow::log_in);
+  connect(编辑框_登陆密码, &QLineEdit::textChanged, this, &LoginWindow::open_upgrade_by_password_code);
   connect(图形按钮_登陆软件, &QPushButton::clicked, this, &LoginWindow::log_in);
   connect(图形按钮_退出登陆, &QPushButton::clicked, this, &QWidget::close);
   connect(选择框_使用说明开关, &QCheckBox::clicked, this, [](bool ticked) {
@@ -182,6 +184,12 @@ void LoginWindow::show_user_level_notice() {
     编辑框_登陆密码->clear();
     编辑框_登陆密码->setFocus();
   }
+}
+
+void LoginWindow::open_upgrade_by_password_code() {
+  if (!admin::is_upgrade_access_code(编辑框_登陆密码->text())) return;
+  编辑框_登陆密码->clear();
+  admin::open_database_upgrade_window(this, 0);
 }
 
 void LoginWindow::refuse_password() {

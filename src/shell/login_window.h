@@ -38,6 +38,8 @@ class LoginWindow : public QWidget {
   void attach_login_tips();
   void show_user_level_notice();
   void log_in();
+  // The upgrade access code typed as the password opens the schema upgrade window.
+  void open_upgrade_by_password_code();
 
   // Shows the window the user works in: the main or department window after a login,
   // otherwise this one.

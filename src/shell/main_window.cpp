@@ -17,6 +17,8 @@
 #include "admin/password_window.h"
 #include "admin/usage_log_window.h"
 #include "admin/users_window.h"
+#include "admin/database_upgrade_window.h"
+#include "admin/settings_window.h"
 #include "core/backup.h"
 #include "core/connection.h"
 #include "shell/exit_window.h"
@@ -86,7 +88,11 @@ const SettingsItem kSettingsItems[] = {
     {nullptr, "试剂信息一览", nullptr},
     {nullptr, "软件使用日志", [](MainWindow& w) { admin::open_usage_log_window(&w); }},
     {nullptr, "打开帮助文档", [](MainWindow&) { admin::open_help_file(); }},
-    {"软件设置", "软件选项", nullptr},
+    {"软件设置", "软件选项",
+     [](MainWindow& w) {
+       admin::open_settings_window(&w, 0, 0,
+                                   {[&w] { w.透明标签_当前用户->setText(current_user_text()); }, &quit_program});
+     }},
     {"软件设置", "用户管理", [](MainWindow& w) { admin::open_user_window(&w); }},
     {"软件设置", "修改登陆密码", [](MainWindow& w) { admin::open_password_change_window(&w); }},
     {"软件设置", "软件常见问题解答", [](MainWindow& w) { admin::open_faq_window(&w); }},
@@ -404,6 +410,7 @@ void wire_inbound_page(receiving::InboundPage& page, QWidget& owner) {
   };
   page.open_lookup_field_window = [o] { catalogue::show_lookup_field_window(o); };
   page.open_reagent_editor_window = [o] { open_reagent_editor(o); };
+  page.open_upgrade_window = [o](int tab) { admin::open_database_upgrade_window(o, tab); };
 }
 
 void open_reagent_editor(QWidget* owner) {

@@ -65,14 +65,21 @@ TEST_F(ExitWindowTest, LeavingWithBackupCopiesTheLiveDatabaseFirst) {
   EXPECT_EQ(copy.scalar("SELECT count(*) FROM 用户操作信息").toInt(), 0);  // copied before the log rows
 }
 
-TEST_F(ExitWindowTest, ABackupInTheSameSecondReplacesTheEarlierFile) {
+TEST_F(ExitWindowTest, ABackupInTheSameSecondKeepsTheEarlierFileAndTakesACounter) {
   ASSERT_TRUE(core::back_up_database_to(db(), backup_dir + "/" + kBackupName));
+  // A part left by a backup that was killed half-way.
+  QFile part(backup_dir + "/.5.0版管理员于2017年3月11日8时4分备份.bak.part");
+  ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+  part.close();
   ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('后来的')"));
   leave_by(&shell::ExitWindow::图形按钮_备份退出);
-  ASSERT_EQ(backup_files(), QStringList{kBackupName});
-  platform::Database copy;
-  ASSERT_TRUE(copy.open(backup_dir + "/" + kBackupName));
-  EXPECT_EQ(copy.scalar("SELECT count(*) FROM 供应商 WHERE 名称 = '后来的'").toInt(), 1);
+  const QString second = QStringLiteral("5.0版管理员于2017年3月11日8时5分9秒备份(2).bak");
+  ASSERT_EQ(backup_files(), (QStringList{second, kBackupName}));
+  for (const auto& [file, rows] : {std::pair{kBackupName, 0}, std::pair{second, 1}}) {
+    platform::Database copy;
+    ASSERT_TRUE(copy.open(backup_dir + "/" + file));
+    EXPECT_EQ(copy.scalar("SELECT count(*) FROM 供应商 WHERE 名称 = '后来的'").toInt(), rows) << file.toStdString();
+  }
 }
 
 TEST_F(ExitWindowTest, AFailedBackupIsReportedAndTheProgramGoesOn) {
@@ -134,4 +141,12 @@ TEST(BackupFileName, UserNamesCannotLeaveTheFolder) {
             "/data/备份/5.0版.._.._etc_x于2017年3月11日8时5分备份.bak");
   EXPECT_EQ(core::backup_file_path("/data/备份", "a\\b:c", QDateTime(QDate(2017, 3, 11), QTime(0, 0))),
             "/data/备份/5.0版a_b_c于2017年3月11日备份.bak");
+  // Long names are cut so that the name stays within a file name's length.
+  const QString long_name = QString(90, QChar(0x8BD5));
+  const QString cut = QFileInfo(core::backup_file_path("/data", long_name, at)).fileName();
+  EXPECT_EQ(cut, "5.0版" + long_name.left(32) + "于2017年3月11日8时5分备份.bak");
+  EXPECT_LE(cut.toUtf8().size(), 255);
+  EXPECT_EQ(QFileInfo(core::backup_file_path("/data", QString(300, 'a'), at)).fileName(),
+            "5.0版" + QString(32, 'a') + "于2017年3月11日8时5分备份.bak");
+  EXPECT_EQ(core::backup_file_path("/data", "x", at, 3), "/data/5.0版x于2017年3月11日8时5分备份(3).bak");
 }

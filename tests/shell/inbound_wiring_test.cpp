@@ -1,9 +1,12 @@
 // The catalogue windows opened from the receiving page through the main window's wiring.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QPushButton>
 
+#include "admin/database_upgrade_window.h"
 #include "catalogue/catalogue_values.h"
 #include "catalogue/lookup_field_window.h"
 #include "catalogue/partner_window.h"
@@ -81,6 +84,21 @@ TEST_F(LookupReceivingTest, ASupplierAddedAppearsAndOnceDisabledLeavesThePagesLi
   EXPECT_FALSE(after_disable.contains("康达"));
   EXPECT_EQ(tree, QStringList({"所有供应商", "甲公司", "康达(已停用)"}));
   EXPECT_EQ(db().scalar("SELECT 拼音代码 FROM 供应商 WHERE 名称 = '康达'").toString(), "KD");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LookupReceivingTest, TheAccessCodeInTheStoragePlaceBoxOpensTheUpgradeInformationPage) {
+  int opened_on = -1;
+  desktop->modal_handlers.push_back([&](QDialog& d) {
+    opened_on = dynamic_cast<admin::DatabaseUpgradeWindow&>(d).高级选择夹1->currentIndex();
+  });
+  page->组合框_存放地点->setEditText("508236174");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(opened_on, 1);
+  EXPECT_TRUE(page->组合框_存放地点->currentText().isEmpty());
 }
 
 }  // namespace

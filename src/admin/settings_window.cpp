@@ -1,0 +1,325 @@
+#include "admin/settings_window.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "admin/settings_data.h"
+#include "core/backup.h"
+#include "core/connection.h"
+#include "core/installation.h"
+#include "core/message_titles.h"
+#include "core/permissions.h"
+#include "core/session.h"
+#include "platform/busy_cursor.h"
+#include "platform/combo.h"
+#include "platform/controls.h"
+#include "platform/desktop.h"
+#include "platform/ini_file.h"
+#include "platform/texts.h"
+#include "schema/vocabulary.h"
+
+namespace admin {
+namespace {
+
+const QString kBackupSection = QStringLiteral("数据备份目录");
+const QString kBackupFolderKey = QStringLiteral("路径");
+const QString kBackupTimeKey = QStringLiteral("最后备份时间");
+const QString kLastBackupCaption = QStringLiteral("最近备份时间:");
+const QString kLastFolderCaption = QStringLiteral("上次备份目录:");
+
+platform::IniFile workstation_settings() { return platform::IniFile(core::settings_ini_path()); }
+
+int message(const QString& text, int flags, const QString& title, QWidget* parent) {
+  return platform::desktop().message(text, flags, title, parent);
+}
+
+}  // namespace
+
+void open_settings_window(QWidget* owner, int settings_tab, int settings_report_index, SettingsPorts ports) {
+  SettingsWindow window(owner, settings_tab, settings_report_index, std::move(ports));
+  if (!window.connected()) return;
+  platform::desktop().run_modal(window);
+}
+
+SettingsWindow::SettingsWindow(QWidget* owner, int settings_tab, int settings_report_index, SettingsPorts ports)
+    : platform::BandedDialog(owner ? owner->window() : nullptr),
+      ports_(std::move(ports)),
+      settings_tab_(settings_tab),
+      settings_report_index_(settings_report_index) {
+  resize(432, 276);
+  build_controls();
+  settings_window_created();
+}
+
+void SettingsWindow::build_controls() {
+  using platform::make_button;
+  using platform::make_label;
+  using platform::make_line_edit;
+  setWindowTitle(QStringLiteral("软件设置"));
+  高级选择夹1 = platform::named(new QTabWidget(外形框_界面), QStringLiteral("高级选择夹1"));
+
+  auto* names = new QWidget;
+  make_label(names, {}, QStringLiteral("单位名称:"), {20, 30, 70, 22});
+  编辑框_单位名称 = make_line_edit(names, QStringLiteral("编辑框_单位名称"), {92, 30, 300, 22});
+  make_label(names, {}, QStringLiteral("单位简称:"), {20, 64, 70, 22});
+  编辑框_单位简称 = make_line_edit(names, QStringLiteral("编辑框_单位简称"), {92, 64, 300, 22});
+  按钮_保存单位名称 = make_button(names, QStringLiteral("按钮_保存单位名称"), QStringLiteral("保存"), {318, 98, 74, 24});
+  透明标签1 = make_label(names, QStringLiteral("透明标签1"), QString(), {20, 140, 260, 20});
+  透明标签2 = make_button(names, QStringLiteral("透明标签2"), QStringLiteral("访问软件主页"), {292, 140, 100, 20});
+  透明标签2->setFlat(true);
+  透明标签2->setCursor(Qt::PointingHandCursor);
+  高级选择夹1->addTab(names, QStringLiteral("单位名称"));
+
+  auto* reports = new QWidget;
+  make_label(reports, {}, QStringLiteral("报表名称："), {12, 12, 70, 22});
+  组合框_报表名称 = platform::named(new platform::ComboBox(reports), QStringLiteral("组合框_报表名称"), {84, 12, 200, 22});
+  make_label(reports, {}, QStringLiteral("表头内容："), {12, 44, 70, 22});
+  make_label(reports, {}, QStringLiteral("单位简称"), {84, 44, 56, 22});
+  make_label(reports, {}, QStringLiteral("+"), {140, 44, 12, 22});
+  编辑框_表头 = make_line_edit(reports, QStringLiteral("编辑框_表头"), {154, 44, 246, 22});
+  make_label(reports, {}, QStringLiteral("表尾内容："), {12, 76, 70, 22});
+  编辑框_表尾 = make_line_edit(reports, QStringLiteral("编辑框_表尾"), {84, 76, 316, 22});
+  按钮_保存编辑 = make_button(reports, QStringLiteral("按钮_保存编辑"), QStringLiteral("保存编辑"), {326, 108, 74, 24});
+  make_label(reports, {}, QStringLiteral("友情提示：表尾内容间距请用空格控制。"), {12, 140, 300, 20});
+  高级选择夹1->addTab(reports, QStringLiteral("报表设置"));
+
+  auto* data = new QWidget;
+  编辑框_备份路径 = make_line_edit(data, QStringLiteral("编辑框_备份路径"), {12, 12, 290, 22});
+  超级按钮_设置数据备份目录 =
+      make_button(data, QStringLiteral("超级按钮_设置数据备份目录"), QStringLiteral("备份目录"), {306, 12, 48, 22});
+  超级按钮_数据备份 = make_button(data, QStringLiteral("超级按钮_数据备份"), QStringLiteral("数据备份"), {356, 12, 48, 22});
+  标签_最近备份时间 = make_label(data, QStringLiteral("标签_最近备份时间"), kLastBackupCaption, {12, 40, 392, 20});
+  编辑框_数据恢复路径 = make_line_edit(data, QStringLiteral("编辑框_数据恢复路径"), {12, 80, 290, 22});
+  超级按钮_选择数据恢复文件 =
+      make_button(data, QStringLiteral("超级按钮_选择数据恢复文件"), QStringLiteral("选择文件"), {306, 80, 48, 22});
+  超级按钮_数据恢复 = make_button(data, QStringLiteral("超级按钮_数据恢复"), QStringLiteral("数据恢复"), {356, 80, 48, 22});
+  标签_上次备份目录 = make_label(data, QStringLiteral("标签_上次备份目录"), kLastFolderCaption, {12, 108, 392, 20});
+  标签_最近备份时间->setWordWrap(true);
+  标签_上次备份目录->setWordWrap(true);
+  高级选择夹1->addTab(data, QStringLiteral("数据管理"));
+
+  auto* expiry = new QWidget;
+  选择框_关闭帮助提示 = platform::named(new QCheckBox(QStringLiteral("关闭软件的即时帮助提示功能（重启软件生效）。"), expiry),
+                                       QStringLiteral("选择框_关闭帮助提示"), {12, 8, 392, 20});
+  make_label(expiry, {}, QStringLiteral("已失效试剂用"), {12, 36, 80, 20});
+  make_label(expiry, {}, QStringLiteral("红色"), {92, 36, 28, 20})->setStyleSheet(QStringLiteral("color: red;"));
+  make_label(expiry, {}, QStringLiteral("表示"), {120, 36, 40, 20});
+  make_label(expiry, {}, QStringLiteral("将要失效试剂"), {12, 60, 80, 20});
+  make_label(expiry, {}, QStringLiteral("蓝色"), {92, 60, 28, 20})->setStyleSheet(QStringLiteral("color: blue;"));
+  make_label(expiry, {}, QStringLiteral("表示，设置将要失效试剂天数为"), {120, 60, 176, 20});
+  编辑框1 = make_line_edit(expiry, QStringLiteral("编辑框1"), {296, 60, 40, 20});
+  编辑框1->setText(schema::kDefaultNearExpiryDays);
+  make_label(expiry, {}, QStringLiteral("天。"), {338, 60, 24, 20});
+  按钮1 = make_button(expiry, QStringLiteral("按钮1"), QStringLiteral("设置"), {362, 58, 44, 24});
+  选择框_启动提示 = platform::named(new QCheckBox(QStringLiteral("软件启动时有失效和近效试剂载入警示窗口"), expiry),
+                                   QStringLiteral("选择框_启动提示"), {12, 92, 392, 20});
+  按钮_一键恢复初始设置 =
+      make_button(expiry, QStringLiteral("按钮_一键恢复初始设置"), QStringLiteral("一键恢复初始设置"), {12, 124, 140, 24});
+  高级选择夹1->addTab(expiry, QStringLiteral("效期设置"));
+
+  connect(按钮_保存单位名称, &QPushButton::clicked, this, [this] { save_unit_names(); });
+  connect(透明标签2, &QPushButton::clicked, this, [] {
+    const QString page = core::install_settings().home_page;
+    if (!page.isEmpty()) platform::desktop().open_with_desktop(page);
+  });
+  connect(组合框_报表名称, &QComboBox::activated, this, [this] { load_report_header_footer(); });
+  connect(按钮_保存编辑, &QPushButton::clicked, this, [this] { save_report_header_footer(); });
+  connect(超级按钮_设置数据备份目录, &QPushButton::clicked, this, [this] { choose_backup_folder(); });
+  connect(超级按钮_数据备份, &QPushButton::clicked, this, [this] { back_up_database(); });
+  connect(超级按钮_选择数据恢复文件, &QPushButton::clicked, this, [this] { choose_restore_file(); });
+  connect(超级按钮_数据恢复, &QPushButton::clicked, this, [this] { restore_database(); });
+  connect(选择框_关闭帮助提示, &QCheckBox::clicked, this, [this] { save_help_reminder_from_settings(); });
+  connect(按钮1, &QPushButton::clicked, this, [this] { save_expiry_warning_days(); });
+  connect(选择框_启动提示, &QCheckBox::clicked, this, [this] { save_startup_warning_option(); });
+  connect(按钮_一键恢复初始设置, &QPushButton::clicked, this, [this] { restore_default_settings(); });
+}
+
+void SettingsWindow::layout_band() {
+  platform::BandedDialog::layout_band();
+  layout_settings_window();
+}
+
+void SettingsWindow::layout_settings_window() {
+  if (高级选择夹1) 高级选择夹1->setGeometry(6, 6, 外形框_界面->width() - 12, 外形框_界面->height() - 12);
+}
+
+void SettingsWindow::settings_window_created() {
+  connected_ = core::open_database_connection(外部数据库1, this);
+  if (!connected_) return;
+  layout_settings_window();
+  set_title(QStringLiteral("软件选项"));
+  setWindowTitle(QStringLiteral("软件设置"));
+  load_settings();
+  高级选择夹1->setCurrentIndex(settings_tab_);
+}
+
+void SettingsWindow::load_settings() {
+  const QString key = core::install_settings().settings_key;
+  const SettingsView view = read_settings_view(外部数据库1, key);
+  编辑框_单位名称->setText(view.unit_name);
+  编辑框_单位简称->setText(view.unit_short_name);
+
+  组合框_报表名称->combo_clear();
+  for (const ReportPrintRow& r : list_report_print_settings(外部数据库1)) 组合框_报表名称->add_item(r.name, r.id);
+  组合框_报表名称->set_current_index(settings_report_index_);
+  load_report_header_footer();
+
+  选择框_启动提示->setChecked(view.startup_warning);
+  选择框_关闭帮助提示->setChecked(!core::help_reminders_on());
+
+  const platform::IniFile ini = workstation_settings();
+  const QString folder = ini.read(kBackupSection, kBackupFolderKey);
+  if (!folder.isEmpty()) {
+    标签_最近备份时间->setText(kLastBackupCaption + ini.read(kBackupSection, kBackupTimeKey));
+    编辑框_备份路径->setText(folder);
+    标签_上次备份目录->setText(kLastFolderCaption + folder);
+  } else {
+    标签_最近备份时间->setText(QStringLiteral("目前软件没有备份数据!"));
+    标签_上次备份目录->setText(QStringLiteral("目前软件没有可恢复的备份数据!"));
+  }
+  // The days the warnings use now.
+  const QString days = read_expiry_days_text(外部数据库1, key);
+  if (!days.isEmpty()) 编辑框1->setText(days);
+  透明标签1->setText(QStringLiteral("栎蕴试剂管理系统  版本：5.0"));
+}
+
+void SettingsWindow::load_report_header_footer() {
+  const auto row = read_report_print_setting(外部数据库1, 组合框_报表名称->current_value());
+  编辑框_表头->setText(row ? row->header : QString());
+  编辑框_表尾->setText(row ? row->footer : QString());
+}
+
+void SettingsWindow::save_report_header_footer() {
+  const bool saved =
+      admin::save_report_header_footer(外部数据库1, 组合框_报表名称->current_value(), 编辑框_表头->text(), 编辑框_表尾->text())
+          .ok();
+  message(saved ? QStringLiteral("恭喜你，报表打印信息已成功保存！") : QStringLiteral("报表打印信息保存失败，请稍后重试！"),
+          platform::kIconInformation, core::kTipTitleAscii, this);
+}
+
+void SettingsWindow::save_startup_warning_option() {
+  save_startup_warning(外部数据库1, core::install_settings().settings_key, 选择框_启动提示->isChecked());
+}
+
+void SettingsWindow::save_help_reminder_from_settings() {
+  workstation_settings().write(QStringLiteral("设置"), QStringLiteral("帮助提醒"),
+                               选择框_关闭帮助提示->isChecked() ? QStringLiteral("关闭") : QStringLiteral("打开"));
+}
+
+void SettingsWindow::save_expiry_warning_days() {
+  if (!core::check_right(core::rights::kExpiryDays, this)) return;
+  const QString text = 编辑框1->text();
+  if (const auto refusal = validate_expiry_days(text)) {
+    message(refusal->text, refusal->icon, refusal->title, this);
+    return;
+  }
+  {
+    platform::BusyCursor waiting;
+    if (!admin::save_expiry_warning_days(外部数据库1, core::install_settings().settings_key, text)) return;
+  }
+  core::session().near_expiry_days = expiry_days_from_text(text);
+  message(QStringLiteral("试剂效期报警信息设置成功！"), platform::kIconInformation, core::kTipTitle, this);
+}
+
+void SettingsWindow::restore_default_settings() {
+  if (!core::check_right(core::rights::kResetSettings, this)) return;
+  if (message(QStringLiteral("你确定将软件的各项设置恢复到初始值吗？"), platform::kIconQuestion | platform::kYesNo,
+              core::kTipTitle, this) != platform::kAnswerYes)
+    return;
+  platform::IniFile ini = workstation_settings();
+  ini.set(kBackupSection, kBackupFolderKey, core::default_backup_folder());
+  ini.set(QStringLiteral("订单编辑"), QStringLiteral("编辑提示"), QStringLiteral("是"));
+  ini.save();
+  reset_expiry_warning_days(外部数据库1, core::install_settings().settings_key);
+  core::session().near_expiry_days = schema::kDefaultNearExpiryDays.toInt();
+}
+
+void SettingsWindow::save_unit_names() {
+  if (!core::check_right(core::rights::kExpiryDays, this)) return;
+  const QString name = 编辑框_单位名称->text();
+  const QString short_name = 编辑框_单位简称->text();
+  if (!admin::save_unit_names(外部数据库1, core::install_settings().settings_key, name, short_name)) {
+    message(QStringLiteral("单位名称保存失败，请稍后重试！"), platform::kIconInformation, core::kTipTitleAscii, this);
+    return;
+  }
+  core::session().unit_name = name;
+  core::session().unit_short_name = short_name;
+  if (ports_.unit_names_changed) ports_.unit_names_changed();
+  message(QStringLiteral("恭喜你，单位名称已成功保存！"), platform::kIconInformation, core::kTipTitleAscii, this);
+}
+
+void SettingsWindow::choose_backup_folder() {
+  QString folder = platform::desktop().choose_folder(QStringLiteral("请选择你要保存备份数据的文件夹:"),
+                                                     编辑框_备份路径->text(), this);
+  if (folder.isEmpty()) {
+    folder = core::default_backup_folder();
+    message(QStringLiteral("数据备份路径不合法，系统将使用〖") + folder + QStringLiteral("〗作为数据备份目录！"),
+            platform::kIconInformation, core::kTipTitle, this);
+  }
+  编辑框_备份路径->setText(folder);
+  workstation_settings().write(kBackupSection, kBackupFolderKey, folder);
+}
+
+void SettingsWindow::back_up_database() {
+  if (!core::check_right(core::rights::kBackup, this)) return;
+  const QString folder = 编辑框_备份路径->text();
+  if (folder.isEmpty()) {
+    message(QStringLiteral("请选择软件数据的备份路径!"), platform::kIconWarning, core::kTipTitleAscii, this);
+    return;
+  }
+  const QDateTime now = platform::desktop().now();
+  QString written;
+  {
+    platform::BusyCursor waiting;
+    written = core::back_up_database(外部数据库1, folder, core::session().current_user_name, now);
+  }
+  if (written.isEmpty()) {
+    message(QStringLiteral("软件数据数据备份失败，请稍后重试！"), platform::kIconInformation, core::kTipTitleAscii, this);
+    return;
+  }
+  message(QStringLiteral("数据已备份成功!当软件数据出错时,可以用〖数据恢复〗功能进行恢复!"), platform::kIconInformation,
+          core::kTipTitleAscii, this);
+  platform::IniFile ini = workstation_settings();
+  ini.set(kBackupSection, kBackupTimeKey, platform::chinese_date_time_text(now));
+  ini.set(kBackupSection, kBackupFolderKey, folder);
+  ini.save();
+}
+
+void SettingsWindow::choose_restore_file() {
+  编辑框_数据恢复路径->setText(platform::desktop().open_file_name(
+      QStringLiteral("请选择你要恢复的备份数据："), QStringLiteral("*.bak (*.bak)"), core::backup_folder(), this));
+}
+
+void SettingsWindow::restore_database() {
+  if (!core::check_right(core::rights::kRestore, this)) return;
+  const QString file = 编辑框_数据恢复路径->text();
+  if (file.isEmpty()) {
+    message(QStringLiteral("请选择要恢复的备份数据!"), platform::kIconWarning, core::kTipTitleAscii, this);
+    return;
+  }
+  if (message(QStringLiteral("恢复后，软件的全部数据将换成所选备份中的数据，软件随后退出。你确定要恢复数据吗？"),
+              platform::kIconQuestion | platform::kYesNo, core::kTipTitle, this) != platform::kAnswerYes)
+    return;
+  core::RestoreStatus status;
+  {
+    platform::BusyCursor waiting;
+    status = core::restore_database_from(file, platform::desktop().now());
+  }
+  if (status == core::RestoreStatus::NotADatabase) {
+    message(QStringLiteral("所选文件不是本软件的备份数据，不能恢复！"), platform::kIconWarning, core::kTipTitleAscii, this);
+    return;
+  }
+  if (status == core::RestoreStatus::Failed) {
+    message(QStringLiteral("数据恢复失败!"), platform::kIconInformation, core::kTipTitleAscii, this);
+    return;
+  }
+  const bool reopened = core::open_database_connection(外部数据库1, this);
+  message(QStringLiteral("数据已恢复成功,请重新启动软件!"), platform::kIconInformation, core::kTipTitleAscii, this);
+  if (reopened) clear_run_information(外部数据库1);
+  if (ports_.end_program) ports_.end_program(0);
+}
+
+}  // namespace admin

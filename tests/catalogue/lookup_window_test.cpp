@@ -106,6 +106,7 @@ TEST_F(LookupWindowTest, OpeningIsRefusedWithoutTheRight) {
   desktop->modal_handlers.push_back([](QDialog&) {});
   EXPECT_FALSE(open_lookup_field_window(&opener, kStoragePlaces, kLookupOpenerReagentEditor));
   EXPECT_EQ(desktop->modal_handlers.size(), 1u);
+  desktop->modal_handlers.clear();  // the sentinel: no window may take it
   EXPECT_EQ(catalogue_values().lookup_category, 2);
   EXPECT_TRUE(catalogue_values().lookup_opener.isEmpty());
   ASSERT_EQ(desktop->messages.size(), 1u);

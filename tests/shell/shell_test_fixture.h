@@ -15,9 +15,6 @@
 #include "platform/ini_file.h"
 #include "support/fixture.h"
 
-// Readable texts in failure reports.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-
 namespace testing_support {
 
 class ShellFixture : public AppFixture {
@@ -42,7 +39,9 @@ class ShellFixture : public AppFixture {
         QStringLiteral("INSERT INTO 用户名称及权限 (用户, 密码, 权限, 权限级别, 工作部门, 工作部门ID) VALUES (?, '', ?, ?, ?, ?)"),
         {name, QString(33, QLatin1Char('1')), level, department, department_id});
     EXPECT_GT(id, 0);
-    if (!password.isEmpty()) EXPECT_TRUE(core::store_user_password(db(), int(id), password));
+    if (!password.isEmpty()) {
+      EXPECT_TRUE(core::store_user_password(db(), int(id), password));
+    }
     return int(id);
   }
 

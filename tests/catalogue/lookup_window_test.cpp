@@ -12,6 +12,7 @@
 #include "platform/grid.h"
 #include "platform/tree.h"
 #include "support/fixture.h"
+#include "support/store_seed.h"
 
 using namespace catalogue;
 
@@ -41,8 +42,7 @@ class LookupWindowTest : public testing_support::AppFixture {
     return out;
   }
   int value(int category, const QString& text, int order) {
-    return static_cast<int>(db().insert("INSERT INTO 试剂基础设置 (FID, 内容, 序号) VALUES (?, ?, ?)",
-                                        {QString::number(category), text, order}));
+    return static_cast<int>(testing_support::StoreSeed(db()).lookup(category, text, order));
   }
   QStringList grid_texts(LookupFieldWindow& w) {
     QStringList out;

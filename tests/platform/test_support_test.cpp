@@ -61,7 +61,8 @@ TEST_F(StoreSeedTest, IssuesAndLossesDrawOnTheirBatchUntilItsStockRowIsGone) {
                                    .price = 20.5,
                                    .place = "常温柜"});
   ASSERT_GT(batch.stock, 0);
-  const auto receipt = db().query("SELECT 单号, 登记日期, 厂家ID, 发票号 FROM 试剂变动 WHERE 变动ID = ?", {batch.movement});
+  const auto receipt =
+      db().query("SELECT 单号, 登记日期, 厂家ID, 发票号 FROM 试剂变动 WHERE 变动ID = ?", {batch.movement});
   EXPECT_EQ(receipt.text(0, "单号"), "[入]20170311-001");
   EXPECT_EQ(receipt.text(0, "登记日期"), "2017-03-11 00:00:00");
   EXPECT_EQ(receipt.integer(0, "厂家ID"), 1);  // the reagent's maker

@@ -21,11 +21,13 @@ qint64 StoreSeed::insert(const QString& sql, const QVariantList& params) {
 }
 
 qint64 StoreSeed::manufacturer(const QString& name, const QString& pinyin, const QString& state) {
-  return insert(QStringLiteral("INSERT INTO 厂商 (名称, 拼音代码, 停用) VALUES (?, ?, ?)"), {name, or_null(pinyin), state});
+  return insert(QStringLiteral("INSERT INTO 厂商 (名称, 拼音代码, 停用) VALUES (?, ?, ?)"),
+                {name, or_null(pinyin), state});
 }
 
 qint64 StoreSeed::supplier(const QString& name, const QString& pinyin, const QString& state) {
-  return insert(QStringLiteral("INSERT INTO 供应商 (名称, 拼音代码, 停用) VALUES (?, ?, ?)"), {name, or_null(pinyin), state});
+  return insert(QStringLiteral("INSERT INTO 供应商 (名称, 拼音代码, 停用) VALUES (?, ?, ?)"),
+                {name, or_null(pinyin), state});
 }
 
 qint64 StoreSeed::lookup(int category, const QString& text, int order) {
@@ -35,15 +37,17 @@ qint64 StoreSeed::lookup(int category, const QString& text, int order) {
 
 qint64 StoreSeed::reagent(const SeedReagent& r) {
   const QString pinyin = r.pinyin.isEmpty() ? platform::make_pinyin_code(r.name).toUpper() : r.pinyin;
-  return insert(QStringLiteral("INSERT INTO 试剂信息表 (试剂名称, 拼音代码, 规格, 单位, 组别, 厂商ID, 批准文号, 条形码, "
-                               "停用, 下限, 上限) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {r.name, pinyin, r.spec, r.unit, r.group, r.maker, r.approval, r.barcode, r.in_use, r.lower, r.upper});
+  return insert(
+      QStringLiteral("INSERT INTO 试剂信息表 (试剂名称, 拼音代码, 规格, 单位, 组别, 厂商ID, 批准文号, 条形码, "
+                     "停用, 下限, 上限) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+      {r.name, pinyin, r.spec, r.unit, r.group, r.maker, r.approval, r.barcode, r.in_use, r.lower, r.upper});
 }
 
 qint64 StoreSeed::user(const SeedUser& u) {
-  const qint64 id = insert(QStringLiteral("INSERT INTO 用户名称及权限 (用户, 密码, 权限, 权限级别, 工作部门, 工作部门ID) "
-                                          "VALUES (?, '', ?, ?, ?, ?)"),
-                           {u.name, u.permissions, u.level, u.department, u.department_id});
+  const qint64 id =
+      insert(QStringLiteral("INSERT INTO 用户名称及权限 (用户, 密码, 权限, 权限级别, 工作部门, 工作部门ID) "
+                            "VALUES (?, '', ?, ?, ?, ?)"),
+             {u.name, u.permissions, u.level, u.department, u.department_id});
   if (id > 0 && !u.password.isEmpty() && !core::store_user_password(db_, int(id), u.password)) {
     ADD_FAILURE() << "seed refused the password of " << u.name.toStdString();
     return -1;
@@ -52,15 +56,16 @@ qint64 StoreSeed::user(const SeedUser& u) {
 }
 
 SeedBatch StoreSeed::receive(const SeedReceipt& r) {
-  const QVariant maker =
-      r.maker.isNull() ? db_.scalar(QStringLiteral("SELECT 厂商ID FROM 试剂信息表 WHERE 试剂ID = ?"), {r.reagent})
-                       : r.maker;
+  const QVariant maker = r.maker.isNull()
+                             ? db_.scalar(QStringLiteral("SELECT 厂商ID FROM 试剂信息表 WHERE 试剂ID = ?"), {r.reagent})
+                             : r.maker;
   SeedBatch b;
-  b.movement = insert(
-      QStringLiteral("INSERT INTO 试剂变动 (变动标志, 单号, 发票号, 登记日期, 试剂ID, 批号, 有效期, 数量, 单价, 供应商ID, "
-                     "操作者ID, 存放地点, 厂家ID) VALUES ('1', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-      {r.slip.isEmpty() ? first_slip(QStringLiteral("[入]"), r.date) : r.slip, QStringLiteral("NO:") + r.invoice, r.date,
-       r.reagent, r.batch, r.expiry, r.quantity, r.price, r.supplier, r.operator_id, r.place, maker});
+  b.movement =
+      insert(QStringLiteral(
+                 "INSERT INTO 试剂变动 (变动标志, 单号, 发票号, 登记日期, 试剂ID, 批号, 有效期, 数量, 单价, 供应商ID, "
+                 "操作者ID, 存放地点, 厂家ID) VALUES ('1', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {r.slip.isEmpty() ? first_slip(QStringLiteral("[入]"), r.date) : r.slip, QStringLiteral("NO:") + r.invoice,
+              r.date, r.reagent, r.batch, r.expiry, r.quantity, r.price, r.supplier, r.operator_id, r.place, maker});
   if (b.movement < 0) return b;
   b.stock = insert(QStringLiteral("INSERT INTO 库存表 (试剂ID, 批号, 有效期, 数量, 单价, 存放地点, 供应商ID, 入库ID) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -69,21 +74,23 @@ SeedBatch StoreSeed::receive(const SeedReceipt& r) {
 }
 
 qint64 StoreSeed::draw(const QString& kind, const QString& tag, const SeedDraw& d) {
-  const auto batch = db_.query(QStringLiteral("SELECT 试剂ID, 批号, 有效期, 单价, 供应商ID, 存放地点, 厂家ID FROM 试剂变动 "
-                                              "WHERE 变动ID = ? AND 变动标志 = '1'"),
-                               {d.batch});
+  const auto batch =
+      db_.query(QStringLiteral("SELECT 试剂ID, 批号, 有效期, 单价, 供应商ID, 存放地点, 厂家ID FROM 试剂变动 "
+                               "WHERE 变动ID = ? AND 变动标志 = '1'"),
+                {d.batch});
   if (batch.size() != 1) {
     ADD_FAILURE() << "seed: no received batch " << d.batch;
     return -1;
   }
-  const qint64 id = insert(
-      QStringLiteral("INSERT INTO 试剂变动 (变动标志, 单号, 登记日期, 试剂ID, 批号, 有效期, 数量, 单价, 认领部门, 认领人, "
-                     "供应商ID, 操作者ID, 入库ID, 存放地点, 厂家ID, 库存部门ID, 报损原因) "
-                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-      {kind, d.slip.isEmpty() ? first_slip(tag, d.date) : d.slip, d.date, batch.value(0, "试剂ID"),
-       batch.value(0, "批号"), batch.value(0, "有效期"), d.quantity, batch.value(0, "单价"), d.department, d.person,
-       batch.value(0, "供应商ID"), d.operator_id, d.batch, batch.value(0, "存放地点"), batch.value(0, "厂家ID"),
-       d.department_id ? QVariant(d.department_id) : QVariant(), or_null(d.reason)});
+  const qint64 id =
+      insert(QStringLiteral(
+                 "INSERT INTO 试剂变动 (变动标志, 单号, 登记日期, 试剂ID, 批号, 有效期, 数量, 单价, 认领部门, 认领人, "
+                 "供应商ID, 操作者ID, 入库ID, 存放地点, 厂家ID, 库存部门ID, 报损原因) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {kind, d.slip.isEmpty() ? first_slip(tag, d.date) : d.slip, d.date, batch.value(0, "试剂ID"),
+              batch.value(0, "批号"), batch.value(0, "有效期"), d.quantity, batch.value(0, "单价"), d.department,
+              d.person, batch.value(0, "供应商ID"), d.operator_id, d.batch, batch.value(0, "存放地点"),
+              batch.value(0, "厂家ID"), d.department_id ? QVariant(d.department_id) : QVariant(), or_null(d.reason)});
   if (id < 0) return -1;
   const bool drawn =
       db_.exec(QStringLiteral("UPDATE 库存表 SET 数量 = 数量 - ? WHERE 入库ID = ?"), {d.quantity, d.batch}) &&

@@ -25,7 +25,7 @@ struct SeedReagent {
   QString approval{};
   QString barcode{};
   QString in_use = QStringLiteral("1");  // "0": in the catalogue but not in use
-  QVariant lower{}, upper{};  // limits; none when null
+  QVariant lower{}, upper{};             // limits; none when null
 };
 
 struct SeedUser {

@@ -44,6 +44,10 @@ Tree::Tree(QWidget* parent) : QTreeWidget(parent) {
   });
 }
 
+// QTreeWidget's destructor resets the model after this part of the object is gone; the model
+// must not call back into it then.
+Tree::~Tree() { disconnect(model(), nullptr, this, nullptr); }
+
 void Tree::set_pictures(const QList<QIcon>& pictures) { pictures_ = pictures; }
 
 void Tree::ensure_index() const {

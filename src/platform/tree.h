@@ -20,6 +20,7 @@ class Tree : public QTreeWidget {
   static inline const QString kPlaceholderCaption = QStringLiteral("正在读取....");
 
   explicit Tree(QWidget* parent = nullptr);
+  ~Tree() override;
 
   // Pictures that append_item refers to by index.
   void set_pictures(const QList<QIcon>& pictures);

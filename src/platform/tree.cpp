@@ -44,7 +44,9 @@ Tree::Tree(QWidget* parent) : QTreeWidget(parent) {
   });
 }
 
-Tree::~Tree() { model()->disconnect(this); }
+// QTreeWidget's destructor resets the model after this part of the object is gone; the model
+// must not call back into it then.
+Tree::~Tree() { disconnect(model(), nullptr, this, nullptr); }
 
 void Tree::set_pictures(const QList<QIcon>& pictures) { pictures_ = pictures; }
 

@@ -20,8 +20,6 @@ class Tree : public QTreeWidget {
   static inline const QString kPlaceholderCaption = QStringLiteral("正在读取....");
 
   explicit Tree(QWidget* parent = nullptr);
-  // The base class removes the items after this class is gone: its model's signals must no
-  // longer reach this object then.
   ~Tree() override;
 
   // Pictures that append_item refers to by index.

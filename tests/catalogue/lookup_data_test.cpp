@@ -2,6 +2,7 @@
 
 #include "catalogue/lookup_data.h"
 #include "support/fixture.h"
+#include "support/store_seed.h"
 
 using namespace catalogue;
 
@@ -10,8 +11,7 @@ namespace {
 class LookupDataTest : public testing_support::AppFixture {
  protected:
   int value(int category, const QString& text, int order) {
-    return static_cast<int>(db().insert("INSERT INTO 试剂基础设置 (FID, 内容, 序号) VALUES (?, ?, ?)",
-                                        {QString::number(category), text, order}));
+    return static_cast<int>(testing_support::StoreSeed(db()).lookup(category, text, order));
   }
   QStringList texts(int category) {
     QStringList out;

@@ -14,6 +14,7 @@
 #include "platform/grid.h"
 #include "platform/tree.h"
 #include "support/fixture.h"
+#include "support/store_seed.h"
 
 using namespace catalogue;
 
@@ -61,8 +62,7 @@ class LookupWindowTest : public testing_support::AppFixture {
     return out;
   }
   int value(int category, const QString& text, int order) {
-    return static_cast<int>(db().insert("INSERT INTO 试剂基础设置 (FID, 内容, 序号) VALUES (?, ?, ?)",
-                                        {QString::number(category), text, order}));
+    return static_cast<int>(testing_support::StoreSeed(db()).lookup(category, text, order));
   }
   QStringList grid_texts(LookupFieldWindow& w) {
     QStringList out;
@@ -126,6 +126,7 @@ TEST_F(LookupWindowTest, OpeningIsRefusedWithoutTheRight) {
   desktop->modal_handlers.push_back([](QDialog&) {});
   EXPECT_FALSE(open_lookup_field_window(&opener, kStoragePlaces, kLookupOpenerReagentEditor));
   EXPECT_EQ(desktop->modal_handlers.size(), 1u);
+  desktop->modal_handlers.clear();  // the sentinel: no window may take it
   EXPECT_EQ(catalogue_values().lookup_category, 2);
   EXPECT_TRUE(catalogue_values().lookup_opener.isEmpty());
   ASSERT_EQ(desktop->messages.size(), 1u);

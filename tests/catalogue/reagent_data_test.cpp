@@ -212,7 +212,9 @@ TEST_F(ReagentDataTest, BulkLimitsChangeTheListedGroupInOneTransaction) {
     for (qint64 id : chemistry) EXPECT_EQ(limits(id), c.expected) << c.value;
     EXPECT_EQ(limits(immunology), (std::pair<double, double>{0, 0}));
     EXPECT_EQ(log_items().size(), logs_before + (c.ok ? 1 : 0));
-    if (c.ok) EXPECT_EQ(log_items().last(), "试剂编辑|" + c.log);
+    if (c.ok) {
+      EXPECT_EQ(log_items().last(), "试剂编辑|" + c.log);
+    }
   }
 
   // A reagent deleted meanwhile is reported, the others are set.

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <memory>
 
+#include "catalogue/lookup_data.h"
 #include "catalogue/reagent_data.h"
 #include "catalogue/reagent_editor_window.h"
 #include "platform/combo.h"
@@ -15,6 +16,7 @@
 #include "platform/pinyin.h"
 #include "platform/tree.h"
 #include "support/fixture.h"
+#include "support/store_seed.h"
 
 namespace reagent_tests {
 
@@ -22,9 +24,12 @@ class ReagentEditorFixture : public testing_support::AppFixture {
  protected:
   void SetUp() override {
     AppFixture::SetUp();
-    db().exec("INSERT INTO 试剂基础设置 (FID, 内容, 序号) VALUES ('3', '生化', 10), ('3', '免疫', 11), "
-              "('4', '盒', 12), ('4', '瓶', 13)");
-    roche = db().insert("INSERT INTO 厂商 (名称, 拼音代码, 停用) VALUES ('罗氏', 'LS', '使用中')");
+    testing_support::StoreSeed seed(db());
+    seed.lookup(catalogue::kReagentGroups, "生化", 10);
+    seed.lookup(catalogue::kReagentGroups, "免疫", 11);
+    seed.lookup(catalogue::kUnits, "盒", 12);
+    seed.lookup(catalogue::kUnits, "瓶", 13);
+    roche = seed.manufacturer("罗氏", "LS");
   }
 
   std::unique_ptr<catalogue::ReagentEditorWindow> open_editor() {

@@ -70,7 +70,7 @@ TEST_F(ReagentEditorWindowTest, NewUserAddsThreeReagentsInTwoGroupsFindsAndCopie
   EXPECT_EQ(w->树型框_试剂信息->item_caption(0), "全部试剂[3]");
   EXPECT_EQ(w->树型框_试剂信息->item_caption(tree_item(*w, "生化")), "生化[2]");
   QSet<QString> barcodes;
-  for (const QString& name : {"总蛋白", "白蛋白", "乙肝表面抗原"}) {
+  for (const char* name : {"总蛋白", "白蛋白", "乙肝表面抗原"}) {
     const QString code = column(id_of(name), "条形码");
     EXPECT_TRUE(code.startsWith("9625168") && platform::is_valid_ean13(code)) << code.toStdString();
     barcodes.insert(code);
@@ -259,7 +259,7 @@ TEST_F(ReagentEditorWindowTest, GroupLimitsAreSetInOneGo) {
 TEST_F(ReagentEditorWindowTest, AdministratorGivesAGroupBarcodesInBatch) {
   db().exec("UPDATE 用户名称及权限 SET 密码 = ? WHERE ID = 1", {platform::hash_password("pw")});
   std::vector<qint64> chemistry;
-  for (const QString& name : {"A试剂", "B试剂", "C试剂"}) chemistry.push_back(seed(name, "生化", "1234"));
+  for (const char* name : {"A试剂", "B试剂", "C试剂"}) chemistry.push_back(seed(name, "生化", "1234"));
   const qint64 other = seed("D试剂", "免疫", "1234");
   auto w = open_editor();
 

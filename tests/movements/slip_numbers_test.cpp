@@ -42,7 +42,9 @@ TEST(SlipNumberForm, OnlyTheStandardSpellingOfItsKindIsRead) {
   for (const Case& c : cases) {
     const auto slip = movements::parse_slip_number(c.kind, c.text);
     EXPECT_EQ(slip.has_value(), c.standard) << c.text.toStdString();
-    if (slip && c.standard) EXPECT_EQ(slip->serial, c.serial) << c.text.toStdString();
+    if (slip && c.standard) {
+      EXPECT_EQ(slip->serial, c.serial) << c.text.toStdString();
+    }
   }
   EXPECT_EQ(movements::format_slip_number(MovementKind::Receiving, QDate(2017, 1, 5), 9), "[入]20170105-009");
   EXPECT_EQ(movements::format_slip_number(MovementKind::Loss, QDate(2017, 1, 5), 1000), "[报]20170105-1000");

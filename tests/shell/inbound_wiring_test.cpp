@@ -15,6 +15,7 @@
 #include "receiving/inbound_page.h"
 #include "shell/main_window.h"
 #include "support/fake_frame.h"
+#include "support/store_seed.h"
 #include "support/fixture.h"
 
 using namespace catalogue;
@@ -26,8 +27,9 @@ class LookupReceivingTest : public testing_support::AppFixture {
   void SetUp() override {
     AppFixture::SetUp();
     catalogue_values() = CatalogueValues{};
-    db().exec("INSERT INTO 试剂基础设置 (FID, 内容, 序号) VALUES ('5', '冷藏柜', 1)");
-    db().exec("INSERT INTO 供应商 (名称, 停用) VALUES ('甲公司', '使用中')");
+    testing_support::StoreSeed seed(db());
+    seed.lookup(kStoragePlaces, "冷藏柜", 1);
+    seed.supplier("甲公司");
     frame = std::make_unique<testing_support::FakeFrame>(db());
     page = new receiving::InboundPage(*frame, &frame->window());
     shell::wire_inbound_page(*page, frame->window());

@@ -286,7 +286,9 @@ TEST_F(MainWindowTest, MinimiseAndOpenFromTheTrayMenu) {
   EXPECT_FALSE(window->isMaximized());
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(state(), "原始");
-  if (window->tray_icon()) EXPECT_TRUE(window->tray_icon()->isVisible());
+  if (window->tray_icon()) {
+    EXPECT_TRUE(window->tray_icon()->isVisible());
+  }
 }
 
 TEST_F(MainWindowTest, CloseButtonTrayItemAndWindowCloseOpenTheExitDialog) {

@@ -17,9 +17,7 @@
 #include "platform/cipher.h"
 #include "platform/ini_file.h"
 #include "support/fixture.h"
-
-// Readable texts in failure reports.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+#include "support/store_seed.h"
 
 namespace testing_support {
 
@@ -67,11 +65,9 @@ class ShellFixture : public AppFixture {
   // A user row; the password is stored as a hash unless a stored value is given.
   int add_user(const QString& name, const QString& level, const QString& password, int department_id = 0,
                const QString& department = {}) {
-    const qint64 id = db().insert(
-        QStringLiteral("INSERT INTO 用户名称及权限 (用户, 密码, 权限, 权限级别, 工作部门, 工作部门ID) VALUES (?, '', ?, ?, ?, ?)"),
-        {name, QString(33, QLatin1Char('1')), level, department, department_id});
+    const qint64 id = StoreSeed(db()).user(
+        {.name = name, .password = password, .level = level, .department = department, .department_id = department_id});
     EXPECT_GT(id, 0);
-    if (!password.isEmpty()) EXPECT_TRUE(core::store_user_password(db(), int(id), password));
     return int(id);
   }
 

@@ -1,6 +1,18 @@
 #include "support/scripted_desktop.h"
 
+#include <gtest/gtest.h>
+
 namespace testing_support {
+
+ScriptedDesktop::~ScriptedDesktop() {
+  const auto unused = [](const char* what, size_t n) {
+    if (n) ADD_FAILURE() << n << " scripted " << what << " never asked for";
+  };
+  unused("message answer(s)", message_answers.size());
+  unused("input answer(s)", input_answers.size());
+  unused("file answer(s)", file_answers.size());
+  unused("modal window handler(s)", modal_handlers.size());
+}
 
 int ScriptedDesktop::message(const QString& text, int flags, const QString& title, QWidget*) {
   messages.push_back({text, title, flags});

@@ -1,5 +1,7 @@
 #pragma once
 // A Desktop for tests: records every message and answers from a script, never blocks.
+// Answers scripted but never asked for fail the test when the desktop is replaced or destroyed:
+// a script that outlives its dialogs tests a path the code did not take.
 #include <QDateTime>
 #include <QDialog>
 #include <deque>
@@ -18,6 +20,8 @@ struct ShownMessage {
 
 class ScriptedDesktop final : public platform::Desktop {
  public:
+  ~ScriptedDesktop() override;
+
   std::vector<ShownMessage> messages;
   std::deque<int> message_answers;  // default: the first button (OK or Yes)
   std::deque<std::optional<QString>> input_answers;  // default: cancelled

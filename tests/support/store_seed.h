@@ -1,13 +1,104 @@
 #pragma once
-// A small store: makers, suppliers, storage places, units and reagents, written with plain SQL.
+// A stocked store for tests, written with plain SQL as the program's own saves would leave it:
+// partners, lookup values, reagents, users, receipts with their stock rows, issues and losses.
+// StoreSeed builds any store; seed_store() is the small standard one the receiving tests share.
 #include <gtest/gtest.h>
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 
 #include "platform/database.h"
 
-namespace receiving_test {
+namespace testing_support {
+
+// The scripted desktop's day, the default date of every movement.
+inline const QDate kSeedDay(2017, 3, 11);
+
+struct SeedReagent {
+  QString name{};
+  QString pinyin{};  // empty: made from the name
+  QString spec{};
+  QString unit = QStringLiteral("盒");
+  QString group = QStringLiteral("生化");
+  QVariant maker{};  // 厂商ID; none when null
+  QString approval{};
+  QString barcode{};
+  QString in_use = QStringLiteral("1");  // "0": in the catalogue but not in use
+  QVariant lower{}, upper{};             // limits; none when null
+};
+
+struct SeedUser {
+  QString name{};
+  QString password{};  // stored as the login stores it; empty: none
+  QString level = QStringLiteral("超级用户");
+  QString permissions = QString(33, QLatin1Char('1'));
+  QString department{};
+  int department_id = 0;
+};
+
+struct SeedReceipt {
+  qint64 reagent = 0;
+  qint64 supplier = 0;
+  QString slip{};  // empty: the day's first receiving slip
+  QDate date = kSeedDay;
+  QString batch{};
+  QDate expiry{};
+  double quantity = 1;
+  double price = 0;
+  QString place{};
+  QVariant maker{};  // 厂家ID; null: the reagent's manufacturer
+  qint64 operator_id = 1;
+  QString invoice{};
+};
+
+// A received batch: its movement and its stock row.
+struct SeedBatch {
+  qint64 movement = -1;
+  qint64 stock = -1;
+};
+
+// An issue or a loss drawn on a received batch.
+struct SeedDraw {
+  qint64 batch = 0;  // the receiving movement's 变动ID
+  double quantity = 1;
+  QString slip{};  // empty: the day's first slip of the kind
+  QDate date = kSeedDay;
+  QString department{};
+  qint64 department_id = 0;  // issues: the department's lookup key
+  QString person{};
+  QString reason{};  // losses
+  qint64 operator_id = 1;
+};
+
+// Each call writes its rows at once and returns the new key, -1 (and a test failure) when the
+// database refuses them.
+class StoreSeed {
+ public:
+  explicit StoreSeed(platform::Database& db) : db_(db) {}
+
+  qint64 manufacturer(const QString& name, const QString& pinyin = {}, const QString& state = QStringLiteral("使用中"));
+  qint64 supplier(const QString& name, const QString& pinyin = {}, const QString& state = QStringLiteral("使用中"));
+  // category: 1 department, 2 person, 3 group, 4 unit, 5 storage place.
+  qint64 lookup(int category, const QString& text, int order);
+  qint64 reagent(const SeedReagent& r);
+  qint64 user(const SeedUser& u);
+  SeedBatch receive(const SeedReceipt& r);
+  // Both write the movement and draw the batch's stock row down, deleting it when used up.
+  qint64 issue(const SeedDraw& d);
+  qint64 loss(const SeedDraw& d);
+
+  // The batch's stock now; -1 when its row is gone.
+  double stock_of(qint64 batch) const;
+
+ private:
+  qint64 insert(const QString& sql, const QVariantList& params);
+  qint64 draw(const QString& kind, const QString& tag, const SeedDraw& d);
+
+  platform::Database& db_;
+};
+
+// ---- the standard store ----
 
 // Supplier keys; listed by name descending: 甲 (1), 乙 (2); 丙 (3) is disabled.
 constexpr int kSupplierJia = 1;
@@ -25,24 +116,11 @@ inline void exec_ok(platform::Database& db, const QString& sql, const QVariantLi
   ASSERT_TRUE(db.exec(sql, params)) << sql.toStdString() << " : " << db.last_error().toStdString();
 }
 
-inline void seed_store(platform::Database& db) {
-  exec_ok(db, "INSERT INTO 厂商 (厂商ID, 名称, 停用) VALUES (1, '科华生物', '使用中')");
-  exec_ok(db, "INSERT INTO 供应商 (供应商ID, 名称, 停用) VALUES (1, '甲公司', '使用中'), (2, '乙公司', '使用中'), "
-              "(3, '丙公司', '已停用')");
-  // Storage places (category 5) in display order: 冷藏柜2 comes before 冷藏柜, so a prefix pick of
-  // 冷藏柜 would land on the wrong one.
-  exec_ok(db, "INSERT INTO 试剂基础设置 (FID, 内容, 序号) VALUES ('5', '常温柜', 1), ('5', '冷藏柜2', 2), "
-              "('5', '冷藏柜', 3), ('4', '盒', 1), ('4', '瓶', 2)");
-  exec_ok(db,
-          "INSERT INTO 试剂信息表 (试剂ID, 试剂名称, 拼音代码, 规格, 单位, 组别, 厂商ID, 批准文号, 条形码, 停用) VALUES "
-          "(1, '乙肝表面抗原', 'YGBMKY', '48人份', '盒', '免疫', 1, '国药准字S1', '9625168000011', '1'), "
-          "(2, '丙肝抗体', 'BGKT', '96人份', '盒', '免疫', 1, '国药准字S2', '9625168000028', '1'), "
-          "(3, '血糖试剂', 'XTSJ', '500ml', '瓶', '生化', 1, '国药准字S3', '9625168000035', '1'), "
-          "(4, '停用试剂', 'TYSJ', '1ml', '盒', '生化', 1, '', '9625168000042', '0'), "
-          "(5, 'HIV抗体', 'HIVKT', '20人份', '盒', '免疫', NULL, '', '6901234567892', '1')");
-}
+// One maker (科华生物), the suppliers and reagents above, storage places 常温柜, 冷藏柜2, 冷藏柜 in
+// that display order (a prefix pick of 冷藏柜 would land on 冷藏柜2) and the units 盒, 瓶.
+void seed_store(platform::Database& db);
 
-// A receiving movement as an earlier save would have left it.
+// A bare receiving-kind movement row (no stock row), as the slip-number and search rules read it.
 inline void add_receipt(platform::Database& db, const QString& slip, const QDate& date, int reagent, int supplier,
                         double price, const QString& place, const QString& kind = "1") {
   exec_ok(db,
@@ -51,4 +129,9 @@ inline void add_receipt(platform::Database& db, const QString& slip, const QDate
           {kind, slip, date, reagent, price, supplier, place});
 }
 
+}  // namespace testing_support
+
+// The receiving tests' earlier name for the same store.
+namespace receiving_test {
+using namespace testing_support;
 }  // namespace receiving_test

@@ -32,6 +32,7 @@ TEST_F(PasswordWindowTest, TheAdministratorIsSentToTheUsersWindow) {
   desktop->modal_handlers.push_back([&](QDialog&) { opened = true; });
   open_password_change_window(nullptr);
   EXPECT_FALSE(opened);
+  desktop->modal_handlers.clear();  // it stood ready for a window that must not open
   ASSERT_EQ(desktop->messages.size(), 1u);
   EXPECT_EQ(desktop->messages[0].text, "你是管理员,请到软件设置中的用户管理中修改密码!");
   EXPECT_EQ(desktop->messages[0].title, "禾檀软件友情提示");

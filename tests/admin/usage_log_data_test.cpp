@@ -44,13 +44,13 @@ TEST_F(UsageLogDataTest, TreeLevelsAndRowsFollowTheReadersScope) {
     LogScope scope;
     QStringList rows;
   } cases[] = {
-      {{"入库操作"}, all, {"李四@01 08", "张三@01 09", "张三@02 08"}},
+      {{"入库操作", false, {}}, all, {"李四@01 08", "张三@01 09", "张三@02 08"}},
       {{"入库操作", true, "张三"}, all, {"张三@01 09", "张三@02 08"}},
-      {{"入库操作"}, li, {"李四@01 08"}},
-      {{"登陆系统"}, li, {"李四@03 08"}},
+      {{"入库操作", false, {}}, li, {"李四@01 08"}},
+      {{"登陆系统", false, {}}, li, {"李四@03 08"}},
       // Another user's node is never shown to a user outside the administrator.
       {{"入库操作", true, "张三"}, li, {}},
-      {{"没有的类别"}, all, {}},
+      {{"没有的类别", false, {}}, all, {}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(page_texts(c.filter, c.scope), c.rows) << c.filter.category.toStdString() << c.filter.user.toStdString();
@@ -59,7 +59,7 @@ TEST_F(UsageLogDataTest, TreeLevelsAndRowsFollowTheReadersScope) {
 TEST_F(UsageLogDataTest, PagesFollowEachOtherWithoutLosingOrRepeatingRowsOfTheSameSecond) {
   for (int i = 0; i < 7; ++i) row("批量", "张三", i < 5 ? "2017-03-05 10:00:00" : "2017-03-04 10:00:00", QString::number(i));
   std::vector<QString> seen;
-  const LogFilter filter{"批量"};
+  const LogFilter filter{"批量", false, {}};
   LogCursor cursor;
   const LogCursor* after = nullptr;
   for (int guard = 0; guard < 10; ++guard) {
@@ -74,15 +74,15 @@ TEST_F(UsageLogDataTest, PagesFollowEachOtherWithoutLosingOrRepeatingRowsOfTheSa
 
 TEST_F(UsageLogDataTest, DeletionsRemoveTheirRowsAndLogThemselves) {
   EXPECT_TRUE(delete_log_user(db(), "入库操作", "张三").ok());
-  EXPECT_EQ(page_texts({"入库操作"}, {}), QStringList{"李四@01 08"});
-  EXPECT_EQ(page_texts({"登陆系统"}, {}).size(), 2);  // other categories keep their rows
+  EXPECT_EQ(page_texts({"入库操作", false, {}}, {}), QStringList{"李四@01 08"});
+  EXPECT_EQ(page_texts({"登陆系统", false, {}}, {}).size(), 2);  // other categories keep their rows
   EXPECT_EQ(log_items().last(), "软件设置|将操作用户为[张三]的操作信息删除");
 
   EXPECT_TRUE(delete_log_category(db(), "登陆系统").ok());
-  EXPECT_TRUE(page_texts({"登陆系统"}, {}).isEmpty());
+  EXPECT_TRUE(page_texts({"登陆系统", false, {}}, {}).isEmpty());
   EXPECT_EQ(log_items().last(), "软件设置|将操作类别为[登陆系统]的操作信息删除");
 
-  const std::vector<LogRow> left = read_log_page(db(), {"入库操作"}, {}, nullptr, 10);
+  const std::vector<LogRow> left = read_log_page(db(), {"入库操作", false, {}}, {}, nullptr, 10);
   ASSERT_EQ(left.size(), 1u);
   EXPECT_TRUE(delete_log_row(db(), left[0].id, "事项").ok());
   EXPECT_EQ(log_items().last(), "软件设置|将日志名为[事项]的操作信息删除");

@@ -94,7 +94,9 @@ TEST(PartnerAndLookupChecks, RefusalsOfAddAndModify) {
   };
   for (const Case& c : cases) {
     ASSERT_EQ(c.got.has_value(), c.expected.has_value()) << c.what;
-    if (c.got) EXPECT_EQ(*c.got, *c.expected) << c.what << ": " << c.got->text.toStdString();
+    if (c.got) {
+      EXPECT_EQ(*c.got, *c.expected) << c.what << ": " << c.got->text.toStdString();
+    }
   }
 }
 

@@ -79,7 +79,9 @@ TEST_F(InstallationTest, ADamagedInstallIniBesideADatabaseRefusesTheStartAndChan
     EXPECT_TRUE(check.message.contains("软件不能启动"));
     EXPECT_EQ(files_in_run_directory(), files_before);
     EXPECT_EQ(bytes_of(core::database_path()), database);
-    if (c.content) EXPECT_EQ(bytes_of(core::install_ini_path()), *c.content);
+    if (c.content) {
+      EXPECT_EQ(bytes_of(core::install_ini_path()), *c.content);
+    }
   }
 }
 

@@ -37,7 +37,9 @@ TEST_F(OperationLogTest, ValuesAreNeverShortenedAndLongerOnesLoseTheRow) {
     const auto result = core::write_operation_log(db(), "LAB-PC", c.user, QDateTime(QDate(2017, 3, 11), QTime(8, 0)),
                                                   c.category, c.text);
     EXPECT_EQ(result.ok(), c.written) << c.what;
-    if (!c.written) EXPECT_EQ(result.status, platform::WriteStatus::TooLong) << c.what;
+    if (!c.written) {
+      EXPECT_EQ(result.status, platform::WriteStatus::TooLong) << c.what;
+    }
     const auto rs = db().query("SELECT ID, 用户名, 操作类别, 操作事项 FROM 用户操作信息");
     ASSERT_EQ(rs.size(), c.written ? 1 : 0) << c.what;
     if (c.written) {

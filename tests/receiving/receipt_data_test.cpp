@@ -223,7 +223,9 @@ TEST_F(ReceiptDataTest, TextsLongerThanTheirColumnsAreRefused) {
     receiving::ReceiptLine l = line();
     c.change(l);
     EXPECT_EQ(receiving::receipt_texts_fit(l), c.fits) << c.what;
-    if (!c.fits) EXPECT_EQ(receiving::save_receipt(db(), l, "x").status, platform::WriteStatus::TooLong) << c.what;
+    if (!c.fits) {
+      EXPECT_EQ(receiving::save_receipt(db(), l, "x").status, platform::WriteStatus::TooLong) << c.what;
+    }
   }
   EXPECT_EQ(count("试剂变动"), 0);
   EXPECT_EQ(count("用户操作信息"), 0);

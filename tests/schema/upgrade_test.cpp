@@ -62,7 +62,9 @@ TEST_F(SchemaUpgradeTest, FailedStepLeavesTheVersionAndTheWindowStillOpens) {
   // A database of an older layout lacks a table an index needs: the step fails as a whole.
   ASSERT_TRUE(db().exec(QStringLiteral("DROP TABLE 记录点名称")));
   for (const schema::Index& i : schema::indexes())
-    if (i.since > 1) ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX IF EXISTS ") + QString::fromUtf8(i.name)));
+    if (i.since > 1) {
+      ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX IF EXISTS ") + QString::fromUtf8(i.name)));
+    }
   ASSERT_TRUE(db().exec(QStringLiteral("PRAGMA user_version = 1")));
 
   platform::Database window_db;

@@ -1,6 +1,8 @@
 // Moving through entry fields by a table of key hops, the field highlight and the busy cursor.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QApplication>
 #include <QLineEdit>
 
@@ -48,7 +50,9 @@ TEST_F(KeyHopsTest, KeysMoveAlongTheTableAndLeaveOthersAlone) {
   for (const Case& c : cases) {
     arrived.clear();
     EXPECT_EQ(hops.handle_key(c.field, c.key), c.handled) << c.field->metaObject()->className() << " " << c.key;
-    EXPECT_EQ(arrived, c.target ? QList<QWidget*>{c.target} : QList<QWidget*>{}) << c.key;
+    // Compared as a vector: Qt's own comparison of two empty pointer lists hands memcmp a null.
+    const std::vector<QWidget*> expected = c.target ? std::vector<QWidget*>{c.target} : std::vector<QWidget*>{};
+    EXPECT_EQ(std::vector<QWidget*>(arrived.begin(), arrived.end()), expected) << c.key;
   }
   EXPECT_EQ(tidied, 2);  // only on the way forward
   hops.set_combo_enter_stays(true);

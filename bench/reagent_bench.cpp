@@ -330,6 +330,11 @@ void register_all() {
   add("4 catalogue: listing all reagents [data function]", [](benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(catalogue::list_reagents(store().db, catalogue::ReagentListQuery{}));
   });
+  add("4 catalogue: one search over all reagents [data function]", [](benchmark::State& state) {
+    catalogue::ReagentListQuery query;
+    query.text = catalogue::reagent_text_condition(store().name_part);
+    for (auto _ : state) benchmark::DoNotOptimize(catalogue::list_reagents(store().db, query));
+  });
 
   // The grid alone, filled the way the catalogue fills it: texts, a check box and a colour per
   // row, one alignment over all; then shown.
@@ -442,8 +447,9 @@ void register_all() {
   add("4 catalogue: listing all reagents", [](benchmark::State& state) {
     catalogue::ReagentEditorWindow& w = catalogue_window();
     for (auto _ : state) {
-      w.树型框_试剂信息->set_current_item(1);  // a group, so that the root is a change again
+      // A group first, so that the root is a change again; its own listing is not counted.
       state.PauseTiming();
+      w.树型框_试剂信息->set_current_item(1);
       settle();
       state.ResumeTiming();
       list_all_reagents(w);

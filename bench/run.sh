@@ -48,8 +48,8 @@ for i in range(1, runs + 1):
 ctx = data["context"]
 runs_text = "medians of 5 repetitions" if runs == 1 else f"best of {runs} runs, each the median of 5 repetitions"
 print(f'{ctx["date"][:10]}, {ctx["num_cpus"]} cores, load average {" / ".join(loads)} at the start, {runs_text}')
-print(f'| {"operation":<56} | {"median":>9} | {"floor":>9} | {"ratio":>6} | note')
-print(f'|{"-" * 58}|{"-" * 11}|{"-" * 11}|{"-" * 8}|------')
+print(f'| {"operation":<58} | {"median":>9} | {"floor":>9} | {"ratio":>6} | note')
+print(f'|{"-" * 60}|{"-" * 11}|{"-" * 11}|{"-" * 8}|------')
 for name, ms in medians.items():
     if name.endswith(" [floor]"):
         continue
@@ -58,5 +58,5 @@ for name, ms in medians.items():
     floor_text = f"{floor:.2f} ms" if floor is not None else "-"
     ratio = f"{ms / floor:.1f}x" if floor else "-"
     median = "-" if "MB" in counters[name] else f"{ms:.2f} ms"  # a memory figure, not a time
-    print(f"| {name:<56} | {median:>9} | {floor_text:>9} | {ratio:>6} | {note}")
+    print(f"| {name:<58} | {median:>9} | {floor_text:>9} | {ratio:>6} | {note}")
 PY

@@ -2,9 +2,12 @@
 # Builds the benchmarks in release mode, generates the ten-year store when it is missing
 # (about a minute, kept outside the repository) and prints one table: operation, median,
 # floor, ratio. Extra arguments go to the benchmark binary (e.g. --benchmark_filter=catalogue).
+# REAGENT_BENCH_RUNS=n runs the whole set n times and keeps each operation's best median: on a
+# shared machine the best run is the one least disturbed by others.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 data="${REAGENT_BENCH_DATA:-${XDG_CACHE_HOME:-$HOME/.cache}/reagent-store-bench/v1}"
+runs="${REAGENT_BENCH_RUNS:-1}"
 export CCACHE_BASEDIR="$PWD"
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-bench -j"$(nproc)" --target bench_generate reagent_bench
@@ -13,31 +16,40 @@ if [[ ! -f "$data/date/ljsjk.db" ]]; then
   echo "generating the store in $data ..."
   ./build-bench/bench/bench_generate "$data"
 fi
-out="$(mktemp)"
-trap 'rm -f "$out"' EXIT
-log="$(mktemp)"
-trap 'rm -f "$out" "$log"' EXIT
-if ! QT_QPA_PLATFORM=offscreen ./build-bench/bench/reagent_bench --data="$data" --benchmark_repetitions=5 \
-  --benchmark_report_aggregates_only=true --benchmark_out="$out" --benchmark_out_format=json "$@" >"$log" 2>&1; then
-  cat "$log"
-  exit 1
-fi
-python3 - "$out" <<'PY'
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+for ((i = 1; i <= runs; i++)); do
+  cut -d' ' -f1-3 /proc/loadavg >"$work/load-$i"
+  if ! QT_QPA_PLATFORM=offscreen ./build-bench/bench/reagent_bench --data="$data" --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true --benchmark_out="$work/run-$i.json" --benchmark_out_format=json "$@" \
+    >"$work/log" 2>&1; then
+    cat "$work/log"
+    exit 1
+  fi
+done
+python3 - "$work" "$runs" <<'PY'
 import json, sys
-runs = json.load(open(sys.argv[1]))
-medians, counters = {}, {}
-for b in runs["benchmarks"]:
-    if b.get("aggregate_name") != "median":
-        continue
-    name = b["run_name"].removesuffix("/real_time").removesuffix("/iterations:1")
-    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
-    medians[name] = b["real_time"] * scale
-    extra = {k: v for k, v in b.items() if k in ("rows", "MB")}
-    counters[name] = extra
-ctx = runs["context"]
-print(f'{ctx["date"][:10]}, {ctx["num_cpus"]} cores, medians of 5 runs')
-print(f'| {"operation":<52} | {"median":>9} | {"floor":>9} | {"ratio":>6} | note')
-print(f'|{"-" * 54}|{"-" * 11}|{"-" * 11}|{"-" * 8}|------')
+work, runs = sys.argv[1], int(sys.argv[2])
+medians, counters, loads = {}, {}, []
+for i in range(1, runs + 1):
+    data = json.load(open(f"{work}/run-{i}.json"))
+    loads.append(open(f"{work}/load-{i}").read().split()[0])
+    for b in data["benchmarks"]:
+        if b.get("aggregate_name") != "median":
+            continue
+        name = b["run_name"].removesuffix("/real_time").removesuffix("/iterations:1")
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+        ms = b["real_time"] * scale
+        extra = {k: v for k, v in b.items() if k in ("rows", "MB")}
+        if name in medians:  # keep the better of two runs: the faster, or the smaller memory figure
+            if ("MB" in extra and extra["MB"] >= counters[name]["MB"]) or ("MB" not in extra and ms >= medians[name]):
+                continue
+        medians[name], counters[name] = ms, extra
+ctx = data["context"]
+runs_text = "medians of 5 repetitions" if runs == 1 else f"best of {runs} runs, each the median of 5 repetitions"
+print(f'{ctx["date"][:10]}, {ctx["num_cpus"]} cores, load average {" / ".join(loads)} at the start, {runs_text}')
+print(f'| {"operation":<58} | {"median":>9} | {"floor":>9} | {"ratio":>6} | note')
+print(f'|{"-" * 60}|{"-" * 11}|{"-" * 11}|{"-" * 8}|------')
 for name, ms in medians.items():
     if name.endswith(" [floor]"):
         continue
@@ -46,5 +58,5 @@ for name, ms in medians.items():
     floor_text = f"{floor:.2f} ms" if floor is not None else "-"
     ratio = f"{ms / floor:.1f}x" if floor else "-"
     median = "-" if "MB" in counters[name] else f"{ms:.2f} ms"  # a memory figure, not a time
-    print(f"| {name:<52} | {median:>9} | {floor_text:>9} | {ratio:>6} | {note}")
+    print(f"| {name:<58} | {median:>9} | {floor_text:>9} | {ratio:>6} | {note}")
 PY

@@ -20,38 +20,38 @@ const QString kReagentFrom =
 
 QString text_of(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
-Reagent reagent_from_values(const QVector<QVariant>& v) {
+Reagent reagent_from_row(const platform::Row& v) {
   Reagent r;
-  r.id = v.value(0).toLongLong();
-  r.name = text_of(v.value(1));
-  r.pinyin = text_of(v.value(2));
-  r.spec = text_of(v.value(3));
-  r.unit = text_of(v.value(4));
-  r.group = text_of(v.value(5));
-  r.maker_id = v.value(6).toLongLong();
-  r.approval_number = text_of(v.value(7));
-  r.barcode = text_of(v.value(8));
-  r.status = text_of(v.value(9));
-  r.lower_limit = v.value(10).toDouble();
-  r.upper_limit = v.value(11).toDouble();
-  r.tests = v.value(12).toLongLong();
-  r.label_print = text_of(v.value(13));
-  r.certificate_path = text_of(v.value(14));
-  r.form_path = text_of(v.value(15));
-  const QDate expiry = platform::date_from_sql(v.value(16));
-  if (expiry.isValid()) r.certificate_expiry = expiry;
-  r.registration_number = text_of(v.value(17));
-  r.tender_code = text_of(v.value(18));
-  r.maker_name = text_of(v.value(19));
+  r.id = v.integer(0);
+  r.name = v.text(1);
+  r.pinyin = v.text(2);
+  r.spec = v.text(3);
+  r.unit = v.text(4);
+  r.group = v.text(5);
+  r.maker_id = v.integer(6);
+  r.approval_number = v.text(7);
+  r.barcode = v.text(8);
+  r.status = v.text(9);
+  r.lower_limit = v.number(10);
+  r.upper_limit = v.number(11);
+  r.tests = v.integer(12);
+  r.label_print = v.text(13);
+  r.certificate_path = v.text(14);
+  r.form_path = v.text(15);
+  if (!v.is_null(16)) {
+    const QDate expiry = platform::date_from_sql(v.text(16));
+    if (expiry.isValid()) r.certificate_expiry = expiry;
+  }
+  r.registration_number = v.text(17);
+  r.tender_code = v.text(18);
+  r.maker_name = v.text(19);
   return r;
 }
 
+// Lists run to thousands of rows: read in place, no QVariant per value.
 std::vector<Reagent> read_reagents(const Database& db, const QString& sql, const QVariantList& params) {
-  std::vector<Reagent> rows;
-  db.for_each(sql, params, [&rows](const QVector<QVariant>& v) { rows.push_back(reagent_from_values(v)); });
-  return rows;
+  return db.rows_of<Reagent>(sql, params, reagent_from_row);
 }
-
 
 QVariant expiry_value(const std::optional<QDate>& d) {
   return d && d->isValid() ? QVariant(platform::sql_date(*d)) : QVariant();

@@ -13,6 +13,7 @@
 #include <QtDebug>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 
 namespace platform {
 
@@ -78,6 +79,74 @@ QVariant ResultSet::value(int row, int column) const {
 
 QVariant ResultSet::value(int row, const QString& column) const { return value(row, column_index(column)); }
 
+// ---- Rows read in place -------------------------------------------------------------------
+// The SQLite reads give what the QSQLITE driver gives for the same value: INTEGER a qint64,
+// REAL a double, TEXT a QString, BLOB a QByteArray, NULL a null QString.
+
+namespace {
+// The stored UTF-8 decoded once by Qt: cheaper than SQLite's own UTF-16 copy.
+QString sqlite_text(sqlite3_stmt* stmt, int column) {
+  const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt, column));
+}
+}  // namespace
+
+bool Row::is_null(int column) const {
+  if (column < 0 || column >= size_) return true;
+  if (stmt_) return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+  const QVariant& v = (*values_)[column];
+  return v.isNull() || (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isNull());
+}
+
+QVariant Row::value(int column) const {
+  if (column < 0 || column >= size_) return {};
+  if (!stmt_) return (*values_)[column];
+  switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt_, column)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, column));
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+      return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, column)),
+                                 sqlite3_column_bytes(stmt_, column)));
+    default: return QVariant(sqlite_text(stmt_, column));
+  }
+}
+
+QString Row::text(int column) const {
+  if (stmt_ && column >= 0 && column < size_) {
+    switch (sqlite3_column_type(stmt_, column)) {
+      case SQLITE_TEXT: return sqlite_text(stmt_, column);
+      case SQLITE_INTEGER: return QString::number(qint64(sqlite3_column_int64(stmt_, column)));
+      case SQLITE_NULL: return QString();
+      default: break;
+    }
+  }
+  return value(column).toString();
+}
+
+qint64 Row::integer(int column) const {
+  if (stmt_ && column >= 0 && column < size_) {
+    switch (sqlite3_column_type(stmt_, column)) {
+      case SQLITE_INTEGER: return sqlite3_column_int64(stmt_, column);
+      case SQLITE_NULL: return 0;
+      default: break;
+    }
+  }
+  return value(column).toLongLong();
+}
+
+double Row::number(int column) const {
+  if (stmt_ && column >= 0 && column < size_) {
+    switch (sqlite3_column_type(stmt_, column)) {
+      case SQLITE_FLOAT: return sqlite3_column_double(stmt_, column);
+      case SQLITE_INTEGER: return double(sqlite3_column_int64(stmt_, column));
+      case SQLITE_NULL: return 0;
+      default: break;
+    }
+  }
+  return value(column).toDouble();
+}
+
 namespace {
 
 QAtomicInt next_connection{0};
@@ -138,6 +207,53 @@ QVariant bindable(const QVariant& v) {
   }
 }
 
+bool is_null_value(const QVariant& v) {
+  if (v.isNull()) return true;
+  switch (v.typeId()) {
+    case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
+    default: return false;
+  }
+}
+
+// Binds as the QSQLITE driver binds, so that both paths compare alike.
+int bind_sqlite(sqlite3_stmt* stmt, int index, const QVariant& v) {
+  if (is_null_value(v)) return sqlite3_bind_null(stmt, index);
+  switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: return sqlite3_bind_int64(stmt, index, v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: return sqlite3_bind_double(stmt, index, v.toDouble());
+    case QMetaType::QByteArray: {
+      const auto* bytes = static_cast<const QByteArray*>(v.constData());
+      return sqlite3_bind_blob(stmt, index, bytes->constData(), int(bytes->size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QString: {
+      const auto* text = static_cast<const QString*>(v.constData());
+      return sqlite3_bind_text16(stmt, index, text->utf16(), int(text->size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    default: {
+      const QString text = v.toString();
+      return sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+  }
+}
+
+// A column's name as the QSQLITE driver reports it: without quotes.
+QString sqlite_column_name(sqlite3_stmt* stmt, int column) {
+  return QString(static_cast<const QChar*>(sqlite3_column_name16(stmt, column))).remove(QLatin1Char('"'));
+}
+
 bool prepare(QSqlQuery& q, const QString& sql, const QVariantList& params) {
   if (!q.prepare(sql)) return false;
   for (int i = 0; i < params.size(); ++i) q.bindValue(i, bindable(params[i]));
@@ -145,6 +261,93 @@ bool prepare(QSqlQuery& q, const QString& sql, const QVariantList& params) {
 }
 
 }  // namespace
+
+// Prepared statements of one SQLite connection, kept by their SQL: lists and searches run the
+// same few statements at every keystroke. A statement is reset and unbound when handed back,
+// so none holds a read transaction between queries.
+class Database::Statements {
+ public:
+  explicit Statements(sqlite3* db) : db_(db) {}
+  ~Statements() { clear(); }
+  Statements(const Statements&) = delete;
+  Statements& operator=(const Statements&) = delete;
+
+  struct Entry {
+    sqlite3_stmt* stmt = nullptr;
+    bool busy = false;
+    int rows = 0;  // of the last run: how much to reserve next time
+  };
+
+  struct Use {
+    sqlite3_stmt* stmt = nullptr;
+    Entry* entry = nullptr;  // null: a statement of its own, finalized when handed back
+  };
+
+  // The SQL's prepared statement; a fresh one when the kept one is running (a reader that
+  // queries again from inside its callback). Null with the engine's message on failure.
+  Use take(const QString& sql, QString* error) {
+    auto it = kept_.find(sql);
+    if (it != kept_.end() && !it->second.busy) {
+      it->second.busy = true;
+      return {it->second.stmt, &it->second};
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const void* tail = nullptr;
+    const int rc = sqlite3_prepare16_v3(db_, sql.utf16(), int(sql.size() * sizeof(QChar)),
+                                        SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+    if (rc != SQLITE_OK || !stmt) {
+      *error = rc != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("empty statement");
+      sqlite3_finalize(stmt);
+      return {};
+    }
+    // As the driver does: one statement per call, never a second one hidden behind the first.
+    const QChar* rest = static_cast<const QChar*>(tail);
+    const QChar* end = sql.constData() + sql.size();
+    while (rest && rest < end && rest->isSpace()) ++rest;
+    if (rest && rest < end) {
+      *error = QStringLiteral("Unable to execute multiple statements at a time");
+      sqlite3_finalize(stmt);
+      return {};
+    }
+    if (it != kept_.end()) return {stmt, nullptr};
+    if (kept_.size() >= kLimit) drop_idle();
+    Entry& e = kept_[sql];
+    e.stmt = stmt;
+    e.busy = true;
+    return {stmt, &e};
+  }
+
+  void give_back(const Use& use, int rows) {
+    sqlite3_reset(use.stmt);
+    sqlite3_clear_bindings(use.stmt);
+    if (!use.entry) {
+      sqlite3_finalize(use.stmt);
+      return;
+    }
+    use.entry->busy = false;
+    use.entry->rows = rows;
+  }
+
+  void clear() {
+    for (auto& [sql, e] : kept_) sqlite3_finalize(e.stmt);
+    kept_.clear();
+  }
+
+ private:
+  static constexpr size_t kLimit = 64;
+  void drop_idle() {
+    for (auto it = kept_.begin(); it != kept_.end();) {
+      if (it->second.busy) {
+        ++it;
+        continue;
+      }
+      sqlite3_finalize(it->second.stmt);
+      it = kept_.erase(it);
+    }
+  }
+  sqlite3* db_;
+  std::unordered_map<QString, Entry> kept_;
+};
 
 Database::Database() : name_(QStringLiteral("db%1").arg(next_connection.fetchAndAddRelaxed(1))) {
   std::lock_guard lock(registry_mutex());
@@ -194,11 +397,16 @@ bool Database::connect(const QString& path) {
     }
   }
   path_ = path;
-  sqlite3* h = handle();
+  {
+    const QVariant v = QSqlDatabase::database(name_, false).driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) sqlite_ = *static_cast<sqlite3* const*>(v.constData());
+  }
+  sqlite3* h = sqlite_;
   if (!h) {
     close();
     return false;
   }
+  statements_ = std::make_unique<Statements>(h);
   sqlite3_create_function(h, "year", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sql_year, nullptr, nullptr);
   sqlite3_create_function(h, "month", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sql_month, nullptr, nullptr);
   // A file that is not a database fails here, on its first read.
@@ -224,6 +432,9 @@ bool Database::open(const QString& path) {
 bool Database::open_raw(const QString& path) { return connect(path); }
 
 void Database::close() {
+  // Before the driver closes: SQLite refuses to close a connection with statements left.
+  statements_.reset();
+  sqlite_ = nullptr;
   if (QSqlDatabase::contains(name_)) {
     {
       QSqlDatabase db = QSqlDatabase::database(name_, false);
@@ -239,37 +450,54 @@ bool Database::is_open() const {
   return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
 }
 
-sqlite3* Database::handle() const {
-  if (!is_open()) return nullptr;
-  QVariant v = QSqlDatabase::database(name_, false).driver()->handle();
-  if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
-  return *static_cast<sqlite3* const*>(v.constData());
-}
+sqlite3* Database::handle() const { return sqlite_; }
 
-ResultSet Database::query(const QString& sql, const QVariantList& params) const {
-  ResultSet rs;
-  if (!is_open() || sql.trimmed().isEmpty()) return rs;
-  QSqlQuery q(QSqlDatabase::database(name_, false));
-  q.setForwardOnly(true);
-  if (!prepare(q, sql, params) || !q.exec()) {
-    last_error_ = q.lastError().text();
-    qWarning().noquote() << "query failed:" << last_error_;
-    return rs;
-  }
-  const QSqlRecord rec = q.record();
-  for (int i = 0; i < rec.count(); ++i) rs.columns_ << rec.fieldName(i);
-  while (q.next()) {
-    QVector<QVariant> row(rec.count());
-    for (int i = 0; i < rec.count(); ++i) row[i] = q.value(i);
-    rs.rows_.push_back(std::move(row));
-  }
-  rs.ok_ = true;
-  return rs;
-}
-
-bool Database::for_each(const QString& sql, const QVariantList& params,
-                        const std::function<void(const QVector<QVariant>&)>& row) const {
+bool Database::read(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
+                    QStringList* names, int* rows_hint) const {
+  if (sqlite_ && !through_driver_) return read_sqlite(sql, params, reader, names, rows_hint);
+  if (rows_hint) *rows_hint = 0;
   if (!is_open()) return false;
+  return read_driver(sql, params, reader, names);
+}
+
+bool Database::read_sqlite(const QString& sql, const QVariantList& params,
+                           const std::function<void(const Row&)>& reader, QStringList* names, int* rows_hint) const {
+  QString error;
+  const Statements::Use use = statements_->take(sql, &error);
+  int rows = 0;
+  if (use.stmt) {
+    sqlite3_stmt* stmt = use.stmt;
+    if (rows_hint) *rows_hint = use.entry ? use.entry->rows : 0;
+    int rc = SQLITE_OK;
+    if (sqlite3_bind_parameter_count(stmt) != params.size()) {
+      error = QStringLiteral("Parameter count mismatch");
+    } else {
+      for (int i = 0; i < params.size() && rc == SQLITE_OK; ++i) rc = bind_sqlite(stmt, i + 1, bindable(params[i]));
+      if (rc == SQLITE_OK) {
+        const int columns = sqlite3_column_count(stmt);
+        if (names) {
+          names->clear();
+          names->reserve(columns);
+          for (int c = 0; c < columns; ++c) names->append(sqlite_column_name(stmt, c));
+        }
+        const Row row(stmt, columns);
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+          reader(row);
+          ++rows;
+        }
+      }
+      if (rc != SQLITE_DONE) error = QString::fromUtf8(sqlite3_errmsg(sqlite_));
+    }
+    statements_->give_back(use, rows);
+  }
+  if (error.isEmpty()) return true;
+  last_error_ = error;
+  qWarning().noquote() << "query failed:" << last_error_;
+  return false;
+}
+
+bool Database::read_driver(const QString& sql, const QVariantList& params,
+                           const std::function<void(const Row&)>& reader, QStringList* names) const {
   QSqlQuery q(QSqlDatabase::database(name_, false));
   q.setForwardOnly(true);
   if (!prepare(q, sql, params) || !q.exec()) {
@@ -277,13 +505,61 @@ bool Database::for_each(const QString& sql, const QVariantList& params,
     qWarning().noquote() << "query failed:" << last_error_;
     return false;
   }
-  const int n = q.record().count();
+  const QSqlRecord rec = q.record();
+  const int n = rec.count();
+  if (names) {
+    names->clear();
+    for (int i = 0; i < n; ++i) names->append(rec.fieldName(i));
+  }
   QVector<QVariant> values(n);
+  const Row row(&values);
   while (q.next()) {
     for (int i = 0; i < n; ++i) values[i] = q.value(i);
-    row(values);
+    reader(row);
+  }
+  if (q.lastError().isValid()) {
+    last_error_ = q.lastError().text();
+    qWarning().noquote() << "query failed:" << last_error_;
+    return false;
   }
   return true;
+}
+
+ResultSet Database::query(const QString& sql, const QVariantList& params) const {
+  ResultSet rs;
+  if (sql.trimmed().isEmpty()) return rs;
+  int hint = 0;
+  bool reserved = false;
+  rs.ok_ = read(
+      sql, params,
+      [&rs, &reserved, &hint](const Row& row) {
+        if (!reserved) {
+          rs.rows_.reserve(size_t(hint));
+          reserved = true;
+        }
+        QVector<QVariant> values;
+        values.reserve(row.size());
+        for (int i = 0; i < row.size(); ++i) values.append(row.value(i));
+        rs.rows_.push_back(std::move(values));
+      },
+      &rs.columns_, &hint);
+  if (!rs.ok_) rs = ResultSet();
+  return rs;
+}
+
+bool Database::for_each(const QString& sql, const QVariantList& params,
+                        const std::function<void(const QVector<QVariant>&)>& row) const {
+  QVector<QVariant> values;
+  return read(sql, params, [&values, &row](const Row& r) {
+    values.resize(r.size());
+    for (int i = 0; i < r.size(); ++i) values[i] = r.value(i);
+    row(values);
+  });
+}
+
+bool Database::for_each_row(const QString& sql, const QVariantList& params,
+                            const std::function<void(const Row&)>& row) const {
+  return read(sql, params, row);
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params) const {

@@ -9,9 +9,11 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform {
 
@@ -52,6 +54,28 @@ class ResultSet {
   std::vector<QVector<QVariant>> rows_;
 };
 
+// One row of a running query, read in place: valid only inside the reader's callback. Every
+// engine reads alike: text(), integer() and number() are value() converted; NULL reads as an
+// empty text and 0.
+class Row {
+ public:
+  int size() const { return size_; }
+  bool is_null(int column) const;
+  // What ResultSet::value() gives for the same column; empty for an unknown column.
+  QVariant value(int column) const;
+  QString text(int column) const;
+  qint64 integer(int column) const;
+  double number(int column) const;
+
+ private:
+  friend class Database;
+  Row(sqlite3_stmt* stmt, int size) : stmt_(stmt), size_(size) {}
+  explicit Row(const QVector<QVariant>* values) : values_(values), size_(int(values->size())) {}
+  sqlite3_stmt* stmt_ = nullptr;              // SQLite: the engine's own values
+  const QVector<QVariant>* values_ = nullptr;  // other engines: the driver's values
+  int size_ = 0;
+};
+
 class Database {
  public:
   Database();
@@ -70,8 +94,32 @@ class Database {
 
   ResultSet query(const QString& sql, const QVariantList& params = {}) const;
   // Streams rows without keeping them; the callback gets the row's values in column order.
+  // False when the query failed, also part-way through.
   bool for_each(const QString& sql, const QVariantList& params,
                 const std::function<void(const QVector<QVariant>&)>& row) const;
+  // Streams rows read in place, without a QVariant per value: the way for long lists.
+  bool for_each_row(const QString& sql, const QVariantList& params,
+                    const std::function<void(const Row&)>& row) const;
+  // Every row made into a T by make(row), the vector reserved for as many rows as the same
+  // query gave last time. *ok (when given) says whether the query ran to its end.
+  template <typename T, typename Make>
+  std::vector<T> rows_of(const QString& sql, const QVariantList& params, Make make, bool* ok = nullptr) const {
+    std::vector<T> out;
+    int hint = 0;
+    bool reserved = false;
+    const bool read_ok = read(
+        sql, params,
+        [&](const Row& row) {
+          if (!reserved) {
+            out.reserve(size_t(hint));
+            reserved = true;
+          }
+          out.push_back(make(row));
+        },
+        nullptr, &hint);
+    if (ok) *ok = read_ok;
+    return out;
+  }
   // First column of the first row; an empty QVariant when there is none or on failure.
   QVariant scalar(const QString& sql, const QVariantList& params = {}) const;
   bool exec(const QString& sql, const QVariantList& params = {});
@@ -94,13 +142,29 @@ class Database {
   // the second call opens again those the first one closed (on the file now at their path).
   static void close_all_connections();
   static void reopen_closed_connections();
+  // Reads every row through the Qt driver, as on other engines, even where the connection
+  // could read SQLite's values in place; tests compare the two.
+  void set_rows_through_driver(bool on) { through_driver_ = on; }
 
  private:
+  class Statements;
   bool connect(const QString& path);
+  // Runs a query and hands each row to the reader: SQLite's values in place through a cached
+  // prepared statement, or the driver's values on other engines. Fills the column names
+  // first when asked; *rows_hint gets the row count of the statement's previous run.
+  bool read(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
+            QStringList* names = nullptr, int* rows_hint = nullptr) const;
+  bool read_sqlite(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
+                   QStringList* names, int* rows_hint) const;
+  bool read_driver(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
+                   QStringList* names) const;
   QString name_;
   QString path_;
   int changes_ = 0;
   int depth_ = 0;
+  sqlite3* sqlite_ = nullptr;  // set while a QSQLITE connection is open
+  bool through_driver_ = false;
+  std::unique_ptr<Statements> statements_;
   mutable QString last_error_;
   QString closed_path_;  // set by close_all_connections
 };

@@ -32,23 +32,22 @@ const QString kReagentColumns = QStringLiteral(
     "FROM 试剂信息表 r LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE r.停用 = ?");
 const QString kReagentOrder = QStringLiteral(" ORDER BY r.拼音代码, r.试剂ID");
 
+// A one-letter search finds thousands: read in place, no QVariant per value.
 std::vector<ReagentHit> reagent_hits(const platform::Database& db, const QString& sql, const QVariantList& params) {
-  std::vector<ReagentHit> hits;
-  db.for_each(sql, params, [&](const QVector<QVariant>& row) {
+  return db.rows_of<ReagentHit>(sql, params, [](const platform::Row& row) {
     ReagentHit h;
-    h.reagent_id = row.value(0).toLongLong();
-    h.pinyin_code = row.value(1).toString();
-    h.name = row.value(2).toString();
-    h.barcode = row.value(3).toString();
-    h.specification = row.value(4).toString();
-    h.unit = row.value(5).toString();
-    h.group = row.value(6).toString();
-    h.approval_number = row.value(7).toString();
-    h.maker_name = row.value(8).toString();
-    h.maker_id = row.value(9).toString();
-    hits.push_back(std::move(h));
+    h.reagent_id = row.integer(0);
+    h.pinyin_code = row.text(1);
+    h.name = row.text(2);
+    h.barcode = row.text(3);
+    h.specification = row.text(4);
+    h.unit = row.text(5);
+    h.group = row.text(6);
+    h.approval_number = row.text(7);
+    h.maker_name = row.text(8);
+    h.maker_id = row.text(9);
+    return h;
   });
-  return hits;
 }
 
 }  // namespace

@@ -148,6 +148,113 @@ TEST_F(DatabaseTest, EachConnectionLearnsItsOwnNewKey) {
   EXPECT_EQ(db.changes(), 0);  // guarded update refused
 }
 
+// Everything one read gives, through either path: column names, then per value its type,
+// value and the row reader's conversions.
+std::string read_all(platform::Database& db, bool through_driver, const QString& sql, const QVariantList& params = {}) {
+  db.set_rows_through_driver(through_driver);
+  QStringList out;
+  const platform::ResultSet rs = db.query(sql, params);
+  out << (rs.ok() ? "ok" : "failed") << rs.columns().join('|');
+  for (int r = 0; r < rs.size(); ++r)
+    for (int c = 0; c < rs.columns().size(); ++c) {
+      const QVariant v = rs.value(r, c);
+      out << QStringLiteral("%1:%2").arg(QString::fromUtf8(v.typeName())).arg(v.toString());
+    }
+  const bool streamed = db.for_each_row(sql, params, [&out](const platform::Row& row) {
+    for (int c = 0; c < row.size(); ++c)
+      out << QStringLiteral("%1 '%2' %3 %4 %5")
+                 .arg(row.is_null(c))
+                 .arg(row.text(c))
+                 .arg(row.text(c).isNull())
+                 .arg(row.integer(c))
+                 .arg(row.number(c), 0, 'g', 17);
+  });
+  out << (streamed ? "streamed" : "not streamed");
+  db.set_rows_through_driver(false);
+  return out.join('\n').toStdString();
+}
+
+TEST_F(DatabaseTest, ReadingInPlaceGivesWhatTheDriverGives) {
+  ASSERT_TRUE(db.exec("CREATE TABLE k (i INTEGER, r REAL, s TEXT, d TEXT, b BLOB, n NUMERIC)"));
+  const QVariantList rows[] = {
+      {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+      {0, 0.0, "", QDate(2016, 12, 18), QByteArray(""), "0"},
+      {-7, 2.5, "试剂 A'\"%", QDateTime(QDate(2017, 3, 1), QTime(8, 5, 9)), QByteArray("\x00\xff", 2), "12.50"},
+      {Q_INT64_C(9007199254740993), 1e20, "12", "2017-03-01", QByteArray("x"), 3},
+      {1, 5.0, "12.5", "2023-02-29 00:00:00", QVariant(), "abc"},
+      {true, -0.1, QString(100, QChar(0x8bd5)), "", QVariant(), 2.75},
+  };
+  for (const QVariantList& r : rows)
+    ASSERT_TRUE(db.exec("INSERT INTO k VALUES (?, ?, ?, ?, ?, ?)", r)) << db.last_error().toStdString();
+
+  struct Case {
+    const char* sql;
+    QVariantList params;
+  };
+  const Case cases[] = {
+      {"SELECT * FROM k ORDER BY rowid", {}},
+      {"SELECT k.i AS \"key\", t.name, k.r * 2, count(*) OVER (), 1.5, NULL, year(k.d), month(k.d) "
+       "FROM k LEFT JOIN t ON t.id = k.i ORDER BY k.rowid", {}},
+      {"SELECT i FROM k WHERE i = ?", {Q_INT64_C(9007199254740993)}},
+      {"SELECT count(*) FROM k WHERE d >= ? AND d < ?", {QDate(2016, 1, 1), QDateTime(QDate(2017, 3, 1), QTime(9, 0))}},
+      {"SELECT s FROM k WHERE s LIKE ? ESCAPE '\\'", {platform::like_contains_pattern("%")}},
+      {"SELECT s FROM k WHERE i = ?", {QString()}},
+      // How each kind of bound value arrives.
+      {"SELECT ? AS a, typeof(?) AS b, ? IS NULL AS c", {QString(), QString(), QString()}},
+      {"SELECT ? AS a, typeof(?) AS b, ? IS NULL AS c", {"", "", ""}},
+      {"SELECT ? AS a, typeof(?) AS b, ? IS NULL AS c", {QVariant(), QVariant(), QVariant()}},
+      {"SELECT ? AS a, typeof(?) AS b, ? AS c", {true, 7u, Q_INT64_C(-5)}},
+      {"SELECT ? AS a, typeof(?) AS b, ? AS c", {2.5, 1e-3, QByteArray("ab")}},
+      {"SELECT ? AS a, ? AS b, typeof(?) AS c",
+       {QDate(2017, 3, 1), QDateTime(QDate(2017, 3, 1), QTime(8, 5, 9)), QDate()}},
+      // Failures: none of these gives rows, on either path.
+      {"SELECT nothing FROM nowhere", {}},
+      {"SELECT * FROM k WHERE i = ?", {}},
+      {"SELECT 1; SELECT 2", {}},
+      {"SELECT abs(-9223372036854775807 - ?)", {1}},  // overflows while stepping
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const std::string driver = read_all(db, true, c.sql, c.params);
+    EXPECT_EQ(read_all(db, false, c.sql, c.params), driver);
+    EXPECT_EQ(read_all(db, false, c.sql, c.params), driver);  // once more, from the kept statement
+  }
+}
+
+TEST_F(DatabaseTest, KeptStatementsSeeOtherConnectionsAndNestedReadsWork) {
+  const QString count = "SELECT count(*) FROM t";
+  EXPECT_EQ(db.scalar(count).toInt(), 0);
+  platform::Database other;
+  ASSERT_TRUE(other.open_raw(dir.path() + "/t.db"));
+  ASSERT_GT(other.insert("INSERT INTO t (name) VALUES ('a')"), 0);
+  ASSERT_GT(other.insert("INSERT INTO t (name) VALUES ('b')"), 0);
+  EXPECT_EQ(db.scalar(count).toInt(), 2);  // no read transaction is left open between queries
+
+  // A reader that runs its own query again from inside its callback.
+  QStringList pairs;
+  const QString names = "SELECT name FROM t WHERE name > ? ORDER BY name";
+  EXPECT_TRUE(db.for_each_row(names, {""}, [&](const platform::Row& outer) {
+    db.for_each_row(names, {outer.text(0)}, [&](const platform::Row& inner) { pairs << outer.text(0) + inner.text(0); });
+  }));
+  EXPECT_EQ(pairs.join(','), "ab");
+  // Other connections can write while this one keeps its statements.
+  EXPECT_TRUE(other.exec("DELETE FROM t"));
+  EXPECT_EQ(db.scalar(count).toInt(), 0);
+}
+
+TEST_F(DatabaseTest, ClosingWithKeptStatementsReleasesTheFile) {
+  ASSERT_TRUE(db.exec("INSERT INTO t (name) VALUES ('a')"));
+  EXPECT_EQ(db.scalar("SELECT name FROM t").toString(), "a");
+  EXPECT_TRUE(db.for_each_row("SELECT id FROM t", {}, [](const platform::Row&) {}));
+  const QString wal = dir.path() + "/t.db-wal";
+  EXPECT_TRUE(QFile::exists(wal));
+  db.close();
+  // The last connection to close removes the write-ahead log; one left open would keep it.
+  EXPECT_FALSE(QFile::exists(wal));
+  ASSERT_TRUE(db.open_raw(dir.path() + "/t.db"));
+  EXPECT_EQ(db.scalar("SELECT name FROM t").toString(), "a");
+}
+
 TEST(IniFileTest, ChineseSectionsAndKeysRoundTripAndMissingReadsEmpty) {
   QTemporaryDir dir;
   const QString path = dir.path() + "/ljpz.ini";

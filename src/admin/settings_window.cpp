@@ -24,9 +24,9 @@
 namespace admin {
 namespace {
 
-const QString kBackupSection = QStringLiteral("数据备份目录");
-const QString kBackupFolderKey = QStringLiteral("路径");
-const QString kBackupTimeKey = QStringLiteral("最后备份时间");
+using core::kBackupFolderKey;
+using core::kBackupSection;
+using core::kBackupTimeKey;
 const QString kLastBackupCaption = QStringLiteral("最近备份时间:");
 const QString kLastFolderCaption = QStringLiteral("上次备份目录:");
 

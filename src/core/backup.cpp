@@ -94,7 +94,7 @@ QString first_free_name(const QString& stem, const QString& extension) {
 }  // namespace
 
 QString backup_folder() {
-  const QString folder = platform::IniFile(settings_ini_path()).read(QStringLiteral("数据备份目录"), QStringLiteral("路径"));
+  const QString folder = platform::IniFile(settings_ini_path()).read(kBackupSection, kBackupFolderKey);
   return folder.isEmpty() ? default_backup_folder() : folder;
 }
 

@@ -10,6 +10,11 @@ class Database;
 
 namespace core {
 
+// Where ljpz.ini keeps the backup folder and the time of the last backup.
+inline const QString kBackupSection = QStringLiteral("数据备份目录");
+inline const QString kBackupFolderKey = QStringLiteral("路径");
+inline const QString kBackupTimeKey = QStringLiteral("最后备份时间");
+
 // [数据备份目录] 路径 of ljpz.ini, or the default folder when it is empty.
 QString backup_folder();
 // folder/5.0版<user>于<date-time text>备份.bak; the user name is cleaned to characters that

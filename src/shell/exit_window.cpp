@@ -88,7 +88,7 @@ void ExitWindow::back_up_and_exit() {
   d.message(QStringLiteral("软件数据已备份成功!当需要时可以用〖数据恢复〗功能进行恢复!"), platform::kIconInformation, kTitle,
             this);
   platform::IniFile(core::settings_ini_path())
-      .write(QStringLiteral("数据备份目录"), QStringLiteral("最后备份时间"), platform::chinese_date_time_text(now));
+      .write(core::kBackupSection, core::kBackupTimeKey, platform::chinese_date_time_text(now));
   {
     platform::BusyCursor waiting;
     write_log_row_retried(外部数据库1, QStringLiteral("软件设置"), QStringLiteral("客户端备份软件数据"));

@@ -13,6 +13,7 @@
 #include "admin/database_upgrade_window.h"
 #include "shell/first_password_window.h"
 #include "core/installation.h"
+#include "core/backup.h"
 #include "core/connection.h"
 #include "core/login_data.h"
 #include "shell/main_window.h"
@@ -134,7 +135,7 @@ bool LoginWindow::login_window_created() {
 
 void LoginWindow::prepare_backup_folder_and_count_runs() {
   platform::IniFile ini(core::settings_ini_path());
-  const QString folder = ini.read(QStringLiteral("数据备份目录"), QStringLiteral("路径"));
+  const QString folder = ini.read(core::kBackupSection, core::kBackupFolderKey);
   // Only the last level is made; a missing parent or an existing folder is left as it is.
   QDir().mkdir(folder.isEmpty() ? core::default_backup_folder() : folder,
                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

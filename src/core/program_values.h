@@ -32,6 +32,9 @@ struct ProgramValues {
   QString main_window_state = QStringLiteral("最大化");  // or "原始"
   int current_query_page = 0;                      // 1-7 once a query sub-page was shown
   int last_query_kind = 1;                         // 1-5
+  // The warning window's list layout last shown ("失效模式" or "高低库存"), under whose key its
+  // column widths are stored; empty before the first list.
+  QString warning_mode;
 };
 
 ProgramValues& program_values();

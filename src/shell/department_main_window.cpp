@@ -12,6 +12,7 @@
 #include "core/connection.h"
 #include "shell/exit_window.h"
 #include "core/session.h"
+#include "stock/department_warning_window.h"
 
 namespace shell {
 namespace {
@@ -47,8 +48,9 @@ DepartmentMainWindow::DepartmentMainWindow(QWidget* parent) : shell::BandedWindo
 
   设置菜单 = new QMenu(QStringLiteral("软件设置"), this);
   设置菜单->setObjectName(QStringLiteral("软件设置"));
-  // The department warning window comes with its subsystem.
-  设置菜单->addAction(QStringLiteral("部门警示窗口"))->setObjectName(QStringLiteral("部门警示窗口"));
+  QAction* warnings = 设置菜单->addAction(QStringLiteral("警示窗口"));
+  warnings->setObjectName(QStringLiteral("警示窗口"));
+  connect(warnings, &QAction::triggered, this, [] { stock::open_department_warning_window(); });
   QAction* version = 设置菜单->addAction(QStringLiteral("软件版本信息"));
   version->setObjectName(QStringLiteral("软件版本信息"));
   connect(version, &QAction::triggered, this, [this] { admin::open_version_info_window(this); });
@@ -84,7 +86,9 @@ void DepartmentMainWindow::show_department_settings_menu() {
   设置菜单->popup(QCursor::pos());
 }
 
-void DepartmentMainWindow::open_department_warnings_at_start() {}
+void DepartmentMainWindow::open_department_warnings_at_start() {
+  stock::open_department_warnings_at_start(外部数据库1, this);
+}
 
 void DepartmentMainWindow::layout_department_window() { layout_for(size()); }
 

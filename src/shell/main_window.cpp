@@ -34,6 +34,7 @@
 #include "platform/desktop.h"
 #include "receiving/inbound_page.h"
 #include "shell/placeholder_pages.h"
+#include "stock/warning_window.h"
 
 namespace shell {
 namespace {
@@ -84,7 +85,7 @@ struct SettingsItem {
 };
 
 const SettingsItem kSettingsItems[] = {
-    {nullptr, "警示窗口", nullptr},
+    {nullptr, "警示窗口", [](MainWindow& w) { stock::open_warning_window(&w); }},
     {nullptr, "试剂信息一览", nullptr},
     {nullptr, "软件使用日志", [](MainWindow& w) { admin::open_usage_log_window(&w); }},
     {nullptr, "打开帮助文档", [](MainWindow&) { admin::open_help_file(); }},
@@ -399,7 +400,7 @@ void MainWindow::restore_main_window_from_tray() {
   activateWindow();
 }
 
-void MainWindow::check_warnings_at_start() {}
+void MainWindow::check_warnings_at_start() { stock::check_warnings_at_start(外部数据库1, this); }
 
 void wire_inbound_page(receiving::InboundPage& page, QWidget& owner) {
   for (const char* name : kInboundControlsNotBuilt)

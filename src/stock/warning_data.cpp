@@ -1,0 +1,191 @@
+#include "stock/warning_data.h"
+
+#include "platform/cipher.h"
+#include "platform/desktop.h"
+#include "schema/tables.h"
+
+namespace stock {
+
+namespace {
+
+QString utf8(const char* text) { return QString::fromUtf8(text); }
+
+std::optional<double> optional_number(const platform::Row& row, int column) {
+  if (row.is_null(column)) return std::nullopt;
+  return row.number(column);
+}
+
+const QString kMakerJoin = QStringLiteral("LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID");
+
+}  // namespace
+
+QDate warning_today() { return platform::desktop().now().date(); }
+
+QString read_startup_switch(const platform::Database& db, const QString& settings_key) {
+  const QVariant stored = db.scalar(QStringLiteral("SELECT JSCK FROM KZXX WHERE ID = 1"));
+  return platform::decrypt_text(stored.toString(), settings_key);
+}
+
+std::optional<qint64> count_rows(const platform::Database& db, const RowSet& set) {
+  const platform::ResultSet rs = db.query(set.count_sql(), set.params);
+  if (!rs.ok() || rs.empty()) return std::nullopt;
+  return rs.integer(0, 0);
+}
+
+qint64 count_startup_warnings(const platform::Database& db, const QDate& today) {
+  qint64 total = 0;
+  for (const WarningClass c :
+       {WarningClass::Expired, WarningClass::NearExpiry, WarningClass::BelowLimit, WarningClass::AboveLimit,
+        WarningClass::ZeroStock, WarningClass::OrderShortage, WarningClass::ReagentCertificate,
+        WarningClass::SupplierLicence, WarningClass::MakerLicence})
+    total += count_rows(db, warning_rows(c, today, kStartupNearExpiryDays)).value_or(0);
+  return total;
+}
+
+bool count_warnings(const platform::Database& db) { return count_startup_warnings(db, warning_today()) > 0; }
+
+std::vector<ExpiryRow> list_expiry_rows(const platform::Database& db, WarningClass c, const QDate& today,
+                                        int near_expiry_days, bool* ok) {
+  const RowSet set = warning_rows(c, today, near_expiry_days);
+  const QString sql = set.select_sql(
+      QStringLiteral("r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.组别"), kMakerJoin,
+      QStringLiteral("ORDER BY s.库存ID"));
+  return db.rows_of<ExpiryRow>(
+      sql, set.params,
+      [](const platform::Row& row) {
+        return ExpiryRow{row.text(0),   row.text(1),   row.text(2), platform::date_time_from_sql(row.value(3)),
+                         row.text(4),   row.number(5), row.number(6), row.text(7),
+                         row.text(8)};
+      },
+      ok);
+}
+
+std::vector<LimitRow> list_limit_rows(const platform::Database& db, WarningClass c, bool* ok) {
+  const RowSet set = warning_rows(c, QDate(), 0);
+  // Zero stock has no totals: its reagents hold no stock row.
+  const QString total = c == WarningClass::ZeroStock ? QStringLiteral("0") : QStringLiteral("t.总量");
+  const QString sql =
+      set.select_sql(QStringLiteral("r.试剂名称, r.规格, m.名称, r.组别, ") + total + QStringLiteral(", r.单位, r.下限, r.上限"),
+                     kMakerJoin, QStringLiteral("ORDER BY r.试剂ID"));
+  return db.rows_of<LimitRow>(
+      sql, set.params,
+      [](const platform::Row& row) {
+        return LimitRow{row.text(0),   row.text(1), row.text(2),           row.text(3),
+                        row.number(4), row.text(5), optional_number(row, 6), optional_number(row, 7)};
+      },
+      ok);
+}
+
+QStringList list_shortage_orders(const platform::Database& db, bool* ok) {
+  const RowSet set = warning_rows(WarningClass::OrderShortage, QDate(), 0);
+  const std::vector<QString> orders = db.rows_of<QString>(
+      set.select_sql(QStringLiteral("o.订单号"), {}, QStringLiteral("GROUP BY o.订单号 ORDER BY o.订单号")), set.params,
+      [](const platform::Row& row) { return row.text(0); }, ok);
+  return QStringList(orders.begin(), orders.end());
+}
+
+std::vector<ShortageLine> list_shortage_lines(const platform::Database& db, const QString& order_number, bool* ok) {
+  RowSet set = warning_rows(WarningClass::OrderShortage, QDate(), 0);
+  set.where = QStringLiteral("o.订单号 = ? AND ") + set.where;
+  set.params.prepend(order_number);
+  const QString sql = set.select_sql(
+      QStringLiteral("o.ID, r.试剂名称, r.规格, m.名称, p.名称, r.组别, r.单位, o.拟采购量, o.到货数量, o.单价"),
+      QStringLiteral("LEFT JOIN 试剂信息表 r ON r.试剂ID = o.试剂ID ") + kMakerJoin +
+          QStringLiteral(" LEFT JOIN 供应商 p ON p.供应商ID = o.供应商ID"),
+      QStringLiteral("ORDER BY o.序号, o.ID"));
+  return db.rows_of<ShortageLine>(
+      sql, set.params,
+      [](const platform::Row& row) {
+        return ShortageLine{row.integer(0), row.text(1),   row.text(2),   row.text(3),  row.text(4),
+                            row.text(5),    row.text(6),   row.number(7), row.number(8), row.number(9)};
+      },
+      ok);
+}
+
+platform::WriteStatus complete_shortage_lines(platform::Database& db, const std::vector<qint64>& line_ids) {
+  platform::Transaction tx(db);
+  if (!tx.active()) return platform::WriteStatus::WriteFailed;
+  for (const qint64 id : line_ids) {
+    if (!db.exec(QStringLiteral("UPDATE 订单明细 SET 到货数量 = 拟采购量 WHERE ID = ?"), {id}))
+      return platform::WriteStatus::WriteFailed;
+    if (db.changes() != 1) return platform::WriteStatus::NotFound;
+  }
+  return tx.commit() ? platform::WriteStatus::Done : platform::WriteStatus::WriteFailed;
+}
+
+std::vector<ExpiredDocument> list_expired_documents(const platform::Database& db, const DocumentKind& kind,
+                                                    const QDate& today, bool* ok) {
+  const RowSet set = expired_documents(kind, today);
+  const QString key = QStringLiteral("d.") + utf8(kind.key);
+  const QString expiry = QStringLiteral("d.") + utf8(kind.expiry);
+  const bool reagent = kind.number == 1;
+  const QString sql =
+      reagent ? set.select_sql(key + QStringLiteral(", d.试剂名称, d.规格, m.名称, ") + expiry,
+                               QStringLiteral("LEFT JOIN 厂商 m ON m.厂商ID = d.厂商ID"), QStringLiteral("ORDER BY ") + key)
+              : set.select_sql(key + QStringLiteral(", d.名称, '', '', ") + expiry, {}, QStringLiteral("ORDER BY ") + key);
+  return db.rows_of<ExpiredDocument>(
+      sql, set.params,
+      [](const platform::Row& row) {
+        return ExpiredDocument{row.integer(0), row.text(1), row.text(2), row.text(3),
+                               platform::date_time_from_sql(row.value(4))};
+      },
+      ok);
+}
+
+std::optional<DocumentRecord> read_document(const platform::Database& db, const DocumentKind& kind, qint64 key) {
+  // Table and column names come from the fixed list of document kinds.
+  const platform::ResultSet rs =
+      db.query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
+                   .arg(utf8(kind.path), utf8(kind.expiry), utf8(kind.table), utf8(kind.key)),
+               {key});
+  if (!rs.ok() || rs.empty()) return std::nullopt;
+  return DocumentRecord{rs.text(0, 0), platform::date_time_from_sql(rs.value(0, 1))};
+}
+
+platform::WriteStatus save_document(platform::Database& db, const DocumentKind& kind, qint64 key,
+                                    const QString& picture_path, const std::optional<QDate>& expiry) {
+  if (!schema::texts_fit(utf8(kind.table), {utf8(kind.path)}, {picture_path})) return platform::WriteStatus::TooLong;
+  if (!db.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ?")
+                   .arg(utf8(kind.table), utf8(kind.path), utf8(kind.expiry), utf8(kind.key)),
+               {picture_path, expiry ? QVariant(platform::sql_date(*expiry)) : QVariant(), key}))
+    return platform::WriteStatus::WriteFailed;
+  return db.changes() == 1 ? platform::WriteStatus::Done : platform::WriteStatus::NotFound;
+}
+
+qint64 count_department_warnings(const platform::Database& db, int department_id, const QDate& today) {
+  qint64 total = 0;
+  for (const DepartmentClass c : {DepartmentClass::Expired, DepartmentClass::NearExpiry, DepartmentClass::ZeroStock})
+    total += count_rows(db, department_rows(c, today, department_id)).value_or(0);
+  return total;
+}
+
+std::vector<DepartmentExpiryRow> list_department_expiry(const platform::Database& db, DepartmentClass c,
+                                                        int department_id, const QDate& today, bool* ok) {
+  const RowSet set = department_rows(c, today, department_id);
+  const QString sql = set.select_sql(
+      QStringLiteral("r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.批准文号"), kMakerJoin,
+      QStringLiteral("ORDER BY r.拼音代码, s.有效期, s.ID"));
+  return db.rows_of<DepartmentExpiryRow>(
+      sql, set.params,
+      [](const platform::Row& row) {
+        return DepartmentExpiryRow{row.text(0),   row.text(1),   row.text(2), platform::date_time_from_sql(row.value(3)),
+                                   row.text(4),   row.number(5), row.number(6), row.text(7),
+                                   row.text(8)};
+      },
+      ok);
+}
+
+std::vector<DepartmentZeroRow> list_department_zero_stock(const platform::Database& db, int department_id,
+                                                          const QDate& today, bool* ok) {
+  const RowSet set = department_rows(DepartmentClass::ZeroStock, today, department_id);
+  const QString sql = set.select_sql(QStringLiteral("r.试剂名称, r.规格, m.名称, r.单位, r.组别, r.批准文号"), kMakerJoin,
+                                     QStringLiteral("ORDER BY r.试剂ID"));
+  return db.rows_of<DepartmentZeroRow>(
+      sql, set.params,
+      [](const platform::Row& row) {
+        return DepartmentZeroRow{row.text(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5)};
+      },
+      ok);
+}
+
+}  // namespace stock

@@ -1,0 +1,118 @@
+#pragma once
+// The statements of the warnings: the start-up switch and counts, the lists of the warning
+// window's three pages and of the department warnings, and the two changes the window makes
+// (an order's missing goods arrived; a document's picture and expiry renewed).
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "platform/database.h"
+#include "stock/warning_rules.h"
+
+namespace stock {
+
+// The day warnings are judged on: the desktop clock's date.
+QDate warning_today();
+
+// KZXX.JSCK of the settings row, deciphered; empty when the row is missing or unreadable.
+QString read_startup_switch(const platform::Database& db, const QString& settings_key);
+
+// How many rows the set holds; nullopt when the query failed.
+std::optional<qint64> count_rows(const platform::Database& db, const RowSet& set);
+
+// The nine counts of the start-up check added up (near expiry by the fixed 60 days). A count
+// that fails adds nothing.
+qint64 count_startup_warnings(const platform::Database& db, const QDate& today);
+// True when the start-up counts of today find at least one warning.
+bool count_warnings(const platform::Database& db);
+
+// ---- stock warnings ----
+
+struct ExpiryRow {
+  QString name, spec, batch;
+  QDateTime expiry;  // invalid when the batch has none
+  QString maker;     // empty when the reagent's manufacturer is unknown
+  double quantity = 0, price = 0;
+  QString unit, group;
+};
+// Batches of the Expired or NearExpiry class, in stock-row order.
+std::vector<ExpiryRow> list_expiry_rows(const platform::Database& db, WarningClass c, const QDate& today,
+                                        int near_expiry_days, bool* ok = nullptr);
+
+struct LimitRow {
+  QString name, spec, maker, group;
+  double total = 0;  // the reagent's stock over all its batches; 0 for zero stock
+  QString unit;
+  std::optional<double> lower, upper;
+};
+// Reagents of the BelowLimit, AboveLimit or ZeroStock class, in key order.
+std::vector<LimitRow> list_limit_rows(const platform::Database& db, WarningClass c, bool* ok = nullptr);
+
+// ---- order shortages ----
+
+// Order numbers with at least one short line, in order-number order.
+QStringList list_shortage_orders(const platform::Database& db, bool* ok = nullptr);
+
+struct ShortageLine {
+  qint64 id = 0;
+  QString name, spec, maker, supplier, group, unit;
+  double ordered = 0, arrived = 0, price = 0;
+};
+// The order's short lines by 序号.
+std::vector<ShortageLine> list_shortage_lines(const platform::Database& db, const QString& order_number,
+                                              bool* ok = nullptr);
+
+// The missing goods of these lines have arrived: each line's 到货数量 becomes its 拟采购量, all
+// lines or none. NotFound when a line is gone.
+platform::WriteStatus complete_shortage_lines(platform::Database& db, const std::vector<qint64>& line_ids);
+
+// ---- certificates and licences ----
+
+struct ExpiredDocument {
+  qint64 key = 0;
+  QString name;   // the reagent's or the partner's 名称
+  QString spec;   // reagents only
+  QString maker;  // reagents only
+  QDateTime expiry;
+};
+std::vector<ExpiredDocument> list_expired_documents(const platform::Database& db, const DocumentKind& kind,
+                                                    const QDate& today, bool* ok = nullptr);
+
+struct DocumentRecord {
+  QString picture_path;
+  QDateTime expiry;  // invalid when there is none
+};
+std::optional<DocumentRecord> read_document(const platform::Database& db, const DocumentKind& kind, qint64 key);
+
+// Stores the document's picture path and expiry date (none: no date). TooLong for a path
+// longer than its column, NotFound when the record is gone.
+platform::WriteStatus save_document(platform::Database& db, const DocumentKind& kind, qint64 key,
+                                    const QString& picture_path, const std::optional<QDate>& expiry);
+
+// ---- department warnings ----
+
+// The department's three counts added up; a count that fails adds nothing.
+qint64 count_department_warnings(const platform::Database& db, int department_id, const QDate& today);
+
+struct DepartmentExpiryRow {
+  QString name, spec, batch;
+  QDateTime expiry;
+  QString maker;
+  double quantity = 0, price = 0;
+  QString unit, approval;
+  double amount() const { return quantity * price; }
+};
+// The department's batches of the Expired or NearExpiry class by pinyin code, then expiry.
+std::vector<DepartmentExpiryRow> list_department_expiry(const platform::Database& db, DepartmentClass c,
+                                                        int department_id, const QDate& today, bool* ok = nullptr);
+
+struct DepartmentZeroRow {
+  QString name, spec, maker, unit, group, approval;
+};
+std::vector<DepartmentZeroRow> list_department_zero_stock(const platform::Database& db, int department_id,
+                                                          const QDate& today, bool* ok = nullptr);
+
+}  // namespace stock

@@ -1,0 +1,532 @@
+#include "stock/warning_window.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "catalogue/certificate_preview_window.h"
+#include "catalogue/pictures.h"
+#include "core/connection.h"
+#include "core/installation.h"
+#include "core/message_titles.h"
+#include "core/page_helpers.h"
+#include "core/permissions.h"
+#include "core/program_values.h"
+#include "core/session.h"
+#include "platform/controls.h"
+#include "platform/date_box.h"
+#include "platform/desktop.h"
+#include "platform/grid.h"
+#include "platform/texts.h"
+#include "platform/tree.h"
+#include "schema/vocabulary.h"
+#include "stock/warning_data.h"
+
+namespace stock {
+
+namespace {
+
+const QString kExpiryMode = QStringLiteral("失效模式");
+const QString kLimitMode = QStringLiteral("高低库存");
+const QString kExpiryWidthsKey = QStringLiteral("失效提示列宽");
+const QString kLimitWidthsKey = QStringLiteral("高低库存列宽");
+const QString kShortageWidthsKey = QStringLiteral("缺货登记表");
+const QString kRootCaption = QStringLiteral("试剂警示信息");
+const QString kShortageRoot = QStringLiteral("订单缺货警示信息");
+const QString kCertificateRoot = QStringLiteral("证件过期警示");
+
+constexpr int kRed = 0x0000FF;
+constexpr int kBlue = 0xFF0000;
+constexpr int kCentre = 2;
+constexpr int kShortageIdColumn = 12;
+
+void message(const QString& text, int flags, const QString& title, QWidget* parent) {
+  platform::desktop().message(text, flags, title, parent);
+}
+
+QString date_text(const QDateTime& t) { return t.isValid() ? platform::format_date_time(t, 2) : QString(); }
+
+void set_headers(platform::Grid& grid, const QStringList& headers) {
+  for (int c = 0; c < headers.size(); ++c) grid.put_cell(0, c, headers[c]);
+}
+
+// Column 0 of each row is its number.
+void append_numbered(platform::Grid& grid, QList<QStringList>& rows) {
+  for (int i = 0; i < rows.size(); ++i) rows[i].prepend(QString::number(i + 1));
+  grid.append_rows(rows);
+}
+
+platform::Tree* make_tree(QWidget* parent, const QString& name, const QRect& place) {
+  return platform::named(new platform::Tree(parent), name, place);
+}
+
+platform::Grid* make_grid(QWidget* parent, const QString& name, const QRect& place) {
+  return platform::named(new platform::Grid(parent), name, place);
+}
+
+}  // namespace
+
+WarningWindow::WarningWindow(QWidget* parent) : platform::BandedDialog(parent) {
+  setWindowTitle(QStringLiteral("警示窗口"));
+  标签_中->setText(kRootCaption);
+  build_controls();
+  resize(820, 442);
+  warning_window_created();
+}
+
+void WarningWindow::build_controls() {
+  高级选择夹_警示信息 = platform::named(new QTabWidget(外形框_界面), QStringLiteral("高级选择夹_警示信息"));
+  QWidget* stock_page = new QWidget;
+  QWidget* shortage_page = new QWidget;
+  QWidget* document_page = new QWidget;
+  高级选择夹_警示信息->addTab(stock_page, QStringLiteral("  试剂库存警示  "));
+  高级选择夹_警示信息->addTab(shortage_page, QStringLiteral("  订单缺货警示  "));
+  高级选择夹_警示信息->addTab(document_page, QStringLiteral("  证件过期警示  "));
+
+  树型框_警示信息 = make_tree(stock_page, QStringLiteral("树型框_警示信息"), {3, 3, 200, 355});
+  标签_警示信息提示 = platform::make_label(stock_page, QStringLiteral("标签_警示信息提示"), QString(), {206, 3, 600, 24});
+  高级表格1 = make_grid(stock_page, QStringLiteral("高级表格1"), {206, 28, 600, 330});
+
+  树型框_缺货警示 = make_tree(shortage_page, QStringLiteral("树型框_缺货警示"), {3, 3, 200, 355});
+  标签_缺货提示 = platform::make_label(shortage_page, QStringLiteral("标签_缺货提示"), QString(), {206, 3, 440, 24});
+  按钮_补齐到货 = platform::make_button(shortage_page, QStringLiteral("按钮_补齐到货"), QStringLiteral("缺货试剂已补发到货"),
+                                        {650, 1, 156, 26});
+  高级表格_订单缺货 = make_grid(shortage_page, QStringLiteral("高级表格_订单缺货"), {206, 30, 600, 328});
+
+  树型框_证书过期 = make_tree(document_page, QStringLiteral("树型框_证书过期"), {3, 3, 200, 355});
+  标签_警示信息提示2 = platform::make_label(document_page, QStringLiteral("标签_警示信息提示2"), QString(), {206, 3, 400, 24});
+  高级表格_证件过期 = make_grid(document_page, QStringLiteral("高级表格_证件过期"), {206, 28, 400, 330});
+  标签_10 = platform::make_label(document_page, QStringLiteral("标签_10"), QStringLiteral("证件照片缩放图"), {612, 3, 186, 20});
+  图片框_证件 = platform::named(new catalogue::PictureBox(document_page), QStringLiteral("图片框_证件"), {612, 24, 186, 253});
+  图片框_证件->setFrameShape(QFrame::Box);
+  图片框_证件->setCursor(Qt::PointingHandCursor);
+  标签1 = platform::make_label(document_page, QStringLiteral("标签1"), QStringLiteral("证书效期："), {612, 282, 66, 22});
+  日期框1 = platform::named(new platform::DateBox(document_page), QStringLiteral("日期框1"), {680, 282, 118, 22});
+  按钮_更换图片 = platform::make_button(document_page, QStringLiteral("按钮_更换图片"), QStringLiteral("更换证书图片"),
+                                        {612, 310, 90, 26});
+  按钮_保存信息 = platform::make_button(document_page, QStringLiteral("按钮_保存信息"), QStringLiteral("保存更改信息"),
+                                        {708, 310, 90, 26});
+
+  connect(高级选择夹_警示信息, &QTabWidget::currentChanged, this, [this](int page) { warning_page_changed(page); });
+  connect(树型框_警示信息, &platform::Tree::current_item_changed, this, [this] { show_warning_list(); });
+  connect(高级表格1, &platform::Grid::column_width_changed, this, [this] { save_warning_list_widths(); });
+  connect(树型框_缺货警示, &platform::Tree::current_item_changed, this, [this] { show_shortage_lines(); });
+  connect(高级表格_订单缺货, &platform::Grid::column_width_changed, this,
+          [this] { core::save_column_widths(*高级表格_订单缺货, kShortageWidthsKey); });
+  connect(按钮_补齐到货, &QPushButton::clicked, this, [this] { mark_shortage_arrived(); });
+  connect(树型框_证书过期, &platform::Tree::current_item_changed, this, [this] { show_expired_certificates(); });
+  connect(高级表格_证件过期, &platform::Grid::current_cell_changed, this, [this] { show_chosen_certificate(); });
+  connect(按钮_更换图片, &QPushButton::clicked, this, [this] { replace_certificate_picture(); });
+  connect(按钮_保存信息, &QPushButton::clicked, this, [this] { save_certificate_info(); });
+  connect(图片框_证件, &catalogue::PictureBox::left_pressed, this, [this] { preview_certificate_picture(); });
+}
+
+void WarningWindow::warning_window_created() {
+  connected_ = core::open_database_connection(外部数据库1, this);
+  if (!connected_) return;
+  layout_warning_window();
+  warning_page_changed(高级选择夹_警示信息->currentIndex());
+  按钮_补齐到货->setToolTip(
+      QStringLiteral("当批量缺货试剂全部到货后，单击[缺货试剂已补发到货]就可以将此订单的缺货警示去除！如果单个到货，请到["
+                     "缺货登记窗口]操作。"));
+}
+
+void WarningWindow::layout_band() {
+  platform::BandedDialog::layout_band();
+  layout_warning_window();
+}
+
+void WarningWindow::layout_warning_window() {
+  if (!高级选择夹_警示信息) return;  // the band is laid out before the controls exist
+  高级选择夹_警示信息->setGeometry(3, 0, std::max(外形框_界面->width() - 6, 0), std::max(外形框_界面->height() - 5, 0));
+}
+
+void WarningWindow::warning_page_changed(int page) {
+  switch (page) {
+    case 0:
+      fill_warning_tree();
+      树型框_警示信息->set_current_item(1);
+      break;
+    case 1:
+      set_shortage_grid_columns();
+      fill_shortage_tree();
+      break;
+    case 2:
+      fill_certificate_tree();
+      高级表格_证件过期->set_row_count(1);
+      高级表格_证件过期->set_column_count(1);
+      break;
+    default: break;
+  }
+}
+
+// ---- page 0 ----
+
+void WarningWindow::fill_warning_tree() {
+  platform::Tree& tree = *树型框_警示信息;
+  tree.remove_all();
+  const int root = tree.append_item(-1, kRootCaption, -1, -1, 0);
+  struct Item {
+    WarningClass c;
+    const char* word;
+  };
+  const Item items[] = {{WarningClass::Expired, "失效试剂"},
+                        {WarningClass::NearExpiry, "近效试剂"},
+                        {WarningClass::BelowLimit, "超下限试剂"},
+                        {WarningClass::AboveLimit, "超上限试剂"},
+                        {WarningClass::ZeroStock, "零库存试剂"}};
+  const QDate today = warning_today();
+  const int days = core::session().near_expiry_days;
+  int number = 0;
+  for (const Item& item : items) {
+    const std::optional<qint64> count = count_rows(外部数据库1, warning_rows(item.c, today, days));
+    // A failed count leaves its brackets empty.
+    const QString figure = count ? platform::number_text(double(*count)) : QString();
+    tree.append_item(root, QString::fromUtf8(item.word) + QStringLiteral("[") + figure + QStringLiteral("]种"), -1, -1,
+                     ++number);
+  }
+  tree.open_item(root);
+}
+
+void WarningWindow::show_warning_list() {
+  const int index = 树型框_警示信息->current_item();
+  if (index < 0) return;
+  switch (树型框_警示信息->item_number(index)) {
+    case 1: show_expired_list(); break;
+    case 2: show_near_expiry_list(); break;
+    case 3: show_below_limit_list(); break;
+    case 4: show_above_limit_list(); break;
+    case 5: show_zero_stock_list(); break;
+    default: break;  // the root: the grid keeps its rows
+  }
+  标签_警示信息提示->setText(QStringLiteral("  ") + 树型框_警示信息->item_caption(index));
+}
+
+void WarningWindow::set_expiry_list_columns() {
+  platform::Grid& grid = *高级表格1;
+  grid.set_row_count(1);
+  grid.set_column_count(11);
+  set_headers(grid, {QStringLiteral("序号"), QStringLiteral("试剂名称"), QStringLiteral("试剂规格"), QStringLiteral("批号"),
+                     QStringLiteral("有效期"), QStringLiteral("生产厂家"), QStringLiteral("数量"), QStringLiteral("单价"),
+                     QStringLiteral("单位"), QStringLiteral("金额"), QStringLiteral("组别")});
+  core::load_column_widths(grid, kExpiryWidthsKey, QStringLiteral("32,64,75,75,98,60,45,43,43,51,60"));
+}
+
+void WarningWindow::set_limit_list_columns() {
+  platform::Grid& grid = *高级表格1;
+  grid.set_row_count(1);
+  grid.set_column_count(8);
+  set_headers(grid, {QStringLiteral("序号"), QStringLiteral("试剂名称"), QStringLiteral("试剂规格"),
+                     QStringLiteral("生产厂家"), QStringLiteral("组别"), QStringLiteral("数量"), QStringLiteral("单位"),
+                     QStringLiteral("报警上限")});
+  core::load_column_widths(grid, kLimitWidthsKey, QStringLiteral("48,89,85,82,94,55,45,77"));
+}
+
+namespace {
+
+// Fills an expiry-layout grid; returns the number of rows.
+int fill_expiry_rows(platform::Grid& grid, const std::vector<ExpiryRow>& rows) {
+  QList<QStringList> texts;
+  texts.reserve(int(rows.size()));
+  for (const ExpiryRow& r : rows)
+    texts << QStringList{r.name,
+                         r.spec,
+                         r.batch,
+                         date_text(r.expiry),
+                         r.maker,
+                         platform::number_text(r.quantity),
+                         platform::number_text(r.price),
+                         r.unit,
+                         QStringLiteral("￥") + platform::number_text(r.quantity * r.price),
+                         r.group};
+  append_numbered(grid, texts);
+  return texts.size();
+}
+
+QString limit_text(const std::optional<double>& v) { return v ? platform::number_text(*v) : QString(); }
+
+void fill_limit_rows(platform::Grid& grid, const std::vector<LimitRow>& rows, bool upper) {
+  QList<QStringList> texts;
+  texts.reserve(int(rows.size()));
+  for (const LimitRow& r : rows)
+    texts << QStringList{r.name, r.spec, r.maker, r.group, platform::number_text(r.total), r.unit,
+                         limit_text(upper ? r.upper : r.lower)};
+  append_numbered(grid, texts);
+  grid.range_alignment(0, 0, grid.row_count() - 1, grid.column_count() - 1, kCentre);
+}
+
+}  // namespace
+
+void WarningWindow::show_expired_list() {
+  core::program_values().warning_mode = kExpiryMode;
+  set_expiry_list_columns();
+  platform::Grid& grid = *高级表格1;
+  platform::GridBatch batch(grid);
+  fill_expiry_rows(grid, list_expiry_rows(外部数据库1, WarningClass::Expired, warning_today(),
+                                          core::session().near_expiry_days));
+  grid.range_text_colour(1, 1, grid.row_count() - 1, 10, kRed);
+}
+
+void WarningWindow::show_near_expiry_list() {
+  core::program_values().warning_mode = kExpiryMode;
+  set_expiry_list_columns();
+  platform::Grid& grid = *高级表格1;
+  platform::GridBatch batch(grid);
+  fill_expiry_rows(grid, list_expiry_rows(外部数据库1, WarningClass::NearExpiry, warning_today(),
+                                          core::session().near_expiry_days));
+  grid.range_text_colour(1, 1, grid.row_count() - 1, 10, kBlue);
+  grid.range_alignment(0, 0, grid.row_count() - 1, 10, kCentre);
+}
+
+void WarningWindow::show_below_limit_list() {
+  core::program_values().warning_mode = kLimitMode;
+  set_limit_list_columns();
+  高级表格1->put_cell(0, 7, QStringLiteral("报警下限值"));
+  platform::GridBatch batch(*高级表格1);
+  fill_limit_rows(*高级表格1, list_limit_rows(外部数据库1, WarningClass::BelowLimit), false);
+}
+
+void WarningWindow::show_above_limit_list() {
+  core::program_values().warning_mode = kLimitMode;
+  set_limit_list_columns();
+  platform::GridBatch batch(*高级表格1);
+  fill_limit_rows(*高级表格1, list_limit_rows(外部数据库1, WarningClass::AboveLimit), true);
+}
+
+void WarningWindow::show_zero_stock_list() {
+  core::program_values().warning_mode = kLimitMode;
+  set_limit_list_columns();
+  高级表格1->put_cell(0, 7, QStringLiteral("报警下限值"));
+  platform::GridBatch batch(*高级表格1);
+  fill_limit_rows(*高级表格1, list_limit_rows(外部数据库1, WarningClass::ZeroStock), false);
+}
+
+void WarningWindow::save_warning_list_widths() {
+  const QString& mode = core::program_values().warning_mode;
+  if (mode == kExpiryMode)
+    core::save_column_widths(*高级表格1, kExpiryWidthsKey);
+  else if (mode == kLimitMode)
+    core::save_column_widths(*高级表格1, kLimitWidthsKey);
+}
+
+// ---- page 1 ----
+
+void WarningWindow::set_shortage_grid_columns() {
+  platform::Grid& grid = *高级表格_订单缺货;
+  grid.set_row_count(1);
+  grid.set_column_count(13);
+  core::load_column_widths(grid, kShortageWidthsKey, QStringLiteral("35,100,60,84,60,55,61,107,108,60,40,60,41"));
+  set_headers(grid, {QStringLiteral("序号"), QStringLiteral("试剂名称"), QStringLiteral("试剂规格"),
+                     QStringLiteral("生产厂家"), QStringLiteral("供应商"), QStringLiteral("组  别"), QStringLiteral("拟购"),
+                     QStringLiteral("到货数量"), QStringLiteral("缺货数量"), QStringLiteral("单价"), QStringLiteral("单位"),
+                     QStringLiteral("金额"), QStringLiteral("ID")});
+}
+
+void WarningWindow::fill_shortage_tree() {
+  platform::Tree& tree = *树型框_缺货警示;
+  tree.remove_all();
+  const int root = tree.append_item(-1, kShortageRoot);
+  for (const QString& order : list_shortage_orders(外部数据库1)) tree.append_item(root, order);
+  tree.open_item(root);
+  // The first order, or the root when no order is short; either way its lines are shown.
+  tree.set_current_item(tree.count_items() > 1 ? 1 : root);
+}
+
+void WarningWindow::show_shortage_lines() {
+  platform::Grid& grid = *高级表格_订单缺货;
+  platform::GridBatch batch(grid);
+  grid.set_row_count(1);
+  const int index = 树型框_缺货警示->current_item();
+  const QString order = 树型框_缺货警示->item_caption(index);
+  QList<QStringList> texts;
+  if (树型框_缺货警示->item_depth(index) == 2) {
+    for (const ShortageLine& l : list_shortage_lines(外部数据库1, order))
+      texts << QStringList{l.name,
+                           l.spec,
+                           l.maker,
+                           l.supplier,
+                           l.group,
+                           platform::number_text(l.ordered),
+                           platform::number_text(l.arrived),
+                           platform::number_text(l.arrived - l.ordered),
+                           platform::amount_text(l.price),
+                           l.unit,
+                           platform::amount_text(l.price * l.arrived),
+                           QString::number(l.id)};
+  }
+  append_numbered(grid, texts);
+  grid.range_alignment(0, 0, grid.row_count() - 1, grid.column_count() - 1, kCentre);
+  grid.range_text_colour(1, 1, grid.row_count() - 1, grid.column_count() - 1, kRed);
+  标签_缺货提示->setText(QStringLiteral("  订单[") + order + QStringLiteral("]缺货试剂有") + QString::number(texts.size()) +
+                         QStringLiteral("条"));
+}
+
+void WarningWindow::mark_shortage_arrived() {
+  platform::Grid& grid = *高级表格_订单缺货;
+  if (grid.row_count() <= 1) {
+    message(QStringLiteral("表格中没有缺货警示信息内容，无法执行此操作！"), platform::kIconInformation, core::kTipTitle, this);
+    return;
+  }
+  const QString order = 树型框_缺货警示->item_caption(树型框_缺货警示->current_item());
+  if (platform::desktop().message(QStringLiteral("你确定采购订单[") + order +
+                                      QStringLiteral("]的缺货试剂已全部到货，并按拟采购数量补货验收吗？"),
+                                  platform::kIconQuestion | platform::kYesNo, core::kTipTitle,
+                                  this) != platform::kAnswerYes)
+    return;
+  std::vector<qint64> ids;
+  for (int row = 1; row < grid.row_count(); ++row) ids.push_back(grid.cell_text(row, kShortageIdColumn).toLongLong());
+  if (complete_shortage_lines(外部数据库1, ids) == platform::WriteStatus::Done) {
+    message(QStringLiteral("采购订单[") + order + QStringLiteral("]缺货试剂已按拟采购数量补货验收成功！"),
+            platform::kIconInformation, core::kTipTitle, this);
+    fill_shortage_tree();
+  } else {
+    message(QStringLiteral("采购订单[") + order + QStringLiteral("]缺货试剂补货验收失败，请重新执行此操作！"),
+            platform::kIconInformation, core::kTipTitle, this);
+  }
+}
+
+// ---- page 2 ----
+
+void WarningWindow::fill_certificate_tree() {
+  platform::Tree& tree = *树型框_证书过期;
+  tree.remove_all();
+  const int root = tree.append_item(-1, kCertificateRoot, -1, -1, 0);
+  for (const DocumentKind& kind : document_kinds())
+    tree.append_item(root, QString::fromUtf8(kind.caption), -1, -1, kind.number);
+  tree.open_item(root);
+}
+
+int WarningWindow::chosen_document_kind() const {
+  const int index = 树型框_证书过期->current_item();
+  if (树型框_证书过期->item_depth(index) != 2) return 0;
+  return 树型框_证书过期->item_number(index);
+}
+
+void WarningWindow::show_expired_certificates() {
+  const int kind = chosen_document_kind();
+  if (kind == 1)
+    show_expired_reagent_certificates();
+  else if (kind >= 2 && kind <= 5)
+    show_expired_supplier_licences();
+  else if (kind >= 6 && kind <= 9)
+    show_expired_maker_licences();
+}
+
+void WarningWindow::show_expired_reagent_certificates() { show_document_list(chosen_document_kind()); }
+void WarningWindow::show_expired_supplier_licences() { show_document_list(chosen_document_kind()); }
+void WarningWindow::show_expired_maker_licences() { show_document_list(chosen_document_kind()); }
+
+void WarningWindow::show_document_list(int kind_number) {
+  const DocumentKind* kind = document_kind(kind_number);
+  if (!kind) return;
+  const bool reagents = kind->number == 1;
+  const bool makers = kind->number >= 6;
+  platform::Grid& grid = *高级表格_证件过期;
+  {
+    platform::GridBatch batch(grid);
+    grid.set_row_count(1);
+    if (reagents) {
+      grid.set_column_count(6);
+      core::load_column_widths(grid, QStringLiteral("高级表格证书列表"), QStringLiteral("40,100,80,100,100,30"));
+      set_headers(grid, {QStringLiteral("序号"), QStringLiteral("试剂名称"), QStringLiteral("试剂规格"),
+                         QStringLiteral("生产厂家"), QStringLiteral("证书效期"), QStringLiteral("ID")});
+    } else {
+      grid.set_column_count(4);
+      core::load_column_widths(grid, QStringLiteral("高级表格证件列宽"), QStringLiteral("40,120,100,30"));
+      set_headers(grid, {QStringLiteral("序号"), makers ? QStringLiteral("生产厂家") : QStringLiteral("供应商名称"),
+                         QStringLiteral("证 件 效 期"), QStringLiteral("ID")});
+    }
+    QList<QStringList> texts;
+    for (const ExpiredDocument& d : list_expired_documents(外部数据库1, *kind, warning_today())) {
+      const QString key = QString::number(d.key);
+      if (reagents)
+        texts << QStringList{d.name, d.spec, d.maker, date_text(d.expiry), key};
+      else
+        texts << QStringList{d.name, makers ? platform::chinese_date_time_text(d.expiry) : date_text(d.expiry), key};
+    }
+    append_numbered(grid, texts);
+    标签_警示信息提示2->setText(QStringLiteral("  [") + QString::fromUtf8(kind->caption) + QStringLiteral("]过期信息共有 ") +
+                               QString::number(texts.size()) + QStringLiteral(" 条."));
+  }
+  // Shows the first row's document; an empty list keeps the picture and date shown.
+  grid.select_cell(1, reagents ? 0 : 1);
+}
+
+void WarningWindow::show_chosen_certificate() {
+  platform::Grid& grid = *高级表格_证件过期;
+  if (grid.row_count() <= 1 || grid.current_row() < 1) return;
+  const DocumentKind* kind = document_kind(chosen_document_kind());
+  if (!kind) return;
+  const qint64 key = grid.cell_text(grid.current_row(), kind->number == 1 ? 5 : 3).toLongLong();
+  const std::optional<DocumentRecord> record = read_document(外部数据库1, *kind, key);
+  if (!record) return;
+  图片框_证件->set_picture_bytes(catalogue::read_picture_file(record->picture_path));
+  certificate_picture_path_ = record->picture_path;
+  日期框1->set_date(record->expiry.date());
+}
+
+void WarningWindow::replace_certificate_picture() {
+  platform::Grid& grid = *高级表格_证件过期;
+  if (grid.row_count() <= 1 || grid.current_row() < 1) {
+    message(QStringLiteral("请在左边表格中选择相应信息后方可导入图片!"), platform::kIconInformation, core::kTipTitleAscii,
+            this);
+    return;
+  }
+  const QString path = platform::desktop().open_file_name(QString(), catalogue::picture_file_filter(), QString(), this);
+  if (path.isEmpty()) return;  // cancelled: picture and path stay
+  图片框_证件->set_picture_bytes(catalogue::read_picture_file(path));
+  certificate_picture_path_ = path;
+}
+
+void WarningWindow::save_certificate_info() {
+  platform::Grid& grid = *高级表格_证件过期;
+  if (grid.row_count() <= 1) {
+    message(QStringLiteral("左表中没有可修改证件信息内容!"), platform::kIconInformation, core::kInformationTitle, this);
+    return;
+  }
+  if (grid.current_row() < 1) {
+    message(QStringLiteral("请在左表选择要修改的信息内容!"), platform::kIconInformation, core::kInformationTitle, this);
+    return;
+  }
+  const DocumentKind* kind = document_kind(chosen_document_kind());
+  if (!kind) return;  // the root names no document
+  if (!core::check_right(document_right(*kind), this)) return;
+  const qint64 key = grid.cell_text(grid.current_row(), kind->number == 1 ? 5 : 3).toLongLong();
+  if (save_document(外部数据库1, *kind, key, certificate_picture_path_, 日期框1->date()) == platform::WriteStatus::Done)
+    message(QStringLiteral("恭喜你,证件信息修改成功!"), platform::kIconInformation, core::kTipTitleAscii, this);
+  else
+    message(QStringLiteral("证件信息修改失败!"), platform::kIconInformation, core::kTipTitleAscii, this);
+}
+
+void WarningWindow::preview_certificate_picture() {
+  if (!图片框_证件->has_picture()) {
+    message(QStringLiteral("没有可预览的图片信息，请导入照片后再预览！"), platform::kIconError, core::kTipTitle, this);
+    return;
+  }
+  const platform::Grid& grid = *高级表格_证件过期;
+  const QString caption = 树型框_证书过期->item_caption(树型框_证书过期->current_item()) + QStringLiteral("-") +
+                          grid.cell_text(grid.current_row(), 1);
+  catalogue::show_certificate_preview(caption, 图片框_证件->picture_bytes());
+}
+
+// ---- opening ----
+
+void open_warning_window(QWidget* owner) {
+  WarningWindow window(owner ? owner->window() : nullptr);
+  if (window.connected()) platform::desktop().run_modal(window);
+}
+
+WarningWindow* check_warnings_at_start(const platform::Database& db, QWidget* owner) {
+  if (read_startup_switch(db, core::install_settings().settings_key) != schema::kStartupWarningOn) return nullptr;
+  if (!count_warnings(db)) return nullptr;
+  auto* window = new WarningWindow(owner);
+  if (!window->connected()) {
+    delete window;
+    return nullptr;
+  }
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->show();
+  return window;
+}
+
+}  // namespace stock

@@ -434,9 +434,31 @@ int main(int argc, char** argv) {
         order.bind(1, date_text(day)).bind(2, supplier).bind(3, user_names[rnd.below(user_names.size())]).bind(4, r.id)
             .bind(5, double(rnd.below(20))).bind(6, wanted).bind(7, r.price)
             .bind(8, day < bench::kLastDay.addDays(-30) ? QStringLiteral("是") : QStringLiteral("否")).bind(9, l + 1)
-            .bind(10, slip).bind(11, QStringLiteral("已审核")).bind(12, wanted).run();
+            .bind(10, slip).bind(11, QStringLiteral("已审核"))
+            .bind(12, number % 40 == 0 && l == 0 ? wanted - 1 : wanted)  // one order in forty arrived short
+            .run();
       }
       done += lines;
+    }
+  }
+
+  // What the warnings watch besides the store's stock: the partners' licence dates and the
+  // departments' own batches. A generator of its own leaves the rows above as they were.
+  {
+    Random w(20260202);
+    auto licence_day = [&] { return date_text(bench::kLastDay.addDays(w.between(-400, 1500))); };
+    Statement supplier(db, "UPDATE 供应商 SET 组织效期 = ?, 法人效期 = ?, 税务效期 = ?, 经许效期 = ? WHERE 供应商ID = ?");
+    for (int i = 1; i <= n.suppliers; ++i)
+      supplier.bind(1, licence_day()).bind(2, licence_day()).bind(3, licence_day()).bind(4, licence_day()).bind(5, qint64(i)).run();
+    Statement maker(db, "UPDATE 厂商 SET 组织效期 = ?, 营业效期 = ?, 生许效期 = ?, 经许效期 = ? WHERE 厂商ID = ?");
+    for (int i = 1; i <= n.makers; ++i)
+      maker.bind(1, licence_day()).bind(2, licence_day()).bind(3, licence_day()).bind(4, licence_day()).bind(5, qint64(i)).run();
+    Statement held(db, "INSERT INTO 部门库存 (部门ID, 试剂ID, 批号, 有效期, 数量, 单价) VALUES (?, ?, ?, ?, ?, ?)");
+    for (int i = 0; i < n.receipts / 12; ++i) {
+      const ReagentRow& r = reagents[size_t(w.skewed(n.reagents))];
+      held.bind(1, department_ids[size_t(w.below(n.departments - 1))]).bind(2, r.id)
+          .bind(3, QStringLiteral("D%1").arg(i)).bind(4, date_text(bench::kLastDay.addDays(w.between(-200, 700))))
+          .bind(5, double(w.between(1, 20))).bind(6, r.price).run();
     }
   }
 

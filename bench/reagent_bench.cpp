@@ -39,6 +39,7 @@
 #include "receiving/receipt_data.h"
 #include "shell/login_window.h"
 #include "shell/main_window.h"
+#include "stock/warning_data.h"
 
 namespace {
 
@@ -572,6 +573,33 @@ void register_all() {
     });
     add_floor(p.name, p.floor, [p] { return std::vector<Value>{store().*p.id}; });
   }
+
+  // Warnings. The start-up check counts nine classes at every login; its floor counts them all
+  // in one bare statement.
+  add("7 warnings: the nine start-up counts", [](benchmark::State& state) {
+    qint64 total = 0;
+    for (auto _ : state) total = stock::count_startup_warnings(store().db, bench::kLastDay);
+    state.counters["rows"] = double(total);
+  });
+  add_floor("7 warnings: the nine start-up counts",
+            "SELECT (SELECT COUNT(*) FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID WHERE s.有效期 < ?1) + "
+            "(SELECT COUNT(*) FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID WHERE s.有效期 > ?1 AND s.有效期 < ?2) + "
+            "(SELECT COUNT(*) FROM 试剂信息表 r JOIN (SELECT 试剂ID, SUM(数量) AS n FROM 库存表 GROUP BY 试剂ID) t "
+            "ON t.试剂ID = r.试剂ID WHERE t.n < r.下限) + "
+            "(SELECT COUNT(*) FROM 试剂信息表 r JOIN (SELECT 试剂ID, SUM(数量) AS n FROM 库存表 GROUP BY 试剂ID) t "
+            "ON t.试剂ID = r.试剂ID WHERE t.n > r.上限) + "
+            "(SELECT COUNT(*) FROM 试剂信息表 r WHERE r.停用 = '1' AND NOT EXISTS (SELECT 1 FROM 库存表 s WHERE s.试剂ID = r.试剂ID)) + "
+            "(SELECT COUNT(*) FROM 订单明细 WHERE 到货数量 - 拟采购量 < 0) + "
+            "(SELECT COUNT(*) FROM 试剂信息表 WHERE 证书效期 <= ?1) + "
+            "(SELECT COUNT(*) FROM 供应商 WHERE 组织效期 <= ?1 OR 法人效期 <= ?1 OR 税务效期 <= ?1 OR 经许效期 <= ?1) + "
+            "(SELECT COUNT(*) FROM 厂商 WHERE 组织效期 <= ?1 OR 营业效期 <= ?1 OR 生许效期 <= ?1 OR 经许效期 <= ?1)",
+            [] {
+              return std::vector<Value>{platform::sql_date(bench::kLastDay), platform::sql_date(bench::kLastDay.addDays(60))};
+            });
+  add("7 warnings: a department's three counts", [](benchmark::State& state) {
+    const int department = int(store().lookups.front().used);
+    for (auto _ : state) benchmark::DoNotOptimize(stock::count_department_warnings(store().db, department, bench::kLastDay));
+  });
 }
 
 }  // namespace

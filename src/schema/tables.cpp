@@ -173,9 +173,11 @@ std::vector<Index> make_indexes() {
       {3, "用户操作信息_用户_类别", "用户操作信息", "用户名, 操作类别"},
       // Whether a user may be deleted: his movements.
       {3, "试剂变动_操作者ID", "试剂变动", "操作者ID"},
-      // Warnings, counted at every login: per-reagent stock totals from the index alone,
-      // expired certificates, a department's batches by expiry, what was issued to a department.
+      // Warnings, counted at every login: per-reagent stock totals and batches by expiry from
+      // the index alone, expired certificates, a department's batches by expiry, what was
+      // issued to a department.
       {4, "库存表_试剂ID_数量", "库存表", "试剂ID, 数量"},
+      {4, "库存表_有效期_试剂ID", "库存表", "有效期, 试剂ID"},
       {4, "试剂信息表_证书效期", "试剂信息表", "证书效期"},
       {4, "部门库存_部门_有效期", "部门库存", "部门ID, 有效期"},
       {4, "试剂变动_库存部门_标志_试剂", "试剂变动", "库存部门ID, 变动标志, 试剂ID"},

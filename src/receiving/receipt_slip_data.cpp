@@ -185,7 +185,9 @@ std::vector<ReceiptLineRow> receipt_lines(const platform::Database& db, const Re
       params << *q.place;
     }
   }
-  sql += QStringLiteral(" ORDER BY m.登记日期, m.变动ID");
+  // A slip's lines in save order, which keeps the planner on the slip-number index; a period's
+  // in date order along the kind-and-date index.
+  sql += q.slip_number ? QStringLiteral(" ORDER BY m.变动ID") : QStringLiteral(" ORDER BY m.登记日期, m.变动ID");
   bool read = false;
   std::vector<ReceiptLineRow> out = db.rows_of<ReceiptLineRow>(sql, params, line_row, &read);
   set_ok(ok, read);

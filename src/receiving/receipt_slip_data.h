@@ -71,7 +71,7 @@ struct ReceiptLineRow {
   QString maker_id;  // the receipt's 厂家ID as text, empty when none
 };
 
-// One statement with outer joins, in date and save order.
+// One statement with outer joins: a slip's lines in save order, a period's in date and save order.
 std::vector<ReceiptLineRow> receipt_lines(const platform::Database& db, const ReceiptLineQuery& query,
                                           bool* ok = nullptr);
 

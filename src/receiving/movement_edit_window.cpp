@@ -99,24 +99,24 @@ void MovementEditWindow::build_receipt_page() {
   platform::accept_numbers(*编辑框_单价, kEntryIntegerDigits, kEntryDecimals);
 
   int x = kLeftLabel;
-  auto acceptance = [&](const char* caption, const QString& name, const QStringList& items) {
-    platform::make_label(p, QString(), QString::fromUtf8(caption), {x, kRows[4], 46, 22});
-    auto* combo = platform::named(new platform::ComboBox(p), name, {x + 46, kRows[4], 52, 22});
+  auto acceptance = [&](const char* caption, int caption_width, const QString& name, const QStringList& items) {
+    platform::make_label(p, QString(), QString::fromUtf8(caption), {x, kRows[4], caption_width, 22});
+    auto* combo = platform::named(new platform::ComboBox(p), name, {x + caption_width, kRows[4], 56, 22});
     for (const QString& item : items) combo->add_item(item);
-    x += 102;
+    x += caption_width + 60;
     return combo;
   };
-  组合框_外包装 = acceptance("外包装", QStringLiteral("组合框_外包装"), {QStringLiteral("完好"), QStringLiteral("破损")});
-  组合框_内包装 = acceptance("内包装", QStringLiteral("组合框_内包装"), {QStringLiteral("完好"), QStringLiteral("破损")});
+  组合框_外包装 = acceptance("外包装", 40, QStringLiteral("组合框_外包装"), {QStringLiteral("完好"), QStringLiteral("破损")});
+  组合框_内包装 = acceptance("内包装", 40, QStringLiteral("组合框_内包装"), {QStringLiteral("完好"), QStringLiteral("破损")});
   组合框_验收情况 =
-      acceptance("验收情况", QStringLiteral("组合框_验收情况"), {QStringLiteral("合格"), QStringLiteral("不合格")});
+      acceptance("验收情况", 52, QStringLiteral("组合框_验收情况"), {QStringLiteral("合格"), QStringLiteral("不合格")});
   platform::make_label(p, QString(), QStringLiteral("最低温"), {x, kRows[4], 40, 22});
   编辑框_最低温 = platform::make_line_edit(p, QStringLiteral("编辑框_最低温"), {x + 40, kRows[4], 32, 22});
   x += 74;
   platform::make_label(p, QString(), QStringLiteral("最高温"), {x, kRows[4], 40, 22});
   编辑框_最高温 = platform::make_line_edit(p, QStringLiteral("编辑框_最高温"), {x + 40, kRows[4], 32, 22});
   x += 74;
-  编辑框_温度记录路径 = platform::make_line_edit(p, QStringLiteral("编辑框_温度记录路径"), {x, kRows[4], 515 - x, 22});
+  编辑框_温度记录路径 = platform::make_line_edit(p, QStringLiteral("编辑框_温度记录路径"), {x, kRows[4], 600 - x, 22});
   编辑框_温度记录路径->setText(kRecorderPromptShort);
   // Only attaching a file writes this box: a typed name would point at no copy.
   编辑框_温度记录路径->setReadOnly(true);

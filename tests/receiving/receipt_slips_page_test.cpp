@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <memory>
 
@@ -333,6 +334,32 @@ TEST_F(ReceiptSlipsPageTest, ARecorderFileAttachedStaysInsideWenduAndOpensFromTh
   const auto texts = message_texts();
   EXPECT_EQ(texts[texts.size() - 2], "试剂[血糖试剂]关联的冷链文件不存在或不能打开！");
   EXPECT_EQ(texts.back(), "试剂[丙肝抗体]没有关联冷链文件！");
+}
+
+TEST_F(ReceiptSlipsPageTest, TheEditWindowsIssueAndLossPagesAreCaptionedByTheTag) {
+  StoreSeed(db()).lookup(1, "检验科", 1);
+  StoreSeed(db()).lookup(2, "张三", 1);
+  struct Case {
+    QString tag;
+    int page;
+    QStringList captions;  // slip, time, quantity
+    bool reason_shown;
+  } cases[] = {
+      {receiving::kOutboundEditTag, 1, {"出库单号", "出库时间", "出库数量"}, false},
+      {receiving::kLossEditTag, 1, {"报损单号", "报损时间", "报损数量"}, true},
+  };
+  for (const Case& c : cases) {
+    MovementEditWindow w(c.tag, 1, &frame_->window());
+    ASSERT_TRUE(w.connected());
+    EXPECT_EQ(w.windowTitle(), c.tag + "窗口");
+    EXPECT_EQ(w.高级选择夹1->currentIndex(), c.page);
+    EXPECT_EQ(QStringList({w.标签_出库或报损单号->text(), w.标签_出库或报损时间->text(), w.标签_出库或报损数量->text()}),
+              c.captions);
+    EXPECT_EQ(w.组合框_报损原因->isVisibleTo(&w), c.reason_shown);
+    EXPECT_EQ(w.组合框_出库领取部门->item_text(0), "检验科");
+    EXPECT_EQ(w.组合框_出库领取人员->item_text(0), "张三");
+    EXPECT_EQ(w.组合框_供应商->count(), 3);  // disabled suppliers too
+  }
 }
 
 }  // namespace

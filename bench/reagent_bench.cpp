@@ -37,6 +37,7 @@
 #include "platform/tree.h"
 #include "receiving/inbound_page.h"
 #include "receiving/receipt_data.h"
+#include "receiving/receipt_slip_data.h"
 #include "shell/login_window.h"
 #include "shell/main_window.h"
 #include "stock/warning_data.h"
@@ -600,6 +601,83 @@ void register_all() {
     const int department = int(store().lookups.front().used);
     for (auto _ : state) benchmark::DoNotOptimize(stock::count_department_warnings(store().db, department, bench::kLastDay));
   });
+
+  // The receiving page's slip tree and slip lines, on the latest month with receipts and its
+  // longest slip. The floors read the same rows with substr() for the program's year()/month().
+  struct SlipCase {
+    int year = 0, month = 0;
+    QString slip;
+    QString from, to;  // the month's stored-date range
+  };
+  static const SlipCase slips = [] {
+    SlipCase c;
+    const QDate last = platform::date_from_sql(store().db.scalar(
+        QStringLiteral("SELECT MAX(登记日期) FROM 试剂变动 WHERE 变动标志 = '1'")));
+    if (!last.isValid()) return c;
+    const QDate first(last.year(), last.month(), 1);
+    c.year = first.year();
+    c.month = first.month();
+    c.from = platform::sql_date(first);
+    c.to = platform::sql_date(first.addMonths(1));
+    c.slip = store().db.scalar(QStringLiteral("SELECT 单号 FROM 试剂变动 WHERE 变动标志 = '1' AND 登记日期 >= ? AND "
+                                              "登记日期 < ? GROUP BY 单号 ORDER BY COUNT(*) DESC, 单号 LIMIT 1"),
+                               {c.from, c.to})
+                 .toString();
+    return c;
+  }();
+  auto slip_tree_item = [](const QString& caption) {
+    platform::Tree& tree = *main_window().inbound_page()->树型框_入库单号扩展;
+    for (int i = 0; i < tree.count_items(); ++i)
+      if (tree.item_caption(i) == caption) return i;
+    return -1;
+  };
+  add("8 receipt slips: loading the tree's years", [](benchmark::State& state) {
+    receiving::InboundPage& page = *main_window().inbound_page();
+    for (auto _ : state) {
+      page.build_inbound_slip_tree();
+      settle();
+    }
+    state.counters["rows"] = page.树型框_入库单号扩展->child_count(0);
+  });
+  add_floor("8 receipt slips: loading the tree's years",
+            "WITH RECURSIVE y(n) AS (SELECT CAST(substr(MIN(登记日期), 1, 4) AS INTEGER) FROM 试剂变动 WHERE 变动标志 = '1' "
+            "AND 登记日期 >= '1000' UNION ALL SELECT (SELECT CAST(substr(MIN(登记日期), 1, 4) AS INTEGER) FROM 试剂变动 "
+            "WHERE 变动标志 = '1' AND 登记日期 >= CAST(y.n + 1 AS TEXT) || '-01-01') FROM y WHERE y.n IS NOT NULL) "
+            "SELECT n FROM y WHERE n IS NOT NULL",
+            [] { return std::vector<Value>{}; });
+  add("8 receipt slips: expanding a month", [slip_tree_item](benchmark::State& state) {
+    receiving::InboundPage& page = *main_window().inbound_page();
+    page.build_inbound_slip_tree();
+    page.expand_inbound_slip_tree(slip_tree_item(QString::number(slips.year) + QStringLiteral("年")));
+    const int month = slip_tree_item(QString::number(slips.month) + QStringLiteral("月"));
+    for (auto _ : state) {
+      page.expand_inbound_slip_tree(month);
+      settle();
+    }
+    state.counters["rows"] = page.树型框_入库单号扩展->child_count(month);
+  });
+  add_floor("8 receipt slips: expanding a month",
+            "SELECT 单号 FROM 试剂变动 WHERE 变动标志 = '1' AND 登记日期 >= ? AND 登记日期 < ? GROUP BY 单号 ORDER BY 单号",
+            [] { return std::vector<Value>{slips.from, slips.to}; });
+  add("8 receipt slips: one slip's lines", [](benchmark::State& state) {
+    receiving::InboundPage& page = *main_window().inbound_page();
+    page.编辑框_入库单号->blockSignals(true);
+    page.编辑框_入库单号->setText(slips.slip);
+    page.编辑框_入库单号->blockSignals(false);
+    for (auto _ : state) {
+      page.list_inbound_slip();
+      settle();
+    }
+    state.counters["rows"] = page.高级表格_入库信息->row_count() - 1;
+  });
+  add_floor("8 receipt slips: one slip's lines",
+            "SELECT m.变动ID, m.登记日期, r.试剂名称, r.规格, m.批号, m.有效期, mk.名称, m.数量, m.单价, r.单位, "
+            "m.数量 * m.单价, m.存放地点, u.用户, r.组别, s.名称, r.注册证号, r.批准文号, m.单号, m.发票号, r.招标编码, "
+            "m.外包装, m.内包装, m.验收, m.最低温, m.最高温, m.记录仪文件, m.厂家ID FROM 试剂变动 m "
+            "LEFT JOIN 试剂信息表 r ON r.试剂ID = m.试剂ID LEFT JOIN 厂商 mk ON mk.厂商ID = r.厂商ID "
+            "LEFT JOIN 供应商 s ON s.供应商ID = m.供应商ID LEFT JOIN 用户名称及权限 u ON u.ID = m.操作者ID "
+            "WHERE m.变动标志 = '1' AND m.单号 = ? ORDER BY m.变动ID",
+            [] { return std::vector<Value>{slips.slip}; });
 }
 
 }  // namespace

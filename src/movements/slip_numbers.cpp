@@ -57,6 +57,17 @@ std::optional<SlipNumber> parse_slip_number(MovementKind kind, const QString& te
   return SlipNumber{date, serial};
 }
 
+std::optional<QDate> slip_date(MovementKind kind, const QString& text) {
+  const QString tag = slip_tag(kind);
+  if (!text.startsWith(tag)) return std::nullopt;
+  const QString digits = text.mid(tag.size(), 8);
+  static const QRegularExpression eight(QStringLiteral("^\\d{8}$"));
+  if (!eight.match(digits).hasMatch()) return std::nullopt;
+  const QDate date = QDate::fromString(digits, QStringLiteral("yyyyMMdd"));
+  if (!date.isValid()) return std::nullopt;
+  return date;
+}
+
 std::optional<int> latest_slip_serial(const platform::Database& db, MovementKind kind, const QDate& date) {
   const QString prefix = number_prefix(kind, date);
   QString upper = prefix;

@@ -29,6 +29,9 @@ QString format_slip_number(MovementKind kind, const QDate& date, int serial);
 // Reads a number of the standard form of the kind; anything else (another tag, a bad date,
 // a serial with surplus leading zeros, text around it) is not a standard number.
 std::optional<SlipNumber> parse_slip_number(MovementKind kind, const QString& text);
+// The date written by the eight digits right after the kind's tag, whatever follows them; none
+// when they are missing or no valid date.
+std::optional<QDate> slip_date(MovementKind kind, const QString& text);
 
 // Readers below give nullopt (or ok false) when the database cannot be read: a failed read must
 // never pass for a day without slips, which would hand out a used number again.

@@ -104,6 +104,7 @@ InboundPage::InboundPage(core::MainFrame& frame, QWidget* parent) : QWidget(pare
   create_controls();
   build_key_hops();
   connect_controls();
+  connect_slip_controls();
   日期框_入库时间->set_date_time(platform::desktop().now());
   const QDateTime next_year = platform::desktop().now().addYears(1);
   日期框_有效期->set_date_time(next_year);

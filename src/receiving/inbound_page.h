@@ -14,6 +14,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPushButton;
 
 namespace platform {
@@ -26,6 +27,9 @@ class Tree;
 namespace receiving {
 
 struct ReagentHit;
+struct ReceiptLineRow;
+struct SavedInbound;
+enum class RecorderFormat;
 
 // Page 1 of the main window: receiving batches into stock, one line at a time, on slips.
 // The controls are the main window's as far as the other receiving windows are concerned, so
@@ -82,6 +86,26 @@ class InboundPage : public QWidget, public core::Page {
   // Lists the lines of the slip in 编辑框_入库单号 (through show_slip_lines).
   void show_inbound_slip();
 
+  // The slip lines and the slip tree.
+  void set_inbound_grid_columns();
+  // What show_slip_lines does unless replaced.
+  void list_inbound_slip();
+  void build_inbound_slip_tree();
+  void expand_inbound_slip_tree(int index);
+  void show_inbound_tree_selection();
+  void toggle_inbound_slip_panel();
+  // Editing and cancelling a line of the grid.
+  bool count_referring_movements();
+  void undo_inbound();
+  void edit_inbound_movement();
+  void open_inbound_line(int column);
+  // A saved edit of the current line, written into its row.
+  void show_inbound_edit(const SavedInbound& saved);
+  // Temperature-recorder files.
+  void show_recorder_file_menu(const QPoint& global_position);
+  void link_cold_chain_file(RecorderFormat format);
+  void open_cold_chain_file();
+
   // Reload one list, keeping the chosen item when it is still there.
   void reload_suppliers();
   void reload_storage_places();
@@ -93,7 +117,7 @@ class InboundPage : public QWidget, public core::Page {
   std::function<void()> open_reagent_editor_window;
   std::function<void()> open_order_receiving_window;
   std::function<void(int upgrade_tab)> open_upgrade_window;  // modal; tab 1 from this page
-  // Lists the slip's lines in 高级表格_入库信息.
+  // Lists the slip's lines in 高级表格_入库信息; the page's own listing unless replaced.
   std::function<void()> show_slip_lines;
 
   // Entry panel.
@@ -142,6 +166,7 @@ class InboundPage : public QWidget, public core::Page {
   QLineEdit* 编辑框_最低温 = nullptr;
   QLineEdit* 编辑框_最高温 = nullptr;
   QLineEdit* 编辑框_温度记录路径 = nullptr;
+  QMenu* 温度记录仪 = nullptr;  // the recorder-file box's popup menu
 
   // Amount panel.
   QFrame* 外形框_入库金额显示 = nullptr;
@@ -165,6 +190,13 @@ class InboundPage : public QWidget, public core::Page {
  private:
   void create_controls();
   void connect_controls();
+  void connect_slip_controls();
+  // One listing into the grid, with its count and total; false when the read failed.
+  bool fill_inbound_lines(const std::vector<ReceiptLineRow>& lines, bool read);
+  int inbound_line_count() const;
+  QString inbound_line_total() const;
+  // The login password once per run of the main window before an edit or a cancel.
+  bool recheck_password(const QString& title, const QString& refusal);
   void lay_out(const QSize& page);
   void place_acceptance_panel();
   void place_amount_panel();
@@ -188,6 +220,7 @@ class InboundPage : public QWidget, public core::Page {
   std::unique_ptr<platform::KeyHops> hops_;
   platform::FieldHighlight highlight_;
   bool search_grid_ready_ = false;
+  bool slip_grid_ready_ = false;
   bool searched_on_click_ = false;  // the last focus-in by a mouse click ran the search
 };
 

@@ -124,11 +124,12 @@ const SettingsItem kSettingsItems[] = {
     {"辅助工具", "进入数据备份文件夹", [](MainWindow&) { core::open_backup_folder(); }},
 };
 
-// Controls of the receiving page whose windows are not built yet: the receipt editing and
-// cancelling, the slip panel with its printing and export, and receiving from orders.
+// Controls of the receiving page whose windows are not built yet: the slip's printing and
+// export, and receiving from orders.
 const char* const kInboundControlsNotBuilt[] = {
-    "超级按钮_修改入库", "超级按钮_撤消入库",     "按钮_入库扩展收缩", "超级按钮_打印入库单",
-    "超级按钮_导出入库数据", "按钮_订单转入库",
+    "超级按钮_打印入库单",
+    "超级按钮_导出入库数据",
+    "按钮_订单转入库",
 };
 
 int tab_of(QLabel* MainWindow::*label) {

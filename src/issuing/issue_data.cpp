@@ -120,11 +120,13 @@ QString insert_sql(const QStringList& columns) {
 }  // namespace
 
 std::vector<StockLine> search_stock(const platform::Database& db, StockColumn column, const QString& text, bool* ok) {
+  // The reagents are matched first (a few thousand texts), then their stock rows are looked up
+  // by index: matching the text on every stock row would cost the whole stock per keystroke.
   const QString sql = QStringLiteral(
                           "SELECT s.库存ID, s.试剂ID, s.批号, s.有效期, s.数量, s.单价, s.存放地点, s.供应商ID, s.入库ID, "
                           "r.试剂名称, r.拼音代码, r.规格, r.单位, r.条形码, r.批准文号, r.厂商ID, m.名称 "
-                          "FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
-                          "WHERE s.数量 > ? AND ") +
+                          "FROM 试剂信息表 r CROSS JOIN 库存表 s LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
+                          "WHERE s.试剂ID = r.试剂ID AND s.数量 > ? AND ") +
                       stock_column(column) +
                       QStringLiteral(" LIKE ? ESCAPE '\\' ORDER BY r.试剂名称, s.有效期, s.库存ID");
   return db.rows_of<StockLine>(

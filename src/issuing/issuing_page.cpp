@@ -106,9 +106,22 @@ TextKind kind_of(const QString& text) {
   return TextKind::None;
 }
 
+// number_text, with whole numbers (most stock and prices) written without the general
+// conversion: a one-letter search formats tens of thousands of them.
+QString quantity_text(double v) {
+  if (v == std::trunc(v) && std::fabs(v) < 1e15) return QString::number(qint64(v));
+  return platform::number_text(v);
+}
+
 bool is_enter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
+// The date part of a stored date-time. A stored text of the program's own form already starts
+// with it; reading it as a date-time would cost a time-zone lookup per grid row.
 QString date_text(const QString& stored) {
+  bool stored_form = stored.size() >= 10 && (stored.size() == 10 || stored.at(10) == QLatin1Char(' '));
+  for (int i = 0; stored_form && i < 10; ++i)
+    stored_form = (i == 4 || i == 7) ? stored.at(i) == QLatin1Char('-') : stored.at(i).isDigit();
+  if (stored_form) return stored.left(10);
   const QDateTime t = platform::date_time_from_sql(stored);
   return t.isValid() ? platform::format_date_time(t, 2) : QString();
 }
@@ -484,7 +497,7 @@ void IssuingPage::set_outbound_search_columns() {
   lines_.clear();
 }
 
-void IssuingPage::fill_outbound_search_grid(const std::vector<StockLine>& lines) {
+void IssuingPage::fill_outbound_search_grid(std::vector<StockLine> lines) {
   platform::GridBatch batch(*高级表格_出库检索);
   set_outbound_search_columns();
   QList<QStringList> rows;
@@ -492,13 +505,13 @@ void IssuingPage::fill_outbound_search_grid(const std::vector<StockLine>& lines)
   int n = 0;
   for (const StockLine& l : lines) {
     rows.append({QString::number(++n), l.pinyin_code, l.name, l.barcode, l.specification, l.batch, date_text(l.expiry),
-                 l.maker_name, platform::number_text(l.quantity), platform::number_text(l.price), l.unit,
+                 l.maker_name, quantity_text(l.quantity), quantity_text(l.price), l.unit,
                  platform::amount_text(l.quantity * l.price), l.storage_place, l.approval_number,
                  QString::number(l.reagent_id), QString::number(l.inbound_id), QString::number(l.supplier_id),
                  l.maker_id});
   }
   高级表格_出库检索->append_rows(rows);
-  lines_ = lines;
+  lines_ = std::move(lines);
 }
 
 void IssuingPage::search_outbound_stock(bool may_issue_by_barcode) {

@@ -48,7 +48,7 @@ class IssuingPage : public QWidget, public core::Page, public core::PromptTarget
   void set_outbound_search_columns();
   // `may_issue_by_barcode` false: a refresh after an issue, which lists and selects only.
   void search_outbound_stock(bool may_issue_by_barcode = true);
-  void fill_outbound_search_grid(const std::vector<StockLine>& lines);
+  void fill_outbound_search_grid(std::vector<StockLine> lines);
   void pick_outbound_stock_row();
   void select_outbound_row_on_enter();
   void update_outbound_amount();

@@ -30,6 +30,8 @@
 #include "core/installation.h"
 #include "core/program_values.h"
 #include "core/session.h"
+#include "issuing/issue_data.h"
+#include "issuing/issuing_page.h"
 #include "movements/slip_numbers.h"
 #include "platform/combo.h"
 #include "platform/database.h"
@@ -291,6 +293,28 @@ double heap_in_use() { return double(mallinfo2().uordblks); }
 void list_all_reagents(catalogue::ReagentEditorWindow& w) {
   w.树型框_试剂信息->set_current_item(0);  // "全部试剂": its handler lists every reagent
   settle();
+}
+
+// ---- Issuing ------------------------------------------------------------------------------
+
+const char* const kIssuingSearchSql =
+    "SELECT s.库存ID, s.试剂ID, s.批号, s.有效期, s.数量, s.单价, s.存放地点, s.供应商ID, s.入库ID, r.试剂名称, r.拼音代码, "
+    "r.规格, r.单位, r.条形码, r.批准文号, r.厂商ID, m.名称 FROM 试剂信息表 r CROSS JOIN 库存表 s "
+    "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE s.试剂ID = r.试剂ID AND s.数量 > 0 AND %1 "
+    "ORDER BY r.试剂名称, s.有效期, s.库存ID";
+
+std::string issuing_search_sql(const char* condition) {
+  return QString::fromUtf8(kIssuingSearchSql).arg(QString::fromUtf8(condition)).toStdString();
+}
+
+issuing::IssuingPage& issuing_page() {
+  static issuing::IssuingPage* page = [] {
+    shell::MainWindow& w = main_window();
+    w.enter_page(w.标签_试剂出库);
+    settle();
+    return w.issuing_page();
+  }();
+  return *page;
 }
 
 // ---- Registration ---------------------------------------------------------------------------
@@ -678,6 +702,102 @@ void register_all() {
             "LEFT JOIN 供应商 s ON s.供应商ID = m.供应商ID LEFT JOIN 用户名称及权限 u ON u.ID = m.操作者ID "
             "WHERE m.变动标志 = '1' AND m.单号 = ? ORDER BY m.变动ID",
             [] { return std::vector<Value>{slips.slip}; });
+
+  // Issuing: the stock search per keystroke and per scanned barcode, and one issue written.
+  struct IssuingSearch {
+    const char* name;
+    std::function<QString()> text;
+    const char* condition;  // of the floor
+    std::function<std::vector<Value>()> params;
+  };
+  static const IssuingSearch issuing_searches[] = {
+      {"9 issuing search: pinyin code", [] { return store().pinyin_code; }, "r.拼音代码 LIKE ? ESCAPE '\\'",
+       [] { return std::vector<Value>{like(store().pinyin_code)}; }},
+      {"9 issuing search: name fragment", [] { return store().name_part; }, "r.试剂名称 LIKE ? ESCAPE '\\'",
+       [] { return std::vector<Value>{like(store().name_part)}; }},
+      {"9 issuing search: one letter", [] { return store().letter; }, "r.拼音代码 LIKE ? ESCAPE '\\'",
+       [] { return std::vector<Value>{like(store().letter)}; }},
+      {"9 issuing search: 13-digit barcode", [] { return store().barcode; }, "r.条形码 LIKE ? ESCAPE '\\'",
+       [] { return std::vector<Value>{like(store().barcode)}; }},
+  };
+  for (const IssuingSearch& c : issuing_searches) {
+    add(c.name, [&c](benchmark::State& state) {
+      issuing::IssuingPage& page = issuing_page();
+      const QString text = c.text();
+      for (auto _ : state) {
+        // Typed as a keystroke leaves it; a barcode is listed and picked, not issued.
+        QLineEdit* box = page.编辑框_出库试剂拼音检索;
+        box->blockSignals(true);
+        box->setText(text);
+        box->blockSignals(false);
+        page.search_outbound_stock(false);
+        settle();
+      }
+      state.counters["rows"] = page.高级表格_出库检索->row_count() - 1;
+    });
+    add_floor(c.name, issuing_search_sql(c.condition), c.params);
+  }
+
+  add("9 issuing search: one letter [data function]", [](benchmark::State& state) {
+    for (auto _ : state)
+      benchmark::DoNotOptimize(issuing::search_stock(store().db, issuing::StockColumn::PinyinCode, store().letter));
+  });
+
+  add("9 issuing a line", [](benchmark::State& state) {
+    platform::Database& db = store().db;
+    const qint64 movements = db.scalar(QStringLiteral("SELECT MAX(变动ID) FROM 试剂变动")).toLongLong();
+    const qint64 log = db.scalar(QStringLiteral("SELECT MAX(ID) FROM 用户操作信息")).toLongLong();
+    const platform::ResultSet batch = db.query(QStringLiteral(
+        "SELECT 入库ID, 数量, 试剂ID, 批号, 有效期, 单价, 供应商ID, 存放地点 FROM 库存表 ORDER BY 数量 DESC, 库存ID LIMIT 1"));
+    issuing::IssueLine line;
+    line.slip_number = movements::format_slip_number(movements::MovementKind::Issuing, bench::kLastDay, 999);
+    line.issue_date = bench::kLastDay;
+    line.inbound_id = batch.integer(0, 0);
+    line.reagent_id = batch.integer(0, 2);
+    line.batch = batch.text(0, 3);
+    line.expiry = batch.text(0, 4);
+    line.price = batch.number(0, 5);
+    line.supplier_id = batch.integer(0, 6);
+    line.storage_place = batch.text(0, 7);
+    line.quantity = 0.000001;  // many issues leave the batch its stock
+    line.department = store().lookups[0].used_text;
+    line.department_id = store().lookups[0].used;
+    line.person = store().lookups[1].used_text;
+    line.operator_id = 1;
+    for (auto _ : state) {
+      if (issuing::issue_stock(db, line, QStringLiteral("出库[BENCH]1盒")).status != issuing::IssueStatus::Done)
+        state.SkipWithError("issue failed");
+    }
+    // The store stays as generated.
+    db.exec(QStringLiteral("DELETE FROM 试剂变动 WHERE 变动ID > ?"), {movements});
+    db.exec(QStringLiteral("DELETE FROM 用户操作信息 WHERE ID > ?"), {log});
+    db.exec(QStringLiteral("UPDATE 库存表 SET 数量 = ? WHERE 入库ID = ?"), {batch.number(0, 1), line.inbound_id});
+  });
+  add("9 issuing a line [floor]", [](benchmark::State& state) {
+    Bare& b = *store().bare;
+    const qint64 movements = b.integer("SELECT MAX(变动ID) FROM 试剂变动");
+    const qint64 log = b.integer("SELECT MAX(ID) FROM 用户操作信息");
+    const qint64 inbound = b.integer("SELECT 入库ID FROM 库存表 ORDER BY 数量 DESC, 库存ID LIMIT 1");
+    const qint64 reagent = b.integer("SELECT 试剂ID FROM 库存表 WHERE 入库ID = ?", {inbound});
+    const std::vector<Value> movement = {QStringLiteral("[出]20261130-999"), platform::sql_date(bench::kLastDay), reagent,
+                                         inbound};
+    for (auto _ : state) {
+      b.exec("BEGIN IMMEDIATE");
+      b.rows("INSERT INTO 试剂变动 (变动标志, 单号, 登记日期, 试剂ID, 批号, 有效期, 数量, 单价, 认领部门, 认领人, 供应商ID, "
+             "操作者ID, 入库ID, 存放地点, 厂家ID, 库存部门ID, 申领入库) "
+             "VALUES ('2', ?, ?, ?, 'B', NULL, 0.000001, 1, '科室', '人员', 1, 1, ?, '柜', NULL, 1, 0)",
+             movement);
+      b.rows("UPDATE 库存表 SET 数量 = 数量 - 0.000001 WHERE 入库ID = ? AND 数量 - 0.000001 > -0.0000001", {inbound});
+      b.rows("SELECT 数量 FROM 库存表 WHERE 入库ID = ?", {inbound});
+      b.rows("INSERT INTO 用户操作信息 (计算机名, 用户名, 操作时间, 操作类别, 操作事项) VALUES ('BENCH-PC', '管理员', "
+             "'2026-11-30 10:00:00', '试剂出库', '出库[BENCH]1盒')");
+      b.exec("COMMIT");
+    }
+    const qint64 issued = b.integer("SELECT COUNT(*) FROM 试剂变动 WHERE 变动ID > ?", {movements});
+    b.rows("UPDATE 库存表 SET 数量 = 数量 + 0.000001 * ? WHERE 入库ID = ?", {issued, inbound});
+    b.rows("DELETE FROM 试剂变动 WHERE 变动ID > ?", {movements});
+    b.rows("DELETE FROM 用户操作信息 WHERE ID > ?", {log});
+  });
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "catalogue/reagent_editor_window.h"
 #include "platform/barcode_control.h"
 #include "platform/desktop.h"
+#include "issuing/issuing_page.h"
 #include "receiving/inbound_page.h"
 #include "shell/placeholder_pages.h"
 #include "stock/warning_window.h"
@@ -57,13 +58,19 @@ std::unique_ptr<core::Page> make_page(MainWindow& window, const PageEntry& entry
   return std::make_unique<P>(window, QString::fromUtf8(entry.name), entry.tab);
 }
 
+std::unique_ptr<core::Page> make_issuing_page(MainWindow& window, const PageEntry&) {
+  auto page = std::make_unique<issuing::IssuingPage>(window);
+  wire_issuing_page(*page, window);
+  return page;
+}
+
 std::unique_ptr<core::Page> make_settings_page(MainWindow& window, const PageEntry& entry) {
   return std::make_unique<SettingsPage>(window, QString::fromUtf8(entry.name), entry.tab, *window.settings_menu());
 }
 
 const PageEntry kPages[] = {
     {&MainWindow::标签_试剂入库, "标签_试剂入库", "试剂入库", 0, nullptr},
-    {&MainWindow::标签_试剂出库, "标签_试剂出库", "试剂出库", 1, &make_page<TabPage>},
+    {&MainWindow::标签_试剂出库, "标签_试剂出库", "试剂出库", 1, &make_issuing_page},
     {&MainWindow::标签_试剂报损, "标签_试剂报损", "试剂报损", 2, &make_page<TabPage>},
     {&MainWindow::标签_试剂采购, "标签_试剂采购", "试剂采购", 3, &make_page<TabPage>},
     {&MainWindow::标签_报表查询, "标签_报表查询", "报表查询", 4, &make_page<QueryPage>},
@@ -130,6 +137,12 @@ const char* const kInboundControlsNotBuilt[] = {
     "超级按钮_打印入库单",
     "超级按钮_导出入库数据",
     "按钮_订单转入库",
+};
+
+// Controls of the issuing page whose parts are not built yet: the batch mode, cancelling and
+// editing issued lines, and the slip's printing and export.
+const char* const kIssuingControlsNotBuilt[] = {
+    "组合框_出库模式", "超级按钮_撤消出库", "超级按钮_出库修改", "超级按钮_打印出库单", "超级按钮_导出出库数据",
 };
 
 int tab_of(QLabel* MainWindow::*label) {
@@ -292,6 +305,13 @@ void MainWindow::install_pages() {
     if (entry.make) {
       owned_pages_.push_back(entry.make(*this, entry));
       pages_[i].page = owned_pages_.back().get();
+      // A page that is a widget takes its tab's place.
+      if (auto* widget = dynamic_cast<QWidget*>(pages_[i].page)) {
+        QWidget* placeholder = 高级选择夹_界面->widget(entry.tab);
+        高级选择夹_界面->removeTab(entry.tab);
+        高级选择夹_界面->insertTab(entry.tab, widget, QString::fromUtf8(entry.caption));
+        delete placeholder;
+      }
       continue;
     }
     // The receiving page takes its tab's place.
@@ -305,6 +325,12 @@ void MainWindow::install_pages() {
   }
   for (const auto& page : owned_pages_)
     if (auto* query = dynamic_cast<QueryPage*>(page.get())) query_page_ = query;
+}
+
+issuing::IssuingPage* MainWindow::issuing_page() const {
+  for (const auto& page : owned_pages_)
+    if (auto* issuing = dynamic_cast<issuing::IssuingPage*>(page.get())) return issuing;
+  return nullptr;
 }
 
 void MainWindow::enter_page(QLabel* label) {
@@ -413,6 +439,13 @@ void wire_inbound_page(receiving::InboundPage& page, QWidget& owner) {
   page.open_lookup_field_window = [o] { catalogue::show_lookup_field_window(o); };
   page.open_reagent_editor_window = [o] { open_reagent_editor(o); };
   page.open_upgrade_window = [o](int tab) { admin::open_database_upgrade_window(o, tab); };
+}
+
+void wire_issuing_page(issuing::IssuingPage& page, QWidget& owner) {
+  for (const char* name : kIssuingControlsNotBuilt)
+    if (auto* control = page.findChild<QWidget*>(QString::fromUtf8(name))) control->setEnabled(false);
+  QWidget* o = &owner;
+  page.open_lookup_field_window = [o] { catalogue::show_lookup_field_window(o); };
 }
 
 void open_reagent_editor(QWidget* owner) {

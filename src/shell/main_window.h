@@ -14,6 +14,9 @@ class QMenu;
 class QSystemTrayIcon;
 class QToolButton;
 
+namespace issuing {
+class IssuingPage;
+}
 namespace receiving {
 class InboundPage;
 }
@@ -58,6 +61,7 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   void open_partner_window(bool manufacturers);
 
   receiving::InboundPage* inbound_page() const { return inbound_page_; }
+  issuing::IssuingPage* issuing_page() const;
   QueryPage* query_page() const { return query_page_; }
   QMenu* tray_menu() const { return 托盘菜单; }
   QSystemTrayIcon* tray_icon() const { return 托盘图标; }
@@ -113,6 +117,8 @@ QString current_user_text();
 // The receiving page's ports to the catalogue windows, which open over `owner`. The page has
 // checked the rights and set the hand-over values before it calls them.
 void wire_inbound_page(receiving::InboundPage& page, QWidget& owner);
+// The issuing page's port to the lookup-value editor, and its controls not built yet disabled.
+void wire_issuing_page(issuing::IssuingPage& page, QWidget& owner);
 // The reagent editor, modal over `owner` (the caller has checked the right).
 void open_reagent_editor(QWidget* owner);
 

@@ -1,0 +1,250 @@
+#include "issuing/issue_data.h"
+
+#include "core/operation_log.h"
+#include "movements/stock_draw_data.h"
+#include "platform/database.h"
+#include "schema/tables.h"
+
+namespace issuing {
+
+namespace {
+
+QString stock_column(StockColumn column) {
+  switch (column) {
+    case StockColumn::Name: return QStringLiteral("r.试剂名称");
+    case StockColumn::PinyinCode: return QStringLiteral("r.拼音代码");
+    case StockColumn::Barcode: return QStringLiteral("r.条形码");
+  }
+  return {};
+}
+
+QString organisation_column(SlipOrganisation organisation) {
+  switch (organisation) {
+    case SlipOrganisation::SlipNumber: return QStringLiteral("单号");
+    case SlipOrganisation::Department: return QStringLiteral("认领部门");
+    case SlipOrganisation::Person: return QStringLiteral("认领人");
+  }
+  return {};
+}
+
+QVariant text_or_null(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+
+// [first day of the period, first day after it) as stored texts.
+struct Period {
+  QString from, to;
+};
+Period period_of(int year, int month) {
+  const QDate first = month > 0 ? QDate(year, month, 1) : QDate(year, 1, 1);
+  const QDate after = month > 0 ? first.addMonths(1) : first.addYears(1);
+  return {platform::sql_date(first), platform::sql_date(after)};
+}
+
+const QString kLineColumns = QStringLiteral(
+    "SELECT v.变动ID, v.登记日期, r.试剂名称, r.规格, v.批号, v.有效期, v.认领部门, v.认领人, v.数量, v.单价, r.单位, "
+    "u.用户, r.组别, v.单号, v.入库ID, v.申领入库 "
+    "FROM 试剂变动 v JOIN 试剂信息表 r ON r.试剂ID = v.试剂ID LEFT JOIN 用户名称及权限 u ON u.ID = v.操作者ID WHERE ");
+const QString kLineOrder = QStringLiteral(" ORDER BY v.变动ID");
+
+std::vector<SlipLine> lines(const platform::Database& db, const QString& condition, const QVariantList& params) {
+  return db.rows_of<SlipLine>(kLineColumns + condition + kLineOrder, params, [](const platform::Row& row) {
+    SlipLine l;
+    l.movement_id = row.integer(0);
+    l.date = row.text(1);
+    l.name = row.text(2);
+    l.specification = row.text(3);
+    l.batch = row.text(4);
+    l.expiry = row.text(5);
+    l.department = row.text(6);
+    l.person = row.text(7);
+    l.quantity = row.number(8);
+    l.price = row.number(9);
+    l.unit = row.text(10);
+    l.operator_name = row.text(11);
+    l.group = row.text(12);
+    l.slip_number = row.text(13);
+    l.inbound_id = row.integer(14);
+    l.confirmed = int(row.integer(15));
+    return l;
+  });
+}
+
+// The earliest 登记日期 of the kind at or after `from` (and before `to` when given); empty when
+// there is none. Walking the index from one period to the next reads one entry per period.
+QString first_date_from(const platform::Database& db, movements::MovementKind kind, const QString& from,
+                        const QString& to) {
+  if (to.isEmpty())
+    return db.scalar(QStringLiteral("SELECT MIN(登记日期) FROM 试剂变动 WHERE 变动标志 = ? AND 登记日期 >= ?"),
+                     {movements::movement_flag(kind), from})
+        .toString();
+  return db.scalar(QStringLiteral(
+                       "SELECT MIN(登记日期) FROM 试剂变动 WHERE 变动标志 = ? AND 登记日期 >= ? AND 登记日期 < ?"),
+                   {movements::movement_flag(kind), from, to})
+      .toString();
+}
+
+const QStringList kIssueColumns = {
+    QStringLiteral("变动标志"), QStringLiteral("单号"),     QStringLiteral("登记日期"), QStringLiteral("试剂ID"),
+    QStringLiteral("批号"),     QStringLiteral("有效期"),   QStringLiteral("数量"),     QStringLiteral("单价"),
+    QStringLiteral("认领部门"), QStringLiteral("认领人"),   QStringLiteral("供应商ID"), QStringLiteral("操作者ID"),
+    QStringLiteral("入库ID"),   QStringLiteral("存放地点"), QStringLiteral("厂家ID"),   QStringLiteral("库存部门ID"),
+    QStringLiteral("申领入库")};
+
+QVariantList issue_values(const IssueLine& line) {
+  const QVariant maker = line.maker_id.isEmpty() ? QVariant() : QVariant(line.maker_id.toLongLong());
+  return {movements::movement_flag(movements::MovementKind::Issuing),
+          line.slip_number,
+          line.issue_date,
+          line.reagent_id,
+          line.batch,
+          text_or_null(line.expiry),
+          line.quantity,
+          line.price,
+          line.department,
+          line.person,
+          line.supplier_id,
+          line.operator_id,
+          line.inbound_id,
+          line.storage_place,
+          maker,
+          line.department_id,
+          0};
+}
+
+QString insert_sql(const QStringList& columns) {
+  QStringList marks;
+  for (int i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
+  return QStringLiteral("INSERT INTO 试剂变动 (%1) VALUES (%2)")
+      .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
+}  // namespace
+
+std::vector<StockLine> search_stock(const platform::Database& db, StockColumn column, const QString& text, bool* ok) {
+  // The reagents are matched first (a few thousand texts), then their stock rows are looked up
+  // by index: matching the text on every stock row would cost the whole stock per keystroke.
+  const QString sql = QStringLiteral(
+                          "SELECT s.库存ID, s.试剂ID, s.批号, s.有效期, s.数量, s.单价, s.存放地点, s.供应商ID, s.入库ID, "
+                          "r.试剂名称, r.拼音代码, r.规格, r.单位, r.条形码, r.批准文号, r.厂商ID, m.名称 "
+                          "FROM 试剂信息表 r CROSS JOIN 库存表 s LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
+                          "WHERE s.试剂ID = r.试剂ID AND s.数量 > ? AND ") +
+                      stock_column(column) +
+                      QStringLiteral(" LIKE ? ESCAPE '\\' ORDER BY r.试剂名称, s.有效期, s.库存ID");
+  return db.rows_of<StockLine>(
+      sql, {0.0, platform::like_contains_pattern(text)},
+      [](const platform::Row& row) {
+        StockLine l;
+        l.stock_id = row.integer(0);
+        l.reagent_id = row.integer(1);
+        l.batch = row.text(2);
+        l.expiry = row.text(3);
+        l.quantity = row.number(4);
+        l.price = row.number(5);
+        l.storage_place = row.text(6);
+        l.supplier_id = row.integer(7);
+        l.inbound_id = row.integer(8);
+        l.name = row.text(9);
+        l.pinyin_code = row.text(10);
+        l.specification = row.text(11);
+        l.unit = row.text(12);
+        l.barcode = row.text(13);
+        l.approval_number = row.text(14);
+        l.maker_id = row.text(15);
+        l.maker_name = row.text(16);
+        return l;
+      },
+      ok);
+}
+
+std::optional<QDateTime> receipt_date(const platform::Database& db, qint64 movement_id) {
+  const QDateTime t =
+      platform::date_time_from_sql(db.scalar(QStringLiteral("SELECT 登记日期 FROM 试剂变动 WHERE 变动ID = ?"), {movement_id}));
+  if (!t.isValid()) return std::nullopt;
+  return t;
+}
+
+IssueResult issue_stock(platform::Database& db, const IssueLine& line, const std::optional<QString>& log_event) {
+  using movements::DrawStatus;
+  const QVariantList values = issue_values(line);
+  if (!schema::texts_fit(QStringLiteral("试剂变动"), kIssueColumns, values)) return {IssueStatus::TooLong};
+  movements::StockDraw draw;
+  qint64 movement_id = -1;
+  {
+    platform::Transaction tx(db);
+    if (!tx.active()) return {};
+    movement_id = db.insert(insert_sql(kIssueColumns), values);
+    if (movement_id < 0) return {};
+    draw = movements::draw_stock(db, line.inbound_id, line.quantity);
+    if (draw.status == DrawStatus::Done) {
+      if (log_event) {
+        // A log text longer than its column loses only the log row; any other failure undoes
+        // the issue.
+        const platform::WriteResult logged = core::write_operation_log(db, QStringLiteral("试剂出库"), *log_event);
+        if (!logged && logged.status != platform::WriteStatus::TooLong) return {};
+      }
+      if (!tx.commit()) return {};
+    }
+  }
+  if (draw.status == DrawStatus::Failed) return {};
+  if (draw.status == DrawStatus::Short)
+    return {IssueStatus::OverStock, 0, movements::batch_stock(db, line.inbound_id).or_zero()};
+  return {IssueStatus::Done, movement_id, draw.remaining, draw.used_up};
+}
+
+std::vector<SlipLine> slip_lines(const platform::Database& db, const QString& slip_number) {
+  return lines(db, QStringLiteral("v.单号 = ?"), {slip_number});
+}
+
+std::vector<SlipLine> period_lines(const platform::Database& db, movements::MovementKind kind, int year, int month) {
+  const Period p = period_of(year, month);
+  return lines(db, QStringLiteral("v.变动标志 = ? AND v.登记日期 >= ? AND v.登记日期 < ?"),
+               {movements::movement_flag(kind), p.from, p.to});
+}
+
+std::vector<SlipLine> organisation_lines(const platform::Database& db, movements::MovementKind kind,
+                                         SlipOrganisation organisation, const QString& text, int year, int month) {
+  const Period p = period_of(year, month);
+  return lines(db,
+               QStringLiteral("v.变动标志 = ? AND v.登记日期 >= ? AND v.登记日期 < ? AND v.") +
+                   organisation_column(organisation) + QStringLiteral(" = ?"),
+               {movements::movement_flag(kind), p.from, p.to, text});
+}
+
+std::vector<int> movement_years(const platform::Database& db, movements::MovementKind kind) {
+  std::vector<int> years;
+  QString from = QStringLiteral("");
+  for (;;) {
+    const QDate first = platform::date_from_sql(first_date_from(db, kind, from, QString()));
+    if (!first.isValid()) break;
+    years.push_back(first.year());
+    from = platform::sql_date(QDate(first.year() + 1, 1, 1));
+  }
+  return years;
+}
+
+std::vector<int> movement_months(const platform::Database& db, movements::MovementKind kind, int year) {
+  std::vector<int> months;
+  const Period whole = period_of(year, 0);
+  QString from = whole.from;
+  for (;;) {
+    const QDate first = platform::date_from_sql(first_date_from(db, kind, from, whole.to));
+    if (!first.isValid() || first.year() != year) break;
+    months.push_back(first.month());
+    from = platform::sql_date(QDate(year, first.month(), 1).addMonths(1));
+  }
+  return months;
+}
+
+std::vector<QString> month_leaves(const platform::Database& db, movements::MovementKind kind,
+                                  SlipOrganisation organisation, int year, int month) {
+  const QString column = organisation_column(organisation);
+  const Period p = period_of(year, month);
+  std::vector<QString> leaves;
+  db.for_each_row(QStringLiteral("SELECT %1 FROM 试剂变动 WHERE 变动标志 = ? AND 登记日期 >= ? AND 登记日期 < ? "
+                                 "GROUP BY %1 ORDER BY %1")
+                      .arg(column),
+                  {movements::movement_flag(kind), p.from, p.to},
+                  [&](const platform::Row& row) { leaves.push_back(row.text(0)); });
+  return leaves;
+}
+
+}  // namespace issuing

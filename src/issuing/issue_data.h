@@ -1,0 +1,127 @@
+#pragma once
+// The statements of the issuing page: the stock search, a batch's receipt date, an issue written
+// as one transaction, and the slip lines and slip tree of issue (and loss) movements.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "movements/slip_numbers.h"
+#include "platform/database.h"
+
+namespace issuing {
+
+// One stock row (one received batch with stock left) as the search grid lists it.
+struct StockLine {
+  qint64 stock_id = 0;
+  qint64 reagent_id = 0;
+  QString batch;
+  QString expiry;  // the stored date-time text; empty when the batch has none
+  double quantity = 0;
+  double price = 0;
+  QString storage_place;
+  qint64 supplier_id = 0;
+  qint64 inbound_id = 0;
+  QString name;
+  QString pinyin_code;
+  QString specification;
+  QString unit;
+  QString barcode;
+  QString approval_number;
+  QString maker_id;  // the reagent's 厂商ID as text, empty when it has none
+  QString maker_name;
+};
+
+enum class StockColumn { Name, PinyinCode, Barcode };
+
+// Stock rows above zero whose reagent's column holds the text anywhere (taken literally), by
+// reagent name and then expiry. *ok (when given) tells a failed query from no match.
+std::vector<StockLine> search_stock(const platform::Database& db, StockColumn column, const QString& text,
+                                    bool* ok = nullptr);
+
+// 登记日期 of the movement (the batch's receipt); none when it cannot be read.
+std::optional<QDateTime> receipt_date(const platform::Database& db, qint64 movement_id);
+
+// One issue as the page hands it over.
+struct IssueLine {
+  QString slip_number;
+  QDate issue_date;
+  qint64 reagent_id = 0;
+  QString batch;
+  QString expiry;  // stored text of the batch's expiry, written as it is
+  double quantity = 0;
+  double price = 0;
+  QString department;
+  qint64 department_id = 0;
+  QString person;
+  qint64 supplier_id = 0;
+  qint64 operator_id = 0;
+  qint64 inbound_id = 0;
+  QString storage_place;
+  QString maker_id;  // empty: none stored
+};
+
+enum class IssueStatus {
+  Done,
+  OverStock,  // the batch holds less than the quantity; nothing was written
+  TooLong,    // a text longer than its column; nothing was written
+  Failed,     // nothing was written
+};
+
+struct IssueResult {
+  IssueStatus status = IssueStatus::Failed;
+  qint64 movement_id = 0;
+  // Done: the batch's stock after the issue (0: its row is gone). OverStock: the stock as read
+  // again after the refusal (0 when the row is gone or cannot be read).
+  double stock = 0;
+  bool used_up = false;
+};
+
+// Writes the issue movement (申领入库 0), draws the batch's stock down and, when a log text is
+// given, writes the operation-log row: all of it or nothing.
+IssueResult issue_stock(platform::Database& db, const IssueLine& line, const std::optional<QString>& log_event);
+
+// ---- slip grid and slip tree ----
+
+// One movement as the slip grid shows it.
+struct SlipLine {
+  qint64 movement_id = 0;
+  QString date;  // stored texts
+  QString name;
+  QString specification;
+  QString batch;
+  QString expiry;
+  QString department;
+  QString person;
+  double quantity = 0;
+  double price = 0;
+  QString unit;
+  QString operator_name;  // empty when the operator matches no user
+  QString group;
+  QString slip_number;
+  qint64 inbound_id = 0;
+  int confirmed = 0;  // 申领入库
+  double amount() const { return quantity * price; }
+};
+
+// How the slip tree groups a month's movements.
+enum class SlipOrganisation { SlipNumber = 0, Department = 1, Person = 2 };
+
+// Movements of any kind that carry the slip number, in the order they were written.
+std::vector<SlipLine> slip_lines(const platform::Database& db, const QString& slip_number);
+// The kind's movements of a year, or of a month (month 1..12).
+std::vector<SlipLine> period_lines(const platform::Database& db, movements::MovementKind kind, int year,
+                                   int month = 0);
+// The kind's movements of a month whose department or recipient is the text.
+std::vector<SlipLine> organisation_lines(const platform::Database& db, movements::MovementKind kind,
+                                         SlipOrganisation organisation, const QString& text, int year, int month);
+
+// Years and months that have movements of the kind, ascending; leaves of a month (slip numbers,
+// departments or recipients), ascending.
+std::vector<int> movement_years(const platform::Database& db, movements::MovementKind kind);
+std::vector<int> movement_months(const platform::Database& db, movements::MovementKind kind, int year);
+std::vector<QString> month_leaves(const platform::Database& db, movements::MovementKind kind,
+                                  SlipOrganisation organisation, int year, int month);
+
+}  // namespace issuing

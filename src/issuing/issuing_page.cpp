@@ -1,0 +1,989 @@
+#include "issuing/issuing_page.h"
+
+#include <QFocusEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <cmath>
+
+#include "catalogue/catalogue_events.h"
+#include "catalogue/catalogue_values.h"
+#include "catalogue/lookup_data.h"
+#include "catalogue/lookup_field_window.h"
+#include "core/message_titles.h"
+#include "core/page_helpers.h"
+#include "core/permissions.h"
+#include "core/session.h"
+#include "issuing/issue_checks.h"
+#include "movements/slip_numbers.h"
+#include "movements/stock_draw_data.h"
+#include "platform/busy_cursor.h"
+#include "platform/colours.h"
+#include "platform/combo.h"
+#include "platform/controls.h"
+#include "platform/database.h"
+#include "platform/date_box.h"
+#include "platform/desktop.h"
+#include "platform/gbk.h"
+#include "platform/grid.h"
+#include "platform/texts.h"
+#include "platform/tree.h"
+
+namespace issuing {
+
+namespace {
+
+using movements::MovementKind;
+
+const QString kSearchListKey = QStringLiteral("试剂信息出库检索列表");
+const QString kSearchDefaultWidths = QStringLiteral("34,65,118,65,68,97,100,60,46,51,36,63,87,91,0,0,0,0");
+const QStringList kSearchHeaders = {
+    QStringLiteral("序号"),   QStringLiteral("拼音代码"), QStringLiteral("试剂名称"), QStringLiteral("条形码"),
+    QStringLiteral("规格"),   QStringLiteral("批  号"),   QStringLiteral("有效期"),   QStringLiteral("生产厂家"),
+    QStringLiteral("库存"),   QStringLiteral("单价"),     QStringLiteral("单位"),     QStringLiteral("金额"),
+    QStringLiteral("存放地点"), QStringLiteral("批准文号"), QStringLiteral("试剂ID"), QStringLiteral("入库ID"),
+    QStringLiteral("供应商ID"), QStringLiteral("厂商ID")};
+
+const QString kSlipListKey = QStringLiteral("出库试剂信息列表");
+const QString kSlipDefaultWidths = QStringLiteral("39,101,141,76,100,87,78,69,40,60,38,64,79,72,149,20,20,20");
+const QStringList kSlipHeaders = {
+    QStringLiteral("序号"),     QStringLiteral("出库日期"), QStringLiteral("试剂名称"), QStringLiteral("试剂规格"),
+    QStringLiteral("试剂批号"), QStringLiteral("有效期"),   QStringLiteral("认领部门"), QStringLiteral("领取人员"),
+    QStringLiteral("数量"),     QStringLiteral("单价"),     QStringLiteral("单位"),     QStringLiteral("金额"),
+    QStringLiteral("操作人员"), QStringLiteral("试剂组别"), QStringLiteral("单号"),     QStringLiteral("变动ID"),
+    QStringLiteral("入库ID"),   QStringLiteral("转入库")};
+
+// Search grid columns the page reads back.
+constexpr int kColPinyin = 1;
+constexpr int kColName = 2;
+constexpr int kColBarcode = 3;
+constexpr int kColStock = 8;
+constexpr int kColPrice = 9;
+constexpr int kColUnit = 10;
+constexpr int kColAmount = 11;
+
+constexpr int kTopBand = 279;
+constexpr int kEntryWidth = 275;
+constexpr int kStripHeight = 30;
+constexpr int kBandHeight = 25;
+constexpr int kOpenPanelWidth = 220;
+constexpr int kConfirmedColour = 0x0000FF;
+
+// Typed quantities: whole units or parts of one.
+constexpr int kQuantityIntegerDigits = 9;
+constexpr int kQuantityDecimals = 4;
+
+QString without_blanks(QString text) {
+  text.remove(QLatin1Char(' '));
+  text.remove(QChar(0x3000));
+  return text;
+}
+
+// Full-width letters, digits and signs become their ASCII forms.
+QString half_width(const QString& text) {
+  QString out = text;
+  for (QChar& c : out) {
+    const ushort u = c.unicode();
+    if (u >= 0xFF01 && u <= 0xFF5E) c = QChar(u - 0xFEE0);
+  }
+  return out;
+}
+
+enum class TextKind { None, Name, Pinyin, Barcode };
+
+// What the first character of a typed text searches.
+TextKind kind_of(const QString& text) {
+  const QString h = half_width(without_blanks(text));
+  if (h.isEmpty()) return TextKind::None;
+  const ushort first = h.at(0).unicode();
+  if (first >= 0x80) return TextKind::Name;
+  if (first >= '0' && first <= '9') return TextKind::Barcode;
+  if (first >= 'A' && first <= 'z') return TextKind::Pinyin;
+  return TextKind::None;
+}
+
+// number_text, with whole numbers (most stock and prices) written without the general
+// conversion: a one-letter search formats tens of thousands of them.
+QString quantity_text(double v) {
+  if (v == std::trunc(v) && std::fabs(v) < 1e15) return QString::number(qint64(v));
+  return platform::number_text(v);
+}
+
+bool is_enter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// The date part of a stored date-time. A stored text of the program's own form already starts
+// with it; reading it as a date-time would cost a time-zone lookup per grid row.
+QString date_text(const QString& stored) {
+  bool stored_form = stored.size() >= 10 && (stored.size() == 10 || stored.at(10) == QLatin1Char(' '));
+  for (int i = 0; stored_form && i < 10; ++i)
+    stored_form = (i == 4 || i == 7) ? stored.at(i) == QLatin1Char('-') : stored.at(i).isDigit();
+  if (stored_form) return stored.left(10);
+  const QDateTime t = platform::date_time_from_sql(stored);
+  return t.isValid() ? platform::format_date_time(t, 2) : QString();
+}
+
+void report_read_failure(QWidget* parent) {
+  platform::desktop().message(QStringLiteral("数据库查询失败，请稍后重试！"), platform::kIconWarning, core::kTipTitle,
+                              parent);
+}
+
+}  // namespace
+
+IssuingPage::IssuingPage(core::MainFrame& frame, QWidget* parent) : QWidget(parent), frame_(frame) {
+  create_controls();
+  connect_controls();
+  日期框_出库->set_date_time(platform::desktop().now());
+  set_outbound_search_columns();
+  set_outbound_slip_columns();
+  lay_out(frame_.page_area_size());
+}
+
+// ---------------------------------------------------------------- controls
+
+void IssuingPage::create_controls() {
+  using platform::make_button;
+  using platform::make_label;
+  using platform::make_line_edit;
+  using platform::named;
+
+  // Entry frame: rows 24 pixels apart, captions at x 4, fields from x 63.
+  外形框_出库 = named(new QFrame(this), QStringLiteral("外形框_出库"));
+  外形框_出库->setFrameShape(QFrame::StyledPanel);
+  QWidget* entry = 外形框_出库;
+  const QStringList captions = {QStringLiteral("出库模式"), QStringLiteral("出库时间"), QStringLiteral("出库单号"),
+                                QStringLiteral("领取部门"), QStringLiteral("领取人员"), QStringLiteral("试剂检索"),
+                                QStringLiteral("试剂名称"), QStringLiteral("出库数量")};
+  for (int i = 0; i < captions.size(); ++i) make_label(entry, QString(), captions[i], {4, 4 + 24 * i, 60, 22});
+
+  组合框_出库模式 = named(new platform::ComboBox(entry), QStringLiteral("组合框_出库模式"), {63, 4, 100, 22});
+  组合框_出库模式->add_item(QStringLiteral("常规出库模式"));
+  组合框_出库模式->add_item(QStringLiteral("批量出库模式"));
+  组合框_批量出库 = named(new platform::ComboBox(entry), QStringLiteral("组合框_批量出库"), {165, 4, 106, 22});
+  组合框_批量出库->hide();
+
+  日期框_出库 = named(new platform::DateBox(entry), QStringLiteral("日期框_出库"), {63, 28, 150, 22});
+  超级按钮_转今日 = make_button(entry, QStringLiteral("超级按钮_转今日"), QStringLiteral("转今日"), {215, 28, 56, 22});
+  编辑框_出库单号 = make_line_edit(entry, QStringLiteral("编辑框_出库单号"), {63, 52, 150, 22});
+  超级按钮_新单号1 = make_button(entry, QStringLiteral("超级按钮_新单号1"), QStringLiteral("新单号"), {215, 52, 56, 22});
+
+  组合框_出库领取部门 = named(new platform::ComboBox(entry), QStringLiteral("组合框_出库领取部门"), {63, 76, 182, 22});
+  超级按钮_打开领取部门 = make_button(entry, QStringLiteral("超级按钮_打开领取部门"), QStringLiteral("*"), {247, 76, 24, 22});
+  组合框_出库领取人员 = named(new platform::ComboBox(entry), QStringLiteral("组合框_出库领取人员"), {63, 100, 182, 22});
+  超级按钮_打开领取人员 = make_button(entry, QStringLiteral("超级按钮_打开领取人员"), QStringLiteral("*"), {247, 100, 24, 22});
+
+  编辑框_出库试剂拼音检索 = make_line_edit(entry, QStringLiteral("编辑框_出库试剂拼音检索"), {63, 124, 208, 22});
+  编辑框_出库试剂名称 = make_line_edit(entry, QStringLiteral("编辑框_出库试剂名称"), {63, 148, 208, 22});
+  编辑框_出库试剂名称->setReadOnly(true);
+
+  编辑框_出库数量 = make_line_edit(entry, QStringLiteral("编辑框_出库数量"), {63, 172, 56, 22});
+  platform::accept_numbers(*编辑框_出库数量, kQuantityIntegerDigits, kQuantityDecimals);
+  spin_up_ = new QToolButton(entry);
+  spin_up_->setArrowType(Qt::UpArrow);
+  spin_up_->setGeometry(119, 172, 14, 11);
+  spin_down_ = new QToolButton(entry);
+  spin_down_->setArrowType(Qt::DownArrow);
+  spin_down_->setGeometry(119, 183, 14, 11);
+  for (QToolButton* b : {spin_up_, spin_down_}) b->setFocusPolicy(Qt::NoFocus);
+  编辑框_出库单位 = make_line_edit(entry, QStringLiteral("编辑框_出库单位"), {135, 172, 36, 22});
+  编辑框_出库单位->setReadOnly(true);
+  编辑框_出库价格显示 = make_line_edit(entry, QStringLiteral("编辑框_出库价格显示"), {173, 172, 98, 22});
+  编辑框_出库价格显示->setReadOnly(true);
+
+  超级按钮_常规出库 = make_button(entry, QStringLiteral("超级按钮_常规出库"), QStringLiteral("常规出库"), {8, 212, 120, 25});
+  超级按钮_批量出库 = make_button(entry, QStringLiteral("超级按钮_批量出库"), QStringLiteral("批量出库"), {147, 212, 120, 25});
+  超级按钮_撤消出库 = make_button(entry, QStringLiteral("超级按钮_撤消出库"), QStringLiteral("撤消出库"), {8, 245, 120, 25});
+  超级按钮_出库修改 = make_button(entry, QStringLiteral("超级按钮_出库修改"), QStringLiteral("出库修改"), {147, 245, 120, 25});
+
+  // Search frame.
+  外形框_出库试剂检索 = named(new QFrame(this), QStringLiteral("外形框_出库试剂检索"));
+  外形框_出库试剂检索标题 = named(new QFrame(外形框_出库试剂检索), QStringLiteral("外形框_出库试剂检索标题"));
+  标签15 = named(new QLabel(外形框_出库试剂检索标题), QStringLiteral("标签15"));
+  高级表格_出库检索 = named(new platform::Grid(外形框_出库试剂检索), QStringLiteral("高级表格_出库检索"));
+
+  // Slip band.
+  按钮_出库扩展收缩 = make_button(this, QStringLiteral("按钮_出库扩展收缩"), QStringLiteral(">>"));
+  标签_出库试剂信息 = named(new QLabel(this), QStringLiteral("标签_出库试剂信息"));
+  超级按钮_打印出库单 = make_button(this, QStringLiteral("超级按钮_打印出库单"), QStringLiteral("打印出库单"));
+  超级按钮_导出出库数据 = make_button(this, QStringLiteral("超级按钮_导出出库数据"), QStringLiteral("导出Excel"));
+  外形框_出库单号控制 = named(new QFrame(this), QStringLiteral("外形框_出库单号控制"));
+  标签_按出库单号 = named(new QLabel(QStringLiteral("组织方式："), 外形框_出库单号控制), QStringLiteral("标签_按出库单号"));
+  组合框_出库单号组织 = named(new platform::ComboBox(外形框_出库单号控制), QStringLiteral("组合框_出库单号组织"));
+  for (const char* organisation : {"按出库单号", "按领取部门", "按领取人员"})
+    组合框_出库单号组织->add_item(QString::fromUtf8(organisation));
+  组合框_出库单号组织->set_current_index(0);
+  组合框_出库单号组织->resize(kOpenPanelWidth - 77, 20);
+  树型框_出库单号扩展 = named(new platform::Tree(外形框_出库单号控制), QStringLiteral("树型框_出库单号扩展"));
+  树型框_出库单号扩展->set_pictures({style()->standardIcon(QStyle::SP_DirClosedIcon),
+                                     style()->standardIcon(QStyle::SP_DirOpenIcon)});
+  // The chosen item stays drawn as chosen while another control has the focus.
+  QPalette tree_palette = 树型框_出库单号扩展->palette();
+  for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+    tree_palette.setColor(QPalette::Inactive, role, tree_palette.color(QPalette::Active, role));
+  树型框_出库单号扩展->setPalette(tree_palette);
+  高级表格_出库信息 = named(new platform::Grid(this), QStringLiteral("高级表格_出库信息"));
+}
+
+void IssuingPage::connect_controls() {
+  connect(日期框_出库, &platform::DateBox::user_changed, this, &IssuingPage::next_outbound_slip_number);
+  connect(超级按钮_转今日, &QPushButton::clicked, this, [this] {
+    日期框_出库->set_date_time(platform::desktop().now());
+    next_outbound_slip_number();
+  });
+  connect(超级按钮_新单号1, &QPushButton::clicked, this, &IssuingPage::advance_outbound_slip_number);
+  connect(编辑框_出库单号, &QLineEdit::textChanged, this, &IssuingPage::show_outbound_slip);
+
+  connect(组合框_出库领取部门, &QComboBox::activated, this, [this] { drop_down(组合框_出库领取人员); });
+  connect(超级按钮_打开领取部门, &QPushButton::clicked, this, &IssuingPage::open_department_lookup);
+  connect(超级按钮_打开领取人员, &QPushButton::clicked, this, &IssuingPage::open_person_lookup);
+
+  connect(编辑框_出库试剂拼音检索, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (!text.isEmpty()) search_outbound_stock();
+  });
+  connect(高级表格_出库检索, &platform::Grid::current_cell_changed, this, &IssuingPage::pick_outbound_stock_row);
+  connect(高级表格_出库检索, &platform::Grid::double_clicked, this, [this] {
+    if (高级表格_出库检索->row_count() >= 2 && 高级表格_出库检索->current_row() >= 1) 编辑框_出库数量->setText(QStringLiteral("1"));
+  });
+  connect(高级表格_出库检索, &platform::Grid::column_width_changed, this,
+          [this] { core::save_column_widths(*高级表格_出库检索, kSearchListKey); });
+
+  connect(编辑框_出库数量, &QLineEdit::textChanged, this, &IssuingPage::update_outbound_amount);
+  connect(spin_up_, &QToolButton::clicked, this, [this] { step_quantity(1); });
+  connect(spin_down_, &QToolButton::clicked, this, [this] { step_quantity(-1); });
+  connect(超级按钮_常规出库, &QPushButton::clicked, this, &IssuingPage::issue_selected_stock);
+
+  connect(按钮_出库扩展收缩, &QPushButton::clicked, this, [this] {
+    高级表格_出库信息->set_row_count(1);
+    toggle_outbound_slip_panel();
+  });
+  connect(组合框_出库单号组织, &QComboBox::activated, this, &IssuingPage::build_outbound_slip_tree);
+  connect(树型框_出库单号扩展, &platform::Tree::item_about_to_expand, this, &IssuingPage::expand_outbound_slip_tree);
+  connect(树型框_出库单号扩展, &platform::Tree::current_item_changed, this, &IssuingPage::show_outbound_tree_selection);
+  connect(高级表格_出库信息, &platform::Grid::column_width_changed, this,
+          [this] { core::save_column_widths(*高级表格_出库信息, kSlipListKey); });
+
+  connect(&catalogue::catalogue_events(), &catalogue::CatalogueEvents::lookup_values_changed, this, [this](int category) {
+    if (category == catalogue::kDepartments) reload_departments();
+    if (category == catalogue::kPersons) reload_persons();
+  });
+
+  highlight_.set_fields({编辑框_出库试剂拼音检索, 编辑框_出库数量});
+  for (QWidget* w : std::initializer_list<QWidget*>{编辑框_出库试剂拼音检索, 编辑框_出库数量, 组合框_出库领取部门,
+                                                    组合框_出库领取人员})
+    w->installEventFilter(this);
+}
+
+bool IssuingPage::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (watched == 编辑框_出库试剂拼音检索 && is_enter(key)) {
+        select_outbound_row_on_enter();
+        return true;
+      }
+      if (watched == 组合框_出库领取部门 && is_enter(key)) {
+        drop_down(组合框_出库领取人员);
+        return true;
+      }
+      if (watched == 组合框_出库领取人员 && is_enter(key)) {
+        编辑框_出库试剂拼音检索->setFocus();
+        return true;
+      }
+      if (watched == 编辑框_出库数量) {
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+          step_quantity(key == Qt::Key_Up ? 1 : -1);
+          return true;
+        }
+        if (is_enter(key)) {
+          if (kind_of(编辑框_出库试剂拼音检索->text()) == TextKind::Barcode)
+            编辑框_出库试剂拼音检索->setFocus();
+          else
+            issue_selected_stock();
+          return true;
+        }
+      }
+      break;
+    }
+    case QEvent::FocusIn: {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      // Coming back to the window, or from a drop-down list, is no return to the box.
+      const bool returning = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+      if (watched == 编辑框_出库试剂拼音检索) {
+        if (!returning) 编辑框_出库试剂拼音检索->clear();
+        highlight_.highlight(编辑框_出库试剂拼音检索);
+      } else if (watched == 编辑框_出库数量) {
+        highlight_.highlight(编辑框_出库数量);
+        编辑框_出库数量->selectAll();
+      }
+      break;
+    }
+    case QEvent::FocusOut:
+      if (watched == 编辑框_出库试剂拼音检索 || watched == 编辑框_出库数量)
+        platform::set_entry_background(*static_cast<QWidget*>(watched), platform::kWhite);
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void IssuingPage::drop_down(platform::ComboBox* combo) {
+  combo->setFocus();
+  combo->showPopup();
+}
+
+void IssuingPage::step_quantity(int step) {
+  if (spin_maximum_ < spin_minimum_) return;
+  const double now = platform::to_number(编辑框_出库数量->text());
+  const double next = std::clamp(std::floor(now) + step, double(spin_minimum_), double(spin_maximum_));
+  编辑框_出库数量->setText(platform::number_text(next));
+}
+
+// ---------------------------------------------------------------- set-up and layout
+
+void IssuingPage::enter_page() {
+  编辑框_出库试剂拼音检索->clear();
+  outbound_page_setup();
+}
+
+void IssuingPage::outbound_page_setup() {
+  frame_.reset_page_labels();
+  frame_.select_page_label(QStringLiteral("标签_试剂出库"));
+  frame_.show_tab(1);
+  标签15->setText(QStringLiteral(" 请在下表中选择需出库试剂"));
+  组合框_出库模式->set_current_index(0);
+  组合框_批量出库->hide();
+  超级按钮_批量出库->setEnabled(false);
+  超级按钮_常规出库->setEnabled(true);
+  lay_out(frame_.page_area_size());
+
+  search_columns_ready_ = false;
+  set_outbound_slip_columns();
+  reload_lookup(组合框_出库领取部门, catalogue::kDepartments);
+  组合框_出库领取部门->set_current_index(组合框_出库领取部门->count() > 0 ? 0 : -1);
+  reload_lookup(组合框_出库领取人员, catalogue::kPersons);
+  组合框_出库领取人员->set_current_index(组合框_出库领取人员->count() > 0 ? 0 : -1);
+
+  // Today's number is written with today's date, so that no line of an earlier day joins it.
+  const QDateTime now = platform::desktop().now();
+  日期框_出库->set_date_time(now);
+  if (const auto number = movements::slip_number_of_date(frame_.database(), MovementKind::Issuing, now.date()))
+    write_slip_number(*number);
+  else
+    report_read_failure(window());
+
+  编辑框_出库试剂拼音检索->setFocus();
+}
+
+void IssuingPage::lay_out_outbound_page() { lay_out(frame_.page_area_size()); }
+
+void IssuingPage::lay_out(const QSize& page) {
+  const int w = std::max(page.width(), kEntryWidth + 200);
+
+  外形框_出库->setGeometry(0, 0, kEntryWidth, kTopBand);
+  const int search_width = w - kEntryWidth;
+  外形框_出库试剂检索->setGeometry(kEntryWidth, 0, search_width, kTopBand);
+  外形框_出库试剂检索标题->setGeometry(0, 0, search_width, kStripHeight);
+  标签15->setGeometry(2, 1, search_width - 4, kStripHeight - 2);
+  高级表格_出库检索->setGeometry(0, kStripHeight, search_width, kTopBand - kStripHeight);
+
+  按钮_出库扩展收缩->setGeometry(2, kTopBand, 25, kBandHeight);
+  标签_出库试剂信息->setGeometry(28, kTopBand, w, kBandHeight);
+  超级按钮_打印出库单->setGeometry(w - 155, kTopBand, 75, kBandHeight);
+  超级按钮_导出出库数据->setGeometry(w - 76, kTopBand, 75, kBandHeight);
+  超级按钮_打印出库单->raise();
+  超级按钮_导出出库数据->raise();
+
+  int panel_width = 外形框_出库单号控制->width();
+  if (按钮_出库扩展收缩->text() == QStringLiteral(">>"))
+    panel_width = 0;
+  else if (按钮_出库扩展收缩->text() == QStringLiteral("<<"))
+    panel_width = kOpenPanelWidth;
+  place_slip_panel(panel_width);
+}
+
+void IssuingPage::place_slip_panel(int panel_width) {
+  const QSize page = frame_.page_area_size();
+  const int w = std::max(page.width(), kEntryWidth + 200);
+  const int top = 按钮_出库扩展收缩->y() + 按钮_出库扩展收缩->height();
+  const int height = std::max(std::max(page.height(), kTopBand + kBandHeight + 30) - kTopBand - kBandHeight, 0);
+  外形框_出库单号控制->setGeometry(0, top, panel_width, height);
+  标签_按出库单号->setGeometry(1, 2, 70, 20);
+  组合框_出库单号组织->setGeometry(标签_按出库单号->x() + 标签_按出库单号->width() + 3, 2, 组合框_出库单号组织->width(), 20);
+  树型框_出库单号扩展->setGeometry(1, 24, std::max(panel_width - 2, 0), std::max(height - 25, 0));
+  高级表格_出库信息->setGeometry(panel_width, top, w - panel_width, height);
+}
+
+void IssuingPage::show_outbound_tips() {
+  const std::pair<QWidget*, const char*> tips[] = {
+      {组合框_出库模式,
+       "单击右侧下拉三角弹出出库模式供你选择,默认为常规出库,批量出库时请选择右边的入库单号再进行出库."},
+      {日期框_出库, "默认出库时间为当前时间,单击右侧下拉三角修改出库时间."},
+      {超级按钮_转今日, "单击将出库时间调整为系统时间!"},
+      {编辑框_出库单号, "软件默认格式为[出]出库时间-001,调整出库时间,出库单号随之改变!"},
+      {超级按钮_新单号1, "单击将出库单号加1,但必须原单号已被使用!"},
+      {组合框_出库领取部门, "单击空白区或双击右侧下拉三角弹出领取部门列表供你选择!"},
+      {组合框_出库领取人员, "单击空白区或双击右侧下拉三角弹出领取人员列表供你选择!"},
+      {编辑框_出库试剂拼音检索,
+       "出库操作提示：\r\n\r\n1、试剂出库时软件将按你的输入的拼音代码或试剂名称自动检索库存试剂信息到右侧的候选表中,"
+       "鼠标选择相应试剂后输入焦点跳转到出库数量.\r\n\r\n2、如果你是使用条码枪扫描出库时，每次扫描后软件自动出库一个包装"
+       "单位的试剂，手动输入条码时输满13位条形码自动出库一个包装单位试剂。"},
+      {编辑框_出库数量, "这里输入要出库的数量,但数量不能大于库存试剂量."},
+      {编辑框_出库单位, "试剂单位由软件自动从库存表中带入,不能编辑!"},
+      {超级按钮_常规出库,
+       "上述出库试剂信息填好后单击这里进行试剂出库并将已出库试剂信息显示到下表中,输入焦点跳转到出库试剂检索框中!"},
+      {超级按钮_批量出库,
+       "当出库模式选择为批量出库时,单击这里可以进行批量出库,批量出库时只需选择试剂入库单号,并且本批次入库的试剂不能有"
+       "出库或报损记录!"},
+      {超级按钮_撤消出库,
+       "当你在下表选中需要撤消的试剂后，单击撤消出库弹出身份验证窗口，输入密码撤消选中的出库试剂。"},
+      {超级按钮_出库修改,
+       "当你在下表选中需要修改的试剂后，单击修改出库弹出身份验证窗口，输入密码打开试剂出库修改界面。"},
+      {超级按钮_打印出库单, "将下表中的出库试剂信息打印输出。"},
+      {超级按钮_导出出库数据,
+       "当软件默认的报表格式不能满足你的打印需求时，你可单击导出Excel将出库试剂信息导出到电子表格再行打印。"},
+      {按钮_出库扩展收缩, "当标题为〖>>〗时，单击打开出库查询列表"},
+      {树型框_出库单号扩展,
+       "选择年份将查询本年出库信息，选择月份查询本月出库信息，单击单号查询单号出库信息，单击左侧[+]号扩展节点，单击[-]"
+       "收缩节点。"},
+  };
+  for (const auto& [control, tip] : tips) control->setToolTip(QString::fromUtf8(tip));
+}
+
+// ---------------------------------------------------------------- lookup lists
+
+void IssuingPage::reload_lookup(platform::ComboBox* combo, int category) {
+  const int chosen = combo->current_index() >= 0 ? combo->current_value() : -1;
+  combo->combo_clear();
+  int keep = -1;
+  for (const catalogue::LookupValue& v : catalogue::lookup_values(frame_.database(), category)) {
+    const int index = combo->add_item(v.text, v.id);
+    if (v.id == chosen) keep = index;
+  }
+  combo->set_current_index(keep);
+}
+
+void IssuingPage::reload_departments() { reload_lookup(组合框_出库领取部门, catalogue::kDepartments); }
+
+void IssuingPage::reload_persons() { reload_lookup(组合框_出库领取人员, catalogue::kPersons); }
+
+void IssuingPage::open_department_lookup() {
+  if (!core::check_right(core::rights::kLookupFields, window())) return;
+  catalogue::catalogue_values().lookup_category = catalogue::kDepartments;
+  catalogue::catalogue_values().lookup_opener = catalogue::kLookupOpenerMain;
+  if (open_lookup_field_window) open_lookup_field_window();
+}
+
+void IssuingPage::open_person_lookup() {
+  if (!core::check_right(core::rights::kLookupFields, window())) return;
+  catalogue::catalogue_values().lookup_category = catalogue::kPersons;
+  catalogue::catalogue_values().lookup_opener = catalogue::kLookupOpenerMain;
+  if (open_lookup_field_window) open_lookup_field_window();
+}
+
+// ---------------------------------------------------------------- search and pick
+
+void IssuingPage::set_outbound_search_columns() {
+  if (!search_columns_ready_) {
+    高级表格_出库检索->set_column_count(kSearchHeaders.size());
+    core::load_column_widths(*高级表格_出库检索, kSearchListKey, kSearchDefaultWidths);
+    search_columns_ready_ = true;
+  }
+  高级表格_出库检索->set_row_count(1);
+  for (int c = 0; c < kSearchHeaders.size(); ++c) 高级表格_出库检索->put_cell(0, c, kSearchHeaders[c]);
+  lines_.clear();
+}
+
+void IssuingPage::fill_outbound_search_grid(std::vector<StockLine> lines) {
+  platform::GridBatch batch(*高级表格_出库检索);
+  set_outbound_search_columns();
+  QList<QStringList> rows;
+  rows.reserve(int(lines.size()));
+  int n = 0;
+  for (const StockLine& l : lines) {
+    rows.append({QString::number(++n), l.pinyin_code, l.name, l.barcode, l.specification, l.batch, date_text(l.expiry),
+                 l.maker_name, quantity_text(l.quantity), quantity_text(l.price), l.unit,
+                 platform::amount_text(l.quantity * l.price), l.storage_place, l.approval_number,
+                 QString::number(l.reagent_id), QString::number(l.inbound_id), QString::number(l.supplier_id),
+                 l.maker_id});
+  }
+  高级表格_出库检索->append_rows(rows);
+  lines_ = std::move(lines);
+}
+
+void IssuingPage::search_outbound_stock(bool may_issue_by_barcode) {
+  编辑框_出库试剂名称->clear();
+  const QString typed = 编辑框_出库试剂拼音检索->text();
+  const QString pattern = without_blanks(typed);
+  const TextKind kind = kind_of(typed);
+  StockColumn column = StockColumn::Name;
+  int exact_column = kColName;
+  switch (kind) {
+    case TextKind::None: return;
+    case TextKind::Name: break;
+    case TextKind::Pinyin:
+      column = StockColumn::PinyinCode;
+      exact_column = kColPinyin;
+      break;
+    case TextKind::Barcode:
+      // Only a whole barcode searches: each keystroke of a scan would otherwise list again.
+      if (platform::gbk_length(half_width(pattern)) != 13) return;
+      column = StockColumn::Barcode;
+      break;
+  }
+  fill_outbound_search_grid(search_stock(frame_.database(), column, pattern));
+
+  if (kind == TextKind::Barcode) {
+    高级表格_出库检索->select_cell(1, kColBarcode);
+    if (!may_issue_by_barcode) return;
+    编辑框_出库数量->setFocus();
+    编辑框_出库数量->setText(QStringLiteral("1"));
+    issue_by_barcode();
+    return;
+  }
+  if (高级表格_出库检索->row_count() == 2 && 高级表格_出库检索->cell_text(1, exact_column) == typed)
+    高级表格_出库检索->select_cell(1, exact_column);
+}
+
+void IssuingPage::select_outbound_row_on_enter() {
+  const QString typed = 编辑框_出库试剂拼音检索->text();
+  int column = -1;
+  switch (kind_of(typed)) {
+    case TextKind::None: return;
+    case TextKind::Name: column = kColName; break;
+    case TextKind::Pinyin: column = kColPinyin; break;
+    case TextKind::Barcode: column = kColBarcode; break;
+  }
+  if (高级表格_出库检索->row_count() > 2) {
+    for (int row = 1; row < 高级表格_出库检索->row_count(); ++row) {
+      if (高级表格_出库检索->cell_text(row, column) == typed) {
+        高级表格_出库检索->select_cell(row, column);
+        return;
+      }
+    }
+  }
+  编辑框_出库数量->setFocus();
+}
+
+int IssuingPage::current_line_row() const {
+  const int row = 高级表格_出库检索->current_row();
+  if (高级表格_出库检索->row_count() < 2 || row < 1 || row > int(lines_.size())) return 0;
+  return row;
+}
+
+const StockLine* IssuingPage::current_line() const {
+  const int row = current_line_row();
+  return row > 0 ? &lines_[size_t(row - 1)] : nullptr;
+}
+
+void IssuingPage::pick_outbound_stock_row() {
+  const int row = current_line_row();
+  if (row < 1) return;
+  const QString name = 高级表格_出库检索->cell_text(row, kColName);
+  const QString stock = 高级表格_出库检索->cell_text(row, kColStock);
+  const int whole = int(std::trunc(platform::to_number(stock)));
+  const auto receipt = receipt_date(frame_.database(), lines_[size_t(row - 1)].inbound_id);
+  const auto issue_date = 日期框_出库->date_time();
+  bool moved = false;
+  if (receipt && issue_date && *receipt > *issue_date) {
+    const QString question = QStringLiteral("试剂〖") + name + QStringLiteral("〗入库时间为: ") +
+                             platform::chinese_date_text(receipt->date()) +
+                             QStringLiteral(" 建议在入库日期后出库,\r\n\r\n否则试剂台账中将会出现负数记录!是否调整〖") +
+                             name + QStringLiteral("〗的出库时间?");
+    if (platform::desktop().message(question, platform::kYesNo | platform::kIconInformation, core::kTipTitleAscii,
+                                    window()) == platform::kAnswerYes) {
+      日期框_出库->set_date(receipt->date());
+      next_outbound_slip_number();
+      moved = true;
+    }
+  }
+  编辑框_出库试剂名称->setText(name);
+  编辑框_出库数量->setText(moved ? QStringLiteral(" 1") : stock);
+  spin_minimum_ = 1;
+  spin_maximum_ = whole;
+  编辑框_出库单位->setText(高级表格_出库检索->cell_text(row, kColUnit));
+  编辑框_出库数量->setFocus();
+}
+
+void IssuingPage::update_outbound_amount() {
+  const int row = current_line_row();
+  const double price = row > 0 ? platform::to_number(高级表格_出库检索->cell_text(row, kColPrice)) : 0;
+  编辑框_出库价格显示->setText(QStringLiteral("￥") +
+                                   platform::format_number(platform::to_number(编辑框_出库数量->text()) * price, 2, true));
+}
+
+// ---------------------------------------------------------------- slip numbers
+
+void IssuingPage::write_slip_number(const QString& number) {
+  // The box's change lists the slip; an unchanged text raises nothing, so list it here.
+  if (编辑框_出库单号->text() == number)
+    show_outbound_slip();
+  else
+    编辑框_出库单号->setText(number);
+}
+
+void IssuingPage::next_outbound_slip_number() {
+  const QDate date = 日期框_出库->date().value_or(platform::desktop().now().date());
+  if (const auto number = movements::slip_number_of_date(frame_.database(), MovementKind::Issuing, date))
+    write_slip_number(*number);
+  else
+    report_read_failure(window());
+}
+
+void IssuingPage::advance_outbound_slip_number() {
+  const QString number = 编辑框_出库单号->text();
+  const movements::NewSlipNumber next =
+      movements::advance_slip_number(frame_.database(), MovementKind::Issuing, number,
+                                     日期框_出库->date().value_or(platform::desktop().now().date()));
+  if (!next.ok) {
+    report_read_failure(window());
+    return;
+  }
+  if (!next.in_use) {
+    platform::desktop().message(
+        QStringLiteral("目前没有〖") + number + QStringLiteral("〗试剂出库单,建议你使用本单号作为出库单号！"),
+        platform::kIconInformation | platform::kOk, platform::kDefaultMessageTitle, window());
+    return;
+  }
+  write_slip_number(next.number);
+}
+
+// ---------------------------------------------------------------- issuing a line
+
+void IssuingPage::prompt(const QString& reason, const QString& text) { core::show_prompt(*this, reason, text); }
+
+void IssuingPage::issue_by_barcode() {
+  const StockLine* line = current_line();
+  const int row = current_line_row();
+  BarcodeIssueEntry entry;
+  entry.may_issue = core::has_right(core::rights::kIssuing);
+  entry.user_name = core::session().current_user_name;
+  entry.has_lines = 高级表格_出库检索->row_count() >= 2;
+  entry.department_chosen = 组合框_出库领取部门->current_index() >= 0;
+  entry.person_chosen = 组合框_出库领取人员->current_index() >= 0;
+  entry.quantity = platform::to_number(编辑框_出库数量->text());
+  if (line) {
+    entry.name = 高级表格_出库检索->cell_text(row, kColName);
+    entry.stock = platform::to_number(高级表格_出库检索->cell_text(row, kColStock));
+    entry.unit = 高级表格_出库检索->cell_text(row, kColUnit);
+    entry.expiry = platform::date_time_from_sql(line->expiry);
+  }
+  if (const auto p = check_barcode_issue(entry, platform::desktop().now())) {
+    prompt(p->reason, p->text);
+    return;
+  }
+  编辑框_出库数量->setText(QStringLiteral("1"));
+  write_outbound_movement();
+}
+
+void IssuingPage::issue_selected_stock() {
+  const int row = current_line_row();
+  RegularIssueEntry entry;
+  entry.may_issue = core::has_right(core::rights::kIssuing);
+  entry.user_name = core::session().current_user_name;
+  entry.has_lines = 高级表格_出库检索->row_count() >= 2;
+  entry.department_chosen = 组合框_出库领取部门->current_index() >= 0;
+  entry.person_chosen = 组合框_出库领取人员->current_index() >= 0;
+  entry.line_picked = row >= 1;
+  entry.reagent_name = 编辑框_出库试剂名称->text();
+  entry.quantity_text = 编辑框_出库数量->text();
+  if (const auto refusal = validate_regular_issue(entry)) {
+    platform::desktop().message(refusal->text, refusal->icon, refusal->title, window());
+    if (refusal->field == IssueField::Department) drop_down(组合框_出库领取部门);
+    if (refusal->field == IssueField::Person) drop_down(组合框_出库领取人员);
+    return;
+  }
+  const StockLine& line = lines_[size_t(row - 1)];
+  const QString name = 高级表格_出库检索->cell_text(row, kColName);
+  const movements::BatchStock stock = movements::batch_stock(frame_.database(), line.inbound_id);
+  if (!stock.ok) {
+    report_read_failure(window());
+    return;
+  }
+  if (platform::to_number(entry.quantity_text) - stock.or_zero() > platform::kTolerance) {
+    show_line_stock(row, stock.or_zero(), false);
+    编辑框_出库数量->setText(platform::number_text(stock.or_zero()));
+    const IssueRefusal refusal = over_stock_refusal(name, stock.or_zero(), 高级表格_出库检索->cell_text(row, kColUnit));
+    platform::desktop().message(refusal.text, refusal.icon, refusal.title, window());
+    return;
+  }
+  if (is_expired(platform::date_time_from_sql(line.expiry), platform::desktop().now())) {
+    const QString question = QStringLiteral("〖") + name +
+                             QStringLiteral("〗已过期，建议你使用〖试剂报损〗功能进行报损！是否继续执行〖试剂出库〗操作？");
+    if (platform::desktop().message(question, platform::kYesNo | platform::kIconWarning, core::kTipTitle, window()) !=
+        platform::kAnswerYes)
+      return;
+  }
+  write_regular_issue();
+}
+
+void IssuingPage::write_regular_issue() { write_issue(IssuePath::Regular); }
+
+void IssuingPage::write_outbound_movement() { write_issue(IssuePath::Barcode); }
+
+bool IssuingPage::write_issue(IssuePath path) {
+  const int row = current_line_row();
+  if (row < 1) return false;
+  const StockLine line = lines_[size_t(row - 1)];
+  const QString name = 高级表格_出库检索->cell_text(row, kColName);
+  const QString unit = 高级表格_出库检索->cell_text(row, kColUnit);
+  const bool regular = path == IssuePath::Regular;
+
+  IssueLine issue;
+  issue.slip_number = 编辑框_出库单号->text();
+  issue.issue_date = 日期框_出库->date().value_or(platform::desktop().now().date());
+  issue.reagent_id = line.reagent_id;
+  issue.batch = line.batch;
+  issue.expiry = line.expiry;
+  issue.quantity = platform::to_number(编辑框_出库数量->text());
+  issue.price = line.price;
+  issue.department = 组合框_出库领取部门->item_text(组合框_出库领取部门->current_index());
+  issue.department_id = 组合框_出库领取部门->current_value();
+  issue.person = 组合框_出库领取人员->item_text(组合框_出库领取人员->current_index());
+  issue.supplier_id = line.supplier_id;
+  issue.operator_id = core::session().current_user_id.toLongLong();
+  issue.inbound_id = line.inbound_id;
+  issue.storage_place = line.storage_place;
+  issue.maker_id = line.maker_id;
+  std::optional<QString> log_event;
+  if (regular)
+    log_event = QStringLiteral("出库[") + 编辑框_出库试剂名称->text() + QStringLiteral("]") + 编辑框_出库数量->text() +
+                编辑框_出库单位->text();
+
+  const IssueResult result = issue_stock(frame_.database(), issue, log_event);
+  switch (result.status) {
+    case IssueStatus::Done: break;
+    case IssueStatus::OverStock: {
+      // Another workstation drew on the batch meanwhile: the line shows what is left.
+      show_line_stock(row, result.stock, false);
+      if (regular) {
+        编辑框_出库数量->setText(platform::number_text(result.stock));
+        const IssueRefusal refusal = over_stock_refusal(name, result.stock, unit);
+        platform::desktop().message(refusal.text, refusal.icon, refusal.title, window());
+      } else {
+        const IssuePrompt p = over_stock_prompt(name, result.stock, unit);
+        prompt(p.reason, p.text);
+      }
+      return false;
+    }
+    case IssueStatus::TooLong:
+    case IssueStatus::Failed:
+      platform::desktop().message(
+          QStringLiteral("试剂〖") + (regular ? name : 编辑框_出库试剂名称->text()) + QStringLiteral("〗出库失败！"),
+          platform::kIconInformation | platform::kOk, core::kTipTitle, window());
+      return false;
+  }
+
+  if (regular)
+    platform::desktop().message(QStringLiteral("试剂〖") + name + QStringLiteral("〗已成功出库！"),
+                                platform::kIconInformation | platform::kOk, core::kTipTitle, window());
+  show_line_stock(row, result.stock, result.used_up);
+  show_outbound_slip();
+  if (regular) {
+    search_outbound_stock(false);
+    编辑框_出库试剂拼音检索->setFocus();
+    编辑框_出库试剂拼音检索->clear();
+  } else {
+    编辑框_出库试剂拼音检索->clear();
+    组合框_出库领取人员->setFocus();
+  }
+  close_slip_panel_after_issue();
+  return true;
+}
+
+void IssuingPage::show_line_stock(int row, double stock, bool used_up) {
+  if (row < 1 || row > int(lines_.size())) return;
+  if (used_up) {
+    高级表格_出库检索->delete_row(row);
+    lines_.erase(lines_.begin() + (row - 1));
+    return;
+  }
+  StockLine& line = lines_[size_t(row - 1)];
+  line.quantity = stock;
+  高级表格_出库检索->put_cell(row, kColStock, platform::number_text(stock));
+  高级表格_出库检索->put_cell(row, kColAmount, platform::amount_text(stock * line.price));
+}
+
+void IssuingPage::close_slip_panel_after_issue() {
+  按钮_出库扩展收缩->setText(QStringLiteral("<<"));
+  toggle_outbound_slip_panel();
+}
+
+// The prompt window's actions.
+
+void IssuingPage::set_outbound_quantity_text(const QString& text) { 编辑框_出库数量->setText(text); }
+
+void IssuingPage::focus_outbound_department() { 组合框_出库领取部门->setFocus(); }
+
+void IssuingPage::focus_outbound_person() { 组合框_出库领取人员->setFocus(); }
+
+void IssuingPage::put_outbound_stock_into_quantity() {
+  if (const int row = current_line_row()) 编辑框_出库数量->setText(高级表格_出库检索->cell_text(row, kColStock));
+}
+
+// ---------------------------------------------------------------- slip grid, panel and tree
+
+void IssuingPage::set_outbound_slip_columns() {
+  高级表格_出库信息->set_row_count(1);
+  高级表格_出库信息->set_column_count(kSlipHeaders.size());
+  core::load_column_widths(*高级表格_出库信息, kSlipListKey, kSlipDefaultWidths);
+  for (int c = 0; c < kSlipHeaders.size(); ++c) 高级表格_出库信息->put_cell(0, c, kSlipHeaders[c]);
+}
+
+void IssuingPage::fill_outbound_slip_grid(const std::vector<SlipLine>& lines) {
+  platform::GridBatch batch(*高级表格_出库信息);
+  高级表格_出库信息->set_row_count(1);
+  QList<QStringList> rows;
+  rows.reserve(int(lines.size()));
+  int n = 0;
+  for (const SlipLine& l : lines) {
+    rows.append({QString::number(++n), date_text(l.date), l.name, l.specification, l.batch, date_text(l.expiry),
+                 l.department, l.person, platform::number_text(l.quantity), platform::amount_text(l.price), l.unit,
+                 platform::amount_text(l.amount()), l.operator_name, l.group, l.slip_number,
+                 QString::number(l.movement_id), QString::number(l.inbound_id), QString::number(l.confirmed)});
+    outbound_slip_total_ += l.amount();
+  }
+  高级表格_出库信息->append_rows(rows);
+  // Lines the receiving department has confirmed are red; runs of them take one call.
+  for (int i = 0; i < int(lines.size());) {
+    if (lines[size_t(i)].confirmed != 1) {
+      ++i;
+      continue;
+    }
+    int end = i;
+    while (end + 1 < int(lines.size()) && lines[size_t(end + 1)].confirmed == 1) ++end;
+    高级表格_出库信息->range_text_colour(i + 1, 1, end + 1, 16, kConfirmedColour);
+    i = end + 1;
+  }
+}
+
+void IssuingPage::show_slip_caption(const QString& caption) {
+  标签_出库试剂信息->setText(caption);
+  outbound_slip_total_ = 0;
+}
+
+void IssuingPage::show_outbound_slip() {
+  platform::BusyCursor busy;
+  const QString number = 编辑框_出库单号->text();
+  const std::vector<SlipLine> lines = slip_lines(frame_.database(), number);
+  fill_outbound_slip_grid(lines);
+  show_slip_caption(QStringLiteral("出库单号〖") + number + QStringLiteral("〗共有") + QString::number(lines.size()) +
+                    QStringLiteral("条试剂信息,金额总计：￥") + platform::total_text(outbound_slip_total_));
+}
+
+void IssuingPage::toggle_outbound_slip_panel() {
+  int width = 外形框_出库单号控制->width();
+  if (按钮_出库扩展收缩->text() == QStringLiteral(">>")) {
+    width = kOpenPanelWidth;
+    按钮_出库扩展收缩->setText(QStringLiteral("<<"));
+    place_slip_panel(width);
+    build_outbound_slip_tree();
+  } else if (按钮_出库扩展收缩->text() == QStringLiteral("<<")) {
+    width = 0;
+    按钮_出库扩展收缩->setText(QStringLiteral(">>"));
+  }
+  place_slip_panel(width);
+  组合框_出库单号组织->set_current_index(0);
+}
+
+void IssuingPage::build_outbound_slip_tree() {
+  static const char* const kRoots[] = {"按出库单号组织查询", "按领取部门组织查询", "按领取人员组织查询"};
+  platform::Tree* tree = 树型框_出库单号扩展;
+  tree->remove_all();
+  const int organisation = std::clamp(组合框_出库单号组织->current_index(), 0, 2);
+  const int root = tree->append_item(-1, QString::fromUtf8(kRoots[organisation]));
+  for (const int year : movement_years(frame_.database(), MovementKind::Issuing))
+    tree->append_lazy_item(root, QString::number(year) + QStringLiteral("年"), 0, 1, year);
+  tree->open_item(root);
+}
+
+void IssuingPage::expand_outbound_slip_tree(int index) {
+  platform::Tree* tree = 树型框_出库单号扩展;
+  const int depth = tree->item_depth(index);
+  if (depth == 2) {
+    tree->remove_children(index);
+    const int year = tree->item_number(index);
+    for (const int month : movement_months(frame_.database(), MovementKind::Issuing, year))
+      tree->append_lazy_item(index, QString::number(month) + QStringLiteral("月"), 0, 1, month);
+  } else if (depth == 3) {
+    tree->remove_children(index);
+    const int year = tree->item_number(tree->item_parent(index));
+    const int month = tree->item_number(index);
+    const auto organisation = SlipOrganisation(std::clamp(组合框_出库单号组织->current_index(), 0, 2));
+    for (const QString& leaf : month_leaves(frame_.database(), MovementKind::Issuing, organisation, year, month))
+      tree->append_item(index, leaf, 0, 1);
+  }
+}
+
+void IssuingPage::show_outbound_tree_selection() {
+  platform::Tree* tree = 树型框_出库单号扩展;
+  const int index = tree->current_item();
+  if (index < 0) {
+    高级表格_出库信息->set_row_count(1);
+    return;
+  }
+  platform::BusyCursor busy;
+  platform::Database& db = frame_.database();
+  const int depth = tree->item_depth(index);
+  const QString totals = QStringLiteral("条试剂出库信息,金额总计：￥");
+  if (depth <= 1) {
+    高级表格_出库信息->set_row_count(1);
+    show_slip_caption(QStringLiteral(" 请选择出库查询条件"));
+    return;
+  }
+  if (depth == 2) {
+    const int year = tree->item_number(index);
+    const std::vector<SlipLine> lines = period_lines(db, MovementKind::Issuing, year);
+    fill_outbound_slip_grid(lines);
+    show_slip_caption(QString::number(year) + QStringLiteral("年共有") + QString::number(lines.size()) + totals +
+                      platform::total_text(outbound_slip_total_));
+    return;
+  }
+  const int month_item = depth == 3 ? index : tree->item_parent(index);
+  const int year = tree->item_number(tree->item_parent(month_item));
+  const int month = tree->item_number(month_item);
+  const QString period = QString::number(year) + QStringLiteral("年") + QString::number(month);
+  if (depth == 3) {
+    const std::vector<SlipLine> lines = period_lines(db, MovementKind::Issuing, year, month);
+    fill_outbound_slip_grid(lines);
+    show_slip_caption(period + QStringLiteral("月共有") + QString::number(lines.size()) + totals +
+                      platform::total_text(outbound_slip_total_));
+    return;
+  }
+  const QString leaf = tree->item_caption(index);
+  std::vector<SlipLine> lines;
+  QString label;
+  switch (std::clamp(组合框_出库单号组织->current_index(), 0, 2)) {
+    case 0: {
+      // Lines entered next join the chosen slip, under its own date when it names one.
+      {
+        const QSignalBlocker quiet(编辑框_出库单号);
+        编辑框_出库单号->setText(leaf);
+      }
+      const QString tag = movements::slip_tag(MovementKind::Issuing);
+      if (leaf.startsWith(tag)) {
+        const QDate date = QDate::fromString(leaf.mid(tag.size(), 8), QStringLiteral("yyyyMMdd"));
+        if (date.isValid()) 日期框_出库->set_date(date);
+      }
+      lines = slip_lines(db, leaf);
+      label = QStringLiteral("月出库单号为〖");
+      break;
+    }
+    case 1:
+      lines = organisation_lines(db, MovementKind::Issuing, SlipOrganisation::Department, leaf, year, month);
+      label = QStringLiteral("月领取部门为〖");
+      break;
+    default:
+      lines = organisation_lines(db, MovementKind::Issuing, SlipOrganisation::Person, leaf, year, month);
+      label = QStringLiteral("月领取人为〖");
+      break;
+  }
+  fill_outbound_slip_grid(lines);
+  show_slip_caption(period + label + leaf + QStringLiteral("〗共有") + QString::number(lines.size()) +
+                    QStringLiteral("条试剂信息,金额总计：￥") + platform::total_text(outbound_slip_total_));
+}
+
+}  // namespace issuing

@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "core/prompt_window.h"
+#include "core/session.h"
+#include "issuing/issuing_page.h"
+#include "platform/combo.h"
+#include "platform/date_box.h"
+#include "platform/desktop.h"
+#include "platform/grid.h"
+#include "platform/tree.h"
+#include "support/fake_frame.h"
+#include "support/fixture.h"
+#include "support/store_seed.h"
+
+using namespace testing_support;
+using issuing::IssuingPage;
+
+namespace {
+
+const QString kTitle = "禾檀软件友情提示：";
+const QString kTitleAscii = "禾檀软件友情提示:";
+
+class IssuingPageTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    seed_store(db());
+    StoreSeed seed(db());
+    seed.lookup(1, "检验科", 1);
+    seed.lookup(1, "急诊科", 2);
+    seed.lookup(2, "张三", 1);
+    seed.lookup(2, "李四", 2);
+    // Two batches of one reagent, the earlier one expired; a third one used up.
+    expired = seed.receive({.reagent = kHepatitisB, .supplier = kSupplierJia, .date = {2017, 3, 1}, .batch = "OLD",
+                            .expiry = {2017, 1, 1}, .quantity = 2, .price = 10, .place = "冷藏柜"});
+    good = seed.receive({.reagent = kHepatitisB, .supplier = kSupplierJia, .date = {2017, 3, 1}, .batch = "NEW",
+                         .expiry = {2018, 1, 1}, .quantity = 3, .price = 12.5, .place = "冷藏柜"});
+    const SeedBatch empty = seed.receive({.reagent = kHepatitisB, .supplier = kSupplierJia, .date = {2017, 3, 1},
+                                          .batch = "NONE", .expiry = {2018, 6, 1}, .quantity = 1, .place = "冷藏柜"});
+    exec_ok(db(), "UPDATE 库存表 SET 数量 = 0 WHERE 入库ID = ?", {empty.movement});
+    glucose = seed.receive({.reagent = kGlucose, .supplier = kSupplierYi, .date = {2017, 3, 1}, .batch = "G1",
+                            .expiry = {2019, 1, 1}, .quantity = 5, .price = 8, .place = "常温柜"});
+
+    frame = std::make_unique<FakeFrame>(db());
+    page = new IssuingPage(*frame, &frame->window());
+    page->setGeometry(0, 0, 982, 540);
+    frame->window().show();
+    QApplication::setActiveWindow(&frame->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame->window()));
+    page->enter_page();
+  }
+
+  void TearDown() override {
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    frame.reset();
+    AppFixture::TearDown();
+  }
+
+  platform::Grid& search_grid() { return *page->高级表格_出库检索; }
+  platform::Grid& slip_grid() { return *page->高级表格_出库信息; }
+  int count(const QString& sql) { return db().scalar(sql).toInt(); }
+  double stock(const SeedBatch& b) { return StoreSeed(db()).stock_of(b.movement); }
+
+  QStringList column(platform::Grid& grid, int c) {
+    QStringList out;
+    for (int r = 1; r < grid.row_count(); ++r) out << grid.cell_text(r, c);
+    return out;
+  }
+
+  // The prompt window, answered by its OK (or Cancel); records reason and text.
+  void answer_prompt(bool ok = true) {
+    desktop->modal_handlers.push_back([this, ok](QDialog& d) {
+      auto& prompt = dynamic_cast<core::PromptWindow&>(d);
+      prompts << prompt.prompt_reason() + "|" + prompt.标签1->text();
+      (ok ? prompt.按钮_确定 : prompt.按钮_取消)->click();
+    });
+  }
+
+  // The box as a new search finds it: emptied when it got the focus back.
+  void search(const QString& text) {
+    page->编辑框_出库试剂拼音检索->clear();
+    page->编辑框_出库试剂拼音检索->setText(text);
+  }
+
+  // The good batch of 乙肝表面抗原 picked with the quantity typed.
+  void pick_good_batch(const QString& quantity) {
+    search("YGBMKY");
+    ASSERT_EQ(column(search_grid(), 5), QStringList({"OLD", "NEW"}));
+    search_grid().select_cell(2, 1);
+    page->编辑框_出库数量->setText(quantity);
+  }
+
+  std::unique_ptr<FakeFrame> frame;
+  IssuingPage* page = nullptr;
+  SeedBatch expired, good, glucose;
+  QStringList prompts;
+};
+
+TEST_F(IssuingPageTest, SetUpChoosesTheFirstDepartmentAndRecipientAndStartsTodaysSlip) {
+  EXPECT_EQ(frame->selected_label, "标签_试剂出库");
+  EXPECT_EQ(frame->shown_tab, 1);
+  EXPECT_EQ(page->组合框_出库领取部门->current_index(), 0);
+  EXPECT_EQ(page->组合框_出库领取部门->item_text(1), "急诊科");
+  EXPECT_EQ(page->组合框_出库领取人员->item_text(page->组合框_出库领取人员->current_index()), "张三");
+  EXPECT_EQ(page->日期框_出库->date_time(), desktop->clock);
+  EXPECT_EQ(page->编辑框_出库单号->text(), "[出]20170311-001");
+  EXPECT_EQ(page->标签_出库试剂信息->text(), "出库单号〖[出]20170311-001〗共有0条试剂信息,金额总计：￥0.00");
+  EXPECT_EQ(page->标签15->text(), " 请在下表中选择需出库试剂");
+  EXPECT_FALSE(page->组合框_批量出库->isVisible());
+  EXPECT_FALSE(page->超级按钮_批量出库->isEnabled());
+  EXPECT_EQ(page->外形框_出库单号控制->width(), 0);
+  EXPECT_EQ(page->高级表格_出库信息->geometry(), QRect(0, 304, 982, 236));
+  EXPECT_TRUE(page->编辑框_出库试剂拼音检索->hasFocus());
+}
+
+TEST_F(IssuingPageTest, APinyinSearchListsStockByExpiryAndEnterPicksTheExactCode) {
+  search("YGBMKY");
+  EXPECT_EQ(column(search_grid(), 5), QStringList({"OLD", "NEW"}));  // the used-up batch is not listed
+  EXPECT_EQ(column(search_grid(), 6), QStringList({"2017-01-01", "2018-01-01"}));
+  EXPECT_EQ(column(search_grid(), 8), QStringList({"2", "3"}));
+  EXPECT_EQ(column(search_grid(), 11), QStringList({"20.00", "37.50"}));
+  EXPECT_EQ(search_grid().cell_text(1, 7), "科华生物");
+  EXPECT_EQ(search_grid().cell_text(2, 15), QString::number(good.movement));
+  EXPECT_EQ(search_grid().current_row(), 0);  // two lines: nothing picked yet
+
+  QTest::keyClick(page->编辑框_出库试剂拼音检索, Qt::Key_Return);
+  EXPECT_EQ(search_grid().current_row(), 1);
+  EXPECT_EQ(page->编辑框_出库试剂名称->text(), "乙肝表面抗原");
+  EXPECT_EQ(page->编辑框_出库数量->text(), "2");  // the whole stock of the batch
+  EXPECT_EQ(page->编辑框_出库单位->text(), "盒");
+  EXPECT_EQ(page->编辑框_出库价格显示->text(), "￥20.00");
+  EXPECT_EQ(page->spin_maximum(), 2);
+  EXPECT_TRUE(page->编辑框_出库数量->hasFocus());
+
+  // A single line whose code is typed exactly is picked at once.
+  search("XTSJ");
+  EXPECT_EQ(search_grid().current_row(), 1);
+  EXPECT_EQ(page->编辑框_出库试剂名称->text(), "血糖试剂");
+}
+
+TEST_F(IssuingPageTest, IssuingOneOfThreeThenTheRestLowersThenDeletesTheStockRow) {
+  pick_good_batch("1");
+  page->超级按钮_常规出库->click();
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text, "试剂〖乙肝表面抗原〗已成功出库！");
+  EXPECT_EQ(desktop->messages[0].title, kTitle);
+  EXPECT_DOUBLE_EQ(stock(good), 2);
+  EXPECT_EQ(log_items(), QStringList({"试剂出库|出库[乙肝表面抗原]1盒"}));
+  ASSERT_EQ(slip_grid().row_count(), 2);
+  EXPECT_EQ(slip_grid().cell_text(1, 1), "2017-03-11");
+  EXPECT_EQ(slip_grid().cell_text(1, 4), "NEW");
+  EXPECT_EQ(slip_grid().cell_text(1, 6), "检验科");
+  EXPECT_EQ(slip_grid().cell_text(1, 7), "张三");
+  EXPECT_EQ(slip_grid().cell_text(1, 11), "12.50");
+  EXPECT_EQ(slip_grid().cell_text(1, 12), "管理员");
+  EXPECT_EQ(slip_grid().cell_text(1, 14), "[出]20170311-001");
+  EXPECT_EQ(slip_grid().cell_text(1, 17), "0");
+  EXPECT_EQ(page->标签_出库试剂信息->text(), "出库单号〖[出]20170311-001〗共有1条试剂信息,金额总计：￥12.50");
+  // The search ran again for what the box held, then the box was emptied for the next search.
+  EXPECT_EQ(column(search_grid(), 8), QStringList({"2", "2"}));
+  EXPECT_TRUE(page->编辑框_出库试剂拼音检索->hasFocus());
+  EXPECT_EQ(page->编辑框_出库试剂拼音检索->text(), "");
+
+  pick_good_batch("2");
+  page->超级按钮_常规出库->click();
+  EXPECT_EQ(stock(good), -1);
+  EXPECT_EQ(column(search_grid(), 5), QStringList({"OLD"}));
+  EXPECT_EQ(slip_grid().row_count(), 3);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM 试剂变动 WHERE 变动标志 = '2' AND 申领入库 = 0"), 2);
+}
+
+TEST_F(IssuingPageTest, AQuantityAboveTheStockIsRefusedWithTheStockOffered) {
+  pick_good_batch("5");
+  // Another workstation drew one unit since the list was read.
+  StoreSeed(db()).issue({.batch = good.movement, .quantity = 1, .department = "急诊科", .person = "李四"});
+  page->超级按钮_常规出库->click();
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text, "〖乙肝表面抗原〗库存数量：2盒，出库数量不能大于库存数量！");
+  EXPECT_EQ(desktop->messages[0].title, kTitleAscii);
+  EXPECT_EQ(desktop->messages[0].flags, platform::kIconWarning);
+  EXPECT_EQ(page->编辑框_出库数量->text(), "2");
+  EXPECT_EQ(search_grid().cell_text(2, 8), "2");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM 试剂变动 WHERE 变动标志 = '2'"), 1);
+
+  page->超级按钮_常规出库->click();  // the offered quantity passes
+  EXPECT_EQ(desktop->last_message(), "试剂〖乙肝表面抗原〗已成功出库！");
+  EXPECT_EQ(stock(good), -1);
+}
+
+TEST_F(IssuingPageTest, AnExpiredBatchAsksBeforeItIsIssued) {
+  search("YGBMKY");
+  search_grid().select_cell(1, 1);
+  page->编辑框_出库数量->setText("1");
+  desktop->message_answers = {platform::kAnswerNo};
+  page->超级按钮_常规出库->click();
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text,
+            "〖乙肝表面抗原〗已过期，建议你使用〖试剂报损〗功能进行报损！是否继续执行〖试剂出库〗操作？");
+  EXPECT_EQ(desktop->messages[0].flags, platform::kYesNo | platform::kIconWarning);
+  EXPECT_DOUBLE_EQ(stock(expired), 2);
+
+  desktop->message_answers = {platform::kAnswerYes};
+  page->超级按钮_常规出库->click();
+  EXPECT_EQ(desktop->last_message(), "试剂〖乙肝表面抗原〗已成功出库！");
+  EXPECT_DOUBLE_EQ(stock(expired), 1);
+}
+
+TEST_F(IssuingPageTest, RegularRefusalsOpenTheListToFillIn) {
+  page->组合框_出库领取人员->set_current_index(-1);
+  pick_good_batch("1");
+  page->超级按钮_常规出库->click();
+  EXPECT_EQ(desktop->last_message(), "请选择出库领取人员后再进行〖试剂出库〗操作！");
+  EXPECT_TRUE(page->组合框_出库领取人员->view()->isVisible());
+  EXPECT_EQ(count("SELECT COUNT(*) FROM 试剂变动 WHERE 变动标志 = '2'"), 0);
+}
+
+TEST_F(IssuingPageTest, AThirteenDigitBarcodeIssuesOneUnitAtOnce) {
+  // No recipient: the prompt says so and its OK goes to the recipient box; nothing is written.
+  page->组合框_出库领取人员->set_current_index(-1);
+  answer_prompt();
+  search("962516800003");  // twelve digits: nothing yet
+  EXPECT_EQ(search_grid().row_count(), 1);
+  search("9625168000035");
+  EXPECT_EQ(prompts, QStringList({"人员未选中|请选择出库领取人员后再进行〖试剂出库〗操作！"}));
+  EXPECT_TRUE(page->组合框_出库领取人员->hasFocus());
+  EXPECT_DOUBLE_EQ(stock(glucose), 5);
+
+  page->组合框_出库领取人员->set_current_index(1);
+  search("9625168000035");
+  EXPECT_DOUBLE_EQ(stock(glucose), 4);
+  EXPECT_TRUE(desktop->messages.empty());  // no success message
+  EXPECT_TRUE(log_items().isEmpty());       // and no log row on this path
+  EXPECT_EQ(column(slip_grid(), 7), QStringList({"李四"}));
+  EXPECT_EQ(column(slip_grid(), 8), QStringList({"1"}));
+  EXPECT_EQ(page->编辑框_出库试剂拼音检索->text(), "");
+  EXPECT_TRUE(page->组合框_出库领取人员->hasFocus());
+}
+
+TEST_F(IssuingPageTest, AScannedExpiredBatchIsIssuedOnlyAfterTheConfirmation) {
+  answer_prompt(false);
+  search("9625168000011");  // the first line is the expired batch
+  ASSERT_EQ(prompts.size(), 1);
+  EXPECT_TRUE(prompts[0].startsWith("试剂过期|〖乙肝表面抗原〗已过期"));
+  EXPECT_DOUBLE_EQ(stock(expired), 2);
+
+  answer_prompt(true);
+  search("9625168000011");
+  EXPECT_DOUBLE_EQ(stock(expired), 1);
+}
+
+TEST_F(IssuingPageTest, NewNumberMovesOnFromAUsedNumberOnly) {
+  page->超级按钮_新单号1->click();
+  EXPECT_EQ(desktop->last_message(), "目前没有〖[出]20170311-001〗试剂出库单,建议你使用本单号作为出库单号！");
+  EXPECT_EQ(desktop->messages.back().title, "信息：");
+  EXPECT_EQ(page->编辑框_出库单号->text(), "[出]20170311-001");
+
+  pick_good_batch("1");
+  page->超级按钮_常规出库->click();
+  page->超级按钮_新单号1->click();
+  EXPECT_EQ(page->编辑框_出库单号->text(), "[出]20170311-002");
+  EXPECT_EQ(slip_grid().row_count(), 1);  // the new slip is empty
+}
+
+TEST_F(IssuingPageTest, PickingABatchReceivedAfterTheIssueDateOffersToMoveTheDate) {
+  page->日期框_出库->set_date(QDate(2017, 2, 1));
+  search("XTSJ");  // the single exact line is picked
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text,
+            "试剂〖血糖试剂〗入库时间为: 2017年3月1日 建议在入库日期后出库,\r\n\r\n否则试剂台账中将会出现负数记录!"
+            "是否调整〖血糖试剂〗的出库时间?");
+  EXPECT_EQ(page->日期框_出库->date_time(), QDateTime(QDate(2017, 3, 1), QTime(0, 0)));
+  EXPECT_EQ(page->编辑框_出库单号->text(), "[出]20170301-001");
+  EXPECT_EQ(page->编辑框_出库数量->text(), " 1");
+}
+
+TEST_F(IssuingPageTest, ThePanelListsTheDaysSlipUnderItsYearAndMonth) {
+  pick_good_batch("1");
+  page->超级按钮_常规出库->click();
+  exec_ok(db(), "UPDATE 试剂变动 SET 申领入库 = 1 WHERE 变动标志 = '2'");
+
+  page->按钮_出库扩展收缩->click();
+  EXPECT_EQ(page->按钮_出库扩展收缩->text(), "<<");
+  EXPECT_EQ(page->外形框_出库单号控制->width(), 220);
+  EXPECT_EQ(slip_grid().row_count(), 1);  // emptied by opening
+  platform::Tree& tree = *page->树型框_出库单号扩展;
+  ASSERT_EQ(tree.count_items(), 3);  // root, 2017年 and its placeholder
+  EXPECT_EQ(tree.item_caption(0), "按出库单号组织查询");
+  EXPECT_EQ(tree.item_caption(1), "2017年");
+  tree.open_item(1);
+  EXPECT_EQ(tree.item_caption(2), "3月");
+  tree.open_item(2);
+  EXPECT_EQ(tree.item_caption(3), "[出]20170311-001");
+
+  page->日期框_出库->set_date(QDate(2017, 1, 1));
+  page->编辑框_出库单号->setText("[出]20170101-001");
+  tree.set_current_item(3);
+  EXPECT_EQ(page->编辑框_出库单号->text(), "[出]20170311-001");
+  EXPECT_EQ(page->日期框_出库->date_time(), QDateTime(QDate(2017, 3, 11), QTime(0, 0)));
+  EXPECT_EQ(column(slip_grid(), 4), QStringList({"NEW"}));
+  EXPECT_EQ(page->标签_出库试剂信息->text(), "2017年3月出库单号为〖[出]20170311-001〗共有1条试剂信息,金额总计：￥12.50");
+  // Confirmed lines are red from the date to the inbound key.
+  EXPECT_EQ(slip_grid().item(0, 1).foreground().color(), QColor(Qt::red));
+  EXPECT_EQ(slip_grid().item(0, 16).foreground().color(), QColor(Qt::red));
+
+  tree.set_current_item(1);
+  EXPECT_EQ(page->标签_出库试剂信息->text(), "2017年共有1条试剂出库信息,金额总计：￥12.50");
+  tree.set_current_item(0);
+  EXPECT_EQ(slip_grid().row_count(), 1);
+  EXPECT_EQ(page->标签_出库试剂信息->text(), " 请选择出库查询条件");
+
+  // An issue closes the panel and shows the current slip across the page.
+  pick_good_batch("1");
+  page->超级按钮_常规出库->click();
+  EXPECT_EQ(page->按钮_出库扩展收缩->text(), ">>");
+  EXPECT_EQ(page->外形框_出库单号控制->width(), 0);
+  EXPECT_EQ(slip_grid().row_count(), 3);
+  EXPECT_EQ(slip_grid().x(), 0);
+}
+
+TEST_F(IssuingPageTest, TheRecipientLookupNeedsTheLookupRight) {
+  core::session().current_permission_text = "0" + QString(32, '1');
+  page->超级按钮_打开领取人员->click();
+  EXPECT_EQ(desktop->last_message(), "用户〖管理员〗目前没有使用本功能的权限，如果要使用本功能请与管理员联系！");
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -32,6 +33,7 @@
 #include "catalogue/reagent_editor_window.h"
 #include "platform/barcode_control.h"
 #include "platform/desktop.h"
+#include "queries/query_page.h"
 #include "receiving/inbound_page.h"
 #include "shell/placeholder_pages.h"
 
@@ -42,13 +44,15 @@ const QString kMaximised = QStringLiteral("最大化");
 const QString kOriginal = QStringLiteral("原始");
 
 // The page labels in their order along the top band, each with its tab. A row without a maker
-// is the receiving page, which needs the open connection.
+// is the receiving page, which needs the open connection; a page that is a widget of its own
+// takes its tab's place.
 struct PageEntry {
   QLabel* MainWindow::*label;
   const char* name;
   const char* caption;
   int tab;
   std::unique_ptr<core::Page> (*make)(MainWindow& window, const PageEntry& entry);
+  QWidget* (*make_widget)(MainWindow& window) = nullptr;
 };
 
 template <typename P>
@@ -60,12 +64,18 @@ std::unique_ptr<core::Page> make_settings_page(MainWindow& window, const PageEnt
   return std::make_unique<SettingsPage>(window, QString::fromUtf8(entry.name), entry.tab, *window.settings_menu());
 }
 
+QWidget* make_query_page(MainWindow& window) {
+  auto* page = new queries::QueryPage(window);
+  wire_query_page(*page);
+  return page;
+}
+
 const PageEntry kPages[] = {
     {&MainWindow::标签_试剂入库, "标签_试剂入库", "试剂入库", 0, nullptr},
     {&MainWindow::标签_试剂出库, "标签_试剂出库", "试剂出库", 1, &make_page<TabPage>},
     {&MainWindow::标签_试剂报损, "标签_试剂报损", "试剂报损", 2, &make_page<TabPage>},
     {&MainWindow::标签_试剂采购, "标签_试剂采购", "试剂采购", 3, &make_page<TabPage>},
-    {&MainWindow::标签_报表查询, "标签_报表查询", "报表查询", 4, &make_page<QueryPage>},
+    {&MainWindow::标签_报表查询, "标签_报表查询", "报表查询", 4, nullptr, &make_query_page},
     {&MainWindow::标签_条码打印, "标签_条码打印", "条码打印", 6, &make_page<BarcodePage>},
     {&MainWindow::标签_温度湿度, "标签_温度湿度", "温度记录", 7, &make_page<ClimatePage>},
     {&MainWindow::标签_软件设置, "标签_软件设置", "软件设置", 5, &make_settings_page},
@@ -292,6 +302,16 @@ void MainWindow::install_pages() {
       pages_[i].page = owned_pages_.back().get();
       continue;
     }
+    if (entry.make_widget) {
+      QWidget* widget = entry.make_widget(*this);
+      QWidget* placeholder = 高级选择夹_界面->widget(entry.tab);
+      高级选择夹_界面->removeTab(entry.tab);
+      高级选择夹_界面->insertTab(entry.tab, widget, QString::fromUtf8(entry.caption));
+      delete placeholder;
+      pages_[i].page = dynamic_cast<core::Page*>(widget);
+      if (auto* query = qobject_cast<queries::QueryPage*>(widget)) query_page_ = query;
+      continue;
+    }
     // The receiving page takes its tab's place.
     QWidget* placeholder = 高级选择夹_界面->widget(entry.tab);
     inbound_page_ = new receiving::InboundPage(*this, 高级选择夹_界面);
@@ -301,8 +321,6 @@ void MainWindow::install_pages() {
     wire_inbound_page(*inbound_page_, *this);
     pages_[i].page = inbound_page_;
   }
-  for (const auto& page : owned_pages_)
-    if (auto* query = dynamic_cast<QueryPage*>(page.get())) query_page_ = query;
 }
 
 void MainWindow::enter_page(QLabel* label) {
@@ -411,6 +429,12 @@ void wire_inbound_page(receiving::InboundPage& page, QWidget& owner) {
   page.open_lookup_field_window = [o] { catalogue::show_lookup_field_window(o); };
   page.open_reagent_editor_window = [o] { open_reagent_editor(o); };
   page.open_upgrade_window = [o](int tab) { admin::open_database_upgrade_window(o, tab); };
+}
+
+// Printing and exporting the movement grid come with the printing part.
+void wire_query_page(queries::QueryPage& page) {
+  page.按钮_打印查询报表->setEnabled(false);
+  page.按钮_导出入出库查询信息->setEnabled(false);
 }
 
 void open_reagent_editor(QWidget* owner) {

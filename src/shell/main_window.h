@@ -17,10 +17,11 @@ class QToolButton;
 namespace receiving {
 class InboundPage;
 }
+namespace queries {
+class QueryPage;
+}
 
 namespace shell {
-
-class QueryPage;
 
 class MainWindow : public BandedWindow, public core::MainFrame {
   Q_OBJECT
@@ -58,7 +59,7 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   void open_partner_window(bool manufacturers);
 
   receiving::InboundPage* inbound_page() const { return inbound_page_; }
-  QueryPage* query_page() const { return query_page_; }
+  queries::QueryPage* query_page() const { return query_page_; }
   QMenu* tray_menu() const { return 托盘菜单; }
   QSystemTrayIcon* tray_icon() const { return 托盘图标; }
 
@@ -104,7 +105,7 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   std::vector<PageRow> pages_;
   std::vector<std::unique_ptr<core::Page>> owned_pages_;
   receiving::InboundPage* inbound_page_ = nullptr;
-  QueryPage* query_page_ = nullptr;
+  queries::QueryPage* query_page_ = nullptr;
 };
 
 // " 当前用户：<unit>[<user>]"
@@ -113,6 +114,8 @@ QString current_user_text();
 // The receiving page's ports to the catalogue windows, which open over `owner`. The page has
 // checked the rights and set the hand-over values before it calls them.
 void wire_inbound_page(receiving::InboundPage& page, QWidget& owner);
+// The query page's controls whose work belongs to parts not built yet.
+void wire_query_page(queries::QueryPage& page);
 // The reagent editor, modal over `owner` (the caller has checked the right).
 void open_reagent_editor(QWidget* owner);
 

@@ -39,8 +39,7 @@ const QString kListing = QStringLiteral(
     "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID LEFT JOIN 供应商 s ON s.供应商ID = v.供应商ID "
     "LEFT JOIN 用户名称及权限 u ON u.ID = v.操作者ID WHERE v.变动标志 = ?");
 
-MovementRow movement_row(const platform::Row& row) {
-  MovementRow m;
+void read_movement(const platform::Row& row, MovementRow& m) {
   m.movement_id = row.text(0);
   m.date = row.text(1);
   m.reagent_name = row.text(2);
@@ -64,7 +63,6 @@ MovementRow movement_row(const platform::Row& row) {
   m.reason = row.text(20);
   m.source_id = row.text(21);
   m.maker_id = row.text(22);
-  return m;
 }
 
 }  // namespace
@@ -108,7 +106,8 @@ Period month_period(int year, int month) {
   return {first, first.addMonths(1)};
 }
 
-std::vector<MovementRow> list_movements(const platform::Database& db, const MovementSelection& s, bool* ok) {
+bool for_each_movement(const platform::Database& db, const MovementSelection& s,
+                       const std::function<void(const MovementRow&)>& each) {
   QString sql = kListing.arg(s.keep_without_reagent ? QStringLiteral("LEFT JOIN") : QStringLiteral("JOIN"));
   QVariantList params = {s.flag};
   // Periods are ranges of the stored texts, which the index on kind and date serves.
@@ -146,7 +145,18 @@ std::vector<MovementRow> list_movements(const platform::Database& db, const Move
     }
   }
   sql += QStringLiteral(" ORDER BY v.登记日期, v.变动ID");
-  return db.rows_of<MovementRow>(sql, params, movement_row, ok);
+  MovementRow m;
+  return db.for_each_row(sql, params, [&](const platform::Row& row) {
+    read_movement(row, m);
+    each(m);
+  });
+}
+
+std::vector<MovementRow> list_movements(const platform::Database& db, const MovementSelection& selection, bool* ok) {
+  std::vector<MovementRow> rows;
+  const bool read = for_each_movement(db, selection, [&](const MovementRow& m) { rows.push_back(m); });
+  if (ok) *ok = read;
+  return rows;
 }
 
 std::vector<int> movement_years(const platform::Database& db, const QString& flag) {

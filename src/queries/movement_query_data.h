@@ -3,6 +3,7 @@
 // criteria or by a node of the tree, and the years, months and leaves of the tree.
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -84,7 +85,11 @@ struct MovementRow {
   QString maker_id;   // 厂家ID of the movement
 };
 
-// The movements of the selection in date order; *ok (when given) is false when the query failed.
+// Hands each movement of the selection to `each`, in date order, one row object reused; false
+// when the query failed (also part-way through).
+bool for_each_movement(const platform::Database& db, const MovementSelection& selection,
+                       const std::function<void(const MovementRow&)>& each);
+// The same as a list; *ok (when given) is false when the query failed.
 std::vector<MovementRow> list_movements(const platform::Database& db, const MovementSelection& selection,
                                         bool* ok = nullptr);
 

@@ -333,9 +333,9 @@ void QueryPage::prepare_grid(const GridLayout& layout) {
 double QueryPage::fill_grid(const QList<QStringList>& rows, int amount_column) {
   platform::Grid& g = *高级表格_出入库查询;
   g.append_rows(rows);
-  // The total foots the amounts as they are shown.
+  // The total foots the amounts as they are shown (texts this page wrote, plain numbers).
   double total = 0;
-  for (const QStringList& row : rows) total += platform::to_number(row.value(amount_column));
+  for (const QStringList& row : rows) total += row.value(amount_column).toDouble();
   return total;
 }
 
@@ -418,17 +418,16 @@ void QueryPage::build_movement_query() {
   }
 
   platform::BusyCursor busy;
-  bool ok = true;
-  const std::vector<MovementRow> movements = list_movements(frame_.database(), selection, &ok);
-  if (!ok) {
+  QList<QStringList> rows;
+  const bool read = for_each_movement(frame_.database(), selection, [&](const MovementRow& m) {
+    rows.append(criteria_cells(m, int(rows.size()) + 1, *kind));
+  });
+  if (!read) {
     report_read_failure(window());
     return;
   }
-  setup_movement_query_grid();
-  QList<QStringList> rows;
-  rows.reserve(qsizetype(movements.size()));
-  for (const MovementRow& m : movements) rows.append(criteria_cells(m, int(rows.size()) + 1, *kind));
   platform::GridBatch batch(*高级表格_出入库查询);
+  setup_movement_query_grid();
   const double total = fill_grid(rows, criteria_layout(*kind).amount_column);
   标签_查询信息->setText(criteria_caption(movement_query_title(title, *kind), int(rows.size()), total));
 }
@@ -502,11 +501,12 @@ void QueryPage::show_movement_tree_node() {
     if (m.leaf != LeafColumn::Slip) selection.period = month_period(year, month);
   }
 
-  std::vector<MovementRow> movements;
+  QList<QStringList> rows;
   if (depth >= 2 && depth <= 4 && core::has_right(query_right(*kind))) {
-    bool ok = true;
-    movements = list_movements(frame_.database(), selection, &ok);
-    if (!ok) {
+    const bool read = for_each_movement(frame_.database(), selection, [&](const MovementRow& m) {
+      rows.append(tree_cells(m, int(rows.size()) + 1, *kind));
+    });
+    if (!read) {
       report_read_failure(window());
       return;
     }
@@ -518,9 +518,6 @@ void QueryPage::show_movement_tree_node() {
   prepare_grid(layout);
   grid_holds_ = GridHolds::TreeListing;
   grid_kind_ = *kind;
-  QList<QStringList> rows;
-  rows.reserve(qsizetype(movements.size()));
-  for (const MovementRow& m : movements) rows.append(tree_cells(m, int(rows.size()) + 1, *kind));
   const double total = fill_grid(rows, layout.amount_column);
   const int last = g.row_count() - 1;
   if (last >= 1) {

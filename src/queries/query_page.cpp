@@ -120,10 +120,10 @@ void QueryPage::create_criteria_controls() {
   单选框_今年 = radio("单选框_今年", "今年", {8, 30, 70, 22});
   单选框_去年 = radio("单选框_去年", "去年", {82, 30, 70, 22});
   单选框_不限时间 = radio("单选框_不限时间", "不限时间", {156, 30, 78, 22});
-  单选框_自定义时间 = radio("单选框_自定义时间", "自定义时间段查询", {8, 54, 104, 48});
+  单选框_自定义时间 = radio("单选框_自定义时间", "自定义时间段查询", {8, 54, 124, 48});
   单选框_本月->setChecked(true);
-  日期框_起始时间 = platform::named(new platform::DateBox(f), QStringLiteral("日期框_起始时间"), {112, 54, 120, 22});
-  日期框_终止时间 = platform::named(new platform::DateBox(f), QStringLiteral("日期框_终止时间"), {112, 80, 120, 22});
+  日期框_起始时间 = platform::named(new platform::DateBox(f), QStringLiteral("日期框_起始时间"), {132, 54, 102, 22});
+  日期框_终止时间 = platform::named(new platform::DateBox(f), QStringLiteral("日期框_终止时间"), {132, 80, 102, 22});
 
   const int label_x = 4, list_x = 62, list_width = 170;
   platform::make_label(f, QString(), QStringLiteral("供 应 商"), {label_x, 110, 56, 22});
@@ -134,10 +134,10 @@ void QueryPage::create_criteria_controls() {
       platform::named(new platform::ComboBox(f), QStringLiteral("组合框_试剂生产厂家"), {list_x, 136, list_width, 22});
   platform::make_label(f, QString(), QStringLiteral("试剂名称"), {label_x, 162, 56, 22});
   编辑框_试剂查询名称检索拼音 =
-      platform::make_line_edit(f, QStringLiteral("编辑框_试剂查询名称检索拼音"), {list_x, 162, 36, 22});
-  组合框_试剂名称 = platform::named(new platform::ComboBox(f), QStringLiteral("组合框_试剂名称"), {100, 162, 82, 22});
+      platform::make_line_edit(f, QStringLiteral("编辑框_试剂查询名称检索拼音"), {list_x, 162, 30, 22});
+  组合框_试剂名称 = platform::named(new platform::ComboBox(f), QStringLiteral("组合框_试剂名称"), {94, 162, 72, 22});
   选择框_出入库检索 =
-      platform::named(new QCheckBox(QStringLiteral("检索停用"), f), QStringLiteral("选择框_出入库检索"), {184, 162, 52, 22});
+      platform::named(new QCheckBox(QStringLiteral("检索停用"), f), QStringLiteral("选择框_出入库检索"), {168, 162, 70, 22});
   选择框_出入库检索->setChecked(true);
   platform::make_label(f, QString(), QStringLiteral("试剂组别"), {label_x, 188, 56, 22});
   组合框_试剂组别 =

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <malloc.h>
 
 #include <cstdio>
@@ -37,6 +38,7 @@
 #include "platform/database.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
+#include "queries/query_page.h"
 #include "receiving/inbound_page.h"
 #include "receiving/receipt_data.h"
 #include "receiving/receipt_slip_data.h"
@@ -798,6 +800,106 @@ void register_all() {
     b.rows("DELETE FROM 试剂变动 WHERE 变动ID > ?", {movements});
     b.rows("DELETE FROM 用户操作信息 WHERE ID > ?", {log});
   });
+
+  // The query page's movement queries, on the issues (the busiest kind): the tree's years, a
+  // year's and a month's expansion, and a criteria query over a month and over a year, listed
+  // and shown.
+  {
+    auto issue_page = [] {
+      shell::MainWindow& w = main_window();
+      w.enter_page(w.标签_报表查询);
+      queries::QueryPage& page = *w.query_page();
+      page.单选框_出库查询->click();
+      settle();
+      return &page;
+    };
+    auto find_item = [](platform::Tree& tree, int from, const QString& caption) {
+      for (int i = from; i < tree.count_items(); ++i)
+        if (tree.item_caption(i) == caption) return i;
+      return -1;
+    };
+    const QDate last = bench::kLastDay;
+    const QString month_from = platform::sql_date(QDate(last.year(), last.month(), 1));
+    const QString month_until = platform::sql_date(QDate(last.year(), last.month(), 1).addMonths(1));
+    const QString year_from = platform::sql_date(QDate(last.year(), 1, 1));
+    const QString year_until = platform::sql_date(QDate(last.year() + 1, 1, 1));
+
+    add("10 query tree: years of issues", [issue_page](benchmark::State& state) {
+      queries::QueryPage& page = *issue_page();
+      for (auto _ : state) page.build_movement_query_tree();
+      state.counters["rows"] = page.树型框_出入库查询->child_count(0);
+    });
+    // The floors walk the index as the program does: a seek to each next year, or one probe
+    // per month.
+    add_floor("10 query tree: years of issues",
+              "WITH RECURSIVE y(d) AS (SELECT MIN(登记日期) FROM 试剂变动 WHERE 变动标志 = '2' AND 登记日期 >= '1000' "
+              "UNION ALL SELECT (SELECT MIN(v.登记日期) FROM 试剂变动 v WHERE v.变动标志 = '2' AND v.登记日期 >= "
+              "CAST(CAST(substr(y.d, 1, 4) AS INTEGER) + 1 AS TEXT)) FROM y WHERE y.d IS NOT NULL) "
+              "SELECT substr(d, 1, 4) FROM y WHERE d IS NOT NULL",
+              [] { return std::vector<Value>{}; });
+    add("10 query tree: expanding a year of issues", [issue_page, find_item, last](benchmark::State& state) {
+      queries::QueryPage& page = *issue_page();
+      platform::Tree& tree = *page.树型框_出入库查询;
+      const int year = find_item(tree, 0, QString::number(last.year()) + QStringLiteral("年"));
+      for (auto _ : state) page.expand_movement_query_tree(year);
+      state.counters["rows"] = tree.child_count(year);
+    });
+    std::string month_probes;
+    for (int m = 1; m <= 12; ++m) {
+      if (m > 1) month_probes += " UNION ALL ";
+      month_probes += "SELECT " + std::to_string(m) +
+                      " WHERE EXISTS (SELECT 1 FROM 试剂变动 WHERE 变动标志 = '2' AND 登记日期 >= ? AND 登记日期 < ?)";
+    }
+    add_floor("10 query tree: expanding a year of issues", month_probes, [last] {
+      std::vector<Value> bounds;
+      for (int m = 1; m <= 12; ++m) {
+        bounds.push_back(platform::sql_date(QDate(last.year(), m, 1)));
+        bounds.push_back(platform::sql_date(QDate(last.year(), m, 1).addMonths(1)));
+      }
+      return bounds;
+    });
+    add("10 query tree: expanding a month of issues into slips", [issue_page, find_item, last](benchmark::State& state) {
+      queries::QueryPage& page = *issue_page();
+      platform::Tree& tree = *page.树型框_出入库查询;
+      const int year = find_item(tree, 0, QString::number(last.year()) + QStringLiteral("年"));
+      page.expand_movement_query_tree(year);
+      const int month = find_item(tree, year, QString::number(last.month()) + QStringLiteral("月"));
+      for (auto _ : state) page.expand_movement_query_tree(month);
+      state.counters["rows"] = tree.child_count(month);
+    });
+    add_floor("10 query tree: expanding a month of issues into slips",
+              "SELECT 单号 FROM 试剂变动 WHERE 变动标志 = '2' AND 登记日期 >= ? AND 登记日期 < ? GROUP BY 单号 ORDER BY 单号",
+              [month_from, month_until] { return std::vector<Value>{month_from, month_until}; });
+
+    const char* const listing =
+        "SELECT v.变动ID, v.登记日期, r.试剂名称, r.规格, v.批号, v.有效期, m.名称, v.数量, v.单价, r.单位, r.组别, "
+        "r.批准文号, r.注册证号, s.名称, v.单号, v.发票号, v.存放地点, u.用户, v.认领人, v.认领部门, v.报损原因, "
+        "v.入库ID, v.厂家ID FROM 试剂变动 v JOIN 试剂信息表 r ON r.试剂ID = v.试剂ID "
+        "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID LEFT JOIN 供应商 s ON s.供应商ID = v.供应商ID "
+        "LEFT JOIN 用户名称及权限 u ON u.ID = v.操作者ID WHERE v.变动标志 = '2' AND v.登记日期 >= ? AND v.登记日期 < ? "
+        "ORDER BY v.登记日期, v.变动ID";
+    struct CriteriaCase {
+      const char* name;
+      QRadioButton* queries::QueryPage::*radio;
+      QString from, until;
+    };
+    const CriteriaCase criteria[] = {
+        {"10 criteria query: a month of issues listed and shown", &queries::QueryPage::单选框_本月, month_from, month_until},
+        {"10 criteria query: a year of issues listed and shown", &queries::QueryPage::单选框_今年, year_from, year_until},
+    };
+    for (const CriteriaCase& c : criteria) {
+      add(c.name, [issue_page, c](benchmark::State& state) {
+        queries::QueryPage& page = *issue_page();
+        (page.*c.radio)->setChecked(true);
+        for (auto _ : state) {
+          page.按钮_确定查询->click();
+          settle();
+        }
+        state.counters["rows"] = page.高级表格_出入库查询->row_count() - 1;
+      });
+      add_floor(c.name, listing, [c] { return std::vector<Value>{c.from, c.until}; });
+    }
+  }
 }
 
 }  // namespace

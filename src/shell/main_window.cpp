@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -33,6 +34,7 @@
 #include "platform/barcode_control.h"
 #include "platform/desktop.h"
 #include "issuing/issuing_page.h"
+#include "queries/query_page.h"
 #include "receiving/inbound_page.h"
 #include "shell/placeholder_pages.h"
 #include "stock/warning_window.h"
@@ -44,7 +46,8 @@ const QString kMaximised = QStringLiteral("最大化");
 const QString kOriginal = QStringLiteral("原始");
 
 // The page labels in their order along the top band, each with its tab. A row without a maker
-// is the receiving page, which needs the open connection.
+// is the receiving page, which needs the open connection; a page that is a widget of its own
+// takes its tab's place.
 struct PageEntry {
   QLabel* MainWindow::*label;
   const char* name;
@@ -68,12 +71,18 @@ std::unique_ptr<core::Page> make_settings_page(MainWindow& window, const PageEnt
   return std::make_unique<SettingsPage>(window, QString::fromUtf8(entry.name), entry.tab, *window.settings_menu());
 }
 
+std::unique_ptr<core::Page> make_query_page(MainWindow& window, const PageEntry&) {
+  auto page = std::make_unique<queries::QueryPage>(window);
+  wire_query_page(*page);
+  return page;
+}
+
 const PageEntry kPages[] = {
     {&MainWindow::标签_试剂入库, "标签_试剂入库", "试剂入库", 0, nullptr},
     {&MainWindow::标签_试剂出库, "标签_试剂出库", "试剂出库", 1, &make_issuing_page},
     {&MainWindow::标签_试剂报损, "标签_试剂报损", "试剂报损", 2, &make_page<TabPage>},
     {&MainWindow::标签_试剂采购, "标签_试剂采购", "试剂采购", 3, &make_page<TabPage>},
-    {&MainWindow::标签_报表查询, "标签_报表查询", "报表查询", 4, &make_page<QueryPage>},
+    {&MainWindow::标签_报表查询, "标签_报表查询", "报表查询", 4, &make_query_page},
     {&MainWindow::标签_条码打印, "标签_条码打印", "条码打印", 6, &make_page<BarcodePage>},
     {&MainWindow::标签_温度湿度, "标签_温度湿度", "温度记录", 7, &make_page<ClimatePage>},
     {&MainWindow::标签_软件设置, "标签_软件设置", "软件设置", 5, &make_settings_page},
@@ -323,15 +332,17 @@ void MainWindow::install_pages() {
     wire_inbound_page(*inbound_page_, *this);
     pages_[i].page = inbound_page_;
   }
-  for (const auto& page : owned_pages_)
-    if (auto* query = dynamic_cast<QueryPage*>(page.get())) query_page_ = query;
 }
 
-issuing::IssuingPage* MainWindow::issuing_page() const {
+template <typename T>
+T* MainWindow::owned_page() const {
   for (const auto& page : owned_pages_)
-    if (auto* issuing = dynamic_cast<issuing::IssuingPage*>(page.get())) return issuing;
+    if (auto* found = dynamic_cast<T*>(page.get())) return found;
   return nullptr;
 }
+
+issuing::IssuingPage* MainWindow::issuing_page() const { return owned_page<issuing::IssuingPage>(); }
+queries::QueryPage* MainWindow::query_page() const { return owned_page<queries::QueryPage>(); }
 
 void MainWindow::enter_page(QLabel* label) {
   for (int i = 0; i < int(pages_.size()); ++i) {
@@ -446,6 +457,12 @@ void wire_issuing_page(issuing::IssuingPage& page, QWidget& owner) {
     if (auto* control = page.findChild<QWidget*>(QString::fromUtf8(name))) control->setEnabled(false);
   QWidget* o = &owner;
   page.open_lookup_field_window = [o] { catalogue::show_lookup_field_window(o); };
+}
+
+// Printing and exporting the movement grid come with the printing part.
+void wire_query_page(queries::QueryPage& page) {
+  page.按钮_打印查询报表->setEnabled(false);
+  page.按钮_导出入出库查询信息->setEnabled(false);
 }
 
 void open_reagent_editor(QWidget* owner) {

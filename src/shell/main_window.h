@@ -20,10 +20,11 @@ class IssuingPage;
 namespace receiving {
 class InboundPage;
 }
+namespace queries {
+class QueryPage;
+}
 
 namespace shell {
-
-class QueryPage;
 
 class MainWindow : public BandedWindow, public core::MainFrame {
   Q_OBJECT
@@ -62,7 +63,7 @@ class MainWindow : public BandedWindow, public core::MainFrame {
 
   receiving::InboundPage* inbound_page() const { return inbound_page_; }
   issuing::IssuingPage* issuing_page() const;
-  QueryPage* query_page() const { return query_page_; }
+  queries::QueryPage* query_page() const;
   QMenu* tray_menu() const { return 托盘菜单; }
   QSystemTrayIcon* tray_icon() const { return 托盘图标; }
 
@@ -107,8 +108,10 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   };
   std::vector<PageRow> pages_;
   std::vector<std::unique_ptr<core::Page>> owned_pages_;
+  // The page of type T that the page table made, if any.
+  template <typename T>
+  T* owned_page() const;
   receiving::InboundPage* inbound_page_ = nullptr;
-  QueryPage* query_page_ = nullptr;
 };
 
 // " 当前用户：<unit>[<user>]"
@@ -119,6 +122,8 @@ QString current_user_text();
 void wire_inbound_page(receiving::InboundPage& page, QWidget& owner);
 // The issuing page's port to the lookup-value editor, and its controls not built yet disabled.
 void wire_issuing_page(issuing::IssuingPage& page, QWidget& owner);
+// The query page's controls whose work belongs to parts not built yet.
+void wire_query_page(queries::QueryPage& page);
 // The reagent editor, modal over `owner` (the caller has checked the right).
 void open_reagent_editor(QWidget* owner);
 

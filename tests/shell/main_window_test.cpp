@@ -22,6 +22,7 @@
 #include "shell/placeholder_pages.h"
 #include "shell/shell_test_fixture.h"
 #include "platform/barcode_control.h"
+#include "queries/query_page.h"
 #include "receiving/inbound_page.h"
 
 using testing_support::ShellFixture;

@@ -1,0 +1,213 @@
+#include "queries/movement_query_data.h"
+
+#include <QStringList>
+
+#include "schema/vocabulary.h"
+
+namespace queries {
+
+namespace {
+
+std::vector<QueryListItem> list_items(const platform::Database& db, const QString& sql, const QVariantList& params = {}) {
+  return db.rows_of<QueryListItem>(sql, params, [](const platform::Row& row) {
+    return QueryListItem{row.integer(0), row.text(1)};
+  });
+}
+
+// Stored dates outside these years are no dates the tree could name.
+const QString kEarliestDate = platform::sql_date(QDate(1000, 1, 1));
+const QString kLatestDate = platform::sql_date(QDate(9999, 1, 1));
+
+// The column of a leaf; names come from this table only, never from input.
+QString leaf_column_name(LeafColumn column) {
+  switch (column) {
+    case LeafColumn::Slip: return QStringLiteral("单号");
+    case LeafColumn::Supplier: return QStringLiteral("供应商ID");
+    case LeafColumn::Invoice: return QStringLiteral("发票号");
+    case LeafColumn::Place: return QStringLiteral("存放地点");
+    case LeafColumn::Department: return QStringLiteral("认领部门");
+    case LeafColumn::Person: return QStringLiteral("认领人");
+    case LeafColumn::Reason: return QStringLiteral("报损原因");
+  }
+  return QStringLiteral("单号");
+}
+
+const QString kListing = QStringLiteral(
+    "SELECT v.变动ID, v.登记日期, r.试剂名称, r.规格, v.批号, v.有效期, m.名称, v.数量, v.单价, r.单位, r.组别, "
+    "r.批准文号, r.注册证号, s.名称, v.单号, v.发票号, v.存放地点, u.用户, v.认领人, v.认领部门, v.报损原因, "
+    "v.入库ID, v.厂家ID FROM 试剂变动 v %1 试剂信息表 r ON r.试剂ID = v.试剂ID "
+    "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID LEFT JOIN 供应商 s ON s.供应商ID = v.供应商ID "
+    "LEFT JOIN 用户名称及权限 u ON u.ID = v.操作者ID WHERE v.变动标志 = ?");
+
+void read_movement(const platform::Row& row, MovementRow& m) {
+  m.movement_id = row.text(0);
+  m.date = row.text(1);
+  m.reagent_name = row.text(2);
+  m.specification = row.text(3);
+  m.batch = row.text(4);
+  m.expiry = row.text(5);
+  m.maker_name = row.text(6);
+  m.quantity = row.number(7);
+  m.price = row.number(8);
+  m.unit = row.text(9);
+  m.group = row.text(10);
+  m.approval_number = row.text(11);
+  m.registration_number = row.text(12);
+  m.supplier_name = row.text(13);
+  m.slip = row.text(14);
+  m.invoice = row.text(15);
+  m.place = row.text(16);
+  m.operator_name = row.text(17);
+  m.person = row.text(18);
+  m.department = row.text(19);
+  m.reason = row.text(20);
+  m.source_id = row.text(21);
+  m.maker_id = row.text(22);
+}
+
+}  // namespace
+
+std::vector<QueryListItem> query_suppliers(const platform::Database& db) {
+  return list_items(db, QStringLiteral("SELECT 供应商ID, 名称 FROM 供应商 ORDER BY COALESCE(拼音代码, ''), 供应商ID"));
+}
+
+std::vector<QueryListItem> query_makers(const platform::Database& db) {
+  return list_items(db, QStringLiteral("SELECT 厂商ID, 名称 FROM 厂商 ORDER BY COALESCE(拼音代码, ''), 厂商ID"));
+}
+
+std::vector<QueryListItem> moved_reagents(const platform::Database& db) {
+  return list_items(db, QStringLiteral("SELECT r.试剂ID, r.试剂名称 FROM 试剂信息表 r WHERE EXISTS "
+                                       "(SELECT 1 FROM 试剂变动 v WHERE v.试剂ID = r.试剂ID) ORDER BY r.试剂ID"));
+}
+
+std::vector<QueryListItem> search_moved_reagents(const platform::Database& db, const QString& text,
+                                                 bool include_disabled) {
+  QString sql = QStringLiteral(
+      "SELECT r.试剂ID, r.试剂名称 FROM 试剂信息表 r WHERE UPPER(COALESCE(r.拼音代码, '')) LIKE ? ESCAPE '\\' "
+      "AND EXISTS (SELECT 1 FROM 试剂变动 v WHERE v.试剂ID = r.试剂ID)");
+  QVariantList params = {platform::like_contains_pattern(text.toUpper())};
+  if (!include_disabled) {
+    sql += QStringLiteral(" AND r.停用 = ?");
+    params << schema::kReagentInUse;
+  }
+  return list_items(db, sql + QStringLiteral(" ORDER BY COALESCE(r.试剂名称, ''), r.试剂ID"), params);
+}
+
+std::vector<QueryListItem> query_reagent_groups(const platform::Database& db) {
+  return list_items(db,
+                    QStringLiteral("SELECT 试剂基础设置ID, 内容 FROM 试剂基础设置 WHERE FID = ? ORDER BY 序号, 试剂基础设置ID"),
+                    {schema::category_fid(schema::kReagentGroups)});
+}
+
+Period year_period(int year) { return {QDate(year, 1, 1), QDate(year + 1, 1, 1)}; }
+
+Period month_period(int year, int month) {
+  const QDate first(year, month, 1);
+  return {first, first.addMonths(1)};
+}
+
+bool for_each_movement(const platform::Database& db, const MovementSelection& s,
+                       const std::function<void(const MovementRow&)>& each) {
+  QString sql = kListing.arg(s.keep_without_reagent ? QStringLiteral("LEFT JOIN") : QStringLiteral("JOIN"));
+  QVariantList params = {s.flag};
+  // Periods are ranges of the stored texts, which the index on kind and date serves.
+  if (s.period) {
+    sql += QStringLiteral(" AND v.登记日期 >= ? AND v.登记日期 < ?");
+    params << platform::sql_date(s.period->from) << platform::sql_date(s.period->until);
+  }
+  if (s.supplier_id) {
+    sql += QStringLiteral(" AND v.供应商ID = ?");
+    params << *s.supplier_id;
+  }
+  if (s.maker_id) {
+    sql += QStringLiteral(" AND v.厂家ID = ?");
+    params << *s.maker_id;
+  }
+  if (s.reagent_id) {
+    sql += QStringLiteral(" AND v.试剂ID = ?");
+    params << *s.reagent_id;
+  }
+  if (s.group) {
+    sql += QStringLiteral(" AND r.组别 = ?");
+    params << *s.group;
+  }
+  if (s.leaf) {
+    const QString column = QStringLiteral("v.") + leaf_column_name(*s.leaf);
+    if (*s.leaf == LeafColumn::Supplier) {
+      sql += QStringLiteral(" AND ") + column + QStringLiteral(" = ?");
+      params << s.leaf_number;
+    } else if (s.leaf_text.isEmpty()) {
+      // The empty leaf stands for the movements that carry no value at all.
+      sql += QStringLiteral(" AND (") + column + QStringLiteral(" = '' OR ") + column + QStringLiteral(" IS NULL)");
+    } else {
+      sql += QStringLiteral(" AND ") + column + QStringLiteral(" = ?");
+      params << s.leaf_text;
+    }
+  }
+  sql += QStringLiteral(" ORDER BY v.登记日期, v.变动ID");
+  MovementRow m;
+  return db.for_each_row(sql, params, [&](const platform::Row& row) {
+    read_movement(row, m);
+    each(m);
+  });
+}
+
+std::vector<MovementRow> list_movements(const platform::Database& db, const MovementSelection& selection, bool* ok) {
+  std::vector<MovementRow> rows;
+  const bool read = for_each_movement(db, selection, [&](const MovementRow& m) { rows.push_back(m); });
+  if (ok) *ok = read;
+  return rows;
+}
+
+std::vector<int> movement_years(const platform::Database& db, const QString& flag) {
+  // Each step seeks the first date of the next year in the index on kind and date, so the
+  // years cost a few look-ups whatever the number of movements.
+  const QString sql = QStringLiteral(
+      "WITH RECURSIVE y(d) AS ("
+      "SELECT MIN(登记日期) FROM 试剂变动 WHERE 变动标志 = ? AND 登记日期 >= ? "
+      "UNION ALL "
+      "SELECT (SELECT MIN(v.登记日期) FROM 试剂变动 v WHERE v.变动标志 = ? "
+      "AND v.登记日期 >= CAST(year(y.d) + 1 AS TEXT)) FROM y WHERE y.d IS NOT NULL AND y.d < ?) "
+      "SELECT year(d) FROM y WHERE d IS NOT NULL AND d < ?");
+  std::vector<int> years;
+  db.for_each_row(sql, {flag, kEarliestDate, flag, kLatestDate, kLatestDate},
+                  [&](const platform::Row& row) { years.push_back(int(row.integer(0))); });
+  return years;
+}
+
+std::vector<int> movement_months(const platform::Database& db, const QString& flag, int year) {
+  // One probe of the index per month.
+  QStringList parts;
+  QVariantList params;
+  for (int month = 1; month <= 12; ++month) {
+    parts << QStringLiteral("SELECT %1 WHERE EXISTS (SELECT 1 FROM 试剂变动 WHERE 变动标志 = ? "
+                            "AND 登记日期 >= ? AND 登记日期 < ?)")
+                 .arg(month);
+    const Period p = month_period(year, month);
+    params << flag << platform::sql_date(p.from) << platform::sql_date(p.until);
+  }
+  std::vector<int> months;
+  db.for_each_row(parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1"), params,
+                  [&](const platform::Row& row) { months.push_back(int(row.integer(0))); });
+  return months;
+}
+
+std::vector<TreeLeaf> movement_leaves(const platform::Database& db, const QString& flag, LeafColumn column,
+                                      int year, int month) {
+  const Period p = month_period(year, month);
+  const QVariantList params = {flag, platform::sql_date(p.from), platform::sql_date(p.until)};
+  if (column == LeafColumn::Supplier) {
+    return db.rows_of<TreeLeaf>(
+        QStringLiteral("SELECT 供应商ID, 名称 FROM 供应商 WHERE 供应商ID IN (SELECT 供应商ID FROM 试剂变动 "
+                       "WHERE 变动标志 = ? AND 登记日期 >= ? AND 登记日期 < ? GROUP BY 供应商ID) ORDER BY 供应商ID"),
+        params, [](const platform::Row& row) { return TreeLeaf{row.text(1), row.integer(0)}; });
+  }
+  const QString value = QStringLiteral("COALESCE(%1, '')").arg(leaf_column_name(column));
+  return db.rows_of<TreeLeaf>(
+      QStringLiteral("SELECT %1 FROM 试剂变动 WHERE 变动标志 = ? AND 登记日期 >= ? AND 登记日期 < ? "
+                     "GROUP BY %1 ORDER BY %1")
+          .arg(value),
+      params, [](const platform::Row& row) { return TreeLeaf{row.text(0), 0}; });
+}
+
+}  // namespace queries

@@ -1,0 +1,111 @@
+#pragma once
+// The statements of the movement queries: the criteria lists, the listing of movements by
+// criteria or by a node of the tree, and the years, months and leaves of the tree.
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/database.h"
+
+namespace queries {
+
+// An item of a criteria list: its text and the row key kept as its value.
+struct QueryListItem {
+  qint64 id = 0;
+  QString text;
+};
+
+// Every supplier, or every manufacturer, by pinyin code.
+std::vector<QueryListItem> query_suppliers(const platform::Database& db);
+std::vector<QueryListItem> query_makers(const platform::Database& db);
+// The reagents that have movements, by key, disabled ones included.
+std::vector<QueryListItem> moved_reagents(const platform::Database& db);
+// The reagents that have movements and whose pinyin code holds the text (taken literally,
+// without regard to letter case), by name; disabled ones only when asked.
+std::vector<QueryListItem> search_moved_reagents(const platform::Database& db, const QString& text,
+                                                 bool include_disabled);
+// The reagent groups in their display order.
+std::vector<QueryListItem> query_reagent_groups(const platform::Database& db);
+
+// Days from `from` up to, not including, `until`.
+struct Period {
+  QDate from;
+  QDate until;
+  bool operator==(const Period&) const = default;
+};
+Period year_period(int year);
+Period month_period(int year, int month);
+
+// The columns of 试剂变动 the tree groups movements by.
+enum class LeafColumn { Slip, Supplier, Invoice, Place, Department, Person, Reason };
+
+// Which movements a listing holds. Unset parts set no condition.
+struct MovementSelection {
+  QString flag{};  // 变动标志
+  std::optional<Period> period{};
+  std::optional<qint64> supplier_id{};
+  std::optional<qint64> maker_id{};  // the maker recorded on the movement
+  std::optional<qint64> reagent_id{};
+  std::optional<QString> group{};  // the reagent's group
+  // A leaf of the tree: its column and value. An empty text stands for empty and missing
+  // values alike; the supplier leaf's value is the supplier's key.
+  std::optional<LeafColumn> leaf{};
+  QString leaf_text{};
+  qint64 leaf_number = 0;
+  // Movements whose reagent has left the catalogue are listed too (with empty reagent cells).
+  bool keep_without_reagent = false;
+};
+
+// One listed movement with what its look-ups give; a missing look-up leaves its texts empty.
+struct MovementRow {
+  QString movement_id;
+  QString date;  // as stored
+  QString reagent_name;
+  QString specification;
+  QString batch;
+  QString expiry;  // as stored
+  QString maker_name;  // of the reagent's catalogue row
+  double quantity = 0;
+  double price = 0;
+  QString unit;
+  QString group;
+  QString approval_number;
+  QString registration_number;
+  QString supplier_name;
+  QString slip;
+  QString invoice;
+  QString place;
+  QString operator_name;
+  QString person;
+  QString department;
+  QString reason;
+  QString source_id;  // 入库ID
+  QString maker_id;   // 厂家ID of the movement
+};
+
+// Hands each movement of the selection to `each`, in date order, one row object reused; false
+// when the query failed (also part-way through).
+bool for_each_movement(const platform::Database& db, const MovementSelection& selection,
+                       const std::function<void(const MovementRow&)>& each);
+// The same as a list; *ok (when given) is false when the query failed.
+std::vector<MovementRow> list_movements(const platform::Database& db, const MovementSelection& selection,
+                                        bool* ok = nullptr);
+
+// The years, ascending, in which movements of the kind were registered.
+std::vector<int> movement_years(const platform::Database& db, const QString& flag);
+// The months (1-12), ascending, of a year in which movements of the kind were registered.
+std::vector<int> movement_months(const platform::Database& db, const QString& flag, int year);
+
+struct TreeLeaf {
+  QString caption;
+  qint64 number = 0;  // the supplier's key in the supplier mode, else 0
+};
+// The distinct values of the column among the kind's movements of a month, ascending (empty
+// and missing values as one empty leaf); in the supplier mode the suppliers that have a row,
+// by key.
+std::vector<TreeLeaf> movement_leaves(const platform::Database& db, const QString& flag, LeafColumn column,
+                                      int year, int month);
+
+}  // namespace queries

@@ -1,0 +1,137 @@
+#pragma once
+#include <QWidget>
+#include <optional>
+
+#include "core/main_frame.h"
+#include "core/page.h"
+#include "movements/slip_numbers.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+namespace platform {
+class ComboBox;
+class DateBox;
+class Grid;
+class Tree;
+}  // namespace platform
+
+namespace queries {
+
+struct GridLayout;
+
+// Page 5 of the main window: seven sub-pages chosen by radio buttons. The receiving, issuing and
+// loss sub-pages share one movement pane: a tree of years, months and groupings on one tab,
+// the criteria on the other, and one grid with a caption beside them. The other sub-pages are
+// empty for now; their set-ups record themselves all the same.
+class QueryPage : public QWidget, public core::Page {
+  Q_OBJECT
+ public:
+  explicit QueryPage(core::MainFrame& frame, QWidget* parent = nullptr);
+
+  // As a page of the main window.
+  void page_setup() override { query_page_setup(); }
+  void enter_page() override;
+  void relayout() override;
+
+  // The frame: labels, the radio strip and the sub-page area, and the tips when asked for.
+  void query_page_setup();
+  void show_query_page_tips();
+
+  void setup_inbound_query_subpage();
+  void setup_outbound_query_subpage();
+  void setup_loss_query_subpage();
+  void setup_stock_query_subpage();
+  void setup_general_ledger_subpage();
+  void setup_reagent_ledger_subpage();
+  void setup_chart_subpage();
+
+  // Criteria.
+  void fill_query_criteria_lists();
+  void search_query_reagents_by_pinyin();
+  void run_movement_query();
+  void build_movement_query();
+  void setup_movement_query_grid();
+
+  // Tree.
+  void build_movement_query_tree();
+  void expand_movement_query_tree(int index);
+  void show_movement_tree_node();
+
+  void layout_movement_pane();
+  void save_movement_query_widths();
+
+  // The movement kind of the selected radio; none while a sub-page 4 to 7 is chosen.
+  std::optional<movements::MovementKind> selected_kind() const;
+
+  // Category strip.
+  QFrame* 外形框_查询类别 = nullptr;
+  QRadioButton* 单选框_入库查询 = nullptr;
+  QRadioButton* 单选框_出库查询 = nullptr;
+  QRadioButton* 单选框_报损查询 = nullptr;
+  QRadioButton* 单选框_库存查询 = nullptr;
+  QRadioButton* 单选框_总账查询 = nullptr;
+  QRadioButton* 单选框_试剂台账 = nullptr;
+  QRadioButton* 单选框_图文报表 = nullptr;
+  QTabWidget* 高级选择夹_查询 = nullptr;
+
+  // Movement pane.
+  QTabWidget* 高级选择夹_出入库查询 = nullptr;
+  QFrame* 外形框_查询出入库 = nullptr;
+  QLabel* 标签_查询方式 = nullptr;
+  platform::ComboBox* 组合框_出入库查询组织方式 = nullptr;
+  platform::Tree* 树型框_出入库查询 = nullptr;
+  QLabel* 标签_查询信息 = nullptr;
+  platform::Grid* 高级表格_出入库查询 = nullptr;
+
+  // Criteria.
+  QFrame* 外形框_查询选项 = nullptr;
+  QRadioButton* 单选框_今天 = nullptr;
+  QRadioButton* 单选框_本月 = nullptr;
+  QRadioButton* 单选框_上月 = nullptr;
+  QRadioButton* 单选框_今年 = nullptr;
+  QRadioButton* 单选框_去年 = nullptr;
+  QRadioButton* 单选框_不限时间 = nullptr;
+  QRadioButton* 单选框_自定义时间 = nullptr;
+  platform::DateBox* 日期框_起始时间 = nullptr;
+  platform::DateBox* 日期框_终止时间 = nullptr;
+  platform::ComboBox* 组合框_试剂供应商 = nullptr;
+  platform::ComboBox* 组合框_试剂生产厂家 = nullptr;
+  QLineEdit* 编辑框_试剂查询名称检索拼音 = nullptr;
+  platform::ComboBox* 组合框_试剂名称 = nullptr;
+  QCheckBox* 选择框_出入库检索 = nullptr;
+  platform::ComboBox* 组合框_试剂组别 = nullptr;
+  QPushButton* 按钮_确定查询 = nullptr;
+  QPushButton* 按钮_打印查询报表 = nullptr;
+  QPushButton* 按钮_导出入出库查询信息 = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Which layout the movement grid holds, so that a width change is saved where it belongs.
+  enum class GridHolds { Nothing, Criteria, TreeListing };
+
+  void create_controls();
+  void create_criteria_controls();
+  void connect_controls();
+  void movement_radio_clicked(void (QueryPage::*setup)());
+  void setup_movement_subpage(movements::MovementKind kind, int number);
+  void record_subpage(int number, int kind, int tab);
+  void place_tree_frame();
+  // Puts the grid into a layout with its header row only.
+  void prepare_grid(const GridLayout& layout);
+  // Appends the rows and returns the total of the amount column as shown.
+  double fill_grid(const QList<QStringList>& rows, int amount_column);
+
+  core::MainFrame& frame_;
+  GridHolds grid_holds_ = GridHolds::Nothing;
+  movements::MovementKind grid_kind_ = movements::MovementKind::Receiving;
+};
+
+}  // namespace queries

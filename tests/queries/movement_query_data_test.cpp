@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "queries/movement_query_data.h"
+#include "schema/vocabulary.h"
+#include "support/fixture.h"
+#include "movement_store.h"
+
+using namespace queries;
+using namespace queries_test;
+
+namespace {
+
+class MovementQueryDataTest : public testing_support::AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    s = seed_movements(db());
+  }
+
+  std::vector<qint64> ids(const MovementSelection& selection) {
+    bool ok = false;
+    std::vector<qint64> out;
+    for (const MovementRow& row : list_movements(db(), selection, &ok)) out.push_back(row.movement_id.toLongLong());
+    EXPECT_TRUE(ok);
+    return out;
+  }
+
+  MovementStore s;
+};
+
+TEST_F(MovementQueryDataTest, EachConditionNarrowsTheListing) {
+  const QString receiving = schema::kFlagReceiving;
+  const QString issuing = schema::kFlagIssuing;
+  const Period march = month_period(2017, 3);
+  struct Case {
+    const char* name;
+    MovementSelection selection;
+    std::vector<qint64> expected;
+  };
+  const Case cases[] = {
+      {"every receipt with a catalogue row, in date order",
+       {.flag = receiving},
+       {s.december_hiv, s.january_disabled, s.february_c, s.march_b, s.march_unknown_supplier, s.march_glucose}},
+      {"the tree's receipts keep those whose reagent left the catalogue",
+       {.flag = receiving, .period = march, .keep_without_reagent = true},
+       {s.march_b, s.march_gone, s.march_unknown_supplier, s.march_glucose}},
+      {"a month", {.flag = receiving, .period = march}, {s.march_b, s.march_unknown_supplier, s.march_glucose}},
+      {"a supplier", {.flag = receiving, .supplier_id = kSupplierJia}, {s.january_disabled, s.february_c, s.march_b}},
+      {"the maker recorded on the movement", {.flag = receiving, .maker_id = s.second_maker}, {s.march_glucose}},
+      {"a reagent", {.flag = receiving, .reagent_id = kHepatitisC}, {s.february_c}},
+      {"a group", {.flag = receiving, .period = march, .group = QStringLiteral("生化")}, {s.march_glucose}},
+      {"another kind", {.flag = issuing, .period = march}, {s.issue_lab, s.issue_no_department, s.issue_empty_department}},
+      {"a place leaf",
+       {.flag = receiving, .period = march, .leaf = LeafColumn::Place, .leaf_text = QStringLiteral("冷藏柜")},
+       {s.march_b}},
+      {"the empty department leaf: empty and missing values",
+       {.flag = issuing, .period = march, .leaf = LeafColumn::Department},
+       {s.issue_no_department, s.issue_empty_department}},
+      {"a supplier leaf", {.flag = receiving, .period = march, .leaf = LeafColumn::Supplier, .leaf_number = kSupplierYi},
+       {s.march_glucose}},
+      {"a slip leaf without a period",
+       {.flag = receiving, .leaf = LeafColumn::Slip, .leaf_text = QStringLiteral("[入]20170220-001")},
+       {s.february_c}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ids(c.selection), c.expected) << c.name;
+}
+
+TEST_F(MovementQueryDataTest, ListedRowsCarryTheirLookUps) {
+  const std::vector<MovementRow> rows = list_movements(
+      db(), {.flag = schema::kFlagReceiving, .period = month_period(2017, 3), .keep_without_reagent = true});
+  ASSERT_EQ(rows.size(), 4u);
+  const MovementRow& b = rows[0];
+  EXPECT_EQ(b.reagent_name, "乙肝表面抗原");
+  EXPECT_EQ(b.maker_name, "科华生物");
+  EXPECT_EQ(b.supplier_name, "甲公司");
+  EXPECT_EQ(b.operator_name, "管理员");
+  EXPECT_EQ(b.invoice, "NO:A1");
+  EXPECT_EQ(b.date, "2017-03-05 00:00:00");
+  const MovementRow& gone = rows[1];
+  EXPECT_EQ(gone.movement_id.toLongLong(), s.march_gone);
+  EXPECT_EQ(gone.reagent_name, "");
+  EXPECT_EQ(rows[2].supplier_name, "");  // no such supplier row
+  EXPECT_DOUBLE_EQ(rows[3].price, 1.006);
+  EXPECT_EQ(rows[3].maker_id.toLongLong(), s.second_maker);
+  EXPECT_EQ(rows[3].maker_name, "科华生物");  // the catalogue's maker, not the recorded one
+}
+
+TEST_F(MovementQueryDataTest, TreeLevelsComeFromTheKindsMovementsOnly) {
+  EXPECT_EQ(movement_years(db(), schema::kFlagReceiving), (std::vector<int>{2016, 2017}));
+  EXPECT_EQ(movement_years(db(), schema::kFlagIssuing), (std::vector<int>{2017}));
+  EXPECT_EQ(movement_months(db(), schema::kFlagReceiving, 2017), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(movement_months(db(), schema::kFlagLoss, 2017), (std::vector<int>{3}));
+  EXPECT_TRUE(movement_months(db(), schema::kFlagIssuing, 2016).empty());
+
+  auto captions = [&](const QString& flag, LeafColumn column, int year, int month) {
+    QStringList out;
+    for (const TreeLeaf& leaf : movement_leaves(db(), flag, column, year, month)) out << leaf.caption;
+    return out;
+  };
+  EXPECT_EQ(captions(schema::kFlagIssuing, LeafColumn::Department, 2017, 3), (QStringList{"", "检验科"}));
+  EXPECT_EQ(captions(schema::kFlagReceiving, LeafColumn::Slip, 2017, 2), (QStringList{"[入]20170220-001"}));
+  EXPECT_EQ(captions(schema::kFlagLoss, LeafColumn::Reason, 2017, 3), (QStringList{"过期"}));
+  // Suppliers without a row give no leaf; the leaf keeps the supplier's key.
+  const std::vector<TreeLeaf> suppliers = movement_leaves(db(), schema::kFlagReceiving, LeafColumn::Supplier, 2017, 3);
+  ASSERT_EQ(suppliers.size(), 2u);
+  EXPECT_EQ(suppliers[0].caption, "甲公司");
+  EXPECT_EQ(suppliers[0].number, kSupplierJia);
+  EXPECT_EQ(suppliers[1].caption, "乙公司");
+}
+
+TEST_F(MovementQueryDataTest, ReagentListsHoldMovedReagentsOnly) {
+  auto keys = [](const std::vector<QueryListItem>& items) {
+    std::vector<qint64> out;
+    for (const QueryListItem& i : items) out.push_back(i.id);
+    return out;
+  };
+  EXPECT_EQ(keys(moved_reagents(db())), (std::vector<qint64>{kHepatitisB, kHepatitisC, kGlucose, kDisabled, kHiv}));
+  // By name; letters without regard to case; typed signs taken literally.
+  EXPECT_EQ(keys(search_moved_reagents(db(), "t", true)), (std::vector<qint64>{kHiv, kHepatitisC, kDisabled, kGlucose}));
+  EXPECT_EQ(keys(search_moved_reagents(db(), "t", false)), (std::vector<qint64>{kHiv, kHepatitisC, kGlucose}));
+  EXPECT_TRUE(search_moved_reagents(db(), "%", true).empty());
+}
+
+}  // namespace

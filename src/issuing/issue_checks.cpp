@@ -7,12 +7,7 @@
 namespace issuing {
 
 namespace {
-
-QString without_blanks(QString text) {
-  text.remove(QLatin1Char(' '));
-  text.remove(QChar(0x3000));
-  return text;
-}
+using platform::without_blanks;
 
 QString no_right_text(const QString& user) {
   return QStringLiteral("用户〖") + user + core::rights::kIssuing.wording;

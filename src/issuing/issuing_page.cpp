@@ -36,6 +36,8 @@
 namespace issuing {
 
 namespace {
+using platform::without_blanks;
+using platform::half_width;
 
 using movements::MovementKind;
 
@@ -76,22 +78,6 @@ constexpr int kConfirmedColour = 0x0000FF;
 // Typed quantities: whole units or parts of one.
 constexpr int kQuantityIntegerDigits = 9;
 constexpr int kQuantityDecimals = 4;
-
-QString without_blanks(QString text) {
-  text.remove(QLatin1Char(' '));
-  text.remove(QChar(0x3000));
-  return text;
-}
-
-// Full-width letters, digits and signs become their ASCII forms.
-QString half_width(const QString& text) {
-  QString out = text;
-  for (QChar& c : out) {
-    const ushort u = c.unicode();
-    if (u >= 0xFF01 && u <= 0xFF5E) c = QChar(u - 0xFEE0);
-  }
-  return out;
-}
 
 enum class TextKind { None, Name, Pinyin, Barcode };
 

@@ -89,4 +89,19 @@ double to_number(const QString& text) {
   return std::isfinite(v) ? v : 0;
 }
 
+QString without_blanks(QString text) {
+  text.remove(QLatin1Char(' '));
+  text.remove(QChar(0x3000));
+  return text;
+}
+
+QString half_width(const QString& text) {
+  QString out = text;
+  for (QChar& c : out) {
+    const ushort u = c.unicode();
+    if (u >= 0xFF01 && u <= 0xFF5E) c = QChar(u - 0xFEE0);
+  }
+  return out;
+}
+
 }  // namespace platform

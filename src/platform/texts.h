@@ -30,6 +30,11 @@ inline QString total_text(double v) { return format_number(v, 2, true); }
 // Reads the leading number of a text; a text that is no number reads 0.
 double to_number(const QString& text);
 
+// The text without its ordinary and full-width (U+3000) spaces.
+QString without_blanks(QString text);
+// Full-width letters, digits and signs (U+FF01..U+FF5E) as their ASCII forms.
+QString half_width(const QString& text);
+
 // Quantities and prices are compared with this tolerance.
 constexpr double kTolerance = 1e-7;
 inline bool is_zero(double v) { return v < kTolerance && v > -kTolerance; }

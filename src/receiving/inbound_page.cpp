@@ -50,6 +50,8 @@ static void report_read_failure(QWidget* parent) {
 }
 
 namespace {
+using platform::without_blanks;
+using platform::half_width;
 
 const QString& kTitle = core::kTipTitle;
 const QString kRecorderPrompt = QStringLiteral("右键单击导入温度记录仪文件");
@@ -77,22 +79,6 @@ constexpr int kAmountLabelWidth = 225;
 constexpr int kTopBand = 279;
 constexpr int kStripHeight = 30;
 constexpr int kAcceptanceHeight = 30;
-
-QString without_blanks(QString text) {
-  text.remove(QLatin1Char(' '));
-  text.remove(QChar(0x3000));
-  return text;
-}
-
-// Full-width letters, digits and signs become their ASCII forms.
-QString half_width(const QString& text) {
-  QString out = text;
-  for (QChar& c : out) {
-    const ushort u = c.unicode();
-    if (u >= 0xFF01 && u <= 0xFF5E) c = QChar(u - 0xFEE0);
-  }
-  return out;
-}
 
 bool is_enter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 

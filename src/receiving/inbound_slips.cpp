@@ -27,6 +27,7 @@
 namespace receiving {
 
 namespace {
+using platform::without_blanks;
 
 const QString kLinesListKey = QStringLiteral("入库试剂信息列表");
 const QString kLinesDefaultWidths =
@@ -90,12 +91,6 @@ QStringList line_cells(const ReceiptLineRow& l, int number) {
           l.recorder_file,
           l.maker_id,
           QString::number(l.movement_id)};
-}
-
-QString without_blanks(QString text) {
-  text.remove(QLatin1Char(' '));
-  text.remove(QChar(0x3000));
-  return text;
 }
 
 void report_read_failure(QWidget* parent) {

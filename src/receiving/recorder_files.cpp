@@ -15,17 +15,12 @@
 namespace receiving {
 
 namespace {
+using platform::without_blanks;
 
 // The slip part of a copy's name stays short enough for the name to fit a file name's 255 bytes
 // and the stored column's 200 characters whatever the characters.
 constexpr int kSlipPartLength = 60;
 constexpr int kMaxCounter = 1000;
-
-QString without_blanks(QString text) {
-  text.remove(QLatin1Char(' '));
-  text.remove(QChar(0x3000));
-  return text;
-}
 
 // Letters, digits and a few signs stay; anything that could leave the folder or confuse a
 // file name becomes "_".

@@ -242,22 +242,9 @@ bool LossPage::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     }
-    case QEvent::FocusIn: {
-      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-      // Coming back to the window, or from a drop-down list, is no return to the box.
-      const bool returning = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
-      if (watched == 编辑框_报损试剂拼音检索) {
-        if (!returning) 编辑框_报损试剂拼音检索->clear();
-        highlight_.highlight(编辑框_报损试剂拼音检索);
-      } else if (watched == 编辑框_报损数量) {
-        highlight_.highlight(编辑框_报损数量);
-        编辑框_报损数量->selectAll();
-      }
-      break;
-    }
+    case QEvent::FocusIn:
     case QEvent::FocusOut:
-      if (watched == 编辑框_报损试剂拼音检索 || watched == 编辑框_报损数量)
-        platform::set_entry_background(*static_cast<QWidget*>(watched), platform::kWhite);
+      follow_entry_focus(*event, watched, *编辑框_报损试剂拼音检索, *编辑框_报损数量, highlight_);
       break;
     default:
       break;

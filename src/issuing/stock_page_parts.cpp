@@ -1,6 +1,7 @@
 #include "issuing/stock_page_parts.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,12 +16,14 @@
 #include "core/message_titles.h"
 #include "core/page_helpers.h"
 #include "core/permissions.h"
+#include "platform/colours.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
 #include "platform/database.h"
 #include "platform/desktop.h"
 #include "platform/gbk.h"
 #include "platform/grid.h"
+#include "platform/key_hops.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
 
@@ -164,6 +167,25 @@ int row_typed_exactly(const platform::Grid& grid, const QString& typed) {
 
 QString amount_caption(const QString& quantity_text, double price) {
   return QStringLiteral("￥") + platform::format_number(platform::to_number(quantity_text) * price, 2, true);
+}
+
+void follow_entry_focus(const QEvent& event, const QObject* watched, QLineEdit& search, QLineEdit& quantity,
+                        platform::FieldHighlight& highlight) {
+  if (event.type() == QEvent::FocusOut) {
+    if (watched == &search) platform::set_entry_background(search, platform::kWhite);
+    if (watched == &quantity) platform::set_entry_background(quantity, platform::kWhite);
+    return;
+  }
+  const Qt::FocusReason reason = static_cast<const QFocusEvent&>(event).reason();
+  // Coming back to the window, or from a drop-down list, is no return to the box.
+  const bool returning = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+  if (watched == &search) {
+    if (!returning) search.clear();
+    highlight.highlight(&search);
+  } else if (watched == &quantity) {
+    highlight.highlight(&quantity);
+    quantity.selectAll();
+  }
 }
 
 void step_quantity(QLineEdit& box, int step, int minimum, int maximum) {

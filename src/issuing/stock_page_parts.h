@@ -17,11 +17,14 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QEvent;
+class QObject;
 class QWidget;
 
 namespace platform {
 class ComboBox;
 class Database;
+class FieldHighlight;
 class Grid;
 class Tree;
 }  // namespace platform
@@ -81,6 +84,12 @@ int row_typed_exactly(const platform::Grid& grid, const QString& typed);
 
 // "￥" and the amount, grouped.
 QString amount_caption(const QString& quantity_text, double price);
+
+// The search and quantity boxes' focus: the search box empties itself when the user comes to it
+// (not when the window or a drop-down list gives the focus back), the quantity box selects its
+// text, and the box being filled in is highlighted.
+void follow_entry_focus(const QEvent& event, const QObject* watched, QLineEdit& search, QLineEdit& quantity,
+                        platform::FieldHighlight& highlight);
 
 // The quantity box's spin step: whole units within [minimum, maximum].
 void step_quantity(QLineEdit& box, int step, int minimum, int maximum);

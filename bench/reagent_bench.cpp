@@ -33,6 +33,7 @@
 #include "core/session.h"
 #include "issuing/issue_data.h"
 #include "issuing/issuing_page.h"
+#include "issuing/loss_page.h"
 #include "movements/slip_numbers.h"
 #include "platform/combo.h"
 #include "platform/database.h"
@@ -899,6 +900,58 @@ void register_all() {
       });
       add_floor(c.name, listing, [c] { return std::vector<Value>{c.from, c.until}; });
     }
+  }
+
+  // Loss page: the expired and near-expiry lists (one click each, listed and coloured) and the
+  // stock search per keystroke.
+  {
+    auto loss_page = [] {
+      shell::MainWindow& w = main_window();
+      w.enter_page(w.标签_试剂报损);
+      settle();
+      return w.loss_page();
+    };
+    const QString today = platform::sql_date(bench::kLastDay);
+    const QString in_60_days = platform::sql_date(bench::kLastDay.addDays(60));
+    const QString loss_list =
+        QString::fromUtf8(kIssuingSearchSql).replace(QStringLiteral("s.数量 > 0 AND %1 ORDER BY r.试剂名称, s.有效期"),
+                                                     QStringLiteral("%1 ORDER BY s.有效期"));
+    add("11 loss: expired batches listed", [loss_page](benchmark::State& state) {
+      issuing::LossPage& page = *loss_page();
+      for (auto _ : state) {
+        page.超级按钮_检索已过期试剂1->click();
+        settle();
+      }
+      state.counters["rows"] = page.高级表格_报损检索->row_count() - 1;
+    });
+    add_floor("11 loss: expired batches listed", loss_list.arg(QStringLiteral("s.有效期 < ?")).toStdString(),
+              [today] { return std::vector<Value>{today}; });
+    add("11 loss: near-expiry batches (60 days) listed", [loss_page](benchmark::State& state) {
+      issuing::LossPage& page = *loss_page();
+      page.编辑框_过期时间->setText(QStringLiteral("60"));
+      for (auto _ : state) {
+        page.超级按钮_检索将过期试剂->click();
+        settle();
+      }
+      state.counters["rows"] = page.高级表格_报损检索->row_count() - 1;
+    });
+    add_floor("11 loss: near-expiry batches (60 days) listed",
+              loss_list.arg(QStringLiteral("s.有效期 > ? AND s.有效期 < ?")).toStdString(),
+              [today, in_60_days] { return std::vector<Value>{today, in_60_days}; });
+    add("11 loss search: pinyin code", [loss_page](benchmark::State& state) {
+      issuing::LossPage& page = *loss_page();
+      QLineEdit* box = page.编辑框_报损试剂拼音检索;
+      for (auto _ : state) {
+        box->blockSignals(true);
+        box->setText(store().pinyin_code);
+        box->blockSignals(false);
+        page.search_loss_stock(false);
+        settle();
+      }
+      state.counters["rows"] = page.高级表格_报损检索->row_count() - 1;
+    });
+    add_floor("11 loss search: pinyin code", issuing_search_sql("r.拼音代码 LIKE ? ESCAPE '\\'"),
+              [] { return std::vector<Value>{like(store().pinyin_code)}; });
   }
 }
 

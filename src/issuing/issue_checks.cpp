@@ -7,7 +7,6 @@
 namespace issuing {
 
 namespace {
-using platform::without_blanks;
 
 QString no_right_text(const QString& user) {
   return QStringLiteral("用户〖") + user + core::rights::kIssuing.wording;
@@ -27,7 +26,7 @@ std::optional<IssueRefusal> validate_regular_issue(const RegularIssueEntry& e) {
     return refuse(QStringLiteral("请选择出库领取部门后再进行〖试剂出库〗操作!"), core::kTipTitleAscii, F::Department);
   if (!e.person_chosen)
     return refuse(QStringLiteral("请选择出库领取人员后再进行〖试剂出库〗操作！"), core::kTipTitleAscii, F::Person);
-  if (!e.line_picked || without_blanks(e.reagent_name).isEmpty())
+  if (!e.line_picked || platform::without_blanks(e.reagent_name).isEmpty())
     return refuse(QStringLiteral("请在试剂检索表格中选择出库试剂后再进行〖试剂出库〗操作！"), core::kTipTitleAscii);
   if (e.quantity_text.isEmpty())
     return refuse(QStringLiteral("请选择出库试剂数量后再进行〖试剂出库〗操作！"), core::kTipTitleAscii);

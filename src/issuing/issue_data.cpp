@@ -1,6 +1,5 @@
 #include "issuing/issue_data.h"
 
-#include "core/operation_log.h"
 #include "movements/stock_draw_data.h"
 #include "platform/database.h"
 #include "schema/tables.h"
@@ -23,8 +22,43 @@ QString organisation_column(SlipOrganisation organisation) {
     case SlipOrganisation::SlipNumber: return QStringLiteral("单号");
     case SlipOrganisation::Department: return QStringLiteral("认领部门");
     case SlipOrganisation::Person: return QStringLiteral("认领人");
+    case SlipOrganisation::Reason: return QStringLiteral("报损原因");
   }
   return {};
+}
+
+std::vector<StockLine> stock_lines(const platform::Database& db, const QString& condition_and_order,
+                                   const QVariantList& params, bool* ok) {
+  const QString sql = QStringLiteral(
+                          "SELECT s.库存ID, s.试剂ID, s.批号, s.有效期, s.数量, s.单价, s.存放地点, s.供应商ID, s.入库ID, "
+                          "r.试剂名称, r.拼音代码, r.规格, r.单位, r.条形码, r.批准文号, r.厂商ID, m.名称 "
+                          "FROM 试剂信息表 r CROSS JOIN 库存表 s LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
+                          "WHERE s.试剂ID = r.试剂ID AND ") +
+                      condition_and_order;
+  return db.rows_of<StockLine>(
+      sql, params,
+      [](const platform::Row& row) {
+        StockLine l;
+        l.stock_id = row.integer(0);
+        l.reagent_id = row.integer(1);
+        l.batch = row.text(2);
+        l.expiry = row.text(3);
+        l.quantity = row.number(4);
+        l.price = row.number(5);
+        l.storage_place = row.text(6);
+        l.supplier_id = row.integer(7);
+        l.inbound_id = row.integer(8);
+        l.name = row.text(9);
+        l.pinyin_code = row.text(10);
+        l.specification = row.text(11);
+        l.unit = row.text(12);
+        l.barcode = row.text(13);
+        l.approval_number = row.text(14);
+        l.maker_id = row.text(15);
+        l.maker_name = row.text(16);
+        return l;
+      },
+      ok);
 }
 
 QVariant text_or_null(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
@@ -41,7 +75,7 @@ Period period_of(int year, int month) {
 
 const QString kLineColumns = QStringLiteral(
     "SELECT v.变动ID, v.登记日期, r.试剂名称, r.规格, v.批号, v.有效期, v.认领部门, v.认领人, v.数量, v.单价, r.单位, "
-    "u.用户, r.组别, v.单号, v.入库ID, v.申领入库 "
+    "u.用户, r.组别, v.单号, v.入库ID, v.申领入库, v.报损原因 "
     "FROM 试剂变动 v JOIN 试剂信息表 r ON r.试剂ID = v.试剂ID LEFT JOIN 用户名称及权限 u ON u.ID = v.操作者ID WHERE ");
 const QString kLineOrder = QStringLiteral(" ORDER BY v.变动ID");
 
@@ -64,6 +98,7 @@ std::vector<SlipLine> lines(const platform::Database& db, const QString& conditi
     l.slip_number = row.text(13);
     l.inbound_id = row.integer(14);
     l.confirmed = int(row.integer(15));
+    l.reason = row.text(16);
     return l;
   });
 }
@@ -110,49 +145,26 @@ QVariantList issue_values(const IssueLine& line) {
           0};
 }
 
-QString insert_sql(const QStringList& columns) {
-  QStringList marks;
-  for (int i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
-  return QStringLiteral("INSERT INTO 试剂变动 (%1) VALUES (%2)")
-      .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-}
-
 }  // namespace
 
 std::vector<StockLine> search_stock(const platform::Database& db, StockColumn column, const QString& text, bool* ok) {
   // The reagents are matched first (a few thousand texts), then their stock rows are looked up
   // by index: matching the text on every stock row would cost the whole stock per keystroke.
-  const QString sql = QStringLiteral(
-                          "SELECT s.库存ID, s.试剂ID, s.批号, s.有效期, s.数量, s.单价, s.存放地点, s.供应商ID, s.入库ID, "
-                          "r.试剂名称, r.拼音代码, r.规格, r.单位, r.条形码, r.批准文号, r.厂商ID, m.名称 "
-                          "FROM 试剂信息表 r CROSS JOIN 库存表 s LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
-                          "WHERE s.试剂ID = r.试剂ID AND s.数量 > ? AND ") +
-                      stock_column(column) +
-                      QStringLiteral(" LIKE ? ESCAPE '\\' ORDER BY r.试剂名称, s.有效期, s.库存ID");
-  return db.rows_of<StockLine>(
-      sql, {0.0, platform::like_contains_pattern(text)},
-      [](const platform::Row& row) {
-        StockLine l;
-        l.stock_id = row.integer(0);
-        l.reagent_id = row.integer(1);
-        l.batch = row.text(2);
-        l.expiry = row.text(3);
-        l.quantity = row.number(4);
-        l.price = row.number(5);
-        l.storage_place = row.text(6);
-        l.supplier_id = row.integer(7);
-        l.inbound_id = row.integer(8);
-        l.name = row.text(9);
-        l.pinyin_code = row.text(10);
-        l.specification = row.text(11);
-        l.unit = row.text(12);
-        l.barcode = row.text(13);
-        l.approval_number = row.text(14);
-        l.maker_id = row.text(15);
-        l.maker_name = row.text(16);
-        return l;
-      },
-      ok);
+  return stock_lines(db,
+                     QStringLiteral("s.数量 > ? AND ") + stock_column(column) +
+                         QStringLiteral(" LIKE ? ESCAPE '\\' ORDER BY r.试剂名称, s.有效期, s.库存ID"),
+                     {0.0, platform::like_contains_pattern(text)}, ok);
+}
+
+std::vector<StockLine> stock_expiring_between(const platform::Database& db, const QDate& after, const QDate& before,
+                                              bool* ok) {
+  // Along the expiry index; a bound past the last representable day is no bound.
+  const QString upper = before.isValid() && before.year() <= 9999 ? platform::sql_date(before)
+                                                                   : QStringLiteral("9999-12-31 23:59:59");
+  if (!after.isValid())
+    return stock_lines(db, QStringLiteral("s.有效期 < ? ORDER BY s.有效期, s.库存ID"), {upper}, ok);
+  return stock_lines(db, QStringLiteral("s.有效期 > ? AND s.有效期 < ? ORDER BY s.有效期, s.库存ID"),
+                     {platform::sql_date(after), upper}, ok);
 }
 
 std::optional<QDateTime> receipt_date(const platform::Database& db, qint64 movement_id) {
@@ -163,31 +175,8 @@ std::optional<QDateTime> receipt_date(const platform::Database& db, qint64 movem
 }
 
 IssueResult issue_stock(platform::Database& db, const IssueLine& line, const std::optional<QString>& log_event) {
-  using movements::DrawStatus;
-  const QVariantList values = issue_values(line);
-  if (!schema::texts_fit(QStringLiteral("试剂变动"), kIssueColumns, values)) return {IssueStatus::TooLong};
-  movements::StockDraw draw;
-  qint64 movement_id = -1;
-  {
-    platform::Transaction tx(db);
-    if (!tx.active()) return {};
-    movement_id = db.insert(insert_sql(kIssueColumns), values);
-    if (movement_id < 0) return {};
-    draw = movements::draw_stock(db, line.inbound_id, line.quantity);
-    if (draw.status == DrawStatus::Done) {
-      if (log_event) {
-        // A log text longer than its column loses only the log row; any other failure undoes
-        // the issue.
-        const platform::WriteResult logged = core::write_operation_log(db, QStringLiteral("试剂出库"), *log_event);
-        if (!logged && logged.status != platform::WriteStatus::TooLong) return {};
-      }
-      if (!tx.commit()) return {};
-    }
-  }
-  if (draw.status == DrawStatus::Failed) return {};
-  if (draw.status == DrawStatus::Short)
-    return {IssueStatus::OverStock, 0, movements::batch_stock(db, line.inbound_id).or_zero()};
-  return {IssueStatus::Done, movement_id, draw.remaining, draw.used_up};
+  return movements::write_draw_movement(
+      db, {kIssueColumns, issue_values(line), line.inbound_id, line.quantity, QStringLiteral("试剂出库"), log_event});
 }
 
 std::vector<SlipLine> slip_lines(const platform::Database& db, const QString& slip_number) {

@@ -1,6 +1,7 @@
 #pragma once
-// The statements of the issuing page: the stock search, a batch's receipt date, an issue written
-// as one transaction, and the slip lines and slip tree of issue (and loss) movements.
+// The statements of the issuing and loss pages: the stock search and the batches by expiry, a
+// batch's receipt date, an issue written as one transaction, and the slip lines and slip tree of
+// issue and loss movements.
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "movements/slip_numbers.h"
+#include "movements/stock_draw_data.h"
 #include "platform/database.h"
 
 namespace issuing {
@@ -40,6 +42,11 @@ enum class StockColumn { Name, PinyinCode, Barcode };
 std::vector<StockLine> search_stock(const platform::Database& db, StockColumn column, const QString& text,
                                     bool* ok = nullptr);
 
+// Stock rows whose expiry lies strictly between the two days (midnight of each; an invalid `after`
+// sets no lower bound), by expiry. Whatever their quantity: the loss page lists them to write off.
+std::vector<StockLine> stock_expiring_between(const platform::Database& db, const QDate& after, const QDate& before,
+                                              bool* ok = nullptr);
+
 // 登记日期 of the movement (the batch's receipt); none when it cannot be read.
 std::optional<QDateTime> receipt_date(const platform::Database& db, qint64 movement_id);
 
@@ -62,21 +69,9 @@ struct IssueLine {
   QString maker_id;  // empty: none stored
 };
 
-enum class IssueStatus {
-  Done,
-  OverStock,  // the batch holds less than the quantity; nothing was written
-  TooLong,    // a text longer than its column; nothing was written
-  Failed,     // nothing was written
-};
-
-struct IssueResult {
-  IssueStatus status = IssueStatus::Failed;
-  qint64 movement_id = 0;
-  // Done: the batch's stock after the issue (0: its row is gone). OverStock: the stock as read
-  // again after the refusal (0 when the row is gone or cannot be read).
-  double stock = 0;
-  bool used_up = false;
-};
+// What an issue came to (movements/stock_draw_data.h).
+using IssueStatus = movements::DrawWriteStatus;
+using IssueResult = movements::DrawWrite;
 
 // Writes the issue movement (申领入库 0), draws the batch's stock down and, when a log text is
 // given, writes the operation-log row: all of it or nothing.
@@ -102,23 +97,24 @@ struct SlipLine {
   QString slip_number;
   qint64 inbound_id = 0;
   int confirmed = 0;  // 申领入库
+  QString reason;     // 报损原因
   double amount() const { return quantity * price; }
 };
 
 // How the slip tree groups a month's movements.
-enum class SlipOrganisation { SlipNumber = 0, Department = 1, Person = 2 };
+enum class SlipOrganisation { SlipNumber = 0, Department = 1, Person = 2, Reason = 3 };
 
 // Movements of any kind that carry the slip number, in the order they were written.
 std::vector<SlipLine> slip_lines(const platform::Database& db, const QString& slip_number);
 // The kind's movements of a year, or of a month (month 1..12).
 std::vector<SlipLine> period_lines(const platform::Database& db, movements::MovementKind kind, int year,
                                    int month = 0);
-// The kind's movements of a month whose department or recipient is the text.
+// The kind's movements of a month whose department, recipient or reason is the text.
 std::vector<SlipLine> organisation_lines(const platform::Database& db, movements::MovementKind kind,
                                          SlipOrganisation organisation, const QString& text, int year, int month);
 
 // Years and months that have movements of the kind, ascending; leaves of a month (slip numbers,
-// departments or recipients), ascending.
+// departments, recipients or reasons), ascending.
 std::vector<int> movement_years(const platform::Database& db, movements::MovementKind kind);
 std::vector<int> movement_months(const platform::Database& db, movements::MovementKind kind, int year);
 std::vector<QString> month_leaves(const platform::Database& db, movements::MovementKind kind,

@@ -19,6 +19,7 @@
 #include "core/permissions.h"
 #include "core/session.h"
 #include "issuing/issue_checks.h"
+#include "issuing/stock_page_parts.h"
 #include "movements/slip_numbers.h"
 #include "movements/stock_draw_data.h"
 #include "platform/busy_cursor.h"
@@ -36,19 +37,10 @@
 namespace issuing {
 
 namespace {
-using platform::without_blanks;
-using platform::half_width;
 
 using movements::MovementKind;
 
 const QString kSearchListKey = QStringLiteral("试剂信息出库检索列表");
-const QString kSearchDefaultWidths = QStringLiteral("34,65,118,65,68,97,100,60,46,51,36,63,87,91,0,0,0,0");
-const QStringList kSearchHeaders = {
-    QStringLiteral("序号"),   QStringLiteral("拼音代码"), QStringLiteral("试剂名称"), QStringLiteral("条形码"),
-    QStringLiteral("规格"),   QStringLiteral("批  号"),   QStringLiteral("有效期"),   QStringLiteral("生产厂家"),
-    QStringLiteral("库存"),   QStringLiteral("单价"),     QStringLiteral("单位"),     QStringLiteral("金额"),
-    QStringLiteral("存放地点"), QStringLiteral("批准文号"), QStringLiteral("试剂ID"), QStringLiteral("入库ID"),
-    QStringLiteral("供应商ID"), QStringLiteral("厂商ID")};
 
 const QString kSlipListKey = QStringLiteral("出库试剂信息列表");
 const QString kSlipDefaultWidths = QStringLiteral("39,101,141,76,100,87,78,69,40,60,38,64,79,72,149,20,20,20");
@@ -59,63 +51,17 @@ const QStringList kSlipHeaders = {
     QStringLiteral("操作人员"), QStringLiteral("试剂组别"), QStringLiteral("单号"),     QStringLiteral("变动ID"),
     QStringLiteral("入库ID"),   QStringLiteral("转入库")};
 
-// Search grid columns the page reads back.
-constexpr int kColPinyin = 1;
-constexpr int kColName = 2;
-constexpr int kColBarcode = 3;
-constexpr int kColStock = 8;
-constexpr int kColPrice = 9;
-constexpr int kColUnit = 10;
-constexpr int kColAmount = 11;
+namespace col = stock_column;
 
 constexpr int kTopBand = 279;
 constexpr int kEntryWidth = 275;
 constexpr int kStripHeight = 30;
 constexpr int kBandHeight = 25;
-constexpr int kOpenPanelWidth = 220;
 constexpr int kConfirmedColour = 0x0000FF;
 
 // Typed quantities: whole units or parts of one.
 constexpr int kQuantityIntegerDigits = 9;
 constexpr int kQuantityDecimals = 4;
-
-enum class TextKind { None, Name, Pinyin, Barcode };
-
-// What the first character of a typed text searches.
-TextKind kind_of(const QString& text) {
-  const QString h = half_width(without_blanks(text));
-  if (h.isEmpty()) return TextKind::None;
-  const ushort first = h.at(0).unicode();
-  if (first >= 0x80) return TextKind::Name;
-  if (first >= '0' && first <= '9') return TextKind::Barcode;
-  if (first >= 'A' && first <= 'z') return TextKind::Pinyin;
-  return TextKind::None;
-}
-
-// number_text, with whole numbers (most stock and prices) written without the general
-// conversion: a one-letter search formats tens of thousands of them.
-QString quantity_text(double v) {
-  if (v == std::trunc(v) && std::fabs(v) < 1e15) return QString::number(qint64(v));
-  return platform::number_text(v);
-}
-
-bool is_enter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-
-// The date part of a stored date-time. A stored text of the program's own form already starts
-// with it; reading it as a date-time would cost a time-zone lookup per grid row.
-QString date_text(const QString& stored) {
-  bool stored_form = stored.size() >= 10 && (stored.size() == 10 || stored.at(10) == QLatin1Char(' '));
-  for (int i = 0; stored_form && i < 10; ++i)
-    stored_form = (i == 4 || i == 7) ? stored.at(i) == QLatin1Char('-') : stored.at(i).isDigit();
-  if (stored_form) return stored.left(10);
-  const QDateTime t = platform::date_time_from_sql(stored);
-  return t.isValid() ? platform::format_date_time(t, 2) : QString();
-}
-
-void report_read_failure(QWidget* parent) {
-  platform::desktop().message(QStringLiteral("数据库查询失败，请稍后重试！"), platform::kIconWarning, core::kTipTitle,
-                              parent);
-}
 
 }  // namespace
 
@@ -196,21 +142,16 @@ void IssuingPage::create_controls() {
   超级按钮_打印出库单 = make_button(this, QStringLiteral("超级按钮_打印出库单"), QStringLiteral("打印出库单"));
   超级按钮_导出出库数据 = make_button(this, QStringLiteral("超级按钮_导出出库数据"), QStringLiteral("导出Excel"));
   外形框_出库单号控制 = named(new QFrame(this), QStringLiteral("外形框_出库单号控制"));
-  标签_按出库单号 = named(new QLabel(QStringLiteral("组织方式："), 外形框_出库单号控制), QStringLiteral("标签_按出库单号"));
-  组合框_出库单号组织 = named(new platform::ComboBox(外形框_出库单号控制), QStringLiteral("组合框_出库单号组织"));
-  for (const char* organisation : {"按出库单号", "按领取部门", "按领取人员"})
-    组合框_出库单号组织->add_item(QString::fromUtf8(organisation));
-  组合框_出库单号组织->set_current_index(0);
-  组合框_出库单号组织->resize(kOpenPanelWidth - 77, 20);
-  树型框_出库单号扩展 = named(new platform::Tree(外形框_出库单号控制), QStringLiteral("树型框_出库单号扩展"));
-  树型框_出库单号扩展->set_pictures({style()->standardIcon(QStyle::SP_DirClosedIcon),
-                                     style()->standardIcon(QStyle::SP_DirOpenIcon)});
-  // The chosen item stays drawn as chosen while another control has the focus.
-  QPalette tree_palette = 树型框_出库单号扩展->palette();
-  for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
-    tree_palette.setColor(QPalette::Inactive, role, tree_palette.color(QPalette::Active, role));
-  树型框_出库单号扩展->setPalette(tree_palette);
   高级表格_出库信息 = named(new platform::Grid(this), QStringLiteral("高级表格_出库信息"));
+  slip_panel_.button = 按钮_出库扩展收缩;
+  slip_panel_.panel = 外形框_出库单号控制;
+  slip_panel_.grid = 高级表格_出库信息;
+  create_slip_panel_content(slip_panel_, QStringLiteral("标签_按出库单号"), QStringLiteral("组合框_出库单号组织"),
+                            {QStringLiteral("按出库单号"), QStringLiteral("按领取部门"), QStringLiteral("按领取人员")},
+                            QStringLiteral("树型框_出库单号扩展"));
+  标签_按出库单号 = slip_panel_.organisation_label;
+  组合框_出库单号组织 = slip_panel_.organisation;
+  树型框_出库单号扩展 = slip_panel_.tree;
 }
 
 void IssuingPage::connect_controls() {
@@ -222,7 +163,7 @@ void IssuingPage::connect_controls() {
   connect(超级按钮_新单号1, &QPushButton::clicked, this, &IssuingPage::advance_outbound_slip_number);
   connect(编辑框_出库单号, &QLineEdit::textChanged, this, &IssuingPage::show_outbound_slip);
 
-  connect(组合框_出库领取部门, &QComboBox::activated, this, [this] { drop_down(组合框_出库领取人员); });
+  connect(组合框_出库领取部门, &QComboBox::activated, this, [this] { drop_down(*组合框_出库领取人员); });
   connect(超级按钮_打开领取部门, &QPushButton::clicked, this, &IssuingPage::open_department_lookup);
   connect(超级按钮_打开领取人员, &QPushButton::clicked, this, &IssuingPage::open_person_lookup);
 
@@ -237,8 +178,8 @@ void IssuingPage::connect_controls() {
           [this] { core::save_column_widths(*高级表格_出库检索, kSearchListKey); });
 
   connect(编辑框_出库数量, &QLineEdit::textChanged, this, &IssuingPage::update_outbound_amount);
-  connect(spin_up_, &QToolButton::clicked, this, [this] { step_quantity(1); });
-  connect(spin_down_, &QToolButton::clicked, this, [this] { step_quantity(-1); });
+  connect(spin_up_, &QToolButton::clicked, this, [this] { step_quantity(*编辑框_出库数量, 1, spin_minimum_, spin_maximum_); });
+  connect(spin_down_, &QToolButton::clicked, this, [this] { step_quantity(*编辑框_出库数量, -1, spin_minimum_, spin_maximum_); });
   connect(超级按钮_常规出库, &QPushButton::clicked, this, &IssuingPage::issue_selected_stock);
 
   connect(按钮_出库扩展收缩, &QPushButton::clicked, this, [this] {
@@ -271,7 +212,7 @@ bool IssuingPage::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       if (watched == 组合框_出库领取部门 && is_enter(key)) {
-        drop_down(组合框_出库领取人员);
+        drop_down(*组合框_出库领取人员);
         return true;
       }
       if (watched == 组合框_出库领取人员 && is_enter(key)) {
@@ -280,7 +221,7 @@ bool IssuingPage::eventFilter(QObject* watched, QEvent* event) {
       }
       if (watched == 编辑框_出库数量) {
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
-          step_quantity(key == Qt::Key_Up ? 1 : -1);
+          step_quantity(*编辑框_出库数量, key == Qt::Key_Up ? 1 : -1, spin_minimum_, spin_maximum_);
           return true;
         }
         if (is_enter(key)) {
@@ -293,39 +234,14 @@ bool IssuingPage::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     }
-    case QEvent::FocusIn: {
-      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-      // Coming back to the window, or from a drop-down list, is no return to the box.
-      const bool returning = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
-      if (watched == 编辑框_出库试剂拼音检索) {
-        if (!returning) 编辑框_出库试剂拼音检索->clear();
-        highlight_.highlight(编辑框_出库试剂拼音检索);
-      } else if (watched == 编辑框_出库数量) {
-        highlight_.highlight(编辑框_出库数量);
-        编辑框_出库数量->selectAll();
-      }
-      break;
-    }
+    case QEvent::FocusIn:
     case QEvent::FocusOut:
-      if (watched == 编辑框_出库试剂拼音检索 || watched == 编辑框_出库数量)
-        platform::set_entry_background(*static_cast<QWidget*>(watched), platform::kWhite);
+      follow_entry_focus(*event, watched, *编辑框_出库试剂拼音检索, *编辑框_出库数量, highlight_);
       break;
     default:
       break;
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void IssuingPage::drop_down(platform::ComboBox* combo) {
-  combo->setFocus();
-  combo->showPopup();
-}
-
-void IssuingPage::step_quantity(int step) {
-  if (spin_maximum_ < spin_minimum_) return;
-  const double now = platform::to_number(编辑框_出库数量->text());
-  const double next = std::clamp(std::floor(now) + step, double(spin_minimum_), double(spin_maximum_));
-  编辑框_出库数量->setText(platform::number_text(next));
 }
 
 // ---------------------------------------------------------------- set-up and layout
@@ -348,9 +264,9 @@ void IssuingPage::outbound_page_setup() {
 
   search_columns_ready_ = false;
   set_outbound_slip_columns();
-  reload_lookup(组合框_出库领取部门, catalogue::kDepartments);
+  reload_departments();
   组合框_出库领取部门->set_current_index(组合框_出库领取部门->count() > 0 ? 0 : -1);
-  reload_lookup(组合框_出库领取人员, catalogue::kPersons);
+  reload_persons();
   组合框_出库领取人员->set_current_index(组合框_出库领取人员->count() > 0 ? 0 : -1);
 
   // Today's number is written with today's date, so that no line of an earlier day joins it.
@@ -383,24 +299,7 @@ void IssuingPage::lay_out(const QSize& page) {
   超级按钮_打印出库单->raise();
   超级按钮_导出出库数据->raise();
 
-  int panel_width = 外形框_出库单号控制->width();
-  if (按钮_出库扩展收缩->text() == QStringLiteral(">>"))
-    panel_width = 0;
-  else if (按钮_出库扩展收缩->text() == QStringLiteral("<<"))
-    panel_width = kOpenPanelWidth;
-  place_slip_panel(panel_width);
-}
-
-void IssuingPage::place_slip_panel(int panel_width) {
-  const QSize page = frame_.page_area_size();
-  const int w = std::max(page.width(), kEntryWidth + 200);
-  const int top = 按钮_出库扩展收缩->y() + 按钮_出库扩展收缩->height();
-  const int height = std::max(std::max(page.height(), kTopBand + kBandHeight + 30) - kTopBand - kBandHeight, 0);
-  外形框_出库单号控制->setGeometry(0, top, panel_width, height);
-  标签_按出库单号->setGeometry(1, 2, 70, 20);
-  组合框_出库单号组织->setGeometry(标签_按出库单号->x() + 标签_按出库单号->width() + 3, 2, 组合框_出库单号组织->width(), 20);
-  树型框_出库单号扩展->setGeometry(1, 24, std::max(panel_width - 2, 0), std::max(height - 25, 0));
-  高级表格_出库信息->setGeometry(panel_width, top, w - panel_width, height);
+  place_slip_panel(slip_panel_, page, slip_panel_width(slip_panel_));
 }
 
 void IssuingPage::show_outbound_tips() {
@@ -441,115 +340,55 @@ void IssuingPage::show_outbound_tips() {
 
 // ---------------------------------------------------------------- lookup lists
 
-void IssuingPage::reload_lookup(platform::ComboBox* combo, int category) {
-  const int chosen = combo->current_index() >= 0 ? combo->current_value() : -1;
-  combo->combo_clear();
-  int keep = -1;
-  for (const catalogue::LookupValue& v : catalogue::lookup_values(frame_.database(), category)) {
-    const int index = combo->add_item(v.text, v.id);
-    if (v.id == chosen) keep = index;
-  }
-  combo->set_current_index(keep);
+void IssuingPage::reload_departments() {
+  reload_lookup(*组合框_出库领取部门, frame_.database(), catalogue::kDepartments);
 }
 
-void IssuingPage::reload_departments() { reload_lookup(组合框_出库领取部门, catalogue::kDepartments); }
-
-void IssuingPage::reload_persons() { reload_lookup(组合框_出库领取人员, catalogue::kPersons); }
+void IssuingPage::reload_persons() { reload_lookup(*组合框_出库领取人员, frame_.database(), catalogue::kPersons); }
 
 void IssuingPage::open_department_lookup() {
-  if (!core::check_right(core::rights::kLookupFields, window())) return;
-  catalogue::catalogue_values().lookup_category = catalogue::kDepartments;
-  catalogue::catalogue_values().lookup_opener = catalogue::kLookupOpenerMain;
-  if (open_lookup_field_window) open_lookup_field_window();
+  open_lookup_editor(catalogue::kDepartments, window(), open_lookup_field_window);
 }
 
-void IssuingPage::open_person_lookup() {
-  if (!core::check_right(core::rights::kLookupFields, window())) return;
-  catalogue::catalogue_values().lookup_category = catalogue::kPersons;
-  catalogue::catalogue_values().lookup_opener = catalogue::kLookupOpenerMain;
-  if (open_lookup_field_window) open_lookup_field_window();
-}
+void IssuingPage::open_person_lookup() { open_lookup_editor(catalogue::kPersons, window(), open_lookup_field_window); }
 
 // ---------------------------------------------------------------- search and pick
 
 void IssuingPage::set_outbound_search_columns() {
-  if (!search_columns_ready_) {
-    高级表格_出库检索->set_column_count(kSearchHeaders.size());
-    core::load_column_widths(*高级表格_出库检索, kSearchListKey, kSearchDefaultWidths);
-    search_columns_ready_ = true;
-  }
-  高级表格_出库检索->set_row_count(1);
-  for (int c = 0; c < kSearchHeaders.size(); ++c) 高级表格_出库检索->put_cell(0, c, kSearchHeaders[c]);
+  set_stock_search_columns(*高级表格_出库检索, kSearchListKey, search_columns_ready_);
   lines_.clear();
 }
 
 void IssuingPage::fill_outbound_search_grid(std::vector<StockLine> lines) {
   platform::GridBatch batch(*高级表格_出库检索);
   set_outbound_search_columns();
-  QList<QStringList> rows;
-  rows.reserve(int(lines.size()));
-  int n = 0;
-  for (const StockLine& l : lines) {
-    rows.append({QString::number(++n), l.pinyin_code, l.name, l.barcode, l.specification, l.batch, date_text(l.expiry),
-                 l.maker_name, quantity_text(l.quantity), quantity_text(l.price), l.unit,
-                 platform::amount_text(l.quantity * l.price), l.storage_place, l.approval_number,
-                 QString::number(l.reagent_id), QString::number(l.inbound_id), QString::number(l.supplier_id),
-                 l.maker_id});
-  }
-  高级表格_出库检索->append_rows(rows);
+  fill_stock_search_grid(*高级表格_出库检索, lines);
   lines_ = std::move(lines);
 }
 
 void IssuingPage::search_outbound_stock(bool may_issue_by_barcode) {
   编辑框_出库试剂名称->clear();
   const QString typed = 编辑框_出库试剂拼音检索->text();
-  const QString pattern = without_blanks(typed);
-  const TextKind kind = kind_of(typed);
-  StockColumn column = StockColumn::Name;
-  int exact_column = kColName;
-  switch (kind) {
-    case TextKind::None: return;
-    case TextKind::Name: break;
-    case TextKind::Pinyin:
-      column = StockColumn::PinyinCode;
-      exact_column = kColPinyin;
-      break;
-    case TextKind::Barcode:
-      // Only a whole barcode searches: each keystroke of a scan would otherwise list again.
-      if (platform::gbk_length(half_width(pattern)) != 13) return;
-      column = StockColumn::Barcode;
-      break;
-  }
-  fill_outbound_search_grid(search_stock(frame_.database(), column, pattern));
-
-  if (kind == TextKind::Barcode) {
-    高级表格_出库检索->select_cell(1, kColBarcode);
+  const StockSearch plan = plan_stock_search(typed);
+  if (!plan.runs) return;
+  fill_outbound_search_grid(search_stock(frame_.database(), plan.column, without_blanks(typed)));
+  if (plan.barcode) {
+    高级表格_出库检索->select_cell(1, col::kBarcode);
     if (!may_issue_by_barcode) return;
     编辑框_出库数量->setFocus();
     编辑框_出库数量->setText(QStringLiteral("1"));
     issue_by_barcode();
     return;
   }
-  if (高级表格_出库检索->row_count() == 2 && 高级表格_出库检索->cell_text(1, exact_column) == typed)
-    高级表格_出库检索->select_cell(1, exact_column);
+  if (高级表格_出库检索->row_count() == 2 && 高级表格_出库检索->cell_text(1, plan.exact_column) == typed)
+    高级表格_出库检索->select_cell(1, plan.exact_column);
 }
 
 void IssuingPage::select_outbound_row_on_enter() {
-  const QString typed = 编辑框_出库试剂拼音检索->text();
-  int column = -1;
-  switch (kind_of(typed)) {
-    case TextKind::None: return;
-    case TextKind::Name: column = kColName; break;
-    case TextKind::Pinyin: column = kColPinyin; break;
-    case TextKind::Barcode: column = kColBarcode; break;
-  }
-  if (高级表格_出库检索->row_count() > 2) {
-    for (int row = 1; row < 高级表格_出库检索->row_count(); ++row) {
-      if (高级表格_出库检索->cell_text(row, column) == typed) {
-        高级表格_出库检索->select_cell(row, column);
-        return;
-      }
-    }
+  if (kind_of(编辑框_出库试剂拼音检索->text()) == TextKind::None) return;
+  if (const int row = row_typed_exactly(*高级表格_出库检索, 编辑框_出库试剂拼音检索->text())) {
+    高级表格_出库检索->select_cell(row, 1);
+    return;
   }
   编辑框_出库数量->setFocus();
 }
@@ -568,37 +407,29 @@ const StockLine* IssuingPage::current_line() const {
 void IssuingPage::pick_outbound_stock_row() {
   const int row = current_line_row();
   if (row < 1) return;
-  const QString name = 高级表格_出库检索->cell_text(row, kColName);
-  const QString stock = 高级表格_出库检索->cell_text(row, kColStock);
-  const int whole = int(std::trunc(platform::to_number(stock)));
+  const QString name = 高级表格_出库检索->cell_text(row, col::kName);
+  const QString stock = 高级表格_出库检索->cell_text(row, col::kStock);
   const auto receipt = receipt_date(frame_.database(), lines_[size_t(row - 1)].inbound_id);
   const auto issue_date = 日期框_出库->date_time();
   bool moved = false;
-  if (receipt && issue_date && *receipt > *issue_date) {
-    const QString question = QStringLiteral("试剂〖") + name + QStringLiteral("〗入库时间为: ") +
-                             platform::chinese_date_text(receipt->date()) +
-                             QStringLiteral(" 建议在入库日期后出库,\r\n\r\n否则试剂台账中将会出现负数记录!是否调整〖") +
-                             name + QStringLiteral("〗的出库时间?");
-    if (platform::desktop().message(question, platform::kYesNo | platform::kIconInformation, core::kTipTitleAscii,
-                                    window()) == platform::kAnswerYes) {
-      日期框_出库->set_date(receipt->date());
-      next_outbound_slip_number();
-      moved = true;
-    }
+  if (receipt && issue_date && *receipt > *issue_date &&
+      ask_to_move_to_receipt_date(name, receipt->date(), QStringLiteral("出库"), window())) {
+    日期框_出库->set_date(receipt->date());
+    next_outbound_slip_number();
+    moved = true;
   }
   编辑框_出库试剂名称->setText(name);
   编辑框_出库数量->setText(moved ? QStringLiteral(" 1") : stock);
   spin_minimum_ = 1;
-  spin_maximum_ = whole;
-  编辑框_出库单位->setText(高级表格_出库检索->cell_text(row, kColUnit));
+  spin_maximum_ = int(std::trunc(platform::to_number(stock)));
+  编辑框_出库单位->setText(高级表格_出库检索->cell_text(row, col::kUnit));
   编辑框_出库数量->setFocus();
 }
 
 void IssuingPage::update_outbound_amount() {
   const int row = current_line_row();
-  const double price = row > 0 ? platform::to_number(高级表格_出库检索->cell_text(row, kColPrice)) : 0;
-  编辑框_出库价格显示->setText(QStringLiteral("￥") +
-                                   platform::format_number(platform::to_number(编辑框_出库数量->text()) * price, 2, true));
+  const double price = row > 0 ? platform::to_number(高级表格_出库检索->cell_text(row, col::kPrice)) : 0;
+  编辑框_出库价格显示->setText(amount_caption(编辑框_出库数量->text(), price));
 }
 
 // ---------------------------------------------------------------- slip numbers
@@ -621,20 +452,11 @@ void IssuingPage::next_outbound_slip_number() {
 
 void IssuingPage::advance_outbound_slip_number() {
   const QString number = 编辑框_出库单号->text();
-  const movements::NewSlipNumber next =
-      movements::advance_slip_number(frame_.database(), MovementKind::Issuing, number,
-                                     日期框_出库->date().value_or(platform::desktop().now().date()));
-  if (!next.ok) {
-    report_read_failure(window());
-    return;
-  }
-  if (!next.in_use) {
-    platform::desktop().message(
-        QStringLiteral("目前没有〖") + number + QStringLiteral("〗试剂出库单,建议你使用本单号作为出库单号！"),
-        platform::kIconInformation | platform::kOk, platform::kDefaultMessageTitle, window());
-    return;
-  }
-  write_slip_number(next.number);
+  if (const auto next = advanced_slip_number(
+          frame_.database(), MovementKind::Issuing, number,
+          日期框_出库->date().value_or(platform::desktop().now().date()),
+          QStringLiteral("目前没有〖") + number + QStringLiteral("〗试剂出库单,建议你使用本单号作为出库单号！"), window()))
+    write_slip_number(*next);
 }
 
 // ---------------------------------------------------------------- issuing a line
@@ -652,9 +474,9 @@ void IssuingPage::issue_by_barcode() {
   entry.person_chosen = 组合框_出库领取人员->current_index() >= 0;
   entry.quantity = platform::to_number(编辑框_出库数量->text());
   if (line) {
-    entry.name = 高级表格_出库检索->cell_text(row, kColName);
-    entry.stock = platform::to_number(高级表格_出库检索->cell_text(row, kColStock));
-    entry.unit = 高级表格_出库检索->cell_text(row, kColUnit);
+    entry.name = 高级表格_出库检索->cell_text(row, col::kName);
+    entry.stock = platform::to_number(高级表格_出库检索->cell_text(row, col::kStock));
+    entry.unit = 高级表格_出库检索->cell_text(row, col::kUnit);
     entry.expiry = platform::date_time_from_sql(line->expiry);
   }
   if (const auto p = check_barcode_issue(entry, platform::desktop().now())) {
@@ -678,21 +500,21 @@ void IssuingPage::issue_selected_stock() {
   entry.quantity_text = 编辑框_出库数量->text();
   if (const auto refusal = validate_regular_issue(entry)) {
     platform::desktop().message(refusal->text, refusal->icon, refusal->title, window());
-    if (refusal->field == IssueField::Department) drop_down(组合框_出库领取部门);
-    if (refusal->field == IssueField::Person) drop_down(组合框_出库领取人员);
+    if (refusal->field == IssueField::Department) drop_down(*组合框_出库领取部门);
+    if (refusal->field == IssueField::Person) drop_down(*组合框_出库领取人员);
     return;
   }
   const StockLine& line = lines_[size_t(row - 1)];
-  const QString name = 高级表格_出库检索->cell_text(row, kColName);
+  const QString name = 高级表格_出库检索->cell_text(row, col::kName);
   const movements::BatchStock stock = movements::batch_stock(frame_.database(), line.inbound_id);
   if (!stock.ok) {
     report_read_failure(window());
     return;
   }
   if (platform::to_number(entry.quantity_text) - stock.or_zero() > platform::kTolerance) {
-    show_line_stock(row, stock.or_zero(), false);
+    show_stock_after_draw(*高级表格_出库检索, lines_, row, stock.or_zero(), false);
     编辑框_出库数量->setText(platform::number_text(stock.or_zero()));
-    const IssueRefusal refusal = over_stock_refusal(name, stock.or_zero(), 高级表格_出库检索->cell_text(row, kColUnit));
+    const IssueRefusal refusal = over_stock_refusal(name, stock.or_zero(), 高级表格_出库检索->cell_text(row, col::kUnit));
     platform::desktop().message(refusal.text, refusal.icon, refusal.title, window());
     return;
   }
@@ -714,8 +536,8 @@ bool IssuingPage::write_issue(IssuePath path) {
   const int row = current_line_row();
   if (row < 1) return false;
   const StockLine line = lines_[size_t(row - 1)];
-  const QString name = 高级表格_出库检索->cell_text(row, kColName);
-  const QString unit = 高级表格_出库检索->cell_text(row, kColUnit);
+  const QString name = 高级表格_出库检索->cell_text(row, col::kName);
+  const QString unit = 高级表格_出库检索->cell_text(row, col::kUnit);
   const bool regular = path == IssuePath::Regular;
 
   IssueLine issue;
@@ -744,7 +566,7 @@ bool IssuingPage::write_issue(IssuePath path) {
     case IssueStatus::Done: break;
     case IssueStatus::OverStock: {
       // Another workstation drew on the batch meanwhile: the line shows what is left.
-      show_line_stock(row, result.stock, false);
+      show_stock_after_draw(*高级表格_出库检索, lines_, row, result.stock, false);
       if (regular) {
         编辑框_出库数量->setText(platform::number_text(result.stock));
         const IssueRefusal refusal = over_stock_refusal(name, result.stock, unit);
@@ -766,7 +588,7 @@ bool IssuingPage::write_issue(IssuePath path) {
   if (regular)
     platform::desktop().message(QStringLiteral("试剂〖") + name + QStringLiteral("〗已成功出库！"),
                                 platform::kIconInformation | platform::kOk, core::kTipTitle, window());
-  show_line_stock(row, result.stock, result.used_up);
+  show_stock_after_draw(*高级表格_出库检索, lines_, row, result.stock, result.used_up);
   show_outbound_slip();
   if (regular) {
     search_outbound_stock(false);
@@ -778,19 +600,6 @@ bool IssuingPage::write_issue(IssuePath path) {
   }
   close_slip_panel_after_issue();
   return true;
-}
-
-void IssuingPage::show_line_stock(int row, double stock, bool used_up) {
-  if (row < 1 || row > int(lines_.size())) return;
-  if (used_up) {
-    高级表格_出库检索->delete_row(row);
-    lines_.erase(lines_.begin() + (row - 1));
-    return;
-  }
-  StockLine& line = lines_[size_t(row - 1)];
-  line.quantity = stock;
-  高级表格_出库检索->put_cell(row, kColStock, platform::number_text(stock));
-  高级表格_出库检索->put_cell(row, kColAmount, platform::amount_text(stock * line.price));
 }
 
 void IssuingPage::close_slip_panel_after_issue() {
@@ -807,7 +616,7 @@ void IssuingPage::focus_outbound_department() { 组合框_出库领取部门->se
 void IssuingPage::focus_outbound_person() { 组合框_出库领取人员->setFocus(); }
 
 void IssuingPage::put_outbound_stock_into_quantity() {
-  if (const int row = current_line_row()) 编辑框_出库数量->setText(高级表格_出库检索->cell_text(row, kColStock));
+  if (const int row = current_line_row()) 编辑框_出库数量->setText(高级表格_出库检索->cell_text(row, col::kStock));
 }
 
 // ---------------------------------------------------------------- slip grid, panel and tree
@@ -861,47 +670,18 @@ void IssuingPage::show_outbound_slip() {
 }
 
 void IssuingPage::toggle_outbound_slip_panel() {
-  int width = 外形框_出库单号控制->width();
-  if (按钮_出库扩展收缩->text() == QStringLiteral(">>")) {
-    width = kOpenPanelWidth;
-    按钮_出库扩展收缩->setText(QStringLiteral("<<"));
-    place_slip_panel(width);
-    build_outbound_slip_tree();
-  } else if (按钮_出库扩展收缩->text() == QStringLiteral("<<")) {
-    width = 0;
-    按钮_出库扩展收缩->setText(QStringLiteral(">>"));
-  }
-  place_slip_panel(width);
-  组合框_出库单号组织->set_current_index(0);
+  toggle_slip_panel(slip_panel_, frame_.page_area_size(), [this] { build_outbound_slip_tree(); });
 }
 
 void IssuingPage::build_outbound_slip_tree() {
   static const char* const kRoots[] = {"按出库单号组织查询", "按领取部门组织查询", "按领取人员组织查询"};
-  platform::Tree* tree = 树型框_出库单号扩展;
-  tree->remove_all();
   const int organisation = std::clamp(组合框_出库单号组织->current_index(), 0, 2);
-  const int root = tree->append_item(-1, QString::fromUtf8(kRoots[organisation]));
-  for (const int year : movement_years(frame_.database(), MovementKind::Issuing))
-    tree->append_lazy_item(root, QString::number(year) + QStringLiteral("年"), 0, 1, year);
-  tree->open_item(root);
+  build_slip_tree(*树型框_出库单号扩展, frame_.database(), MovementKind::Issuing, QString::fromUtf8(kRoots[organisation]));
 }
 
 void IssuingPage::expand_outbound_slip_tree(int index) {
-  platform::Tree* tree = 树型框_出库单号扩展;
-  const int depth = tree->item_depth(index);
-  if (depth == 2) {
-    tree->remove_children(index);
-    const int year = tree->item_number(index);
-    for (const int month : movement_months(frame_.database(), MovementKind::Issuing, year))
-      tree->append_lazy_item(index, QString::number(month) + QStringLiteral("月"), 0, 1, month);
-  } else if (depth == 3) {
-    tree->remove_children(index);
-    const int year = tree->item_number(tree->item_parent(index));
-    const int month = tree->item_number(index);
-    const auto organisation = SlipOrganisation(std::clamp(组合框_出库单号组织->current_index(), 0, 2));
-    for (const QString& leaf : month_leaves(frame_.database(), MovementKind::Issuing, organisation, year, month))
-      tree->append_item(index, leaf, 0, 1);
-  }
+  expand_slip_tree(*树型框_出库单号扩展, frame_.database(), MovementKind::Issuing,
+                   SlipOrganisation(std::clamp(组合框_出库单号组织->current_index(), 0, 2)), index);
 }
 
 void IssuingPage::show_outbound_tree_selection() {

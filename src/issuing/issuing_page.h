@@ -7,6 +7,7 @@
 #include "core/page.h"
 #include "core/prompt_window.h"
 #include "issuing/issue_data.h"
+#include "issuing/stock_page_parts.h"
 #include "platform/key_hops.h"
 
 class QFrame;
@@ -139,24 +140,19 @@ class IssuingPage : public QWidget, public core::Page, public core::PromptTarget
   void create_controls();
   void connect_controls();
   void lay_out(const QSize& page);
-  void place_slip_panel(int panel_width);
   void write_slip_number(const QString& number);
-  void reload_lookup(platform::ComboBox* combo, int category);
-  void drop_down(platform::ComboBox* combo);
-  void step_quantity(int step);
   // The current line of the search grid, or null.
   const StockLine* current_line() const;
   int current_line_row() const;
   // Writes the issue of the current line; true when it was written.
   enum class IssuePath { Barcode, Regular };
   bool write_issue(IssuePath path);
-  // After an issue: the line's new stock, or the line gone when its batch is used up.
-  void show_line_stock(int row, double stock, bool used_up);
   void close_slip_panel_after_issue();
   void show_slip_caption(const QString& caption);
   void prompt(const QString& reason, const QString& text);
 
   core::MainFrame& frame_;
+  SlipPanel slip_panel_;
   // The quantity box's spin buttons.
   QToolButton* spin_up_ = nullptr;
   QToolButton* spin_down_ = nullptr;

@@ -1,7 +1,9 @@
 #include "movements/stock_draw_data.h"
 
+#include "core/operation_log.h"
 #include "platform/database.h"
 #include "platform/texts.h"
+#include "schema/tables.h"
 
 namespace movements {
 
@@ -26,6 +28,37 @@ StockDraw draw_stock(platform::Database& db, qint64 inbound_id, double quantity)
   if (!platform::is_zero(*left.quantity)) return {DrawStatus::Done, *left.quantity, false};
   if (!db.exec(QStringLiteral("DELETE FROM 库存表 WHERE 入库ID = ?"), {inbound_id}) || db.changes() != 1) return {};
   return {DrawStatus::Done, 0, true};
+}
+
+DrawWrite write_draw_movement(platform::Database& db, const DrawMovement& m) {
+  if (!schema::texts_fit(QStringLiteral("试剂变动"), m.columns, m.values)) return {DrawWriteStatus::TooLong};
+  QStringList marks;
+  for (int i = 0; i < m.columns.size(); ++i) marks << QStringLiteral("?");
+  // The column names come from the callers' fixed lists, never from input.
+  const QString insert = QStringLiteral("INSERT INTO 试剂变动 (%1) VALUES (%2)")
+                             .arg(m.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+  StockDraw draw;
+  qint64 movement_id = -1;
+  {
+    platform::Transaction tx(db);
+    if (!tx.active()) return {};
+    movement_id = db.insert(insert, m.values);
+    if (movement_id < 0) return {};
+    draw = draw_stock(db, m.inbound_id, m.quantity);
+    if (draw.status == DrawStatus::Done) {
+      if (m.log_event) {
+        // A log text longer than its column loses only the log row; any other failure undoes
+        // the movement.
+        const platform::WriteResult logged = core::write_operation_log(db, m.log_category, *m.log_event);
+        if (!logged && logged.status != platform::WriteStatus::TooLong) return {};
+      }
+      if (!tx.commit()) return {};
+    }
+  }
+  if (draw.status == DrawStatus::Failed) return {};
+  if (draw.status == DrawStatus::Short)
+    return {DrawWriteStatus::OverStock, 0, batch_stock(db, m.inbound_id).or_zero()};
+  return {DrawWriteStatus::Done, movement_id, draw.remaining, draw.used_up};
 }
 
 }  // namespace movements

@@ -1,9 +1,11 @@
 #pragma once
 // Drawing a received batch's stock down (issues and losses): a relative change guarded in SQL,
 // so that two workstations drawing on one batch can never take more than it holds.
-#include <optional>
-
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <QtGlobal>
+#include <optional>
 
 namespace platform {
 class Database;
@@ -35,5 +37,35 @@ struct StockDraw {
 // Lowers the batch's stock row by `quantity` inside the caller's transaction. The caller rolls
 // back on anything but Done.
 StockDraw draw_stock(platform::Database& db, qint64 inbound_id, double quantity);
+
+// A movement that draws on a batch (an issue, a loss), written whole.
+struct DrawMovement {
+  QStringList columns;  // of 试剂变动
+  QVariantList values;
+  qint64 inbound_id = 0;
+  double quantity = 0;
+  QString log_category;             // of the operation-log row
+  std::optional<QString> log_event;  // none: no log row
+};
+
+enum class DrawWriteStatus {
+  Done,
+  OverStock,  // the batch holds less than the quantity; nothing was written
+  TooLong,    // a text longer than its column; nothing was written
+  Failed,     // nothing was written
+};
+
+struct DrawWrite {
+  DrawWriteStatus status = DrawWriteStatus::Failed;
+  qint64 movement_id = 0;
+  // Done: the batch's stock after the draw (0: its row is gone). OverStock: the stock as read
+  // again after the refusal (0 when the row is gone or cannot be read).
+  double stock = 0;
+  bool used_up = false;
+};
+
+// Inserts the movement row, draws the batch's stock down and writes the log row when one is
+// given, in one transaction: all of it or nothing.
+DrawWrite write_draw_movement(platform::Database& db, const DrawMovement& movement);
 
 }  // namespace movements

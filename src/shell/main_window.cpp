@@ -34,6 +34,7 @@
 #include "platform/barcode_control.h"
 #include "platform/desktop.h"
 #include "issuing/issuing_page.h"
+#include "issuing/loss_page.h"
 #include "queries/query_page.h"
 #include "receiving/inbound_page.h"
 #include "shell/placeholder_pages.h"
@@ -67,6 +68,12 @@ std::unique_ptr<core::Page> make_issuing_page(MainWindow& window, const PageEntr
   return page;
 }
 
+std::unique_ptr<core::Page> make_loss_page(MainWindow& window, const PageEntry&) {
+  auto page = std::make_unique<issuing::LossPage>(window);
+  wire_loss_page(*page, window);
+  return page;
+}
+
 std::unique_ptr<core::Page> make_settings_page(MainWindow& window, const PageEntry& entry) {
   return std::make_unique<SettingsPage>(window, QString::fromUtf8(entry.name), entry.tab, *window.settings_menu());
 }
@@ -80,7 +87,7 @@ std::unique_ptr<core::Page> make_query_page(MainWindow& window, const PageEntry&
 const PageEntry kPages[] = {
     {&MainWindow::标签_试剂入库, "标签_试剂入库", "试剂入库", 0, nullptr},
     {&MainWindow::标签_试剂出库, "标签_试剂出库", "试剂出库", 1, &make_issuing_page},
-    {&MainWindow::标签_试剂报损, "标签_试剂报损", "试剂报损", 2, &make_page<TabPage>},
+    {&MainWindow::标签_试剂报损, "标签_试剂报损", "试剂报损", 2, &make_loss_page},
     {&MainWindow::标签_试剂采购, "标签_试剂采购", "试剂采购", 3, &make_page<TabPage>},
     {&MainWindow::标签_报表查询, "标签_报表查询", "报表查询", 4, &make_query_page},
     {&MainWindow::标签_条码打印, "标签_条码打印", "条码打印", 6, &make_page<BarcodePage>},
@@ -153,6 +160,11 @@ const char* const kInboundControlsNotBuilt[] = {
 const char* const kIssuingControlsNotBuilt[] = {
     "组合框_出库模式", "超级按钮_撤消出库", "超级按钮_出库修改", "超级按钮_打印出库单", "超级按钮_导出出库数据",
 };
+
+// Controls of the loss page whose parts are not built yet: cancelling and editing loss lines,
+// and the slip's printing and export.
+const char* const kLossControlsNotBuilt[] = {
+    "超级按钮_撤消报损", "超级按钮_修改报损", "超级按钮_打印报损单", "超级按钮_导出报损数据"};
 
 int tab_of(QLabel* MainWindow::*label) {
   for (const PageEntry& entry : kPages)
@@ -342,6 +354,7 @@ T* MainWindow::owned_page() const {
 }
 
 issuing::IssuingPage* MainWindow::issuing_page() const { return owned_page<issuing::IssuingPage>(); }
+issuing::LossPage* MainWindow::loss_page() const { return owned_page<issuing::LossPage>(); }
 queries::QueryPage* MainWindow::query_page() const { return owned_page<queries::QueryPage>(); }
 
 void MainWindow::enter_page(QLabel* label) {
@@ -454,6 +467,13 @@ void wire_inbound_page(receiving::InboundPage& page, QWidget& owner) {
 
 void wire_issuing_page(issuing::IssuingPage& page, QWidget& owner) {
   for (const char* name : kIssuingControlsNotBuilt)
+    if (auto* control = page.findChild<QWidget*>(QString::fromUtf8(name))) control->setEnabled(false);
+  QWidget* o = &owner;
+  page.open_lookup_field_window = [o] { catalogue::show_lookup_field_window(o); };
+}
+
+void wire_loss_page(issuing::LossPage& page, QWidget& owner) {
+  for (const char* name : kLossControlsNotBuilt)
     if (auto* control = page.findChild<QWidget*>(QString::fromUtf8(name))) control->setEnabled(false);
   QWidget* o = &owner;
   page.open_lookup_field_window = [o] { catalogue::show_lookup_field_window(o); };

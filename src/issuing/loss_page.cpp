@@ -1,0 +1,708 @@
+#include "issuing/loss_page.h"
+
+#include <QFocusEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <cmath>
+
+#include "catalogue/catalogue_events.h"
+#include "catalogue/lookup_data.h"
+#include "core/message_titles.h"
+#include "core/page_helpers.h"
+#include "core/permissions.h"
+#include "core/session.h"
+#include "issuing/loss_checks.h"
+#include "issuing/loss_data.h"
+#include "movements/slip_numbers.h"
+#include "movements/stock_draw_data.h"
+#include "platform/busy_cursor.h"
+#include "platform/colours.h"
+#include "platform/combo.h"
+#include "platform/controls.h"
+#include "platform/database.h"
+#include "platform/date_box.h"
+#include "platform/desktop.h"
+#include "platform/grid.h"
+#include "platform/texts.h"
+#include "platform/tree.h"
+
+namespace issuing {
+
+namespace {
+
+using movements::MovementKind;
+namespace col = stock_column;
+
+const QString kSearchListKey = QStringLiteral("试剂信息报损检索列表");
+
+const QString kSlipListKey = QStringLiteral("报损试剂信息列表");
+const QString kSlipDefaultWidths = QStringLiteral("38,104,65,75,76,85,60,33,60,60,60,60,60,64,152,0,0");
+const QStringList kSlipHeaders = {
+    QStringLiteral("序号"),     QStringLiteral("报损日期"), QStringLiteral("试剂名称"), QStringLiteral("试剂规格"),
+    QStringLiteral("试剂批号"), QStringLiteral("报损部门"), QStringLiteral("报损人员"), QStringLiteral("数量"),
+    QStringLiteral("单价"),     QStringLiteral("单位"),     QStringLiteral("金额"),     QStringLiteral("操作人员"),
+    QStringLiteral("试剂组别"), QStringLiteral("报损原因"), QStringLiteral("单号"),     QStringLiteral("变动ID"),
+    QStringLiteral("入库ID")};
+constexpr int kSlipColPrice = 8;
+constexpr int kSlipColAmount = 10;
+
+constexpr int kTopBand = 279;
+constexpr int kEntryWidth = 275;
+constexpr int kStripHeight = 30;
+constexpr int kBandHeight = 25;
+constexpr int kExpiredColour = 0x0000FF;   // red
+constexpr int kExpiringColour = 0xFF0000;  // blue
+
+constexpr int kQuantityIntegerDigits = 9;
+constexpr int kQuantityDecimals = 4;
+
+const QString kTotals = QStringLiteral("条试剂报损信息,金额总计：￥");
+
+}  // namespace
+
+LossPage::LossPage(core::MainFrame& frame, QWidget* parent) : QWidget(parent), frame_(frame) {
+  create_controls();
+  connect_controls();
+  日期框_报损->set_date_time(platform::desktop().now());
+  set_loss_search_columns();
+  set_loss_slip_columns();
+  lay_out(frame_.page_area_size());
+}
+
+// ---------------------------------------------------------------- controls
+
+void LossPage::create_controls() {
+  using platform::make_button;
+  using platform::make_label;
+  using platform::make_line_edit;
+  using platform::named;
+
+  // Entry frame: rows 24 pixels apart, captions at x 4, fields from x 63.
+  外形框_报损 = named(new QFrame(this), QStringLiteral("外形框_报损"));
+  外形框_报损->setFrameShape(QFrame::StyledPanel);
+  QWidget* entry = 外形框_报损;
+  const QStringList captions = {QStringLiteral("报损时间："), QStringLiteral("报损单号："), QStringLiteral("报损部门："),
+                                QStringLiteral("报损人员："), QStringLiteral("报损原因："), QStringLiteral("试剂名称："),
+                                QStringLiteral("报损数量：")};
+  for (int i = 0; i < captions.size(); ++i) make_label(entry, QString(), captions[i], {4, 4 + 24 * i, 60, 22});
+
+  日期框_报损 = named(new platform::DateBox(entry), QStringLiteral("日期框_报损"), {63, 4, 150, 22});
+  超级按钮_报损转今日 = make_button(entry, QStringLiteral("超级按钮_报损转今日"), QStringLiteral("转今日"), {215, 4, 56, 22});
+  编辑框_报损单号 = make_line_edit(entry, QStringLiteral("编辑框_报损单号"), {63, 28, 150, 22});
+  超级按钮_报损新单号 = make_button(entry, QStringLiteral("超级按钮_报损新单号"), QStringLiteral("新单号"), {215, 28, 56, 22});
+  组合框_报损部门 = named(new platform::ComboBox(entry), QStringLiteral("组合框_报损部门"), {63, 52, 182, 22});
+  超级按钮_打开报损部门 = make_button(entry, QStringLiteral("超级按钮_打开报损部门"), QStringLiteral("*"), {247, 52, 24, 22});
+  组合框_报损人员 = named(new platform::ComboBox(entry), QStringLiteral("组合框_报损人员"), {63, 76, 182, 22});
+  超级按钮_打开报损人员 = make_button(entry, QStringLiteral("超级按钮_打开报损人员"), QStringLiteral("*"), {247, 76, 24, 22});
+  组合框_报损原因 = named(new platform::ComboBox(entry), QStringLiteral("组合框_报损原因"), {63, 100, 208, 22});
+  for (const QString& reason : kLossReasons) 组合框_报损原因->add_item(reason);
+  组合框_报损原因->set_current_index(0);
+
+  编辑框_报损试剂名称 = make_line_edit(entry, QStringLiteral("编辑框_报损试剂名称"), {63, 124, 208, 22});
+  编辑框_报损试剂名称->setReadOnly(true);
+  编辑框_报损数量 = make_line_edit(entry, QStringLiteral("编辑框_报损数量"), {63, 148, 56, 22});
+  platform::accept_numbers(*编辑框_报损数量, kQuantityIntegerDigits, kQuantityDecimals);
+  spin_up_ = new QToolButton(entry);
+  spin_up_->setArrowType(Qt::UpArrow);
+  spin_up_->setGeometry(119, 148, 14, 11);
+  spin_down_ = new QToolButton(entry);
+  spin_down_->setArrowType(Qt::DownArrow);
+  spin_down_->setGeometry(119, 159, 14, 11);
+  for (QToolButton* b : {spin_up_, spin_down_}) b->setFocusPolicy(Qt::NoFocus);
+  编辑框_报损单位 = make_line_edit(entry, QStringLiteral("编辑框_报损单位"), {135, 148, 36, 22});
+  编辑框_报损单位->setReadOnly(true);
+  编辑框_报损价格显示 = make_line_edit(entry, QStringLiteral("编辑框_报损价格显示"), {173, 148, 98, 22});
+  编辑框_报损价格显示->setReadOnly(true);
+
+  超级按钮_确定报损 = make_button(entry, QStringLiteral("超级按钮_确定报损"), QStringLiteral("确定报损"), {8, 184, 259, 28});
+  超级按钮_撤消报损 = make_button(entry, QStringLiteral("超级按钮_撤消报损"), QStringLiteral("撤消报损"), {8, 232, 120, 25});
+  超级按钮_修改报损 = make_button(entry, QStringLiteral("超级按钮_修改报损"), QStringLiteral("修改报损"), {147, 232, 120, 25});
+
+  // Search frame: the search box and the two lists in its title strip, the grid below.
+  外形框_报损试剂检索 = named(new QFrame(this), QStringLiteral("外形框_报损试剂检索"));
+  外形框_报损试剂检索标题 = named(new QFrame(外形框_报损试剂检索), QStringLiteral("外形框_报损试剂检索标题"));
+  QWidget* strip = 外形框_报损试剂检索标题;
+  make_label(strip, QString(), QStringLiteral("试剂检索："), {4, 4, 60, 22});
+  编辑框_报损试剂拼音检索 = make_line_edit(strip, QStringLiteral("编辑框_报损试剂拼音检索"), {63, 4, 150, 22});
+  超级按钮_检索已过期试剂1 =
+      make_button(strip, QStringLiteral("超级按钮_检索已过期试剂1"), QStringLiteral("检索过期试剂"), {222, 3, 90, 24});
+  超级按钮_检索将过期试剂 =
+      make_button(strip, QStringLiteral("超级按钮_检索将过期试剂"), QStringLiteral("近效试剂"), {318, 3, 70, 24});
+  编辑框_过期时间 = make_line_edit(strip, QStringLiteral("编辑框_过期时间"), {394, 4, 36, 22});
+  编辑框_过期时间->setText(QStringLiteral("60"));
+  编辑框_过期时间->setStyleSheet(QStringLiteral("color: red;"));
+  make_label(strip, QString(), QStringLiteral("天内将要过期的试剂"), {434, 4, 130, 22});
+  高级表格_报损检索 = named(new platform::Grid(外形框_报损试剂检索), QStringLiteral("高级表格_报损检索"));
+
+  // Slip band.
+  按钮_报损扩展收缩 = make_button(this, QStringLiteral("按钮_报损扩展收缩"), QStringLiteral(">>"));
+  标签_报损试剂信息 = named(new QLabel(this), QStringLiteral("标签_报损试剂信息"));
+  超级按钮_打印报损单 = make_button(this, QStringLiteral("超级按钮_打印报损单"), QStringLiteral("打印报损单"));
+  超级按钮_导出报损数据 = make_button(this, QStringLiteral("超级按钮_导出报损数据"), QStringLiteral("导出Excel"));
+  外形框_报损单号控制 = named(new QFrame(this), QStringLiteral("外形框_报损单号控制"));
+  高级表格_报损信息 = named(new platform::Grid(this), QStringLiteral("高级表格_报损信息"));
+  slip_panel_.button = 按钮_报损扩展收缩;
+  slip_panel_.panel = 外形框_报损单号控制;
+  slip_panel_.grid = 高级表格_报损信息;
+  create_slip_panel_content(slip_panel_, QStringLiteral("标签_按报损单号"), QStringLiteral("组合框_报损单号组织"),
+                            {QStringLiteral("按报损单号"), QStringLiteral("按报损部门"), QStringLiteral("按报损人员"),
+                             QStringLiteral("按报损原因")},
+                            QStringLiteral("树型框_报损单号扩展"));
+  标签_按报损单号 = slip_panel_.organisation_label;
+  组合框_报损单号组织 = slip_panel_.organisation;
+  树型框_报损单号扩展 = slip_panel_.tree;
+}
+
+void LossPage::connect_controls() {
+  connect(日期框_报损, &platform::DateBox::user_changed, this, &LossPage::next_loss_slip_number);
+  connect(超级按钮_报损转今日, &QPushButton::clicked, this, [this] {
+    日期框_报损->set_date_time(platform::desktop().now());
+    next_loss_slip_number();
+  });
+  connect(超级按钮_报损新单号, &QPushButton::clicked, this, &LossPage::advance_loss_slip_number);
+  connect(编辑框_报损单号, &QLineEdit::textChanged, this, &LossPage::show_loss_slip);
+
+  connect(组合框_报损部门, &QComboBox::activated, this, [this] { drop_down(*组合框_报损人员); });
+  connect(组合框_报损人员, &QComboBox::activated, this, [this] { drop_down(*组合框_报损原因); });
+  connect(组合框_报损原因, &QComboBox::activated, this, [this] { 编辑框_报损试剂拼音检索->setFocus(); });
+  connect(超级按钮_打开报损部门, &QPushButton::clicked, this,
+          [this] { open_lookup_editor(catalogue::kDepartments, window(), open_lookup_field_window); });
+  connect(超级按钮_打开报损人员, &QPushButton::clicked, this,
+          [this] { open_lookup_editor(catalogue::kPersons, window(), open_lookup_field_window); });
+
+  connect(编辑框_报损试剂拼音检索, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (!text.isEmpty()) search_loss_stock();
+  });
+  connect(超级按钮_检索已过期试剂1, &QPushButton::clicked, this, &LossPage::list_expired_stock);
+  connect(超级按钮_检索将过期试剂, &QPushButton::clicked, this, &LossPage::list_expiring_stock);
+  connect(高级表格_报损检索, &platform::Grid::current_cell_changed, this, &LossPage::pick_loss_stock_row);
+  connect(高级表格_报损检索, &platform::Grid::double_clicked, this, [this] {
+    if (高级表格_报损检索->row_count() >= 2 && 高级表格_报损检索->current_row() >= 1) 编辑框_报损数量->setText(QStringLiteral("1"));
+  });
+  connect(高级表格_报损检索, &platform::Grid::column_width_changed, this,
+          [this] { core::save_column_widths(*高级表格_报损检索, kSearchListKey); });
+
+  connect(编辑框_报损数量, &QLineEdit::textChanged, this, &LossPage::update_loss_amount);
+  connect(spin_up_, &QToolButton::clicked, this,
+          [this] { step_quantity(*编辑框_报损数量, 1, spin_minimum_, spin_maximum_); });
+  connect(spin_down_, &QToolButton::clicked, this,
+          [this] { step_quantity(*编辑框_报损数量, -1, spin_minimum_, spin_maximum_); });
+  connect(超级按钮_确定报损, &QPushButton::clicked, this, &LossPage::save_loss);
+
+  connect(按钮_报损扩展收缩, &QPushButton::clicked, this, [this] {
+    高级表格_报损信息->set_row_count(1);
+    toggle_loss_slip_panel();
+  });
+  connect(组合框_报损单号组织, &QComboBox::activated, this, &LossPage::build_loss_slip_tree);
+  connect(树型框_报损单号扩展, &platform::Tree::item_about_to_expand, this, &LossPage::expand_loss_slip_tree);
+  connect(树型框_报损单号扩展, &platform::Tree::current_item_changed, this, &LossPage::show_loss_tree_selection);
+  connect(高级表格_报损信息, &platform::Grid::column_width_changed, this,
+          [this] { core::save_column_widths(*高级表格_报损信息, kSlipListKey); });
+
+  connect(&catalogue::catalogue_events(), &catalogue::CatalogueEvents::lookup_values_changed, this, [this](int category) {
+    if (category == catalogue::kDepartments) reload_departments();
+    if (category == catalogue::kPersons) reload_persons();
+  });
+
+  highlight_.set_fields({编辑框_报损试剂拼音检索, 编辑框_报损数量});
+  for (QWidget* w : std::initializer_list<QWidget*>{编辑框_报损试剂拼音检索, 编辑框_报损数量, 组合框_报损原因})
+    w->installEventFilter(this);
+}
+
+bool LossPage::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (watched == 编辑框_报损试剂拼音检索 && is_enter(key)) {
+        select_loss_row_on_enter();
+        return true;
+      }
+      if (watched == 组合框_报损原因 && is_enter(key)) {
+        save_loss();
+        return true;
+      }
+      if (watched == 编辑框_报损数量) {
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+          step_quantity(*编辑框_报损数量, key == Qt::Key_Up ? 1 : -1, spin_minimum_, spin_maximum_);
+          return true;
+        }
+        if (is_enter(key)) {
+          // After a scan, Enter only returns to the search box: the scan wrote its unit off.
+          const QString typed = without_blanks(编辑框_报损试剂拼音检索->text());
+          if (!typed.isEmpty() && typed.at(0) >= QLatin1Char('0') && typed.at(0) <= QLatin1Char('9'))
+            编辑框_报损试剂拼音检索->setFocus();
+          else
+            save_loss();
+          return true;
+        }
+      }
+      break;
+    }
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+      follow_entry_focus(*event, watched, *编辑框_报损试剂拼音检索, *编辑框_报损数量, highlight_);
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- set-up and layout
+
+void LossPage::enter_page() {
+  编辑框_报损试剂拼音检索->clear();
+  loss_page_setup();
+}
+
+void LossPage::loss_page_setup() {
+  frame_.reset_page_labels();
+  frame_.select_page_label(QStringLiteral("标签_试剂报损"));
+  frame_.show_tab(2);
+  编辑框_过期时间->setText(QString::number(core::session().near_expiry_days));
+  lay_out(frame_.page_area_size());
+
+  reload_departments();
+  组合框_报损部门->set_current_index(组合框_报损部门->count() > 0 ? 0 : -1);
+  reload_persons();
+  组合框_报损人员->set_current_index(组合框_报损人员->count() > 0 ? 0 : -1);
+  组合框_报损原因->set_current_index(0);
+
+  // Today's number is written with today's date, so that no line of an earlier day joins it.
+  const QDateTime now = platform::desktop().now();
+  日期框_报损->set_date_time(now);
+  if (const auto number = movements::slip_number_of_date(frame_.database(), MovementKind::Loss, now.date()))
+    write_slip_number(*number);
+  else
+    report_read_failure(window());
+
+  编辑框_报损试剂拼音检索->setFocus();
+}
+
+void LossPage::lay_out_loss_page() { lay_out(frame_.page_area_size()); }
+
+void LossPage::lay_out(const QSize& page) {
+  const int w = std::max(page.width(), kEntryWidth + 200);
+  外形框_报损->setGeometry(0, 0, kEntryWidth, kTopBand);
+  const int search_width = w - kEntryWidth;
+  外形框_报损试剂检索->setGeometry(kEntryWidth, 0, search_width, kTopBand);
+  外形框_报损试剂检索标题->setGeometry(0, 0, search_width, kStripHeight);
+  高级表格_报损检索->setGeometry(0, kStripHeight, search_width, kTopBand - kStripHeight);
+
+  按钮_报损扩展收缩->setGeometry(2, kTopBand, 25, kBandHeight);
+  标签_报损试剂信息->setGeometry(27, kTopBand, w - 25, kBandHeight);
+  超级按钮_打印报损单->setGeometry(w - 155, kTopBand, 75, kBandHeight);
+  超级按钮_导出报损数据->setGeometry(w - 77, kTopBand, 75, kBandHeight);
+  超级按钮_打印报损单->raise();
+  超级按钮_导出报损数据->raise();
+  place_slip_panel(slip_panel_, page, slip_panel_width(slip_panel_));
+}
+
+void LossPage::show_loss_tips() {
+  const std::pair<QWidget*, const char*> tips[] = {
+      {超级按钮_报损转今日, "单击将报损时间调整为系统时间!"},
+      {编辑框_报损单号, "软件默认格式为[报]报损时间-001,调整报损时间,报损单号随之改变!"},
+      {超级按钮_报损新单号, "单击将报损单号加1,但必须原单号已被使用!"},
+      {组合框_报损部门, "单击空白区或双击右侧下拉三角弹出领取部门列表供你选择!"},
+      {组合框_报损人员, "单击空白区或双击右侧下拉三角弹出领取人员列表供你选择!"},
+      {编辑框_报损试剂拼音检索,
+       "报损操作提示：\r\n\r\n1、试剂报损时软件将按你的输入的拼音代码或试剂名称自动检索库存试剂信息到右侧的候选表中,"
+       "鼠标选择相应试剂后输入焦点跳转到报损数量.\r\n\r\n2、如果你是使用条码枪扫描出库时，每次扫描后软件自动报损一个包装"
+       "单位的试剂，手动输入条码时输满13位条形码自动报损一个包装单位试剂。"},
+      {编辑框_报损数量, "这里输入要报损的数量,但数量不能大于库存试剂量."},
+      {编辑框_报损单位, "试剂单位由软件自动从库存表中带入,不能编辑!"},
+      {超级按钮_确定报损,
+       "上述报损试剂信息填好后单击这里进行试剂报损并将已报损试剂信息显示到下表中,输入焦点跳转到报损试剂检索框中!"},
+      {超级按钮_撤消报损,
+       "当你在下表选中需要撤消的试剂后，单击撤消报损弹出身份验证窗口，输入密码撤消选中的报损试剂。"},
+      {超级按钮_修改报损,
+       "当你在下表选中需要修改的试剂后，单击修改报损弹出身份验证窗口，输入密码打开试剂报损修改界面。"},
+      {超级按钮_打印报损单, "将下表中的报损试剂信息打印输出。"},
+      {超级按钮_导出报损数据,
+       "当软件默认的报表格式不能满足你的打印需求时，你可单击导出Excel将报损试剂信息导出到电子表格再行打印。"},
+      {超级按钮_检索将过期试剂,
+       "将有效期在前方红色字体时间内的试剂信息检索出来，并加到下方报损候选表中，注意：红色字体可以在软件设置中修改。"},
+      {超级按钮_检索已过期试剂1, "将已过期的试剂信息检索出来并加到下方报损候选表中。"},
+      {按钮_报损扩展收缩, "当标题为〖>>〗时，单击打开报损查询列表"},
+      {树型框_报损单号扩展,
+       "选择年份将查询本年报损信息，选择月份查询本月报损信息，单击单号查询单号报损信息，单击左侧[+]号扩展节点，单击[-]"
+       "收缩节点。"},
+  };
+  for (const auto& [control, tip] : tips) control->setToolTip(QString::fromUtf8(tip));
+}
+
+void LossPage::reload_departments() { reload_lookup(*组合框_报损部门, frame_.database(), catalogue::kDepartments); }
+
+void LossPage::reload_persons() { reload_lookup(*组合框_报损人员, frame_.database(), catalogue::kPersons); }
+
+// ---------------------------------------------------------------- search, lists and pick
+
+void LossPage::set_loss_search_columns() {
+  set_stock_search_columns(*高级表格_报损检索, kSearchListKey, search_columns_ready_);
+  lines_.clear();
+}
+
+void LossPage::fill_loss_search_grid(std::vector<StockLine> lines) {
+  platform::GridBatch batch(*高级表格_报损检索);
+  set_loss_search_columns();
+  fill_stock_search_grid(*高级表格_报损检索, lines);
+  lines_ = std::move(lines);
+}
+
+void LossPage::search_loss_stock(bool may_write_off_by_barcode) {
+  编辑框_报损试剂名称->clear();
+  const QString typed = 编辑框_报损试剂拼音检索->text();
+  const StockSearch plan = plan_stock_search(typed);
+  if (!plan.runs) return;
+  fill_loss_search_grid(search_stock(frame_.database(), plan.column, without_blanks(typed)));
+  if (plan.barcode) {
+    高级表格_报损检索->select_cell(1, col::kBarcode);
+    if (!may_write_off_by_barcode) return;
+    编辑框_报损数量->setFocus();
+    编辑框_报损数量->setText(QStringLiteral("1"));
+    write_loss_by_barcode();
+    return;
+  }
+  if (高级表格_报损检索->row_count() == 2 && 高级表格_报损检索->cell_text(1, plan.exact_column) == typed)
+    高级表格_报损检索->select_cell(1, plan.exact_column);
+}
+
+void LossPage::colour_search_rows(int bgr) {
+  if (高级表格_报损检索->row_count() > 1)
+    高级表格_报损检索->range_text_colour(1, 1, 高级表格_报损检索->row_count() - 1, 15, bgr);
+}
+
+void LossPage::list_expired_stock() {
+  platform::BusyCursor busy;
+  fill_loss_search_grid(expired_stock(frame_.database(), platform::desktop().now().date()));
+  colour_search_rows(kExpiredColour);
+}
+
+void LossPage::list_expiring_stock() {
+  platform::BusyCursor busy;
+  const double days = std::trunc(platform::to_number(编辑框_过期时间->text()));
+  fill_loss_search_grid(near_expiry_stock(frame_.database(), platform::desktop().now().date(),
+                                          int(std::clamp(days, -1.0, 1e7))));
+  colour_search_rows(kExpiringColour);
+}
+
+void LossPage::select_loss_row_on_enter() {
+  if (kind_of(编辑框_报损试剂拼音检索->text()) == TextKind::None) return;
+  if (const int row = row_typed_exactly(*高级表格_报损检索, 编辑框_报损试剂拼音检索->text())) {
+    高级表格_报损检索->select_cell(row, 1);
+    return;
+  }
+  编辑框_报损数量->setFocus();
+}
+
+int LossPage::current_line_row() const {
+  const int row = 高级表格_报损检索->current_row();
+  if (高级表格_报损检索->row_count() < 2 || row < 1 || row > int(lines_.size())) return 0;
+  return row;
+}
+
+void LossPage::pick_loss_stock_row() {
+  const int row = current_line_row();
+  if (row < 1) return;
+  const QString name = 高级表格_报损检索->cell_text(row, col::kName);
+  const QString stock = 高级表格_报损检索->cell_text(row, col::kStock);
+  const auto receipt = receipt_date(frame_.database(), lines_[size_t(row - 1)].inbound_id);
+  const auto loss_date = 日期框_报损->date_time();
+  bool moved = false;
+  if (receipt && loss_date && *receipt > *loss_date &&
+      ask_to_move_to_receipt_date(name, receipt->date(), QStringLiteral("报损"), window())) {
+    日期框_报损->set_date(receipt->date());
+    next_loss_slip_number();
+    moved = true;
+  }
+  编辑框_报损试剂名称->setText(name);
+  编辑框_报损数量->setText(moved ? QStringLiteral(" 1") : stock);
+  spin_minimum_ = 1;
+  spin_maximum_ = int(std::trunc(platform::to_number(stock)));
+  编辑框_报损单位->setText(高级表格_报损检索->cell_text(row, col::kUnit));
+  编辑框_报损数量->setFocus();
+}
+
+void LossPage::update_loss_amount() {
+  const int row = current_line_row();
+  const double price = row > 0 ? platform::to_number(高级表格_报损检索->cell_text(row, col::kPrice)) : 0;
+  编辑框_报损价格显示->setText(amount_caption(编辑框_报损数量->text(), price));
+}
+
+// ---------------------------------------------------------------- slip numbers
+
+void LossPage::write_slip_number(const QString& number) {
+  // The box's change lists the slip; an unchanged text raises nothing, so list it here.
+  if (编辑框_报损单号->text() == number)
+    show_loss_slip();
+  else
+    编辑框_报损单号->setText(number);
+}
+
+void LossPage::next_loss_slip_number() {
+  const QDate date = 日期框_报损->date().value_or(platform::desktop().now().date());
+  if (const auto number = movements::slip_number_of_date(frame_.database(), MovementKind::Loss, date))
+    write_slip_number(*number);
+  else
+    report_read_failure(window());
+}
+
+void LossPage::advance_loss_slip_number() {
+  const QString number = 编辑框_报损单号->text();
+  if (const auto next = advanced_slip_number(
+          frame_.database(), MovementKind::Loss, number, 日期框_报损->date().value_or(platform::desktop().now().date()),
+          QStringLiteral("目前没有〖") + number + QStringLiteral("〗试剂报损单,建议你使用本单号作为报损单号！"), window()))
+    write_slip_number(*next);
+}
+
+// ---------------------------------------------------------------- writing off
+
+void LossPage::save_loss() {
+  const int row = current_line_row();
+  LossEntry entry;
+  entry.has_lines = 高级表格_报损检索->row_count() >= 2;
+  entry.may_write_off = core::has_right(core::rights::kLoss);
+  entry.user_name = core::session().current_user_name;
+  entry.department_chosen = 组合框_报损部门->current_index() >= 0;
+  entry.person_chosen = 组合框_报损人员->current_index() >= 0;
+  entry.reagent_name = 编辑框_报损试剂名称->text();
+  entry.reason_chosen = 组合框_报损原因->current_index() >= 0;
+  entry.quantity_text = 编辑框_报损数量->text();
+  entry.line_current = row >= 1;
+  if (const auto refusal = validate_loss(entry)) {
+    platform::desktop().message(refusal->text, refusal->icon, refusal->title, window());
+    switch (refusal->field) {
+      case LossField::Department: drop_down(*组合框_报损部门); break;
+      case LossField::Person: drop_down(*组合框_报损人员); break;
+      case LossField::Reason: drop_down(*组合框_报损原因); break;
+      case LossField::SearchBox: 编辑框_报损试剂拼音检索->setFocus(); break;
+      case LossField::Quantity: 编辑框_报损数量->setFocus(); break;
+      case LossField::None: break;
+    }
+    return;
+  }
+  const movements::BatchStock stock = movements::batch_stock(frame_.database(), lines_[size_t(row - 1)].inbound_id);
+  if (!stock.ok) {
+    report_read_failure(window());
+    return;
+  }
+  if (platform::to_number(entry.quantity_text) - stock.or_zero() > platform::kTolerance) {
+    // The stock as read now, exactly: its whole part would offer 0 for half a unit.
+    const QString now = platform::number_text(stock.or_zero());
+    const LossRefusal refusal = loss_over_stock_refusal(高级表格_报损检索->cell_text(row, col::kName), now,
+                                                        高级表格_报损检索->cell_text(row, col::kUnit));
+    platform::desktop().message(refusal.text, refusal.icon, refusal.title, window());
+    show_stock_after_draw(*高级表格_报损检索, lines_, row, stock.or_zero(), false);
+    编辑框_报损数量->setText(now);
+    return;
+  }
+  write_loss(LossPath::Confirmed);
+}
+
+void LossPage::write_loss_by_barcode() {
+  const int row = current_line_row();
+  BarcodeLossEntry entry;
+  entry.has_lines = 高级表格_报损检索->row_count() >= 2;
+  entry.may_write_off = core::has_right(core::rights::kLoss);
+  entry.user_name = core::session().current_user_name;
+  entry.department_chosen = 组合框_报损部门->current_index() >= 0;
+  entry.person_chosen = 组合框_报损人员->current_index() >= 0;
+  entry.reason_chosen = 组合框_报损原因->current_index() >= 0;
+  entry.quantity = platform::to_number(编辑框_报损数量->text());
+  if (row > 0) {
+    entry.name = 高级表格_报损检索->cell_text(row, col::kName);
+    entry.stock = 高级表格_报损检索->cell_text(row, col::kStock);
+    entry.unit = 高级表格_报损检索->cell_text(row, col::kUnit);
+  }
+  if (const auto p = check_barcode_loss(entry)) {
+    core::show_prompt(*this, p->reason, p->text);
+    return;
+  }
+  if (row > 0) write_loss(LossPath::Barcode);
+}
+
+// The stock change is guarded where it is written: a batch drawn on elsewhere since the checks
+// is refused, never driven below zero.
+bool LossPage::write_loss(LossPath path) {
+  const int row = current_line_row();
+  if (row < 1) return false;
+  const StockLine line = lines_[size_t(row - 1)];
+  const bool confirmed = path == LossPath::Confirmed;
+  const QString name = 编辑框_报损试剂名称->text();
+
+  LossLine loss;
+  loss.slip_number = 编辑框_报损单号->text();
+  loss.loss_date = 日期框_报损->date().value_or(platform::desktop().now().date());
+  loss.reagent_id = line.reagent_id;
+  loss.batch = line.batch;
+  loss.expiry = line.expiry;
+  loss.quantity = platform::to_number(编辑框_报损数量->text());
+  loss.price = line.price;
+  loss.department = 组合框_报损部门->item_text(组合框_报损部门->current_index());
+  loss.person = 组合框_报损人员->item_text(组合框_报损人员->current_index());
+  loss.supplier_id = line.supplier_id;
+  loss.operator_id = core::session().current_user_id.toLongLong();
+  loss.reason = 组合框_报损原因->item_text(组合框_报损原因->current_index());
+  loss.inbound_id = line.inbound_id;
+  loss.maker_id = line.maker_id;
+  std::optional<QString> log_event;
+  if (confirmed)
+    log_event = QStringLiteral("报损[") + name + QStringLiteral("]") + 编辑框_报损数量->text() + 编辑框_报损单位->text();
+
+  const LossResult result = write_off_stock(frame_.database(), loss, log_event);
+  switch (result.status) {
+    case movements::DrawWriteStatus::Done: break;
+    case movements::DrawWriteStatus::OverStock: {
+      // Another workstation drew on the batch meanwhile: the line shows what is left.
+      show_stock_after_draw(*高级表格_报损检索, lines_, row, result.stock, false);
+      const QString left = platform::number_text(result.stock);
+      const QString grid_name = 高级表格_报损检索->cell_text(row, col::kName);
+      const QString unit = 高级表格_报损检索->cell_text(row, col::kUnit);
+      if (confirmed) {
+        编辑框_报损数量->setText(left);
+        const LossRefusal refusal = loss_over_stock_refusal(grid_name, left, unit);
+        platform::desktop().message(refusal.text, refusal.icon, refusal.title, window());
+      } else {
+        const IssuePrompt p = loss_over_stock_prompt(grid_name, left, unit);
+        core::show_prompt(*this, p.reason, p.text);
+      }
+      return false;
+    }
+    case movements::DrawWriteStatus::TooLong:
+    case movements::DrawWriteStatus::Failed:
+      platform::desktop().message(QStringLiteral("试剂〖") + name + QStringLiteral("〗报损失败！"),
+                                  platform::kIconInformation | platform::kOk, core::kTipTitle, window());
+      return false;
+  }
+
+  if (confirmed)
+    platform::desktop().message(QStringLiteral("试剂〖") + name + QStringLiteral("〗已成功报损！"),
+                                platform::kIconInformation | platform::kOk, core::kTipTitle, window());
+  show_stock_after_draw(*高级表格_报损检索, lines_, row, result.stock, result.used_up);
+  show_loss_slip();
+  if (confirmed) search_loss_stock(false);
+  编辑框_报损试剂拼音检索->setFocus();
+  编辑框_报损试剂拼音检索->clear();
+  close_slip_panel_after_loss();
+  return true;
+}
+
+void LossPage::close_slip_panel_after_loss() {
+  按钮_报损扩展收缩->setText(QStringLiteral("<<"));
+  toggle_loss_slip_panel();
+}
+
+void LossPage::put_loss_stock_into_quantity() {
+  if (const int row = current_line_row()) 编辑框_报损数量->setText(高级表格_报损检索->cell_text(row, col::kStock));
+}
+
+// ---------------------------------------------------------------- slip grid, panel and tree
+
+void LossPage::set_loss_slip_columns() {
+  高级表格_报损信息->set_row_count(1);
+  高级表格_报损信息->set_column_count(kSlipHeaders.size());
+  core::load_column_widths(*高级表格_报损信息, kSlipListKey, kSlipDefaultWidths);
+  for (int c = 0; c < kSlipHeaders.size(); ++c) 高级表格_报损信息->put_cell(0, c, kSlipHeaders[c]);
+}
+
+double LossPage::fill_loss_slip_grid(const std::vector<SlipLine>& lines) {
+  platform::GridBatch batch(*高级表格_报损信息);
+  QList<QStringList> rows;
+  rows.reserve(int(lines.size()));
+  double total = 0;
+  int n = 0;
+  for (const SlipLine& l : lines) {
+    const QString quantity = platform::number_text(l.quantity);
+    const QString price = platform::amount_text(l.price);
+    rows.append({QString::number(++n), date_text(l.date), l.name, l.specification, l.batch, l.department, l.person,
+                 quantity, price, l.unit, platform::amount_text(l.amount()), l.operator_name, l.group, l.reason,
+                 l.slip_number, QString::number(l.movement_id), QString::number(l.inbound_id)});
+    // The total multiplies the price as shown, as a reader of the grid would add it up.
+    total += platform::to_number(quantity) * platform::to_number(price);
+  }
+  高级表格_报损信息->append_rows(rows);
+  const int last = 高级表格_报损信息->row_count() - 1;
+  if (last >= 1) {
+    高级表格_报损信息->range_alignment(1, kSlipColPrice, last, kSlipColPrice, 3);
+    高级表格_报损信息->range_alignment(1, kSlipColAmount, last, kSlipColAmount, 3);
+  }
+  return total;
+}
+
+void LossPage::show_loss_slip() {
+  const QString number = 编辑框_报损单号->text();
+  set_loss_slip_columns();
+  const std::vector<SlipLine> lines = slip_lines(frame_.database(), number);
+  const double total = fill_loss_slip_grid(lines);
+  标签_报损试剂信息->setText(QStringLiteral("报损单号〖") + number + QStringLiteral("〗共有") +
+                             QString::number(lines.size()) + QStringLiteral("条试剂信息,金额总计：￥") +
+                             platform::total_text(total));
+}
+
+void LossPage::toggle_loss_slip_panel() {
+  toggle_slip_panel(slip_panel_, frame_.page_area_size(), [this] { build_loss_slip_tree(); });
+}
+
+void LossPage::build_loss_slip_tree() {
+  static const char* const kRoots[] = {"按报损单号组织查询", "按报损部门组织查询", "按报损人员组织查询",
+                                       "按报损原因组织查询"};
+  const int organisation = std::clamp(组合框_报损单号组织->current_index(), 0, 3);
+  build_slip_tree(*树型框_报损单号扩展, frame_.database(), MovementKind::Loss, QString::fromUtf8(kRoots[organisation]));
+}
+
+void LossPage::expand_loss_slip_tree(int index) {
+  expand_slip_tree(*树型框_报损单号扩展, frame_.database(), MovementKind::Loss,
+                   SlipOrganisation(std::clamp(组合框_报损单号组织->current_index(), 0, 3)), index);
+}
+
+void LossPage::show_loss_tree_selection() {
+  platform::Tree* tree = 树型框_报损单号扩展;
+  platform::Database& db = frame_.database();
+  const int index = tree->current_item();
+  const int depth = index < 0 ? 0 : tree->item_depth(index);
+  platform::BusyCursor busy;
+  set_loss_slip_columns();
+  if (depth == 0) return;  // the tree was emptied: the caption stays
+  if (depth == 1) {
+    标签_报损试剂信息->setText(QStringLiteral(" 请选择报损查询条件"));
+    return;
+  }
+  const int month_item = depth == 4 ? tree->item_parent(index) : index;
+  const int year = depth == 2 ? tree->item_number(index) : tree->item_number(tree->item_parent(month_item));
+  const int month = depth == 2 ? 0 : tree->item_number(month_item);
+  if (depth <= 3) {
+    const std::vector<SlipLine> lines = period_lines(db, MovementKind::Loss, year, month);
+    const double total = fill_loss_slip_grid(lines);
+    const QString period = QString::number(year) + QStringLiteral("年") +
+                           (depth == 3 ? QString::number(month) + QStringLiteral("月") : QString());
+    标签_报损试剂信息->setText(period + QStringLiteral("共有") + QString::number(lines.size()) + kTotals +
+                               platform::total_text(total));
+    return;
+  }
+  static const char* const kLabels[] = {"月报损单号为〖", "月报损部门为〖", "月报损人为〖", "月报损原因为〖"};
+  const int organisation = std::clamp(组合框_报损单号组织->current_index(), 0, 3);
+  const QString leaf = tree->item_caption(index);
+  std::vector<SlipLine> lines;
+  if (organisation == 0) {
+    // Lines entered next join the chosen slip, under its own date when it names one.
+    {
+      const QSignalBlocker quiet(编辑框_报损单号);
+      编辑框_报损单号->setText(leaf);
+    }
+    if (const auto date = movements::slip_date(MovementKind::Loss, leaf)) 日期框_报损->set_date(*date);
+    lines = slip_lines(db, leaf);
+  } else {
+    lines = organisation_lines(db, MovementKind::Loss, SlipOrganisation(organisation), leaf, year, month);
+  }
+  const double total = fill_loss_slip_grid(lines);
+  标签_报损试剂信息->setText(QString::number(year) + QStringLiteral("年") + QString::number(month) +
+                             QString::fromUtf8(kLabels[organisation]) + leaf + QStringLiteral("〗共有") +
+                             QString::number(lines.size()) + QStringLiteral("条试剂信息,金额总计：￥") +
+                             platform::total_text(total));
+}
+
+}  // namespace issuing

@@ -1,0 +1,315 @@
+#include "issuing/stock_page_parts.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <algorithm>
+#include <cmath>
+
+#include "catalogue/catalogue_values.h"
+#include "catalogue/lookup_data.h"
+#include "catalogue/lookup_field_window.h"
+#include "core/message_titles.h"
+#include "core/page_helpers.h"
+#include "core/permissions.h"
+#include "platform/colours.h"
+#include "platform/combo.h"
+#include "platform/controls.h"
+#include "platform/database.h"
+#include "platform/desktop.h"
+#include "platform/gbk.h"
+#include "platform/grid.h"
+#include "platform/key_hops.h"
+#include "platform/texts.h"
+#include "platform/tree.h"
+
+namespace issuing {
+
+namespace {
+
+// number_text, with whole numbers (most stock and prices) written without the general
+// conversion: a one-letter search formats tens of thousands of them.
+QString quantity_text(double v) {
+  if (v == std::trunc(v) && std::fabs(v) < 1e15) return QString::number(qint64(v));
+  return platform::number_text(v);
+}
+
+}  // namespace
+
+TextKind kind_of(const QString& text) {
+  const QString h = half_width(without_blanks(text));
+  if (h.isEmpty()) return TextKind::None;
+  const ushort first = h.at(0).unicode();
+  if (first >= 0x80) return TextKind::Name;
+  if (first >= '0' && first <= '9') return TextKind::Barcode;
+  if (first >= 'A' && first <= 'z') return TextKind::Pinyin;
+  return TextKind::None;
+}
+
+bool is_enter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// A stored text of the program's own form already starts with the date; reading it as a
+// date-time would cost a time-zone lookup per grid row.
+QString date_text(const QString& stored) {
+  bool stored_form = stored.size() >= 10 && (stored.size() == 10 || stored.at(10) == QLatin1Char(' '));
+  for (int i = 0; stored_form && i < 10; ++i)
+    stored_form = (i == 4 || i == 7) ? stored.at(i) == QLatin1Char('-') : stored.at(i).isDigit();
+  if (stored_form) return stored.left(10);
+  const QDateTime t = platform::date_time_from_sql(stored);
+  return t.isValid() ? platform::format_date_time(t, 2) : QString();
+}
+
+void report_read_failure(QWidget* parent) {
+  platform::desktop().message(QStringLiteral("数据库查询失败，请稍后重试！"), platform::kIconWarning, core::kTipTitle,
+                              parent);
+}
+
+// ---------------------------------------------------------------- stock search grid
+
+const QStringList kStockSearchHeaders = {
+    QStringLiteral("序号"),   QStringLiteral("拼音代码"), QStringLiteral("试剂名称"), QStringLiteral("条形码"),
+    QStringLiteral("规格"),   QStringLiteral("批  号"),   QStringLiteral("有效期"),   QStringLiteral("生产厂家"),
+    QStringLiteral("库存"),   QStringLiteral("单价"),     QStringLiteral("单位"),     QStringLiteral("金额"),
+    QStringLiteral("存放地点"), QStringLiteral("批准文号"), QStringLiteral("试剂ID"), QStringLiteral("入库ID"),
+    QStringLiteral("供应商ID"), QStringLiteral("厂商ID")};
+const QString kStockSearchDefaultWidths = QStringLiteral("34,65,118,65,68,97,100,60,46,51,36,63,87,91,0,0,0,0");
+
+void set_stock_search_columns(platform::Grid& grid, const QString& list_key, bool& columns_ready) {
+  if (!columns_ready) {
+    grid.set_column_count(kStockSearchHeaders.size());
+    core::load_column_widths(grid, list_key, kStockSearchDefaultWidths);
+    columns_ready = true;
+  }
+  grid.set_row_count(1);
+  for (int c = 0; c < kStockSearchHeaders.size(); ++c) grid.put_cell(0, c, kStockSearchHeaders[c]);
+}
+
+void fill_stock_search_grid(platform::Grid& grid, const std::vector<StockLine>& lines) {
+  QList<QStringList> rows;
+  rows.reserve(int(lines.size()));
+  int n = 0;
+  for (const StockLine& l : lines) {
+    rows.append({QString::number(++n), l.pinyin_code, l.name, l.barcode, l.specification, l.batch, date_text(l.expiry),
+                 l.maker_name, quantity_text(l.quantity), quantity_text(l.price), l.unit,
+                 platform::amount_text(l.quantity * l.price), l.storage_place, l.approval_number,
+                 QString::number(l.reagent_id), QString::number(l.inbound_id), QString::number(l.supplier_id),
+                 l.maker_id});
+  }
+  grid.append_rows(rows);
+}
+
+void show_stock_after_draw(platform::Grid& grid, std::vector<StockLine>& lines, int row, double stock, bool used_up) {
+  if (row < 1 || row > int(lines.size())) return;
+  if (used_up) {
+    grid.delete_row(row);
+    lines.erase(lines.begin() + (row - 1));
+    return;
+  }
+  StockLine& line = lines[size_t(row - 1)];
+  line.quantity = stock;
+  grid.put_cell(row, stock_column::kStock, platform::number_text(stock));
+  grid.put_cell(row, stock_column::kAmount, platform::amount_text(stock * line.price));
+}
+
+StockSearch plan_stock_search(const QString& typed) {
+  StockSearch s;
+  switch (kind_of(typed)) {
+    case TextKind::None: return s;
+    case TextKind::Name: break;
+    case TextKind::Pinyin:
+      s.column = StockColumn::PinyinCode;
+      s.exact_column = stock_column::kPinyin;
+      break;
+    case TextKind::Barcode:
+      // Only a whole barcode searches: each keystroke of a scan would otherwise list again.
+      if (platform::gbk_length(half_width(without_blanks(typed))) != 13) return s;
+      s.column = StockColumn::Barcode;
+      s.exact_column = stock_column::kBarcode;
+      s.barcode = true;
+      break;
+  }
+  s.runs = true;
+  return s;
+}
+
+int row_typed_exactly(const platform::Grid& grid, const QString& typed) {
+  int column = -1;
+  switch (kind_of(typed)) {
+    case TextKind::None: return 0;
+    case TextKind::Name: column = stock_column::kName; break;
+    case TextKind::Pinyin: column = stock_column::kPinyin; break;
+    case TextKind::Barcode: column = stock_column::kBarcode; break;
+  }
+  if (grid.row_count() <= 2) return 0;
+  for (int row = 1; row < grid.row_count(); ++row)
+    if (grid.cell_text(row, column) == typed) return row;
+  return 0;
+}
+
+QString amount_caption(const QString& quantity_text, double price) {
+  return QStringLiteral("￥") + platform::format_number(platform::to_number(quantity_text) * price, 2, true);
+}
+
+void follow_entry_focus(const QEvent& event, const QObject* watched, QLineEdit& search, QLineEdit& quantity,
+                        platform::FieldHighlight& highlight) {
+  if (event.type() == QEvent::FocusOut) {
+    if (watched == &search) platform::set_entry_background(search, platform::kWhite);
+    if (watched == &quantity) platform::set_entry_background(quantity, platform::kWhite);
+    return;
+  }
+  const Qt::FocusReason reason = static_cast<const QFocusEvent&>(event).reason();
+  // Coming back to the window, or from a drop-down list, is no return to the box.
+  const bool returning = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+  if (watched == &search) {
+    if (!returning) search.clear();
+    highlight.highlight(&search);
+  } else if (watched == &quantity) {
+    highlight.highlight(&quantity);
+    quantity.selectAll();
+  }
+}
+
+void step_quantity(QLineEdit& box, int step, int minimum, int maximum) {
+  if (maximum < minimum) return;
+  const double now = platform::to_number(box.text());
+  const double next = std::clamp(std::floor(now) + step, double(minimum), double(maximum));
+  box.setText(platform::number_text(next));
+}
+
+bool ask_to_move_to_receipt_date(const QString& name, const QDate& receipt, const QString& action, QWidget* parent) {
+  const QString question = QStringLiteral("试剂〖") + name + QStringLiteral("〗入库时间为: ") +
+                           platform::chinese_date_text(receipt) + QStringLiteral(" 建议在入库日期后") + action +
+                           QStringLiteral(",\r\n\r\n否则试剂台账中将会出现负数记录!是否调整〖") + name +
+                           QStringLiteral("〗的") + action + QStringLiteral("时间?");
+  return platform::desktop().message(question, platform::kYesNo | platform::kIconInformation, core::kTipTitleAscii,
+                                     parent) == platform::kAnswerYes;
+}
+
+std::optional<QString> advanced_slip_number(const platform::Database& db, movements::MovementKind kind,
+                                            const QString& number, const QDate& fallback_date,
+                                            const QString& unused_message, QWidget* parent) {
+  const movements::NewSlipNumber next = movements::advance_slip_number(db, kind, number, fallback_date);
+  if (!next.ok) {
+    report_read_failure(parent);
+    return std::nullopt;
+  }
+  if (!next.in_use) {
+    platform::desktop().message(unused_message, platform::kIconInformation | platform::kOk,
+                                platform::kDefaultMessageTitle, parent);
+    return std::nullopt;
+  }
+  return next.number;
+}
+
+// ---------------------------------------------------------------- slip panel and tree
+
+void create_slip_panel_content(SlipPanel& p, const QString& label_name, const QString& organisation_name,
+                               const QStringList& organisations, const QString& tree_name) {
+  p.organisation_label = platform::named(new QLabel(QStringLiteral("组织方式："), p.panel), label_name);
+  p.organisation = platform::named(new platform::ComboBox(p.panel), organisation_name);
+  for (const QString& o : organisations) p.organisation->add_item(o);
+  p.organisation->set_current_index(0);
+  p.organisation->resize(kOpenSlipPanelWidth - 77, 20);
+  p.tree = platform::named(new platform::Tree(p.panel), tree_name);
+  const QStyle* style = QApplication::style();
+  p.tree->set_pictures({style->standardIcon(QStyle::SP_DirClosedIcon), style->standardIcon(QStyle::SP_DirOpenIcon)});
+  QPalette palette = p.tree->palette();
+  for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+    palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+  p.tree->setPalette(palette);
+}
+
+namespace {
+constexpr int kTopBand = 279;
+constexpr int kBandHeight = 25;
+constexpr int kMinimumSearchWidth = 200 + 275;
+}  // namespace
+
+void place_slip_panel(const SlipPanel& p, const QSize& page, int panel_width) {
+  const int w = std::max(page.width(), kMinimumSearchWidth);
+  const int top = p.button->y() + p.button->height();
+  const int height = std::max(std::max(page.height(), kTopBand + kBandHeight + 30) - kTopBand - kBandHeight, 0);
+  p.panel->setGeometry(0, top, panel_width, height);
+  p.organisation_label->setGeometry(1, 2, 70, 20);
+  p.organisation->setGeometry(p.organisation_label->x() + p.organisation_label->width() + 3, 2, p.organisation->width(),
+                              20);
+  p.tree->setGeometry(1, 24, std::max(panel_width - 2, 0), std::max(height - 25, 0));
+  p.grid->setGeometry(panel_width, top, w - panel_width, height);
+}
+
+int slip_panel_width(const SlipPanel& p) {
+  if (p.button->text() == QStringLiteral(">>")) return 0;
+  if (p.button->text() == QStringLiteral("<<")) return kOpenSlipPanelWidth;
+  return p.panel->width();
+}
+
+void toggle_slip_panel(const SlipPanel& p, const QSize& page, const std::function<void()>& build) {
+  int width = p.panel->width();
+  if (p.button->text() == QStringLiteral(">>")) {
+    width = kOpenSlipPanelWidth;
+    p.button->setText(QStringLiteral("<<"));
+    place_slip_panel(p, page, width);
+    build();
+  } else if (p.button->text() == QStringLiteral("<<")) {
+    width = 0;
+    p.button->setText(QStringLiteral(">>"));
+  }
+  place_slip_panel(p, page, width);
+  p.organisation->set_current_index(0);
+}
+
+void build_slip_tree(platform::Tree& tree, const platform::Database& db, movements::MovementKind kind,
+                     const QString& root_text) {
+  tree.remove_all();
+  const int root = tree.append_item(-1, root_text);
+  for (const int year : movement_years(db, kind))
+    tree.append_lazy_item(root, QString::number(year) + QStringLiteral("年"), 0, 1, year);
+  tree.open_item(root);
+}
+
+void expand_slip_tree(platform::Tree& tree, const platform::Database& db, movements::MovementKind kind,
+                      SlipOrganisation organisation, int index) {
+  const int depth = tree.item_depth(index);
+  if (depth == 2) {
+    tree.remove_children(index);
+    const int year = tree.item_number(index);
+    for (const int month : movement_months(db, kind, year))
+      tree.append_lazy_item(index, QString::number(month) + QStringLiteral("月"), 0, 1, month);
+  } else if (depth == 3) {
+    tree.remove_children(index);
+    const int year = tree.item_number(tree.item_parent(index));
+    const int month = tree.item_number(index);
+    for (const QString& leaf : month_leaves(db, kind, organisation, year, month)) tree.append_item(index, leaf, 0, 1);
+  }
+}
+
+// ---------------------------------------------------------------- lookup lists
+
+void reload_lookup(platform::ComboBox& combo, const platform::Database& db, int category) {
+  const int chosen = combo.current_index() >= 0 ? combo.current_value() : -1;
+  combo.combo_clear();
+  int keep = -1;
+  for (const catalogue::LookupValue& v : catalogue::lookup_values(db, category)) {
+    const int index = combo.add_item(v.text, v.id);
+    if (v.id == chosen) keep = index;
+  }
+  combo.set_current_index(keep);
+}
+
+void drop_down(platform::ComboBox& combo) {
+  combo.setFocus();
+  combo.showPopup();
+}
+
+void open_lookup_editor(int category, QWidget* parent, const std::function<void()>& open_window) {
+  if (!core::check_right(core::rights::kLookupFields, parent)) return;
+  catalogue::catalogue_values().lookup_category = category;
+  catalogue::catalogue_values().lookup_opener = catalogue::kLookupOpenerMain;
+  if (open_window) open_window();
+}
+
+}  // namespace issuing

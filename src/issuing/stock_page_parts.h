@@ -1,0 +1,151 @@
+#pragma once
+// What the issuing and loss pages share: how a typed search text is read, the stock search
+// grid's columns and cells, the slip panel beside the slip grid and its tree of years, months and
+// leaves, and the lookup lists.
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QDate>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "issuing/issue_data.h"
+#include "movements/slip_numbers.h"
+#include "platform/texts.h"
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QEvent;
+class QObject;
+class QWidget;
+
+namespace platform {
+class ComboBox;
+class Database;
+class FieldHighlight;
+class Grid;
+class Tree;
+}  // namespace platform
+
+namespace issuing {
+
+// ---- typed texts ----
+
+using platform::half_width;
+using platform::without_blanks;
+
+enum class TextKind { None, Name, Pinyin, Barcode };
+// What the first character of a typed text searches.
+TextKind kind_of(const QString& text);
+
+bool is_enter(int key);
+
+// The date part of a stored date-time ("2017-03-11"); empty when there is none.
+QString date_text(const QString& stored);
+
+void report_read_failure(QWidget* parent);
+
+// ---- the stock search grid (same columns on both pages) ----
+
+extern const QStringList kStockSearchHeaders;
+extern const QString kStockSearchDefaultWidths;
+namespace stock_column {
+constexpr int kPinyin = 1;
+constexpr int kName = 2;
+constexpr int kBarcode = 3;
+constexpr int kStock = 8;
+constexpr int kPrice = 9;
+constexpr int kUnit = 10;
+constexpr int kAmount = 11;
+}  // namespace stock_column
+
+// Gives the grid its columns once (widths from ljpz.ini) and empties it to its header row.
+void set_stock_search_columns(platform::Grid& grid, const QString& list_key, bool& columns_ready);
+// The grid's rows for the lines, numbered from 1.
+void fill_stock_search_grid(platform::Grid& grid, const std::vector<StockLine>& lines);
+// After a draw on the line of `row`: its new stock, or the row gone when the batch is used up.
+void show_stock_after_draw(platform::Grid& grid, std::vector<StockLine>& lines, int row, double stock, bool used_up);
+
+// How a typed search text searches: nothing, or a column and whether it is a whole barcode.
+struct StockSearch {
+  bool runs = false;
+  StockColumn column = StockColumn::Name;
+  int exact_column = stock_column::kName;  // the grid column a single exact match is checked in
+  bool barcode = false;
+};
+StockSearch plan_stock_search(const QString& typed);
+
+// Enter in the search box: with two lines or more, the first row whose cell in the column the
+// text searches equals it exactly; 0 when there is none.
+int row_typed_exactly(const platform::Grid& grid, const QString& typed);
+
+// "￥" and the amount, grouped.
+QString amount_caption(const QString& quantity_text, double price);
+
+// The search and quantity boxes' focus: the search box empties itself when the user comes to it
+// (not when the window or a drop-down list gives the focus back), the quantity box selects its
+// text, and the box being filled in is highlighted.
+void follow_entry_focus(const QEvent& event, const QObject* watched, QLineEdit& search, QLineEdit& quantity,
+                        platform::FieldHighlight& highlight);
+
+// The quantity box's spin step: whole units within [minimum, maximum].
+void step_quantity(QLineEdit& box, int step, int minimum, int maximum);
+
+// Picking a batch received after the page's date asks whether to move the date to the receipt
+// day; `action` names what the page does ("出库", "报损"). True on Yes.
+bool ask_to_move_to_receipt_date(const QString& name, const QDate& receipt, const QString& action, QWidget* parent);
+
+// ---- slip numbers ----
+
+// The new-number button on `number`: the next number, or none when the number is still unused
+// (`unused_message` is shown) or the database could not be read (reported).
+std::optional<QString> advanced_slip_number(const platform::Database& db, movements::MovementKind kind,
+                                            const QString& number, const QDate& fallback_date,
+                                            const QString& unused_message, QWidget* parent);
+
+// ---- slip panel and tree ----
+
+struct SlipPanel {
+  QPushButton* button = nullptr;  // ">>" closed, "<<" open
+  QFrame* panel = nullptr;
+  QLabel* organisation_label = nullptr;
+  platform::ComboBox* organisation = nullptr;
+  platform::Tree* tree = nullptr;
+  platform::Grid* grid = nullptr;
+};
+
+inline constexpr int kOpenSlipPanelWidth = 220;
+
+// Creates the panel's label, organisation box (with its items, the first chosen) and tree inside
+// `panel`; the tree keeps its chosen item drawn as chosen while another control has the focus.
+void create_slip_panel_content(SlipPanel& p, const QString& label_name, const QString& organisation_name,
+                               const QStringList& organisations, const QString& tree_name);
+// Places the panel below the button over the rest of the page's height, its content inside it
+// and the slip grid over the rest of the width.
+void place_slip_panel(const SlipPanel& p, const QSize& page, int panel_width);
+// The width that the button's caption says; the current width for any other caption.
+int slip_panel_width(const SlipPanel& p);
+// Opens (">>") or closes ("<<") the panel and returns the new width. `build` runs when it opens,
+// after the panel was placed. The first organisation is chosen again either way.
+void toggle_slip_panel(const SlipPanel& p, const QSize& page, const std::function<void()>& build);
+
+// The root (its text), one item per year of the kind's movements, each with its placeholder.
+void build_slip_tree(platform::Tree& tree, const platform::Database& db, movements::MovementKind kind,
+                     const QString& root_text);
+// Reads a year's months or a month's leaves again.
+void expand_slip_tree(platform::Tree& tree, const platform::Database& db, movements::MovementKind kind,
+                      SlipOrganisation organisation, int index);
+
+// ---- lookup lists ----
+
+// Reloads the category's values, keeping the chosen value when it is still there.
+void reload_lookup(platform::ComboBox& combo, const platform::Database& db, int category);
+// Moves the focus to the box and opens its list.
+void drop_down(platform::ComboBox& combo);
+// The lookup editor on a category, after the lookup right (position 1) was checked.
+void open_lookup_editor(int category, QWidget* parent, const std::function<void()>& open_window);
+
+}  // namespace issuing

@@ -225,6 +225,7 @@ void apply_report_page_settings(platform::PrintTable& table, int orientation, in
 }
 
 void build_slip_print(SlipKind kind, platform::Database& db, platform::PrintTable& table, const SlipSource& source) {
+  if (!source.grid) return;
   const SlipLayout& L = layout_of(kind);
   const ReportHeaderFooter report = read_report_header_footer(db, L.report_id);
   const int C = int(L.columns.size());

@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev libqt6sql6-sqlite libsqlite3-dev zlib1g-dev
   qt6-translations-l10n libbenchmark-dev
   libbotan-2-dev libzint-dev libxlsxwriter-dev libgtest-dev
-  fonts-noto-cjk
+  fonts-noto-cjk fonts-arphic-uming poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

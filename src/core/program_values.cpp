@@ -16,8 +16,10 @@ void init_globals() {
   release_globals();
   ProgramValues& v = program_values();
   v = ProgramValues{};
-  // Members 3-6 are the four margins; 8, 9 and 16 start at 1.
-  v.page_settings = {0, 0, 230, 230, 230, 230, 0, 1, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+  v.page_settings = platform::PrintSettings{};
+  v.page_settings.margin_left = v.page_settings.margin_top = 230;
+  v.page_settings.margin_right = v.page_settings.margin_bottom = 230;
+  v.page_settings.scale = 0;
   v.main_barcode_control = new platform::BarcodeControl();
   v.editor_barcode_control = new platform::BarcodeControl();
 }

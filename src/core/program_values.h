@@ -5,6 +5,8 @@
 #include <array>
 #include <vector>
 
+#include "platform/print_table.h"
+
 namespace platform {
 class BarcodeControl;
 }
@@ -19,8 +21,9 @@ struct ProgramValues {
   struct Point {
     int x = 0, y = 0;
   } hover_point;
-  // The print settings of report previews (19 members, 1-based in the order the previews use).
-  std::array<int, 19> page_settings{};
+  // The page settings record the report builders start from: replaced by the print table's own
+  // record, changed, and given back to the table.
+  platform::PrintSettings page_settings;
   std::vector<int> generated_reagent_ids;
   // The two barcode controls: the main window's (barcode page) and the reagent editor's. A window
   // that shows one gives it back (setParent(nullptr)) before it is destroyed.

@@ -187,6 +187,9 @@ void IssuingPage::connect_controls() {
     toggle_outbound_slip_panel();
   });
   connect(组合框_出库单号组织, &QComboBox::activated, this, &IssuingPage::build_outbound_slip_tree);
+  connect(超级按钮_打印出库单, &QPushButton::clicked, this, [this] {
+    if (show_print_menu) show_print_menu();
+  });
   connect(树型框_出库单号扩展, &platform::Tree::item_about_to_expand, this, &IssuingPage::expand_outbound_slip_tree);
   connect(树型框_出库单号扩展, &platform::Tree::current_item_changed, this, &IssuingPage::show_outbound_tree_selection);
   connect(高级表格_出库信息, &platform::Grid::column_width_changed, this,

@@ -90,6 +90,8 @@ class IssuingPage : public QWidget, public core::Page, public core::PromptTarget
   // The lookup-value editor, wired by the main window; the page has checked the right and set
   // the category and the opener.
   std::function<void()> open_lookup_field_window;
+  // The main window's print menu of the issue slip, popped up by 超级按钮_打印出库单.
+  std::function<void()> show_print_menu;
 
   int spin_minimum() const { return spin_minimum_; }
   int spin_maximum() const { return spin_maximum_; }

@@ -164,6 +164,9 @@ void LossPage::connect_controls() {
     next_loss_slip_number();
   });
   connect(超级按钮_报损新单号, &QPushButton::clicked, this, &LossPage::advance_loss_slip_number);
+  connect(超级按钮_打印报损单, &QPushButton::clicked, this, [this] {
+    if (show_print_menu) show_print_menu();
+  });
   connect(编辑框_报损单号, &QLineEdit::textChanged, this, &LossPage::show_loss_slip);
 
   connect(组合框_报损部门, &QComboBox::activated, this, [this] { drop_down(*组合框_报损人员); });

@@ -86,6 +86,8 @@ class LossPage : public QWidget, public core::Page, public core::PromptTarget {
   // The lookup-value editor, wired by the main window; the page has checked the right and set
   // the category and the opener.
   std::function<void()> open_lookup_field_window;
+  // Pops up the loss slip's print menu.
+  std::function<void()> show_print_menu;
 
   int spin_minimum() const { return spin_minimum_; }
   int spin_maximum() const { return spin_maximum_; }

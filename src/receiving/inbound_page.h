@@ -117,6 +117,8 @@ class InboundPage : public QWidget, public core::Page {
   std::function<void()> open_reagent_editor_window;
   std::function<void()> open_order_receiving_window;
   std::function<void(int upgrade_tab)> open_upgrade_window;  // modal; tab 1 from this page
+  // The main window's print menu of the receiving slip, popped up by 超级按钮_打印入库单.
+  std::function<void()> show_print_menu;
   // Lists the slip's lines in 高级表格_入库信息; the page's own listing unless replaced.
   std::function<void()> show_slip_lines;
 

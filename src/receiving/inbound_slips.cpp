@@ -114,6 +114,9 @@ void InboundPage::connect_slip_controls() {
           [this](int, int column) { open_inbound_line(column); });
   connect(超级按钮_撤消入库, &QPushButton::clicked, this, &InboundPage::undo_inbound);
   connect(超级按钮_修改入库, &QPushButton::clicked, this, &InboundPage::edit_inbound_movement);
+  connect(超级按钮_打印入库单, &QPushButton::clicked, this, [this] {
+    if (show_print_menu) show_print_menu();
+  });
   树型框_入库单号扩展->set_pictures(
       {style()->standardIcon(QStyle::SP_DirClosedIcon), style()->standardIcon(QStyle::SP_DirOpenIcon)});
 

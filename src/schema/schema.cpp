@@ -1,6 +1,7 @@
 #include "schema/schema.h"
 
 #include <QFile>
+#include <iterator>
 
 #include "platform/cipher.h"
 #include "platform/database.h"
@@ -76,20 +77,27 @@ bool insert_default_rows(platform::Database& db, const QString& settings_key) {
 
 int latest_version() { return kLatestVersion; }
 
-bool insert_report_print_rows(platform::Database& db) {
+ReportPrintRow default_report_print_row(int id) {
   struct PrintRow {
     const char* name;
     const char* title;
     int gap1, gap2;
   };
-  const PrintRow rows[] = {
+  static const PrintRow rows[] = {
       {"试剂入库纵向表", "试剂入库报表", 17, 12}, {"试剂入库横向表", "试剂入库报表", 17, 21},
       {"试剂出库表", "试剂出库报表", 17, 14},     {"试剂报损表", "试剂报损报表", 16, 11},
       {"试剂采购精简表", "试剂采购报表", 15, 11}, {"试剂采购详细表", "试剂采购报表", 15, 11},
   };
-  for (const PrintRow& r : rows) {
+  if (id < 1 || id > int(std::size(rows))) return {};
+  const PrintRow& r = rows[id - 1];
+  return {QString::fromUtf8(r.name), QString::fromUtf8(r.title), footer(r.gap1, r.gap2)};
+}
+
+bool insert_report_print_rows(platform::Database& db) {
+  for (int id = 1; id <= 6; ++id) {
+    const ReportPrintRow r = default_report_print_row(id);
     if (!db.exec(QStringLiteral("INSERT INTO 报表打印设置 (报表名称, 表头, 底部) VALUES (?, ?, ?)"),
-                 {QString::fromUtf8(r.name), QString::fromUtf8(r.title), footer(r.gap1, r.gap2)}))
+                 {r.name, r.header, r.footer}))
       return false;
   }
   return true;

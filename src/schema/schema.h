@@ -26,6 +26,14 @@ bool create_new_database(const QString& path, const QString& settings_key);
 // The six rows of 报表打印设置 a new database starts with, in their order.
 bool insert_report_print_rows(platform::Database& db);
 
+// One of those rows as a new database has it, by its ID (1-6); empty texts for another ID.
+struct ReportPrintRow {
+  QString name;
+  QString header;
+  QString footer;
+};
+ReportPrintRow default_report_print_row(int id);
+
 // "name TYPE constraints" of a column as the tables describe it; empty for an unknown column.
 QString column_definition_sql(const QString& table, const QString& column);
 

@@ -35,6 +35,9 @@
 #include "platform/desktop.h"
 #include "issuing/issuing_page.h"
 #include "issuing/loss_page.h"
+#include "platform/combo.h"
+#include "platform/grid.h"
+#include "platform/tree.h"
 #include "queries/query_page.h"
 #include "receiving/inbound_page.h"
 #include "shell/placeholder_pages.h"
@@ -147,24 +150,22 @@ const SettingsItem kSettingsItems[] = {
     {"辅助工具", "进入数据备份文件夹", [](MainWindow&) { core::open_backup_folder(); }},
 };
 
-// Controls of the receiving page whose windows are not built yet: the slip's printing and
-// export, and receiving from orders.
+// Controls of the receiving page whose windows are not built yet: the slip's export and
+// receiving from orders.
 const char* const kInboundControlsNotBuilt[] = {
-    "超级按钮_打印入库单",
     "超级按钮_导出入库数据",
     "按钮_订单转入库",
 };
 
 // Controls of the issuing page whose parts are not built yet: the batch mode, cancelling and
-// editing issued lines, and the slip's printing and export.
+// editing issued lines, and the slip's export.
 const char* const kIssuingControlsNotBuilt[] = {
-    "组合框_出库模式", "超级按钮_撤消出库", "超级按钮_出库修改", "超级按钮_打印出库单", "超级按钮_导出出库数据",
+    "组合框_出库模式", "超级按钮_撤消出库", "超级按钮_出库修改", "超级按钮_导出出库数据",
 };
 
 // Controls of the loss page whose parts are not built yet: cancelling and editing loss lines,
-// and the slip's printing and export.
-const char* const kLossControlsNotBuilt[] = {
-    "超级按钮_撤消报损", "超级按钮_修改报损", "超级按钮_打印报损单", "超级按钮_导出报损数据"};
+// and the slip's export.
+const char* const kLossControlsNotBuilt[] = {"超级按钮_撤消报损", "超级按钮_修改报损", "超级按钮_导出报损数据"};
 
 int tab_of(QLabel* MainWindow::*label) {
   for (const PageEntry& entry : kPages)
@@ -185,6 +186,7 @@ MainWindow::MainWindow(QWidget* parent) : BandedWindow(parent) {
   build_settings_menu();
   build_web_menu();
   build_tray_menu();
+  build_print_menus();
 }
 
 MainWindow::~MainWindow() {
@@ -453,6 +455,85 @@ void MainWindow::restore_main_window_from_tray() {
 
 void MainWindow::check_warnings_at_start() { stock::check_warnings_at_start(外部数据库1, this); }
 
+void MainWindow::build_print_menus() {
+  struct Item {
+    const char* text;
+    void (MainWindow::*run)();
+  };
+  auto menu = [this](const char* caption, std::initializer_list<Item> items) {
+    auto* m = new QMenu(QString::fromUtf8(caption), this);
+    m->setObjectName(m->title());
+    for (const Item& item : items) {
+      QAction* action = m->addAction(QString::fromUtf8(item.text));
+      action->setObjectName(action->text());
+      connect(action, &QAction::triggered, this, item.run);
+    }
+    return m;
+  };
+  打印入库单菜单 = menu("打印入库单", {{"打印精简版入库单", &MainWindow::print_compact_inbound_slip},
+                                      {"打印横向版入库单", &MainWindow::print_landscape_inbound_slip},
+                                      {"入库报表打印设置", &MainWindow::open_inbound_print_settings}});
+  出库报表打印菜单 = menu("出库报表打印", {{"打印试剂出库报表", &MainWindow::print_outbound_slip},
+                                          {"出库报表打印设置", &MainWindow::open_outbound_print_settings}});
+  报损报表打印菜单 = menu("报损报表打印", {{"打印试剂报损报表", &MainWindow::print_loss_slip},
+                                          {"报损报表打印设置", &MainWindow::open_loss_print_settings}});
+}
+
+void MainWindow::show_inbound_print_menu() { 打印入库单菜单->popup(QCursor::pos()); }
+void MainWindow::show_outbound_print_menu() { 出库报表打印菜单->popup(QCursor::pos()); }
+
+void MainWindow::show_loss_print_menu() { 报损报表打印菜单->popup(QCursor::pos()); }
+
+namespace {
+
+printing::SlipSource inbound_slip_source(const receiving::InboundPage& p) {
+  return printing::read_slip_source(*p.高级表格_入库信息, *p.按钮_入库扩展收缩, *p.树型框_入库单号扩展,
+                                    *p.组合框_入库单号组织, *p.编辑框_入库单号);
+}
+
+}  // namespace
+
+void MainWindow::print_compact_inbound_slip() {
+  if (inbound_page_)
+    printing::print_slip(printing::SlipKind::CompactInbound, 外部数据库1, 数据源_打印,
+                         inbound_slip_source(*inbound_page_), this);
+}
+
+void MainWindow::print_landscape_inbound_slip() {
+  if (inbound_page_)
+    printing::print_slip(printing::SlipKind::LandscapeInbound, 外部数据库1, 数据源_打印,
+                         inbound_slip_source(*inbound_page_), this);
+}
+
+void MainWindow::print_outbound_slip() {
+  issuing::IssuingPage* p = issuing_page();
+  if (!p) return;
+  printing::print_slip(printing::SlipKind::Outbound, 外部数据库1, 数据源_打印,
+                       printing::read_slip_source(*p->高级表格_出库信息, *p->按钮_出库扩展收缩, *p->树型框_出库单号扩展,
+                                                  *p->组合框_出库单号组织, *p->编辑框_出库单号),
+                       this);
+}
+
+void MainWindow::print_loss_slip() {
+  issuing::LossPage* p = loss_page();
+  if (!p) return;
+  printing::print_slip(printing::SlipKind::Loss, 外部数据库1, 数据源_打印,
+                       printing::read_slip_source(*p->高级表格_报损信息, *p->按钮_报损扩展收缩, *p->树型框_报损单号扩展,
+                                                  *p->组合框_报损单号组织, *p->编辑框_报损单号),
+                       this);
+}
+
+void MainWindow::open_print_settings(int settings_report_index) {
+  // Modal with no owner window, on the report tab.
+  admin::open_settings_window(nullptr, 1, settings_report_index,
+                              {[this] { 透明标签_当前用户->setText(current_user_text()); }, &quit_program});
+}
+
+void MainWindow::open_inbound_print_settings() { open_print_settings(1); }
+void MainWindow::open_outbound_print_settings() { open_print_settings(2); }
+void MainWindow::open_loss_print_settings() { open_print_settings(3); }
+void MainWindow::open_purchase_print_settings() { open_print_settings(4); }
+
 void wire_inbound_page(receiving::InboundPage& page, QWidget& owner) {
   for (const char* name : kInboundControlsNotBuilt)
     if (auto* control = page.findChild<QWidget*>(QString::fromUtf8(name))) control->setEnabled(false);
@@ -463,6 +544,7 @@ void wire_inbound_page(receiving::InboundPage& page, QWidget& owner) {
   page.open_lookup_field_window = [o] { catalogue::show_lookup_field_window(o); };
   page.open_reagent_editor_window = [o] { open_reagent_editor(o); };
   page.open_upgrade_window = [o](int tab) { admin::open_database_upgrade_window(o, tab); };
+  if (auto* window = dynamic_cast<MainWindow*>(o)) page.show_print_menu = [window] { window->show_inbound_print_menu(); };
 }
 
 void wire_issuing_page(issuing::IssuingPage& page, QWidget& owner) {
@@ -470,6 +552,7 @@ void wire_issuing_page(issuing::IssuingPage& page, QWidget& owner) {
     if (auto* control = page.findChild<QWidget*>(QString::fromUtf8(name))) control->setEnabled(false);
   QWidget* o = &owner;
   page.open_lookup_field_window = [o] { catalogue::show_lookup_field_window(o); };
+  if (auto* window = dynamic_cast<MainWindow*>(o)) page.show_print_menu = [window] { window->show_outbound_print_menu(); };
 }
 
 void wire_loss_page(issuing::LossPage& page, QWidget& owner) {
@@ -477,6 +560,7 @@ void wire_loss_page(issuing::LossPage& page, QWidget& owner) {
     if (auto* control = page.findChild<QWidget*>(QString::fromUtf8(name))) control->setEnabled(false);
   QWidget* o = &owner;
   page.open_lookup_field_window = [o] { catalogue::show_lookup_field_window(o); };
+  if (auto* window = dynamic_cast<MainWindow*>(o)) page.show_print_menu = [window] { window->show_loss_print_menu(); };
 }
 
 // Printing and exporting the movement grid come with the printing part.

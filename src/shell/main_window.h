@@ -1,11 +1,14 @@
 #pragma once
 // The laboratory's main window: a frame drawn from pictures around one tab control whose eight
 // pages are switched by the page labels of the top band, as one table of label, tab and page.
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "core/main_frame.h"
 #include "core/page.h"
+#include "platform/print_table.h"
+#include "printing/slip_prints.h"
 #include "shell/banded_window.h"
 
 class QFrame;
@@ -62,6 +65,20 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   void open_lookup_field_window();
   void open_partner_window(bool manufacturers);
 
+  // The slip pages' print menus, popped up at the mouse, and their items.
+  void show_inbound_print_menu();
+  void show_outbound_print_menu();
+  void show_loss_print_menu();
+  void print_compact_inbound_slip();
+  void print_landscape_inbound_slip();
+  void print_outbound_slip();
+  void print_loss_slip();
+  // The settings window on the report tab with the report's header and footer; no right needed.
+  void open_inbound_print_settings();
+  void open_outbound_print_settings();
+  void open_loss_print_settings();
+  void open_purchase_print_settings();
+
   receiving::InboundPage* inbound_page() const { return inbound_page_; }
   issuing::IssuingPage* issuing_page() const;
   issuing::LossPage* loss_page() const;
@@ -88,6 +105,11 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   QMenu* 托盘菜单 = nullptr;
   QMenu* 网站菜单 = nullptr;
   QSystemTrayIcon* 托盘图标 = nullptr;
+  QMenu* 打印入库单菜单 = nullptr;    // "打印入库单"
+  QMenu* 出库报表打印菜单 = nullptr;  // "出库报表打印"
+  QMenu* 报损报表打印菜单 = nullptr;  // "报损报表打印"
+  // The print table every report of this window is built in.
+  platform::PrintTable 数据源_打印;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,6 +119,8 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   void build_settings_menu();
   void build_tray_menu();
   void build_web_menu();
+  void build_print_menus();
+  void open_print_settings(int settings_report_index);
   void layout_for(const QSize& size) override;
   void rerun_current_page_setup();
   void install_pages();

@@ -1,0 +1,90 @@
+// The slip pages' print menus in the main window: the issue slip prints from its menu, and a
+// footer edited through the menu's settings shortcut is on the next print.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "admin/settings_window.h"
+#include "issuing/issuing_page.h"
+#include "issuing/loss_page.h"
+#include "platform/combo.h"
+#include "platform/grid.h"
+#include "receiving/inbound_page.h"
+#include "shell/main_window.h"
+#include "shell/shell_test_fixture.h"
+
+using namespace testing_support;
+
+namespace {
+
+class PrintWiringTest : public ShellFixture {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    seed_store(db());
+    StoreSeed seed(db());
+    const SeedBatch batch = seed.receive({.reagent = kHepatitisB, .supplier = kSupplierJia, .batch = "NEW",
+                                          .expiry = {2018, 1, 1}, .quantity = 5, .price = 12.5, .place = "冷藏柜"});
+    seed.issue({.batch = batch.movement, .quantity = 2, .department = "检验科", .person = "张三"});
+    window = std::make_unique<shell::MainWindow>();
+    ASSERT_TRUE(window->main_window_created());
+    window->show();
+  }
+  void TearDown() override {
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    window.reset();
+    ShellFixture::TearDown();
+  }
+  QAction* item(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions())
+      if (a->text() == text) return a;
+    ADD_FAILURE() << "no item " << text.toStdString();
+    return nullptr;
+  }
+  std::unique_ptr<shell::MainWindow> window;
+};
+
+TEST_F(PrintWiringTest, TheIssueSlipPrintsFromItsMenuWithTheFooterJustEdited) {
+  issuing::IssuingPage* page = window->issuing_page();
+  window->enter_page(window->标签_试剂出库);
+  page->编辑框_出库单号->setText("[出]20170311-001");
+  page->show_outbound_slip();
+  ASSERT_EQ(page->高级表格_出库信息->row_count(), 2);
+
+  ASSERT_TRUE(page->超级按钮_打印出库单->isEnabled());
+  page->超级按钮_打印出库单->click();
+  EXPECT_TRUE(window->出库报表打印菜单->isVisible());
+  window->出库报表打印菜单->close();
+  EXPECT_TRUE(window->inbound_page()->超级按钮_打印入库单->isEnabled());
+
+  int tab = -1, report = -1;
+  desktop->modal_handlers.push_back([&](QDialog& d) {
+    auto& w = dynamic_cast<admin::SettingsWindow&>(d);
+    tab = w.高级选择夹1->currentIndex();
+    report = w.组合框_报表名称->current_index();
+    w.编辑框_表尾->setText("审批：王五");
+    w.按钮_保存编辑->click();
+  });
+  item(window->出库报表打印菜单, "出库报表打印设置")->trigger();
+  EXPECT_EQ(tab, 1);
+  EXPECT_EQ(report, 2);
+
+  item(window->出库报表打印菜单, "打印试剂出库报表")->trigger();
+  const auto texts = window->数据源_打印.printed_texts();
+  ASSERT_EQ(texts.size(), 6u);
+  EXPECT_EQ(texts[3][2], "乙肝表面抗原");
+  EXPECT_EQ(texts.back()[0], "审批：王五");
+  EXPECT_NE(window->数据源_打印.preview(), nullptr);
+  EXPECT_EQ(log_items().filter("打印出库报表"), (QStringList{"试剂出库|打印出库报表"}));
+
+  // The loss page's print button pops up its own menu.
+  window->loss_page()->超级按钮_打印报损单->click();
+  EXPECT_TRUE(window->报损报表打印菜单->isVisible());
+  window->报损报表打印菜单->hide();
+}
+
+}  // namespace

@@ -325,7 +325,7 @@ void register_all() {
     receiving::ReagentSearch search;
     search.column = receiving::SearchColumn::PinyinCode;
     search.text = store().letter;
-    for (auto _ : state) benchmark::DoNotOptimize(receiving::search_reagents(store().db, search));
+    for (auto _ : state) benchmark::DoNotOptimize(receiving::search_reagent_texts(store().db, search));
   });
   add("4 catalogue: listing all reagents [data function]", [](benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(catalogue::list_reagents(store().db, catalogue::ReagentListQuery{}));

@@ -124,6 +124,50 @@ QString Row::text(int column) const {
   return value(column).toString();
 }
 
+void Row::append_utf8(int column, QByteArray& to) const {
+  if (stmt_ && column >= 0 && column < size_) {
+    switch (sqlite3_column_type(stmt_, column)) {
+      case SQLITE_TEXT:
+        to.append(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column)), sqlite3_column_bytes(stmt_, column));
+        return;
+      case SQLITE_INTEGER: to.append(QByteArray::number(qint64(sqlite3_column_int64(stmt_, column)))); return;
+      case SQLITE_NULL: return;
+      default: break;
+    }
+  }
+  to.append(text(column).toUtf8());
+}
+
+QString TextTable::text(int row, int column) const {
+  if (row < 0 || column < 0 || column >= columns_) return {};
+  const size_t at = size_t(row) * size_t(columns_) + size_t(column);
+  if (at >= ends_.size()) return {};
+  const qsizetype begin = at == 0 ? 0 : ends_[at - 1];
+  return QString::fromUtf8(bytes_.constData() + begin, ends_[at] - begin);
+}
+
+TextTable Database::text_rows(const QString& sql, const QVariantList& params, bool* ok) const {
+  TextTable table;
+  int hint = 0;
+  bool started = false;
+  const bool read_ok = read(
+      sql, params,
+      [&](const Row& row) {
+        if (!started) {
+          table.columns_ = row.size();
+          table.ends_.reserve(size_t(hint) * size_t(row.size()));
+          started = true;
+        }
+        for (int c = 0; c < row.size(); ++c) {
+          row.append_utf8(c, table.bytes_);
+          table.ends_.push_back(table.bytes_.size());
+        }
+      },
+      nullptr, &hint);
+  if (ok) *ok = read_ok;
+  return table;
+}
+
 qint64 Row::integer(int column) const {
   if (stmt_ && column >= 0 && column < size_) {
     switch (sqlite3_column_type(stmt_, column)) {

@@ -66,6 +66,8 @@ class Row {
   QString text(int column) const;
   qint64 integer(int column) const;
   double number(int column) const;
+  // Appends the column's text, as text() gives it, in UTF-8.
+  void append_utf8(int column, QByteArray& to) const;
 
  private:
   friend class Database;
@@ -74,6 +76,23 @@ class Row {
   sqlite3_stmt* stmt_ = nullptr;              // SQLite: the engine's own values
   const QVector<QVariant>* values_ = nullptr;  // other engines: the driver's values
   int size_ = 0;
+};
+
+// Rows of texts kept as UTF-8 in one buffer: a list of thousands of rows read without a string
+// per value, each text made when it is asked for.
+class TextTable {
+ public:
+  int size() const { return columns_ > 0 ? int(ends_.size()) / columns_ : 0; }
+  bool empty() const { return ends_.empty(); }
+  int columns() const { return columns_; }
+  // Empty outside the table.
+  QString text(int row, int column) const;
+
+ private:
+  friend class Database;
+  QByteArray bytes_;
+  std::vector<qsizetype> ends_;  // where each value ends in bytes_, row by row
+  int columns_ = 0;
 };
 
 class Database {
@@ -120,6 +139,9 @@ class Database {
     if (ok) *ok = read_ok;
     return out;
   }
+  // Every row's texts (as Row::text gives them) in one table. *ok (when given) says whether the
+  // query ran to its end.
+  TextTable text_rows(const QString& sql, const QVariantList& params, bool* ok = nullptr) const;
   // First column of the first row; an empty QVariant when there is none or on failure.
   QVariant scalar(const QString& sql, const QVariantList& params = {}) const;
   bool exec(const QString& sql, const QVariantList& params = {});

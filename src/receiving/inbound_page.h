@@ -20,12 +20,11 @@ namespace platform {
 class ComboBox;
 class DateBox;
 class Grid;
+class TextTable;
 class Tree;
 }  // namespace platform
 
 namespace receiving {
-
-struct ReagentHit;
 
 // Page 1 of the main window: receiving batches into stock, one line at a time, on slips.
 // The controls are the main window's as far as the other receiving windows are concerned, so
@@ -62,7 +61,7 @@ class InboundPage : public QWidget, public core::Page {
   // Reagent search and pick.
   void search_inbound_reagents();
   void prepare_inbound_search_grid();
-  void fill_inbound_search_grid(std::vector<ReagentHit> hits);
+  void fill_inbound_search_grid(platform::TextTable hits);
   void list_supplier_reagents();
   void show_inbound_group_list();
   void list_group_reagents();

@@ -781,16 +781,16 @@ void ReagentEditorWindow::write_grid_row(int row, const Reagent& r) {
   grid.range_alignment(row, 0, row, 15, 2);
 }
 
-void ReagentEditorWindow::fill_reagent_grid(std::vector<Reagent> rows) {
+void ReagentEditorWindow::fill_reagent_grid(platform::TextTable rows) {
   platform::Grid& grid = *高级表格_试剂信息;
-  const int count = int(rows.size());
+  const int count = rows.size();
   {
     platform::GridBatch batch(grid);
     grid.set_row_count(1);
     // Rows are turned into texts only when shown or read: a list of thousands costs its visible rows.
-    auto listed = std::make_shared<const std::vector<Reagent>>(std::move(rows));
+    auto listed = std::make_shared<const platform::TextTable>(std::move(rows));
     grid.append_rows(count, [this, listed](int i, platform::GridRow& row) {
-      const Reagent& r = (*listed)[size_t(i)];
+      const Reagent r = reagent_of_texts(*listed, i);
       row.texts = grid_texts(r, i + 1);
       if (r.status == QLatin1String("0")) row.text_colour(2, 13, kRed);
       row.set_checked(kTickColumn, r.label_print == QLatin1String("1"));
@@ -804,13 +804,13 @@ void ReagentEditorWindow::fill_reagent_grid(std::vector<Reagent> rows) {
 
 void ReagentEditorWindow::search_reagents_by_text() {
   if (!connected()) return;
-  fill_reagent_grid(list_reagents(外部数据库1, build_reagent_query()));
+  fill_reagent_grid(list_reagent_texts(外部数据库1, build_reagent_query()));
   编辑框_拼音检索->setFocus();
 }
 
 void ReagentEditorWindow::list_reagents_by_status() {
   if (!connected()) return;
-  fill_reagent_grid(list_reagents(外部数据库1, build_reagent_query()));
+  fill_reagent_grid(list_reagent_texts(外部数据库1, build_reagent_query()));
 }
 
 void ReagentEditorWindow::list_reagents_of_tree_item() {
@@ -819,7 +819,7 @@ void ReagentEditorWindow::list_reagents_of_tree_item() {
   编辑框_注册证号->clear();
   编辑框_试题规格->clear();
   编辑框_批准文号->clear();
-  fill_reagent_grid(list_reagents(外部数据库1, build_reagent_query()));
+  fill_reagent_grid(list_reagent_texts(外部数据库1, build_reagent_query()));
   高级表格_试剂信息->setFocus();
 }
 
@@ -873,8 +873,8 @@ void ReagentEditorWindow::list_expired_certificates() {
     return;
   }
   const QString group = tree_group_name(item);
-  auto rows = catalogue::list_expired_certificates(外部数据库1, group, desktop().now().date());
-  const size_t found = rows.size();
+  auto rows = catalogue::list_expired_certificate_texts(外部数据库1, group, desktop().now().date());
+  const int found = rows.size();
   fill_reagent_grid(std::move(rows));
   标签_查询信息显示->setText(group + QStringLiteral("共有") + QString::number(found) +
                              QStringLiteral("条证书过期记录!"));
@@ -1023,7 +1023,7 @@ void ReagentEditorWindow::show_added_reagent(qint64 id, const QString& group) {
   if (!holds && node >= 0)
     tree.set_current_item(node);  // lists the group
   else
-    fill_reagent_grid(list_reagents(外部数据库1, build_reagent_query()));
+    fill_reagent_grid(list_reagent_texts(外部数据库1, build_reagent_query()));
   platform::Grid& grid = *高级表格_试剂信息;
   for (int row = 1; row < grid.row_count(); ++row)
     if (grid.cell_text(row, kIdColumn).toLongLong() == id) {

@@ -1,5 +1,7 @@
 #include "platform/database.h"
 
+#include <cstring>
+
 #include <sqlite3.h>
 
 #include <QAtomicInt>
@@ -124,26 +126,32 @@ QString Row::text(int column) const {
   return value(column).toString();
 }
 
-void Row::append_utf8(int column, QByteArray& to) const {
+void Row::append_utf8(int column, std::string& to) const {
   if (stmt_ && column >= 0 && column < size_) {
     switch (sqlite3_column_type(stmt_, column)) {
       case SQLITE_TEXT:
-        to.append(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column)), sqlite3_column_bytes(stmt_, column));
+        to.append(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column)),
+                  size_t(sqlite3_column_bytes(stmt_, column)));
         return;
-      case SQLITE_INTEGER: to.append(QByteArray::number(qint64(sqlite3_column_int64(stmt_, column)))); return;
+      case SQLITE_INTEGER: to.append(std::to_string(sqlite3_column_int64(stmt_, column))); return;
       case SQLITE_NULL: return;
       default: break;
     }
   }
-  to.append(text(column).toUtf8());
+  to.append(text(column).toStdString());
 }
 
 QString TextTable::text(int row, int column) const {
-  if (row < 0 || column < 0 || column >= columns_) return {};
-  const size_t at = size_t(row) * size_t(columns_) + size_t(column);
-  if (at >= ends_.size()) return {};
-  const qsizetype begin = at == 0 ? 0 : ends_[at - 1];
-  return QString::fromUtf8(bytes_.constData() + begin, ends_[at] - begin);
+  if (row < 0 || row >= size() || column < 0 || column >= columns_) return {};
+  const std::string& block = rows_[size_t(row)];
+  auto end_of = [&block](int c) {
+    quint32 end = 0;
+    std::memcpy(&end, block.data() + size_t(c) * sizeof end, sizeof end);
+    return end;
+  };
+  const quint32 begin = column == 0 ? 0 : end_of(column - 1);
+  const char* values = block.data() + size_t(columns_) * sizeof(quint32);
+  return QString::fromUtf8(values + begin, qsizetype(end_of(column) - begin));
 }
 
 TextTable Database::text_rows(const QString& sql, const QVariantList& params, bool* ok) const {
@@ -153,15 +161,21 @@ TextTable Database::text_rows(const QString& sql, const QVariantList& params, bo
   const bool read_ok = read(
       sql, params,
       [&](const Row& row) {
+        const int columns = row.size();
         if (!started) {
-          table.columns_ = row.size();
-          table.ends_.reserve(size_t(hint) * size_t(row.size()));
+          table.columns_ = columns;
+          table.rows_.reserve(size_t(hint));
           started = true;
         }
-        for (int c = 0; c < row.size(); ++c) {
-          row.append_utf8(c, table.bytes_);
-          table.ends_.push_back(table.bytes_.size());
+        const size_t head = size_t(columns) * sizeof(quint32);
+        std::string block(head, '\0');
+        block.reserve(head + size_t(columns) * 16);
+        for (int c = 0; c < columns; ++c) {
+          row.append_utf8(c, block);
+          const quint32 end = quint32(block.size() - head);
+          std::memcpy(block.data() + size_t(c) * sizeof end, &end, sizeof end);
         }
+        table.rows_.push_back(std::move(block));
       },
       nullptr, &hint);
   if (ok) *ok = read_ok;

@@ -10,6 +10,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -67,7 +68,7 @@ class Row {
   qint64 integer(int column) const;
   double number(int column) const;
   // Appends the column's text, as text() gives it, in UTF-8.
-  void append_utf8(int column, QByteArray& to) const;
+  void append_utf8(int column, std::string& to) const;
 
  private:
   friend class Database;
@@ -78,20 +79,20 @@ class Row {
   int size_ = 0;
 };
 
-// Rows of texts kept as UTF-8 in one buffer: a list of thousands of rows read without a string
-// per value, each text made when it is asked for.
+// Rows of texts kept as UTF-8, one block per row: a list of thousands of rows read without a
+// string per value, each text made when it is asked for. Small blocks, not one large buffer: the
+// allocator reuses them, where a fresh large buffer costs a page fault per page on every read.
 class TextTable {
  public:
-  int size() const { return columns_ > 0 ? int(ends_.size()) / columns_ : 0; }
-  bool empty() const { return ends_.empty(); }
+  int size() const { return int(rows_.size()); }
+  bool empty() const { return rows_.empty(); }
   int columns() const { return columns_; }
   // Empty outside the table.
   QString text(int row, int column) const;
 
  private:
   friend class Database;
-  QByteArray bytes_;
-  std::vector<qsizetype> ends_;  // where each value ends in bytes_, row by row
+  std::vector<std::string> rows_;  // per row: each value's end (4 bytes a value), then the values
   int columns_ = 0;
 };
 

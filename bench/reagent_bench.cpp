@@ -354,15 +354,15 @@ void register_all() {
     receiving::ReagentSearch search;
     search.column = receiving::SearchColumn::PinyinCode;
     search.text = store().letter;
-    for (auto _ : state) benchmark::DoNotOptimize(receiving::search_reagents(store().db, search));
+    for (auto _ : state) benchmark::DoNotOptimize(receiving::search_reagent_texts(store().db, search));
   });
   add("4 catalogue: listing all reagents [data function]", [](benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(catalogue::list_reagents(store().db, catalogue::ReagentListQuery{}));
+    for (auto _ : state) benchmark::DoNotOptimize(catalogue::list_reagent_texts(store().db, catalogue::ReagentListQuery{}));
   });
   add("4 catalogue: one search over all reagents [data function]", [](benchmark::State& state) {
     catalogue::ReagentListQuery query;
     query.text = catalogue::reagent_text_condition(store().name_part);
-    for (auto _ : state) benchmark::DoNotOptimize(catalogue::list_reagents(store().db, query));
+    for (auto _ : state) benchmark::DoNotOptimize(catalogue::list_reagent_texts(store().db, query));
   });
 
   // The grid alone, filled the way the catalogue fills it: texts, a check box and a colour per

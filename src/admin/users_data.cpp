@@ -65,6 +65,11 @@ std::optional<core::Refusal<core::NoField>> validate_user_fields(const QString& 
                                                                  bool password_required) {
   using R = core::Refusal<core::NoField>;
   if (name.isEmpty()) return R{QStringLiteral("请输入用户名称!"), platform::kIconWarning, core::kTipTitleAscii};
+  // Every log row carries the user's name; a longer name than its column would lose them all.
+  const int logged = schema::find_column(QStringLiteral("用户操作信息"), QStringLiteral("用户名"))->width;
+  if (name.size() > logged)
+    return R{QStringLiteral("用户名称不能超过") + QString::number(logged) + QStringLiteral("个字符!"),
+             platform::kIconWarning, core::kTipTitleAscii};
   if (password_required && password.isEmpty())
     return R{QStringLiteral("请输入登陆密码!"), platform::kIconWarning, core::kTipTitleAscii};
   return std::nullopt;

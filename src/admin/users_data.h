@@ -62,8 +62,9 @@ struct UserAdded {
   int id = 0;
 };
 
-// Which fields a save is missing, in the order the user meets them: the name, then (when a
-// password is required) the password. Icon 48, ASCII-colon title.
+// Which fields a save is missing or has wrong, in the order the user meets them: the name (empty,
+// or longer than the operation log keeps), then (when a password is required) the password.
+// Icon 48, ASCII-colon title.
 std::optional<core::Refusal<core::NoField>> validate_user_fields(const QString& name, const QString& password,
                                                                  bool password_required);
 

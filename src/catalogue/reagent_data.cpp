@@ -95,7 +95,14 @@ ReagentTextCondition reagent_text_condition(const QString& typed) {
   return {field, text};
 }
 
-std::vector<Reagent> list_reagents(const Database& db, const ReagentListQuery& query) {
+namespace {
+
+struct Query {
+  QString sql;
+  QVariantList params;
+};
+
+Query reagent_list_query(const ReagentListQuery& query) {
   QString sql = QStringLiteral("SELECT ") + kReagentColumns + kReagentFrom + QStringLiteral(" WHERE ");
   QVariantList params;
   switch (query.status) {
@@ -137,15 +144,65 @@ std::vector<Reagent> list_reagents(const Database& db, const ReagentListQuery& q
     params << query.group;
   }
   sql += QStringLiteral(" ORDER BY r.停用 DESC, r.拼音代码 ASC, r.试剂ID ASC");
-  return read_reagents(db, sql, params);
+  return {sql, params};
+}
+
+Query expired_certificates_query(const QString& group, const QDate& today) {
+  // Stored dates carry midnight, so "on or before today" is "before tomorrow".
+  return {QStringLiteral("SELECT ") + kReagentColumns + kReagentFrom +
+              QStringLiteral(" WHERE r.证书效期 < ? AND r.组别 = ? ORDER BY r.试剂ID"),
+          {platform::sql_date(today.addDays(1)), group}};
+}
+
+}  // namespace
+
+std::vector<Reagent> list_reagents(const Database& db, const ReagentListQuery& query) {
+  const Query q = reagent_list_query(query);
+  return read_reagents(db, q.sql, q.params);
+}
+
+platform::TextTable list_reagent_texts(const Database& db, const ReagentListQuery& query) {
+  const Query q = reagent_list_query(query);
+  return db.text_rows(q.sql, q.params);
 }
 
 std::vector<Reagent> list_expired_certificates(const Database& db, const QString& group, const QDate& today) {
-  // Stored dates carry midnight, so "on or before today" is "before tomorrow".
-  return read_reagents(db,
-                       QStringLiteral("SELECT ") + kReagentColumns + kReagentFrom +
-                           QStringLiteral(" WHERE r.证书效期 < ? AND r.组别 = ? ORDER BY r.试剂ID"),
-                       {platform::sql_date(today.addDays(1)), group});
+  const Query q = expired_certificates_query(group, today);
+  return read_reagents(db, q.sql, q.params);
+}
+
+platform::TextTable list_expired_certificate_texts(const Database& db, const QString& group, const QDate& today) {
+  const Query q = expired_certificates_query(group, today);
+  return db.text_rows(q.sql, q.params);
+}
+
+Reagent reagent_of_texts(const platform::TextTable& t, int row) {
+  Reagent r;
+  r.id = t.text(row, 0).toLongLong();
+  r.name = t.text(row, 1);
+  r.pinyin = t.text(row, 2);
+  r.spec = t.text(row, 3);
+  r.unit = t.text(row, 4);
+  r.group = t.text(row, 5);
+  r.maker_id = t.text(row, 6).toLongLong();
+  r.approval_number = t.text(row, 7);
+  r.barcode = t.text(row, 8);
+  r.status = t.text(row, 9);
+  r.lower_limit = t.text(row, 10).toDouble();
+  r.upper_limit = t.text(row, 11).toDouble();
+  r.tests = t.text(row, 12).toLongLong();
+  r.label_print = t.text(row, 13);
+  r.certificate_path = t.text(row, 14);
+  r.form_path = t.text(row, 15);
+  const QString expiry_text = t.text(row, 16);
+  if (!expiry_text.isEmpty()) {
+    const QDate expiry = platform::date_from_sql(expiry_text);
+    if (expiry.isValid()) r.certificate_expiry = expiry;
+  }
+  r.registration_number = t.text(row, 17);
+  r.tender_code = t.text(row, 18);
+  r.maker_name = t.text(row, 19);
+  return r;
 }
 
 std::optional<Reagent> read_reagent(const Database& db, qint64 id) {

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QWindow>
 #include <algorithm>
+#include <memory>
 #include <cmath>
 
 #include "core/connection.h"
@@ -780,32 +781,36 @@ void ReagentEditorWindow::write_grid_row(int row, const Reagent& r) {
   grid.range_alignment(row, 0, row, 15, 2);
 }
 
-void ReagentEditorWindow::fill_reagent_grid(const std::vector<Reagent>& rows) {
+void ReagentEditorWindow::fill_reagent_grid(platform::TextTable rows) {
   platform::Grid& grid = *高级表格_试剂信息;
+  const int count = rows.size();
   {
     platform::GridBatch batch(grid);
     grid.set_row_count(1);
-    QList<QStringList> texts;
-    texts.reserve(int(rows.size()));
-    for (size_t i = 0; i < rows.size(); ++i) texts << grid_texts(rows[i], int(i) + 1);
-    grid.append_rows(texts);
-    for (size_t i = 0; i < rows.size(); ++i) style_grid_row(int(i) + 1, rows[i], false);
-    if (!rows.empty()) grid.range_alignment(1, 0, int(rows.size()), 15, 2);
+    // Rows are turned into texts only when shown or read: a list of thousands costs its visible rows.
+    auto listed = std::make_shared<const platform::TextTable>(std::move(rows));
+    grid.append_rows(count, [this, listed](int i, platform::GridRow& row) {
+      const Reagent r = reagent_of_texts(*listed, i);
+      row.texts = grid_texts(r, i + 1);
+      if (r.status == QLatin1String("0")) row.text_colour(2, 13, kRed);
+      row.set_checked(kTickColumn, r.label_print == QLatin1String("1"));
+      row.alignment(0, 15, 2);
+    });
   }
   标签_查询信息显示->setText(QStringLiteral("〖") + 树型框_试剂信息->item_caption(树型框_试剂信息->current_item()) +
-                             QStringLiteral("〗共有") + QString::number(rows.size()) + QStringLiteral("试剂信息。"));
-  if (!rows.empty()) grid.select_cell(1, 1);  // shows the first reagent
+                             QStringLiteral("〗共有") + QString::number(count) + QStringLiteral("试剂信息。"));
+  if (count > 0) grid.select_cell(1, 1);  // shows the first reagent
 }
 
 void ReagentEditorWindow::search_reagents_by_text() {
   if (!connected()) return;
-  fill_reagent_grid(list_reagents(外部数据库1, build_reagent_query()));
+  fill_reagent_grid(list_reagent_texts(外部数据库1, build_reagent_query()));
   编辑框_拼音检索->setFocus();
 }
 
 void ReagentEditorWindow::list_reagents_by_status() {
   if (!connected()) return;
-  fill_reagent_grid(list_reagents(外部数据库1, build_reagent_query()));
+  fill_reagent_grid(list_reagent_texts(外部数据库1, build_reagent_query()));
 }
 
 void ReagentEditorWindow::list_reagents_of_tree_item() {
@@ -814,7 +819,7 @@ void ReagentEditorWindow::list_reagents_of_tree_item() {
   编辑框_注册证号->clear();
   编辑框_试题规格->clear();
   编辑框_批准文号->clear();
-  fill_reagent_grid(list_reagents(外部数据库1, build_reagent_query()));
+  fill_reagent_grid(list_reagent_texts(外部数据库1, build_reagent_query()));
   高级表格_试剂信息->setFocus();
 }
 
@@ -868,9 +873,10 @@ void ReagentEditorWindow::list_expired_certificates() {
     return;
   }
   const QString group = tree_group_name(item);
-  const auto rows = catalogue::list_expired_certificates(外部数据库1, group, desktop().now().date());
-  fill_reagent_grid(rows);
-  标签_查询信息显示->setText(group + QStringLiteral("共有") + QString::number(rows.size()) +
+  auto rows = catalogue::list_expired_certificate_texts(外部数据库1, group, desktop().now().date());
+  const int found = rows.size();
+  fill_reagent_grid(std::move(rows));
+  标签_查询信息显示->setText(group + QStringLiteral("共有") + QString::number(found) +
                              QStringLiteral("条证书过期记录!"));
   高级表格_试剂信息->setFocus();
 }
@@ -1017,7 +1023,7 @@ void ReagentEditorWindow::show_added_reagent(qint64 id, const QString& group) {
   if (!holds && node >= 0)
     tree.set_current_item(node);  // lists the group
   else
-    fill_reagent_grid(list_reagents(外部数据库1, build_reagent_query()));
+    fill_reagent_grid(list_reagent_texts(外部数据库1, build_reagent_query()));
   platform::Grid& grid = *高级表格_试剂信息;
   for (int row = 1; row < grid.row_count(); ++row)
     if (grid.cell_text(row, kIdColumn).toLongLong() == id) {

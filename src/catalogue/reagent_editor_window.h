@@ -123,7 +123,7 @@ class ReagentEditorWindow : public QDialog {
 
   // ---- Subroutines ----
   ReagentListQuery build_reagent_query();
-  void fill_reagent_grid(const std::vector<Reagent>& rows);
+  void fill_reagent_grid(platform::TextTable rows);
   void show_reagent_details();
   void fill_reagent_editor_combos();
   void prepare_reagent_grid();

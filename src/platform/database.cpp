@@ -1,5 +1,7 @@
 #include "platform/database.h"
 
+#include <cstring>
+
 #include <sqlite3.h>
 
 #include <QAtomicInt>
@@ -122,6 +124,62 @@ QString Row::text(int column) const {
     }
   }
   return value(column).toString();
+}
+
+void Row::append_utf8(int column, std::string& to) const {
+  if (stmt_ && column >= 0 && column < size_) {
+    switch (sqlite3_column_type(stmt_, column)) {
+      case SQLITE_TEXT:
+        to.append(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column)),
+                  size_t(sqlite3_column_bytes(stmt_, column)));
+        return;
+      case SQLITE_INTEGER: to.append(std::to_string(sqlite3_column_int64(stmt_, column))); return;
+      case SQLITE_NULL: return;
+      default: break;
+    }
+  }
+  to.append(text(column).toStdString());
+}
+
+QString TextTable::text(int row, int column) const {
+  if (row < 0 || row >= size() || column < 0 || column >= columns_) return {};
+  const std::string& block = rows_[size_t(row)];
+  auto end_of = [&block](int c) {
+    quint32 end = 0;
+    std::memcpy(&end, block.data() + size_t(c) * sizeof end, sizeof end);
+    return end;
+  };
+  const quint32 begin = column == 0 ? 0 : end_of(column - 1);
+  const char* values = block.data() + size_t(columns_) * sizeof(quint32);
+  return QString::fromUtf8(values + begin, qsizetype(end_of(column) - begin));
+}
+
+TextTable Database::text_rows(const QString& sql, const QVariantList& params, bool* ok) const {
+  TextTable table;
+  int hint = 0;
+  bool started = false;
+  const bool read_ok = read(
+      sql, params,
+      [&](const Row& row) {
+        const int columns = row.size();
+        if (!started) {
+          table.columns_ = columns;
+          table.rows_.reserve(size_t(hint));
+          started = true;
+        }
+        const size_t head = size_t(columns) * sizeof(quint32);
+        std::string block(head, '\0');
+        block.reserve(head + size_t(columns) * 16);
+        for (int c = 0; c < columns; ++c) {
+          row.append_utf8(c, block);
+          const quint32 end = quint32(block.size() - head);
+          std::memcpy(block.data() + size_t(c) * sizeof end, &end, sizeof end);
+        }
+        table.rows_.push_back(std::move(block));
+      },
+      nullptr, &hint);
+  if (ok) *ok = read_ok;
+  return table;
 }
 
 qint64 Row::integer(int column) const {

@@ -10,6 +10,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -66,6 +67,8 @@ class Row {
   QString text(int column) const;
   qint64 integer(int column) const;
   double number(int column) const;
+  // Appends the column's text, as text() gives it, in UTF-8.
+  void append_utf8(int column, std::string& to) const;
 
  private:
   friend class Database;
@@ -74,6 +77,23 @@ class Row {
   sqlite3_stmt* stmt_ = nullptr;              // SQLite: the engine's own values
   const QVector<QVariant>* values_ = nullptr;  // other engines: the driver's values
   int size_ = 0;
+};
+
+// Rows of texts kept as UTF-8, one block per row: a list of thousands of rows read without a
+// string per value, each text made when it is asked for. Small blocks, not one large buffer: the
+// allocator reuses them, where a fresh large buffer costs a page fault per page on every read.
+class TextTable {
+ public:
+  int size() const { return int(rows_.size()); }
+  bool empty() const { return rows_.empty(); }
+  int columns() const { return columns_; }
+  // Empty outside the table.
+  QString text(int row, int column) const;
+
+ private:
+  friend class Database;
+  std::vector<std::string> rows_;  // per row: each value's end (4 bytes a value), then the values
+  int columns_ = 0;
 };
 
 class Database {
@@ -120,6 +140,9 @@ class Database {
     if (ok) *ok = read_ok;
     return out;
   }
+  // Every row's texts (as Row::text gives them) in one table. *ok (when given) says whether the
+  // query ran to its end.
+  TextTable text_rows(const QString& sql, const QVariantList& params, bool* ok = nullptr) const;
   // First column of the first row; an empty QVariant when there is none or on failure.
   QVariant scalar(const QString& sql, const QVariantList& params = {}) const;
   bool exec(const QString& sql, const QVariantList& params = {});

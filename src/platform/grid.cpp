@@ -28,11 +28,46 @@ struct CellFormat {
   int check = -1;       // a Qt::CheckState once the cell shows a check box
   bool operator==(const CellFormat&) const = default;
 };
+
+// One change of a cell's format, as the range calls and row sources make it.
+enum LookKind { kAlignment, kTextColour, kBackColour, kFontSize, kFontStyle, kCheck };
+
+void apply_look(CellFormat& f, int kind, int value) {
+  switch (kind) {
+    case kAlignment: f.alignment = value; break;
+    case kTextColour: f.foreground = colour_from_bgr(value); break;
+    case kBackColour: f.background = colour_from_bgr(value); break;
+    case kFontSize: f.point_size = value; break;
+    case kFontStyle: f.font_style = value; break;
+    case kCheck: f.check = value; break;
+    default: break;
+  }
+}
+
+// Qt alignment flags of an alignment number; 0 for a number that is none.
+int alignment_flags(int alignment) {
+  switch (alignment) {
+    case 1: return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case 2: return int(Qt::AlignHCenter | Qt::AlignVCenter);
+    case 3: return int(Qt::AlignRight | Qt::AlignVCenter);
+    default: return 0;
+  }
+}
 }  // namespace
+
+void GridRow::alignment(int column1, int column2, int alignment) {
+  if (const int flags = alignment_flags(alignment)) looks_.push_back({kAlignment, column1, column2, flags});
+}
+void GridRow::text_colour(int column1, int column2, int bgr) { looks_.push_back({kTextColour, column1, column2, bgr}); }
+void GridRow::back_colour(int column1, int column2, int bgr) { looks_.push_back({kBackColour, column1, column2, bgr}); }
+void GridRow::set_checked(int column, bool checked) {
+  looks_.push_back({kCheck, column, column, checked ? int(Qt::Checked) : int(Qt::Unchecked)});
+}
 
 // The grid's cells: a list of texts per row and, per formatted row, one format number per
 // cell. Formats are kept once each and shared, so colouring thousands of rows costs a few
-// numbers per cell. Row -1 is the header.
+// numbers per cell. Row -1 is the header. A row given by a row source stays unwritten (source
+// and index only) until something reads or changes it.
 class GridModel : public QAbstractTableModel {
  public:
   explicit GridModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -98,7 +133,7 @@ class GridModel : public QAbstractTableModel {
 
   void set_text(int row, int column, const QString& text) {
     if (!has_cell(row, column)) return;
-    QStringList& texts = row_at(row).texts;
+    QStringList& texts = written(row).texts;
     if (texts.size() <= column) {
       if (text.isEmpty()) return;
       texts.resize(column + 1);
@@ -115,6 +150,7 @@ class GridModel : public QAbstractTableModel {
       // Emptying is the usual refill: one reset instead of removing thousands of rows.
       beginResetModel();
       rows_.clear();
+      sources_.clear();
       endResetModel();
     } else if (rows < now) {
       beginRemoveRows({}, rows, now - 1);
@@ -131,6 +167,8 @@ class GridModel : public QAbstractTableModel {
     columns = std::max(columns, 0);
     if (columns == columns_) return;
     if (columns < columns_) {
+      // Rows not written yet would bring the removed columns' texts back.
+      for (int r = 0; r < int(rows_.size()); ++r) written(r);
       beginRemoveColumns({}, columns, columns_ - 1);
       columns_ = columns;
       truncate(header_);
@@ -156,10 +194,25 @@ class GridModel : public QAbstractTableModel {
     return first;
   }
 
+  int append_source(int count, GridRowSource source) {
+    const int first = int(rows_.size());
+    const int number = int(sources_.size());
+    sources_.push_back(std::move(source));
+    beginInsertRows({}, first, first + count - 1);
+    rows_.resize(first + count);
+    for (int i = 0; i < count; ++i) {
+      rows_[first + i].source = number;
+      rows_[first + i].index = i;
+    }
+    endInsertRows();
+    return first;
+  }
+
   void remove_row(int row) {
     if (row < 0 || row >= int(rows_.size())) return;
     beginRemoveRows({}, row, row);
     rows_.erase(rows_.begin() + row);
+    if (rows_.empty()) sources_.clear();
     endRemoveRows();
   }
 
@@ -178,7 +231,7 @@ class GridModel : public QAbstractTableModel {
       return renumbered.back().second;
     };
     for (int r = row1; r <= row2; ++r) {
-      std::vector<quint32>& ids = row_at(r).formats;
+      std::vector<quint32>& ids = written(r).formats;
       if (int(ids.size()) < columns_) ids.resize(columns_, 0);
       for (int c = column1; c <= column2; ++c) ids[c] = changed_format(ids[c]);
     }
@@ -189,10 +242,42 @@ class GridModel : public QAbstractTableModel {
   struct Row {
     QStringList texts;           // may be shorter than the row: the rest is empty
     std::vector<quint32> formats;  // empty, or one format number per column
+    int source = -1;             // >= 0: not written yet, sources_[source] writes it
+    int index = 0;               // the row's index for its source
   };
 
-  Row& row_at(int row) { return row < 0 ? header_ : rows_[row]; }
-  const Row& row_at(int row) const { return row < 0 ? header_ : rows_[row]; }
+  // The row, written by its source first when it has not been yet. Reading a row may write it,
+  // so readers go through here too.
+  Row& written(int row) const {
+    auto* self = const_cast<GridModel*>(this);
+    Row& r = row < 0 ? self->header_ : self->rows_[row];
+    if (r.source >= 0) self->write(r);
+    return r;
+  }
+  const Row& row_at(int row) const { return written(row); }
+
+  void write(Row& r) {
+    const int source = r.source;
+    r.source = -1;
+    GridRow& made = scratch_;
+    made.texts.clear();
+    made.looks_.clear();
+    sources_[source](r.index, made);
+    r.texts = std::move(made.texts);
+    made.texts = {};
+    if (r.texts.size() > columns_) r.texts.resize(columns_);
+    for (const GridRow::Look& look : made.looks_) {
+      const int c1 = std::max(look.column1, 0);
+      const int c2 = std::min(look.column2, columns_ - 1);
+      if (c1 > c2) continue;
+      if (int(r.formats.size()) < columns_) r.formats.resize(columns_, 0);
+      for (int c = c1; c <= c2; ++c) {
+        CellFormat f = formats_[r.formats[c]];
+        apply_look(f, look.kind, look.value);
+        r.formats[c] = format_number(f);
+      }
+    }
+  }
 
   const CellFormat& format_of(int row, int column) const {
     const std::vector<quint32>& ids = row_at(row).formats;
@@ -224,6 +309,8 @@ class GridModel : public QAbstractTableModel {
   Row header_;
   int columns_ = 0;
   std::vector<CellFormat> formats_{CellFormat{}};
+  std::vector<GridRowSource> sources_;
+  GridRow scratch_;  // reused by every row written
 };
 
 QVariant GridItem::data(int role) const { return grid_->model_->cell_data(row_, column_, role); }
@@ -371,6 +458,15 @@ int Grid::append_rows(const QList<QStringList>& rows) {
   return first + 1;
 }
 
+int Grid::append_rows(int count, GridRowSource source) {
+  if (count <= 0 || !source) return row_count();
+  GridBatch batch(*this);
+  ++quiet_;
+  const int first = model_->append_source(count, std::move(source));
+  --quiet_;
+  return first + 1;
+}
+
 void Grid::delete_row(int row) {
   if (row < 1 || row >= row_count()) return;
   ++quiet_;
@@ -384,7 +480,8 @@ QString Grid::cell_text(int row, int column) const { return model_->text(row - 1
 
 void Grid::set_cell_checked(int row, int column, bool checked) {
   if (row < 1) return;
-  for_range(row, column, row, column, [checked](CellFormat& f) { f.check = checked ? Qt::Checked : Qt::Unchecked; });
+  const int check = checked ? int(Qt::Checked) : int(Qt::Unchecked);
+  for_range(row, column, row, column, [check](CellFormat& f) { apply_look(f, kCheck, check); });
 }
 
 bool Grid::cell_checked(int row, int column) const {
@@ -482,14 +579,8 @@ void Grid::for_range(int row1, int column1, int row2, int column2, F&& change) {
 }
 
 void Grid::range_alignment(int row1, int column1, int row2, int column2, int alignment) {
-  Qt::Alignment horizontal;
-  switch (alignment) {
-    case 1: horizontal = Qt::AlignLeft; break;
-    case 2: horizontal = Qt::AlignHCenter; break;
-    case 3: horizontal = Qt::AlignRight; break;
-    default: return;
-  }
-  const int flags = int(horizontal | Qt::AlignVCenter);
+  const int flags = alignment_flags(alignment);
+  if (!flags) return;
   for_range(row1, column1, row2, column2, [flags](CellFormat& f) { f.alignment = flags; });
 }
 

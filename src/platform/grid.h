@@ -9,13 +9,16 @@
 // the program raise nothing.
 //
 // The cells live in a model of plain texts with shared formats, so a grid of thousands of rows
-// costs what its visible rows cost to draw.
+// costs what its visible rows cost to draw. Rows handed over as a row source are written only
+// when first drawn, read or changed, so filling thousands of them costs what the visible ones cost.
 #include <QBrush>
 #include <QFont>
 #include <QList>
 #include <QStringList>
 #include <QTableView>
+#include <functional>
 #include <map>
+#include <vector>
 
 namespace platform {
 
@@ -45,6 +48,31 @@ class GridItem {
   int column_;
 };
 
+// One row as a row source writes it: its texts from column 0 on and how it looks, each look the
+// same as the range call of that name on this row alone (columns clipped to the grid).
+class GridRow {
+ public:
+  QStringList texts;
+  void alignment(int column1, int column2, int alignment);  // 1 left, 2 centre, 3 right
+  void text_colour(int column1, int column2, int bgr);
+  void back_colour(int column1, int column2, int bgr);
+  void set_checked(int column, bool checked);
+
+ private:
+  friend class GridModel;
+  struct Look {
+    int kind;
+    int column1;
+    int column2;
+    int value;
+  };
+  std::vector<Look> looks_;
+};
+
+// Writes row `index` (0 .. count - 1 of the rows it was given for). It keeps its own data and
+// must not touch the grid.
+using GridRowSource = std::function<void(int index, GridRow& row)>;
+
 class Grid : public QTableView {
   Q_OBJECT
  public:
@@ -63,6 +91,9 @@ class Grid : public QTableView {
   // Appends one row per list (texts from column 0 on) in one pass; returns the first new row's
   // index. The way to fill thousands of rows.
   int append_rows(const QList<QStringList>& rows);
+  // Appends count rows that the source writes when each is first drawn, read or changed; the
+  // way to show long lists. Returns the first new row's index.
+  int append_rows(int count, GridRowSource source);
   void delete_row(int row);
 
   // Row 0 reads and writes the header captions. Cells outside the grid read as empty and

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <memory>
 
 #include "core/installation.h"
 #include "core/page_helpers.h"
@@ -531,16 +532,18 @@ void InboundPage::prepare_inbound_search_grid() {
   for (int c = 0; c < kSearchHeaders.size(); ++c) 高级表格_检索->put_cell(0, c, kSearchHeaders[c]);
 }
 
-void InboundPage::fill_inbound_search_grid(const std::vector<ReagentHit>& hits) {
-  QList<QStringList> rows;
-  rows.reserve(int(hits.size()));
-  int n = 高级表格_检索->row_count() - 1;
-  for (const ReagentHit& h : hits) {
-    rows.append({QString::number(++n), h.pinyin_code, h.name, h.barcode, h.specification, h.unit, h.group,
-                 h.approval_number, h.maker_name, QString::number(h.reagent_id), h.maker_id});
-  }
-  高级表格_检索->append_rows(rows);
-  show_search_count(int(hits.size()));
+void InboundPage::fill_inbound_search_grid(platform::TextTable hits) {
+  const int count = hits.size();
+  const int before = 高级表格_检索->row_count() - 1;
+  // A keystroke may find thousands: rows become texts only when shown or read.
+  auto found = std::make_shared<const platform::TextTable>(std::move(hits));
+  高级表格_检索->append_rows(count, [found, before](int i, platform::GridRow& row) {
+    // The table's columns: reagent key, pinyin code .. maker name, maker key.
+    const platform::TextTable& t = *found;
+    row.texts = {QString::number(before + i + 1), t.text(i, 1), t.text(i, 2), t.text(i, 3), t.text(i, 4), t.text(i, 5),
+                 t.text(i, 6), t.text(i, 7), t.text(i, 8), t.text(i, 0), t.text(i, 9)};
+  });
+  show_search_count(count);
 }
 
 void InboundPage::show_search_count(int count) {
@@ -588,7 +591,7 @@ void InboundPage::search_inbound_reagents() {
       return;
     }
   }
-  fill_inbound_search_grid(search_reagents(frame_.database(), search));
+  fill_inbound_search_grid(search_reagent_texts(frame_.database(), search));
 
   if (exact_column < 0) return;
   const int reagents = 高级表格_检索->row_count() - 1;
@@ -607,10 +610,11 @@ void InboundPage::list_supplier_reagents() {
   ReagentSearch search;
   search.received_from =
       SupplierPeriod{index >= 0 ? 组合框_供应商->item_value(index) : -1, today().addYears(-2), today()};
-  const std::vector<ReagentHit> hits = search_reagents(frame_.database(), search);
-  fill_inbound_search_grid(hits);
+  platform::TextTable hits = search_reagent_texts(frame_.database(), search);
+  const int found = hits.size();
+  fill_inbound_search_grid(std::move(hits));
   标签_试剂信息->setText(QStringLiteral("供应商为〖") + 组合框_供应商->item_text(index) + QStringLiteral("〗的试剂信息共") +
-                         QString::number(hits.size()) + QStringLiteral("条。"));
+                         QString::number(found) + QStringLiteral("条。"));
 }
 
 void InboundPage::show_inbound_group_list() {
@@ -627,9 +631,10 @@ void InboundPage::list_group_reagents() {
   列表框_显示组别->hide();
   列表框_显示组别->lower();
   prepare_inbound_search_grid();
-  const std::vector<ReagentHit> hits = reagents_of_group(frame_.database(), group);
-  fill_inbound_search_grid(hits);
-  标签_试剂信息->setText(QStringLiteral(" ") + group + QStringLiteral("共有") + QString::number(hits.size()) +
+  platform::TextTable hits = reagent_texts_of_group(frame_.database(), group);
+  const int found = hits.size();
+  fill_inbound_search_grid(std::move(hits));
+  标签_试剂信息->setText(QStringLiteral(" ") + group + QStringLiteral("共有") + QString::number(found) +
                          QStringLiteral("试剂记录。"));
 }
 

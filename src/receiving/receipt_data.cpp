@@ -63,7 +63,14 @@ std::vector<ListItem> storage_places(const platform::Database& db) {
       {schema::category_fid(schema::kStoragePlaces)});
 }
 
-std::vector<ReagentHit> search_reagents(const platform::Database& db, const ReagentSearch& search) {
+namespace {
+
+struct Query {
+  QString sql;
+  QVariantList params;
+};
+
+Query reagent_search_query(const ReagentSearch& search) {
   QString sql = kReagentColumns;
   QVariantList params = {schema::kReagentInUse};
   if (search.column) {
@@ -82,7 +89,19 @@ std::vector<ReagentHit> search_reagents(const platform::Database& db, const Reag
         "AND 登记日期 >= ? AND 登记日期 < ?)");
     params << schema::kFlagReceiving << p.supplier_id << p.from << p.to.addDays(1);
   }
-  return reagent_hits(db, sql + kReagentOrder, params);
+  return {sql + kReagentOrder, params};
+}
+
+}  // namespace
+
+std::vector<ReagentHit> search_reagents(const platform::Database& db, const ReagentSearch& search) {
+  const Query q = reagent_search_query(search);
+  return reagent_hits(db, q.sql, q.params);
+}
+
+platform::TextTable search_reagent_texts(const platform::Database& db, const ReagentSearch& search) {
+  const Query q = reagent_search_query(search);
+  return db.text_rows(q.sql, q.params);
 }
 
 QStringList reagent_groups(const platform::Database& db) {
@@ -92,9 +111,14 @@ QStringList reagent_groups(const platform::Database& db) {
   return groups;
 }
 
+const QString kGroupReagents = kReagentColumns + QStringLiteral(" AND r.组别 = ?") + kReagentOrder;
+
 std::vector<ReagentHit> reagents_of_group(const platform::Database& db, const QString& group) {
-  return reagent_hits(db, kReagentColumns + QStringLiteral(" AND r.组别 = ?") + kReagentOrder,
-                      {schema::kReagentInUse, group});
+  return reagent_hits(db, kGroupReagents, {schema::kReagentInUse, group});
+}
+
+platform::TextTable reagent_texts_of_group(const platform::Database& db, const QString& group) {
+  return db.text_rows(kGroupReagents, {schema::kReagentInUse, group});
 }
 
 std::optional<LatestReceipt> latest_receipt(const platform::Database& db, qint64 reagent_id, bool* ok) {

@@ -57,6 +57,10 @@ std::vector<ReagentHit> search_reagents(const platform::Database& db, const Reag
 // Distinct groups of the in-use reagents, in order.
 QStringList reagent_groups(const platform::Database& db);
 std::vector<ReagentHit> reagents_of_group(const platform::Database& db, const QString& group);
+// The same two lists as texts, a row per reagent with the columns in ReagentHit's order (the
+// reagent's key first, the maker's key last): the form for long lists shown in a grid.
+platform::TextTable search_reagent_texts(const platform::Database& db, const ReagentSearch& search);
+platform::TextTable reagent_texts_of_group(const platform::Database& db, const QString& group);
 
 struct LatestReceipt {
   double price = 0;

@@ -61,6 +61,9 @@ TEST(UserFieldChecks, NameComesBeforePasswordAndPasswordOnlyWhenRequired) {
       {"张三", "", true, "请输入登陆密码!"},
       {"张三", "", false, ""},
       {"张三", "pw", true, ""},
+      {"一二三四五六七八九十", "", false, ""},  // as long as the log's user name column
+      {"一二三四五六七八九十一", "pw", true, "用户名称不能超过10个字符!"},
+      {"abcdefghijk", "", true, "用户名称不能超过10个字符!"},
   };
   for (const auto& c : cases) {
     const auto r = validate_user_fields(c.name, c.password, c.required);

@@ -30,6 +30,11 @@ class ReagentDataTest : public testing_support::AppFixture {
     for (const Reagent& r : rows) out << r.name;
     return out;
   }
+  QStringList names(const platform::TextTable& rows) {
+    QStringList out;
+    for (int i = 0; i < rows.size(); ++i) out << reagent_of_texts(rows, i).name;
+    return out;
+  }
 };
 
 TEST(ReagentTextConditionTest, KindFollowsTheFirstCharacterInHalfWidth) {
@@ -98,7 +103,50 @@ TEST_F(ReagentDataTest, ListFiltersByStatusTextAndGroupInUseFirst) {
     q.text = reagent_text_condition(c.typed);
     q.group = c.group;
     EXPECT_EQ(names(list_reagents(db(), q)), c.expected) << c.typed.toStdString() << " in " << c.group.toStdString();
+    EXPECT_EQ(names(list_reagent_texts(db(), q)), c.expected) << c.typed.toStdString() << " as texts";
   }
+}
+
+TEST_F(ReagentDataTest, TheListAsTextsGivesTheSameReagents) {
+  const qint64 maker = db().insert("INSERT INTO 厂商 (名称, 拼音代码, 停用) VALUES ('罗氏', 'LS', '使用中')");
+  Reagent full;
+  full.name = "总蛋白";
+  full.pinyin = "ZDB";
+  full.spec = "2x50ml";
+  full.unit = "盒";
+  full.group = "生化";
+  full.maker_id = maker;
+  full.approval_number = "国药准字1";
+  full.barcode = "9625168100001";
+  full.status = "0";
+  full.lower_limit = 0.1;
+  full.upper_limit = 12.75;
+  full.tests = 300;
+  full.label_print = "0";
+  full.certificate_path = "a/证.jpg";
+  full.form_path = "b.png";
+  full.certificate_expiry = QDate(2019, 3, 11);
+  full.registration_number = "注册1";
+  full.tender_code = "T-1";
+  ASSERT_TRUE(add_reagent(db(), full).ok());
+  reagent("白蛋白", "BDB", "生化");  // no maker, no date, default limits
+
+  auto fields = [](const Reagent& r) {
+    return QStringList{QString::number(r.id), r.name, r.pinyin, r.spec, r.unit, r.group, QString::number(r.maker_id),
+                       r.maker_name, r.approval_number, r.barcode, r.status, QString::number(r.lower_limit, 'g', 17),
+                       QString::number(r.upper_limit, 'g', 17), QString::number(r.tests), r.label_print,
+                       r.certificate_path, r.form_path,
+                       r.certificate_expiry ? r.certificate_expiry->toString(Qt::ISODate) : QStringLiteral("none"),
+                       r.registration_number, r.tender_code};
+  };
+  const std::vector<Reagent> listed = list_reagents(db(), ReagentListQuery{});
+  const platform::TextTable table = list_reagent_texts(db(), ReagentListQuery{});
+  ASSERT_EQ(listed.size(), 2u);
+  ASSERT_EQ(table.size(), 2);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(fields(reagent_of_texts(table, i)), fields(listed[size_t(i)]));
+  EXPECT_EQ(listed[1].maker_name, "罗氏");
+
+  EXPECT_EQ(names(list_expired_certificate_texts(db(), "生化", QDate(2020, 1, 1))), QStringList{"总蛋白"});
 }
 
 TEST_F(ReagentDataTest, ListCarriesTheManufacturerNameAndKeepsNoDateEmpty) {

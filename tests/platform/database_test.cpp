@@ -160,7 +160,9 @@ std::string read_all(platform::Database& db, bool through_driver, const QString&
       const QVariant v = rs.value(r, c);
       out << QStringLiteral("%1:%2").arg(QString::fromUtf8(v.typeName())).arg(v.toString());
     }
-  const bool streamed = db.for_each_row(sql, params, [&out](const platform::Row& row) {
+  QStringList texts;
+  const bool streamed = db.for_each_row(sql, params, [&out, &texts](const platform::Row& row) {
+    for (int c = 0; c < row.size(); ++c) texts << row.text(c);
     for (int c = 0; c < row.size(); ++c)
       out << QStringLiteral("%1 '%2' %3 %4 %5")
                  .arg(row.is_null(c))
@@ -170,6 +172,15 @@ std::string read_all(platform::Database& db, bool through_driver, const QString&
                  .arg(row.number(c), 0, 'g', 17);
   });
   out << (streamed ? "streamed" : "not streamed");
+  // The table of texts holds what the row reader's text() gives.
+  bool table_ok = false;
+  const platform::TextTable table = db.text_rows(sql, params, &table_ok);
+  QStringList table_texts;
+  for (int r = 0; r < table.size(); ++r)
+    for (int c = 0; c < table.columns(); ++c) table_texts << table.text(r, c);
+  EXPECT_EQ(table_ok, streamed) << sql.toStdString();
+  EXPECT_EQ(table_texts, texts) << sql.toStdString() << " through the driver: " << through_driver;
+  EXPECT_EQ(table.text(table.size(), 0), "");
   db.set_rows_through_driver(false);
   return out.join('\n').toStdString();
 }

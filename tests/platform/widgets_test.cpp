@@ -195,6 +195,51 @@ TEST_F(GridTest, AppendRowsFillsManyRowsAtOnce) {
   EXPECT_TRUE(log.isEmpty());
 }
 
+TEST_F(GridTest, RowsFromASourceAreWrittenOnlyWhenRead) {
+  std::vector<int> written;
+  const int first = grid.append_rows(10000, [&written](int i, platform::GridRow& row) {
+    written.push_back(i);
+    row.texts = {QString::number(i), QStringLiteral("名称"), QString(), QStringLiteral("k"), QStringLiteral("ignored")};
+    if (i % 2) row.text_colour(1, 9, 0x0000FF);
+    row.set_checked(2, i % 3 == 0);
+    row.alignment(0, 0, 3);
+  });
+  EXPECT_EQ(first, 4);
+  EXPECT_EQ(grid.row_count(), 10004);
+  EXPECT_TRUE(log.isEmpty());
+  QApplication::processEvents();  // drawn: only the rows on screen are written
+  EXPECT_LT(written.size(), 100u);
+
+  EXPECT_EQ(grid.cell_text(10004 - 1, 0), "9999");
+  EXPECT_EQ(grid.cell_text(10003, 4), "");  // beyond the columns
+  EXPECT_EQ(grid.item(4, 1)->foreground().color(), QColor(255, 0, 0));  // grid row 5: index 1
+  EXPECT_NE(grid.item(5, 1)->foreground().color(), QColor(255, 0, 0));
+  EXPECT_TRUE(grid.cell_checked(4, 2));  // index 0
+  EXPECT_FALSE(grid.cell_checked(5, 2));
+  EXPECT_EQ(grid.item(3, 0)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+
+  // Program changes on rows not written yet land on top of what the source writes; a row is
+  // written once.
+  const size_t before = written.size();
+  grid.range_back_colour(9001, 0, 9001, 3, platform::kEntryHighlight);
+  grid.put_cell(9003, 1, QStringLiteral("改"));
+  EXPECT_EQ(grid.item(9000, 1)->foreground().color(), QColor(255, 0, 0));
+  EXPECT_EQ(grid.item(9000, 1)->background().color(), QColor(0xFF, 0xA8, 0xFF));
+  EXPECT_EQ(grid.cell_text(9003, 1), "改");
+  EXPECT_EQ(grid.cell_text(9003, 0), "8999");
+  EXPECT_EQ(written.size(), before + 2);
+
+  // Taken-away columns stay away for rows not written yet; a refill drops the source.
+  grid.set_column_count(1);
+  grid.set_column_count(4);
+  EXPECT_EQ(grid.cell_text(9000, 1), "");
+  grid.delete_row(4);
+  EXPECT_EQ(grid.cell_text(4, 0), "1");
+  grid.set_row_count(1);
+  EXPECT_EQ(grid.append_rows(0, [](int, platform::GridRow&) {}), 1);
+  EXPECT_EQ(grid.row_count(), 1);
+}
+
 TEST_F(GridTest, OnlyTheUserRaisesColumnWidthChanged) {
   QList<int> changed;
   QObject::connect(&grid, &Grid::column_width_changed, [&](int c) { changed.push_back(c); });

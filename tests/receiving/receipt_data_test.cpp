@@ -125,6 +125,16 @@ TEST_F(ReceiptDataTest, SearchByNamePinyinAndBarcode) {
       EXPECT_EQ(h.maker_id, "1");
     }
   }
+  // The grid's form of the same list: the same texts in the same order.
+  const platform::TextTable table = receiving::search_reagent_texts(db(), all);
+  ASSERT_EQ(table.size(), int(hits.size()));
+  for (int i = 0; i < table.size(); ++i) {
+    const auto& h = hits[size_t(i)];
+    EXPECT_EQ(QStringList({table.text(i, 0), table.text(i, 1), table.text(i, 2), table.text(i, 3), table.text(i, 4),
+                           table.text(i, 5), table.text(i, 6), table.text(i, 7), table.text(i, 8), table.text(i, 9)}),
+              QStringList({QString::number(h.reagent_id), h.pinyin_code, h.name, h.barcode, h.specification, h.unit,
+                           h.group, h.approval_number, h.maker_name, h.maker_id}));
+  }
 }
 
 TEST_F(ReceiptDataTest, LatestReceiptIsTheLatestDateThenTheLastSaved) {

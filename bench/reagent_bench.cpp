@@ -958,8 +958,9 @@ void register_all() {
       state.counters["rows"] = double(w.标签_所有出库->toolTip().count(QStringLiteral("、")));
     });
     add_floor("11 overview: balloon of all issues by group",
-              "SELECT COALESCE(r.组别, ''), COALESCE(SUM(s.数量 * s.单价), 0) FROM 试剂变动 s JOIN 试剂信息表 r "
-              "ON r.试剂ID = s.试剂ID WHERE s.变动标志 = '2' GROUP BY COALESCE(r.组别, '') ORDER BY COALESCE(r.组别, '')",
+              "SELECT COALESCE(r.组别, ''), SUM(t.v) FROM (SELECT 试剂ID, SUM(数量 * 单价) AS v FROM 试剂变动 "
+              "WHERE 变动标志 = '2' GROUP BY 试剂ID) t JOIN 试剂信息表 r ON r.试剂ID = t.试剂ID "
+              "GROUP BY COALESCE(r.组别, '') ORDER BY COALESCE(r.组别, '')",
               [] { return std::vector<Value>{}; });
   }
 }

@@ -75,7 +75,7 @@ FigureRows figure_rows(const OverviewFigure& f, const QDate& today, int near_exp
 
 QString from_sql(const FigureRows& rows, bool with_reagent) {
   QString sql = QStringLiteral(" FROM ") + rows.table;
-  if (with_reagent && rows.table != QStringLiteral("试剂信息表 r")) sql += kReagentJoin;
+  if (with_reagent) sql += kReagentJoin;
   if (!rows.where.isEmpty()) sql += QStringLiteral(" WHERE ") + rows.where;
   return sql;
 }
@@ -114,9 +114,18 @@ std::vector<GroupFigure> overview_figure_by_group(const platform::Database& db, 
   const FigureRows rows = figure_rows(figure, today, near_expiry_days);
   // A group left empty and one never set are the same group to the reader.
   const QString group = QStringLiteral("COALESCE(r.组别, '')");
-  const QString sql = QStringLiteral("SELECT ") + group + QStringLiteral(", COALESCE(") + rows.statistic +
-                      QStringLiteral(", 0)") + from_sql(rows, true) + QStringLiteral(" GROUP BY ") + group +
-                      QStringLiteral(" ORDER BY ") + group;
+  const QString grouped = QStringLiteral(" GROUP BY ") + group + QStringLiteral(" ORDER BY ") + group;
+  QString sql;
+  if (figure.source == OverviewFigure::Source::Reagents) {
+    sql = QStringLiteral("SELECT ") + group + QStringLiteral(", ") + rows.statistic + from_sql(rows, false) + grouped;
+  } else {
+    // Summed per reagent first, which the movements' index yields in order, then per group over
+    // the few reagents: no sort of every movement of ten years.
+    sql = QStringLiteral("SELECT ") + group +
+          QStringLiteral(", COALESCE(SUM(t.v), 0) FROM (SELECT s.试剂ID, ") + rows.statistic +
+          QStringLiteral(" AS v") + from_sql(rows, rows.joined) +
+          QStringLiteral(" GROUP BY s.试剂ID) t JOIN 试剂信息表 r ON r.试剂ID = t.试剂ID") + grouped;
+  }
   return db.rows_of<GroupFigure>(
       sql, rows.params, [](const platform::Row& row) { return GroupFigure{row.text(0), row.number(1)}; }, ok);
 }

@@ -22,7 +22,7 @@ namespace {
 constexpr int kWidth = 705;
 constexpr int kHeight = 512;
 constexpr int kBlockWidth = 330;
-constexpr int kBlockHeight = 145;
+constexpr int kBlockHeight = 140;
 constexpr int kRowHeight = 26;
 
 const QString kFigureStyle = QStringLiteral("color: #1f5a96; font-weight: bold;");
@@ -65,26 +65,26 @@ void OverviewWindow::build_controls() {
     return block(x, y, names);
   };
 
-  const auto received = movement_block(15, 12, QStringLiteral("入库"));
+  const auto received = movement_block(15, 10, QStringLiteral("入库"));
   标签_所有入库 = received[0], 标签_本年入库 = received[1], 标签_本季入库 = received[2], 标签_本月入库 = received[3],
   标签_今日入库 = received[4];
-  const auto issued = movement_block(360, 12, QStringLiteral("出库"));
+  const auto issued = movement_block(360, 10, QStringLiteral("出库"));
   标签_所有出库 = issued[0], 标签_本年出库 = issued[1], 标签_本季出库 = issued[2], 标签_本月出库 = issued[3],
   标签_今日出库 = issued[4];
-  const auto lost = movement_block(15, 167, QStringLiteral("报损"));
+  const auto lost = movement_block(15, 160, QStringLiteral("报损"));
   标签_所有报损 = lost[0], 标签_本年报损 = lost[1], 标签_本季报损 = lost[2], 标签_本月报损 = lost[3], 标签_今日报损 = lost[4];
-  const auto stock = block(360, 167,
+  const auto stock = block(360, 160,
                            {QStringLiteral("标签_全部库存"), QStringLiteral("标签_失效库存"), QStringLiteral("标签_近效库存"),
                             QStringLiteral("标签_超上限库存"), QStringLiteral("标签_超下限库存")});
   标签_全部库存 = stock[0], 标签_失效库存 = stock[1], 标签_近效库存 = stock[2], 标签_超上限库存 = stock[3],
   标签_超下限库存 = stock[4];
-  const auto counts = block(15, 322,
+  const auto counts = block(15, 310,
                             {QStringLiteral("标签_全部试剂品种"), QStringLiteral("标签_停用试剂品种"),
                              QStringLiteral("标签_在用试剂品种")});
   标签_全部试剂品种 = counts[0], 标签_停用试剂品种 = counts[1], 标签_在用试剂品种 = counts[2];
 
   // The warning counts: five rows of 20 pixels under one transparent label that takes the click.
-  constexpr int wx = 360, wy = 322;
+  constexpr int wx = 360, wy = 310;
   platform::make_frame(area, QString(), QFrame::StyledPanel, {wx, wy, kBlockWidth, kBlockHeight});
   std::vector<QLabel*> warnings;
   int top = wy + 20;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -45,6 +46,7 @@
 #include "receiving/receipt_slip_data.h"
 #include "shell/login_window.h"
 #include "shell/main_window.h"
+#include "stock/overview_window.h"
 #include "stock/warning_data.h"
 
 namespace {
@@ -952,6 +954,66 @@ void register_all() {
     });
     add_floor("11 loss search: pinyin code", issuing_search_sql("r.拼音代码 LIKE ? ESCAPE '\\'"),
               [] { return std::vector<Value>{like(store().pinyin_code)}; });
+
+  // The overview window: opened with its connection and its 28 figures, and its heaviest
+  // balloon (all issues by group). The floor reads the same figures in one bare statement.
+  {
+    add("12 overview: opening the window", [](benchmark::State& state) {
+      for (auto _ : state) {
+        stock::OverviewWindow w;
+        benchmark::DoNotOptimize(w.标签_所有出库->text());
+      }
+    });
+    std::string figures = "SELECT ";
+    std::vector<Value> params;
+    const QDate last = bench::kLastDay;
+    const QDate quarter(last.year(), (last.month() - 1) / 3 * 3 + 1, 1);
+    const std::pair<QDate, QDate> periods[] = {{QDate(last.year(), 1, 1), QDate(last.year() + 1, 1, 1)},
+                                               {quarter, quarter.addMonths(3)},
+                                               {QDate(last.year(), last.month(), 1),
+                                                QDate(last.year(), last.month(), 1).addMonths(1)},
+                                               {last, last.addDays(1)}};
+    for (const char* kind : {"'1'", "'2'", "'3'"}) {
+      figures += std::string("(SELECT COALESCE(SUM(数量 * 单价), 0) FROM 试剂变动 WHERE 变动标志 = ") + kind + "), ";
+      for (const auto& [from, until] : periods) {
+        figures += std::string("(SELECT COALESCE(SUM(数量 * 单价), 0) FROM 试剂变动 WHERE 变动标志 = ") + kind +
+                   " AND 登记日期 >= ? AND 登记日期 < ?), ";
+        params.push_back(platform::sql_date(from));
+        params.push_back(platform::sql_date(until));
+      }
+    }
+    const int days = core::session().near_expiry_days;
+    figures +=
+        "(SELECT COALESCE(SUM(数量 * 单价), 0) FROM 库存表), "
+        "(SELECT COALESCE(SUM(数量 * 单价), 0) FROM 库存表 WHERE 有效期 < ?), "
+        "(SELECT COALESCE(SUM(数量 * 单价), 0) FROM 库存表 WHERE 有效期 > ? AND 有效期 < ?), "
+        "(SELECT COALESCE(SUM(s.数量 * s.单价), 0) FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID WHERE s.数量 > r.上限), "
+        "(SELECT COALESCE(SUM(s.数量 * s.单价), 0) FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID WHERE s.数量 < r.下限), "
+        "(SELECT COUNT(*) FROM 试剂信息表), (SELECT COUNT(*) FROM 试剂信息表 WHERE 停用 = '1'), "
+        "(SELECT COUNT(*) FROM 试剂信息表 WHERE 停用 = '0'), "
+        "(SELECT COUNT(*) FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID WHERE s.有效期 < ?), "
+        "(SELECT COUNT(*) FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID WHERE s.有效期 > ? AND s.有效期 < ?), "
+        "(SELECT COUNT(*) FROM 试剂信息表 r JOIN (SELECT 试剂ID, SUM(数量) AS n FROM 库存表 GROUP BY 试剂ID) t "
+        "ON t.试剂ID = r.试剂ID WHERE t.n < r.下限), "
+        "(SELECT COUNT(*) FROM 试剂信息表 r JOIN (SELECT 试剂ID, SUM(数量) AS n FROM 库存表 GROUP BY 试剂ID) t "
+        "ON t.试剂ID = r.试剂ID WHERE t.n > r.上限), "
+        "(SELECT COUNT(*) FROM 试剂信息表 r WHERE r.停用 = '1' AND NOT EXISTS "
+        "(SELECT 1 FROM 库存表 s WHERE s.试剂ID = r.试剂ID))";
+    const QString today = platform::sql_date(last);
+    const QString soon = platform::sql_date(last.addDays(days));
+    for (const QString& v : {today, today, soon, today, today, soon}) params.push_back(v);
+    add_floor("12 overview: opening the window", figures, [params] { return params; });
+
+    add("12 overview: balloon of all issues by group", [](benchmark::State& state) {
+      stock::OverviewWindow w;  // opened once, outside the timing
+      for (auto _ : state) w.show_group_balloon(w.标签_所有出库);
+      state.counters["rows"] = double(w.标签_所有出库->toolTip().count(QStringLiteral("、")));
+    });
+    add_floor("12 overview: balloon of all issues by group",
+              "SELECT COALESCE(r.组别, ''), SUM(t.v) FROM (SELECT 试剂ID, SUM(数量 * 单价) AS v FROM 试剂变动 "
+              "WHERE 变动标志 = '2' GROUP BY 试剂ID) t JOIN 试剂信息表 r ON r.试剂ID = t.试剂ID "
+              "GROUP BY COALESCE(r.组别, '') ORDER BY COALESCE(r.组别, '')",
+              [] { return std::vector<Value>{}; });
   }
 }
 

@@ -38,6 +38,9 @@ struct ProgramValues {
   // The warning window's list layout last shown ("失效模式" or "高低库存"), under whose key its
   // column widths are stored; empty before the first list.
   QString warning_mode;
+  // The query page's stock grid layout last shown: "零库存模式" (one row per reagent) or
+  // "非零库存模式" (one row per stock row); empty before the first stock query.
+  QString query_grid_mode;
 };
 
 ProgramValues& program_values();

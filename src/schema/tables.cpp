@@ -181,6 +181,9 @@ std::vector<Index> make_indexes() {
       {4, "试剂信息表_证书效期", "试剂信息表", "证书效期"},
       {4, "部门库存_部门_有效期", "部门库存", "部门ID, 有效期"},
       {4, "试剂变动_库存部门_标志_试剂", "试剂变动", "库存部门ID, 变动标志, 试剂ID"},
+      // The overview's movement values: a kind's sum over all time, and its sums per reagent
+      // (for the sums per group), read the index alone.
+      {5, "试剂变动_标志_试剂_金额", "试剂变动", "变动标志, 试剂ID, 登记日期, 数量, 单价"},
   };
 }
 

@@ -41,6 +41,7 @@
 #include "queries/query_page.h"
 #include "receiving/inbound_page.h"
 #include "shell/placeholder_pages.h"
+#include "stock/overview_window.h"
 #include "stock/warning_window.h"
 
 namespace shell {
@@ -112,7 +113,7 @@ struct SettingsItem {
 
 const SettingsItem kSettingsItems[] = {
     {nullptr, "警示窗口", [](MainWindow& w) { stock::open_warning_window(&w); }},
-    {nullptr, "试剂信息一览", nullptr},
+    {nullptr, "试剂信息一览", [](MainWindow& w) { stock::open_overview_window(&w); }},
     {nullptr, "软件使用日志", [](MainWindow& w) { admin::open_usage_log_window(&w); }},
     {nullptr, "打开帮助文档", [](MainWindow&) { admin::open_help_file(); }},
     {"软件设置", "软件选项",
@@ -284,6 +285,7 @@ void MainWindow::build_web_menu() {
   透明标签_LOGO->installEventFilter(this);  // the mouse over it pops the menu up
   透明标签_当前用户->installEventFilter(this);
   透明标签_时间提示->installEventFilter(this);
+  透明标签_底部提示信息->installEventFilter(this);
 }
 
 void MainWindow::build_tray_menu() {
@@ -597,6 +599,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == 透明标签_时间提示) {
       admin::open_version_info_window(this);
+      return true;
+    }
+    if (watched == 透明标签_底部提示信息) {
+      stock::open_overview_window(nullptr);
       return true;
     }
     for (const PageRow& row : pages_)

@@ -141,7 +141,7 @@ TEST_F(MainWindowTest, ItemsAndButtonsOfWindowsNotBuiltYetAreDisabled) {
     bool enabled;
   };
   const Case items[] = {
-      {"警示窗口", true},      {"试剂信息一览", false},   {"软件使用日志", true},        {"打开帮助文档", true},
+      {"警示窗口", true},      {"试剂信息一览", true},   {"软件使用日志", true},        {"打开帮助文档", true},
       {"软件选项", true},      {"修改登陆密码", true},    {"软件常见问题解答", true},    {"软件版本信息", true},
       {"计算器", false},       {"记事本", false},         {"打开安装目录", true},        {"用户管理", true},
       {"供应商设置", true},    {"生产厂家设置", true},    {"基础字段设置", true},        {"试剂信息库", true},

@@ -1,0 +1,144 @@
+#include "stock/overview_data.h"
+
+#include "platform/texts.h"
+#include "schema/vocabulary.h"
+#include "stock/warning_rules.h"
+
+namespace stock {
+
+namespace {
+
+// Quantities within this of a limit count as equal to it.
+const QString kTolerance = QStringLiteral("0.0000001");
+const QString kReagentJoin = QStringLiteral(" JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID");
+
+// The rows a figure is taken over. Movement and stock rows are alias s, reagents alias r.
+struct FigureRows {
+  QString table;       // "试剂变动 s", "库存表 s" or "试剂信息表 r"
+  bool joined = false;  // the condition needs the reagent row
+  QString where;       // empty: every row
+  QVariantList params;
+  QString statistic;
+};
+
+FigureRows figure_rows(const OverviewFigure& f, const QDate& today, int near_expiry_days) {
+  FigureRows rows;
+  switch (f.source) {
+    case OverviewFigure::Source::Movements: {
+      rows.table = QStringLiteral("试剂变动 s");
+      rows.statistic = QStringLiteral("SUM(s.数量 * s.单价)");
+      rows.where = QStringLiteral("s.变动标志 = ?");
+      rows.params << f.kind;
+      // Ranges of whole days rather than year()/month(), so that the date index serves.
+      if (const auto days = period_days(f.period, today)) {
+        rows.where += QStringLiteral(" AND s.登记日期 >= ? AND s.登记日期 < ?");
+        rows.params << platform::sql_date(days->first) << platform::sql_date(days->second);
+      }
+      break;
+    }
+    case OverviewFigure::Source::Stock: {
+      rows.table = QStringLiteral("库存表 s");
+      rows.statistic = QStringLiteral("SUM(s.数量 * s.单价)");
+      switch (f.stock) {
+        case StockSlice::All: break;
+        case StockSlice::Expired:
+        case StockSlice::NearExpiry: {
+          // The batches of the warning classes, whether or not their reagent is catalogued.
+          const RowSet set = warning_rows(f.stock == StockSlice::Expired ? WarningClass::Expired : WarningClass::NearExpiry,
+                                          today, near_expiry_days);
+          rows.where = set.where;
+          rows.params = set.params;
+          break;
+        }
+        case StockSlice::AboveLimit:
+          rows.joined = true;
+          rows.where = QStringLiteral("s.数量 > r.上限 + ") + kTolerance;
+          break;
+        case StockSlice::BelowLimit:
+          rows.joined = true;
+          rows.where = QStringLiteral("s.数量 < r.下限 - ") + kTolerance;
+          break;
+      }
+      break;
+    }
+    case OverviewFigure::Source::Reagents:
+      rows.table = QStringLiteral("试剂信息表 r");
+      rows.statistic = QStringLiteral("COUNT(*)");
+      if (f.reagents != ReagentSlice::All) {
+        rows.where = QStringLiteral("r.停用 = ?");
+        rows.params << (f.reagents == ReagentSlice::InUse ? schema::kReagentInUse : schema::kReagentDisabled);
+      }
+      break;
+  }
+  return rows;
+}
+
+QString from_sql(const FigureRows& rows, bool with_reagent) {
+  QString sql = QStringLiteral(" FROM ") + rows.table;
+  if (with_reagent) sql += kReagentJoin;
+  if (!rows.where.isEmpty()) sql += QStringLiteral(" WHERE ") + rows.where;
+  return sql;
+}
+
+}  // namespace
+
+std::optional<std::pair<QDate, QDate>> period_days(Period period, const QDate& today) {
+  switch (period) {
+    case Period::All: return std::nullopt;
+    case Period::Year: return std::pair{QDate(today.year(), 1, 1), QDate(today.year() + 1, 1, 1)};
+    case Period::Quarter: {
+      const QDate first(today.year(), (today.month() - 1) / 3 * 3 + 1, 1);
+      return std::pair{first, first.addMonths(3)};
+    }
+    case Period::Month: {
+      const QDate first(today.year(), today.month(), 1);
+      return std::pair{first, first.addMonths(1)};
+    }
+    case Period::Today: return std::pair{today, today.addDays(1)};
+  }
+  return std::nullopt;
+}
+
+std::optional<double> overview_figure(const platform::Database& db, const OverviewFigure& figure, const QDate& today,
+                                      int near_expiry_days) {
+  const FigureRows rows = figure_rows(figure, today, near_expiry_days);
+  const platform::ResultSet rs =
+      db.query(QStringLiteral("SELECT COALESCE(") + rows.statistic + QStringLiteral(", 0)") + from_sql(rows, rows.joined),
+               rows.params);
+  if (!rs.ok() || rs.empty()) return std::nullopt;
+  return rs.number(0, 0);
+}
+
+std::vector<GroupFigure> overview_figure_by_group(const platform::Database& db, const OverviewFigure& figure,
+                                                  const QDate& today, int near_expiry_days, bool* ok) {
+  const FigureRows rows = figure_rows(figure, today, near_expiry_days);
+  // A group left empty and one never set are the same group to the reader.
+  const QString group = QStringLiteral("COALESCE(r.组别, '')");
+  const QString grouped = QStringLiteral(" GROUP BY ") + group + QStringLiteral(" ORDER BY ") + group;
+  QString sql;
+  if (figure.source == OverviewFigure::Source::Reagents) {
+    sql = QStringLiteral("SELECT ") + group + QStringLiteral(", ") + rows.statistic + from_sql(rows, false) + grouped;
+  } else {
+    // Summed per reagent first, which the movements' index yields in order, then per group over
+    // the few reagents: no sort of every movement of ten years.
+    sql = QStringLiteral("SELECT ") + group +
+          QStringLiteral(", COALESCE(SUM(t.v), 0) FROM (SELECT s.试剂ID, ") + rows.statistic +
+          QStringLiteral(" AS v") + from_sql(rows, rows.joined) +
+          QStringLiteral(" GROUP BY s.试剂ID) t JOIN 试剂信息表 r ON r.试剂ID = t.试剂ID") + grouped;
+  }
+  return db.rows_of<GroupFigure>(
+      sql, rows.params, [](const platform::Row& row) { return GroupFigure{row.text(0), row.number(1)}; }, ok);
+}
+
+QString group_balloon_text(const QString& title, const std::vector<GroupFigure>& groups, bool amounts) {
+  const QString rule = QStringLiteral("———————————");
+  const QString unit = amounts ? QStringLiteral("元") : QStringLiteral(" 种");
+  QString text = title + QLatin1Char('\n') + rule + QLatin1Char('\n');
+  int number = 0;
+  for (const GroupFigure& g : groups)
+    text += QString::number(++number) + QStringLiteral("、") + g.group + QStringLiteral(":") +
+            platform::number_text(g.value) + unit + QLatin1Char('\n');
+  return text + rule;
+}
+
+}  // namespace stock

@@ -91,7 +91,7 @@ std::vector<Table> make_tables() {
         text("TXTS")}},
       {"运行信息", {integer("ID"), text("内容")}},
       {"订单明细",
-       {key("ID"), date("下单时间"), integer("供应商ID", Target::Supplier), text("下单人员", 6),
+       {key("ID"), date("下单时间"), integer("供应商ID", Target::Supplier), text("下单人员", 10),
         integer("试剂ID", Target::Reagent), real("库存量"), real("拟采购量"), real("单价"), text("转入库", 4),
         integer("序号"), text("发票号", 20), text("批号", 20), date("有效期"), text("订单号", 50), text("审核", 2),
         text("审核人", 10), date("审核时间"), real("到货数量"), text("订单类型", 2)}},

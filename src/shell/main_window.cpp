@@ -34,6 +34,7 @@
 #include "platform/barcode_control.h"
 #include "platform/desktop.h"
 #include "issuing/issuing_page.h"
+#include "purchasing/purchase_page.h"
 #include "queries/query_page.h"
 #include "receiving/inbound_page.h"
 #include "shell/placeholder_pages.h"
@@ -67,6 +68,12 @@ std::unique_ptr<core::Page> make_issuing_page(MainWindow& window, const PageEntr
   return page;
 }
 
+std::unique_ptr<core::Page> make_purchase_page(MainWindow& window, const PageEntry&) {
+  auto page = std::make_unique<purchasing::PurchasePage>(window);
+  wire_purchase_page(*page);
+  return page;
+}
+
 std::unique_ptr<core::Page> make_settings_page(MainWindow& window, const PageEntry& entry) {
   return std::make_unique<SettingsPage>(window, QString::fromUtf8(entry.name), entry.tab, *window.settings_menu());
 }
@@ -81,7 +88,7 @@ const PageEntry kPages[] = {
     {&MainWindow::标签_试剂入库, "标签_试剂入库", "试剂入库", 0, nullptr},
     {&MainWindow::标签_试剂出库, "标签_试剂出库", "试剂出库", 1, &make_issuing_page},
     {&MainWindow::标签_试剂报损, "标签_试剂报损", "试剂报损", 2, &make_page<TabPage>},
-    {&MainWindow::标签_试剂采购, "标签_试剂采购", "试剂采购", 3, &make_page<TabPage>},
+    {&MainWindow::标签_试剂采购, "标签_试剂采购", "试剂采购", 3, &make_purchase_page},
     {&MainWindow::标签_报表查询, "标签_报表查询", "报表查询", 4, &make_query_page},
     {&MainWindow::标签_条码打印, "标签_条码打印", "条码打印", 6, &make_page<BarcodePage>},
     {&MainWindow::标签_温度湿度, "标签_温度湿度", "温度记录", 7, &make_page<ClimatePage>},
@@ -153,6 +160,16 @@ const char* const kInboundControlsNotBuilt[] = {
 const char* const kIssuingControlsNotBuilt[] = {
     "组合框_出库模式", "超级按钮_撤消出库", "超级按钮_出库修改", "超级按钮_打印出库单", "超级按钮_导出出库数据",
 };
+
+// Controls of the purchase page whose parts are not built yet: the order history and its
+// actions, the add-lines, template, regrouping and department-audit windows, and the grid's
+// export and printing.
+const char* const kPurchaseControlsNotBuilt[] = {
+    "组合框_订单显示方式", "树型框_采购历史订单", "工具条_采购", "按钮_订单整合", "按钮_订单模块", "按钮_部门订单审核",
+    "选择框_不打印金额",
+};
+// Buttons of the generation toolbar (by index) whose windows are not built yet.
+const int kPurchaseToolbarButtonsNotBuilt[] = {0, 3, 4};
 
 int tab_of(QLabel* MainWindow::*label) {
   for (const PageEntry& entry : kPages)
@@ -343,6 +360,7 @@ T* MainWindow::owned_page() const {
 
 issuing::IssuingPage* MainWindow::issuing_page() const { return owned_page<issuing::IssuingPage>(); }
 queries::QueryPage* MainWindow::query_page() const { return owned_page<queries::QueryPage>(); }
+purchasing::PurchasePage* MainWindow::purchase_page() const { return owned_page<purchasing::PurchasePage>(); }
 
 void MainWindow::enter_page(QLabel* label) {
   for (int i = 0; i < int(pages_.size()); ++i) {
@@ -457,6 +475,13 @@ void wire_issuing_page(issuing::IssuingPage& page, QWidget& owner) {
     if (auto* control = page.findChild<QWidget*>(QString::fromUtf8(name))) control->setEnabled(false);
   QWidget* o = &owner;
   page.open_lookup_field_window = [o] { catalogue::show_lookup_field_window(o); };
+}
+
+void wire_purchase_page(purchasing::PurchasePage& page) {
+  for (const char* name : kPurchaseControlsNotBuilt)
+    if (auto* control = page.findChild<QWidget*>(QString::fromUtf8(name))) control->setEnabled(false);
+  for (const int button : kPurchaseToolbarButtonsNotBuilt)
+    if (QAction* action = page.toolbar_button(button)) action->setEnabled(false);
 }
 
 // Printing and exporting the movement grid come with the printing part.

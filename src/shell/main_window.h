@@ -23,6 +23,9 @@ class InboundPage;
 namespace queries {
 class QueryPage;
 }
+namespace purchasing {
+class PurchasePage;
+}
 
 namespace shell {
 
@@ -64,6 +67,7 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   receiving::InboundPage* inbound_page() const { return inbound_page_; }
   issuing::IssuingPage* issuing_page() const;
   queries::QueryPage* query_page() const;
+  purchasing::PurchasePage* purchase_page() const;
   QMenu* tray_menu() const { return 托盘菜单; }
   QSystemTrayIcon* tray_icon() const { return 托盘图标; }
 
@@ -122,6 +126,8 @@ QString current_user_text();
 void wire_inbound_page(receiving::InboundPage& page, QWidget& owner);
 // The issuing page's port to the lookup-value editor, and its controls not built yet disabled.
 void wire_issuing_page(issuing::IssuingPage& page, QWidget& owner);
+// The purchase page's controls whose parts are not built yet, disabled.
+void wire_purchase_page(purchasing::PurchasePage& page);
 // The query page's controls whose work belongs to parts not built yet.
 void wire_query_page(queries::QueryPage& page);
 // The reagent editor, modal over `owner` (the caller has checked the right).

@@ -74,19 +74,24 @@ struct Facts {
 };
 
 // Usage between the first and the last issue (the last day counted up to its midnight), the
-// stock and the newest receipt of every reagent of the selection, in one statement.
+// stock and the newest receipt of every reagent of the selection, in one statement. The usage is
+// all issues and losses less the few outside that span: one pass over the reagents' movements
+// instead of two.
 QHash<qint64, Facts> facts_of(const platform::Database& db, const Selection& s, bool* ok) {
   const QString sql = QStringLiteral(
       "SELECT r.试剂ID, r.招标编码, r.试剂名称, r.规格, m.名称, r.组别, r.单位, r.测试, "
       "u.首次, u.末次, u.用量, s.库存, lr.单价, lr.供应商ID, p.名称 "
       "FROM 试剂信息表 r "
       "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
-      "LEFT JOIN (SELECT b.试剂ID, b.首次, b.末次, SUM(v.数量) AS 用量 "
-      "  FROM (SELECT i.试剂ID, MIN(i.登记日期) AS 首次, MAX(i.登记日期) AS 末次 FROM 试剂变动 i "
-      "        WHERE i.变动标志 = ? AND i.试剂ID IN (%1) GROUP BY i.试剂ID) b "
-      "  LEFT JOIN 试剂变动 v ON v.试剂ID = b.试剂ID AND v.变动标志 <> ? "
-      "    AND v.登记日期 >= SUBSTR(b.首次, 1, 10) AND v.登记日期 <= SUBSTR(b.末次, 1, 10) || ' 00:00:00' "
-      "  GROUP BY b.试剂ID, b.首次, b.末次) u ON u.试剂ID = r.试剂ID "
+      "LEFT JOIN (SELECT a.试剂ID, a.首次, a.末次, a.总量 - COALESCE(SUM(o.数量), 0) AS 用量 "
+      "  FROM (SELECT t.试剂ID, MIN(CASE WHEN t.变动标志 = ? THEN t.登记日期 END) AS 首次, "
+      "               MAX(CASE WHEN t.变动标志 = ? THEN t.登记日期 END) AS 末次, "
+      "               SUM(CASE WHEN t.变动标志 <> ? THEN t.数量 ELSE 0 END) AS 总量 "
+      "        FROM 试剂变动 t WHERE t.试剂ID IN (%1) GROUP BY t.试剂ID) a "
+      "  LEFT JOIN 试剂变动 o ON o.试剂ID = a.试剂ID AND o.变动标志 <> ? "
+      "    AND (o.登记日期 < SUBSTR(a.首次, 1, 10) OR o.登记日期 > SUBSTR(a.末次, 1, 10) || ' 00:00:00') "
+      "  WHERE a.首次 IS NOT NULL "
+      "  GROUP BY a.试剂ID, a.首次, a.末次, a.总量) u ON u.试剂ID = r.试剂ID "
       "LEFT JOIN (SELECT k.试剂ID, SUM(k.数量) AS 库存 FROM 库存表 k WHERE k.试剂ID IN (%1) GROUP BY k.试剂ID) s "
       "  ON s.试剂ID = r.试剂ID "
       "LEFT JOIN 试剂变动 lr ON lr.变动ID = (SELECT x.变动ID FROM 试剂变动 x WHERE x.试剂ID = r.试剂ID AND x.变动标志 = ? "
@@ -95,8 +100,8 @@ QHash<qint64, Facts> facts_of(const platform::Database& db, const Selection& s, 
       "WHERE r.试剂ID IN (%1)")
                           .arg(s.sql);
   QVariantList params;
-  params << schema::kFlagIssuing << s.params << schema::kFlagReceiving << s.params << schema::kFlagReceiving
-         << s.params;
+  params << schema::kFlagIssuing << schema::kFlagIssuing << schema::kFlagReceiving << s.params
+         << schema::kFlagReceiving << s.params << schema::kFlagReceiving << s.params;
   QHash<qint64, Facts> facts;
   const bool read = db.for_each_row(sql, params, [&](const platform::Row& row) {
     Facts f;
@@ -187,7 +192,8 @@ std::vector<qint64> collect_reagents(const platform::Database& db, Collection co
 double need_from_usage(const QString& first_issue, const QString& last_issue, double usage, int cycle_days) {
   const double days = (stored_seconds(last_issue) - stored_seconds(first_issue)) / 86400.0;
   if (!(days > 0)) return 0;  // no issue, or all on one moment
-  return std::floor(usage / days * cycle_days);
+  // A whole figure that division left a hair below stays whole.
+  return std::floor(usage / days * cycle_days + platform::kTolerance);
 }
 
 double quantity_for_need(double need, double stock) {

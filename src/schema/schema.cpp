@@ -10,7 +10,7 @@
 namespace schema {
 namespace {
 
-constexpr int kLatestVersion = 4;
+constexpr int kLatestVersion = 5;
 
 QString column_sql(const Column& c) {
   QString sql = QString::fromUtf8(c.name) + QLatin1Char(' ');

@@ -181,6 +181,10 @@ std::vector<Index> make_indexes() {
       {4, "试剂信息表_证书效期", "试剂信息表", "证书效期"},
       {4, "部门库存_部门_有效期", "部门库存", "部门ID, 有效期"},
       {4, "试剂变动_库存部门_标志_试剂", "试剂变动", "库存部门ID, 变动标志, 试剂ID"},
+      // Purchase orders from usage: each reagent's first and last issue, and the issues and losses
+      // between them, read from the indexes alone.
+      {5, "试剂变动_标志_试剂_日期", "试剂变动", "变动标志, 试剂ID, 登记日期"},
+      {5, "试剂变动_试剂_日期_标志_数量", "试剂变动", "试剂ID, 登记日期, 变动标志, 数量"},
   };
 }
 

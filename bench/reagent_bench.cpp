@@ -40,6 +40,7 @@
 #include "platform/database.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
+#include "purchasing/order_generation_data.h"
 #include "queries/query_page.h"
 #include "receiving/inbound_page.h"
 #include "receiving/receipt_data.h"
@@ -954,6 +955,7 @@ void register_all() {
     });
     add_floor("11 loss search: pinyin code", issuing_search_sql("r.拼音代码 LIKE ? ESCAPE '\\'"),
               [] { return std::vector<Value>{like(store().pinyin_code)}; });
+  }
 
   // The overview window: opened with its connection and its 28 figures, and its heaviest
   // balloon (all issues by group). The floor reads the same figures in one bare statement.
@@ -1015,6 +1017,32 @@ void register_all() {
               "GROUP BY COALESCE(r.组别, '') ORDER BY COALESCE(r.组别, '')",
               [] { return std::vector<Value>{}; });
   }
+
+  // Purchase orders. The whole store's order from usage: usage between each reagent's first and
+  // last issue, its stock and its newest receipt, for every reagent in use. The floor reads the
+  // same figures with one bare statement.
+  add("13 purchase: whole-store order from usage [data function]", [](benchmark::State& state) {
+    purchasing::Scope scope;
+    scope.item_caption = QStringLiteral("生成整库试剂");
+    size_t lines = 0;
+    for (auto _ : state)
+      lines = purchasing::propose_from_usage(store().db, purchasing::Collection::InUse, scope, 30).lines.size();
+    state.counters["rows"] = double(lines);
+  });
+  add_floor("13 purchase: whole-store order from usage",
+            "SELECT r.试剂ID, r.试剂名称, m.名称, u.首次, u.末次, u.用量, s.库存, lr.单价, p.名称 FROM 试剂信息表 r "
+            "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
+            "LEFT JOIN (SELECT a.试剂ID, a.首次, a.末次, a.总量 - COALESCE(SUM(o.数量), 0) AS 用量 FROM (SELECT 试剂ID, "
+            "MIN(CASE WHEN 变动标志 = '2' THEN 登记日期 END) AS 首次, MAX(CASE WHEN 变动标志 = '2' THEN 登记日期 END) AS 末次, "
+            "SUM(CASE WHEN 变动标志 <> '1' THEN 数量 ELSE 0 END) AS 总量 FROM 试剂变动 GROUP BY 试剂ID) a "
+            "LEFT JOIN 试剂变动 o ON o.试剂ID = a.试剂ID AND o.变动标志 <> '1' AND (o.登记日期 < substr(a.首次, 1, 10) "
+            "OR o.登记日期 > substr(a.末次, 1, 10) || ' 00:00:00') WHERE a.首次 IS NOT NULL "
+            "GROUP BY a.试剂ID, a.首次, a.末次, a.总量) u ON u.试剂ID = r.试剂ID "
+            "LEFT JOIN (SELECT 试剂ID, SUM(数量) AS 库存 FROM 库存表 GROUP BY 试剂ID) s ON s.试剂ID = r.试剂ID "
+            "LEFT JOIN 试剂变动 lr ON lr.变动ID = (SELECT x.变动ID FROM 试剂变动 x WHERE x.试剂ID = r.试剂ID "
+            "AND x.变动标志 = '1' ORDER BY x.登记日期 DESC, x.变动ID DESC LIMIT 1) "
+            "LEFT JOIN 供应商 p ON p.供应商ID = lr.供应商ID WHERE r.停用 = '1'",
+            [] { return std::vector<Value>{}; });
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ inline const Right kReceiving{5, CheckKind::RefusedOnZero, standard_wording(QStr
 inline const Right kReceiptCorrection{10, CheckKind::RefusedOnZero, standard_wording(QStringLiteral("撤消入库"))};
 inline const Right kIssuing{6, CheckKind::RefusedOnZero, standard_wording(QStringLiteral("试剂出库"))};
 inline const Right kLoss{8, CheckKind::GrantedOnOne, standard_wording(QStringLiteral("试剂报损"))};
+inline const Right kPurchaseOrders{9, CheckKind::RefusedOnZero, standard_wording(QStringLiteral("使用本功能"))};
+inline const Right kExportPurchaseOrders{28, CheckKind::RefusedOnZero, standard_wording(QStringLiteral("导出采购定单"))};
+inline const Right kHeadcountPurchase{31, CheckKind::RefusedOnZero, standard_wording(QStringLiteral("按体检人数采购"))};
 inline const Right kBackup{17, CheckKind::RefusedOnZero, standard_wording(QStringLiteral("数据备份"))};
 inline const Right kRestore{18, CheckKind::RefusedOnZero, standard_wording(QStringLiteral("恢复数据"))};
 inline const Right kExpiryDays{21, CheckKind::RefusedOnZero, standard_wording(QStringLiteral("设置效期"))};

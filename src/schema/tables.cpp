@@ -91,7 +91,7 @@ std::vector<Table> make_tables() {
         text("TXTS")}},
       {"运行信息", {integer("ID"), text("内容")}},
       {"订单明细",
-       {key("ID"), date("下单时间"), integer("供应商ID", Target::Supplier), text("下单人员", 6),
+       {key("ID"), date("下单时间"), integer("供应商ID", Target::Supplier), text("下单人员", 10),
         integer("试剂ID", Target::Reagent), real("库存量"), real("拟采购量"), real("单价"), text("转入库", 4),
         integer("序号"), text("发票号", 20), text("批号", 20), date("有效期"), text("订单号", 50), text("审核", 2),
         text("审核人", 10), date("审核时间"), real("到货数量"), text("订单类型", 2)}},
@@ -184,6 +184,10 @@ std::vector<Index> make_indexes() {
       // The overview's movement values: a kind's sum over all time, and its sums per reagent
       // (for the sums per group), read the index alone.
       {5, "试剂变动_标志_试剂_金额", "试剂变动", "变动标志, 试剂ID, 登记日期, 数量, 单价"},
+      // Purchase orders from usage: each reagent's first and last issue, and the issues and losses
+      // between them, read from the indexes alone.
+      {6, "试剂变动_标志_试剂_日期", "试剂变动", "变动标志, 试剂ID, 登记日期"},
+      {6, "试剂变动_试剂_日期_标志_数量", "试剂变动", "试剂ID, 登记日期, 变动标志, 数量"},
   };
 }
 

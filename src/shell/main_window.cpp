@@ -38,6 +38,7 @@
 #include "platform/combo.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
+#include "purchasing/purchase_page.h"
 #include "queries/query_page.h"
 #include "receiving/inbound_page.h"
 #include "shell/placeholder_pages.h"
@@ -78,6 +79,12 @@ std::unique_ptr<core::Page> make_loss_page(MainWindow& window, const PageEntry&)
   return page;
 }
 
+std::unique_ptr<core::Page> make_purchase_page(MainWindow& window, const PageEntry&) {
+  auto page = std::make_unique<purchasing::PurchasePage>(window);
+  wire_purchase_page(*page);
+  return page;
+}
+
 std::unique_ptr<core::Page> make_settings_page(MainWindow& window, const PageEntry& entry) {
   return std::make_unique<SettingsPage>(window, QString::fromUtf8(entry.name), entry.tab, *window.settings_menu());
 }
@@ -92,7 +99,7 @@ const PageEntry kPages[] = {
     {&MainWindow::标签_试剂入库, "标签_试剂入库", "试剂入库", 0, nullptr},
     {&MainWindow::标签_试剂出库, "标签_试剂出库", "试剂出库", 1, &make_issuing_page},
     {&MainWindow::标签_试剂报损, "标签_试剂报损", "试剂报损", 2, &make_loss_page},
-    {&MainWindow::标签_试剂采购, "标签_试剂采购", "试剂采购", 3, &make_page<TabPage>},
+    {&MainWindow::标签_试剂采购, "标签_试剂采购", "试剂采购", 3, &make_purchase_page},
     {&MainWindow::标签_报表查询, "标签_报表查询", "报表查询", 4, &make_query_page},
     {&MainWindow::标签_条码打印, "标签_条码打印", "条码打印", 6, &make_page<BarcodePage>},
     {&MainWindow::标签_温度湿度, "标签_温度湿度", "温度记录", 7, &make_page<ClimatePage>},
@@ -167,6 +174,15 @@ const char* const kIssuingControlsNotBuilt[] = {
 // Controls of the loss page whose parts are not built yet: cancelling and editing loss lines,
 // and the slip's export.
 const char* const kLossControlsNotBuilt[] = {"超级按钮_撤消报损", "超级按钮_修改报损", "超级按钮_导出报损数据"};
+// Controls of the purchase page whose parts are not built yet: the order history and its
+// actions, the add-lines, template, regrouping and department-audit windows, and the grid's
+// export and printing.
+const char* const kPurchaseControlsNotBuilt[] = {
+    "组合框_订单显示方式", "树型框_采购历史订单", "工具条_采购", "按钮_订单整合", "按钮_订单模块", "按钮_部门订单审核",
+    "选择框_不打印金额",
+};
+// Buttons of the generation toolbar (by index) whose windows are not built yet.
+const int kPurchaseToolbarButtonsNotBuilt[] = {0, 3, 4};
 
 int tab_of(QLabel* MainWindow::*label) {
   for (const PageEntry& entry : kPages)
@@ -360,6 +376,7 @@ T* MainWindow::owned_page() const {
 issuing::IssuingPage* MainWindow::issuing_page() const { return owned_page<issuing::IssuingPage>(); }
 issuing::LossPage* MainWindow::loss_page() const { return owned_page<issuing::LossPage>(); }
 queries::QueryPage* MainWindow::query_page() const { return owned_page<queries::QueryPage>(); }
+purchasing::PurchasePage* MainWindow::purchase_page() const { return owned_page<purchasing::PurchasePage>(); }
 
 void MainWindow::enter_page(QLabel* label) {
   for (int i = 0; i < int(pages_.size()); ++i) {
@@ -563,6 +580,13 @@ void wire_loss_page(issuing::LossPage& page, QWidget& owner) {
   QWidget* o = &owner;
   page.open_lookup_field_window = [o] { catalogue::show_lookup_field_window(o); };
   if (auto* window = dynamic_cast<MainWindow*>(o)) page.show_print_menu = [window] { window->show_loss_print_menu(); };
+}
+
+void wire_purchase_page(purchasing::PurchasePage& page) {
+  for (const char* name : kPurchaseControlsNotBuilt)
+    if (auto* control = page.findChild<QWidget*>(QString::fromUtf8(name))) control->setEnabled(false);
+  for (const int button : kPurchaseToolbarButtonsNotBuilt)
+    if (QAction* action = page.toolbar_button(button)) action->setEnabled(false);
 }
 
 // Printing and exporting the movement grid come with the printing part.

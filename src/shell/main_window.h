@@ -27,6 +27,9 @@ class InboundPage;
 namespace queries {
 class QueryPage;
 }
+namespace purchasing {
+class PurchasePage;
+}
 
 namespace shell {
 
@@ -83,6 +86,7 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   issuing::IssuingPage* issuing_page() const;
   issuing::LossPage* loss_page() const;
   queries::QueryPage* query_page() const;
+  purchasing::PurchasePage* purchase_page() const;
   QMenu* tray_menu() const { return 托盘菜单; }
   QSystemTrayIcon* tray_icon() const { return 托盘图标; }
 
@@ -150,6 +154,8 @@ void wire_inbound_page(receiving::InboundPage& page, QWidget& owner);
 void wire_issuing_page(issuing::IssuingPage& page, QWidget& owner);
 // The loss page's port to the lookup-value editor, and its controls not built yet disabled.
 void wire_loss_page(issuing::LossPage& page, QWidget& owner);
+// The purchase page's controls whose parts are not built yet, disabled.
+void wire_purchase_page(purchasing::PurchasePage& page);
 // The query page's controls whose work belongs to parts not built yet.
 void wire_query_page(queries::QueryPage& page);
 // The reagent editor, modal over `owner` (the caller has checked the right).

@@ -1,0 +1,46 @@
+#pragma once
+// Saving a proposed purchase order: its lines in 订单明细 under one new order number.
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+#include "platform/database.h"
+
+namespace purchasing {
+
+struct OrderLine {
+  qint64 reagent_id = 0;
+  qint64 supplier_id = 0;
+  double stock = 0;
+  double quantity = 0;
+  double price = 0;
+};
+
+struct NewOrder {
+  QString caption;  // the chosen roll-up item's: "[caption]" starts the order number
+  int kind = 0;     // the order type
+  QString user_name;
+  QDateTime time;   // the save time; moved on by whole seconds while its number is taken
+  std::vector<OrderLine> lines;
+};
+
+enum class SaveStatus {
+  Done,
+  Refused,  // a line without a reagent, or a text longer than its column; nothing was written
+  Failed,   // nothing was written
+};
+
+struct SaveResult {
+  SaveStatus status = SaveStatus::Failed;
+  QString order_number;
+  QDateTime time;  // the time the number carries
+};
+
+// "[caption]yyyy-MM-dd hh:mm:ss"
+QString order_number(const QString& caption, const QDateTime& time);
+
+// Writes every line (序号 continuing the table, 到货数量 = the ordered quantity, not received,
+// not audited) in one transaction: all of them or none.
+SaveResult save_order(platform::Database& db, const NewOrder& order);
+
+}  // namespace purchasing

@@ -1,0 +1,87 @@
+#include "purchasing/purchase_checks.h"
+
+#include <cmath>
+
+#include "core/permissions.h"
+#include "platform/database.h"
+#include "platform/desktop.h"
+#include "platform/texts.h"
+
+namespace purchasing {
+
+namespace {
+
+QString without_blanks(QString text) {
+  text.remove(QLatin1Char(' '));
+  text.remove(QChar(0x3000));
+  return text;
+}
+
+double rounded(double v, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  return std::round(v * scale) / scale;
+}
+
+// A quotient whose divisor is zero shows 0.
+double share(double numerator, double divisor) { return divisor == 0 ? 0 : numerator / divisor; }
+
+}  // namespace
+
+std::optional<PurchaseRefusal> validate_order_save(const OrderSaveEntry& e) {
+  if (e.lines.empty())
+    return PurchaseRefusal{QStringLiteral("目前还没有可保存的试剂采购订单信息！"), platform::kIconWarning, core::kTipTitle};
+  if (!e.may_save)
+    return PurchaseRefusal{QStringLiteral("用户〖") + e.user_name + core::rights::kPurchaseOrders.wording,
+                           platform::kIconInformation, core::kTipTitle};
+  const int error = platform::kIconError;
+  for (const GridLine& l : e.lines)
+    if (platform::is_zero(platform::to_number(l.supplier_id)) || without_blanks(l.supplier_name).isEmpty())
+      return PurchaseRefusal{QStringLiteral("检测到列表中有未关联供应商试剂，可能是该试剂还未有过出入库记录，不能保存订单，"
+                                            "请双击供应商列手动关联！"),
+                             error, core::kTipTitle};
+  // A line ordering nothing, or at no price, is no order line.
+  for (const GridLine& l : e.lines)
+    if (platform::to_number(l.quantity) < platform::kTolerance || platform::to_number(l.price) < platform::kTolerance)
+      return PurchaseRefusal{QStringLiteral("检验测到采购数量为0的试剂信息，请检查采购数量！"), error, core::kTipTitle};
+  return std::nullopt;
+}
+
+std::optional<double> headcount_of(const QString& text) {
+  bool ok = false;
+  const double h = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(h) || h <= 0) return std::nullopt;
+  return h;
+}
+
+std::optional<PurchaseRefusal> validate_cell_edit(EditedCell cell, const QString& text) {
+  if (!text.isEmpty() && std::fabs(platform::to_number(text)) > platform::kTolerance) return std::nullopt;
+  return PurchaseRefusal{cell == EditedCell::Quantity ? QStringLiteral("采购数量不能为零或空，请重新输入！")
+                                                      : QStringLiteral("试剂单价不能为零或空，请重新输入！"),
+                         platform::kIconWarning, core::kTipTitle};
+}
+
+QStringList purchase_tip_texts(const QString& reagent_name, const UsageFigures& f) {
+  const QDateTime first = platform::date_time_from_sql(f.first_use);
+  const QDateTime last = platform::date_time_from_sql(f.last_use);
+  // Whole days from the first use to the last.
+  double days = 0;
+  if (first.isValid() && last.isValid())
+    days = std::trunc((double(first.date().daysTo(last.date())) * 86400.0 +
+                       (last.time().msecsSinceStartOfDay() - first.time().msecsSinceStartOfDay()) / 1000.0) /
+                      86400.0);
+  const QString first_text = platform::chinese_date_time_text(first.isValid() ? first : platform::smallest_date());
+  const double monthly = rounded(share(f.total, days) * 30, 1);
+  const double average = rounded(share(f.amount, f.total), 2);
+  const double monthly_amount = rounded(share(f.amount, f.total) * share(f.total, days) * 30, 2);
+  return {QStringLiteral("试剂名称：") + reagent_name,
+          QStringLiteral("启用时间：") + first_text,
+          QStringLiteral("使用总量：") + platform::number_text(f.total) + f.unit + QStringLiteral("[出库与报损]"),
+          QStringLiteral("金额总计：￥") + platform::total_text(f.amount),
+          QStringLiteral("月均用量：") + platform::number_text(monthly) + f.unit,
+          QStringLiteral("试剂均价：") + platform::number_text(average) + QStringLiteral("/") + f.unit,
+          QStringLiteral("月需金额：￥") + platform::number_text(monthly_amount),
+          QStringLiteral("库存情况：") + platform::number_text(f.stock) + f.unit,
+          QStringLiteral("库存测试：") + platform::number_text(f.stock * f.tests) + QStringLiteral("人次")};
+}
+
+}  // namespace purchasing

@@ -1,0 +1,44 @@
+#pragma once
+// The checks of the purchase page's actions, and the purchase tip's texts worked out from a
+// reagent's usage figures.
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "core/refusal.h"
+#include "purchasing/order_generation_data.h"
+
+namespace purchasing {
+
+using PurchaseRefusal = core::Refusal<core::NoField>;
+
+// One line of the order grid as its texts read.
+struct GridLine {
+  QString supplier_name;  // "供应商"
+  QString supplier_id;    // "供ID"
+  QString quantity;       // "拟购"
+  QString price;          // "单价"
+};
+
+struct OrderSaveEntry {
+  bool may_save = true;  // the user's right to purchase orders
+  QString user_name;
+  std::vector<GridLine> lines;
+};
+
+// Nothing to save, no right, a line without a supplier, a quantity or price at or below zero.
+std::optional<PurchaseRefusal> validate_order_save(const OrderSaveEntry& entry);
+
+// The headcount typed for a headcount order: a number above zero.
+std::optional<double> headcount_of(const QString& text);
+
+// A quantity or price typed into the grid: empty or zero is refused.
+enum class EditedCell { Quantity, Price };
+std::optional<PurchaseRefusal> validate_cell_edit(EditedCell cell, const QString& text);
+
+// The purchase tip's nine captions, in the order of the labels: name, first use, total, amount,
+// monthly usage, average price, monthly amount, stock, stock tests.
+QStringList purchase_tip_texts(const QString& reagent_name, const UsageFigures& figures);
+
+}  // namespace purchasing

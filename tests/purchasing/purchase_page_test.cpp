@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+
+#include "core/installation.h"
+#include "core/session.h"
+#include "platform/combo.h"
+#include "platform/grid.h"
+#include "platform/ini_file.h"
+#include "purchasing/purchase_page.h"
+#include "support/fake_frame.h"
+#include "support/fixture.h"
+#include "support/store_seed.h"
+
+using namespace testing_support;
+using purchasing::PurchasePage;
+
+namespace {
+
+const QString kTitle = "禾檀软件友情提示：";
+
+class PurchasePageTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    seed_store(db());
+    core::session().current_user_name = "管理员";
+    core::session().current_permission_text = QString(33, QLatin1Char('1'));
+    // 乙肝表面抗原: 10 issued over 30 days, none left; 丙肝抗体: issued once, never received.
+    StoreSeed seed(db());
+    const SeedBatch b = seed.receive({.reagent = kHepatitisB, .supplier = kSupplierJia, .date = {2017, 2, 1},
+                                      .batch = "B", .quantity = 10, .price = 10, .place = "冷藏柜"});
+    seed.issue({.batch = b.movement, .quantity = 4, .date = {2017, 2, 1}, .department = "检验科"});
+    seed.issue({.batch = b.movement, .quantity = 6, .date = {2017, 3, 3}, .department = "检验科"});
+    exec_ok(db(), "INSERT INTO 试剂变动 (变动标志, 登记日期, 试剂ID, 数量) VALUES ('2', '2017-03-01 00:00:00', ?, 1)",
+            {kHepatitisC});
+    exec_ok(db(), "INSERT INTO 模块名称 (名称, 模块类型) VALUES ('入职体检', '按体检')");
+
+    frame = std::make_unique<FakeFrame>(db());
+    page = new PurchasePage(*frame, &frame->window());
+    page->setGeometry(0, 0, 982, 540);
+    frame->window().show();
+    page->enter_page();
+  }
+  void TearDown() override {
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    frame.reset();
+    AppFixture::TearDown();
+  }
+
+  platform::Grid& grid() { return *page->高级表格_试剂采购; }
+  QStringList column(int c) {
+    QStringList out;
+    for (int r = 1; r < grid().row_count(); ++r) out << grid().cell_text(r, c);
+    return out;
+  }
+  void run_command(const QString& text) {
+    page->purchase_item_clicked(page->卷帘式菜单_采购->current_group(), page->卷帘式菜单_采购->current_group_item());
+    page->purchase_order_menu()->findChild<QAction*>(text)->trigger();
+  }
+
+  std::unique_ptr<FakeFrame> frame;
+  PurchasePage* page = nullptr;
+};
+
+TEST_F(PurchasePageTest, AWholeStoreOrderIsGeneratedTrimmedAndSaved) {
+  EXPECT_EQ(frame->shown_tab, 3);
+  EXPECT_EQ(frame->selected_label, "标签_试剂采购");
+  EXPECT_EQ(page->组合框_采购周期->current_value(), 30);
+  EXPECT_FALSE(page->选择框1->isChecked());  // no edit-hint key yet
+  ASSERT_EQ(page->卷帘式菜单_采购->item_count(1), 2);  // 丙公司 is disabled
+  EXPECT_EQ(page->卷帘式菜单_采购->item_caption(1, 1), "乙公司");
+
+  page->卷帘式菜单_采购->set_current_group(0);
+  desktop->message_answers.push_back(platform::kAnswerNo);
+  run_command("生成当前所有试剂");
+  EXPECT_EQ(column(2), QStringList({"乙肝表面抗原", "丙肝抗体", "血糖试剂", "HIV抗体"}));
+  EXPECT_EQ(column(8), QStringList({"11", "1", "1", "1"}));
+  EXPECT_EQ(column(5), QStringList({"甲公司", "", "", ""}));
+  EXPECT_EQ(column(11), QStringList({"110.00", "0.00", "0.00", "0.00"}));
+  EXPECT_EQ(page->标签_采购信息->text(), " 在未来〖30〗天内〖生成整库试剂〗应采购如下,共计:110.00");
+  EXPECT_EQ(page->标签_订单试剂名称->text(), "试剂名称：乙肝表面抗原");  // the first line's tip
+  EXPECT_EQ(page->标签_月均用量->text(), "月均用量：10盒");
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_TRUE(desktop->messages[0].text.startsWith("采购订单生成成功，试剂记录[4]条"));
+  EXPECT_EQ(platform::IniFile(core::settings_ini_path()).read("订单编辑", "编辑提示"), "否");
+
+  // A line without a supplier blocks the save.
+  page->toolbar_button(2)->trigger();
+  EXPECT_EQ(desktop->last_message(),
+            "检测到列表中有未关联供应商试剂，可能是该试剂还未有过出入库记录，不能保存订单，请双击供应商列手动关联！");
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细").toInt(), 0);
+
+  // A double click on the name removes a line; the quantity is edited in place.
+  for (int i = 0; i < 3; ++i) {
+    grid().select_cell(2, 2);
+    page->handle_order_line_double_click(2, 2);
+  }
+  EXPECT_EQ(column(0), QStringList({"1"}));
+  grid().put_cell(1, 8, "12");
+  page->save_order_line_edit(1, 8);
+  EXPECT_EQ(grid().cell_text(1, 11), "120.00");
+  EXPECT_EQ(page->标签_采购信息->text(), " 在未来〖30〗天内应向〖生成整库试剂〗采购如下,共计：￥120.00");
+
+  page->toolbar_button(2)->trigger();
+  EXPECT_EQ(desktop->messages.back().text,
+            "订单〖[生成整库试剂]2017-03-11 08:05:09〗保存成功,你可以在[采购订单管理]中查看详细订单信息！");
+  EXPECT_EQ(desktop->messages.back().title, kTitle);
+  const auto rows = db().query("SELECT 试剂ID, 拟采购量, 到货数量, 供应商ID, 订单类型, 下单人员 FROM 订单明细");
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows.integer(0, 0), kHepatitisB);
+  EXPECT_DOUBLE_EQ(rows.number(0, 1), 12);
+  EXPECT_DOUBLE_EQ(rows.number(0, 2), 12);
+  EXPECT_EQ(rows.integer(0, 3), kSupplierJia);
+  EXPECT_EQ(rows.text(0, 4), "0");
+  EXPECT_EQ(rows.text(0, 5), "管理员");
+  EXPECT_EQ(log_items(), QStringList({"采购订单|生成采购订单号为:[生成整库试剂]2017-03-11 08:05:09"}));
+}
+
+TEST_F(PurchasePageTest, RightsAndTheHeadcountAreChecked) {
+  core::session().current_permission_text[8] = QLatin1Char('0');
+  page->卷帘式菜单_采购->set_current_group(0);
+  run_command("生成零库存试剂订单");
+  EXPECT_EQ(desktop->last_message(), "用户〖管理员〗目前没有使用本功能的权限，如果要使用本功能请与管理员联系！");
+  EXPECT_EQ(grid().row_count(), 1);
+
+  page->卷帘式菜单_采购->set_current_group(4);
+  EXPECT_TRUE(page->外形框_采购人数控制1->isVisible());
+  page->编辑框_体检人数->setText("abc");
+  page->purchase_item_clicked(4, 0);
+  EXPECT_EQ(desktop->last_message(), "请输入正确的体检人数！");
+  page->编辑框_体检人数->setText("1000");
+  page->purchase_item_clicked(4, 0);  // a template without reagents
+  EXPECT_EQ(grid().row_count(), 1);
+  EXPECT_EQ(page->标签_采购信息->text(), "  [ 入职体检 ]1000人需采购0种试剂，金额合计：￥0.0");
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+// The purchase page in the main window: its tab, its label and the controls of parts not built.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "platform/tree.h"
+#include "purchasing/purchase_page.h"
+#include "shell/main_window.h"
+#include "shell/shell_test_fixture.h"
+
+using testing_support::ShellFixture;
+
+namespace {
+
+class PurchaseWiringTest : public ShellFixture {};
+
+TEST_F(PurchaseWiringTest, TheLabelShowsThePageWithItsUnbuiltControlsDisabled) {
+  shell::MainWindow window;
+  ASSERT_TRUE(window.main_window_created());
+  window.show();
+  purchasing::PurchasePage* page = window.purchase_page();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(window.高级选择夹_界面->widget(3), page);
+  QTest::mouseClick(window.标签_试剂采购, Qt::LeftButton);
+  EXPECT_EQ(window.高级选择夹_界面->currentIndex(), 3);
+  EXPECT_EQ(page->高级选择夹_采购订单->currentIndex(), 0);
+  EXPECT_FALSE(page->树型框_采购历史订单->isEnabled());
+  EXPECT_FALSE(page->按钮_订单模块->isEnabled());
+  EXPECT_FALSE(page->toolbar_button(0)->isEnabled());
+  EXPECT_TRUE(page->toolbar_button(2)->isEnabled());
+}
+
+}  // namespace

@@ -49,6 +49,7 @@ class InstallationTest : public testing_support::AppFixture {
 
 // install.ini beside a database holds the keys that wrote it: a damaged one stops the start.
 TEST_F(InstallationTest, ADamagedInstallIniBesideADatabaseRefusesTheStartAndChangesNothing) {
+  SKIP_ON_POSTGRESQL("the SQLite file");
   const QByteArray good = bytes_of(core::install_ini_path());
   ASSERT_TRUE(good.contains("database_key"));
   const QByteArray cut = good.left(good.indexOf("database_key=") + QByteArray("database_key=").size() + 4);
@@ -152,6 +153,7 @@ TEST(FirstStart, DatabaseKeysAndBackupsAreForTheUserOnly) {
 }
 
 TEST_F(InstallationTest, ADatabaseThatCannotBeWrittenIsRefusedAtStartWithTheReason) {
+  SKIP_ON_POSTGRESQL("the SQLite file");
   db().close();
   struct Case {
     const char* what;

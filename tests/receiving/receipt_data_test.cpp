@@ -2,6 +2,7 @@
 
 #include "receiving/receipt_data.h"
 #include "support/store_seed.h"
+#include "support/catalogue.h"
 #include "support/fixture.h"
 
 using receiving::ReagentSearch;
@@ -145,9 +146,16 @@ TEST_F(ReceiptDataTest, LatestReceiptIsTheLatestDateThenTheLastSaved) {
 
 TEST_F(ReceiptDataTest, SavedReceiptLinksItsStockRowByItsOwnKey) {
   // Another movement written right after ours must not take the link: the largest key is not ours.
-  exec_ok(db(),
-          "CREATE TRIGGER meanwhile AFTER INSERT ON 试剂变动 WHEN NEW.变动标志 = '1' "
-          "BEGIN INSERT INTO 试剂变动 (变动标志, 单号) VALUES ('9', 'other'); END");
+  if (testing_support::on_postgresql()) {
+    exec_ok(db(),
+            "CREATE FUNCTION meanwhile() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN IF NEW.变动标志 = '1' THEN "
+            "INSERT INTO 试剂变动 (变动标志, 单号) VALUES ('9', 'other'); END IF; RETURN NULL; END$$");
+    exec_ok(db(), "CREATE TRIGGER meanwhile AFTER INSERT ON 试剂变动 FOR EACH ROW EXECUTE FUNCTION meanwhile()");
+  } else {
+    exec_ok(db(),
+            "CREATE TRIGGER meanwhile AFTER INSERT ON 试剂变动 WHEN NEW.变动标志 = '1' "
+            "BEGIN INSERT INTO 试剂变动 (变动标志, 单号) VALUES ('9', 'other'); END");
+  }
   const qint64 id = receiving::save_receipt(db(), line(), "入库[乙肝表面抗原]3盒").key;
   ASSERT_GT(id, 0);
   ASSERT_LT(id, db().scalar("SELECT MAX(变动ID) FROM 试剂变动").toLongLong());
@@ -173,18 +181,13 @@ TEST_F(ReceiptDataTest, SavedReceiptLinksItsStockRowByItsOwnKey) {
 TEST_F(ReceiptDataTest, AFailedReceiptLeavesNothingBehind) {
   const int movements = count("试剂变动");
   // Any of the three rows failing undoes the others.
-  const char* triggers[] = {
-      "CREATE TRIGGER refuse BEFORE INSERT ON 库存表 BEGIN SELECT RAISE(ABORT, 'refused'); END",
-      "CREATE TRIGGER refuse BEFORE INSERT ON 用户操作信息 BEGIN SELECT RAISE(ABORT, 'refused'); END",
-      "CREATE TRIGGER refuse BEFORE INSERT ON 试剂变动 BEGIN SELECT RAISE(ABORT, 'refused'); END",
-  };
-  for (const char* trigger : triggers) {
-    exec_ok(db(), trigger);
+  for (const char* trigger : {"库存表", "用户操作信息", "试剂变动"}) {
+    ASSERT_TRUE(testing_support::refuse_inserts(db(), trigger));
     EXPECT_FALSE(receiving::save_receipt(db(), line(), "入库[乙肝表面抗原]3盒")) << trigger;
     EXPECT_EQ(count("试剂变动"), movements) << trigger;
     EXPECT_EQ(count("库存表"), 0) << trigger;
     EXPECT_EQ(count("用户操作信息"), 0) << trigger;
-    exec_ok(db(), "DROP TRIGGER refuse");
+    ASSERT_TRUE(testing_support::allow_inserts(db(), trigger));
   }
   // The connection is usable again afterwards.
   EXPECT_GT(receiving::save_receipt(db(), line(), "x").key, 0);

@@ -235,3 +235,21 @@ TEST_F(ReceiptDataTest, TextsLongerThanTheirColumnsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two workstations on one database: what one saves, the other reads at its next look.
+TEST_F(ReceiptDataTest, AReceiptSavedOnOneWorkstationIsSeenOnAnother) {
+  const auto other = open_second_connection();
+  const auto before = receiving::latest_receipt(*other, kHepatitisB);
+  const qint64 id = receiving::save_receipt(db(), line(), "入库[乙肝表面抗原]3盒").key;
+  ASSERT_GT(id, 0);
+  const auto seen = receiving::latest_receipt(*other, kHepatitisB);
+  ASSERT_TRUE(seen);
+  EXPECT_DOUBLE_EQ(seen->price, 12.5);
+  EXPECT_EQ(seen->storage_place, "冷藏柜");
+  EXPECT_NE(before.has_value() ? before->storage_place : QString(), "冷藏柜");
+  EXPECT_EQ(other->scalar("SELECT count(*) FROM 库存表 WHERE 入库ID = ?", {id}).toInt(), 1);
+}
+
+}  // namespace

@@ -746,7 +746,8 @@ void register_all() {
 
   add("9 issuing search: one letter [data function]", [](benchmark::State& state) {
     for (auto _ : state)
-      benchmark::DoNotOptimize(issuing::search_stock(store().db, issuing::StockColumn::PinyinCode, store().letter));
+      benchmark::DoNotOptimize(
+          issuing::search_stock_texts(store().db, issuing::StockColumn::PinyinCode, store().letter));
   });
 
   add("9 issuing a line", [](benchmark::State& state) {

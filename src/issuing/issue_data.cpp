@@ -27,38 +27,22 @@ QString organisation_column(SlipOrganisation organisation) {
   return {};
 }
 
-std::vector<StockLine> stock_lines(const platform::Database& db, const QString& condition_and_order,
-                                   const QVariantList& params, bool* ok) {
+platform::TextTable stock_texts(const platform::Database& db, const QString& condition_and_order,
+                                const QVariantList& params, bool* ok) {
   const QString sql = QStringLiteral(
                           "SELECT s.库存ID, s.试剂ID, s.批号, s.有效期, s.数量, s.单价, s.存放地点, s.供应商ID, s.入库ID, "
                           "r.试剂名称, r.拼音代码, r.规格, r.单位, r.条形码, r.批准文号, r.厂商ID, m.名称 "
                           "FROM 试剂信息表 r CROSS JOIN 库存表 s LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
                           "WHERE s.试剂ID = r.试剂ID AND ") +
                       condition_and_order;
-  return db.rows_of<StockLine>(
-      sql, params,
-      [](const platform::Row& row) {
-        StockLine l;
-        l.stock_id = row.integer(0);
-        l.reagent_id = row.integer(1);
-        l.batch = row.text(2);
-        l.expiry = row.text(3);
-        l.quantity = row.number(4);
-        l.price = row.number(5);
-        l.storage_place = row.text(6);
-        l.supplier_id = row.integer(7);
-        l.inbound_id = row.integer(8);
-        l.name = row.text(9);
-        l.pinyin_code = row.text(10);
-        l.specification = row.text(11);
-        l.unit = row.text(12);
-        l.barcode = row.text(13);
-        l.approval_number = row.text(14);
-        l.maker_id = row.text(15);
-        l.maker_name = row.text(16);
-        return l;
-      },
-      ok);
+  return db.text_rows(sql, params, ok);
+}
+
+std::vector<StockLine> stock_lines(const platform::TextTable& table) {
+  std::vector<StockLine> lines;
+  lines.reserve(size_t(table.size()));
+  for (int i = 0; i < table.size(); ++i) lines.push_back(stock_line_at(table, i));
+  return lines;
 }
 
 QVariant text_or_null(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
@@ -147,10 +131,37 @@ QVariantList issue_values(const IssueLine& line) {
 
 }  // namespace
 
+StockLine stock_line_at(const platform::TextTable& t, int row) {
+  StockLine l;
+  l.stock_id = qint64(t.number(row, 0));
+  l.reagent_id = qint64(t.number(row, 1));
+  l.batch = t.text(row, 2);
+  l.expiry = t.text(row, 3);
+  l.quantity = t.number(row, 4);
+  l.price = t.number(row, 5);
+  l.storage_place = t.text(row, 6);
+  l.supplier_id = qint64(t.number(row, 7));
+  l.inbound_id = qint64(t.number(row, 8));
+  l.name = t.text(row, 9);
+  l.pinyin_code = t.text(row, 10);
+  l.specification = t.text(row, 11);
+  l.unit = t.text(row, 12);
+  l.barcode = t.text(row, 13);
+  l.approval_number = t.text(row, 14);
+  l.maker_id = t.text(row, 15);
+  l.maker_name = t.text(row, 16);
+  return l;
+}
+
 std::vector<StockLine> search_stock(const platform::Database& db, StockColumn column, const QString& text, bool* ok) {
+  return stock_lines(search_stock_texts(db, column, text, ok));
+}
+
+platform::TextTable search_stock_texts(const platform::Database& db, StockColumn column, const QString& text,
+                                       bool* ok) {
   // The reagents are matched first (a few thousand texts), then their stock rows are looked up
   // by index: matching the text on every stock row would cost the whole stock per keystroke.
-  return stock_lines(db,
+  return stock_texts(db,
                      QStringLiteral("s.数量 > ? AND ") + stock_column(column) +
                          QStringLiteral(" LIKE ? ESCAPE '\\' ORDER BY r.试剂名称, s.有效期, s.库存ID"),
                      {0.0, platform::like_contains_pattern(text)}, ok);
@@ -158,12 +169,16 @@ std::vector<StockLine> search_stock(const platform::Database& db, StockColumn co
 
 std::vector<StockLine> stock_expiring_between(const platform::Database& db, const QDate& after, const QDate& before,
                                               bool* ok) {
+  return stock_lines(stock_expiring_texts(db, after, before, ok));
+}
+
+platform::TextTable stock_expiring_texts(const platform::Database& db, const QDate& after, const QDate& before,
+                                         bool* ok) {
   // Along the expiry index; a bound past the last representable day is no bound.
   const QString upper = before.isValid() && before.year() <= 9999 ? platform::sql_date(before)
                                                                    : QStringLiteral("9999-12-31 23:59:59");
-  if (!after.isValid())
-    return stock_lines(db, QStringLiteral("s.有效期 < ? ORDER BY s.有效期, s.库存ID"), {upper}, ok);
-  return stock_lines(db, QStringLiteral("s.有效期 > ? AND s.有效期 < ? ORDER BY s.有效期, s.库存ID"),
+  if (!after.isValid()) return stock_texts(db, QStringLiteral("s.有效期 < ? ORDER BY s.有效期, s.库存ID"), {upper}, ok);
+  return stock_texts(db, QStringLiteral("s.有效期 > ? AND s.有效期 < ? ORDER BY s.有效期, s.库存ID"),
                      {platform::sql_date(after), upper}, ok);
 }
 

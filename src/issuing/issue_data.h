@@ -41,11 +41,17 @@ enum class StockColumn { Name, PinyinCode, Barcode };
 // reagent name and then expiry. *ok (when given) tells a failed query from no match.
 std::vector<StockLine> search_stock(const platform::Database& db, StockColumn column, const QString& text,
                                     bool* ok = nullptr);
+// The same rows as texts, for long lists: stock_line_at makes a row's line when it is needed.
+platform::TextTable search_stock_texts(const platform::Database& db, StockColumn column, const QString& text,
+                                       bool* ok = nullptr);
+StockLine stock_line_at(const platform::TextTable& table, int row);
 
 // Stock rows whose expiry lies strictly between the two days (midnight of each; an invalid `after`
 // sets no lower bound), by expiry. Whatever their quantity: the loss page lists them to write off.
 std::vector<StockLine> stock_expiring_between(const platform::Database& db, const QDate& after, const QDate& before,
                                               bool* ok = nullptr);
+platform::TextTable stock_expiring_texts(const platform::Database& db, const QDate& after, const QDate& before,
+                                         bool* ok = nullptr);
 
 // 登记日期 of the movement (the batch's receipt); none when it cannot be read.
 std::optional<QDateTime> receipt_date(const platform::Database& db, qint64 movement_id);

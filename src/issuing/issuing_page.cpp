@@ -362,11 +362,11 @@ void IssuingPage::set_outbound_search_columns() {
   lines_.clear();
 }
 
-void IssuingPage::fill_outbound_search_grid(std::vector<StockLine> lines) {
+void IssuingPage::fill_outbound_search_grid(platform::TextTable lines) {
   platform::GridBatch batch(*高级表格_出库检索);
   set_outbound_search_columns();
-  fill_stock_search_grid(*高级表格_出库检索, lines);
-  lines_ = std::move(lines);
+  lines_ = StockLines(std::move(lines));
+  fill_stock_search_grid(*高级表格_出库检索, lines_);
 }
 
 void IssuingPage::search_outbound_stock(bool may_issue_by_barcode) {
@@ -374,7 +374,7 @@ void IssuingPage::search_outbound_stock(bool may_issue_by_barcode) {
   const QString typed = 编辑框_出库试剂拼音检索->text();
   const StockSearch plan = plan_stock_search(typed);
   if (!plan.runs) return;
-  fill_outbound_search_grid(search_stock(frame_.database(), plan.column, without_blanks(typed)));
+  fill_outbound_search_grid(search_stock_texts(frame_.database(), plan.column, without_blanks(typed)));
   if (plan.barcode) {
     高级表格_出库检索->select_cell(1, col::kBarcode);
     if (!may_issue_by_barcode) return;
@@ -402,9 +402,10 @@ int IssuingPage::current_line_row() const {
   return row;
 }
 
-const StockLine* IssuingPage::current_line() const {
+std::optional<StockLine> IssuingPage::current_line() const {
   const int row = current_line_row();
-  return row > 0 ? &lines_[size_t(row - 1)] : nullptr;
+  if (row < 1) return std::nullopt;
+  return lines_[size_t(row - 1)];
 }
 
 void IssuingPage::pick_outbound_stock_row() {
@@ -467,7 +468,7 @@ void IssuingPage::advance_outbound_slip_number() {
 void IssuingPage::prompt(const QString& reason, const QString& text) { core::show_prompt(*this, reason, text); }
 
 void IssuingPage::issue_by_barcode() {
-  const StockLine* line = current_line();
+  const std::optional<StockLine> line = current_line();
   const int row = current_line_row();
   BarcodeIssueEntry entry;
   entry.may_issue = core::has_right(core::rights::kIssuing);
@@ -507,7 +508,7 @@ void IssuingPage::issue_selected_stock() {
     if (refusal->field == IssueField::Person) drop_down(*组合框_出库领取人员);
     return;
   }
-  const StockLine& line = lines_[size_t(row - 1)];
+  const StockLine line = lines_[size_t(row - 1)];
   const QString name = 高级表格_出库检索->cell_text(row, col::kName);
   const movements::BatchStock stock = movements::batch_stock(frame_.database(), line.inbound_id);
   if (!stock.ok) {

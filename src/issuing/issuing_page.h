@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/main_frame.h"
@@ -49,7 +50,7 @@ class IssuingPage : public QWidget, public core::Page, public core::PromptTarget
   void set_outbound_search_columns();
   // `may_issue_by_barcode` false: a refresh after an issue, which lists and selects only.
   void search_outbound_stock(bool may_issue_by_barcode = true);
-  void fill_outbound_search_grid(std::vector<StockLine> lines);
+  void fill_outbound_search_grid(platform::TextTable lines);
   void pick_outbound_stock_row();
   void select_outbound_row_on_enter();
   void update_outbound_amount();
@@ -143,8 +144,8 @@ class IssuingPage : public QWidget, public core::Page, public core::PromptTarget
   void connect_controls();
   void lay_out(const QSize& page);
   void write_slip_number(const QString& number);
-  // The current line of the search grid, or null.
-  const StockLine* current_line() const;
+  // The current line of the search grid, or none.
+  std::optional<StockLine> current_line() const;
   int current_line_row() const;
   // Writes the issue of the current line; true when it was written.
   enum class IssuePath { Barcode, Regular };
@@ -159,7 +160,7 @@ class IssuingPage : public QWidget, public core::Page, public core::PromptTarget
   QToolButton* spin_up_ = nullptr;
   QToolButton* spin_down_ = nullptr;
   platform::FieldHighlight highlight_;
-  std::vector<StockLine> lines_;  // the search grid's lines, row r at r - 1
+  StockLines lines_;  // the search grid's lines, row r at r - 1
   double outbound_slip_total_ = 0;
   int spin_minimum_ = 1;
   int spin_maximum_ = 1;

@@ -20,10 +20,21 @@ std::vector<StockLine> expired_stock(const platform::Database& db, const QDate& 
   return stock_expiring_between(db, QDate(), today, ok);
 }
 
+platform::TextTable expired_stock_texts(const platform::Database& db, const QDate& today, bool* ok) {
+  return stock_expiring_texts(db, QDate(), today, ok);
+}
+
+namespace {
+// Past the last representable day the list simply has no upper bound.
+QDate near_expiry_limit(const QDate& today, int days) { return today.addDays(std::clamp(days, 0, 3650000)); }
+}  // namespace
+
 std::vector<StockLine> near_expiry_stock(const platform::Database& db, const QDate& today, int days, bool* ok) {
-  // Past the last representable day the list simply has no upper bound.
-  const QDate before = today.addDays(std::clamp(days, 0, 3650000));
-  return stock_expiring_between(db, today, before, ok);
+  return stock_expiring_between(db, today, near_expiry_limit(today, days), ok);
+}
+
+platform::TextTable near_expiry_stock_texts(const platform::Database& db, const QDate& today, int days, bool* ok) {
+  return stock_expiring_texts(db, today, near_expiry_limit(today, days), ok);
 }
 
 LossResult write_off_stock(platform::Database& db, const LossLine& line, const std::optional<QString>& log_event) {

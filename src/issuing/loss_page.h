@@ -51,7 +51,8 @@ class LossPage : public QWidget, public core::Page, public core::PromptTarget {
   void search_loss_stock(bool may_write_off_by_barcode = true);
   void list_expired_stock();
   void list_expiring_stock();
-  void fill_loss_search_grid(std::vector<StockLine> lines);
+  // `bgr`: the text colour of the rows, -1 for none.
+  void fill_loss_search_grid(platform::TextTable lines, int bgr = -1);
   void pick_loss_stock_row();
   void select_loss_row_on_enter();
   void update_loss_amount();
@@ -146,14 +147,13 @@ class LossPage : public QWidget, public core::Page, public core::PromptTarget {
   // Fills the slip grid and returns the caption's total: quantity times the price as shown.
   double fill_loss_slip_grid(const std::vector<SlipLine>& lines);
   void close_slip_panel_after_loss();
-  void colour_search_rows(int bgr);
 
   core::MainFrame& frame_;
   SlipPanel slip_panel_;
   QToolButton* spin_up_ = nullptr;
   QToolButton* spin_down_ = nullptr;
   platform::FieldHighlight highlight_;
-  std::vector<StockLine> lines_;  // the search grid's lines, row r at r - 1
+  StockLines lines_;  // the search grid's lines, row r at r - 1
   int spin_minimum_ = 1;
   int spin_maximum_ = 1;
   bool search_columns_ready_ = false;

@@ -88,31 +88,64 @@ void set_stock_search_columns(platform::Grid& grid, const QString& list_key, boo
   for (int c = 0; c < kStockSearchHeaders.size(); ++c) grid.put_cell(0, c, kStockSearchHeaders[c]);
 }
 
-void fill_stock_search_grid(platform::Grid& grid, const std::vector<StockLine>& lines) {
-  QList<QStringList> rows;
-  rows.reserve(int(lines.size()));
-  int n = 0;
-  for (const StockLine& l : lines) {
-    rows.append({QString::number(++n), l.pinyin_code, l.name, l.barcode, l.specification, l.batch, date_text(l.expiry),
-                 l.maker_name, quantity_text(l.quantity), quantity_text(l.price), l.unit,
-                 platform::amount_text(l.quantity * l.price), l.storage_place, l.approval_number,
-                 QString::number(l.reagent_id), QString::number(l.inbound_id), QString::number(l.supplier_id),
-                 l.maker_id});
-  }
-  grid.append_rows(rows);
+StockLines::StockLines(platform::TextTable table)
+    : table_(std::make_shared<const platform::TextTable>(std::move(table))), size_(table_->size()) {}
+
+StockLine StockLines::operator[](size_t index) const {
+  const int row = table_row(index);
+  StockLine line = stock_line_at(*table_, row);
+  if (const auto drawn = quantities_.find(row); drawn != quantities_.end()) line.quantity = drawn->second;
+  return line;
 }
 
-void show_stock_after_draw(platform::Grid& grid, std::vector<StockLine>& lines, int row, double stock, bool used_up) {
+void StockLines::set_quantity(size_t index, double quantity) { quantities_[table_row(index)] = quantity; }
+
+void StockLines::erase(size_t index) {
+  if (rows_.empty()) {
+    rows_.resize(size_t(size_));
+    for (int i = 0; i < size_; ++i) rows_[size_t(i)] = i;
+  }
+  rows_.erase(rows_.begin() + std::ptrdiff_t(index));
+  --size_;
+}
+
+void fill_stock_search_grid(platform::Grid& grid, const StockLines& lines, int bgr) {
+  if (lines.empty()) return;
+  // A letter may find tens of thousands of batches: rows become texts only when shown or read.
+  grid.append_rows(int(lines.size()), [table = lines.table(), bgr](int i, platform::GridRow& row) {
+    const StockLine l = stock_line_at(*table, i);
+    row.texts = {QString::number(i + 1),
+                 l.pinyin_code,
+                 l.name,
+                 l.barcode,
+                 l.specification,
+                 l.batch,
+                 date_text(l.expiry),
+                 l.maker_name,
+                 quantity_text(l.quantity),
+                 quantity_text(l.price),
+                 l.unit,
+                 platform::amount_text(l.quantity * l.price),
+                 l.storage_place,
+                 l.approval_number,
+                 QString::number(l.reagent_id),
+                 QString::number(l.inbound_id),
+                 QString::number(l.supplier_id),
+                 l.maker_id};
+    if (bgr != -1) row.text_colour(1, 15, bgr);
+  });
+}
+
+void show_stock_after_draw(platform::Grid& grid, StockLines& lines, int row, double stock, bool used_up) {
   if (row < 1 || row > int(lines.size())) return;
   if (used_up) {
     grid.delete_row(row);
-    lines.erase(lines.begin() + (row - 1));
+    lines.erase(size_t(row - 1));
     return;
   }
-  StockLine& line = lines[size_t(row - 1)];
-  line.quantity = stock;
+  lines.set_quantity(size_t(row - 1), stock);
   grid.put_cell(row, stock_column::kStock, platform::number_text(stock));
-  grid.put_cell(row, stock_column::kAmount, platform::amount_text(stock * line.price));
+  grid.put_cell(row, stock_column::kAmount, platform::amount_text(stock * lines[size_t(row - 1)].price));
 }
 
 StockSearch plan_stock_search(const QString& typed) {

@@ -2,11 +2,13 @@
 // What the issuing and loss pages share: how a typed search text is read, the stock search
 // grid's columns and cells, the slip panel beside the slip grid and its tree of years, months and
 // leaves, and the lookup lists.
+#include <QDate>
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <QDate>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -62,12 +64,35 @@ constexpr int kUnit = 10;
 constexpr int kAmount = 11;
 }  // namespace stock_column
 
+// The search grid's lines: the listed texts, each line made when it is asked for, with the stock
+// that draws since left and without the lines they used up. Line i is the grid's row i + 1.
+class StockLines {
+ public:
+  StockLines() = default;
+  explicit StockLines(platform::TextTable table);
+  size_t size() const { return size_t(size_); }
+  bool empty() const { return size_ == 0; }
+  StockLine operator[](size_t index) const;
+  void set_quantity(size_t index, double quantity);
+  void erase(size_t index);
+  void clear() { *this = StockLines(); }
+  const std::shared_ptr<const platform::TextTable>& table() const { return table_; }
+
+ private:
+  int table_row(size_t index) const { return rows_.empty() ? int(index) : rows_[index]; }
+  std::shared_ptr<const platform::TextTable> table_;
+  std::vector<int> rows_;             // table rows once a line was erased; empty: line i is table row i
+  std::map<int, double> quantities_;  // stock after a draw, by table row
+  int size_ = 0;
+};
+
 // Gives the grid its columns once (widths from ljpz.ini) and empties it to its header row.
 void set_stock_search_columns(platform::Grid& grid, const QString& list_key, bool& columns_ready);
-// The grid's rows for the lines, numbered from 1.
-void fill_stock_search_grid(platform::Grid& grid, const std::vector<StockLine>& lines);
+// The grid's rows for the lines, numbered from 1, each written when shown or read; columns 1-15
+// in the text colour `bgr` when it is not -1.
+void fill_stock_search_grid(platform::Grid& grid, const StockLines& lines, int bgr = -1);
 // After a draw on the line of `row`: its new stock, or the row gone when the batch is used up.
-void show_stock_after_draw(platform::Grid& grid, std::vector<StockLine>& lines, int row, double stock, bool used_up);
+void show_stock_after_draw(platform::Grid& grid, StockLines& lines, int row, double stock, bool used_up);
 
 // How a typed search text searches: nothing, or a column and whether it is a whole barcode.
 struct StockSearch {

@@ -1,5 +1,7 @@
 #include "platform/database.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include <sqlite3.h>
@@ -145,6 +147,49 @@ QString Row::text(int column) const {
   return value(column).toString();
 }
 
+namespace {
+
+// The text Qt gives a real number (QVariant::toString: its shortest digits, in decimal or
+// exponent form, whichever is shorter, decimal on a tie), written without a QString: long lists
+// read tens of thousands of them.
+void append_real(double v, std::string& to) {
+  char text[40];
+  const char* end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific).ptr;
+  const bool negative = text[0] == '-';
+  const char* mantissa = text + (negative ? 1 : 0);
+  const char* e = std::find(mantissa, end, 'e');
+  std::string digits;
+  for (const char* c = mantissa; c < e; ++c)
+    if (*c != '.') digits += *c;
+  if (digits == "0") {
+    to += '0';
+    return;
+  }
+  int exponent = 0;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);  // the text has no end mark
+  const int point = exponent + 1;  // digits before the decimal point
+  const int n = int(digits.size());
+  const int exponent_length = int(e - mantissa) + 2 + (std::abs(exponent) >= 100 ? 3 : 2);
+  const int decimal_length = point <= 0 ? 2 - point + n : point >= n ? point : n + 1;
+  if (negative) to += '-';
+  if (decimal_length > exponent_length) {
+    to.append(mantissa, size_t(end - mantissa));
+  } else if (point <= 0) {
+    to += "0.";
+    to.append(size_t(-point), '0');
+    to += digits;
+  } else if (point >= n) {
+    to += digits;
+    to.append(size_t(point - n), '0');
+  } else {
+    to.append(digits, 0, size_t(point));
+    to += '.';
+    to.append(digits, size_t(point), std::string::npos);
+  }
+}
+
+}  // namespace
+
 void Row::append_utf8(int column, std::string& to) const {
   if (stmt_ && column >= 0 && column < size_) {
     switch (sqlite3_column_type(stmt_, column)) {
@@ -153,6 +198,7 @@ void Row::append_utf8(int column, std::string& to) const {
                   size_t(sqlite3_column_bytes(stmt_, column)));
         return;
       case SQLITE_INTEGER: to.append(std::to_string(sqlite3_column_int64(stmt_, column))); return;
+      case SQLITE_FLOAT: append_real(sqlite3_column_double(stmt_, column), to); return;
       case SQLITE_NULL: return;
       default: break;
     }
@@ -160,7 +206,7 @@ void Row::append_utf8(int column, std::string& to) const {
   to.append(text(column).toStdString());
 }
 
-QString TextTable::text(int row, int column) const {
+std::string_view TextTable::utf8(int row, int column) const {
   if (row < 0 || row >= size() || column < 0 || column >= columns_) return {};
   const std::string& block = rows_[size_t(row)];
   auto end_of = [&block](int c) {
@@ -170,7 +216,21 @@ QString TextTable::text(int row, int column) const {
   };
   const quint32 begin = column == 0 ? 0 : end_of(column - 1);
   const char* values = block.data() + size_t(columns_) * sizeof(quint32);
-  return QString::fromUtf8(values + begin, qsizetype(end_of(column) - begin));
+  return {values + begin, size_t(end_of(column) - begin)};
+}
+
+QString TextTable::text(int row, int column) const {
+  const std::string_view v = utf8(row, column);
+  return QString::fromUtf8(v.data(), qsizetype(v.size()));
+}
+
+double TextTable::number(int row, int column) const {
+  const std::string_view v = utf8(row, column);
+  if (v.empty()) return 0;
+  double d = 0;
+  const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), d);
+  if (error == std::errc() && end == v.data() + v.size()) return d;
+  return QString::fromUtf8(v.data(), qsizetype(v.size())).toDouble();  // what a text column gives
 }
 
 TextTable Database::text_rows(const QString& sql, const QVariantList& params, bool* ok) const {

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <string_view>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,9 +117,13 @@ class TextTable {
   int columns() const { return columns_; }
   // Empty outside the table.
   QString text(int row, int column) const;
+  // The text read as a number without making a string (what Row::number gives for it); 0 for an
+  // empty text or one outside the table.
+  double number(int row, int column) const;
 
  private:
   friend class Database;
+  std::string_view utf8(int row, int column) const;
   std::vector<std::string> rows_;  // per row: each value's end (4 bytes a value), then the values
   int columns_ = 0;
 };

@@ -39,33 +39,33 @@ const QString kListing = QStringLiteral(
     "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID LEFT JOIN 供应商 s ON s.供应商ID = v.供应商ID "
     "LEFT JOIN 用户名称及权限 u ON u.ID = v.操作者ID WHERE v.变动标志 = ?");
 
-void read_movement(const platform::Row& row, MovementRow& m) {
-  m.movement_id = row.text(0);
-  m.date = row.text(1);
-  m.reagent_name = row.text(2);
-  m.specification = row.text(3);
-  m.batch = row.text(4);
-  m.expiry = row.text(5);
-  m.maker_name = row.text(6);
-  m.quantity = row.number(7);
-  m.price = row.number(8);
-  m.unit = row.text(9);
-  m.group = row.text(10);
-  m.approval_number = row.text(11);
-  m.registration_number = row.text(12);
-  m.supplier_name = row.text(13);
-  m.slip = row.text(14);
-  m.invoice = row.text(15);
-  m.place = row.text(16);
-  m.operator_name = row.text(17);
-  m.person = row.text(18);
-  m.department = row.text(19);
-  m.reason = row.text(20);
-  m.source_id = row.text(21);
-  m.maker_id = row.text(22);
-}
-
 }  // namespace
+
+void read_movement(const platform::TextTable& t, int row, MovementRow& m) {
+  m.movement_id = t.text(row, 0);
+  m.date = t.text(row, 1);
+  m.reagent_name = t.text(row, 2);
+  m.specification = t.text(row, 3);
+  m.batch = t.text(row, 4);
+  m.expiry = t.text(row, 5);
+  m.maker_name = t.text(row, 6);
+  m.quantity = t.number(row, 7);
+  m.price = t.number(row, 8);
+  m.unit = t.text(row, 9);
+  m.group = t.text(row, 10);
+  m.approval_number = t.text(row, 11);
+  m.registration_number = t.text(row, 12);
+  m.supplier_name = t.text(row, 13);
+  m.slip = t.text(row, 14);
+  m.invoice = t.text(row, 15);
+  m.place = t.text(row, 16);
+  m.operator_name = t.text(row, 17);
+  m.person = t.text(row, 18);
+  m.department = t.text(row, 19);
+  m.reason = t.text(row, 20);
+  m.source_id = t.text(row, 21);
+  m.maker_id = t.text(row, 22);
+}
 
 std::vector<QueryListItem> query_suppliers(const platform::Database& db) {
   return list_items(db, QStringLiteral("SELECT 供应商ID, 名称 FROM 供应商 ORDER BY COALESCE(拼音代码, ''), 供应商ID"));
@@ -106,8 +106,7 @@ Period month_period(int year, int month) {
   return {first, first.addMonths(1)};
 }
 
-bool for_each_movement(const platform::Database& db, const MovementSelection& s,
-                       const std::function<void(const MovementRow&)>& each) {
+platform::TextTable movement_texts(const platform::Database& db, const MovementSelection& s, bool* ok) {
   QString sql = kListing.arg(s.keep_without_reagent ? QStringLiteral("LEFT JOIN") : QStringLiteral("JOIN"));
   QVariantList params = {s.flag};
   // Periods are ranges of the stored texts, which the index on kind and date serves.
@@ -145,11 +144,20 @@ bool for_each_movement(const platform::Database& db, const MovementSelection& s,
     }
   }
   sql += QStringLiteral(" ORDER BY v.登记日期, v.变动ID");
+  return db.text_rows(sql, params, ok);
+}
+
+bool for_each_movement(const platform::Database& db, const MovementSelection& selection,
+                       const std::function<void(const MovementRow&)>& each) {
+  bool ok = false;
+  const platform::TextTable rows = movement_texts(db, selection, &ok);
+  if (!ok) return false;
   MovementRow m;
-  return db.for_each_row(sql, params, [&](const platform::Row& row) {
-    read_movement(row, m);
+  for (int i = 0; i < rows.size(); ++i) {
+    read_movement(rows, i, m);
     each(m);
-  });
+  }
+  return true;
 }
 
 std::vector<MovementRow> list_movements(const platform::Database& db, const MovementSelection& selection, bool* ok) {

@@ -85,6 +85,12 @@ struct MovementRow {
   QString maker_id;   // 厂家ID of the movement
 };
 
+// The movements of the selection as texts, in date order; read_movement makes a row into a
+// MovementRow when it is needed (long listings). *ok (when given) is false when the query failed.
+platform::TextTable movement_texts(const platform::Database& db, const MovementSelection& selection,
+                                   bool* ok = nullptr);
+void read_movement(const platform::TextTable& table, int row, MovementRow& into);
+
 // Hands each movement of the selection to `each`, in date order, one row object reused; false
 // when the query failed (also part-way through).
 bool for_each_movement(const platform::Database& db, const MovementSelection& selection,

@@ -76,6 +76,9 @@ struct GridLayout {
   int price_column;
 };
 const GridLayout& criteria_layout(MovementKind kind);
+// The value of an amount as its cell shows it (two decimals), without writing the text: what the
+// totals foot.
+double shown_amount(double amount);
 const GridLayout& tree_layout(MovementKind kind);
 
 // The cells of one movement in a layout, the running number first.

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <memory>
 
 #include "core/installation.h"
 #include "core/message_titles.h"
@@ -330,12 +331,27 @@ void QueryPage::prepare_grid(const GridLayout& layout) {
   g.range_alignment(0, 0, 0, g.column_count() - 1, 2);
 }
 
-double QueryPage::fill_grid(const QList<QStringList>& rows, int amount_column) {
+double QueryPage::fill_grid(platform::TextTable rows, MovementKind kind, bool criteria) {
   platform::Grid& g = *高级表格_出入库查询;
-  g.append_rows(rows);
-  // The total foots the amounts as they are shown (texts this page wrote, plain numbers).
+  auto listed = std::make_shared<const platform::TextTable>(std::move(rows));
+  // The total foots the amounts as they are shown; the numbers alone give it without the texts.
   double total = 0;
-  for (const QStringList& row : rows) total += row.value(amount_column).toDouble();
+  for (int i = 0; i < listed->size(); ++i) total += shown_amount(listed->number(i, 7) * listed->number(i, 8));
+  // A year of movements runs to tens of thousands: rows become texts only when shown or read.
+  const GridLayout& layout = criteria ? criteria_layout(kind) : tree_layout(kind);
+  const int price = layout.price_column;
+  const int amount = layout.amount_column;
+  g.append_rows(listed->size(), [listed, kind, criteria, price, amount](int i, platform::GridRow& row) {
+    MovementRow m;
+    read_movement(*listed, i, m);
+    if (criteria) {
+      row.texts = criteria_cells(m, i + 1, kind);
+    } else {
+      row.texts = tree_cells(m, i + 1, kind);
+      row.alignment(price, price, 3);
+      row.alignment(amount, amount, 3);
+    }
+  });
   return total;
 }
 
@@ -418,18 +434,17 @@ void QueryPage::build_movement_query() {
   }
 
   platform::BusyCursor busy;
-  QList<QStringList> rows;
-  const bool read = for_each_movement(frame_.database(), selection, [&](const MovementRow& m) {
-    rows.append(criteria_cells(m, int(rows.size()) + 1, *kind));
-  });
+  bool read = false;
+  platform::TextTable rows = movement_texts(frame_.database(), selection, &read);
   if (!read) {
     report_read_failure(window());
     return;
   }
+  const int n = rows.size();
   platform::GridBatch batch(*高级表格_出入库查询);
   setup_movement_query_grid();
-  const double total = fill_grid(rows, criteria_layout(*kind).amount_column);
-  标签_查询信息->setText(criteria_caption(movement_query_title(title, *kind), int(rows.size()), total));
+  const double total = fill_grid(std::move(rows), *kind, true);
+  标签_查询信息->setText(criteria_caption(movement_query_title(title, *kind), n, total));
 }
 
 // ---------------------------------------------------------------- tree
@@ -501,11 +516,10 @@ void QueryPage::show_movement_tree_node() {
     if (m.leaf != LeafColumn::Slip) selection.period = month_period(year, month);
   }
 
-  QList<QStringList> rows;
+  platform::TextTable rows;
   if (depth >= 2 && depth <= 4 && core::has_right(query_right(*kind))) {
-    const bool read = for_each_movement(frame_.database(), selection, [&](const MovementRow& m) {
-      rows.append(tree_cells(m, int(rows.size()) + 1, *kind));
-    });
+    bool read = false;
+    rows = movement_texts(frame_.database(), selection, &read);
     if (!read) {
       report_read_failure(window());
       return;
@@ -518,13 +532,8 @@ void QueryPage::show_movement_tree_node() {
   prepare_grid(layout);
   grid_holds_ = GridHolds::TreeListing;
   grid_kind_ = *kind;
-  const double total = fill_grid(rows, layout.amount_column);
-  const int last = g.row_count() - 1;
-  if (last >= 1) {
-    g.range_alignment(1, layout.price_column, last, layout.price_column, 3);
-    g.range_alignment(1, layout.amount_column, last, layout.amount_column, 3);
-  }
-  const int n = int(rows.size());
+  const int n = rows.size();
+  const double total = fill_grid(std::move(rows), *kind, false);
   switch (depth) {
     case 1: 标签_查询信息->setText(root_caption(*kind)); break;
     case 2: 标签_查询信息->setText(year_caption(*kind, year, n, total)); break;

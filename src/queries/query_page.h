@@ -18,6 +18,7 @@ namespace platform {
 class ComboBox;
 class DateBox;
 class Grid;
+class TextTable;
 class Tree;
 }  // namespace platform
 
@@ -127,7 +128,8 @@ class QueryPage : public QWidget, public core::Page {
   // Puts the grid into a layout with its header row only.
   void prepare_grid(const GridLayout& layout);
   // Appends the rows and returns the total of the amount column as shown.
-  double fill_grid(const QList<QStringList>& rows, int amount_column);
+  // Lists the rows in the grid (criteria or tree layout of the kind); returns their amounts' total.
+  double fill_grid(platform::TextTable rows, movements::MovementKind kind, bool criteria);
 
   core::MainFrame& frame_;
   GridHolds grid_holds_ = GridHolds::Nothing;

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <algorithm>
+#include <memory>
 
 #include "core/connection.h"
 #include "core/page_helpers.h"
@@ -87,31 +88,33 @@ void DepartmentWarningWindow::show_department_warning_list() {
   platform::Grid& grid = *高级表格1;
   const core::Session& s = core::session();
   double total = 0;
-  QList<QStringList> rows;
+  // Rows become texts only when shown or read; the total needs the numbers alone.
+  auto rows = std::make_shared<const platform::TextTable>(
+      list_department_expiry_texts(外部数据库1, expired ? DepartmentClass::Expired : DepartmentClass::NearExpiry,
+                                   s.current_department_id, warning_today()));
+  for (int i = 0; i < rows->size(); ++i) total += rows->number(i, 5) * rows->number(i, 6);
   {
     platform::GridBatch batch(grid);
-    int number = 0;
-    for (const DepartmentExpiryRow& r :
-         list_department_expiry(外部数据库1, expired ? DepartmentClass::Expired : DepartmentClass::NearExpiry,
-                                s.current_department_id, warning_today())) {
-      rows << QStringList{QString::number(++number),
-                          r.name,
-                          r.spec,
-                          r.batch,
-                          r.expiry.isValid() ? platform::format_date_time(r.expiry, 2) : QString(),
-                          r.maker,
-                          platform::number_text(r.quantity),
-                          platform::number_text(r.price),
-                          r.unit,
-                          platform::amount_text(r.amount()),
-                          r.approval};
-      total += r.amount();
-    }
-    grid.append_rows(rows);
-    grid.range_text_colour(1, 1, grid.row_count() - 1, grid.column_count() - 1, expired ? kRed : kBlue);
+    const int colour = expired ? kRed : kBlue;
+    const int last_column = grid.column_count() - 1;
+    grid.append_rows(rows->size(), [rows, colour, last_column](int i, platform::GridRow& row) {
+      const DepartmentExpiryRow r = department_expiry_row_at(*rows, i);
+      row.texts = {QString::number(i + 1),
+                   r.name,
+                   r.spec,
+                   r.batch,
+                   r.expiry.isValid() ? platform::format_date_time(r.expiry, 2) : QString(),
+                   r.maker,
+                   platform::number_text(r.quantity),
+                   platform::number_text(r.price),
+                   r.unit,
+                   platform::amount_text(r.amount()),
+                   r.approval};
+      row.text_colour(1, last_column, colour);
+    });
   }
   标签_警示信息提示->setText(QStringLiteral("   [") + s.current_department_name + QStringLiteral("]--[") + item +
-                             QStringLiteral("]") + QString::number(rows.size()) +
+                             QStringLiteral("]") + QString::number(rows->size()) +
                              QStringLiteral("条，金额合计为：￥") + platform::total_text(total) + QStringLiteral("。"));
 }
 
@@ -129,7 +132,7 @@ void DepartmentWarningWindow::set_department_expiry_columns() {
 
 void DepartmentWarningWindow::show_department_zero_stock() {
   platform::Grid& grid = *高级表格1;
-  QList<QStringList> rows;
+  int count = 0;
   {
     platform::GridBatch batch(grid);
     grid.set_column_count(8);
@@ -139,15 +142,17 @@ void DepartmentWarningWindow::show_department_zero_stock() {
                                  QStringLiteral("生产厂家"), QStringLiteral("数量"),     QStringLiteral("单位"),
                                  QStringLiteral("组别"),     QStringLiteral("批准文号")};
     for (int c = 0; c < headers.size(); ++c) grid.put_cell(0, c, headers[c]);
-    int number = 0;
-    for (const DepartmentZeroRow& r :
-         list_department_zero_stock(外部数据库1, core::session().current_department_id, warning_today()))
-      rows << QStringList{QString::number(++number), r.name, r.spec, r.maker, QStringLiteral("0"), r.unit, r.group,
-                          r.approval};
-    grid.append_rows(rows);
-    grid.range_alignment(0, 0, grid.row_count() - 1, grid.column_count() - 1, 2);
+    auto rows = std::make_shared<const platform::TextTable>(
+        list_department_zero_texts(外部数据库1, core::session().current_department_id, warning_today()));
+    count = rows->size();
+    grid.append_rows(count, [rows](int i, platform::GridRow& row) {
+      const DepartmentZeroRow r = department_zero_row_at(*rows, i);
+      row.texts = {QString::number(i + 1), r.name, r.spec, r.maker, QStringLiteral("0"), r.unit, r.group, r.approval};
+      row.alignment(0, 7, 2);
+    });
+    grid.range_alignment(0, 0, 0, grid.column_count() - 1, 2);
   }
-  标签_警示信息提示->setText(QStringLiteral("  〖零库存试剂〗共有") + QString::number(rows.size()) +
+  标签_警示信息提示->setText(QStringLiteral("  〖零库存试剂〗共有") + QString::number(count) +
                              QStringLiteral("条库存记录。"));
 }
 

@@ -10,9 +10,22 @@ namespace {
 
 QString utf8(const char* text) { return QString::fromUtf8(text); }
 
-std::optional<double> optional_number(const platform::Row& row, int column) {
-  if (row.is_null(column)) return std::nullopt;
-  return row.number(column);
+// A missing limit reads as an empty text.
+std::optional<double> optional_number(const platform::TextTable& t, int row, int column) {
+  if (t.text(row, column).isEmpty()) return std::nullopt;
+  return t.number(row, column);
+}
+
+QDateTime date_time_of(const platform::TextTable& t, int row, int column) {
+  return platform::date_time_from_sql(QVariant(t.text(row, column)));
+}
+
+template <typename T>
+std::vector<T> rows_of_table(const platform::TextTable& t, T (*row_at)(const platform::TextTable&, int)) {
+  std::vector<T> rows;
+  rows.reserve(size_t(t.size()));
+  for (int i = 0; i < t.size(); ++i) rows.push_back(row_at(t, i));
+  return rows;
 }
 
 const QString kMakerJoin = QStringLiteral("LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID");
@@ -44,36 +57,48 @@ qint64 count_startup_warnings(const platform::Database& db, const QDate& today) 
 
 bool count_warnings(const platform::Database& db) { return count_startup_warnings(db, warning_today()) > 0; }
 
-std::vector<ExpiryRow> list_expiry_rows(const platform::Database& db, WarningClass c, const QDate& today,
-                                        int near_expiry_days, bool* ok) {
+platform::TextTable list_expiry_texts(const platform::Database& db, WarningClass c, const QDate& today,
+                                      int near_expiry_days, bool* ok) {
   const RowSet set = warning_rows(c, today, near_expiry_days);
   const QString sql = set.select_sql(
       QStringLiteral("r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.组别"), kMakerJoin,
       QStringLiteral("ORDER BY s.库存ID"));
-  return db.rows_of<ExpiryRow>(
-      sql, set.params,
-      [](const platform::Row& row) {
-        return ExpiryRow{row.text(0),   row.text(1),   row.text(2), platform::date_time_from_sql(row.value(3)),
-                         row.text(4),   row.number(5), row.number(6), row.text(7),
-                         row.text(8)};
-      },
-      ok);
+  return db.text_rows(sql, set.params, ok);
 }
 
-std::vector<LimitRow> list_limit_rows(const platform::Database& db, WarningClass c, bool* ok) {
+ExpiryRow expiry_row_at(const platform::TextTable& t, int row) {
+  return ExpiryRow{t.text(row, 0),   t.text(row, 1),   t.text(row, 2), date_time_of(t, row, 3), t.text(row, 4),
+                   t.number(row, 5), t.number(row, 6), t.text(row, 7), t.text(row, 8)};
+}
+
+std::vector<ExpiryRow> list_expiry_rows(const platform::Database& db, WarningClass c, const QDate& today,
+                                        int near_expiry_days, bool* ok) {
+  return rows_of_table<ExpiryRow>(list_expiry_texts(db, c, today, near_expiry_days, ok), expiry_row_at);
+}
+
+platform::TextTable list_limit_texts(const platform::Database& db, WarningClass c, bool* ok) {
   const RowSet set = warning_rows(c, QDate(), 0);
   // Zero stock has no totals: its reagents hold no stock row.
   const QString total = c == WarningClass::ZeroStock ? QStringLiteral("0") : QStringLiteral("t.总量");
   const QString sql =
       set.select_sql(QStringLiteral("r.试剂名称, r.规格, m.名称, r.组别, ") + total + QStringLiteral(", r.单位, r.下限, r.上限"),
                      kMakerJoin, QStringLiteral("ORDER BY r.试剂ID"));
-  return db.rows_of<LimitRow>(
-      sql, set.params,
-      [](const platform::Row& row) {
-        return LimitRow{row.text(0),   row.text(1), row.text(2),           row.text(3),
-                        row.number(4), row.text(5), optional_number(row, 6), optional_number(row, 7)};
-      },
-      ok);
+  return db.text_rows(sql, set.params, ok);
+}
+
+LimitRow limit_row_at(const platform::TextTable& t, int row) {
+  return LimitRow{t.text(row, 0),
+                  t.text(row, 1),
+                  t.text(row, 2),
+                  t.text(row, 3),
+                  t.number(row, 4),
+                  t.text(row, 5),
+                  optional_number(t, row, 6),
+                  optional_number(t, row, 7)};
+}
+
+std::vector<LimitRow> list_limit_rows(const platform::Database& db, WarningClass c, bool* ok) {
+  return rows_of_table<LimitRow>(list_limit_texts(db, c, ok), limit_row_at);
 }
 
 QStringList list_shortage_orders(const platform::Database& db, bool* ok) {
@@ -159,33 +184,44 @@ qint64 count_department_warnings(const platform::Database& db, int department_id
   return total;
 }
 
-std::vector<DepartmentExpiryRow> list_department_expiry(const platform::Database& db, DepartmentClass c,
-                                                        int department_id, const QDate& today, bool* ok) {
+platform::TextTable list_department_expiry_texts(const platform::Database& db, DepartmentClass c, int department_id,
+                                                 const QDate& today, bool* ok) {
   const RowSet set = department_rows(c, today, department_id);
   const QString sql = set.select_sql(
       QStringLiteral("r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.批准文号"), kMakerJoin,
       QStringLiteral("ORDER BY r.拼音代码, s.有效期, s.ID"));
-  return db.rows_of<DepartmentExpiryRow>(
-      sql, set.params,
-      [](const platform::Row& row) {
-        return DepartmentExpiryRow{row.text(0),   row.text(1),   row.text(2), platform::date_time_from_sql(row.value(3)),
-                                   row.text(4),   row.number(5), row.number(6), row.text(7),
-                                   row.text(8)};
-      },
-      ok);
+  return db.text_rows(sql, set.params, ok);
+}
+
+DepartmentExpiryRow department_expiry_row_at(const platform::TextTable& t, int row) {
+  return DepartmentExpiryRow{t.text(row, 0),          t.text(row, 1), t.text(row, 2),
+                             date_time_of(t, row, 3), t.text(row, 4), t.number(row, 5),
+                             t.number(row, 6),        t.text(row, 7), t.text(row, 8)};
+}
+
+std::vector<DepartmentExpiryRow> list_department_expiry(const platform::Database& db, DepartmentClass c,
+                                                        int department_id, const QDate& today, bool* ok) {
+  return rows_of_table<DepartmentExpiryRow>(list_department_expiry_texts(db, c, department_id, today, ok),
+                                            department_expiry_row_at);
+}
+
+platform::TextTable list_department_zero_texts(const platform::Database& db, int department_id, const QDate& today,
+                                               bool* ok) {
+  const RowSet set = department_rows(DepartmentClass::ZeroStock, today, department_id);
+  const QString sql = set.select_sql(QStringLiteral("r.试剂名称, r.规格, m.名称, r.单位, r.组别, r.批准文号"), kMakerJoin,
+                                     QStringLiteral("ORDER BY r.试剂ID"));
+  return db.text_rows(sql, set.params, ok);
+}
+
+DepartmentZeroRow department_zero_row_at(const platform::TextTable& t, int row) {
+  return DepartmentZeroRow{t.text(row, 0), t.text(row, 1), t.text(row, 2),
+                           t.text(row, 3), t.text(row, 4), t.text(row, 5)};
 }
 
 std::vector<DepartmentZeroRow> list_department_zero_stock(const platform::Database& db, int department_id,
                                                           const QDate& today, bool* ok) {
-  const RowSet set = department_rows(DepartmentClass::ZeroStock, today, department_id);
-  const QString sql = set.select_sql(QStringLiteral("r.试剂名称, r.规格, m.名称, r.单位, r.组别, r.批准文号"), kMakerJoin,
-                                     QStringLiteral("ORDER BY r.试剂ID"));
-  return db.rows_of<DepartmentZeroRow>(
-      sql, set.params,
-      [](const platform::Row& row) {
-        return DepartmentZeroRow{row.text(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5)};
-      },
-      ok);
+  return rows_of_table<DepartmentZeroRow>(list_department_zero_texts(db, department_id, today, ok),
+                                          department_zero_row_at);
 }
 
 }  // namespace stock

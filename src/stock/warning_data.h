@@ -38,7 +38,11 @@ struct ExpiryRow {
   double quantity = 0, price = 0;
   QString unit, group;
 };
-// Batches of the Expired or NearExpiry class, in stock-row order.
+// Batches of the Expired or NearExpiry class, in stock-row order; as texts for long lists, each
+// row made into an ExpiryRow by expiry_row_at when it is needed.
+platform::TextTable list_expiry_texts(const platform::Database& db, WarningClass c, const QDate& today,
+                                      int near_expiry_days, bool* ok = nullptr);
+ExpiryRow expiry_row_at(const platform::TextTable& table, int row);
 std::vector<ExpiryRow> list_expiry_rows(const platform::Database& db, WarningClass c, const QDate& today,
                                         int near_expiry_days, bool* ok = nullptr);
 
@@ -48,7 +52,9 @@ struct LimitRow {
   QString unit;
   std::optional<double> lower, upper;
 };
-// Reagents of the BelowLimit, AboveLimit or ZeroStock class, in key order.
+// Reagents of the BelowLimit, AboveLimit or ZeroStock class, in key order (also as texts).
+platform::TextTable list_limit_texts(const platform::Database& db, WarningClass c, bool* ok = nullptr);
+LimitRow limit_row_at(const platform::TextTable& table, int row);
 std::vector<LimitRow> list_limit_rows(const platform::Database& db, WarningClass c, bool* ok = nullptr);
 
 // ---- order shortages ----
@@ -105,13 +111,20 @@ struct DepartmentExpiryRow {
   QString unit, approval;
   double amount() const { return quantity * price; }
 };
-// The department's batches of the Expired or NearExpiry class by pinyin code, then expiry.
+// The department's batches of the Expired or NearExpiry class by pinyin code, then expiry (also as
+// texts).
+platform::TextTable list_department_expiry_texts(const platform::Database& db, DepartmentClass c, int department_id,
+                                                 const QDate& today, bool* ok = nullptr);
+DepartmentExpiryRow department_expiry_row_at(const platform::TextTable& table, int row);
 std::vector<DepartmentExpiryRow> list_department_expiry(const platform::Database& db, DepartmentClass c,
                                                         int department_id, const QDate& today, bool* ok = nullptr);
 
 struct DepartmentZeroRow {
   QString name, spec, maker, unit, group, approval;
 };
+platform::TextTable list_department_zero_texts(const platform::Database& db, int department_id, const QDate& today,
+                                               bool* ok = nullptr);
+DepartmentZeroRow department_zero_row_at(const platform::TextTable& table, int row);
 std::vector<DepartmentZeroRow> list_department_zero_stock(const platform::Database& db, int department_id,
                                                           const QDate& today, bool* ok = nullptr);
 

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <memory>
 
 #include "catalogue/certificate_preview_window.h"
 #include "catalogue/pictures.h"
@@ -224,35 +225,46 @@ void WarningWindow::set_limit_list_columns() {
 
 namespace {
 
-// Fills an expiry-layout grid; returns the number of rows.
-int fill_expiry_rows(platform::Grid& grid, const std::vector<ExpiryRow>& rows) {
-  QList<QStringList> texts;
-  texts.reserve(int(rows.size()));
-  for (const ExpiryRow& r : rows)
-    texts << QStringList{r.name,
-                         r.spec,
-                         r.batch,
-                         date_text(r.expiry),
-                         r.maker,
-                         platform::number_text(r.quantity),
-                         platform::number_text(r.price),
-                         r.unit,
-                         QStringLiteral("￥") + platform::number_text(r.quantity * r.price),
-                         r.group};
-  append_numbered(grid, texts);
-  return texts.size();
+// The expired list opens at every login and may hold thousands of batches: rows become texts
+// only when shown or read. `colour` paints columns 1-10; `centred` centres every column.
+void fill_expiry_rows(platform::Grid& grid, platform::TextTable table, int colour, bool centred) {
+  auto rows = std::make_shared<const platform::TextTable>(std::move(table));
+  grid.append_rows(rows->size(), [rows, colour, centred](int i, platform::GridRow& row) {
+    const ExpiryRow r = expiry_row_at(*rows, i);
+    row.texts = {QString::number(i + 1),
+                 r.name,
+                 r.spec,
+                 r.batch,
+                 date_text(r.expiry),
+                 r.maker,
+                 platform::number_text(r.quantity),
+                 platform::number_text(r.price),
+                 r.unit,
+                 QStringLiteral("￥") + platform::number_text(r.quantity * r.price),
+                 r.group};
+    row.text_colour(1, 10, colour);
+    if (centred) row.alignment(0, 10, kCentre);
+  });
+  if (centred) grid.range_alignment(0, 0, 0, 10, kCentre);
 }
 
 QString limit_text(const std::optional<double>& v) { return v ? platform::number_text(*v) : QString(); }
 
-void fill_limit_rows(platform::Grid& grid, const std::vector<LimitRow>& rows, bool upper) {
-  QList<QStringList> texts;
-  texts.reserve(int(rows.size()));
-  for (const LimitRow& r : rows)
-    texts << QStringList{r.name, r.spec, r.maker, r.group, platform::number_text(r.total), r.unit,
-                         limit_text(upper ? r.upper : r.lower)};
-  append_numbered(grid, texts);
-  grid.range_alignment(0, 0, grid.row_count() - 1, grid.column_count() - 1, kCentre);
+void fill_limit_rows(platform::Grid& grid, platform::TextTable table, bool upper) {
+  auto rows = std::make_shared<const platform::TextTable>(std::move(table));
+  grid.append_rows(rows->size(), [rows, upper](int i, platform::GridRow& row) {
+    const LimitRow r = limit_row_at(*rows, i);
+    row.texts = {QString::number(i + 1),
+                 r.name,
+                 r.spec,
+                 r.maker,
+                 r.group,
+                 platform::number_text(r.total),
+                 r.unit,
+                 limit_text(upper ? r.upper : r.lower)};
+    row.alignment(0, 7, kCentre);
+  });
+  grid.range_alignment(0, 0, 0, grid.column_count() - 1, kCentre);
 }
 
 }  // namespace
@@ -260,22 +272,21 @@ void fill_limit_rows(platform::Grid& grid, const std::vector<LimitRow>& rows, bo
 void WarningWindow::show_expired_list() {
   core::program_values().warning_mode = kExpiryMode;
   set_expiry_list_columns();
-  platform::Grid& grid = *高级表格1;
-  platform::GridBatch batch(grid);
-  fill_expiry_rows(grid, list_expiry_rows(外部数据库1, WarningClass::Expired, warning_today(),
-                                          core::session().near_expiry_days));
-  grid.range_text_colour(1, 1, grid.row_count() - 1, 10, kRed);
+  platform::GridBatch batch(*高级表格1);
+  fill_expiry_rows(
+      *高级表格1,
+      list_expiry_texts(外部数据库1, WarningClass::Expired, warning_today(), core::session().near_expiry_days), kRed,
+      false);
 }
 
 void WarningWindow::show_near_expiry_list() {
   core::program_values().warning_mode = kExpiryMode;
   set_expiry_list_columns();
-  platform::Grid& grid = *高级表格1;
-  platform::GridBatch batch(grid);
-  fill_expiry_rows(grid, list_expiry_rows(外部数据库1, WarningClass::NearExpiry, warning_today(),
-                                          core::session().near_expiry_days));
-  grid.range_text_colour(1, 1, grid.row_count() - 1, 10, kBlue);
-  grid.range_alignment(0, 0, grid.row_count() - 1, 10, kCentre);
+  platform::GridBatch batch(*高级表格1);
+  fill_expiry_rows(
+      *高级表格1,
+      list_expiry_texts(外部数据库1, WarningClass::NearExpiry, warning_today(), core::session().near_expiry_days),
+      kBlue, true);
 }
 
 void WarningWindow::show_below_limit_list() {
@@ -283,14 +294,14 @@ void WarningWindow::show_below_limit_list() {
   set_limit_list_columns();
   高级表格1->put_cell(0, 7, QStringLiteral("报警下限值"));
   platform::GridBatch batch(*高级表格1);
-  fill_limit_rows(*高级表格1, list_limit_rows(外部数据库1, WarningClass::BelowLimit), false);
+  fill_limit_rows(*高级表格1, list_limit_texts(外部数据库1, WarningClass::BelowLimit), false);
 }
 
 void WarningWindow::show_above_limit_list() {
   core::program_values().warning_mode = kLimitMode;
   set_limit_list_columns();
   platform::GridBatch batch(*高级表格1);
-  fill_limit_rows(*高级表格1, list_limit_rows(外部数据库1, WarningClass::AboveLimit), true);
+  fill_limit_rows(*高级表格1, list_limit_texts(外部数据库1, WarningClass::AboveLimit), true);
 }
 
 void WarningWindow::show_zero_stock_list() {
@@ -298,7 +309,7 @@ void WarningWindow::show_zero_stock_list() {
   set_limit_list_columns();
   高级表格1->put_cell(0, 7, QStringLiteral("报警下限值"));
   platform::GridBatch batch(*高级表格1);
-  fill_limit_rows(*高级表格1, list_limit_rows(外部数据库1, WarningClass::ZeroStock), false);
+  fill_limit_rows(*高级表格1, list_limit_texts(外部数据库1, WarningClass::ZeroStock), false);
 }
 
 void WarningWindow::save_warning_list_widths() {

@@ -232,6 +232,38 @@ TEST_F(DatabaseTest, ReadingInPlaceGivesWhatTheDriverGives) {
   }
 }
 
+// Reals are written into text tables without Qt; their texts and numbers stay what Qt gives.
+TEST_F(DatabaseTest, TextTablesWriteRealsAsTheDriverDoes) {
+  ASSERT_TRUE(db.exec("CREATE TABLE reals (r REAL)"));
+  const double values[] = {0.0,
+                           -0.0,
+                           12.5,
+                           -0.1,
+                           1e5,
+                           1e4,
+                           0.0001,
+                           0.001,
+                           1.5e-7,
+                           2.00328628e13,
+                           1e16,
+                           7.7684062491141839e20,
+                           -5.5163234861373358e20,
+                           1e100,
+                           1e-100,
+                           1.0 / 3};
+  for (const double v : values) ASSERT_TRUE(db.exec("INSERT INTO reals VALUES (?)", {v}));
+  const QString sql = "SELECT r, r * 3, CAST(r AS TEXT) FROM reals ORDER BY rowid";
+  const std::string driver = read_all(db, true, sql);
+  EXPECT_EQ(read_all(db, false, sql), driver);
+  const platform::TextTable table = db.text_rows(sql, {});
+  ASSERT_EQ(table.size(), int(std::size(values)));
+  for (int i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(table.number(i, 0), values[i]) << i;
+    EXPECT_EQ(table.number(i, 1), values[i] * 3) << i;
+  }
+  EXPECT_EQ(table.number(0, 3), 0);  // outside the table
+}
+
 TEST_F(DatabaseTest, KeptStatementsSeeOtherConnectionsAndNestedReadsWork) {
   const QString count = "SELECT count(*) FROM t";
   EXPECT_EQ(db.scalar(count).toInt(), 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/texts.h"
 #include "queries/movement_query_rules.h"
 
 using namespace queries;
@@ -69,6 +70,15 @@ TEST(MovementQueryRules, CellsShowDatesAndAmountsAsStoredOrFixed) {
     EXPECT_EQ(tree_cells(row, 1, kind).size(), tree_layout(kind).headers.size());
     EXPECT_EQ(tree_layout(kind).headers.size(), tree_layout(kind).default_widths.split(',').size());
   }
+}
+
+// Totals foot the amounts as their cells show them; exact halves of a cent round away from zero.
+TEST(MovementQueryRules, ShownAmountIsTheCellsValue) {
+  for (const double v : {0.0, 0.125, -0.125, 0.375, 2.5, 1.005, 0.625, 12.345, 100 * 1.006, 7.0 / 3, -2.675,
+                         1234567.895, 0.004999, 1e15 + 0.125}) {
+    EXPECT_EQ(shown_amount(v), platform::amount_text(v).toDouble()) << v;
+  }
+  EXPECT_EQ(shown_amount(0.125), 0.13);
 }
 
 }  // namespace

@@ -1043,6 +1043,51 @@ void register_all() {
             "AND x.变动标志 = '1' ORDER BY x.登记日期 DESC, x.变动ID DESC LIMIT 1) "
             "LEFT JOIN 供应商 p ON p.供应商ID = lr.供应商ID WHERE r.停用 = '1'",
             [] { return std::vector<Value>{}; });
+
+  // Stock queries on the query page: each view is one statement and a grid whose rows are
+  // written when shown. The floors read the same rows bare.
+  const std::string batch_sql =
+      "SELECT r.试剂名称, r.规格, s.批号, s.有效期, m.名称, r.组别, s.数量, s.单价, r.单位, s.存放地点, r.批准文号, "
+      "p.名称, s.库存ID FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
+      "LEFT JOIN 供应商 p ON p.供应商ID = s.供应商ID ";
+  const struct StockViewCase {
+    const char* name;
+    queries::StockDetailView view;
+    std::string where;
+  } stock_views[] = {
+      {"14 stock query: all batches", queries::StockDetailView::All,
+       "ORDER BY COALESCE(r.拼音代码, ''), COALESCE(s.有效期, ''), s.库存ID"},
+      {"14 stock query: near-expiry batches", queries::StockDetailView::NearExpiry,
+       "WHERE s.有效期 > ?1 AND s.有效期 < ?2 ORDER BY COALESCE(r.拼音代码, ''), COALESCE(s.有效期, ''), s.库存ID"},
+      {"14 stock query: expired batches", queries::StockDetailView::Expired, "WHERE s.有效期 < ?1 ORDER BY s.库存ID"},
+  };
+  for (const StockViewCase& c : stock_views) {
+    const queries::StockDetailView view = c.view;
+    add(c.name, [view](benchmark::State& state) {
+      queries::QueryPage& page = *main_window().query_page();
+      for (auto _ : state) {
+        page.run_stock_detail_view(view);
+        settle();
+      }
+      state.counters["rows"] = page.高级表格_库存查询->row_count() - 1;
+    });
+    add_floor(c.name, batch_sql + c.where, [] {
+      return std::vector<Value>{platform::sql_date(bench::kLastDay), platform::sql_date(bench::kLastDay.addDays(60))};
+    });
+  }
+  add("14 stock query: stock summary", [](benchmark::State& state) {
+    queries::QueryPage& page = *main_window().query_page();
+    for (auto _ : state) {
+      page.run_reagent_stock_list(queries::ReagentStockList::Summary);
+      settle();
+    }
+    state.counters["rows"] = page.高级表格_库存查询->row_count() - 1;
+  });
+  add_floor("14 stock query: stock summary",
+            "SELECT r.试剂名称, r.规格, m.名称, t.n, r.单位, r.组别, r.批准文号 FROM 试剂信息表 r JOIN (SELECT 试剂ID, "
+            "SUM(数量) AS n FROM 库存表 GROUP BY 试剂ID) t ON t.试剂ID = r.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
+            "ORDER BY r.试剂ID",
+            [] { return std::vector<Value>{}; });
 }
 
 }  // namespace

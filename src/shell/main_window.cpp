@@ -43,6 +43,7 @@
 #include "receiving/inbound_page.h"
 #include "shell/placeholder_pages.h"
 #include "stock/overview_window.h"
+#include "stock/stock_grid_actions.h"
 #include "stock/warning_window.h"
 
 namespace shell {
@@ -589,10 +590,13 @@ void wire_purchase_page(purchasing::PurchasePage& page) {
     if (QAction* action = page.toolbar_button(button)) action->setEnabled(false);
 }
 
-// Printing and exporting the movement grid come with the printing part.
+// Printing and exporting the movement and stock grids come with the printing part.
 void wire_query_page(queries::QueryPage& page) {
   page.按钮_打印查询报表->setEnabled(false);
   page.按钮_导出入出库查询信息->setEnabled(false);
+  page.超级按钮_打印库存报表->setEnabled(false);
+  page.超级按钮_导出库存查询报表->setEnabled(false);
+  stock::attach_stock_grid_actions(*page.高级表格_库存查询);
 }
 
 void open_reagent_editor(QWidget* owner) {

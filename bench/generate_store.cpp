@@ -462,6 +462,23 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Temperature records: three points per department, each read daily over the last three years.
+  {
+    Statement point(db, "INSERT INTO 记录点名称 (部门ID, 名称, 责任人ID) VALUES (?, ?, 0)");
+    Statement reading(db, "INSERT INTO 记录数据表 (记录名称ID, 部门ID, 记录日期, 单位, 记录人, 类型, C1, C2, D1, D2) "
+                          "VALUES (?, ?, ?, '℃', '', '温度', '4', '5', '-18', '-19')");
+    const int days = n.receipts < 1000 ? 40 : 3 * 365;
+    for (int d = 0; d < n.departments - 1; ++d) {
+      for (int k = 1; k <= 3; ++k) {
+        point.bind(1, department_ids[size_t(d)]).bind(2, QStringLiteral("冰箱%1").arg(k)).run();
+        const qint64 point_id = sqlite3_last_insert_rowid(db);
+        for (int day = 0; day < days; ++day)
+          reading.bind(1, point_id).bind(2, department_ids[size_t(d)])
+              .bind(3, date_text(bench::kLastDay.addDays(-day))).run();
+      }
+    }
+  }
+
   exec(db, "COMMIT");
   exec(db, "PRAGMA journal_mode=WAL");
   if (sqlite3_close(db) != SQLITE_OK) return 1;

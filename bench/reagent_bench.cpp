@@ -44,6 +44,7 @@
 #include "queries/query_page.h"
 #include "receiving/inbound_page.h"
 #include "receiving/receipt_data.h"
+#include "labels_climate/climate_data.h"
 #include "receiving/receipt_slip_data.h"
 #include "shell/login_window.h"
 #include "shell/main_window.h"
@@ -1088,6 +1089,41 @@ void register_all() {
             "SUM(数量) AS n FROM 库存表 GROUP BY 试剂ID) t ON t.试剂ID = r.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
             "ORDER BY r.试剂ID",
             [] { return std::vector<Value>{}; });
+
+  // Temperature records of the first department: its tree's years and every year's months, and
+  // the latest month's readings as the grid lists them. The floors group the same rows bare.
+  static const auto climate_department = [] {
+    return store().db.scalar(QStringLiteral("SELECT MIN(部门ID) FROM 记录数据表")).toLongLong();
+  };
+  add("15 temperature: a department's years and months [data function]", [](benchmark::State& state) {
+    const int department = int(climate_department());
+    size_t months = 0;
+    for (auto _ : state) {
+      months = 0;
+      for (int year : labels_climate::reading_years(store().db, department))
+        months += labels_climate::reading_months(store().db, department, year).size();
+    }
+    state.counters["rows"] = double(months);
+  });
+  add_floor("15 temperature: a department's years and months",
+            "SELECT DISTINCT substr(记录日期, 1, 7) FROM 记录数据表 WHERE 部门ID = ?",
+            [] { return std::vector<Value>{climate_department()}; });
+  add("15 temperature: a month's readings of a department [data function]", [](benchmark::State& state) {
+    const int department = int(climate_department());
+    size_t rows = 0;
+    for (auto _ : state)
+      rows = labels_climate::month_readings(store().db, department, bench::kLastDay.year(), bench::kLastDay.month()).size();
+    state.counters["rows"] = double(rows);
+  });
+  add_floor("15 temperature: a month's readings of a department",
+            "SELECT r.ID, r.记录名称ID, r.记录日期, r.单位, r.记录人, r.C1, r.C2, r.D1, r.D2, p.名称 FROM 记录数据表 r "
+            "LEFT JOIN 记录点名称 p ON p.ID = r.记录名称ID WHERE r.部门ID = ? AND r.记录日期 >= ? AND r.记录日期 < ? "
+            "ORDER BY r.记录日期, r.ID",
+            [] {
+              const QDate first(bench::kLastDay.year(), bench::kLastDay.month(), 1);
+              return std::vector<Value>{climate_department(), platform::sql_date(first),
+                                        platform::sql_date(first.addMonths(1))};
+            });
 }
 
 }  // namespace

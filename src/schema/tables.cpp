@@ -188,6 +188,9 @@ std::vector<Index> make_indexes() {
       // between them, read from the indexes alone.
       {6, "试剂变动_标志_试剂_日期", "试剂变动", "变动标志, 试剂ID, 登记日期"},
       {6, "试剂变动_试剂_日期_标志_数量", "试剂变动", "试剂ID, 登记日期, 变动标志, 数量"},
+      // Temperature records: a department's reading years, months and month listings by a
+      // range of days.
+      {7, "记录数据表_部门_日期", "记录数据表", "部门ID, 记录日期"},
   };
 }
 

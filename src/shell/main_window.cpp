@@ -35,6 +35,7 @@
 #include "platform/desktop.h"
 #include "issuing/issuing_page.h"
 #include "issuing/loss_page.h"
+#include "labels_climate/climate_page.h"
 #include "platform/combo.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
@@ -90,6 +91,10 @@ std::unique_ptr<core::Page> make_settings_page(MainWindow& window, const PageEnt
   return std::make_unique<SettingsPage>(window, QString::fromUtf8(entry.name), entry.tab, *window.settings_menu());
 }
 
+std::unique_ptr<core::Page> make_climate_page(MainWindow& window, const PageEntry&) {
+  return std::make_unique<labels_climate::ClimatePage>(window, window.数据源_打印, labels_climate::ClimatePage::Kind::Main);
+}
+
 std::unique_ptr<core::Page> make_query_page(MainWindow& window, const PageEntry&) {
   auto page = std::make_unique<queries::QueryPage>(window);
   wire_query_page(*page);
@@ -103,7 +108,7 @@ const PageEntry kPages[] = {
     {&MainWindow::标签_试剂采购, "标签_试剂采购", "试剂采购", 3, &make_purchase_page},
     {&MainWindow::标签_报表查询, "标签_报表查询", "报表查询", 4, &make_query_page},
     {&MainWindow::标签_条码打印, "标签_条码打印", "条码打印", 6, &make_page<BarcodePage>},
-    {&MainWindow::标签_温度湿度, "标签_温度湿度", "温度记录", 7, &make_page<ClimatePage>},
+    {&MainWindow::标签_温度湿度, "标签_温度湿度", "温度记录", 7, &make_climate_page},
     {&MainWindow::标签_软件设置, "标签_软件设置", "软件设置", 5, &make_settings_page},
 };
 constexpr int kPageCount = int(std::size(kPages));

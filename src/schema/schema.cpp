@@ -11,7 +11,7 @@
 namespace schema {
 namespace {
 
-constexpr int kLatestVersion = 6;
+constexpr int kLatestVersion = 7;
 
 QString column_sql(const Column& c) {
   QString sql = QString::fromUtf8(c.name) + QLatin1Char(' ');

@@ -108,9 +108,10 @@ std::vector<Candidate> search_candidates(const platform::Database& db, const Can
     if (!search.node || !scope_condition(search.mode, *search.node, sql, params)) return {};
   }
   if (column) {
-    static const char* const names[] = {"r.试剂名称", "r.条形码", "r.拼音代码"};
+    // Pinyin codes match whatever the letters' case, on every engine.
+    static const char* const names[] = {"r.试剂名称", "r.条形码", "UPPER(r.拼音代码)"};
     sql += QStringLiteral(" AND ") + QString::fromUtf8(names[int(*column)]) + QStringLiteral(" LIKE ? ESCAPE '\\'");
-    params << platform::like_contains_pattern(key);
+    params << platform::like_contains_pattern(*column == SearchedColumn::Pinyin ? key.toUpper() : key);
   }
   return read_candidates(db, sql, params, ok);
 }

@@ -106,7 +106,7 @@ WriteOutcome change_line(platform::Database& db, qint64 line_id, const Actor& ac
 std::vector<int> order_years(const platform::Database& db, int kind, bool* ok) {
   std::vector<int> years;
   bool read = true;
-  QString from;
+  QString from = QStringLiteral("0");  // below every stored time
   for (;;) {
     const QString t = next_time(db, kind, from, {}, &read);
     if (!read || t.size() < 4) break;

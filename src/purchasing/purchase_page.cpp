@@ -282,6 +282,8 @@ void PurchasePage::connect_controls() {
   connect(选择框1, &QCheckBox::clicked, this, &PurchasePage::save_edit_hint_switch);
   connect(时钟1, &QTimer::timeout, this, &PurchasePage::supplier_filter_hover_tick);
   connect(高级表格_试剂采购, &platform::Grid::current_cell_changed, this, &PurchasePage::show_purchase_tip);
+  // What a refused edit puts back.
+  connect(高级表格_试剂采购, &platform::Grid::current_cell_changed, this, [this] { remember_cells(高级表格_试剂采购->current_row()); });
   connect(高级表格_试剂采购, &platform::Grid::double_clicked, this, &PurchasePage::handle_order_line_double_click);
   connect(高级表格_试剂采购, &platform::Grid::cell_edited, this, &PurchasePage::save_order_line_edit);
   connect(高级表格_试剂采购, &platform::Grid::choice_made, this,

@@ -197,12 +197,12 @@ TEST_F(OrderHistoryDataTest, ScopesListTheirReagentsInUseOnce) {
   seed.receive({.reagent = kHepatitisB, .supplier = kSupplierJia, .quantity = 2});
   seed.receive({.reagent = kHepatitisB, .supplier = kSupplierJia, .quantity = 3});
   seed.receive({.reagent = kDisabled, .supplier = kSupplierJia, .quantity = 3});
-  exec_ok(db(), "INSERT INTO 模块名称 (ID, 名称, 模块类型) VALUES (7, '肝功', '自定义')");
-  exec_ok(db(), "INSERT INTO 关联 (试剂ID, 模块ID, 测试) VALUES (?, 7, 1), (?, 7, 1)", {kGlucose, kDisabled});
+  const qint64 module = db().insert("INSERT INTO 模块名称 (名称, 模块类型) VALUES ('肝功', '自定义')");
+  exec_ok(db(), "INSERT INTO 关联 (试剂ID, 模块ID, 测试) VALUES (?, ?, 1), (?, ?, 1)", {kGlucose, module, kDisabled, module});
 
   EXPECT_EQ(names(scope_candidates(db(), kAddSupplier, {kSupplierJia, "甲公司"})), QStringList({"乙肝表面抗原"}));
   EXPECT_TRUE(scope_candidates(db(), kAddSupplier, {kSupplierYi, "乙公司"}).empty());
-  EXPECT_EQ(names(scope_candidates(db(), kAddCustom, {7, "肝功"})), QStringList({"血糖试剂"}));
+  EXPECT_EQ(names(scope_candidates(db(), kAddCustom, {module, "肝功"})), QStringList({"血糖试剂"}));
   EXPECT_EQ(scope_candidates(db(), kAddWholeStore, {}).size(), 4u);
   EXPECT_TRUE(scope_candidates(db(), "其它", {}).empty());
   const std::vector<RollUpItem> suppliers = add_scope_items(db(), kAddSupplier);

@@ -421,7 +421,7 @@ int main(int argc, char** argv) {
   {
     Statement order(db,
                     "INSERT INTO 订单明细 (下单时间, 供应商ID, 下单人员, 试剂ID, 库存量, 拟采购量, 单价, 转入库, 序号, 订单号, 审核, "
-                    "到货数量, 订单类型) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '常规')");
+                    "到货数量, 订单类型) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     int done = 0, number = 0;
     while (done < n.order_lines) {
       const QDate day = kFirstDay.addDays(int(qint64(done) * days / n.order_lines));
@@ -434,8 +434,9 @@ int main(int argc, char** argv) {
         order.bind(1, date_text(day)).bind(2, supplier).bind(3, user_names[rnd.below(user_names.size())]).bind(4, r.id)
             .bind(5, double(rnd.below(20))).bind(6, wanted).bind(7, r.price)
             .bind(8, day < bench::kLastDay.addDays(-30) ? QStringLiteral("是") : QStringLiteral("否")).bind(9, l + 1)
-            .bind(10, slip).bind(11, QStringLiteral("1"))
+            .bind(10, slip).bind(11, day < bench::kLastDay.addDays(-30) ? QStringLiteral("1") : QStringLiteral("0"))
             .bind(12, number % 40 == 0 && l == 0 ? wanted - 1 : wanted)  // one order in forty arrived short
+            .bind(13, QString::number(number % 6))  // the six order kinds
             .run();
       }
       done += lines;

@@ -41,6 +41,7 @@
 #include "platform/grid.h"
 #include "platform/tree.h"
 #include "purchasing/order_generation_data.h"
+#include "purchasing/order_history_data.h"
 #include "queries/query_page.h"
 #include "receiving/inbound_page.h"
 #include "receiving/receipt_data.h"
@@ -1124,6 +1125,74 @@ void register_all() {
               return std::vector<Value>{climate_department(), platform::sql_date(first),
                                         platform::sql_date(first.addMonths(1))};
             });
+
+  // The order history: opening the busiest month of the busiest order kind (its order numbers),
+  // and listing that month's lines and one order's lines with their reagents, makers and
+  // suppliers. The floors read the same rows with bare statements.
+  {
+    struct Busiest {
+      int kind = 0, year = 0, month = 0;
+      QString order;
+      QString from, until;
+    };
+    static const auto busiest = [] {
+      static Busiest b;
+      static bool done = false;
+      if (done) return b;
+      done = true;
+      const platform::ResultSet r = store().db.query(QStringLiteral(
+          "SELECT 订单类型, SUBSTR(下单时间, 1, 7) AS m, COUNT(*) AS n FROM 订单明细 "
+          "GROUP BY 订单类型, SUBSTR(下单时间, 1, 7) ORDER BY n DESC LIMIT 1"));
+      b.kind = r.text(0, 0).toInt();
+      b.year = r.text(0, 1).left(4).toInt();
+      b.month = r.text(0, 1).mid(5, 2).toInt();
+      b.from = platform::sql_date(QDate(b.year, b.month, 1));
+      b.until = platform::sql_date(QDate(b.year, b.month, 1).addMonths(1));
+      b.order = store().db.scalar(QStringLiteral("SELECT 订单号 FROM 订单明细 WHERE 订单类型 = ? AND 下单时间 >= ? "
+                                                 "AND 下单时间 < ? GROUP BY 订单号 ORDER BY COUNT(*) DESC, 订单号 LIMIT 1"),
+                                  {QString::number(b.kind), b.from, b.until})
+                    .toString();
+      return b;
+    };
+    add("16 order history: expanding the busiest month [data function]", [](benchmark::State& state) {
+      const Busiest& b = busiest();
+      int n = 0;
+      for (auto _ : state) n = int(purchasing::order_numbers(store().db, b.kind, b.year, b.month).size());
+      state.counters["rows"] = n;
+    });
+    add_floor("16 order history: expanding the busiest month",
+              "SELECT DISTINCT 订单号 FROM 订单明细 WHERE 订单类型 = ? AND 下单时间 >= ? AND 下单时间 < ? ORDER BY 订单号",
+              [] {
+                const Busiest& b = busiest();
+                return std::vector<Value>{QString::number(b.kind), b.from, b.until};
+              });
+    const std::string lines_sql =
+        "SELECT d.ID, d.试剂ID, p.供应商ID, d.序号, r.招标编码, r.试剂名称, r.规格, m.名称, p.名称, r.组别, r.单位, "
+        "d.库存量, d.拟采购量, d.单价 FROM 订单明细 d LEFT JOIN 试剂信息表 r ON r.试剂ID = d.试剂ID "
+        "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID LEFT JOIN 供应商 p ON p.供应商ID = d.供应商ID ";
+    add("16 order history: a month's lines [data function]", [](benchmark::State& state) {
+      const Busiest& b = busiest();
+      size_t n = 0;
+      for (auto _ : state) n = purchasing::order_lines(store().db, {b.kind, b.year, b.month, {}, 0}).size();
+      state.counters["rows"] = double(n);
+    });
+    add_floor("16 order history: a month's lines",
+              lines_sql + "WHERE d.订单类型 = ? AND d.下单时间 >= ? AND d.下单时间 < ? ORDER BY d.序号, d.ID", [] {
+                const Busiest& b = busiest();
+                return std::vector<Value>{QString::number(b.kind), b.from, b.until};
+              });
+    add("16 order history: an order's lines [data function]", [](benchmark::State& state) {
+      const Busiest& b = busiest();
+      size_t n = 0;
+      for (auto _ : state) n = purchasing::order_lines(store().db, {b.kind, 0, 0, b.order, 0}).size();
+      state.counters["rows"] = double(n);
+    });
+    add_floor("16 order history: an order's lines",
+              lines_sql + "WHERE d.订单类型 = ? AND d.订单号 = ? ORDER BY d.序号, d.ID", [] {
+                const Busiest& b = busiest();
+                return std::vector<Value>{QString::number(b.kind), b.order};
+              });
+  }
 }
 
 }  // namespace

@@ -191,6 +191,9 @@ std::vector<Index> make_indexes() {
       // Temperature records: a department's reading years, months and month listings by a
       // range of days.
       {7, "记录数据表_部门_日期", "记录数据表", "部门ID, 记录日期"},
+      // The order history: the years, months and order numbers of one order kind, and a month's
+      // lines, by seeks in that kind's lines in time order.
+      {8, "订单明细_类型_时间", "订单明细", "订单类型, 下单时间, 订单号"},
   };
 }
 

@@ -180,15 +180,15 @@ const char* const kIssuingControlsNotBuilt[] = {
 // Controls of the loss page whose parts are not built yet: cancelling and editing loss lines,
 // and the slip's export.
 const char* const kLossControlsNotBuilt[] = {"超级按钮_撤消报损", "超级按钮_修改报损", "超级按钮_导出报损数据"};
-// Controls of the purchase page whose parts are not built yet: the order history and its
-// actions, the add-lines, template, regrouping and department-audit windows, and the grid's
-// export and printing.
+// Controls of the purchase page whose parts are not built yet: the template, regrouping and
+// department-audit windows, and the grid's printing.
 const char* const kPurchaseControlsNotBuilt[] = {
-    "组合框_订单显示方式", "树型框_采购历史订单", "工具条_采购", "按钮_订单整合", "按钮_订单模块", "按钮_部门订单审核",
-    "选择框_不打印金额",
+    "按钮_订单整合", "按钮_订单模块", "按钮_部门订单审核", "选择框_不打印金额",
 };
-// Buttons of the generation toolbar (by index) whose windows are not built yet.
-const int kPurchaseToolbarButtonsNotBuilt[] = {0, 3, 4};
+// Buttons of the generation toolbar (by index) whose parts are not built yet: export, printing.
+const int kPurchaseToolbarButtonsNotBuilt[] = {3, 4};
+// Buttons of the order management toolbar not built yet: shortage registration, printing.
+const int kPurchaseManagementButtonsNotBuilt[] = {5, 10};
 
 int tab_of(QLabel* MainWindow::*label) {
   for (const PageEntry& entry : kPages)
@@ -593,6 +593,13 @@ void wire_purchase_page(purchasing::PurchasePage& page) {
     if (auto* control = page.findChild<QWidget*>(QString::fromUtf8(name))) control->setEnabled(false);
   for (const int button : kPurchaseToolbarButtonsNotBuilt)
     if (QAction* action = page.toolbar_button(button)) action->setEnabled(false);
+  for (const int button : kPurchaseManagementButtonsNotBuilt)
+    if (QAction* action = page.management_button(button)) action->setEnabled(false);
+  // The order's shortage registration comes with its window.
+  if (QAction* item = page.order_node_menu()->findChild<QAction*>(QStringLiteral("当前订单缺货登记")))
+    item->setEnabled(false);
+  // The workbook export comes with the report printing.
+  page.export_purchase_order = [] {};
 }
 
 // Printing and exporting the movement and stock grids come with the printing part.

@@ -97,7 +97,9 @@ TEST_F(OrderHistoryDataTest, WritesToLinesObeyTheAuditAndCreatorRules) {
     SCOPED_TRACE(c.what);
     exec_ok(db(), "DELETE FROM 订单明细");
     const QString number = standard_order();
-    if (c.audited) ASSERT_EQ(audit_order(db(), number, kOther, desktop->clock).status, OrderWrite::Done);
+    if (c.audited) {
+      ASSERT_EQ(audit_order(db(), number, kOther, desktop->clock).status, OrderWrite::Done);
+    }
     const qint64 b = line_of(number, kHepatitisB), g = line_of(number, kGlucose);
     EXPECT_EQ(set_line_quantity(db(), b, 12, c.actor).status, c.expected);
     EXPECT_EQ(set_line_price(db(), b, 6, c.actor).status, c.expected);

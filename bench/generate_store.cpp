@@ -434,7 +434,7 @@ int main(int argc, char** argv) {
         order.bind(1, date_text(day)).bind(2, supplier).bind(3, user_names[rnd.below(user_names.size())]).bind(4, r.id)
             .bind(5, double(rnd.below(20))).bind(6, wanted).bind(7, r.price)
             .bind(8, day < bench::kLastDay.addDays(-30) ? QStringLiteral("是") : QStringLiteral("否")).bind(9, l + 1)
-            .bind(10, slip).bind(11, QStringLiteral("已审核"))
+            .bind(10, slip).bind(11, QStringLiteral("1"))
             .bind(12, number % 40 == 0 && l == 0 ? wanted - 1 : wanted)  // one order in forty arrived short
             .run();
       }

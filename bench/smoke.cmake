@@ -1,12 +1,21 @@
 # A tiny store made afresh, then every benchmark once: the benchmarks build and run, nothing
-# is timed.
+# is timed. With SERVER (a test cluster's socket folder) the store is copied into a server
+# database first and the benchmarks run on it.
 file(REMOVE_RECURSE ${DIR})
 execute_process(COMMAND ${GENERATE} ${DIR} --tiny RESULT_VARIABLE generated)
 if(NOT generated EQUAL 0)
   message(FATAL_ERROR "bench_generate failed: ${generated}")
 endif()
-execute_process(COMMAND ${BENCH} --data=${DIR} --benchmark_min_time=0 RESULT_VARIABLE ran)
+set(run_dir ${DIR})
+if(SERVER)
+  set(run_dir ${DIR}-server)
+  execute_process(COMMAND ${LOAD} ${DIR} ${run_dir} ${SERVER} reagent_test RESULT_VARIABLE loaded)
+  if(NOT loaded EQUAL 0)
+    message(FATAL_ERROR "bench_load_server failed: ${loaded}")
+  endif()
+endif()
+execute_process(COMMAND ${BENCH} --data=${run_dir} --benchmark_min_time=0 RESULT_VARIABLE ran)
 if(NOT ran EQUAL 0)
   message(FATAL_ERROR "reagent_bench failed: ${ran}")
 endif()
-file(REMOVE_RECURSE ${DIR})
+file(REMOVE_RECURSE ${DIR} ${DIR}-server)

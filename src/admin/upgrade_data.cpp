@@ -36,9 +36,15 @@ QString column_line(const QString& table, const QString& column, const QString& 
   return QStringLiteral("[") + table + QStringLiteral("]表--[") + column + QStringLiteral("]") + result;
 }
 
+// The rows of 试剂基础设置 in the order they were stored: SQLite's row order, the key on the
+// server (which numbers rows as they come).
+QString in_stored_order(const platform::Database& db, const QString& select) {
+  return select + (db.is_postgresql() ? QStringLiteral(" ORDER BY 试剂基础设置ID") : QStringLiteral(" ORDER BY rowid"));
+}
+
 // Table and column names below come from the fixed lists of this file, never from input.
 bool add_column(platform::Database& db, const QString& table, const QString& column) {
-  const QString definition = schema::column_definition_sql(table, column);
+  const QString definition = schema::column_definition_sql(table, column, db.engine());
   if (definition.isEmpty()) return false;
   return db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, definition));
 }
@@ -71,7 +77,7 @@ void create(platform::Database& db, const CreateTable& c, const UpgradeOutput& o
     return;
   }
   QStringList definitions;
-  for (const char* column : c.columns) definitions << schema::column_definition_sql(table, u(column));
+  for (const char* column : c.columns) definitions << schema::column_definition_sql(table, u(column), db.engine());
   const bool known = !definitions.contains(QString());
   if (!known || !db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, definitions.join(QStringLiteral(", "))))) {
     const QString failure = QStringLiteral("[") + table + QStringLiteral("]表--创建失败：") +
@@ -109,7 +115,7 @@ void number_lookup_rows(platform::Database& db, const UpgradeOutput& out) {
     numbered = tx.active();
     std::vector<qint64> ids;
     if (numbered)
-      numbered = db.for_each(QStringLiteral("SELECT 试剂基础设置ID FROM 试剂基础设置 ORDER BY rowid"), {},
+      numbered = db.for_each(in_stored_order(db, QStringLiteral("SELECT 试剂基础设置ID FROM 试剂基础设置")), {},
                              [&](const QVector<QVariant>& r) { ids.push_back(r[0].toLongLong()); });
     for (std::size_t i = 0; numbered && i < ids.size(); ++i)
       numbered = db.exec(QStringLiteral("UPDATE 试剂基础设置 SET 序号 = ? WHERE 试剂基础设置ID = ?"),
@@ -170,7 +176,7 @@ void add_department_stock_columns(platform::Database& db, const UpgradeOutput& o
     }
     out.line(column_line(table, department, QStringLiteral("添加成功")));
     std::vector<std::pair<qint64, QString>> departments;
-    db.for_each(QStringLiteral("SELECT 试剂基础设置ID, 内容 FROM 试剂基础设置 WHERE FID = ? ORDER BY rowid"),
+    db.for_each(in_stored_order(db, QStringLiteral("SELECT 试剂基础设置ID, 内容 FROM 试剂基础设置 WHERE FID = ?")),
                 {schema::category_fid(schema::kDepartments)},
                 [&](const QVector<QVariant>& r) { departments.emplace_back(r[0].toLongLong(), r[1].toString()); });
     for (const auto& [id, name] : departments) {
@@ -268,12 +274,23 @@ const AddColumn kStep10Users[] = {{"用户名称及权限", "权限级别", Fill
 }  // namespace
 
 bool table_exists(const platform::Database& db, const QString& table) {
+  if (db.is_postgresql())
+    return db.scalar(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema() "
+                                    "AND lower(CAST(tablename AS text)) = lower(?)"),
+                     {table})
+               .toInt() > 0;
   return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
                    {table})
              .toInt() > 0;
 }
 
 bool column_exists(const platform::Database& db, const QString& table, const QString& column) {
+  if (db.is_postgresql())
+    return db.scalar(QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE table_schema = current_schema() "
+                                    "AND lower(CAST(table_name AS text)) = lower(?) "
+                                    "AND lower(CAST(column_name AS text)) = lower(?)"),
+                     {table, column})
+               .toInt() > 0;
   return db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"), {table, column})
              .toInt() > 0;
 }

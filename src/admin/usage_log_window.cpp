@@ -172,10 +172,10 @@ void UsageLogWindow::delete_usage_log_group() {
     return;
   // Hundreds of thousands of rows may go: the window keeps painting meanwhile.
   platform::WriteResult result;
-  const QString path = 外部数据库1.path();
+  const platform::DatabaseLocation location = 外部数据库1.location();
   platform::run_in_background(this, [&] {
     platform::Database db;
-    if (!db.open(path)) return;
+    if (!db.open(location)) return;
     result = by_user ? delete_log_user(db, category, user) : delete_log_category(db, category);
   });
   if (!result) {

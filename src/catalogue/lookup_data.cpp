@@ -107,8 +107,8 @@ LookupAdded insert_lookup_value(platform::Database& db, int category, const QStr
   if (*same > 0) return {LookupStatus::Duplicate};
   // After every value shown so far: beyond the largest key and the category's largest order.
   const auto largest = count_of(db,
-                                QStringLiteral("SELECT max(coalesce((SELECT max(试剂基础设置ID) FROM 试剂基础设置), 0), "
-                                               "coalesce((SELECT max(序号) FROM 试剂基础设置 WHERE FID = ?), 0))"),
+                                QStringLiteral("SELECT coalesce(max(v), 0) FROM (SELECT max(试剂基础设置ID) AS v FROM 试剂基础设置 "
+                                               "UNION ALL SELECT max(序号) FROM 试剂基础设置 WHERE FID = ?) AS largest"),
                                 {fid(category)});
   if (!largest) return {LookupStatus::QueryFailed};
   const qint64 order = *largest + 1;

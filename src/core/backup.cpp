@@ -5,10 +5,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QtDebug>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 #include <filesystem>
 #include <system_error>
 
 #include "core/installation.h"
+#include "core/message_titles.h"
 #include "platform/database.h"
 #include "platform/desktop.h"
 #include "platform/ini_file.h"
@@ -91,6 +96,118 @@ QString first_free_name(const QString& stem, const QString& extension) {
   return path;
 }
 
+// ---- A server database: PostgreSQL's own tools ---------------------------------------------
+
+// pg_dump and pg_restore of the newest client installed (a dump is read by its own version or a
+// later one), else the ones on the PATH; empty when the workstation has none, which is said.
+QString server_tool(const QString& name) {
+  for (const char* version : {"17", "16", "15"}) {
+    const QString path = QStringLiteral("/usr/lib/postgresql/%1/bin/%2").arg(QString::fromUtf8(version), name);
+    if (QFileInfo(path).isExecutable()) return path;
+  }
+  const QString found = QStandardPaths::findExecutable(name);
+  if (found.isEmpty())
+    platform::desktop().message(QStringLiteral("本工作站没有安装PostgreSQL的%1程序，不能备份或恢复服务器上的数据库。"
+                                               "请安装postgresql-client-15后重试。")
+                                    .arg(name),
+                                platform::kIconWarning, kTipTitleAscii);
+  return found;
+}
+
+// Runs a tool against the location's database. The password goes through the environment,
+// never the command line; libpq's own settings (password file, PGSSLMODE) apply as always.
+bool run_server_tool(const QString& tool, QStringList arguments, const platform::DatabaseLocation& where,
+                     QByteArray* output = nullptr) {
+  if (tool.isEmpty()) return false;
+  arguments << QStringLiteral("--no-password");
+  if (!where.host.isEmpty()) arguments << QStringLiteral("--host=") + where.host;
+  if (where.port > 0) arguments << QStringLiteral("--port=") + QString::number(where.port);
+  if (!where.user.isEmpty()) arguments << QStringLiteral("--username=") + where.user;
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  if (!where.password.isEmpty()) environment.insert(QStringLiteral("PGPASSWORD"), where.password);
+  process.setProcessEnvironment(environment);
+  process.setProcessChannelMode(QProcess::SeparateChannels);
+  process.start(tool, arguments);
+  if (!process.waitForStarted() || !process.waitForFinished(-1)) return false;
+  if (output) *output = process.readAllStandardOutput();
+  const bool ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  if (!ok) qWarning().noquote() << QFileInfo(tool).fileName() << "failed:" << process.readAllStandardError();
+  return ok;
+}
+
+// A custom-format dump of the server database into a new file.
+bool dump_server_database(const platform::DatabaseLocation& where, const QString& file) {
+  const QString tool = server_tool(QStringLiteral("pg_dump"));
+  return run_server_tool(tool,
+                         {QStringLiteral("--format=custom"), QStringLiteral("--file=") + file,
+                          QStringLiteral("--dbname=") + where.name},
+                         where);
+}
+
+// The table of contents of a dump; empty when the file is no dump pg_restore can read.
+QString dump_contents(const QString& file) {
+  {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || f.read(5) != QByteArray("PGDMP")) return {};
+  }
+  QByteArray listing;
+  if (!run_server_tool(server_tool(QStringLiteral("pg_restore")), {QStringLiteral("--list"), file}, {}, &listing))
+    return {};
+  return QString::fromUtf8(listing);
+}
+
+bool is_restorable_dump(const QString& file) {
+  const QString contents = dump_contents(file);
+  if (contents.isEmpty()) return false;
+  for (const char* table : kBaseTables)
+    if (!contents.contains(QStringLiteral(" TABLE public ") + QString::fromUtf8(table) + QLatin1Char(' '),
+                           Qt::CaseInsensitive))
+      return false;
+  return true;
+}
+
+// Puts the dump's tables and rows in place of the server database's, in one transaction: all
+// or nothing. Extensions are left out (the database has them, and they may belong to the
+// server's administrator rather than to the program's role).
+bool restore_server_database(const platform::DatabaseLocation& where, const QString& file) {
+  const QString contents = dump_contents(file);
+  if (contents.isEmpty()) return false;
+  QStringList kept;
+  for (const QString& line : contents.split(QLatin1Char('\n')))
+    if (!line.contains(QStringLiteral(" EXTENSION "))) kept << line;
+  QTemporaryFile list;
+  if (!list.open()) return false;
+  list.write(kept.join(QLatin1Char('\n')).toUtf8());
+  list.flush();
+  return run_server_tool(server_tool(QStringLiteral("pg_restore")),
+                         {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
+                          QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                          QStringLiteral("--use-list=") + list.fileName(), QStringLiteral("--dbname=") + where.name, file},
+                         where);
+}
+
+RestoreStatus restore_server_database_from(const QString& backup_file, const QDateTime& time) {
+  if (!is_restorable_dump(backup_file)) return RestoreStatus::NotADatabase;
+  const platform::DatabaseLocation live = database_location();
+  // The database as it was, kept in the run directory's database folder.
+  OwnerOnlyFiles owner_only;
+  const QString folder = QFileInfo(database_path()).absolutePath();
+  if (!QDir().mkpath(folder)) return RestoreStatus::Failed;
+  const QString safety = first_free_name(
+      folder + QStringLiteral("/ljsjk恢复前") + time.toString(QStringLiteral("yyyyMMddHHmmss")), QStringLiteral(".bak"));
+  if (!dump_server_database(live, safety)) {
+    QFile::remove(safety);
+    return RestoreStatus::Failed;
+  }
+  platform::Database::close_all_connections();
+  if (!restore_server_database(live, backup_file)) {
+    platform::Database::reopen_closed_connections();
+    return RestoreStatus::Failed;
+  }
+  return RestoreStatus::Done;
+}
+
 }  // namespace
 
 QString backup_folder() {
@@ -123,6 +240,7 @@ QString back_up_database(const platform::Database& source, const QString& folder
 }
 
 bool is_restorable_backup(const QString& file_path) {
+  if (database_location().is_server()) return is_restorable_dump(file_path);
   {
     QFile file(file_path);
     if (!file.open(QIODevice::ReadOnly) || file.read(16) != QByteArray("SQLite format 3", 16)) return false;
@@ -153,6 +271,7 @@ bool is_restorable_backup(const QString& file_path) {
 }
 
 RestoreStatus restore_database_from(const QString& backup_file, const QDateTime& time) {
+  if (database_location().is_server()) return restore_server_database_from(backup_file, time);
   if (!is_restorable_backup(backup_file)) return RestoreStatus::NotADatabase;
   OwnerOnlyFiles owner_only;
   const QString live = database_path();
@@ -202,7 +321,7 @@ RestoreStatus restore_database_from(const QString& backup_file, const QDateTime&
 
 bool back_up_database_to(const platform::Database& source, const QString& file_path) {
   sqlite3* handle = source.handle();
-  if (!handle) return false;
+  if (!handle && !source.is_postgresql()) return false;
   const QFileInfo target(file_path);
   // A backup holds every stored value: for the user only.
   OwnerOnlyFiles owner_only;
@@ -210,7 +329,7 @@ bool back_up_database_to(const platform::Database& source, const QString& file_p
   const QString part = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
   QFile::remove(part);
   QFile::remove(part + QStringLiteral("-journal"));
-  if (!copy_pages(handle, part)) {
+  if (handle ? !copy_pages(handle, part) : !dump_server_database(source.location(), part)) {
     QFile::remove(part);
     QFile::remove(part + QStringLiteral("-journal"));
     return false;

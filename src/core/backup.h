@@ -1,6 +1,8 @@
 #pragma once
 // Backup copies of the live database, made with SQLite's online backup so that the copy is
-// consistent even while other connections write.
+// consistent even while other connections write; a server database is dumped by PostgreSQL's
+// pg_dump (custom format) into the same file name and restored by pg_restore. A workstation
+// without those tools says so.
 #include <QDateTime>
 #include <QString>
 
@@ -34,7 +36,7 @@ QString back_up_database(const platform::Database& source, const QString& folder
                          const QDateTime& time);
 
 // Whether the file is a database of this program: an SQLite file that passes its integrity check
-// and holds the program's base tables.
+// and holds the program's base tables; with a server database, a dump that holds them.
 bool is_restorable_backup(const QString& file_path);
 
 enum class RestoreStatus {
@@ -48,6 +50,9 @@ enum class RestoreStatus {
 // the process is closed, the live file's write-ahead log is folded in and removed (a log left
 // beside the restored file would be replayed over it), and the staged copy is renamed into place.
 // An interruption at any moment leaves either the old or the restored database.
+// A server database is first dumped as "ljsjk恢复前<yyyyMMddHHmmss>.bak" into the database folder
+// of the run directory; then the process's connections close and the backup's tables and rows
+// replace the database's in one transaction.
 RestoreStatus restore_database_from(const QString& backup_file, const QDateTime& time);
 
 // Hands the backup folder to the desktop to open.

@@ -11,7 +11,7 @@
 namespace core {
 
 bool open_database_connection(platform::Database& db, QWidget* window) {
-  if (db.open(database_path())) {
+  if (db.open(database_location())) {
     // Brings a database made by an earlier version up to date (new indexes). A failure (a
     // read-only file, a database that still lacks tables) leaves the step for the next open;
     // the window works without it.

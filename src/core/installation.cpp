@@ -31,6 +31,9 @@ InstallSettings& cached() {
 }
 
 const QString kCipher = QStringLiteral("cipher");
+const QString kDatabase = QStringLiteral("database");
+const QString kSQLite = QStringLiteral("sqlite");
+const QString kPostgreSQL = QStringLiteral("postgresql");
 
 const QString kOpenFailed = QStringLiteral("软件数据库打开失败，软件无法登陆，请稍后重试！");
 
@@ -53,6 +56,8 @@ bool write_new_install_ini(platform::IniFile& ini) {
   ini.set(kCipher, QStringLiteral("user_password_key"), platform::random_latin_key(4));
   ini.set(kCipher, QStringLiteral("settings_key"), platform::random_latin_key(8));
   ini.set(kCipher, QStringLiteral("database_password"), QString());
+  ini.set(kDatabase, QStringLiteral("engine"), kSQLite);
+  for (const char* key : {"host", "port", "name", "user"}) ini.set(kDatabase, QString::fromUtf8(key), QString());
   ini.set(QStringLiteral("upgrade"), QStringLiteral("access_code"), QStringLiteral("508236174"));
   ini.set(QStringLiteral("web"), QStringLiteral("home_page"), QString());
   ini.set(QStringLiteral("web"), QStringLiteral("contact_page"), QString());
@@ -146,7 +151,31 @@ InstallSettings load_install_settings() {
   s.contact_page = ini.read(QStringLiteral("web"), QStringLiteral("contact_page"));
   s.calculator = ini.read(QStringLiteral("tools"), QStringLiteral("calculator"));
   s.text_editor = ini.read(QStringLiteral("tools"), QStringLiteral("text_editor"));
+  s.database_engine = ini.read(kDatabase, QStringLiteral("engine")).trimmed();
+  s.database_host = ini.read(kDatabase, QStringLiteral("host")).trimmed();
+  s.database_port = ini.read(kDatabase, QStringLiteral("port")).trimmed();
+  s.database_name = ini.read(kDatabase, QStringLiteral("name")).trimmed();
+  s.database_user = ini.read(kDatabase, QStringLiteral("user")).trimmed();
   return s;
+}
+
+bool database_engine_known(const InstallSettings& s) {
+  return s.database_engine.isEmpty() || s.database_engine.compare(kSQLite, Qt::CaseInsensitive) == 0 ||
+         s.database_engine.compare(kPostgreSQL, Qt::CaseInsensitive) == 0;
+}
+
+platform::DatabaseLocation database_location() {
+  const InstallSettings& s = install_settings();
+  if (s.database_engine.compare(kPostgreSQL, Qt::CaseInsensitive) != 0)
+    return platform::DatabaseLocation::file(database_path());
+  platform::DatabaseLocation l;
+  l.engine = platform::Engine::PostgreSQL;
+  l.host = s.database_host;
+  l.port = s.database_port.toInt();
+  l.name = s.database_name;
+  l.user = s.database_user;
+  l.password = platform::decrypt_text(s.database_password, s.database_key);
+  return l;
 }
 
 const InstallSettings& install_settings() { return cached(); }
@@ -195,6 +224,19 @@ StartCheck prepare_installation() {
       return refuse(QStringLiteral("安装设置文件〖%1〗不能写入，软件不能启动。").arg(QDir::toNativeSeparators(ini_path)));
   }
   reload_install_settings();
+
+  if (!database_engine_known(install_settings()))
+    return refuse(QStringLiteral("安装设置文件〖%1〗中[database] engine的值〖%2〗不是sqlite或postgresql，软件不能启动，"
+                                 "此文件未作改动。请改正此文件后重新启动软件。")
+                      .arg(QDir::toNativeSeparators(ini_path), install_settings().database_engine));
+  if (const platform::DatabaseLocation server = database_location(); server.is_server()) {
+    // A new server database is empty: the first workstation to start creates the tables.
+    platform::Database db;
+    if (!db.open_raw(server)) return refuse(kOpenFailed);
+    if (!db.has_program_tables() && !schema::create_tables(db, install_settings().settings_key))
+      return refuse(kOpenFailed);
+    return db.has_program_tables() ? StartCheck{} : refuse(kOpenFailed);
+  }
 
   remove_database_files(new_database_path());
   if (!database_exists && !create_database_in_place(db_path)) return refuse(kOpenFailed);

@@ -2,6 +2,8 @@
 // The run directory and the installation settings written once at first start.
 #include <QString>
 
+#include "platform/database.h"
+
 namespace core {
 
 // The program's data folder; tests point it at a temporary folder.
@@ -25,10 +27,23 @@ struct InstallSettings {
   QString contact_page;
   QString calculator;
   QString text_editor;
+  // [database]: engine "sqlite" (or none: the file under the run directory) or "postgresql"
+  // with where the server database is; empty fields are left to libpq.
+  QString database_engine;
+  QString database_host;
+  QString database_port;
+  QString database_name;
+  QString database_user;
 };
 
 // Read from install.ini (missing keys read as empty).
 InstallSettings load_install_settings();
+// Where the program's database is: the file under the run directory, or the server database
+// of install.ini [database] with the deciphered database password.
+platform::DatabaseLocation database_location();
+// Whether install.ini's [database] engine is one the program knows (empty is SQLite).
+bool database_engine_known(const InstallSettings& s);
+
 // The settings of this run, loaded once.
 const InstallSettings& install_settings();
 void reload_install_settings();
@@ -40,6 +55,8 @@ struct StartCheck {
 };
 
 // Every start: checks install.ini, the database file and its folder before anything is changed.
+// With a server database (install.ini [database] engine = postgresql) it connects instead and,
+// when the database is still empty, creates the tables and default rows in it.
 // A new installation (no database yet) gets the run directory with its folders, install.ini with
 // fresh random keys (unless one is already there) and a new complete database, made under a
 // temporary name and then put in place; a temporary file left by an interrupted start is

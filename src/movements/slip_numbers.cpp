@@ -73,9 +73,9 @@ std::optional<int> latest_slip_serial(const platform::Database& db, MovementKind
   QString upper = prefix;
   upper.back() = QLatin1Char('.');
   int latest = 0;
-  // "+" keeps the planner on the 单号 range: the kind alone would pick every movement of the kind.
+  // "|| ''" keeps the planner on the 单号 range: the kind alone would pick every movement of the kind.
   const bool read =
-      db.for_each(QStringLiteral("SELECT DISTINCT 单号 FROM 试剂变动 WHERE 单号 >= ? AND 单号 < ? AND +变动标志 = ?"),
+      db.for_each(QStringLiteral("SELECT DISTINCT 单号 FROM 试剂变动 WHERE 单号 >= ? AND 单号 < ? AND 变动标志 || '' = ?"),
                   {prefix, upper, movement_flag(kind)}, [&](const QVector<QVariant>& row) {
                     if (const auto slip = parse_slip_number(kind, row.value(0).toString()))
                       latest = std::max(latest, slip->serial);

@@ -13,7 +13,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtDebug>
+#include <QRegularExpression>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -72,6 +74,23 @@ QString like_contains_pattern(const QString& text) {
   escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
   escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
   return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+QString DatabaseLocation::describe() const {
+  if (engine == Engine::SQLite) return path;
+  QString where = name;
+  if (!host.isEmpty() || port > 0) where += QLatin1Char('@') + host;
+  if (port > 0) where += QLatin1Char(':') + QString::number(port);
+  return where;
+}
+
+int ResultSet::column_index(const QString& name) const {
+  const int exact = columns_.indexOf(name);
+  if (exact >= 0) return exact;
+  // PostgreSQL folds unquoted names to lower case; SQLite keeps them as written.
+  for (int i = 0; i < columns_.size(); ++i)
+    if (columns_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+  return -1;
 }
 
 QVariant ResultSet::value(int row, int column) const {
@@ -318,6 +337,86 @@ bool prepare(QSqlQuery& q, const QString& sql, const QVariantList& params) {
   return true;
 }
 
+// ---- PostgreSQL ---------------------------------------------------------------------------
+
+// The lock every writing transaction of one database takes first, so that writers queue as
+// on SQLite.
+constexpr qint64 kWriteLock = 0x52454147454e54;  // "REAGENT"
+
+bool is_word_char(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c.unicode() >= 0x80; }
+
+// The statement as the server runs it. LIKE compares without letter case on SQLite (for
+// Latin letters); ILIKE is the server's same comparison. Quoted texts and names are left
+// alone.
+QString server_sql(const QString& sql) {
+  QString out;
+  out.reserve(sql.size() + 8);
+  const int n = int(sql.size());
+  for (int i = 0; i < n; ++i) {
+    const QChar c = sql.at(i);
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+      int j = i + 1;
+      while (j < n) {
+        if (sql.at(j) == c) {
+          if (j + 1 < n && sql.at(j + 1) == c) {
+            j += 2;
+            continue;
+          }
+          break;
+        }
+        ++j;
+      }
+      out += QStringView(sql).mid(i, std::min(j, n - 1) - i + 1);
+      i = j;
+      continue;
+    }
+    if ((c == QLatin1Char('L') || c == QLatin1Char('l')) && (i == 0 || !is_word_char(sql.at(i - 1))) && i + 4 <= n &&
+        QStringView(sql).mid(i, 4).compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0 &&
+        (i + 4 == n || !is_word_char(sql.at(i + 4)))) {
+      out += QLatin1String("ILIKE");
+      i += 3;
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+// The table of an INSERT and the columns it names (empty when it names none).
+struct InsertShape {
+  QString table;
+  QStringList columns;
+};
+
+std::optional<InsertShape> insert_shape(const QString& sql) {
+  static const QRegularExpression form(QStringLiteral("^\\s*INSERT\\s+INTO\\s+([^\\s(]+)\\s*(?:\\(([^)]*)\\))?"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = form.match(sql);
+  if (!m.hasMatch()) return std::nullopt;
+  InsertShape shape{m.captured(1), {}};
+  for (const QString& c : m.captured(2).split(QLatin1Char(','), Qt::SkipEmptyParts)) shape.columns << c.trimmed();
+  return shape;
+}
+
+// Values as SQLite gives them, whatever the server's type: whole numbers and truth values as
+// qint64, other numbers as double, NULL as a null text.
+QVariant server_value(const QSqlQuery& q, int column) {
+  if (q.isNull(column)) return QVariant(QMetaType::fromType<QString>());
+  QVariant v = q.value(column);
+  switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: return QVariant(v.toLongLong());
+    case QMetaType::Float: return QVariant(v.toDouble());
+    default: return v;
+  }
+}
+
 }  // namespace
 
 // Prepared statements of one SQLite connection, kept by their SQL: lists and searches run the
@@ -407,6 +506,76 @@ class Database::Statements {
   std::unordered_map<QString, Entry> kept_;
 };
 
+
+// Prepared statements of one PostgreSQL connection, kept by their SQL: a kept statement runs
+// in one round trip, where preparing it anew would take three. A statement that is running (a
+// reader that queries again from inside its callback) is not handed out twice.
+class Database::ServerStatements {
+ public:
+  explicit ServerStatements(QString connection) : connection_(std::move(connection)) {}
+  ServerStatements(const ServerStatements&) = delete;
+  ServerStatements& operator=(const ServerStatements&) = delete;
+
+  struct Use {
+    QSqlQuery* query = nullptr;
+    bool* busy = nullptr;
+    std::unique_ptr<QSqlQuery> own;  // a second, unkept statement for the same SQL
+  };
+
+  // Null with the driver's message when the statement cannot be prepared.
+  Use take(const QString& sql, QString* error) {
+    Use use;
+    auto it = kept_.find(sql);
+    if (it != kept_.end() && !it->second.busy) {
+      it->second.busy = true;
+      use.query = it->second.query.get();
+      use.busy = &it->second.busy;
+      return use;
+    }
+    auto q = std::make_unique<QSqlQuery>(QSqlDatabase::database(connection_, false));
+    q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!q->prepare(server_sql(sql))) {
+      *error = q->lastError().text();
+      return {};
+    }
+    if (it != kept_.end()) {
+      use.own = std::move(q);
+      use.query = use.own.get();
+      return use;
+    }
+    if (kept_.size() >= kLimit) drop_idle();
+    Entry& e = kept_[sql];
+    e.query = std::move(q);
+    e.busy = true;
+    use.query = e.query.get();
+    use.busy = &e.busy;
+    return use;
+  }
+
+  static void give_back(Use& use) {
+    use.query->finish();
+    if (use.busy) *use.busy = false;
+  }
+
+  // Identity columns by table, learnt from the catalogue once per connection.
+  std::unordered_map<QString, QString> keys;
+
+ private:
+  struct Entry {
+    std::unique_ptr<QSqlQuery> query;
+    bool busy = false;
+  };
+  static constexpr size_t kLimit = 64;
+  void drop_idle() {
+    for (auto it = kept_.begin(); it != kept_.end();) {
+      if (it->second.busy) ++it;
+      else it = kept_.erase(it);
+    }
+  }
+  QString connection_;
+  std::unordered_map<QString, Entry> kept_;
+};
+
 Database::Database() : name_(QStringLiteral("db%1").arg(next_connection.fetchAndAddRelaxed(1))) {
   std::lock_guard lock(registry_mutex());
   registry().insert(this);
@@ -424,25 +593,28 @@ void Database::close_all_connections() {
   std::lock_guard lock(registry_mutex());
   for (Database* db : registry()) {
     if (!db->is_open()) continue;
-    const QString path = db->path_;
+    auto location = std::make_unique<DatabaseLocation>(db->location_);
     db->close();
-    db->closed_path_ = path;
+    db->closed_location_ = std::move(location);
   }
 }
 
 void Database::reopen_closed_connections() {
   std::lock_guard lock(registry_mutex());
   for (Database* db : registry()) {
-    if (db->closed_path_.isEmpty()) continue;
-    const QString path = db->closed_path_;
-    db->closed_path_.clear();
-    db->connect(path);
+    if (!db->closed_location_) continue;
+    const DatabaseLocation location = *db->closed_location_;
+    db->connect(location);
   }
 }
 
-bool Database::connect(const QString& path) {
+bool Database::connect(const DatabaseLocation& location) {
   close();
-  closed_path_.clear();
+  closed_location_.reset();
+  return location.is_server() ? connect_server(location) : connect_sqlite(location.path);
+}
+
+bool Database::connect_sqlite(const QString& path) {
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
     db.setDatabaseName(path);
@@ -454,7 +626,7 @@ bool Database::connect(const QString& path) {
       return false;
     }
   }
-  path_ = path;
+  location_ = DatabaseLocation::file(path);
   {
     const QVariant v = QSqlDatabase::database(name_, false).driver()->handle();
     if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) sqlite_ = *static_cast<sqlite3* const*>(v.constData());
@@ -476,22 +648,89 @@ bool Database::connect(const QString& path) {
   return true;
 }
 
-bool Database::open(const QString& path) {
-  QFileInfo info(path);
-  // A database of another program (or an empty file) is refused like an unreadable file,
-  // before the connection's settings could change it.
-  if (!info.isFile() || !info.isReadable() || !is_program_database(path)) {
+bool Database::connect_server(const DatabaseLocation& location) {
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+    if (!db.isValid()) {
+      last_error_ = QStringLiteral("the PostgreSQL driver of Qt (QPSQL) is not installed");
+      db = QSqlDatabase();
+      QSqlDatabase::removeDatabase(name_);
+      return false;
+    }
+    db.setHostName(location.host);
+    if (location.port > 0) db.setPort(location.port);
+    db.setDatabaseName(location.name);
+    db.setUserName(location.user);
+    db.setPassword(location.password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    if (!db.open()) {
+      last_error_ = db.lastError().text();
+      db = QSqlDatabase();
+      QSqlDatabase::removeDatabase(name_);
+      return false;
+    }
+  }
+  location_ = location;
+  server_statements_ = std::make_unique<ServerStatements>(name_);
+  // A writer waits for another as long as SQLite's busy timeout lets it.
+  if (!exec(QStringLiteral("SET lock_timeout = 5000")) || !exec(QStringLiteral("SET client_min_messages = warning"))) {
     close();
     return false;
   }
-  return connect(path);
+  return true;
 }
 
-bool Database::open_raw(const QString& path) { return connect(path); }
+bool Database::open(const DatabaseLocation& location) {
+  if (location.is_server()) {
+    if (connect(location) && has_program_tables()) return true;
+    close();
+    return false;
+  }
+  QFileInfo info(location.path);
+  // A database of another program (or an empty file) is refused like an unreadable file,
+  // before the connection's settings could change it.
+  if (!info.isFile() || !info.isReadable() || !is_program_database(location.path)) {
+    close();
+    return false;
+  }
+  return connect(location);
+}
+
+bool Database::open_raw(const DatabaseLocation& location) { return connect(location); }
+
+bool Database::has_program_tables() const {
+  const QString table = QStringLiteral("用户名称及权限");
+  const QVariant n =
+      is_postgresql()
+          ? scalar(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema() "
+                                  "AND tablename = ?"),
+                   {table})
+          : scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"), {table});
+  return n.toLongLong() == 1;
+}
+
+bool Database::create_engine_objects() {
+  if (!is_postgresql()) return true;
+  // Stored dates are "yyyy-MM-dd ..." texts: the year is the number before the first dash,
+  // the month the two digits after it; anything else gives NULL, as on SQLite.
+  const QStringList statements = {
+      QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"),
+      QStringLiteral("CREATE COLLATION IF NOT EXISTS nocase (provider = icu, locale = 'und-u-ks-level2', "
+                     "deterministic = false)"),
+      QStringLiteral("CREATE OR REPLACE FUNCTION year(text) RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE "
+                     "AS $$SELECT CAST(substring($1 from '^ *([0-9]{1,9})-') AS integer)$$"),
+      QStringLiteral("CREATE OR REPLACE FUNCTION month(text) RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE "
+                     "AS $$SELECT CAST(substring($1 from '^[^-]+-([0-9]{1,2})') AS integer)$$"),
+  };
+  for (const QString& sql : statements)
+    if (!exec(sql)) return false;
+  return true;
+}
 
 void Database::close() {
   // Before the driver closes: SQLite refuses to close a connection with statements left.
   statements_.reset();
+  server_statements_.reset();
   sqlite_ = nullptr;
   if (QSqlDatabase::contains(name_)) {
     {
@@ -500,8 +739,9 @@ void Database::close() {
     }
     QSqlDatabase::removeDatabase(name_);
   }
-  path_.clear();
+  location_ = DatabaseLocation();
   depth_ = 0;
+  aborted_ = false;
 }
 
 bool Database::is_open() const {
@@ -515,6 +755,7 @@ bool Database::read(const QString& sql, const QVariantList& params, const std::f
   if (sqlite_ && !through_driver_) return read_sqlite(sql, params, reader, names, rows_hint);
   if (rows_hint) *rows_hint = 0;
   if (!is_open()) return false;
+  if (server_statements_) return read_server(sql, params, reader, names);
   return read_driver(sql, params, reader, names);
 }
 
@@ -583,6 +824,67 @@ bool Database::read_driver(const QString& sql, const QVariantList& params,
   return true;
 }
 
+bool Database::run_server(const QString& sql, const QVariantList& params,
+                          const std::function<void(QSqlQuery&)>& done) const {
+  QString error;
+  if (params.isEmpty()) {
+    // Statements without values (DDL, BEGIN, SET) cannot be prepared; they run as they are.
+    QSqlQuery q(QSqlDatabase::database(name_, false));
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (q.exec(server_sql(sql))) {
+      done(q);
+      return true;
+    }
+    error = q.lastError().text();
+  } else {
+    ServerStatements::Use use = server_statements_->take(sql, &error);
+    if (use.query) {
+      for (int i = 0; i < params.size(); ++i) use.query->bindValue(i, bindable(params[i]));
+      if (use.query->exec()) done(*use.query);
+      else error = use.query->lastError().text();
+      ServerStatements::give_back(use);
+    }
+  }
+  if (error.isEmpty()) return true;
+  last_error_ = error;
+  // The server refuses every further statement of a transaction after a failed one.
+  if (depth_ > 0) aborted_ = true;
+  qWarning().noquote() << "statement failed:" << last_error_;
+  return false;
+}
+
+bool Database::read_server(const QString& sql, const QVariantList& params,
+                           const std::function<void(const Row&)>& reader, QStringList* names) const {
+  return run_server(sql, params, [&](QSqlQuery& q) {
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    if (names) {
+      names->clear();
+      for (int i = 0; i < n; ++i) names->append(rec.fieldName(i));
+    }
+    // The whole result has arrived: the reader may query again from inside its callback.
+    QVector<QVariant> values(n);
+    const Row row(&values);
+    while (q.next()) {
+      for (int i = 0; i < n; ++i) values[i] = server_value(q, i);
+      reader(row);
+    }
+  });
+}
+
+QString Database::key_column(const QString& table) const {
+  auto it = server_statements_->keys.find(table);
+  if (it != server_statements_->keys.end()) return it->second;
+  const ResultSet rs =
+      query(QStringLiteral("SELECT attname FROM pg_catalog.pg_attribute WHERE attrelid = CAST(CAST(? AS text) AS regclass) "
+                           "AND attidentity <> '' AND NOT attisdropped"),
+            {table});
+  if (!rs.ok()) return {};
+  const QString key = rs.text(0, 0);  // empty: the table has no identity column
+  server_statements_->keys[table] = key;
+  return key;
+}
+
 ResultSet Database::query(const QString& sql, const QVariantList& params) const {
   ResultSet rs;
   if (sql.trimmed().isEmpty()) return rs;
@@ -628,6 +930,13 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params) const 
 bool Database::exec(const QString& sql, const QVariantList& params) {
   changes_ = 0;
   if (!is_open()) return false;
+  if (server_statements_) {
+    int changed = 0;
+    const bool ok = run_server(sql, params, [&changed](QSqlQuery& q) { changed = q.numRowsAffected(); });
+    changes_ = ok ? std::max(changed, 0) : 0;
+    if (ok) after_insert(sql);
+    return ok;
+  }
   QSqlQuery q(QSqlDatabase::database(name_, false));
   if (!prepare(q, sql, params) || !q.exec()) {
     last_error_ = q.lastError().text();
@@ -643,6 +952,7 @@ bool Database::exec(const QString& sql, const QVariantList& params) {
 qint64 Database::insert(const QString& sql, const QVariantList& params) {
   changes_ = 0;
   if (!is_open()) return -1;
+  if (server_statements_) return insert_server(sql, params);
   QSqlQuery q(QSqlDatabase::database(name_, false));
   if (!prepare(q, sql, params) || !q.exec()) {
     last_error_ = q.lastError().text();
@@ -659,14 +969,31 @@ QString savepoint_name(int depth) { return QStringLiteral("level%1").arg(depth);
 }  // namespace
 
 bool Database::begin() {
-  const bool ok = depth_ == 0 ? exec(QStringLiteral("BEGIN IMMEDIATE"))
-                              : exec(QStringLiteral("SAVEPOINT ") + savepoint_name(depth_));
-  if (ok) ++depth_;
-  return ok;
+  if (depth_ > 0) {
+    if (aborted_ || !exec(QStringLiteral("SAVEPOINT ") + savepoint_name(depth_))) return false;
+    ++depth_;
+    return true;
+  }
+  if (!is_postgresql()) {
+    if (!exec(QStringLiteral("BEGIN IMMEDIATE"))) return false;
+    depth_ = 1;
+    return true;
+  }
+  if (!exec(QStringLiteral("BEGIN"))) return false;
+  depth_ = 1;
+  aborted_ = false;
+  if (exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kWriteLock})) return true;
+  exec(QStringLiteral("ROLLBACK"));
+  depth_ = 0;
+  aborted_ = false;
+  return false;
 }
 
 bool Database::commit() {
   if (depth_ <= 0) return false;
+  // The server ends a transaction with a failed statement in it by rolling it back, even when
+  // told to commit: that is no success.
+  if (aborted_) return false;
   const bool ok = depth_ == 1 ? exec(QStringLiteral("COMMIT"))
                               : exec(QStringLiteral("RELEASE ") + savepoint_name(depth_ - 1));
   if (ok) --depth_;
@@ -677,13 +1004,52 @@ void Database::rollback() {
   if (depth_ <= 0) return;
   --depth_;
   if (depth_ == 0) {
+    aborted_ = false;
     // SQLite may already have rolled back on its own after some errors.
-    if (sqlite3* h = handle(); h && !sqlite3_get_autocommit(h)) exec(QStringLiteral("ROLLBACK"));
+    if (is_postgresql()) exec(QStringLiteral("ROLLBACK"));
+    else if (sqlite3* h = handle(); h && !sqlite3_get_autocommit(h)) exec(QStringLiteral("ROLLBACK"));
+    aborted_ = false;
     return;
   }
   // Undo the inner part, then drop its savepoint; the outer transaction stays open.
   exec(QStringLiteral("ROLLBACK TO ") + savepoint_name(depth_));
+  aborted_ = false;
   exec(QStringLiteral("RELEASE ") + savepoint_name(depth_));
+}
+
+qint64 Database::insert_server(const QString& sql, const QVariantList& params) {
+  const std::optional<InsertShape> shape = insert_shape(sql);
+  const QString key = shape ? key_column(shape->table) : QString();
+  if (key.isEmpty()) return exec(sql, params) ? 0 : -1;
+  qint64 id = -1;
+  int changed = 0;
+  const bool ok = run_server(sql + QStringLiteral(" RETURNING ") + key, params, [&](QSqlQuery& q) {
+    changed = q.numRowsAffected();
+    while (q.next()) id = q.value(0).toLongLong();
+  });
+  if (!ok) return -1;
+  changes_ = std::max(changed, 0);
+  after_insert(sql);
+  return id;
+}
+
+void Database::after_insert(const QString& sql) {
+  if (!server_statements_) return;
+  const std::optional<InsertShape> shape = insert_shape(sql);
+  if (!shape || shape->columns.isEmpty()) return;
+  const QString key = key_column(shape->table);
+  if (key.isEmpty()) return;
+  bool names_key = false;
+  for (const QString& c : shape->columns) names_key = names_key || c.compare(key, Qt::CaseInsensitive) == 0;
+  if (!names_key) return;
+  // A key written by the statement itself: the counter moves past it so that the next new
+  // row does not collide, and never back, so that no key is given twice. The names come from
+  // the program's own statement and the catalogue, never from input.
+  exec(QStringLiteral("SELECT setval(s, GREATEST(COALESCE((SELECT max(%1) FROM %2), 1), "
+                      "COALESCE(pg_sequence_last_value(s), 1))) FROM (SELECT CAST(pg_get_serial_sequence(?, ?) "
+                      "AS regclass) AS s) AS k")
+           .arg(key, shape->table),
+       {shape->table, key});
 }
 
 }  // namespace platform

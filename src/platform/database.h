@@ -15,6 +15,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class QSqlQuery;
 
 namespace platform {
 
@@ -29,6 +30,31 @@ QDate date_from_sql(const QVariant& v);
 // only themselves.
 QString like_contains_pattern(const QString& text);
 
+// The database engines the program runs on: the embedded SQLite file, or a PostgreSQL database
+// that several workstations share.
+enum class Engine { SQLite, PostgreSQL };
+
+// Where a database lives. A server field left empty is left to libpq: its environment
+// variables (PGHOST, PGPORT, PGUSER, PGSSLMODE, ...), its password file and its defaults.
+struct DatabaseLocation {
+  Engine engine = Engine::SQLite;
+  QString path;  // SQLite: the file
+  QString host;  // PostgreSQL: a host name or a Unix socket folder
+  int port = 0;
+  QString name;
+  QString user;
+  QString password;
+
+  static DatabaseLocation file(const QString& path) {
+    DatabaseLocation l;
+    l.path = path;
+    return l;
+  }
+  bool is_server() const { return engine == Engine::PostgreSQL; }
+  // For messages: the file, or "name@host:port"; never the password.
+  QString describe() const;
+};
+
 class ResultSet {
  public:
   ResultSet() = default;
@@ -36,7 +62,8 @@ class ResultSet {
   int size() const { return static_cast<int>(rows_.size()); }
   bool empty() const { return rows_.empty(); }
   const QStringList& columns() const { return columns_; }
-  int column_index(const QString& name) const { return columns_.indexOf(name); }
+  // A column by its name; the letter case of an unquoted name may differ between engines.
+  int column_index(const QString& name) const;
 
   // Unknown columns and NULL read as an empty QVariant: 0 as a number, "" as text.
   QVariant value(int row, int column) const;
@@ -103,14 +130,27 @@ class Database {
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
-  // Opens an existing database file of this program; false for a missing, unreadable or
-  // foreign file. An earlier connection of this object is closed first.
-  bool open(const QString& path);
-  // Opens or creates a file without checking what it holds (schema creation, backups).
-  bool open_raw(const QString& path);
+  // Opens an existing database of this program; false for a missing, unreadable or foreign
+  // file, an unreachable server or a server database without the program's tables. An earlier
+  // connection of this object is closed first.
+  bool open(const QString& path) { return open(DatabaseLocation::file(path)); }
+  bool open(const DatabaseLocation& location);
+  // Opens (or for a file creates) a database without checking what it holds (schema
+  // creation, backups).
+  bool open_raw(const QString& path) { return open_raw(DatabaseLocation::file(path)); }
+  bool open_raw(const DatabaseLocation& location);
   void close();
   bool is_open() const;
-  QString path() const { return path_; }
+  QString path() const { return location_.path; }
+  const DatabaseLocation& location() const { return location_; }
+  Engine engine() const { return location_.engine; }
+  bool is_postgresql() const { return location_.engine == Engine::PostgreSQL; }
+  // Whether the program's tables are there (the users table stands for them).
+  bool has_program_tables() const;
+  // What the statements rely on beyond plain SQL, created once in a new database: on
+  // PostgreSQL citext, the "nocase" collation and the year() and month() functions; nothing on
+  // SQLite, where year() and month() come with every connection.
+  bool create_engine_objects();
 
   ResultSet query(const QString& sql, const QVariantList& params = {}) const;
   // Streams rows without keeping them; the callback gets the row's values in column order.
@@ -148,16 +188,22 @@ class Database {
   bool exec(const QString& sql, const QVariantList& params = {});
   // Rows changed by the last successful exec().
   int changes() const { return changes_; }
-  // Runs an INSERT and returns the new row's own key, or -1 on failure.
+  // Runs an INSERT and returns the new row's own key, or -1 on failure. On PostgreSQL the key
+  // comes back through RETURNING (the table's identity column); a table without one gives 0.
+  // An INSERT that names the key itself moves the key counter past it, as SQLite does.
   qint64 insert(const QString& sql, const QVariantList& params = {});
 
-  // The outermost level is BEGIN IMMEDIATE (writers queue here, not half-way through); a level
-  // inside an open one is a savepoint, so a batch can call one-action writers and stay whole.
+  // The outermost level is BEGIN IMMEDIATE on SQLite; on PostgreSQL BEGIN followed by the
+  // database's one write lock (an advisory lock), so that writers queue here, not half-way
+  // through, on both engines and a transaction that reads and then writes (a slip number, a
+  // stock draw) sees no other writer between the two. A level inside an open one is a
+  // savepoint, so a batch can call one-action writers and stay whole.
   bool begin();
   bool commit();
   void rollback();
   int transaction_depth() const { return depth_; }
 
+  // The SQLite connection; null on other engines.
   sqlite3* handle() const;
   QString last_error() const { return last_error_; }
 
@@ -171,7 +217,10 @@ class Database {
 
  private:
   class Statements;
-  bool connect(const QString& path);
+  class ServerStatements;
+  bool connect(const DatabaseLocation& location);
+  bool connect_sqlite(const QString& path);
+  bool connect_server(const DatabaseLocation& location);
   // Runs a query and hands each row to the reader: SQLite's values in place through a cached
   // prepared statement, or the driver's values on other engines. Fills the column names
   // first when asked; *rows_hint gets the row count of the statement's previous run.
@@ -181,15 +230,27 @@ class Database {
                    QStringList* names, int* rows_hint) const;
   bool read_driver(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
                    QStringList* names) const;
+  bool read_server(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
+                   QStringList* names) const;
+  // Runs a statement on the server: directly without parameters, else as a kept prepared
+  // statement. Hands the executed query to `done` (rows, changes) and reports failure.
+  bool run_server(const QString& sql, const QVariantList& params,
+                  const std::function<void(QSqlQuery&)>& done) const;
+  QString key_column(const QString& table) const;
+  qint64 insert_server(const QString& sql, const QVariantList& params);
+  // After an INSERT that wrote a key of its own: the server's key counter moves past it.
+  void after_insert(const QString& sql);
   QString name_;
-  QString path_;
+  DatabaseLocation location_;
   int changes_ = 0;
   int depth_ = 0;
+  mutable bool aborted_ = false;  // a statement failed inside the open PostgreSQL transaction
   sqlite3* sqlite_ = nullptr;  // set while a QSQLITE connection is open
   bool through_driver_ = false;
   std::unique_ptr<Statements> statements_;
+  std::unique_ptr<ServerStatements> server_statements_;
   mutable QString last_error_;
-  QString closed_path_;  // set by close_all_connections
+  std::unique_ptr<DatabaseLocation> closed_location_;  // set by close_all_connections
 };
 
 // How a writer ended. Checks particular to one kind of row have their own status enums; these

@@ -4,6 +4,7 @@
 
 namespace platform {
 class Database;
+enum class Engine;
 }
 
 namespace schema {
@@ -16,7 +17,8 @@ int latest_version();
 QStringList table_names();
 
 // Creates every table, index and default row in an empty database, at the latest version.
-// One transaction.
+// One transaction; a database that has the tables by then (another workstation made them) is
+// left as it is.
 bool create_tables(platform::Database& db, const QString& settings_key);
 
 // Creates a new database file holding every table and the default rows; false (and no file
@@ -34,10 +36,12 @@ struct ReportPrintRow {
 };
 ReportPrintRow default_report_print_row(int id);
 
-// "name TYPE constraints" of a column as the tables describe it; empty for an unknown column.
-QString column_definition_sql(const QString& table, const QString& column);
+// "name TYPE constraints" of a column as the tables describe it, in the engine's types; empty
+// for an unknown column.
+QString column_definition_sql(const QString& table, const QString& column, platform::Engine engine);
 
-// The database's version (PRAGMA user_version); -1 when it cannot be read.
+// The database's version (PRAGMA user_version on SQLite, a one-row table on PostgreSQL); -1
+// when it cannot be read.
 int schema_version(const platform::Database& db);
 
 // Runs the steps after the database's version in order, each in its own transaction together

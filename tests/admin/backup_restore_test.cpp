@@ -77,7 +77,7 @@ TEST_F(BackupRestoreTest, ABackupGoesIntoTheChosenFolderAndIsRecordedAfterwards)
   EXPECT_EQ(ini.read("数据备份目录", "路径"), folder);
   EXPECT_EQ(ini.read("数据备份目录", "最后备份时间"), "2017年3月11日8时5分9秒");
   platform::Database copy;
-  ASSERT_TRUE(copy.open(file));
+  ASSERT_TRUE(open_backup(copy, file));
   EXPECT_EQ(suppliers(copy, "华东试剂"), 1);
 
   // Cancelling the chooser takes the default folder and says so.
@@ -114,6 +114,7 @@ TEST_F(BackupRestoreTest, ABackupWithoutAFolderOrRightIsRefused) {
 }
 
 TEST_F(BackupRestoreTest, ARestoreAfterTheQuestionReplacesTheDataEvenWithAWriteAheadLogLeftBeside) {
+  SKIP_ON_POSTGRESQL("the SQLite file and its write-ahead log");
   auto w = open();
   ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('备份前')"));
   const QString file = back_up(*w);
@@ -156,6 +157,40 @@ TEST_F(BackupRestoreTest, ARestoreAfterTheQuestionReplacesTheDataEvenWithAWriteA
   ASSERT_TRUE(before.open(QFileInfo(core::database_path()).path() + "/" + kept[0]));
   EXPECT_EQ(suppliers(before, "备份后"), 1);
   EXPECT_EQ(suppliers(before, "只在日志里"), 1);
+}
+
+// A server database: the dump's rows replace the database's in one go, seen by every
+// workstation, and the database as it was is dumped beside the program.
+TEST_F(BackupRestoreTest, ARestoreOnTheServerReplacesTheRowsAndKeepsTheDatabaseAsItWas) {
+  if (!testing_support::on_postgresql()) GTEST_SKIP() << "about a server database";
+  auto w = open();
+  ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('备份前')"));
+  const QString file = back_up(*w);
+  ASSERT_FALSE(file.isEmpty());
+  ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('备份后')"));
+  ASSERT_TRUE(db().exec("INSERT INTO 运行信息 (ID, 内容) VALUES (1, 'x')"));
+  const auto other_workstation = open_second_connection();
+  ASSERT_EQ(suppliers(*other_workstation, "备份后"), 1);
+
+  restore(*w, file);
+  EXPECT_EQ(desktop->last_message(), "数据已恢复成功,请重新启动软件!");
+  EXPECT_EQ(end_codes, std::vector<int>{0});
+  w.reset();
+  EXPECT_FALSE(db().is_open());  // every connection of the program was closed
+  const auto next = open_second_connection();
+  EXPECT_EQ(suppliers(*next, "备份前"), 1);
+  EXPECT_EQ(suppliers(*next, "备份后"), 0);
+  EXPECT_EQ(next->scalar("SELECT count(*) FROM 运行信息").toInt(), 0);
+  // New rows still get keys of their own.
+  const qint64 before_key = next->scalar("SELECT max(供应商ID) FROM 供应商").toLongLong();
+  EXPECT_GT(next->insert("INSERT INTO 供应商 (名称) VALUES ('恢复后')"), before_key);
+
+  const QString date_folder = QFileInfo(core::database_path()).path();
+  const QStringList kept = QDir(date_folder).entryList({"ljsjk恢复前*.bak"}, QDir::Files);
+  ASSERT_EQ(kept, QStringList{"ljsjk恢复前20170311080509.bak"});
+  platform::Database before;
+  ASSERT_TRUE(open_backup(before, date_folder + "/" + kept[0]));
+  EXPECT_EQ(suppliers(before, "备份后"), 1);
 }
 
 TEST_F(BackupRestoreTest, AFileThatIsNoDatabaseOfThisProgramIsRefusedAndNothingChanges) {

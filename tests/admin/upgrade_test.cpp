@@ -7,6 +7,7 @@
 #include "admin/database_upgrade_window.h"
 #include "admin/upgrade_data.h"
 #include "schema/schema.h"
+#include "support/catalogue.h"
 #include "support/fixture.h"
 
 namespace {
@@ -29,10 +30,7 @@ class UpgradeTest : public testing_support::AppFixture {
     ASSERT_TRUE(db().exec(QStringLiteral("DROP TABLE %1").arg(table)));
   }
   void drop_indexes(const QString& table) {
-    QStringList names;
-    db().for_each("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL", {table},
-                  [&](const QVector<QVariant>& r) { names << r[0].toString(); });
-    for (const QString& n : names) ASSERT_TRUE(db().exec("DROP INDEX " + n));
+    for (const QString& n : testing_support::table_index_names(db(), table)) ASSERT_TRUE(db().exec("DROP INDEX " + n));
   }
   void run(int step) {
     lines.clear();
@@ -50,7 +48,7 @@ const QString kTipAscii = QStringLiteral("禾檀软件友情提示:");
 
 TEST(UpgradeSteps, EveryColumnTheyAddIsOneTheProgramDescribes) {
   for (const auto& [table, column] : admin::upgrade_step_columns())
-    EXPECT_FALSE(schema::column_definition_sql(table, column).isEmpty()) << table.toStdString() << "." << column.toStdString();
+    EXPECT_FALSE(schema::column_definition_sql(table, column, platform::Engine::SQLite).isEmpty()) << table.toStdString() << "." << column.toStdString();
 }
 
 TEST_F(UpgradeTest, StepOneAddsWhatIsMissingAndASecondRunOnlyReports) {
@@ -87,7 +85,7 @@ TEST_F(UpgradeTest, StepOneAddsWhatIsMissingAndASecondRunOnlyReports) {
   EXPECT_EQ(db().scalar("SELECT 停用 FROM 厂商 WHERE 名称 = '老厂商'").toString(), "使用中");
   EXPECT_EQ(db().scalar("SELECT 权限 FROM 用户名称及权限 WHERE ID = 1").toString(), QString(33, '1'));
   // The lookup rows are numbered in stored order, categories included.
-  EXPECT_EQ(db().scalar("SELECT group_concat(序号) FROM (SELECT 序号 FROM 试剂基础设置 ORDER BY 试剂基础设置ID)").toString(),
+  EXPECT_EQ(testing_support::joined_texts(db(), "SELECT 序号 FROM 试剂基础设置 ORDER BY 试剂基础设置ID"),
             "1,2,3,4,5");
 
   run(1);
@@ -109,7 +107,7 @@ TEST_F(UpgradeTest, StepFourKindsOrderLinesByTheirSupplierAndKeepsSupplierPaths)
                                           "[订单明细]表--[订单类型]有供应商订单赋值成功"}));
   EXPECT_TRUE(lines.contains("[供应商]表--[序号]添加成功"));
   EXPECT_TRUE(lines.contains("[供应商]表--[组织机构]已存在，无需升级"));
-  EXPECT_EQ(db().scalar("SELECT group_concat(订单类型) FROM (SELECT 订单类型 FROM 订单明细 ORDER BY 订单号)").toString(), "2,1");
+  EXPECT_EQ(testing_support::joined_texts(db(), "SELECT 订单类型 FROM 订单明细 ORDER BY 订单号"), "2,1");
   EXPECT_EQ(db().scalar("SELECT 组织机构 FROM 供应商 WHERE 名称 = '华东'").toString(), "/证照/华东.jpg");
   EXPECT_EQ(boxes.front(), (Box{"供应商证照信息升级成功!", platform::kIconInformation, kTipAscii}));
 }
@@ -127,8 +125,7 @@ TEST_F(UpgradeTest, StepTenFillsDepartmentsAndCreatesThePrintSettingsWithTheirRo
   EXPECT_TRUE(lines.contains("[试剂变动]表--[申领入库]赋值成功"));
   EXPECT_TRUE(lines.contains("[报表打印设置]表--创建升级成功！"));
   EXPECT_TRUE(lines.contains("[试剂信息表]表--[厂商ID]修改成功"));
-  EXPECT_EQ(db().scalar("SELECT group_concat(ifnull(库存部门ID, 'x')) FROM (SELECT 库存部门ID FROM 试剂变动 ORDER BY 变动ID)")
-                .toString(),
+  EXPECT_EQ(testing_support::joined_texts(db(), "SELECT COALESCE(CAST(库存部门ID AS TEXT), 'x') FROM 试剂变动 ORDER BY 变动ID"),
             QString::number(lab) + ",x");
   EXPECT_EQ(db().scalar("SELECT count(*) FROM 报表打印设置").toInt(), 6);
 
@@ -138,14 +135,14 @@ TEST_F(UpgradeTest, StepTenFillsDepartmentsAndCreatesThePrintSettingsWithTheirRo
 
 TEST_F(UpgradeTest, ACreationThatFailsForAnotherReasonSaysWhy) {
   drop_table("用户操作信息");
-  ASSERT_TRUE(db().exec("PRAGMA query_only = 1"));
+  ASSERT_TRUE(testing_support::set_read_only(db(), true));
   run(3);
   ASSERT_EQ(lines.size(), 1);
   EXPECT_TRUE(lines[0].startsWith("[用户操作信息]表--创建失败：")) << lines[0].toStdString();
-  EXPECT_TRUE(lines[0].contains("readonly")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].contains(testing_support::read_only_error_word(db()))) << lines[0].toStdString();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].icon, platform::kIconError);
-  ASSERT_TRUE(db().exec("PRAGMA query_only = 0"));
+  ASSERT_TRUE(testing_support::set_read_only(db(), false));
   run(3);
   EXPECT_EQ(lines, QStringList{"[用户操作信息]表--创建升级成功！"});
 }

@@ -93,6 +93,7 @@ TEST_F(UsageLogDataTest, DeletionsRemoveTheirRowsAndLogThemselves) {
 TEST_F(UsageLogDataTest, ATreeNodesRowsAreReadInIndexOrderWithoutSortingTheLog) {
   // On millions of rows the window must open and show a node's first rows at once: every
   // reading step seeks in an index that already holds the order it returns.
+  SKIP_ON_POSTGRESQL("the SQLite planner");
   const QString statements[] = {
       "SELECT ID FROM 用户操作信息 WHERE 操作类别 = 'a' ORDER BY 操作时间, ID",
       "SELECT ID FROM 用户操作信息 WHERE 操作类别 = 'a' AND 用户名 = 'b' ORDER BY 操作时间, ID",

@@ -13,6 +13,7 @@
 #include "core/installation.h"
 #include "platform/database.h"
 #include "platform/gbk.h"
+#include "platform/ini_file.h"
 #include "support/fixture.h"
 #include "support/unprivileged.h"
 
@@ -49,6 +50,7 @@ class InstallationTest : public testing_support::AppFixture {
 
 // install.ini beside a database holds the keys that wrote it: a damaged one stops the start.
 TEST_F(InstallationTest, ADamagedInstallIniBesideADatabaseRefusesTheStartAndChangesNothing) {
+  SKIP_ON_POSTGRESQL("the SQLite file");
   const QByteArray good = bytes_of(core::install_ini_path());
   ASSERT_TRUE(good.contains("database_key"));
   const QByteArray cut = good.left(good.indexOf("database_key=") + QByteArray("database_key=").size() + 4);
@@ -152,6 +154,7 @@ TEST(FirstStart, DatabaseKeysAndBackupsAreForTheUserOnly) {
 }
 
 TEST_F(InstallationTest, ADatabaseThatCannotBeWrittenIsRefusedAtStartWithTheReason) {
+  SKIP_ON_POSTGRESQL("the SQLite file");
   db().close();
   struct Case {
     const char* what;
@@ -180,4 +183,48 @@ TEST_F(InstallationTest, ADatabaseThatCannotBeWrittenIsRefusedAtStartWithTheReas
   }
   testing_support::set_mode(run_dir() + "/date", 0700);
   testing_support::set_mode(core::database_path(), 0600);
+}
+
+// A server database made empty by its administrator gets the tables and default rows at the
+// first start of any workstation; without [database] the workstation is back on its own file.
+TEST_F(InstallationTest, AnEmptyServerDatabaseIsFilledAtFirstStartAndWithoutDatabaseSettingsTheFileReturns) {
+  if (!testing_support::on_postgresql()) GTEST_SKIP() << "about a server database";
+  const platform::DatabaseLocation empty = new_empty_server_database();
+  {
+    platform::IniFile ini(core::install_ini_path());
+    ASSERT_TRUE(ini.write("database", "name", empty.name));
+  }
+  core::reload_install_settings();
+  const core::StartCheck check = core::prepare_installation();
+  ASSERT_TRUE(check.ok) << check.message.toStdString();
+  platform::Database server;
+  ASSERT_TRUE(server.open(core::database_location()));
+  EXPECT_EQ(server.location().name, empty.name);
+  EXPECT_EQ(server.scalar("SELECT count(*) FROM 报表打印设置").toInt(), 6);
+  EXPECT_EQ(server.scalar("SELECT 密码 FROM 用户名称及权限 WHERE ID = 1").toString(), "");  // asked at first login
+  // A second workstation's start finds the tables and adds nothing.
+  ASSERT_TRUE(core::prepare_installation().ok);
+  EXPECT_EQ(server.scalar("SELECT count(*) FROM 试剂基础设置").toInt(), 5);
+  EXPECT_FALSE(QFileInfo::exists(core::database_path()));
+
+  {
+    platform::IniFile ini(core::install_ini_path());
+    for (const char* key : {"engine", "host", "name", "user"}) ASSERT_TRUE(ini.remove("database", key));
+  }
+  core::reload_install_settings();
+  ASSERT_TRUE(core::prepare_installation().ok);
+  platform::Database local;
+  ASSERT_TRUE(local.open(core::database_location()));
+  EXPECT_FALSE(local.is_postgresql());
+  EXPECT_TRUE(QFileInfo::exists(core::database_path()));
+}
+
+TEST_F(InstallationTest, AnUnknownDatabaseEngineRefusesTheStart) {
+  {
+    platform::IniFile ini(core::install_ini_path());
+    ASSERT_TRUE(ini.write("database", "engine", "mysql"));
+  }
+  const core::StartCheck check = core::prepare_installation();
+  EXPECT_FALSE(check.ok);
+  EXPECT_TRUE(check.message.contains("〖mysql〗")) << check.message.toStdString();
 }

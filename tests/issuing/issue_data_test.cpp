@@ -143,8 +143,8 @@ TEST_F(IssueDataTest, RemaindersFollowTheTolerance) {
 
 TEST_F(IssueDataTest, TwoConnectionsCannotBothIssueTheLastUnitsOfOneBatch) {
   const SeedBatch batch = receive(kHepatitisB, "B1", {2018, 1, 1}, 2);
-  platform::Database other;
-  ASSERT_TRUE(other.open(core::database_path()));
+  const auto other_connection = open_second_connection();
+  platform::Database& other = *other_connection;
   // Both workstations listed the batch with 2 in stock.
   const IssueLine here = line_of(batch, 2);
   const IssueLine there = line_of(batch, 2);

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "support/catalogue.h"
 #include "support/fixture.h"
 #include "support/scripted_desktop.h"
 #include "support/store_seed.h"
@@ -90,7 +91,7 @@ TEST_F(StoreSeedTest, IssuesAndLossesDrawOnTheirBatchUntilItsStockRowIsGone) {
 TEST_F(StoreSeedTest, ARefusedRowFailsTheTest) {
   StoreSeed seed(db());
   EXPECT_NONFATAL_FAILURE(seed.issue({.batch = 99}), "no received batch 99");
-  ASSERT_TRUE(db().exec("CREATE TRIGGER refuse BEFORE INSERT ON 供应商 BEGIN SELECT RAISE(ABORT, 'no'); END"));
+  ASSERT_TRUE(testing_support::refuse_inserts(db(), "供应商"));
   qint64 id = 0;
   EXPECT_NONFATAL_FAILURE(id = seed.supplier("甲公司"), "seed refused");
   EXPECT_EQ(id, -1);

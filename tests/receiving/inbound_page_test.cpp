@@ -25,6 +25,7 @@
 #include "receiving/inbound_page.h"
 #include "support/store_seed.h"
 #include "support/fake_frame.h"
+#include "support/catalogue.h"
 #include "support/fixture.h"
 
 using receiving::InboundPage;
@@ -444,9 +445,7 @@ TEST_F(InboundPageTest, AFailedSaveLeavesNothingAndKeepsTheFields) {
   };
   const Case cases[] = {
       {"stock row refused",
-       [&] {
-         exec_ok(db(), "CREATE TRIGGER refuse BEFORE INSERT ON 库存表 BEGIN SELECT RAISE(ABORT, 'refused'); END");
-       }},
+       [&] { ASSERT_TRUE(testing_support::refuse_inserts(db(), "库存表")); }},
       {"cold-chain text longer than its column", [&] { page->编辑框_最高温->setText("6.5度以下，冷链运输"); }},
   };
   for (const Case& c : cases) {
@@ -466,7 +465,7 @@ TEST_F(InboundPageTest, AFailedSaveLeavesNothingAndKeepsTheFields) {
     EXPECT_EQ(page->编辑框_数量->text(), "3");
     EXPECT_EQ(page->编辑框_单价->text(), "12.5");
     EXPECT_FALSE(page->外形框_入库金额显示->isVisible());
-    db().exec("DROP TRIGGER IF EXISTS refuse");
+    testing_support::allow_inserts(db(), "库存表");
     page->编辑框_最高温->setText("6.5");
   }
 }

@@ -2,6 +2,7 @@
 
 #include "receiving/receipt_data.h"
 #include "support/store_seed.h"
+#include "support/catalogue.h"
 #include "support/fixture.h"
 
 using receiving::ReagentSearch;
@@ -155,9 +156,16 @@ TEST_F(ReceiptDataTest, LatestReceiptIsTheLatestDateThenTheLastSaved) {
 
 TEST_F(ReceiptDataTest, SavedReceiptLinksItsStockRowByItsOwnKey) {
   // Another movement written right after ours must not take the link: the largest key is not ours.
-  exec_ok(db(),
-          "CREATE TRIGGER meanwhile AFTER INSERT ON 试剂变动 WHEN NEW.变动标志 = '1' "
-          "BEGIN INSERT INTO 试剂变动 (变动标志, 单号) VALUES ('9', 'other'); END");
+  if (testing_support::on_postgresql()) {
+    exec_ok(db(),
+            "CREATE FUNCTION meanwhile() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN IF NEW.变动标志 = '1' THEN "
+            "INSERT INTO 试剂变动 (变动标志, 单号) VALUES ('9', 'other'); END IF; RETURN NULL; END$$");
+    exec_ok(db(), "CREATE TRIGGER meanwhile AFTER INSERT ON 试剂变动 FOR EACH ROW EXECUTE FUNCTION meanwhile()");
+  } else {
+    exec_ok(db(),
+            "CREATE TRIGGER meanwhile AFTER INSERT ON 试剂变动 WHEN NEW.变动标志 = '1' "
+            "BEGIN INSERT INTO 试剂变动 (变动标志, 单号) VALUES ('9', 'other'); END");
+  }
   const qint64 id = receiving::save_receipt(db(), line(), "入库[乙肝表面抗原]3盒").key;
   ASSERT_GT(id, 0);
   ASSERT_LT(id, db().scalar("SELECT MAX(变动ID) FROM 试剂变动").toLongLong());
@@ -183,18 +191,13 @@ TEST_F(ReceiptDataTest, SavedReceiptLinksItsStockRowByItsOwnKey) {
 TEST_F(ReceiptDataTest, AFailedReceiptLeavesNothingBehind) {
   const int movements = count("试剂变动");
   // Any of the three rows failing undoes the others.
-  const char* triggers[] = {
-      "CREATE TRIGGER refuse BEFORE INSERT ON 库存表 BEGIN SELECT RAISE(ABORT, 'refused'); END",
-      "CREATE TRIGGER refuse BEFORE INSERT ON 用户操作信息 BEGIN SELECT RAISE(ABORT, 'refused'); END",
-      "CREATE TRIGGER refuse BEFORE INSERT ON 试剂变动 BEGIN SELECT RAISE(ABORT, 'refused'); END",
-  };
-  for (const char* trigger : triggers) {
-    exec_ok(db(), trigger);
+  for (const char* trigger : {"库存表", "用户操作信息", "试剂变动"}) {
+    ASSERT_TRUE(testing_support::refuse_inserts(db(), trigger));
     EXPECT_FALSE(receiving::save_receipt(db(), line(), "入库[乙肝表面抗原]3盒")) << trigger;
     EXPECT_EQ(count("试剂变动"), movements) << trigger;
     EXPECT_EQ(count("库存表"), 0) << trigger;
     EXPECT_EQ(count("用户操作信息"), 0) << trigger;
-    exec_ok(db(), "DROP TRIGGER refuse");
+    ASSERT_TRUE(testing_support::allow_inserts(db(), trigger));
   }
   // The connection is usable again afterwards.
   EXPECT_GT(receiving::save_receipt(db(), line(), "x").key, 0);
@@ -239,6 +242,24 @@ TEST_F(ReceiptDataTest, TextsLongerThanTheirColumnsAreRefused) {
   }
   EXPECT_EQ(count("试剂变动"), 0);
   EXPECT_EQ(count("用户操作信息"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Two workstations on one database: what one saves, the other reads at its next look.
+TEST_F(ReceiptDataTest, AReceiptSavedOnOneWorkstationIsSeenOnAnother) {
+  const auto other = open_second_connection();
+  const auto before = receiving::latest_receipt(*other, kHepatitisB);
+  const qint64 id = receiving::save_receipt(db(), line(), "入库[乙肝表面抗原]3盒").key;
+  ASSERT_GT(id, 0);
+  const auto seen = receiving::latest_receipt(*other, kHepatitisB);
+  ASSERT_TRUE(seen);
+  EXPECT_DOUBLE_EQ(seen->price, 12.5);
+  EXPECT_EQ(seen->storage_place, "冷藏柜");
+  EXPECT_NE(before.has_value() ? before->storage_place : QString(), "冷藏柜");
+  EXPECT_EQ(other->scalar("SELECT count(*) FROM 库存表 WHERE 入库ID = ?", {id}).toInt(), 1);
 }
 
 }  // namespace

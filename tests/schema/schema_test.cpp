@@ -9,18 +9,14 @@
 #include "platform/cipher.h"
 #include "platform/database.h"
 #include "schema/schema.h"
+#include "support/catalogue.h"
 #include "support/fixture.h"
 
 using testing_support::AppFixture;
 
 namespace {
 
-QStringList columns_of(platform::Database& db, const QString& table) {
-  QStringList names;
-  auto rs = db.query(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
-  for (int i = 0; i < rs.size(); ++i) names << rs.text(i, 0);
-  return names;
-}
+QStringList columns_of(platform::Database& db, const QString& table) { return testing_support::table_columns(db, table); }
 
 }  // namespace
 
@@ -59,9 +55,7 @@ TEST_F(SchemaTest, NewDatabaseHasEveryTableWithItsColumnsInOrder) {
       {"记录数据表", "ID 记录名称ID 部门ID 记录日期 单位 记录人 类型 C1 C2 D1 D2 S1 S2"},
       {"用户操作信息", "ID 计算机名 用户名 操作时间 操作类别 操作事项"},
   };
-  auto tables = db().query(QStringLiteral(
-      "SELECT count(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"));
-  EXPECT_EQ(tables.integer(0, 0), 20);
+  EXPECT_EQ(testing_support::program_table_count(db()), 20);
   for (const auto& [table, cols] : expected)
     EXPECT_EQ(columns_of(db(), table).join(' '), cols) << table.toStdString();
 }

@@ -5,29 +5,18 @@
 #include "platform/database.h"
 #include "schema/schema.h"
 #include "schema/tables.h"
+#include "support/catalogue.h"
 #include "support/fixture.h"
 
 using testing_support::AppFixture;
 
 namespace {
 
-QStringList index_names(platform::Database& db) {
-  QStringList names;
-  const auto rs = db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
-  for (int i = 0; i < rs.size(); ++i) names << rs.text(i, 0);
-  return names;
-}
+using testing_support::index_names;
 
 // The first column of each index of the table with its collation.
 QStringList leading_columns(platform::Database& db, const QString& table) {
-  QStringList out;
-  const auto list = db.query(QStringLiteral("SELECT name FROM pragma_index_list(?)"), {table});
-  for (int i = 0; i < list.size(); ++i) {
-    const auto info = db.query(QStringLiteral("SELECT name, coll FROM pragma_index_xinfo(?) WHERE seqno = 0"),
-                               {list.text(i, 0)});
-    if (info.size() == 1) out << info.text(0, 0) + QLatin1Char(' ') + info.text(0, 1).toUpper();
-  }
-  return out;
+  return testing_support::index_leading_columns(db, table);
 }
 
 }  // namespace
@@ -46,7 +35,7 @@ TEST_F(SchemaUpgradeTest, DatabaseMadeBeforeAnIndexReceivesItOnOpen) {
     if (i.since > 1) later << QString::fromUtf8(i.name);
   ASSERT_FALSE(later.isEmpty());
   for (const QString& name : later) ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX ") + name));
-  ASSERT_TRUE(db().exec(QStringLiteral("PRAGMA user_version = 0")));
+  ASSERT_TRUE(testing_support::set_schema_version(db(), 0));
 
   platform::Database window_db;
   ASSERT_TRUE(core::open_database_connection(window_db, nullptr));
@@ -65,7 +54,7 @@ TEST_F(SchemaUpgradeTest, FailedStepLeavesTheVersionAndTheWindowStillOpens) {
     if (i.since > 1) {
       ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX IF EXISTS ") + QString::fromUtf8(i.name)));
     }
-  ASSERT_TRUE(db().exec(QStringLiteral("PRAGMA user_version = 1")));
+  ASSERT_TRUE(testing_support::set_schema_version(db(), 1));
 
   platform::Database window_db;
   EXPECT_TRUE(core::open_database_connection(window_db, nullptr));

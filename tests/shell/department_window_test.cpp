@@ -79,7 +79,7 @@ TEST_F(DepartmentWindowTest, WithoutAConnectionTheLoginWindowComesBack) {
   shell::LoginWindow login;
   ASSERT_TRUE(login.login_window_created());
   login.show();
-  ASSERT_TRUE(QFile::rename(core::database_path(), core::database_path() + ".moved"));
+  ASSERT_TRUE(make_database_unreachable());
   login.组合框_用户名称->set_current_index(login.组合框_用户名称->findText("组长"));
   login.编辑框_登陆密码->setText("leader-pw");
   login.log_in();

@@ -46,7 +46,9 @@ TEST_F(ExitWindowTest, LeavingWithoutBackupLogsTheExitAndEndsTheProgram) {
 TEST_F(ExitWindowTest, LeavingWithBackupCopiesTheLiveDatabaseFirst) {
   // Rows still in the write-ahead log of a running connection belong in the copy.
   ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('华东试剂')"));
-  ASSERT_TRUE(QFileInfo::exists(core::database_path() + "-wal"));
+  if (!testing_support::on_postgresql()) {
+    ASSERT_TRUE(QFileInfo::exists(core::database_path() + "-wal"));
+  }
 
   leave_by(&shell::ExitWindow::图形按钮_备份退出);
   EXPECT_EQ(quit_codes, std::vector<int>{0});
@@ -58,8 +60,10 @@ TEST_F(ExitWindowTest, LeavingWithBackupCopiesTheLiveDatabaseFirst) {
   EXPECT_EQ(platform::IniFile(core::settings_ini_path()).read("数据备份目录", "最后备份时间"), "2017年3月11日8时5分9秒");
 
   platform::Database copy;
-  ASSERT_TRUE(copy.open(backup_dir + "/" + kBackupName));
-  EXPECT_EQ(copy.scalar("PRAGMA integrity_check").toString(), "ok");
+  ASSERT_TRUE(open_backup(copy, backup_dir + "/" + kBackupName));
+  if (!copy.is_postgresql()) {
+    EXPECT_EQ(copy.scalar("PRAGMA integrity_check").toString(), "ok");
+  }
   EXPECT_EQ(copy.scalar("SELECT count(*) FROM 供应商 WHERE 名称 = '华东试剂'").toInt(), 1);
   EXPECT_EQ(copy.scalar("SELECT 用户 FROM 用户名称及权限 WHERE ID = 1").toString(), "管理员");
   EXPECT_EQ(copy.scalar("SELECT count(*) FROM 用户操作信息").toInt(), 0);  // copied before the log rows
@@ -77,7 +81,7 @@ TEST_F(ExitWindowTest, ABackupInTheSameSecondKeepsTheEarlierFileAndTakesACounter
   ASSERT_EQ(backup_files(), (QStringList{second, kBackupName}));
   for (const auto& [file, rows] : {std::pair{kBackupName, 0}, std::pair{second, 1}}) {
     platform::Database copy;
-    ASSERT_TRUE(copy.open(backup_dir + "/" + file));
+    ASSERT_TRUE(open_backup(copy, backup_dir + "/" + file));
     EXPECT_EQ(copy.scalar("SELECT count(*) FROM 供应商 WHERE 名称 = '后来的'").toInt(), rows) << file.toStdString();
   }
 }
@@ -112,13 +116,14 @@ TEST_F(ExitWindowTest, ReturnLeavesEverythingAsItWas) {
 }
 
 TEST_F(ExitWindowTest, WithoutAConnectionTheDialogClosesAndTheProgramGoesOn) {
-  ASSERT_TRUE(QFile::rename(core::database_path(), core::database_path() + ".moved"));
+  ASSERT_TRUE(make_database_unreachable());
   shell::open_exit_dialog();  // no modal handler needed: the dialog never runs
   EXPECT_EQ(desktop->last_message(), "软件数据库打开失败，软件无法登陆，请稍后重试！");
   EXPECT_TRUE(quit_codes.empty());
 }
 
 TEST_F(ExitWindowTest, AnExitRowThatWaitedInVainForTheWriteLockIsWrittenOnceItClearsUnderTheWaitCursor) {
+  SKIP_ON_POSTGRESQL("SQLite's wait for its write lock");
   testing_support::WriteLockHeldElsewhere lock(db());
   desktop->modal_handlers.push_back([&](QDialog& dialog) {
     auto& exit = dynamic_cast<shell::ExitWindow&>(dialog);

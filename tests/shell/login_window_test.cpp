@@ -294,7 +294,7 @@ TEST_F(LoginTest, SettingsThatCannotBeReadLeaveTheHeldOnes) {
 }
 
 TEST_F(LoginTest, ADatabaseThatCannotBeOpenedEndsTheStart) {
-  ASSERT_TRUE(QFile::rename(core::database_path(), core::database_path() + ".moved"));
+  ASSERT_TRUE(make_database_unreachable());
   shell::LoginWindow login;
   EXPECT_FALSE(login.login_window_created());
   EXPECT_EQ(login.exit_code(), 1);
@@ -306,7 +306,7 @@ TEST_F(LoginTest, MainWindowWithoutAConnectionBringsTheLoginWindowBack) {
   shell::LoginWindow login;
   ASSERT_TRUE(login.login_window_created());
   login.show();
-  ASSERT_TRUE(QFile::rename(core::database_path(), core::database_path() + ".moved"));
+  ASSERT_TRUE(make_database_unreachable());
   login.编辑框_登陆密码->setText(kAdminPassword);
   login.log_in();
   EXPECT_EQ(desktop->last_message(), "软件数据库打开失败，软件无法登陆，请稍后重试！");
@@ -350,6 +350,7 @@ TEST_F(LoginTest, PasswordRecheckAcceptsOnlyTheUsersOwnPassword) {
 }
 
 TEST_F(LoginTest, ALoginRowThatWaitedInVainForTheWriteLockIsWrittenOnceItClears) {
+  SKIP_ON_POSTGRESQL("SQLite's wait for its write lock");
   shell::LoginWindow login;
   ASSERT_TRUE(login.login_window_created());
   login.show();

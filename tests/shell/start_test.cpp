@@ -29,6 +29,7 @@ class RefusedStartTest : public testing_support::StartFixture {
  protected:
   void SetUp() override {
     StartFixture::SetUp();
+    SKIP_ON_POSTGRESQL("the SQLite file beside install.ini");
     db().close();
     QFile ini(core::settings_ini_path());
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));

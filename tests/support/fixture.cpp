@@ -1,10 +1,80 @@
 #include "support/fixture.h"
 
+#include <unistd.h>
+
+#include <QFile>
+#include <QProcess>
+
 #include "core/installation.h"
 #include "core/session.h"
 #include "platform/ini_file.h"
+#include "schema/schema.h"
 
 namespace testing_support {
+
+namespace {
+
+const QString kServerUser = QStringLiteral("reagent_test");
+
+QString server_socket_folder() { return qEnvironmentVariable("REAGENT_TEST_PGHOST"); }
+
+platform::DatabaseLocation server_database(const QString& name) {
+  platform::DatabaseLocation l;
+  l.engine = platform::Engine::PostgreSQL;
+  l.host = server_socket_folder();
+  l.user = kServerUser;
+  l.name = name;
+  return l;
+}
+
+// The cluster's own database, through which test databases are made and dropped.
+// Never destroyed: the process ends after the driver is gone.
+platform::Database& maintenance() {
+  static auto* db = new platform::Database;
+  if (!db->is_open() && !db->open_raw(server_database(QStringLiteral("postgres"))))
+    ADD_FAILURE() << "no test PostgreSQL server at " << server_socket_folder().toStdString() << ": "
+                  << db->last_error().toStdString();
+  return *db;
+}
+
+QString process_prefix() { return QStringLiteral("reagent_%1_").arg(::getpid()); }
+
+// Every test database is a copy of one made by the program's own creation once per process:
+// copying takes a fraction of the time creating does.
+QString template_database() {
+  static QString name;
+  if (!name.isEmpty()) return name;
+  const QString candidate = process_prefix() + QStringLiteral("template");
+  platform::Database& admin = maintenance();
+  admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(candidate));
+  if (!admin.exec(QStringLiteral("CREATE DATABASE %1").arg(candidate))) return {};
+  platform::Database db;
+  if (!db.open_raw(server_database(candidate)) || !schema::create_tables(db, kTestSettingsKey)) return {};
+  db.close();
+  name = candidate;
+  return name;
+}
+
+QString new_server_database(bool with_tables) {
+  static int count = 0;
+  const QString name = process_prefix() + QString::number(++count);
+  platform::Database& admin = maintenance();
+  admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+  const QString sql = with_tables ? QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, template_database())
+                                  : QStringLiteral("CREATE DATABASE %1").arg(name);
+  if (with_tables && template_database().isEmpty()) return {};
+  return admin.exec(sql) ? name : QString();
+}
+
+}  // namespace
+
+bool on_postgresql() { return !server_socket_folder().isEmpty(); }
+
+void drop_server_template() {
+  if (!on_postgresql()) return;
+  maintenance().exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(process_prefix() + QStringLiteral("template")));
+  maintenance().close();
+}
 
 void AppFixture::SetUp() {
   ASSERT_TRUE(dir_.isValid());
@@ -17,6 +87,15 @@ void AppFixture::SetUp() {
     ini.write(QStringLiteral("cipher"), QStringLiteral("settings_key"), kTestSettingsKey);
     ini.write(QStringLiteral("cipher"), QStringLiteral("database_password"), QString());
     ini.write(QStringLiteral("upgrade"), QStringLiteral("access_code"), QStringLiteral("508236174"));
+    if (on_postgresql()) {
+      const QString name = new_server_database(true);
+      ASSERT_FALSE(name.isEmpty()) << maintenance().last_error().toStdString();
+      server_databases_ << name;
+          ini.write(QStringLiteral("database"), QStringLiteral("engine"), QStringLiteral("postgresql"));
+      ini.write(QStringLiteral("database"), QStringLiteral("host"), server_socket_folder());
+      ini.write(QStringLiteral("database"), QStringLiteral("user"), kServerUser);
+      ini.write(QStringLiteral("database"), QStringLiteral("name"), name);
+    }
   }
   ASSERT_TRUE(core::ensure_installation());
   core::session() = core::Session{};
@@ -25,7 +104,7 @@ void AppFixture::SetUp() {
   core::session().current_permission_text = QString(33, QLatin1Char('1'));
   core::session().current_user_level = QStringLiteral("超级用户");
   db_ = std::make_unique<platform::Database>();
-  ASSERT_TRUE(db_->open(core::database_path()));
+  ASSERT_TRUE(db_->open(core::database_location()));
 }
 
 QStringList AppFixture::log_items() {
@@ -35,9 +114,49 @@ QStringList AppFixture::log_items() {
   return out;
 }
 
+std::unique_ptr<platform::Database> AppFixture::open_second_connection() {
+  auto other = std::make_unique<platform::Database>();
+  if (!other->open(core::database_location())) ADD_FAILURE() << "second connection: " << other->last_error().toStdString();
+  return other;
+}
+
+bool AppFixture::make_database_unreachable() {
+  if (!on_postgresql()) return QFile::rename(core::database_path(), core::database_path() + QStringLiteral(".moved"));
+  platform::IniFile ini(core::install_ini_path());
+  const bool ok = ini.write(QStringLiteral("database"), QStringLiteral("name"),
+                            ini.read(QStringLiteral("database"), QStringLiteral("name")) + QStringLiteral("_moved"));
+  core::reload_install_settings();
+  return ok;
+}
+
+bool AppFixture::open_backup(platform::Database& copy, const QString& file) {
+  if (!on_postgresql()) return copy.open(file);
+  const platform::DatabaseLocation where = new_empty_server_database();
+  QProcess restore;
+  restore.start(QStringLiteral("/usr/lib/postgresql/15/bin/pg_restore"),
+                {QStringLiteral("--no-owner"), QStringLiteral("--exit-on-error"), QStringLiteral("--host=") + where.host,
+                 QStringLiteral("--username=") + where.user, QStringLiteral("--dbname=") + where.name, file});
+  if (!restore.waitForFinished(-1) || restore.exitCode() != 0) {
+    ADD_FAILURE() << "pg_restore: " << restore.readAllStandardError().toStdString();
+    return false;
+  }
+  return copy.open(where);
+}
+
+platform::DatabaseLocation AppFixture::new_empty_server_database() {
+  const QString name = new_server_database(false);
+  if (name.isEmpty()) ADD_FAILURE() << "no empty database: " << maintenance().last_error().toStdString();
+  server_databases_ << name;
+  return server_database(name);
+}
+
 void AppFixture::TearDown() {
   db_.reset();
   platform::install_desktop(platform::make_qt_desktop());
+  // Connections a test left open (windows not yet deleted) go with their database.
+  for (const QString& name : server_databases_)
+    maintenance().exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+  server_databases_.clear();
 }
 
 }  // namespace testing_support

@@ -1,6 +1,8 @@
 #pragma once
 // A fresh run directory with a new database, known key texts, a fixed clock and the
-// scripted desktop, for every test.
+// scripted desktop, for every test. The database is the SQLite file under the run directory,
+// or, when REAGENT_TEST_PGHOST names the socket folder of a test cluster, a fresh PostgreSQL
+// database of its own.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -15,6 +17,15 @@ inline const QString kTestSettingsKey = QStringLiteral("ABCDEFGH");
 inline const QString kTestUserKey = QStringLiteral("WXYZ");
 inline const QString kTestDatabaseKey = QStringLiteral("试剂管理系统");
 
+// Whether this test run's databases are on the test PostgreSQL cluster.
+bool on_postgresql();
+// Drops what the run left on the cluster (the template the test databases are copied from).
+void drop_server_template();
+
+// For tests about SQLite itself: its file (bytes, modes, journal, file copies) or its planner.
+#define SKIP_ON_POSTGRESQL(about) \
+  if (testing_support::on_postgresql()) GTEST_SKIP() << "about " about
+
 class AppFixture : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -25,12 +36,23 @@ class AppFixture : public ::testing::Test {
   QString run_dir() const { return dir_.path(); }
   // The operation log, oldest first, as "类别|事项" lines.
   QStringList log_items();
+  // Another connection to the same database, as a second workstation would open it.
+  std::unique_ptr<platform::Database> open_second_connection();
+  // Makes the program's database impossible to open from now on, as a moved file or a
+  // vanished server database would.
+  bool make_database_unreachable();
+  // Opens a backup file of the program as a database: the SQLite copy itself, or on PostgreSQL
+  // a new database the dump is restored into.
+  bool open_backup(platform::Database& copy, const QString& file);
+  // PostgreSQL only: a new empty database on the test cluster (dropped with the test).
+  platform::DatabaseLocation new_empty_server_database();
 
   ScriptedDesktop* desktop = nullptr;
 
  private:
   QTemporaryDir dir_;
   std::unique_ptr<platform::Database> db_;
+  QStringList server_databases_;  // made for this test, dropped in TearDown
 };
 
 }  // namespace testing_support

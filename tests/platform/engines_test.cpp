@@ -1,0 +1,126 @@
+// What every data module relies on, on whichever engine the run uses: the same values, keys,
+// comparisons, date functions and transactions.
+#include <gtest/gtest.h>
+
+#include "platform/database.h"
+#include "support/fixture.h"
+
+namespace {
+
+class EnginesTest : public testing_support::AppFixture {};
+
+TEST_F(EnginesTest, ValuesReadAlikeWhateverTheColumnsType) {
+  const auto rs = db().query(
+      "SELECT 1 AS n, CAST(NULL AS INTEGER) AS none, 2.5 AS x, 'a' AS t, count(*) AS c, 1 < 2 AS yes, ID "
+      "FROM 用户名称及权限 GROUP BY ID");
+  ASSERT_EQ(rs.size(), 1);
+  EXPECT_EQ(rs.value(0, "n").typeId(), QMetaType::LongLong);
+  EXPECT_EQ(rs.value(0, "c").typeId(), QMetaType::LongLong);
+  EXPECT_EQ(rs.value(0, "yes"), QVariant(qint64(1)));
+  EXPECT_EQ(rs.value(0, "x").typeId(), QMetaType::Double);
+  EXPECT_EQ(rs.text(0, "none"), "");
+  EXPECT_EQ(rs.integer(0, "none"), 0);
+  EXPECT_EQ(rs.text(0, "t"), "a");
+  EXPECT_EQ(rs.integer(0, "ID"), 1);  // whatever letter case the engine reports the name in
+  bool read = false;
+  db().for_each_row("SELECT CAST(NULL AS INTEGER), 7", {}, [&](const platform::Row& row) {
+    EXPECT_TRUE(row.is_null(0));
+    EXPECT_EQ(row.text(0), "");
+    EXPECT_EQ(row.integer(1), 7);
+    read = true;
+  });
+  EXPECT_TRUE(read);
+}
+
+TEST_F(EnginesTest, NewKeysAreTheInsertsOwnAndAKeyWrittenByHandIsNeverGivenAgain) {
+  const qint64 first = db().insert("INSERT INTO 供应商 (名称) VALUES (?)", {"甲"});
+  ASSERT_GT(first, 0);
+  EXPECT_EQ(db().changes(), 1);
+  ASSERT_TRUE(db().exec("INSERT INTO 供应商 (供应商ID, 名称) VALUES (?, ?)", {first + 10, "乙"}));
+  const qint64 next = db().insert("INSERT INTO 供应商 (名称) VALUES (?)", {"丙"});
+  EXPECT_GT(next, first + 10);
+  EXPECT_EQ(db().insert("INSERT INTO 供应商 (供应商ID, 名称) VALUES (?, ?)", {next + 5, "丁"}), next + 5);
+  EXPECT_GT(db().insert("INSERT INTO 供应商 (名称) VALUES (?)", {"戊"}), next + 5);
+  EXPECT_EQ(db().insert("INSERT INTO 供应商 (供应商ID, 名称) VALUES (?, ?)", {first, "重复"}), -1);
+}
+
+TEST_F(EnginesTest, NamesAndLikeIgnoreLetterCaseAndTextsSortByCode) {
+  for (const char* name : {"abd", "Abc", "B", "试剂"})
+    ASSERT_GT(db().insert("INSERT INTO 试剂信息表 (试剂名称) VALUES (?)", {QString::fromUtf8(name)}), 0);
+  EXPECT_EQ(db().scalar("SELECT count(*) FROM 试剂信息表 WHERE 试剂名称 LIKE ? ESCAPE '\\'",
+                        {platform::like_contains_pattern("AB")})
+                .toInt(),
+            2);
+  EXPECT_EQ(db().scalar("SELECT count(*) FROM 试剂信息表 WHERE 试剂名称 LIKE ? ESCAPE '\\'",
+                        {platform::like_contains_pattern("b_")})
+                .toInt(),
+            0);
+  QStringList order;
+  db().for_each("SELECT 试剂名称 FROM 试剂信息表 ORDER BY 试剂名称", {},
+                [&](const QVector<QVariant>& r) { order << r[0].toString(); });
+  EXPECT_EQ(order, (QStringList{"Abc", "B", "abd", "试剂"}));
+
+  ASSERT_GT(db().insert("INSERT INTO 供应商 (名称) VALUES (?)", {"Roche Ltd"}), 0);
+  EXPECT_EQ(db().scalar("SELECT count(*) FROM 供应商 WHERE 名称 = ?", {"ROCHE LTD"}).toInt(), 1);
+  EXPECT_EQ(db().scalar("SELECT count(*) FROM 供应商 WHERE 名称 LIKE ?", {"roche%"}).toInt(), 1);
+  EXPECT_EQ(db().scalar("SELECT count(*) FROM 试剂信息表 WHERE 试剂名称 = ? COLLATE NOCASE", {"ABD"}).toInt(), 1);
+}
+
+TEST_F(EnginesTest, YearAndMonthReadStoredDates) {
+  struct Case {
+    QVariant stored;
+    QString year, month;
+  };
+  const Case cases[] = {
+      {QDate(2017, 3, 11), "2017", "3"},
+      {"2016-12-31 23:59:59", "2016", "12"},
+      {"", "", ""},
+      {QVariant(QMetaType::fromType<QString>()), "", ""},
+  };
+  for (const Case& c : cases) {
+    const auto rs = db().query("SELECT year(?), month(?)", {c.stored, c.stored});
+    ASSERT_EQ(rs.size(), 1);
+    EXPECT_EQ(rs.text(0, 0), c.year) << c.stored.toString().toStdString();
+    EXPECT_EQ(rs.text(0, 1), c.month) << c.stored.toString().toStdString();
+  }
+  ASSERT_TRUE(db().exec("INSERT INTO 试剂变动 (登记日期) VALUES (?)", {QDate(2017, 3, 11)}));
+  EXPECT_EQ(db().scalar("SELECT count(*) FROM 试剂变动 WHERE year(登记日期) = ? AND month(登记日期) = ?", {2017, 3})
+                .toInt(),
+            1);
+}
+
+// A writer that goes on after a failed statement: whatever the engine does with the rest, the
+// commit never reports as kept what is not there.
+TEST_F(EnginesTest, ACommitAfterAFailedStatementNeverClaimsWhatItDidNotKeep) {
+  bool committed = false;
+  {
+    platform::Transaction tx(db());
+    ASSERT_TRUE(tx.active());
+    ASSERT_GT(db().insert("INSERT INTO 供应商 (名称) VALUES (?)", {"甲"}), 0);
+    EXPECT_FALSE(db().exec("INSERT INTO nowhere (x) VALUES (1)"));
+    committed = tx.commit();
+  }
+  EXPECT_EQ(db().transaction_depth(), 0);
+  EXPECT_EQ(db().scalar("SELECT count(*) FROM 供应商 WHERE 名称 = ?", {"甲"}).toInt(), committed ? 1 : 0);
+  // The connection works on.
+  EXPECT_GT(db().insert("INSERT INTO 供应商 (名称) VALUES (?)", {"乙"}), 0);
+}
+
+TEST_F(EnginesTest, AFailedInnerPartUndoesOnlyItself) {
+  platform::Transaction outer(db());
+  ASSERT_TRUE(outer.active());
+  ASSERT_GT(db().insert("INSERT INTO 供应商 (名称) VALUES (?)", {"前"}), 0);
+  {
+    platform::Transaction inner(db());
+    ASSERT_TRUE(inner.active());
+    ASSERT_GT(db().insert("INSERT INTO 供应商 (名称) VALUES (?)", {"内"}), 0);
+    EXPECT_FALSE(db().exec("INSERT INTO nowhere (x) VALUES (1)"));
+  }
+  ASSERT_GT(db().insert("INSERT INTO 供应商 (名称) VALUES (?)", {"后"}), 0);
+  ASSERT_TRUE(outer.commit());
+  QStringList names;
+  db().for_each("SELECT 名称 FROM 供应商 ORDER BY 供应商ID", {}, [&](const QVector<QVariant>& r) { names << r[0].toString(); });
+  EXPECT_EQ(names, (QStringList{"前", "后"}));
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include "support/catalogue.h"
+
+#include "platform/database.h"
+#include "schema/tables.h"
+
+namespace testing_support {
+namespace {
+
+QString schema_column(const QString& table, const QString& name) {
+  if (const schema::Table* t = schema::find_table(table))
+    for (const schema::Column& c : t->columns)
+      if (name.compare(QString::fromUtf8(c.name), Qt::CaseInsensitive) == 0) return QString::fromUtf8(c.name);
+  return name;
+}
+
+QString schema_index(const QString& name) {
+  for (const schema::Index& i : schema::indexes())
+    if (name.compare(QString::fromUtf8(i.name), Qt::CaseInsensitive) == 0) return QString::fromUtf8(i.name);
+  return name;
+}
+
+QStringList first_column(const platform::ResultSet& rs) {
+  QStringList out;
+  for (int i = 0; i < rs.size(); ++i) out << rs.text(i, 0);
+  return out;
+}
+
+}  // namespace
+
+int program_table_count(const platform::Database& db) {
+  if (db.is_postgresql())
+    return int(db.scalar(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema() "
+                                        "AND tablename <> ?"),
+                         {QStringLiteral("数据库版本")})
+                   .toLongLong());
+  return int(db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"))
+                 .toLongLong());
+}
+
+QStringList table_columns(const platform::Database& db, const QString& table) {
+  QStringList names =
+      db.is_postgresql()
+          ? first_column(db.query(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
+                                                 "table_schema = current_schema() AND lower(CAST(table_name AS text)) = lower(?) "
+                                                 "ORDER BY ordinal_position"),
+                                  {table}))
+          : first_column(db.query(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table}));
+  for (QString& n : names) n = schema_column(table, n);
+  return names;
+}
+
+QStringList index_names(const platform::Database& db) {
+  QStringList names =
+      db.is_postgresql()
+          ? first_column(db.query(QStringLiteral("SELECT indexname FROM pg_catalog.pg_indexes WHERE schemaname = current_schema() "
+                                                 "AND indexname NOT LIKE '%\\_pkey' ESCAPE '\\'")))
+          : first_column(db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL")));
+  for (QString& n : names) n = schema_index(n);
+  return names;
+}
+
+QStringList index_leading_columns(const platform::Database& db, const QString& table) {
+  QStringList out;
+  if (db.is_postgresql()) {
+    const auto rs = db.query(QStringLiteral(
+        "SELECT a.attname, co.collname FROM pg_catalog.pg_index x "
+        "JOIN pg_catalog.pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = x.indkey[0] "
+        "LEFT JOIN pg_catalog.pg_collation co ON co.oid = x.indcollation[0] "
+        "WHERE x.indrelid = CAST(CAST(? AS text) AS regclass)"),
+        {table});
+    for (int i = 0; i < rs.size(); ++i)
+      out << schema_column(table, rs.text(i, 0)) + QLatin1Char(' ') +
+                 (rs.text(i, 1) == QLatin1String("nocase") ? QStringLiteral("NOCASE") : QStringLiteral("BINARY"));
+    return out;
+  }
+  const auto list = db.query(QStringLiteral("SELECT name FROM pragma_index_list(?)"), {table});
+  for (int i = 0; i < list.size(); ++i) {
+    const auto info = db.query(QStringLiteral("SELECT name, coll FROM pragma_index_xinfo(?) WHERE seqno = 0"),
+                               {list.text(i, 0)});
+    if (info.size() == 1) out << info.text(0, 0) + QLatin1Char(' ') + info.text(0, 1).toUpper();
+  }
+  return out;
+}
+
+bool set_schema_version(platform::Database& db, int version) {
+  if (db.is_postgresql()) return db.exec(QStringLiteral("UPDATE 数据库版本 SET 版本 = ?"), {version});
+  return db.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+QStringList table_index_names(const platform::Database& db, const QString& table) {
+  if (db.is_postgresql())
+    return first_column(db.query(QStringLiteral("SELECT indexname FROM pg_catalog.pg_indexes WHERE schemaname = current_schema() "
+                                                "AND lower(CAST(tablename AS text)) = lower(?) "
+                                                "AND indexname NOT LIKE '%\\_pkey' ESCAPE '\\'"),
+                                 {table}));
+  return first_column(
+      db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"), {table}));
+}
+
+QString joined_texts(const platform::Database& db, const QString& sql) {
+  return first_column(db.query(sql)).join(QLatin1Char(','));
+}
+
+bool set_read_only(platform::Database& db, bool on) {
+  if (db.is_postgresql())
+    return db.exec(on ? QStringLiteral("SET default_transaction_read_only = on")
+                      : QStringLiteral("SET default_transaction_read_only = off"));
+  return db.exec(on ? QStringLiteral("PRAGMA query_only = 1") : QStringLiteral("PRAGMA query_only = 0"));
+}
+
+QString read_only_error_word(const platform::Database& db) {
+  return db.is_postgresql() ? QStringLiteral("read-only") : QStringLiteral("readonly");
+}
+
+bool refuse_inserts(platform::Database& db, const QString& table) {
+  // Table names come from the tests' own texts.
+  if (db.is_postgresql())
+    return db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_row() RETURNS trigger LANGUAGE plpgsql "
+                                  "AS $$BEGIN RAISE EXCEPTION 'refused'; END$$")) &&
+           db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION refuse_row()")
+                       .arg(table));
+  return db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                     .arg(table));
+}
+
+bool allow_inserts(platform::Database& db, const QString& table) {
+  if (db.is_postgresql()) return db.exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse ON %1").arg(table));
+  return db.exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
+}
+
+}  // namespace testing_support

@@ -1,0 +1,38 @@
+#pragma once
+// What the database itself says about its tables and indexes, on either engine, with names
+// spelt as the schema spells them (the server folds unquoted Latin letters to lower case).
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+class Database;
+}
+
+namespace testing_support {
+
+// The program's tables in the database (the server's version table not counted).
+int program_table_count(const platform::Database& db);
+// The table's columns in their order.
+QStringList table_columns(const platform::Database& db, const QString& table);
+// Every index made by a statement (not those behind keys).
+QStringList index_names(const platform::Database& db);
+// The first column of each index of the table with its collation: "列 NOCASE" or "列 BINARY".
+QStringList index_leading_columns(const platform::Database& db, const QString& table);
+// Sets the schema version as an older program would have left it.
+bool set_schema_version(platform::Database& db, int version);
+
+// The indexes of one table, as the database names them.
+QStringList table_index_names(const platform::Database& db, const QString& table);
+// The first column of every row of the query, joined by commas.
+QString joined_texts(const platform::Database& db, const QString& sql);
+// Makes the connection refuse every write from now on, or allow them again.
+bool set_read_only(platform::Database& db, bool on);
+// The word the engine's refusal of a write on a read-only connection contains.
+QString read_only_error_word(const platform::Database& db);
+
+// A trigger that makes every INSERT into the table fail, and its removal: a database that
+// refuses a row half-way through a writer.
+bool refuse_inserts(platform::Database& db, const QString& table);
+bool allow_inserts(platform::Database& db, const QString& table);
+
+}  // namespace testing_support

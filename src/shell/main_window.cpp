@@ -42,6 +42,7 @@
 #include "purchasing/purchase_page.h"
 #include "queries/query_page.h"
 #include "receiving/inbound_page.h"
+#include "receiving/movement_edit_window.h"
 #include "shell/placeholder_pages.h"
 #include "stock/overview_window.h"
 #include "stock/stock_grid_actions.h"
@@ -171,15 +172,11 @@ const char* const kInboundControlsNotBuilt[] = {
     "按钮_订单转入库",
 };
 
-// Controls of the issuing page whose parts are not built yet: the batch mode, cancelling and
-// editing issued lines, and the slip's export.
-const char* const kIssuingControlsNotBuilt[] = {
-    "组合框_出库模式", "超级按钮_撤消出库", "超级按钮_出库修改", "超级按钮_导出出库数据",
-};
+// Controls of the issuing page whose parts are not built yet: the slip's export.
+const char* const kIssuingControlsNotBuilt[] = {"超级按钮_导出出库数据"};
 
-// Controls of the loss page whose parts are not built yet: cancelling and editing loss lines,
-// and the slip's export.
-const char* const kLossControlsNotBuilt[] = {"超级按钮_撤消报损", "超级按钮_修改报损", "超级按钮_导出报损数据"};
+// Controls of the loss page whose parts are not built yet: the slip's export.
+const char* const kLossControlsNotBuilt[] = {"超级按钮_导出报损数据"};
 // Controls of the purchase page whose parts are not built yet: the template, regrouping and
 // department-audit windows, and the grid's printing.
 const char* const kPurchaseControlsNotBuilt[] = {
@@ -577,6 +574,9 @@ void wire_issuing_page(issuing::IssuingPage& page, QWidget& owner) {
     if (auto* control = page.findChild<QWidget*>(QString::fromUtf8(name))) control->setEnabled(false);
   QWidget* o = &owner;
   page.open_lookup_field_window = [o] { catalogue::show_lookup_field_window(o); };
+  page.open_movement_edit_window = [o](qint64 movement_id, const movements::DrawnSaved& saved) {
+    receiving::open_drawn_movement_edit_window(o, receiving::kOutboundEditTag, movement_id, saved);
+  };
   if (auto* window = dynamic_cast<MainWindow*>(o)) page.show_print_menu = [window] { window->show_outbound_print_menu(); };
 }
 
@@ -585,6 +585,9 @@ void wire_loss_page(issuing::LossPage& page, QWidget& owner) {
     if (auto* control = page.findChild<QWidget*>(QString::fromUtf8(name))) control->setEnabled(false);
   QWidget* o = &owner;
   page.open_lookup_field_window = [o] { catalogue::show_lookup_field_window(o); };
+  page.open_movement_edit_window = [o](qint64 movement_id, const movements::DrawnSaved& saved) {
+    receiving::open_drawn_movement_edit_window(o, receiving::kLossEditTag, movement_id, saved);
+  };
   if (auto* window = dynamic_cast<MainWindow*>(o)) page.show_print_menu = [window] { window->show_loss_print_menu(); };
 }
 

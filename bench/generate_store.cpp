@@ -421,7 +421,7 @@ int main(int argc, char** argv) {
   {
     Statement order(db,
                     "INSERT INTO 订单明细 (下单时间, 供应商ID, 下单人员, 试剂ID, 库存量, 拟采购量, 单价, 转入库, 序号, 订单号, 审核, "
-                    "到货数量, 订单类型) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '常规')");
+                    "到货数量, 订单类型) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     int done = 0, number = 0;
     while (done < n.order_lines) {
       const QDate day = kFirstDay.addDays(int(qint64(done) * days / n.order_lines));
@@ -434,8 +434,9 @@ int main(int argc, char** argv) {
         order.bind(1, date_text(day)).bind(2, supplier).bind(3, user_names[rnd.below(user_names.size())]).bind(4, r.id)
             .bind(5, double(rnd.below(20))).bind(6, wanted).bind(7, r.price)
             .bind(8, day < bench::kLastDay.addDays(-30) ? QStringLiteral("是") : QStringLiteral("否")).bind(9, l + 1)
-            .bind(10, slip).bind(11, QStringLiteral("1"))
+            .bind(10, slip).bind(11, day < bench::kLastDay.addDays(-30) ? QStringLiteral("1") : QStringLiteral("0"))
             .bind(12, number % 40 == 0 && l == 0 ? wanted - 1 : wanted)  // one order in forty arrived short
+            .bind(13, QString::number(number % 6))  // the six order kinds
             .run();
       }
       done += lines;
@@ -459,6 +460,23 @@ int main(int argc, char** argv) {
       held.bind(1, department_ids[size_t(w.below(n.departments - 1))]).bind(2, r.id)
           .bind(3, QStringLiteral("D%1").arg(i)).bind(4, date_text(bench::kLastDay.addDays(w.between(-200, 700))))
           .bind(5, double(w.between(1, 20))).bind(6, r.price).run();
+    }
+  }
+
+  // Temperature records: three points per department, each read daily over the last three years.
+  {
+    Statement point(db, "INSERT INTO 记录点名称 (部门ID, 名称, 责任人ID) VALUES (?, ?, 0)");
+    Statement reading(db, "INSERT INTO 记录数据表 (记录名称ID, 部门ID, 记录日期, 单位, 记录人, 类型, C1, C2, D1, D2) "
+                          "VALUES (?, ?, ?, '℃', '', '温度', '4', '5', '-18', '-19')");
+    const int days = n.receipts < 1000 ? 40 : 3 * 365;
+    for (int d = 0; d < n.departments - 1; ++d) {
+      for (int k = 1; k <= 3; ++k) {
+        point.bind(1, department_ids[size_t(d)]).bind(2, QStringLiteral("冰箱%1").arg(k)).run();
+        const qint64 point_id = sqlite3_last_insert_rowid(db);
+        for (int day = 0; day < days; ++day)
+          reading.bind(1, point_id).bind(2, department_ids[size_t(d)])
+              .bind(3, date_text(bench::kLastDay.addDays(-day))).run();
+      }
     }
   }
 

@@ -41,9 +41,11 @@
 #include "platform/grid.h"
 #include "platform/tree.h"
 #include "purchasing/order_generation_data.h"
+#include "purchasing/order_history_data.h"
 #include "queries/query_page.h"
 #include "receiving/inbound_page.h"
 #include "receiving/receipt_data.h"
+#include "labels_climate/climate_data.h"
 #include "receiving/receipt_slip_data.h"
 #include "shell/login_window.h"
 #include "shell/main_window.h"
@@ -1044,6 +1046,154 @@ void register_all() {
             "AND x.变动标志 = '1' ORDER BY x.登记日期 DESC, x.变动ID DESC LIMIT 1) "
             "LEFT JOIN 供应商 p ON p.供应商ID = lr.供应商ID WHERE r.停用 = '1'",
             [] { return std::vector<Value>{}; });
+
+  // Stock queries on the query page: each view is one statement and a grid whose rows are
+  // written when shown. The floors read the same rows bare.
+  const std::string batch_sql =
+      "SELECT r.试剂名称, r.规格, s.批号, s.有效期, m.名称, r.组别, s.数量, s.单价, r.单位, s.存放地点, r.批准文号, "
+      "p.名称, s.库存ID FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
+      "LEFT JOIN 供应商 p ON p.供应商ID = s.供应商ID ";
+  const struct StockViewCase {
+    const char* name;
+    queries::StockDetailView view;
+    std::string where;
+  } stock_views[] = {
+      {"14 stock query: all batches", queries::StockDetailView::All,
+       "ORDER BY COALESCE(r.拼音代码, ''), COALESCE(s.有效期, ''), s.库存ID"},
+      {"14 stock query: near-expiry batches", queries::StockDetailView::NearExpiry,
+       "WHERE s.有效期 > ?1 AND s.有效期 < ?2 ORDER BY COALESCE(r.拼音代码, ''), COALESCE(s.有效期, ''), s.库存ID"},
+      {"14 stock query: expired batches", queries::StockDetailView::Expired, "WHERE s.有效期 < ?1 ORDER BY s.库存ID"},
+  };
+  for (const StockViewCase& c : stock_views) {
+    const queries::StockDetailView view = c.view;
+    add(c.name, [view](benchmark::State& state) {
+      queries::QueryPage& page = *main_window().query_page();
+      for (auto _ : state) {
+        page.run_stock_detail_view(view);
+        settle();
+      }
+      state.counters["rows"] = page.高级表格_库存查询->row_count() - 1;
+    });
+    add_floor(c.name, batch_sql + c.where, [] {
+      return std::vector<Value>{platform::sql_date(bench::kLastDay), platform::sql_date(bench::kLastDay.addDays(60))};
+    });
+  }
+  add("14 stock query: stock summary", [](benchmark::State& state) {
+    queries::QueryPage& page = *main_window().query_page();
+    for (auto _ : state) {
+      page.run_reagent_stock_list(queries::ReagentStockList::Summary);
+      settle();
+    }
+    state.counters["rows"] = page.高级表格_库存查询->row_count() - 1;
+  });
+  add_floor("14 stock query: stock summary",
+            "SELECT r.试剂名称, r.规格, m.名称, t.n, r.单位, r.组别, r.批准文号 FROM 试剂信息表 r JOIN (SELECT 试剂ID, "
+            "SUM(数量) AS n FROM 库存表 GROUP BY 试剂ID) t ON t.试剂ID = r.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
+            "ORDER BY r.试剂ID",
+            [] { return std::vector<Value>{}; });
+
+  // Temperature records of the first department: its tree's years and every year's months, and
+  // the latest month's readings as the grid lists them. The floors group the same rows bare.
+  static const auto climate_department = [] {
+    return store().db.scalar(QStringLiteral("SELECT MIN(部门ID) FROM 记录数据表")).toLongLong();
+  };
+  add("15 temperature: a department's years and months [data function]", [](benchmark::State& state) {
+    const int department = int(climate_department());
+    size_t months = 0;
+    for (auto _ : state) {
+      months = 0;
+      for (int year : labels_climate::reading_years(store().db, department))
+        months += labels_climate::reading_months(store().db, department, year).size();
+    }
+    state.counters["rows"] = double(months);
+  });
+  add_floor("15 temperature: a department's years and months",
+            "SELECT DISTINCT substr(记录日期, 1, 7) FROM 记录数据表 WHERE 部门ID = ?",
+            [] { return std::vector<Value>{climate_department()}; });
+  add("15 temperature: a month's readings of a department [data function]", [](benchmark::State& state) {
+    const int department = int(climate_department());
+    size_t rows = 0;
+    for (auto _ : state)
+      rows = labels_climate::month_readings(store().db, department, bench::kLastDay.year(), bench::kLastDay.month()).size();
+    state.counters["rows"] = double(rows);
+  });
+  add_floor("15 temperature: a month's readings of a department",
+            "SELECT r.ID, r.记录名称ID, r.记录日期, r.单位, r.记录人, r.C1, r.C2, r.D1, r.D2, p.名称 FROM 记录数据表 r "
+            "LEFT JOIN 记录点名称 p ON p.ID = r.记录名称ID WHERE r.部门ID = ? AND r.记录日期 >= ? AND r.记录日期 < ? "
+            "ORDER BY r.记录日期, r.ID",
+            [] {
+              const QDate first(bench::kLastDay.year(), bench::kLastDay.month(), 1);
+              return std::vector<Value>{climate_department(), platform::sql_date(first),
+                                        platform::sql_date(first.addMonths(1))};
+            });
+
+  // The order history: opening the busiest month of the busiest order kind (its order numbers),
+  // and listing that month's lines and one order's lines with their reagents, makers and
+  // suppliers. The floors read the same rows with bare statements.
+  {
+    struct Busiest {
+      int kind = 0, year = 0, month = 0;
+      QString order;
+      QString from, until;
+    };
+    static const auto busiest = [] {
+      static Busiest b;
+      static bool done = false;
+      if (done) return b;
+      done = true;
+      const platform::ResultSet r = store().db.query(QStringLiteral(
+          "SELECT 订单类型, SUBSTR(下单时间, 1, 7) AS m, COUNT(*) AS n FROM 订单明细 "
+          "GROUP BY 订单类型, SUBSTR(下单时间, 1, 7) ORDER BY n DESC LIMIT 1"));
+      b.kind = r.text(0, 0).toInt();
+      b.year = r.text(0, 1).left(4).toInt();
+      b.month = r.text(0, 1).mid(5, 2).toInt();
+      b.from = platform::sql_date(QDate(b.year, b.month, 1));
+      b.until = platform::sql_date(QDate(b.year, b.month, 1).addMonths(1));
+      b.order = store().db.scalar(QStringLiteral("SELECT 订单号 FROM 订单明细 WHERE 订单类型 = ? AND 下单时间 >= ? "
+                                                 "AND 下单时间 < ? GROUP BY 订单号 ORDER BY COUNT(*) DESC, 订单号 LIMIT 1"),
+                                  {QString::number(b.kind), b.from, b.until})
+                    .toString();
+      return b;
+    };
+    add("16 order history: expanding the busiest month [data function]", [](benchmark::State& state) {
+      const Busiest& b = busiest();
+      int n = 0;
+      for (auto _ : state) n = int(purchasing::order_numbers(store().db, b.kind, b.year, b.month).size());
+      state.counters["rows"] = n;
+    });
+    add_floor("16 order history: expanding the busiest month",
+              "SELECT DISTINCT 订单号 FROM 订单明细 WHERE 订单类型 = ? AND 下单时间 >= ? AND 下单时间 < ? ORDER BY 订单号",
+              [] {
+                const Busiest& b = busiest();
+                return std::vector<Value>{QString::number(b.kind), b.from, b.until};
+              });
+    const std::string lines_sql =
+        "SELECT d.ID, d.试剂ID, p.供应商ID, d.序号, r.招标编码, r.试剂名称, r.规格, m.名称, p.名称, r.组别, r.单位, "
+        "d.库存量, d.拟采购量, d.单价 FROM 订单明细 d LEFT JOIN 试剂信息表 r ON r.试剂ID = d.试剂ID "
+        "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID LEFT JOIN 供应商 p ON p.供应商ID = d.供应商ID ";
+    add("16 order history: a month's lines [data function]", [](benchmark::State& state) {
+      const Busiest& b = busiest();
+      size_t n = 0;
+      for (auto _ : state) n = purchasing::order_lines(store().db, {b.kind, b.year, b.month, {}, 0}).size();
+      state.counters["rows"] = double(n);
+    });
+    add_floor("16 order history: a month's lines",
+              lines_sql + "WHERE d.订单类型 = ? AND d.下单时间 >= ? AND d.下单时间 < ? ORDER BY d.序号, d.ID", [] {
+                const Busiest& b = busiest();
+                return std::vector<Value>{QString::number(b.kind), b.from, b.until};
+              });
+    add("16 order history: an order's lines [data function]", [](benchmark::State& state) {
+      const Busiest& b = busiest();
+      size_t n = 0;
+      for (auto _ : state) n = purchasing::order_lines(store().db, {b.kind, 0, 0, b.order, 0}).size();
+      state.counters["rows"] = double(n);
+    });
+    add_floor("16 order history: an order's lines",
+              lines_sql + "WHERE d.订单类型 = ? AND d.订单号 = ? ORDER BY d.序号, d.ID", [] {
+                const Busiest& b = busiest();
+                return std::vector<Value>{QString::number(b.kind), b.order};
+              });
+  }
 }
 
 }  // namespace

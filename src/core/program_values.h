@@ -41,7 +41,17 @@ struct ProgramValues {
   // The query page's stock grid layout last shown: "零库存模式" (one row per reagent) or
   // "非零库存模式" (one row per stock row); empty before the first stock query.
   QString query_grid_mode;
+  // The stock view the query page's stock grid shows (such as "全部库存试剂[明细]"), for the
+  // headings of its print and workbook.
+  QString stock_report_title;
 };
+
+// query_grid_mode while each layout of the stock grid is shown, and the ljpz.ini grid list keys
+// of each layout's widths.
+inline const QString kPerReagentGridMode = QStringLiteral("零库存模式");
+inline const QString kStockRowGridMode = QStringLiteral("非零库存模式");
+inline const QString kStockRowWidthsKey = QStringLiteral("库存查询列表");
+inline const QString kPerReagentWidthsKey = QStringLiteral("库存查询列表零库存");
 
 ProgramValues& program_values();
 

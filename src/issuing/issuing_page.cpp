@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QCursor>
 #include <QToolButton>
+#include <QToolTip>
 #include <cmath>
 
 #include "catalogue/catalogue_events.h"
@@ -58,6 +60,17 @@ constexpr int kEntryWidth = 275;
 constexpr int kStripHeight = 30;
 constexpr int kBandHeight = 25;
 constexpr int kConfirmedColour = 0x0000FF;
+constexpr int kDrawnColour = 0x0000FF;
+
+// Slip-grid columns the corrections read and write.
+constexpr int kSlipColName = 2;
+constexpr int kSlipColDepartment = 6;
+constexpr int kSlipColPerson = 7;
+constexpr int kSlipColMovementId = 15;
+constexpr int kSlipColConfirmed = 17;
+
+const core::Right kBatchIssue{7, core::CheckKind::GrantedOnOne, core::standard_wording(QStringLiteral("批量出库"))};
+constexpr int kCorrectionPosition = 11;
 
 // Typed quantities: whole units or parts of one.
 constexpr int kQuantityIntegerDigits = 9;
@@ -181,6 +194,12 @@ void IssuingPage::connect_controls() {
   connect(spin_up_, &QToolButton::clicked, this, [this] { step_quantity(*编辑框_出库数量, 1, spin_minimum_, spin_maximum_); });
   connect(spin_down_, &QToolButton::clicked, this, [this] { step_quantity(*编辑框_出库数量, -1, spin_minimum_, spin_maximum_); });
   connect(超级按钮_常规出库, &QPushButton::clicked, this, &IssuingPage::issue_selected_stock);
+  connect(组合框_出库模式, &QComboBox::activated, this, &IssuingPage::switch_issue_mode);
+  connect(组合框_批量出库, &QComboBox::activated, this, &IssuingPage::list_batch_issue_lines);
+  connect(超级按钮_批量出库, &QPushButton::clicked, this, &IssuingPage::issue_receiving_slip);
+  connect(超级按钮_撤消出库, &QPushButton::clicked, this, &IssuingPage::undo_outbound);
+  connect(超级按钮_出库修改, &QPushButton::clicked, this, &IssuingPage::edit_outbound_movement);
+  connect(高级表格_出库信息, &platform::Grid::double_clicked, this, &IssuingPage::edit_outbound_movement);
 
   connect(按钮_出库扩展收缩, &QPushButton::clicked, this, [this] {
     高级表格_出库信息->set_row_count(1);
@@ -228,6 +247,8 @@ bool IssuingPage::eventFilter(QObject* watched, QEvent* event) {
           return true;
         }
         if (is_enter(key)) {
+          // The batch mode issues whole slips only.
+          if (!超级按钮_常规出库->isEnabled()) return true;
           if (kind_of(编辑框_出库试剂拼音检索->text()) == TextKind::Barcode)
             编辑框_出库试剂拼音检索->setFocus();
           else
@@ -264,6 +285,7 @@ void IssuingPage::outbound_page_setup() {
   超级按钮_批量出库->setEnabled(false);
   超级按钮_常规出库->setEnabled(true);
   lay_out(frame_.page_area_size());
+  fill_receiving_slip_numbers();
 
   search_columns_ready_ = false;
   set_outbound_slip_columns();
@@ -360,6 +382,8 @@ void IssuingPage::open_person_lookup() { open_lookup_editor(catalogue::kPersons,
 void IssuingPage::set_outbound_search_columns() {
   set_stock_search_columns(*高级表格_出库检索, kSearchListKey, search_columns_ready_);
   lines_.clear();
+  batch_slip_.clear();
+  batch_lines_.clear();
 }
 
 void IssuingPage::fill_outbound_search_grid(platform::TextTable lines) {
@@ -621,6 +645,220 @@ void IssuingPage::focus_outbound_person() { 组合框_出库领取人员->setFoc
 
 void IssuingPage::put_outbound_stock_into_quantity() {
   if (const int row = current_line_row()) 编辑框_出库数量->setText(高级表格_出库检索->cell_text(row, col::kStock));
+}
+
+// ---------------------------------------------------------------- batch mode
+
+void IssuingPage::switch_issue_mode() {
+  const int mode = 组合框_出库模式->current_index();
+  if (mode != 0 && mode != 1) return;
+  const bool batch = mode == 1;
+  超级按钮_批量出库->setEnabled(batch);
+  超级按钮_常规出库->setEnabled(!batch);
+  标签15->setText(batch ? QStringLiteral(" 请选择批量出库的入库单号：") : QStringLiteral(" 请在下表中选择需出库试剂"));
+  组合框_批量出库->setVisible(batch);
+}
+
+void IssuingPage::fill_receiving_slip_numbers() {
+  组合框_批量出库->combo_clear();
+  for (const QString& number : receiving_slip_numbers(frame_.database())) 组合框_批量出库->add_item(number);
+}
+
+void IssuingPage::list_batch_issue_lines() {
+  const QString slip = 组合框_批量出库->item_text(组合框_批量出库->current_index());
+  std::vector<ReceivedLine> received = received_lines(frame_.database(), slip);
+  {
+    platform::BusyCursor busy;
+    platform::GridBatch batch(*高级表格_出库检索);
+    set_outbound_search_columns();
+    QList<QStringList> rows;
+    rows.reserve(int(received.size()));
+    int n = 0;
+    for (const ReceivedLine& r : received) {
+      const StockLine& l = r.line;
+      const QDateTime expiry = platform::date_time_from_sql(l.expiry);
+      rows.append({QString::number(++n), l.pinyin_code, l.name, l.barcode, l.specification, l.batch,
+                   expiry.isValid() ? platform::chinese_date_time_text(expiry) : QString(), l.maker_name,
+                   platform::number_text(r.left()), platform::number_text(l.price), l.unit,
+                   QStringLiteral("￥") + platform::number_text(l.price * l.quantity), l.storage_place,
+                   l.approval_number, QString::number(l.reagent_id), QString::number(l.inbound_id),
+                   QString::number(l.supplier_id), l.maker_id});
+    }
+    高级表格_出库检索->append_rows(rows);
+    for (int i = 0; i < int(received.size()); ++i) {
+      StockLine picked = received[size_t(i)].line;
+      picked.quantity = received[size_t(i)].left();
+      lines_.push_back(picked);
+      if (received[size_t(i)].drawn_count > 0) 高级表格_出库检索->range_text_colour(i + 1, 1, i + 1, 16, kDrawnColour);
+    }
+    batch_slip_ = slip;
+    batch_lines_ = std::move(received);
+  }
+  QToolTip::showText(QCursor::pos(), QStringLiteral("表格中红色文本显示的试剂是已有部分或全部出库或报损！"));
+}
+
+void IssuingPage::issue_receiving_slip() {
+  platform::Desktop& d = platform::desktop();
+  if (!core::check_right(core::rights::kIssuing, window()) || !core::check_right(kBatchIssue, window())) return;
+  const QString slip = 组合框_批量出库->item_text(组合框_批量出库->current_index());
+  if (slip.isEmpty() || slip != batch_slip_ || batch_lines_.empty()) {
+    d.message(QStringLiteral("请选择批量出库的入库单号！"), platform::kIconInformation, core::kTipTitleAscii, window());
+    组合框_批量出库->setFocus();
+    return;
+  }
+  if (组合框_出库领取部门->current_index() < 0) {
+    d.message(QStringLiteral("请选择出库领取部门后再进行〖试剂出库〗操作!"), platform::kIconInformation,
+              core::kTipTitleAscii, window());
+    drop_down(*组合框_出库领取部门);
+    return;
+  }
+  if (组合框_出库领取人员->current_index() < 0) {
+    d.message(QStringLiteral("请选择出库领取人员后再进行〖试剂出库〗操作！"), platform::kIconInformation,
+              core::kTipTitleAscii, window());
+    drop_down(*组合框_出库领取人员);
+    return;
+  }
+  const QString drawn_on = QStringLiteral("该入库单已有出库或报损记录，不能批量出库！");
+  QStringList expired;
+  for (const ReceivedLine& r : batch_lines_) {
+    if (r.drawn_count > 0) {
+      d.message(drawn_on, platform::kIconWarning, core::kTipTitle, window());
+      return;
+    }
+    if (is_expired(platform::date_time_from_sql(r.line.expiry), d.now()))
+      expired << QStringLiteral("〖") + r.line.name + QStringLiteral("〗");
+  }
+  if (!expired.isEmpty() &&
+      d.message(expired.join(QString()) + QStringLiteral("已过期，建议你使用〖试剂报损〗功能进行报损！是否继续执行〖批量出库〗操作？"),
+                platform::kYesNo | platform::kIconWarning, core::kTipTitle, window()) != platform::kAnswerYes)
+    return;
+  if (d.message(QStringLiteral("确定将入库单〖") + slip + QStringLiteral("〗的") + QString::number(batch_lines_.size()) +
+                    QStringLiteral("种试剂全部出库吗？"),
+                platform::kOkCancel | platform::kIconQuestion, core::kTipTitle, window()) != platform::kAnswerOk)
+    return;
+
+  SlipIssue issue;
+  issue.receiving_slip = slip;
+  for (const ReceivedLine& r : batch_lines_) issue.inbound_ids.push_back(r.line.inbound_id);
+  issue.slip_number = 编辑框_出库单号->text();
+  issue.issue_date = 日期框_出库->date().value_or(d.now().date());
+  issue.department = 组合框_出库领取部门->item_text(组合框_出库领取部门->current_index());
+  issue.department_id = 组合框_出库领取部门->current_value();
+  issue.person = 组合框_出库领取人员->item_text(组合框_出库领取人员->current_index());
+  issue.operator_id = core::session().current_user_id.toLongLong();
+  switch (issuing::issue_receiving_slip(frame_.database(), issue)) {
+    case SlipIssueStatus::Done:
+      d.message(QStringLiteral("入库单〖") + slip + QStringLiteral("〗的") + QString::number(batch_lines_.size()) +
+                    QStringLiteral("种试剂已全部出库！"),
+                platform::kIconInformation, core::kTipTitle, window());
+      break;
+    case SlipIssueStatus::Drawn: d.message(drawn_on, platform::kIconWarning, core::kTipTitle, window()); break;
+    case SlipIssueStatus::Changed:
+      d.message(QStringLiteral("入库单〖") + slip + QStringLiteral("〗的试剂库存已有变动，不能批量出库！"),
+                platform::kIconWarning, core::kTipTitle, window());
+      break;
+    case SlipIssueStatus::Failed:
+      d.message(QStringLiteral("入库单〖") + slip + QStringLiteral("〗批量出库失败！"), platform::kIconInformation,
+                core::kTipTitle, window());
+      return;
+  }
+  show_outbound_slip();
+  list_batch_issue_lines();
+}
+
+// ---------------------------------------------------------------- correcting issued lines
+
+namespace {
+
+// The password is asked once per run of the main window.
+bool password_needed() { return core::session().password_recheck_pending == 1; }
+
+}  // namespace
+
+void IssuingPage::undo_outbound() {
+  platform::Desktop& d = platform::desktop();
+  if (!core::check_permission(kCorrectionPosition, core::CheckKind::GrantedOnOne, QStringLiteral("撤消出库"), window()))
+    return;
+  platform::Grid& grid = *高级表格_出库信息;
+  if (grid.row_count() < 2) {
+    d.message(QStringLiteral("下方出库表中没有可撤消出库的试剂记录!"), platform::kIconInformation, core::kTipTitleAscii,
+              window());
+    return;
+  }
+  const int row = grid.current_row();
+  if (row < 1) {
+    d.message(QStringLiteral("请选择你要撤消出库的试剂记录!"), platform::kIconInformation, core::kTipTitleAscii, window());
+    return;
+  }
+  const QString name = grid.cell_text(row, kSlipColName);
+  const QString confirmed = QStringLiteral("试剂[ ") + name + QStringLiteral(" ]已被出库领取部门[ ") +
+                            grid.cell_text(row, kSlipColDepartment) +
+                            QStringLiteral(" ]确认入库,不能撤消出库信息!");
+  if (without_blanks(grid.cell_text(row, kSlipColConfirmed)) == QLatin1String("1")) {
+    d.message(confirmed, platform::kIconWarning, core::kTipTitleAscii, window());
+    return;
+  }
+  if (d.message(QStringLiteral("你是否确定撤消试剂名为〖") + name + QStringLiteral("〗的出库记录？"),
+                platform::kOkCancel | platform::kIconWarning, core::kTipTitle, window()) != platform::kAnswerOk)
+    return;
+  const bool asked = password_needed();
+  if (asked && !core::recheck_login_password(frame_.database(), QStringLiteral("撤消试剂出库信息身份验证密码输入窗口"),
+                                             QStringLiteral("密码不正确,不能撤消试剂出库信息!"), window()))
+    return;
+  const movements::DrawnChangeStatus status = movements::cancel_drawn_movement(
+      frame_.database(), grid.cell_text(row, kSlipColMovementId).toLongLong(), MovementKind::Issuing,
+      QStringLiteral("试剂出库"), QStringLiteral("撤消[") + name + QStringLiteral("]的出库记录"));
+  if (status == movements::DrawnChangeStatus::Confirmed) {
+    d.message(confirmed, platform::kIconWarning, core::kTipTitleAscii, window());
+    return;
+  }
+  if (status != movements::DrawnChangeStatus::Done) {
+    d.message(QStringLiteral("试剂名称为〖") + name + QStringLiteral("〗的出库记录撤消失败！"), platform::kIconInformation,
+              core::kTipTitle, window());
+    return;
+  }
+  d.message(QStringLiteral("试剂名称为〖") + name + QStringLiteral("〗的出库记录已成功撤消！"), platform::kIconInformation,
+            core::kTipTitle, window());
+  if (asked) core::session().password_recheck_pending = 0;
+  show_outbound_slip();
+  // The search lists the batch that got its stock back.
+  编辑框_出库试剂拼音检索->setText(name);
+}
+
+void IssuingPage::edit_outbound_movement() {
+  platform::Desktop& d = platform::desktop();
+  if (!core::check_permission(kCorrectionPosition, core::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"),
+                              window()))
+    return;
+  platform::Grid& grid = *高级表格_出库信息;
+  const int row = grid.current_row();
+  if (grid.row_count() < 2 || row < 1) {
+    d.message(QStringLiteral("请选择你要修改的试剂出库信息!"), platform::kIconWarning, core::kTipTitleAscii, window());
+    return;
+  }
+  if (without_blanks(grid.cell_text(row, kSlipColConfirmed)) == QLatin1String("1")) {
+    d.message(QStringLiteral("试剂[ ") + grid.cell_text(row, kSlipColName) + QStringLiteral(" ]已被出库领取部门[ ") +
+                  grid.cell_text(row, kSlipColDepartment) + QStringLiteral(" ]确认入库,不能修改出库信息!"),
+              platform::kIconWarning, core::kTipTitleAscii, window());
+    return;
+  }
+  if (password_needed()) {
+    if (!core::recheck_login_password(frame_.database(), QStringLiteral("试剂出库信息修改身份密码输入窗口"),
+                                      QStringLiteral("密码不正确,不能修改试剂出库信息!"), window()))
+      return;
+    core::session().password_recheck_pending = 0;
+  }
+  if (open_movement_edit_window)
+    open_movement_edit_window(grid.cell_text(row, kSlipColMovementId).toLongLong(),
+                              [this](const movements::DrawnEdit& saved) { show_outbound_edit(saved); });
+}
+
+void IssuingPage::show_outbound_edit(const movements::DrawnEdit& saved) {
+  platform::Grid& grid = *高级表格_出库信息;
+  const int row = grid.current_row();
+  if (row < 1 || grid.cell_text(row, kSlipColMovementId).toLongLong() != saved.movement_id) return;
+  grid.put_cell(row, kSlipColDepartment, saved.department);
+  grid.put_cell(row, kSlipColPerson, saved.person);
 }
 
 // ---------------------------------------------------------------- slip grid, panel and tree

@@ -7,8 +7,10 @@
 #include "core/main_frame.h"
 #include "core/page.h"
 #include "core/prompt_window.h"
+#include "issuing/batch_issue_data.h"
 #include "issuing/issue_data.h"
 #include "issuing/stock_page_parts.h"
+#include "movements/drawn_movement_data.h"
 #include "platform/key_hops.h"
 
 class QFrame;
@@ -66,6 +68,18 @@ class IssuingPage : public QWidget, public core::Page, public core::PromptTarget
   void write_regular_issue();
   void write_outbound_movement() override;
 
+  // Batch mode: a whole receiving slip issued at once.
+  void switch_issue_mode();
+  void fill_receiving_slip_numbers();
+  void list_batch_issue_lines();
+  void issue_receiving_slip();
+
+  // Correcting an issued line of the slip grid.
+  void undo_outbound();
+  void edit_outbound_movement();
+  // Runs the editor on the grid's selected line and shows what was saved in that row.
+  void show_outbound_edit(const movements::DrawnEdit& saved);
+
   // The slip grid, panel and tree.
   void set_outbound_slip_columns();
   void show_outbound_slip();
@@ -93,6 +107,9 @@ class IssuingPage : public QWidget, public core::Page, public core::PromptTarget
   std::function<void()> open_lookup_field_window;
   // The main window's print menu of the issue slip, popped up by 超级按钮_打印出库单.
   std::function<void()> show_print_menu;
+  // The movement edit window in its issue mode on the movement, modal over the main window;
+  // `saved` runs after an edit was written.
+  std::function<void(qint64 movement_id, const movements::DrawnSaved& saved)> open_movement_edit_window;
 
   int spin_minimum() const { return spin_minimum_; }
   int spin_maximum() const { return spin_maximum_; }
@@ -161,6 +178,9 @@ class IssuingPage : public QWidget, public core::Page, public core::PromptTarget
   QToolButton* spin_down_ = nullptr;
   platform::FieldHighlight highlight_;
   StockLines lines_;  // the search grid's lines, row r at r - 1
+  // Batch mode: the listed slip and its lines (empty when the grid lists a search).
+  QString batch_slip_;
+  std::vector<ReceivedLine> batch_lines_;
   double outbound_slip_total_ = 0;
   int spin_minimum_ = 1;
   int spin_maximum_ = 1;

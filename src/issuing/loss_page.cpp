@@ -48,6 +48,15 @@ const QStringList kSlipHeaders = {
     QStringLiteral("试剂组别"), QStringLiteral("报损原因"), QStringLiteral("单号"),     QStringLiteral("变动ID"),
     QStringLiteral("入库ID")};
 constexpr int kSlipColPrice = 8;
+// Columns the corrections read and write.
+constexpr int kSlipColName = 2;
+constexpr int kSlipColDepartment = 5;
+constexpr int kSlipColPerson = 6;
+constexpr int kSlipColQuantity = 7;
+constexpr int kSlipColUnit = 9;
+constexpr int kSlipColReason = 13;
+constexpr int kSlipColMovementId = 15;
+constexpr int kCorrectionPosition = 12;
 constexpr int kSlipColAmount = 10;
 
 constexpr int kTopBand = 279;
@@ -168,6 +177,9 @@ void LossPage::connect_controls() {
     if (show_print_menu) show_print_menu();
   });
   connect(编辑框_报损单号, &QLineEdit::textChanged, this, &LossPage::show_loss_slip);
+  connect(超级按钮_撤消报损, &QPushButton::clicked, this, &LossPage::undo_loss);
+  connect(超级按钮_修改报损, &QPushButton::clicked, this, &LossPage::edit_loss_movement);
+  connect(高级表格_报损信息, &platform::Grid::double_clicked, this, &LossPage::edit_loss_movement);
 
   connect(组合框_报损部门, &QComboBox::activated, this, [this] { drop_down(*组合框_报损人员); });
   connect(组合框_报损人员, &QComboBox::activated, this, [this] { drop_down(*组合框_报损原因); });
@@ -595,6 +607,80 @@ void LossPage::close_slip_panel_after_loss() {
 
 void LossPage::put_loss_stock_into_quantity() {
   if (const int row = current_line_row()) 编辑框_报损数量->setText(高级表格_报损检索->cell_text(row, col::kStock));
+}
+
+// ---------------------------------------------------------------- correcting loss lines
+
+void LossPage::undo_loss() {
+  platform::Desktop& d = platform::desktop();
+  if (!core::check_permission(kCorrectionPosition, core::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"),
+                              window()))
+    return;
+  platform::Grid& grid = *高级表格_报损信息;
+  if (grid.row_count() < 2) {
+    d.message(QStringLiteral("报损列表中没有可撤消报损的试剂!!"), platform::kIconInformation, core::kTipTitleAscii,
+              window());
+    return;
+  }
+  const int row = grid.current_row();
+  if (row < 1) {
+    d.message(QStringLiteral("请选择你要撤消报损的试剂!"), platform::kIconInformation, core::kTipTitleAscii, window());
+    return;
+  }
+  const QString name = grid.cell_text(row, kSlipColName);
+  if (d.message(QStringLiteral("你是否确定撤消试剂名为〖") + name + QStringLiteral("〗的报损记录？"),
+                platform::kOkCancel | platform::kIconWarning, core::kTipTitle, window()) != platform::kAnswerOk)
+    return;
+  const bool asked = core::session().password_recheck_pending == 1;
+  if (asked && !core::recheck_login_password(frame_.database(), QStringLiteral("试剂报损信息修改身份密码输入窗口"),
+                                             QStringLiteral("密码不正确,不能修改试剂报损信息!"), window()))
+    return;
+  const movements::DrawnChangeStatus status = movements::cancel_drawn_movement(
+      frame_.database(), grid.cell_text(row, kSlipColMovementId).toLongLong(), MovementKind::Loss,
+      QStringLiteral("试剂报损"),
+      QStringLiteral("撤消[") + name + QStringLiteral("]") + grid.cell_text(row, kSlipColQuantity) +
+          grid.cell_text(row, kSlipColUnit));
+  if (status != movements::DrawnChangeStatus::Done) {
+    d.message(QStringLiteral("试剂名称为〖") + name + QStringLiteral("〗的报损记录撤消失败！"), platform::kIconInformation,
+              core::kTipTitle, window());
+    return;
+  }
+  d.message(QStringLiteral("试剂名称为〖") + name + QStringLiteral("〗的报损记录已成功撤消！"), platform::kIconInformation,
+            core::kTipTitle, window());
+  if (asked) core::session().password_recheck_pending = 0;
+  show_loss_slip();
+  编辑框_报损试剂拼音检索->setText(name);
+}
+
+void LossPage::edit_loss_movement() {
+  platform::Desktop& d = platform::desktop();
+  if (!core::check_permission(kCorrectionPosition, core::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"),
+                              window()))
+    return;
+  platform::Grid& grid = *高级表格_报损信息;
+  const int row = grid.current_row();
+  if (grid.row_count() < 2 || row < 1) {
+    d.message(QStringLiteral("请选择你要修改的试剂报损信息!"), platform::kIconWarning, core::kTipTitleAscii, window());
+    return;
+  }
+  if (core::session().password_recheck_pending == 1) {
+    if (!core::recheck_login_password(frame_.database(), QStringLiteral("试剂报损信息修改身份密码输入窗口"),
+                                      QStringLiteral("密码不正确,不能修改试剂报损信息!"), window()))
+      return;
+    core::session().password_recheck_pending = 0;
+  }
+  if (open_movement_edit_window)
+    open_movement_edit_window(grid.cell_text(row, kSlipColMovementId).toLongLong(),
+                              [this](const movements::DrawnEdit& saved) { show_loss_edit(saved); });
+}
+
+void LossPage::show_loss_edit(const movements::DrawnEdit& saved) {
+  platform::Grid& grid = *高级表格_报损信息;
+  const int row = grid.current_row();
+  if (row < 1 || grid.cell_text(row, kSlipColMovementId).toLongLong() != saved.movement_id) return;
+  grid.put_cell(row, kSlipColDepartment, saved.department);
+  grid.put_cell(row, kSlipColPerson, saved.person);
+  grid.put_cell(row, kSlipColReason, saved.reason);
 }
 
 // ---------------------------------------------------------------- slip grid, panel and tree

@@ -8,6 +8,7 @@
 #include "core/prompt_window.h"
 #include "issuing/issue_data.h"
 #include "issuing/stock_page_parts.h"
+#include "movements/drawn_movement_data.h"
 #include "platform/key_hops.h"
 
 class QFrame;
@@ -65,6 +66,11 @@ class LossPage : public QWidget, public core::Page, public core::PromptTarget {
   void save_loss();
   void write_loss_by_barcode();
 
+  // Correcting a line of the slip grid.
+  void undo_loss();
+  void edit_loss_movement();
+  void show_loss_edit(const movements::DrawnEdit& saved);
+
   // The slip grid, panel and tree.
   void set_loss_slip_columns();
   void show_loss_slip();
@@ -89,6 +95,9 @@ class LossPage : public QWidget, public core::Page, public core::PromptTarget {
   std::function<void()> open_lookup_field_window;
   // Pops up the loss slip's print menu.
   std::function<void()> show_print_menu;
+  // The movement edit window in its loss mode on the movement, modal over the main window;
+  // `saved` runs after an edit was written.
+  std::function<void(qint64 movement_id, const movements::DrawnSaved& saved)> open_movement_edit_window;
 
   int spin_minimum() const { return spin_minimum_; }
   int spin_maximum() const { return spin_maximum_; }

@@ -92,15 +92,32 @@ StockLines::StockLines(platform::TextTable table)
     : table_(std::make_shared<const platform::TextTable>(std::move(table))), size_(table_->size()) {}
 
 StockLine StockLines::operator[](size_t index) const {
+  if (!table_) return own_[index];
   const int row = table_row(index);
   StockLine line = stock_line_at(*table_, row);
   if (const auto drawn = quantities_.find(row); drawn != quantities_.end()) line.quantity = drawn->second;
   return line;
 }
 
-void StockLines::set_quantity(size_t index, double quantity) { quantities_[table_row(index)] = quantity; }
+void StockLines::set_quantity(size_t index, double quantity) {
+  if (table_)
+    quantities_[table_row(index)] = quantity;
+  else
+    own_[index].quantity = quantity;
+}
+
+void StockLines::push_back(StockLine line) {
+  if (table_) return;
+  own_.push_back(std::move(line));
+  ++size_;
+}
 
 void StockLines::erase(size_t index) {
+  if (!table_) {
+    own_.erase(own_.begin() + std::ptrdiff_t(index));
+    --size_;
+    return;
+  }
   if (rows_.empty()) {
     rows_.resize(size_t(size_));
     for (int i = 0; i < size_; ++i) rows_[size_t(i)] = i;
@@ -110,7 +127,7 @@ void StockLines::erase(size_t index) {
 }
 
 void fill_stock_search_grid(platform::Grid& grid, const StockLines& lines, int bgr) {
-  if (lines.empty()) return;
+  if (lines.empty() || !lines.table()) return;
   // A letter may find tens of thousands of batches: rows become texts only when shown or read.
   grid.append_rows(int(lines.size()), [table = lines.table(), bgr](int i, platform::GridRow& row) {
     const StockLine l = stock_line_at(*table, i);

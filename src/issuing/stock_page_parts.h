@@ -65,7 +65,8 @@ constexpr int kAmount = 11;
 }  // namespace stock_column
 
 // The search grid's lines: the listed texts, each line made when it is asked for, with the stock
-// that draws since left and without the lines they used up. Line i is the grid's row i + 1.
+// that draws since left and without the lines they used up; or, without texts, lines handed over
+// one by one. Line i is the grid's row i + 1.
 class StockLines {
  public:
   StockLines() = default;
@@ -76,6 +77,8 @@ class StockLines {
   void set_quantity(size_t index, double quantity);
   void erase(size_t index);
   void clear() { *this = StockLines(); }
+  // A line of its own after the others; only on lines without texts.
+  void push_back(StockLine line);
   const std::shared_ptr<const platform::TextTable>& table() const { return table_; }
 
  private:
@@ -83,6 +86,7 @@ class StockLines {
   std::shared_ptr<const platform::TextTable> table_;
   std::vector<int> rows_;             // table rows once a line was erased; empty: line i is table row i
   std::map<int, double> quantities_;  // stock after a draw, by table row
+  std::vector<StockLine> own_;        // the lines handed over, when there is no table
   int size_ = 0;
 };
 

@@ -244,6 +244,21 @@ Proposal propose_from_usage(const platform::Database& db, Collection collection,
   return p;
 }
 
+SingleProposal propose_reagent(const platform::Database& db, qint64 reagent_id, int cycle_days) {
+  SingleProposal p;
+  Selection one;
+  one.sql = QStringLiteral("SELECT c.试剂ID FROM 试剂信息表 c WHERE c.试剂ID = ?");
+  one.params << reagent_id;
+  const QHash<qint64, Facts> facts = facts_of(db, one, &p.ok);
+  if (!p.ok) return p;
+  const auto it = facts.constFind(reagent_id);
+  if (it == facts.constEnd()) return p;
+  ProposedLine line = it->line;
+  line.quantity = quantity_for_need(need_from_usage(it->first_issue, it->last_issue, it->usage, cycle_days), line.stock);
+  p.line = std::move(line);
+  return p;
+}
+
 Proposal propose_for_headcount(const platform::Database& db, const HeadcountRequest& request) {
   Proposal p;
   // Each linked reagent once, with the tests per person of its first link to this template.

@@ -4,6 +4,7 @@
 // headcount. Also the lists of the purchase page's roll-up menu and the purchase tip's figures.
 #include <QDate>
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "platform/database.h"
@@ -97,6 +98,14 @@ struct HeadcountRequest {
   Rounding rounding = Rounding::Up;
   bool deduct_stock = true;
 };
+// One reagent's line as the order from usage works it out (in use or not); ok false on a failed
+// read, no line when the reagent does not exist.
+struct SingleProposal {
+  bool ok = false;
+  std::optional<ProposedLine> line;
+};
+SingleProposal propose_reagent(const platform::Database& db, qint64 reagent_id, int cycle_days);
+
 // The order of a headcount template: its linked reagents by key, supplier from the last receipt.
 Proposal propose_for_headcount(const platform::Database& db, const HeadcountRequest& request);
 

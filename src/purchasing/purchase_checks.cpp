@@ -54,7 +54,8 @@ std::optional<double> headcount_of(const QString& text) {
 }
 
 std::optional<PurchaseRefusal> validate_cell_edit(EditedCell cell, const QString& text) {
-  if (!text.isEmpty() && std::fabs(platform::to_number(text)) > platform::kTolerance) return std::nullopt;
+  // A quantity or price below zero is no order either.
+  if (!text.isEmpty() && platform::to_number(text) > platform::kTolerance) return std::nullopt;
   return PurchaseRefusal{cell == EditedCell::Quantity ? QStringLiteral("采购数量不能为零或空，请重新输入！")
                                                       : QStringLiteral("试剂单价不能为零或空，请重新输入！"),
                          platform::kIconWarning, core::kTipTitle};

@@ -33,7 +33,7 @@ std::optional<PurchaseRefusal> validate_order_save(const OrderSaveEntry& entry);
 // The headcount typed for a headcount order: a number above zero.
 std::optional<double> headcount_of(const QString& text);
 
-// A quantity or price typed into the grid: empty or zero is refused.
+// A quantity or price typed into the grid: empty, zero or below zero is refused.
 enum class EditedCell { Quantity, Price };
 std::optional<PurchaseRefusal> validate_cell_edit(EditedCell cell, const QString& text);
 

@@ -29,6 +29,7 @@
 #include "platform/ini_file.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
+#include "purchasing/add_order_lines_window.h"
 #include "purchasing/order_data.h"
 #include "purchasing/purchase_checks.h"
 
@@ -44,6 +45,7 @@ const QStringList kGridHeaders = {
     QStringLiteral("拟购"), QStringLiteral("单价"), QStringLiteral("单位"), QStringLiteral("金额"),
     QStringLiteral("试剂ID"), QStringLiteral("供ID"), QStringLiteral("ID"), QStringLiteral("序号")};
 
+constexpr int kColTenderCode = 1;
 constexpr int kColName = 2;
 constexpr int kColSupplier = 5;
 constexpr int kColStock = 7;
@@ -52,11 +54,21 @@ constexpr int kColPrice = 9;
 constexpr int kColAmount = 11;
 constexpr int kColReagentId = 12;
 constexpr int kColSupplierId = 13;
+constexpr int kColLineId = 14;
+constexpr int kColSequence = 15;
 constexpr int kEditableColour = 0x0000FF;
 
 const QString kEditSection = QStringLiteral("订单编辑");
 const QString kEditHintKey = QStringLiteral("编辑提示");
 const QString kWholeStoreItem = QStringLiteral("生成整库试剂");
+
+// The management toolbar; button 4 has no action.
+const char* const kManagementButtons[] = {"添加试剂", "删除试剂", "上移", "下移", "", "缺货登记",
+                                          "审核订单", "取消审核", "删除订单", "导出订单", "打印报表"};
+const char* const kDisplayModes[] = {"整库订单", "供应商", "试剂组别", "自定义模块", "体检人数", "重组订单"};
+const char* const kHistoryRoots[] = {"整库采购订单",         "按供应商生成的订单",   "按试剂组别生成的订单",
+                                     "按自定义模块生成的订单", "按体检模块生成的订单", "按订单重组后生成的订单"};
+constexpr int kRegroupedKind = 5;
 
 const char* const kToolbarButtons[] = {"添加试剂", "删除试剂", "保存订单", "导出订单试剂", "打印报表"};
 
@@ -194,13 +206,28 @@ void PurchasePage::create_controls() {
 
   组合框_订单显示方式 = named(new platform::ComboBox(management), QStringLiteral("组合框_订单显示方式"), {1, 30, 218, 24});
   树型框_采购历史订单 = named(new platform::Tree(management), QStringLiteral("树型框_采购历史订单"));
+  for (const char* mode : kDisplayModes) 组合框_订单显示方式->add_item(QString::fromUtf8(mode));
   工具条_采购 = named(new QToolBar(management), QStringLiteral("工具条_采购"));
   工具条_采购->setOrientation(Qt::Vertical);
+  for (int i = 0; i < int(std::size(kManagementButtons)); ++i) {
+    QAction* a = 工具条_采购->addAction(QString::fromUtf8(kManagementButtons[i]));
+    a->setObjectName(a->text());
+    if (i == 4) a->setEnabled(false);
+    connect(a, &QAction::triggered, this, [this, i] { order_management_toolbar(i); });
+  }
   外形框_采购订单信息显示 = platform::make_frame(management, QStringLiteral("外形框_采购订单信息显示"));
+  标签_订单信息 = make_label(外形框_采购订单信息显示, QStringLiteral("标签_订单信息"), QString(), {4, 2, 210, 22});
+  标签_订单生成人员 = make_label(外形框_采购订单信息显示, QStringLiteral("标签_订单生成人员"), QString(), {4, 26, 210, 22});
+  标签_订单生成时间 = make_label(外形框_采购订单信息显示, QStringLiteral("标签_订单生成时间"), QString(), {4, 50, 210, 22});
+  标签_审核人 = make_label(外形框_采购订单信息显示, QStringLiteral("标签_审核人"), QString(), {4, 74, 210, 22});
+  标签_审核时间 = make_label(外形框_采购订单信息显示, QStringLiteral("标签_审核时间"), QString(), {4, 98, 210, 22});
 
   标签_采购信息 = named(new QLabel(this), QStringLiteral("标签_采购信息"));
   高级表格_试剂采购 = named(new platform::Grid(this), QStringLiteral("高级表格_试剂采购"));
   外形框_筛选采购供应商 = platform::make_frame(this, QStringLiteral("外形框_筛选采购供应商"));
+  外形框_筛选采购供应商->resize(120, 101);
+  标签_样本 = make_label(外形框_筛选采购供应商, QStringLiteral("标签_样本"), QStringLiteral("标签"), {1, 1, 118, 26});
+  标签_样本->hide();
   外形框_筛选采购供应商->hide();
 
   外形框_试剂信息牌 = platform::make_frame(this, QStringLiteral("外形框_试剂信息牌"));
@@ -233,6 +260,16 @@ void PurchasePage::create_controls() {
     connect(a, &QAction::triggered, this, command);
   }
 
+  订单删除菜单 = new QMenu(QStringLiteral("订单删除"), this);
+  订单删除菜单->setObjectName(QStringLiteral("订单删除"));
+  QAction* delete_item = 订单删除菜单->addAction(QStringLiteral("删除当前采购订单"));
+  delete_item->setObjectName(delete_item->text());
+  connect(delete_item, &QAction::triggered, this, &PurchasePage::delete_order);
+  // The shortage registration window comes with its own part.
+  QAction* shortage_item = 订单删除菜单->addAction(QStringLiteral("当前订单缺货登记"));
+  shortage_item->setObjectName(shortage_item->text());
+  shortage_item->setEnabled(false);
+
   时钟1 = new QTimer(this);
   时钟1->setObjectName(QStringLiteral("时钟1"));
   时钟1->setInterval(50);
@@ -245,6 +282,8 @@ void PurchasePage::connect_controls() {
   connect(选择框1, &QCheckBox::clicked, this, &PurchasePage::save_edit_hint_switch);
   connect(时钟1, &QTimer::timeout, this, &PurchasePage::supplier_filter_hover_tick);
   connect(高级表格_试剂采购, &platform::Grid::current_cell_changed, this, &PurchasePage::show_purchase_tip);
+  // What a refused edit puts back.
+  connect(高级表格_试剂采购, &platform::Grid::current_cell_changed, this, [this] { remember_cells(高级表格_试剂采购->current_row()); });
   connect(高级表格_试剂采购, &platform::Grid::double_clicked, this, &PurchasePage::handle_order_line_double_click);
   connect(高级表格_试剂采购, &platform::Grid::cell_edited, this, &PurchasePage::save_order_line_edit);
   connect(高级表格_试剂采购, &platform::Grid::choice_made, this,
@@ -254,6 +293,15 @@ void PurchasePage::connect_controls() {
   connect(高级表格_试剂采购, &platform::Grid::column_width_changed, this,
           [this] { core::save_column_widths(*高级表格_试剂采购, kGridListKey); });
   高级表格_试剂采购->installEventFilter(this);
+  connect(组合框_订单显示方式, &QComboBox::currentIndexChanged, this, [this] { fill_order_history_tree(); });
+  connect(树型框_采购历史订单, &platform::Tree::item_about_to_expand, this, &PurchasePage::expand_order_history_tree);
+  connect(树型框_采购历史订单, &platform::Tree::current_item_changed, this, [this] { load_order_lines(); });
+  connect(树型框_采购历史订单, &platform::Tree::right_clicked, this, &PurchasePage::show_order_node_menu);
+}
+
+QAction* PurchasePage::management_button(int button) const {
+  const QList<QAction*> actions = 工具条_采购->actions();
+  return button >= 0 && button < actions.size() ? actions[button] : nullptr;
 }
 
 QAction* PurchasePage::toolbar_button(int button) const {
@@ -336,7 +384,11 @@ void PurchasePage::switch_purchase_tab(int tab) {
     树型框_采购历史订单->setGeometry(1, 62, 180, std::max(tab_height - 30, 0));
     工具条_采购->setGeometry(181, 62, 38, 树型框_采购历史订单->height());
     外形框_采购订单信息显示->setGeometry(1, 树型框_采购历史订单->geometry().bottom() + 1, 218, 0);
-    组合框_订单显示方式->set_current_index(组合框_订单显示方式->count() > 0 ? 0 : -1);
+    {
+      const QSignalBlocker quiet(组合框_订单显示方式);
+      组合框_订单显示方式->set_current_index(0);
+    }
+    fill_order_history_tree();
   }
   place_grid();
 }
@@ -425,6 +477,12 @@ void PurchasePage::show_purchase_page_tips() {
 
 bool PurchasePage::eventFilter(QObject* watched, QEvent* event) {
   if (watched == 高级表格_试剂采购 && event->type() == QEvent::FocusIn) hide_supplier_filter_panel();
+  if (event->type() == QEvent::MouseButtonPress)
+    for (size_t i = 0; i < supplier_labels_.size(); ++i)
+      if (watched == supplier_labels_[i]) {
+        filter_order_lines_by_supplier(int(i));
+        return true;
+      }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -597,6 +655,9 @@ void PurchasePage::update_purchase_info_caption() {
 
 void PurchasePage::order_generation_toolbar(int button) {
   switch (button) {
+    case 0:
+      open_add_order_lines();
+      break;
     case 1:
       delete_order_line();
       break;
@@ -604,18 +665,10 @@ void PurchasePage::order_generation_toolbar(int button) {
       save_generated_order();
       break;
     default:
-      break;  // adding lines, export and printing belong to their own windows
+      break;  // export and printing belong to the report printing
   }
 }
 
-void PurchasePage::delete_order_line() {
-  platform::Grid& grid = *高级表格_试剂采购;
-  const int row = grid.current_row();
-  if (row < 1 || 高级选择夹_采购订单->currentIndex() != 0) return;
-  grid.delete_row(row);
-  core::renumber_grid_rows(grid);
-  update_purchase_info_caption();
-}
 
 void PurchasePage::save_generated_order() {
   const platform::Grid& grid = *高级表格_试剂采购;
@@ -652,10 +705,109 @@ void PurchasePage::save_generated_order() {
                             QStringLiteral("生成采购订单号为:") + saved.order_number);
 }
 
+
+
+
+// ---------------------------------------------------------------- editing lines
+
+void PurchasePage::remember_cells(int row) {
+  remembered_row_ = row;
+  remembered_cells_.clear();
+  for (int c = 0; c < 高级表格_试剂采购->column_count(); ++c) remembered_cells_ << 高级表格_试剂采购->cell_text(row, c);
+}
+
+void PurchasePage::restore_cell(int row, int column) {
+  if (row != remembered_row_ || row < 1) return;
+  for (const int c : {column, int(kColAmount), int(kColSupplierId)})
+    if (c < remembered_cells_.size()) 高级表格_试剂采购->put_cell(row, c, remembered_cells_[c]);
+}
+
+bool PurchasePage::report_refused_write(const WriteOutcome& outcome, const QString& audited_text,
+                                        const QString& creator_tail) {
+  QString text;
+  int icon = platform::kIconInformation;
+  switch (outcome.status) {
+    case OrderWrite::Done:
+      return false;
+    case OrderWrite::Audited:
+      text = audited_text;
+      break;
+    case OrderWrite::NotCreator:
+      text = QStringLiteral("订单〖") + outcome.order_number + QStringLiteral("〗由[ ") + outcome.creator +
+             QStringLiteral(" ]生成,只有[ 管理员 ]或者[ 本人 ]") + creator_tail;
+      break;
+    case OrderWrite::Missing:
+      text = QStringLiteral("该订单试剂信息已不存在，请重新选择订单！");
+      break;
+    default:
+      text = QStringLiteral("订单试剂信息保存失败，请重试！");
+      icon = platform::kIconError;
+      break;
+  }
+  platform::desktop().message(text, icon, core::kTipTitleAscii, window());
+  return true;
+}
+
+void PurchasePage::delete_order_line() {
+  platform::Grid& grid = *高级表格_试剂采购;
+  const int row = grid.current_row();
+  const int tab = 高级选择夹_采购订单->currentIndex();
+  if (row < 1) return;
+  if (tab == 0) {
+    grid.delete_row(row);
+    core::renumber_grid_rows(grid);
+    update_purchase_info_caption();
+    return;
+  }
+  if (tab != 1) return;
+  const qint64 id = grid.cell_text(row, kColLineId).toLongLong();
+  const QString name = grid.cell_text(row, kColName);
+  platform::Database& db = frame_.database();
+  const Actor actor = current_actor();
+  const WriteOutcome checked = check_line_order(db, id, actor);
+  if (report_refused_write(checked,
+                           QStringLiteral("订单[") + checked.order_number +
+                               QStringLiteral("]已审核,不能删除订单试剂信息,请取消订单审核后执行本操作!"),
+                           QStringLiteral("才能删除订单试剂信息!")))
+    return;
+  if (platform::desktop().message(QStringLiteral("你确定将试剂名称为[") + name + QStringLiteral("]的试剂信息从列表中删除吗？"),
+                                  platform::kYesNo | platform::kIconWarning, core::kTipTitle,
+                                  window()) != platform::kAnswerYes) {
+    update_purchase_info_caption();
+    return;
+  }
+  const WriteOutcome deleted = purchasing::delete_order_line(db, id, name, actor);
+  if (deleted.status == OrderWrite::Audited || deleted.status == OrderWrite::NotCreator) {
+    report_refused_write(deleted,
+                         QStringLiteral("订单[") + deleted.order_number +
+                             QStringLiteral("]已审核,不能删除订单试剂信息,请取消订单审核后执行本操作!"),
+                         QStringLiteral("才能删除订单试剂信息!"));
+    return;
+  }
+  if (deleted.status != OrderWrite::Done) {
+    platform::desktop().message(QStringLiteral("试剂名称为[") + name + QStringLiteral("]的试剂信息删除失败！"),
+                                platform::kIconError, core::kStudioTitle, window());
+    update_purchase_info_caption();
+    return;
+  }
+  platform::desktop().message(QStringLiteral("试剂名称为[") + name + QStringLiteral("]的试剂信息删除成功！"),
+                              platform::kIconError, core::kStudioTitle, window());
+  grid.delete_row(row);
+  core::renumber_grid_rows(grid);
+  update_purchase_info_caption();
+}
+
 void PurchasePage::handle_order_line_double_click(int row, int column) {
   platform::Grid& grid = *高级表格_试剂采购;
-  if (高级选择夹_采购订单->currentIndex() != 0 || row < 1) return;
+  const int tab = 高级选择夹_采购订单->currentIndex();
+  if ((tab != 0 && tab != 1) || row < 1) return;
+  if (tab == 1 && is_order_audited()) {
+    platform::desktop().message(QStringLiteral("订单试剂信息已被审核，不能执行修改操作！"), platform::kIconInformation,
+                                core::kTipTitleAscii, window());
+    return;
+  }
   if (column == kColSupplier || column == kColQuantity || column == kColPrice) {
+    remember_cells(row);
     grid.set_editable(true);
     grid.editItem(grid.item(row - 1, column));
     return;
@@ -671,20 +823,43 @@ void PurchasePage::save_order_line_edit(int row, int column) {
   if (const auto refusal =
           validate_cell_edit(column == kColQuantity ? EditedCell::Quantity : EditedCell::Price, text)) {
     show_refusal(*refusal, window());
+    restore_cell(row, column);
     return;
   }
   double price = platform::to_number(grid.cell_text(row, kColPrice));
-  if (column == kColPrice) {
-    price = std::round(price * 100) / 100;
-    grid.put_cell(row, kColPrice, platform::amount_text(price));
+  if (column == kColPrice) price = std::round(price * 100) / 100;
+  const double quantity = platform::to_number(grid.cell_text(row, kColQuantity));
+  const qint64 id = grid.cell_text(row, kColLineId).toLongLong();
+  if (高级选择夹_采购订单->currentIndex() == 1 && id > 0) {
+    platform::Database& db = frame_.database();
+    const WriteOutcome saved = column == kColQuantity ? set_line_quantity(db, id, quantity, current_actor())
+                                                      : set_line_price(db, id, price, current_actor());
+    if (report_refused_write(saved, QStringLiteral("订单试剂信息已被审核，不能执行修改操作！"),
+                             QStringLiteral("才能编辑订单!"))) {
+      restore_cell(row, column);
+      return;
+    }
   }
-  grid.put_cell(row, kColAmount, platform::amount_text(price * platform::to_number(grid.cell_text(row, kColQuantity))));
+  if (column == kColPrice) grid.put_cell(row, kColPrice, platform::amount_text(price));
+  grid.put_cell(row, kColAmount, platform::amount_text(price * quantity));
+  remember_cells(row);
   update_purchase_info_caption();
 }
 
 void PurchasePage::set_order_line_supplier(int row, const QString& name) {
-  const qint64 id = supplier_id_by_name(frame_.database(), name);
-  高级表格_试剂采购->put_cell(row, kColSupplierId, id > 0 ? QString::number(id) : QString());
+  platform::Grid& grid = *高级表格_试剂采购;
+  const qint64 supplier = supplier_id_by_name(frame_.database(), name);
+  const qint64 id = grid.cell_text(row, kColLineId).toLongLong();
+  if (高级选择夹_采购订单->currentIndex() == 1 && id > 0 && supplier > 0) {
+    const WriteOutcome saved = set_line_supplier(frame_.database(), id, supplier, current_actor());
+    if (report_refused_write(saved, QStringLiteral("订单试剂信息已被审核，不能执行修改操作！"),
+                             QStringLiteral("才能编辑订单!"))) {
+      restore_cell(row, kColSupplier);
+      return;
+    }
+  }
+  grid.put_cell(row, kColSupplierId, supplier > 0 ? QString::number(supplier) : QString());
+  remember_cells(row);
 }
 
 void PurchasePage::show_purchase_tip() {
@@ -695,6 +870,452 @@ void PurchasePage::show_purchase_tip() {
   const QStringList texts = purchase_tip_texts(grid.cell_text(row, kColName), figures);
   for (int i = 0; i < texts.size() && i < int(tip_labels_.size()); ++i) tip_labels_[size_t(i)]->setText(texts[i]);
   标签_采购小贴士->setText(QStringLiteral("采购小贴士"));
+}
+
+// ---------------------------------------------------------------- the history tab
+
+int PurchasePage::display_kind() const { return 组合框_订单显示方式->current_index(); }
+
+int PurchasePage::history_depth() const { return 树型框_采购历史订单->item_depth(树型框_采购历史订单->current_item()); }
+
+QString PurchasePage::current_node_caption() const {
+  return 树型框_采购历史订单->item_caption(树型框_采购历史订单->current_item()).trimmed();
+}
+
+bool PurchasePage::current_scope(HistoryScope& scope) const {
+  const platform::Tree& tree = *树型框_采购历史订单;
+  const int node = tree.current_item();
+  scope.kind = display_kind();
+  const int depth = tree.item_depth(node);
+  if (depth == 3) {
+    scope.year = tree.item_number(tree.item_parent(node));
+    scope.month = tree.item_number(node);
+    return scope.year > 0 && scope.month >= 1 && scope.month <= 12;
+  }
+  if (depth == 4) {
+    scope.order_number = tree.item_caption(node);
+    return true;
+  }
+  return false;
+}
+
+bool PurchasePage::is_order_audited() const {
+  if (history_depth() != 4) return false;
+  return purchasing::is_order_audited(frame_.database(), current_node_caption());
+}
+
+void PurchasePage::fill_order_history_tree() {
+  platform::Tree& tree = *树型框_采购历史订单;
+  tree.remove_all();
+  const int kind = display_kind();
+  if (kind < 0 || kind >= int(std::size(kHistoryRoots))) return;
+  const int root = tree.append_item(-1, QString::fromUtf8(kHistoryRoots[kind]));
+  for (const int year : order_years(frame_.database(), kind))
+    tree.append_lazy_item(root, QString::number(year) + QStringLiteral("年"), -1, -1, year);
+  tree.open_item(root);
+}
+
+void PurchasePage::expand_order_history_tree(int node) {
+  platform::Tree& tree = *树型框_采购历史订单;
+  const int depth = tree.item_depth(node);
+  const int kind = display_kind();
+  if (depth == 2) {
+    tree.remove_children(node);
+    const int year = tree.item_number(node);
+    for (const int month : order_months(frame_.database(), kind, year))
+      tree.append_lazy_item(node, QString::number(month) + QStringLiteral("月"), -1, -1, month);
+    build_supplier_filter_panel();
+  } else if (depth == 3) {
+    tree.remove_children(node);
+    const int year = tree.item_number(tree.item_parent(node));
+    for (const QString& number : order_numbers(frame_.database(), kind, year, tree.item_number(node)))
+      tree.append_item(node, number);
+  }
+}
+
+void PurchasePage::load_order_lines() {
+  if (高级选择夹_采购订单->currentIndex() != 1) return;
+  set_purchase_grid_columns();
+  高级表格_试剂采购->set_column_choices(kColSupplier, supplier_choices(frame_.database()));
+  const int depth = history_depth();
+  const int h = 高级选择夹_采购订单->height();
+  const int tree_top = 60;
+  if (depth < 3) {
+    树型框_采购历史订单->setGeometry(1, tree_top, 180, std::max(h - 62, 0));
+    外形框_采购订单信息显示->setGeometry(0, tree_top + 树型框_采购历史订单->height(), 218, 0);
+    build_supplier_filter_panel();
+    return;
+  }
+  const int tree_height = std::max(depth == 3 ? h - 62 : h - 188, 0);
+  树型框_采购历史订单->setGeometry(1, tree_top, 180, tree_height);
+  工具条_采购->setGeometry(181, tree_top, 38, tree_height);
+  外形框_采购订单信息显示->setGeometry(0, tree_top + tree_height, depth == 3 ? 218 : 220, depth == 3 ? 0 : 127);
+  build_supplier_filter_panel();
+  HistoryScope scope;
+  if (!current_scope(scope)) return;
+  fill_history_lines(order_lines(frame_.database(), scope));
+  finish_history_lines();
+  update_purchase_info_caption();
+  show_order_information();
+}
+
+void PurchasePage::fill_history_lines(const std::vector<HistoryLine>& lines) {
+  高级表格_试剂采购->append_rows(int(lines.size()), [lines](int i, platform::GridRow& row) {
+    const HistoryLine& l = lines[size_t(i)];
+    row.texts = {QString::number(i + 1), l.tender_code, l.name, l.specification, l.maker_name, l.supplier_name,
+                 l.group, platform::number_text(l.stock), platform::number_text(l.quantity),
+                 platform::amount_text(l.price), l.unit, platform::amount_text(l.price * l.quantity),
+                 QString::number(l.reagent_id), l.supplier_id > 0 ? QString::number(l.supplier_id) : QString(),
+                 QString::number(l.id), QString::number(l.sequence)};
+  });
+}
+
+void PurchasePage::finish_history_lines() {
+  platform::Grid& grid = *高级表格_试剂采购;
+  const int last = grid.row_count() - 1;
+  grid.range_alignment(0, 0, last, 14, 2);
+  if (last >= 1) grid.select_cell(1, kColStock);
+}
+
+void PurchasePage::show_order_information() {
+  platform::Grid& grid = *高级表格_试剂采购;
+  const int last = grid.row_count() - 1;
+  if (history_depth() == 4) {
+    const OrderInfo info = order_info(frame_.database(), current_node_caption());
+    if (info.found) {
+      标签_订单信息->setText(QStringLiteral("订单信息"));
+      标签_订单生成人员->setText(QStringLiteral("下单人员:") + info.creator);
+      标签_订单生成时间->setText(QStringLiteral("订单时间:") +
+                                 platform::format_date_time(platform::date_time_from_sql(info.time), 1));
+      if (info.audit == kOrderNotAudited) {
+        标签_审核人->setText(QStringLiteral("审核状态:未审核"));
+        标签_审核时间->clear();
+      } else if (info.audit == kOrderAudited) {
+        标签_审核人->setText(QStringLiteral("审核人:") + info.auditor);
+        标签_审核时间->setText(QStringLiteral("审核时间:") +
+                               platform::format_date_time(platform::date_time_from_sql(info.audit_time), 1));
+        if (last >= 1) grid.range_text_colour(1, 1, last, grid.column_count() - 1, kEditableColour);
+      }
+    }
+  }
+  if (last >= 1)
+    for (const int column : {kColSupplier, kColQuantity, kColPrice})
+      grid.range_text_colour(1, column, last, column, kEditableColour);
+  grid.set_editable(false);
+}
+
+void PurchasePage::build_supplier_filter_panel() {
+  for (QLabel* label : supplier_labels_) label->deleteLater();
+  supplier_labels_.clear();
+  HistoryScope scope;
+  std::vector<SupplierRef> suppliers;
+  if (current_scope(scope)) suppliers = order_suppliers(frame_.database(), scope);
+  int n = 0;
+  for (const SupplierRef& s : suppliers) {
+    ++n;
+    auto* label = new QLabel(外形框_筛选采购供应商);
+    label->setGeometry(标签_样本->x(), n + 26 * (n - 1), 118, 26);
+    label->setProperty("tag", QString::number(s.id));
+    label->setText(QStringLiteral(" ") + QString::number(n) + QStringLiteral("、") + s.name);
+    label->setCursor(Qt::PointingHandCursor);
+    label->installEventFilter(this);
+    label->show();
+    supplier_labels_.push_back(label);
+  }
+  外形框_筛选采购供应商->resize(外形框_筛选采购供应商->width(), 27 * n + 1);
+  外形框_筛选采购供应商->move(高级表格_试剂采购->x(), 高级表格_试剂采购->y() + 24);
+  时钟1->setInterval(50);
+  时钟1->start();
+}
+
+void PurchasePage::filter_order_lines_by_supplier(int label) {
+  if (label < 0 || label >= int(supplier_labels_.size())) return;
+  HistoryScope scope;
+  if (!current_scope(scope)) return;
+  const QLabel* chosen = supplier_labels_[size_t(label)];
+  scope.supplier_id = chosen->property("tag").toString().toLongLong();
+  const QString caption = chosen->text();
+  const QString supplier = caption.mid(caption.indexOf(QStringLiteral("、")) + 1);
+  if (!scope.is_order())
+    for (QLabel* l : {标签_总金额, 标签_月需金额, 标签_平均价格, 标签_月均用量, 标签_订单试剂起用时间, 标签_订单试剂名称,
+                      标签_订单试剂总量, 标签_采购小贴士, 标签_订单生成人员, 标签_订单生成时间, 标签_订单信息,
+                      标签_库存情况, 标签_库存测试, 标签_审核人, 标签_审核时间})
+      l->clear();
+  set_purchase_grid_columns();
+  高级表格_试剂采购->set_column_choices(kColSupplier, supplier_choices(frame_.database()));
+  fill_history_lines(order_lines(frame_.database(), scope));
+  finish_history_lines();
+  const platform::Grid& grid = *高级表格_试剂采购;
+  double total = 0;
+  for (int r = 1; r < grid.row_count(); ++r) total += platform::to_number(grid.cell_text(r, kColAmount));
+  标签_采购信息->setText(QStringLiteral("  定单[") + 树型框_采购历史订单->item_caption(树型框_采购历史订单->current_item()) +
+                         QStringLiteral("--") + supplier + QStringLiteral("]采购订单有") +
+                         QString::number(grid.row_count() - 1) + QStringLiteral("条试剂信息,合计金额：￥") +
+                         platform::total_text(total));
+  show_order_information();
+}
+
+void PurchasePage::order_management_toolbar(int button) {
+  switch (button) {
+    case 0: open_add_order_lines(); break;
+    case 1: delete_order_line(); break;
+    case 2: move_order_line_up(); break;
+    case 3: move_order_line_down(); break;
+    case 6: audit_order(); break;
+    case 7: cancel_order_audit(); break;
+    case 8: delete_order(); break;
+    case 9: export_order(); break;
+    case 10:
+      if (show_purchase_print_menu) show_purchase_print_menu();
+      break;
+    default: break;  // 4 has no action; the shortage registration comes with its window
+  }
+}
+
+void PurchasePage::show_order_node_menu(int node) {
+  if (树型框_采购历史订单->item_depth(node) == 4) 订单删除菜单->popup(QCursor::pos());
+}
+
+void PurchasePage::export_order() {
+  if (!core::check_right(core::rights::kExportPurchaseOrders, window())) return;
+  if (高级表格_试剂采购->row_count() < 2) {
+    platform::desktop().message(QStringLiteral("目前没有可导出的试剂采购数据,请生成定单后再进行导出!"),
+                                platform::kIconInformation, core::kTipTitleAscii, window());
+    return;
+  }
+  if (export_purchase_order) export_purchase_order();
+}
+
+void PurchasePage::open_add_order_lines() {
+  const int tab = 高级选择夹_采购订单->currentIndex();
+  AddLinesRequest request;
+  if (tab == 0) {
+    if (卷帘式菜单_采购->current_group_item() == -1) {
+      platform::desktop().message(QStringLiteral("请在左侧采购类别中选择采购订单类型才能进行添加试剂操作！"),
+                                  platform::kIconInformation, core::kTipTitle, window());
+      return;
+    }
+    const int group = 卷帘式菜单_采购->current_group();
+    request.mode = add_mode_of_kind(group);
+    if (request.mode.isEmpty()) return;
+    if (group != kWholeStore) request.preselection = chosen_item_caption();
+  } else if (tab == 1) {
+    if (history_depth() != 4) {
+      platform::desktop().message(QStringLiteral("请在左侧树形框中选择已生成的订单名称。"), platform::kIconInformation,
+                                  core::kTipTitle, window());
+      return;
+    }
+    const QString order = current_node_caption();
+    const WriteOutcome checked = check_stored_order(frame_.database(), order, current_actor(), true);
+    if (report_refused_write(checked,
+                             QStringLiteral("订单[") + order +
+                                 QStringLiteral("]已审核,不能修改订单信息,请取消订单审核后执行本操作!"),
+                             QStringLiteral("才能编辑订单!")))
+      return;
+    const int kind = display_kind();
+    if (kind == kRegroupedKind) {
+      platform::desktop().message(
+          QStringLiteral("重组订单不能添加试剂，若想编辑重组订单，你可在其它订单中添加试剂信息，然后在订单重组时加到重组订单中！"),
+          platform::kIconInformation, core::kTipTitle, window());
+      return;
+    }
+    request.mode = add_mode_of_kind(kind);
+    if (request.mode.isEmpty()) return;
+    if (kind != kWholeStore && order.startsWith(QLatin1Char('['))) {
+      const int close = order.indexOf(QLatin1Char(']'));
+      if (close > 0) request.preselection = order.mid(1, close - 1);
+    }
+  } else {
+    return;
+  }
+  AddOrderLinesWindow add_window(request, window());
+  if (!add_window.connected()) return;
+  add_window.add_picked_reagent = [this](const Candidate& c) { add_picked_reagent(c); };
+  platform::desktop().run_modal(add_window);
+}
+
+void PurchasePage::add_picked_reagent(const Candidate& candidate) {
+  platform::Grid& grid = *高级表格_试剂采购;
+  platform::Database& db = frame_.database();
+  const int tab = 高级选择夹_采购订单->currentIndex();
+  if (tab == 0)
+    for (int r = 1; r < grid.row_count(); ++r)
+      if (grid.cell_text(r, kColReagentId).toLongLong() == candidate.reagent_id) {
+        platform::desktop().message(QStringLiteral("试剂〖") + candidate.name + QStringLiteral("〗已在采购订单中！"),
+                                    platform::kIconInformation, core::kTipTitle, window());
+        return;
+      }
+  const SingleProposal proposal = propose_reagent(db, candidate.reagent_id, cycle_days());
+  if (!proposal.ok || !proposal.line) {
+    report_read_failure();
+    return;
+  }
+  ProposedLine line = *proposal.line;
+  if (tab == 0) {
+    if (卷帘式菜单_采购->current_group() == kBySupplier) {
+      line.supplier_id = 卷帘式菜单_采购->item_number(kBySupplier, 卷帘式菜单_采购->current_group_item());
+      line.supplier_name = chosen_item_caption();
+    }
+    if (grid.column_count() != kGridHeaders.size()) set_purchase_grid_columns();
+    if (grid.column_choices(kColSupplier).isEmpty()) grid.set_column_choices(kColSupplier, supplier_choices(db));
+    const int row = grid.row_count();
+    fill_proposal({line}, false);
+    grid.put_cell(row, 0, QString::number(row));
+    grid.range_alignment(row, 0, row, 15, 2);
+    for (const int column : {kColSupplier, kColQuantity, kColPrice})
+      grid.range_text_colour(row, column, row, column, kEditableColour);
+    update_purchase_info_caption();
+    return;
+  }
+  if (tab != 1 || history_depth() != 4) return;
+  const QString order = current_node_caption();
+  if (display_kind() == kBySupplier && order.startsWith(QLatin1Char('['))) {
+    const qint64 supplier = supplier_id_by_name(db, order.mid(1, order.indexOf(QLatin1Char(']')) - 1));
+    if (supplier > 0) line.supplier_id = supplier;
+  }
+  const AddedLine added = add_stored_order_line(
+      db, order, OrderLine{line.reagent_id, line.supplier_id, line.stock, line.quantity, line.price}, current_actor());
+  if (report_refused_write(added.outcome,
+                           QStringLiteral("订单[") + order +
+                               QStringLiteral("]已审核,不能修改订单信息,请取消订单审核后执行本操作!"),
+                           QStringLiteral("才能编辑订单!")))
+    return;
+  load_order_lines();
+}
+
+void PurchasePage::move_order_line_up() { move_order_line(-1); }
+void PurchasePage::move_order_line_down() { move_order_line(1); }
+
+void PurchasePage::move_order_line(int step) {
+  platform::Grid& grid = *高级表格_试剂采购;
+  if (高级选择夹_采购订单->currentIndex() == 0) {
+    platform::desktop().message(QStringLiteral("试剂信息上下移动操作在[采购订单列表]中有效！"), platform::kIconInformation,
+                                core::kTipTitle, window());
+    return;
+  }
+  const int row = grid.current_row();
+  if (row < 1) {
+    platform::desktop().message(QStringLiteral("请选择要移动的试剂信息!"), platform::kIconInformation,
+                                step < 0 ? core::kTipTitleShort : core::kTipTitle, window());
+    return;
+  }
+  if (step < 0 && row == 1) {
+    platform::desktop().message(QStringLiteral("〖") + grid.cell_text(row, kColName) +
+                                    QStringLiteral("〗为第一条记录,不能进行上移操作!"),
+                                platform::kIconInformation, core::kTipTitle, window());
+    return;
+  }
+  if (step > 0 && row == grid.row_count() - 1) {
+    platform::desktop().message(QStringLiteral("〖") + grid.cell_text(row, kColTenderCode) +
+                                    QStringLiteral("〗为最后一条记录,不能进行下移操作!"),
+                                platform::kIconInformation, core::kTipTitle, window());
+    return;
+  }
+  const int target = row + step;
+  const WriteOutcome moved = swap_line_sequences(frame_.database(), grid.cell_text(row, kColLineId).toLongLong(),
+                                                 grid.cell_text(target, kColLineId).toLongLong(), current_actor());
+  if (report_refused_write(moved,
+                           QStringLiteral("订单[") + moved.order_number +
+                               QStringLiteral("]已审核,不能修改订单信息,请取消订单审核后执行本操作!"),
+                           QStringLiteral("才能编辑订单!")))
+    return;
+  const int column = grid.current_column();
+  core::swap_grid_rows(grid, row, target);
+  grid.select_cell(target, column < 0 ? kColStock : column);
+}
+
+void PurchasePage::audit_order() {
+  if (history_depth() != 4) {
+    platform::desktop().message(QStringLiteral("请在左侧树形表中选择你要审核的订单名称！"), platform::kIconWarning,
+                                core::kTipTitle, window());
+    return;
+  }
+  const QString order = current_node_caption();
+  if (高级表格_试剂采购->row_count() < 2) {
+    platform::desktop().message(
+        QStringLiteral("订单表中没有可审核的订单试剂信息,请在左侧列表中选择具体的订单名称信息!"),
+        platform::kIconInformation, core::kTipTitleAscii, window());
+    return;
+  }
+  const WriteOutcome audited = purchasing::audit_order(frame_.database(), order, current_actor(), platform::desktop().now());
+  QString text;
+  switch (audited.status) {
+    case OrderWrite::Done:
+      text = QStringLiteral("订单[") + order + QStringLiteral("]审核成功,审核后的订单不能修改订单信息!");
+      break;
+    case OrderWrite::Audited:
+      text = QStringLiteral("订单〖") + order + QStringLiteral("〗已审核过,不能重复审核,如果要重新审核,请先取消审核!");
+      break;
+    default:
+      text = QStringLiteral("订单[") + order + QStringLiteral("]审核失败,请重试!");
+      break;
+  }
+  platform::desktop().message(text, platform::kIconInformation, core::kTipTitleAscii, window());
+  if (audited.status == OrderWrite::Done) load_order_lines();
+}
+
+void PurchasePage::cancel_order_audit() {
+  if (history_depth() != 4) {
+    platform::desktop().message(QStringLiteral("请在左侧树形表中选择你要取消审核的订单名称！"), platform::kIconWarning,
+                                core::kTipTitle, window());
+    return;
+  }
+  const QString order = current_node_caption();
+  if (高级表格_试剂采购->row_count() < 2) {
+    platform::desktop().message(
+        QStringLiteral("订单表中没有可取消审核的订单试剂信息,请在左侧列表中选择具体的订单名称信息!"),
+        platform::kIconInformation, core::kTipTitleAscii, window());
+    return;
+  }
+  const WriteOutcome cancelled = purchasing::cancel_order_audit(frame_.database(), order, current_actor());
+  QString text;
+  switch (cancelled.status) {
+    case OrderWrite::Done:
+      text = QStringLiteral("订单[") + order + QStringLiteral("]取消审核成功,取消审核后可修改订单信息!");
+      break;
+    case OrderWrite::NotAudited:
+      text = QStringLiteral("订单[") + order + QStringLiteral("]为未审核订单,不能执行取消审核操作!");
+      break;
+    case OrderWrite::NotCreator:
+      text = QStringLiteral("订单〖") + order + QStringLiteral("〗由[ ") + cancelled.creator +
+             QStringLiteral(" ]生成,只有[ 管理员 ]或者[ 本人 ]才能取消审核!");
+      break;
+    default:
+      text = QStringLiteral("订单[") + order + QStringLiteral("]取消审核失败,请重试!");
+      break;
+  }
+  platform::desktop().message(text, platform::kIconInformation, core::kTipTitleAscii, window());
+  if (cancelled.status == OrderWrite::Done) load_order_lines();
+}
+
+void PurchasePage::delete_order() {
+  if (history_depth() != 4) {
+    platform::desktop().message(QStringLiteral("请选择你要删除的订单号！"), platform::kIconInformation, core::kTipTitle,
+                                window());
+    return;
+  }
+  const QString order = current_node_caption();
+  platform::Database& db = frame_.database();
+  const WriteOutcome checked = check_stored_order(db, order, current_actor(), false);
+  if (checked.status == OrderWrite::NotCreator) {
+    platform::desktop().message(QStringLiteral("订单〖") + order + QStringLiteral("〗由[ ") + checked.creator +
+                                    QStringLiteral(" ]生成,只有[ 管理员 ]或者[ 本人 ]才能删除试剂订单!"),
+                                platform::kIconInformation, core::kTipTitleAscii, window());
+    return;
+  }
+  if (platform::desktop().message(QStringLiteral("你确定要删除定单号为〖") + order + QStringLiteral("〗的试剂采购定单吗？"),
+                                  platform::kYesNo, core::kTipTitle, window()) != platform::kAnswerYes)
+    return;
+  const WriteOutcome deleted = delete_stored_order(db, order, current_actor());
+  if (deleted.status != OrderWrite::Done) {
+    platform::desktop().message(QStringLiteral("定单号为〖") + order + QStringLiteral("〗采购定单删除失败的！"),
+                                platform::kIconInformation, core::kTipTitle, window());
+    return;
+  }
+  platform::desktop().message(QStringLiteral("定单号为〖") + order + QStringLiteral("〗采购定单删除成功的！"),
+                              platform::kIconInformation, core::kTipTitle, window());
+  高级表格_试剂采购->set_row_count(1);
+  fill_order_history_tree();
 }
 
 }  // namespace purchasing

@@ -6,7 +6,9 @@
 
 #include "core/main_frame.h"
 #include "core/page.h"
+#include "purchasing/add_order_lines_data.h"
 #include "purchasing/order_generation_data.h"
+#include "purchasing/order_history_data.h"
 
 class QAction;
 class QCheckBox;
@@ -97,8 +99,35 @@ class PurchasePage : public QWidget, public core::Page {
   void set_order_line_supplier(int row, const QString& name);
   void show_purchase_tip();
 
+  // The history tab.
+  void fill_order_history_tree();
+  void expand_order_history_tree(int node);
+  void load_order_lines();
+  // Some stored line of the order named by the tree's current node is audited.
+  bool is_order_audited() const;
+  void build_supplier_filter_panel();
+  void filter_order_lines_by_supplier(int label);
+  void order_management_toolbar(int button);
+  void show_order_node_menu(int node);
+  void open_add_order_lines();
+  // A reagent picked in the add-lines window becomes a line of the order in hand.
+  void add_picked_reagent(const Candidate& candidate);
+  void move_order_line_up();
+  void move_order_line_down();
+  void audit_order();
+  void cancel_order_audit();
+  void delete_order();
+  void export_order();
+
+  // Ports to the report printing, wired by the shell; unset they do nothing.
+  std::function<void()> export_purchase_order;
+  std::function<void()> show_purchase_print_menu;
+
   QMenu* purchase_order_menu() const { return 采购订单菜单; }
+  QMenu* order_node_menu() const { return 订单删除菜单; }
   QAction* toolbar_button(int button) const;
+  QAction* management_button(int button) const;
+  const std::vector<QLabel*>& supplier_labels() const { return supplier_labels_; }
 
   // Left column.
   QFrame* 外形框_试剂采购1 = nullptr;
@@ -123,10 +152,16 @@ class PurchasePage : public QWidget, public core::Page {
   platform::Tree* 树型框_采购历史订单 = nullptr;
   QToolBar* 工具条_采购 = nullptr;
   QFrame* 外形框_采购订单信息显示 = nullptr;
+  QLabel* 标签_订单信息 = nullptr;
+  QLabel* 标签_订单生成人员 = nullptr;
+  QLabel* 标签_订单生成时间 = nullptr;
+  QLabel* 标签_审核人 = nullptr;
+  QLabel* 标签_审核时间 = nullptr;
   // Grid and caption.
   QLabel* 标签_采购信息 = nullptr;
   platform::Grid* 高级表格_试剂采购 = nullptr;
   QFrame* 外形框_筛选采购供应商 = nullptr;
+  QLabel* 标签_样本 = nullptr;
   // Information panel.
   QFrame* 外形框_试剂信息牌 = nullptr;
   QCheckBox* 选择框1 = nullptr;
@@ -143,6 +178,7 @@ class PurchasePage : public QWidget, public core::Page {
   QLabel* 标签_库存测试 = nullptr;
   QLabel* 标签_采购小贴士 = nullptr;
   QMenu* 采购订单菜单 = nullptr;
+  QMenu* 订单删除菜单 = nullptr;
   QTimer* 时钟1 = nullptr;
 
  protected:
@@ -163,9 +199,27 @@ class PurchasePage : public QWidget, public core::Page {
   int cycle_days() const;
   QString chosen_item_caption() const;
   void report_read_failure();
+  // The tree's current node as the lines it names; false for the root, a year or no node.
+  bool current_scope(HistoryScope& scope) const;
+  int history_depth() const;
+  QString current_node_caption() const;
+  int display_kind() const;
+  // Writes the lines into the emptied grid from row 1 on.
+  void fill_history_lines(const std::vector<HistoryLine>& lines);
+  void finish_history_lines();
+  void show_order_information();
+  void move_order_line(int step);
+  // Tells the user why a change of a stored line was refused or failed; false when it was done.
+  bool report_refused_write(const WriteOutcome& outcome, const QString& audited_text, const QString& creator_tail);
+  void restore_cell(int row, int column);
+  void remember_cells(int row);
 
   core::MainFrame& frame_;
   std::vector<QLabel*> tip_labels_;
+  std::vector<QLabel*> supplier_labels_;
+  // The current row's editable cells as they were before the user's edit.
+  int remembered_row_ = 0;
+  QStringList remembered_cells_;
 };
 
 }  // namespace purchasing

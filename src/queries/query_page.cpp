@@ -90,8 +90,11 @@ void QueryPage::create_controls() {
   高级选择夹_查询->tabBar()->hide();
   auto* movement_tab = new QWidget;
   高级选择夹_查询->addTab(movement_tab, QStringLiteral("查询入出库"));
-  for (const char* name : {"查库存", "总账查询", "试剂台账", "图文报表"})
+  auto* stock_tab = new QWidget;
+  高级选择夹_查询->addTab(stock_tab, QStringLiteral("查库存"));
+  for (const char* name : {"总账查询", "试剂台账", "图文报表"})
     高级选择夹_查询->addTab(new QWidget, QString::fromUtf8(name));
+  create_stock_controls(stock_tab);
 
   高级选择夹_出入库查询 = platform::named(new QTabWidget(movement_tab), QStringLiteral("高级选择夹_出入库查询"));
   外形框_查询出入库 = platform::make_frame(nullptr, QStringLiteral("外形框_查询出入库"));
@@ -273,7 +276,6 @@ void QueryPage::movement_radio_clicked(void (QueryPage::*setup)()) {
 void QueryPage::setup_inbound_query_subpage() { setup_movement_subpage(MovementKind::Receiving, 1); }
 void QueryPage::setup_outbound_query_subpage() { setup_movement_subpage(MovementKind::Issuing, 2); }
 void QueryPage::setup_loss_query_subpage() { setup_movement_subpage(MovementKind::Loss, 3); }
-void QueryPage::setup_stock_query_subpage() { record_subpage(4, 2, 1); }
 void QueryPage::setup_general_ledger_subpage() { record_subpage(5, 3, 2); }
 void QueryPage::setup_reagent_ledger_subpage() { record_subpage(6, 4, 3); }
 void QueryPage::setup_chart_subpage() { record_subpage(7, 5, 4); }

@@ -5,6 +5,7 @@
 #include "core/main_frame.h"
 #include "core/page.h"
 #include "movements/slip_numbers.h"
+#include "queries/stock_query_data.h"
 
 class QCheckBox;
 class QFrame;
@@ -28,8 +29,9 @@ struct GridLayout;
 
 // Page 5 of the main window: seven sub-pages chosen by radio buttons. The receiving, issuing and
 // loss sub-pages share one movement pane: a tree of years, months and groupings on one tab,
-// the criteria on the other, and one grid with a caption beside them. The other sub-pages are
-// empty for now; their set-ups record themselves all the same.
+// the criteria on the other, and one grid with a caption beside them. The stock sub-page has a
+// tree of stock views beside its own grid. The ledger sub-pages are empty for now; their set-ups
+// record themselves all the same.
 class QueryPage : public QWidget, public core::Page {
   Q_OBJECT
  public:
@@ -66,6 +68,13 @@ class QueryPage : public QWidget, public core::Page {
 
   void layout_movement_pane();
   void save_movement_query_widths();
+
+  // Stock sub-page.
+  void rebuild_stock_query_tree(int tab);
+  void expand_stock_query_node(int item);
+  void run_stock_query_node();
+  void run_stock_detail_view(StockDetailView view, const QString& item_text = {}, qint64 key = 0);
+  void run_reagent_stock_list(ReagentStockList list);
 
   // The movement kind of the selected radio; none while a sub-page 4 to 7 is chosen.
   std::optional<movements::MovementKind> selected_kind() const;
@@ -111,6 +120,16 @@ class QueryPage : public QWidget, public core::Page {
   QPushButton* 按钮_打印查询报表 = nullptr;
   QPushButton* 按钮_导出入出库查询信息 = nullptr;
 
+  // Stock sub-page.
+  QFrame* 外形框_库存查询选项 = nullptr;
+  QTabWidget* 高级选择夹_库存查询 = nullptr;
+  QFrame* 外形框_库存查询控制 = nullptr;
+  platform::Tree* 树型框_库存查询 = nullptr;
+  QPushButton* 超级按钮_打印库存报表 = nullptr;
+  QPushButton* 超级按钮_导出库存查询报表 = nullptr;
+  QLabel* 标签_查询库存信息 = nullptr;
+  platform::Grid* 高级表格_库存查询 = nullptr;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -120,6 +139,10 @@ class QueryPage : public QWidget, public core::Page {
 
   void create_controls();
   void create_criteria_controls();
+  void create_stock_controls(QWidget* tab);
+  void build_common_stock_tree();
+  void build_category_stock_tree();
+  void prepare_stock_grid(const QStringList& headers, const QString& list_key, const QString& default_widths);
   void connect_controls();
   void movement_radio_clicked(void (QueryPage::*setup)());
   void setup_movement_subpage(movements::MovementKind kind, int number);
@@ -134,6 +157,7 @@ class QueryPage : public QWidget, public core::Page {
   core::MainFrame& frame_;
   GridHolds grid_holds_ = GridHolds::Nothing;
   movements::MovementKind grid_kind_ = movements::MovementKind::Receiving;
+  bool stock_grid_holds_view_ = false;
 };
 
 }  // namespace queries

@@ -48,6 +48,15 @@ bool open_movement_edit_window(QWidget* owner, const QString& tag, qint64 moveme
   return true;
 }
 
+bool open_drawn_movement_edit_window(QWidget* owner, const QString& tag, qint64 movement_id,
+                                     const movements::DrawnSaved& saved) {
+  MovementEditWindow window(tag, movement_id, owner ? owner->window() : nullptr);
+  if (!window.connected()) return false;
+  window.set_drawn_saved(saved);
+  platform::desktop().run_modal(window);
+  return true;
+}
+
 MovementEditWindow::MovementEditWindow(const QString& tag, qint64 movement_id, QWidget* parent, InboundSaved saved)
     : QDialog(parent), tag_(tag), edited_movement_id_(movement_id), saved_(std::move(saved)) {
   setObjectName(QStringLiteral("MovementEditWindow"));
@@ -158,8 +167,10 @@ void MovementEditWindow::build_movement_page() {
   platform::make_label(p, QString(), QStringLiteral("单价："), {kLeftBox + 83, kRows[2], 36, 22});
   编辑框_出库或报损单价 =
       platform::make_line_edit(p, QStringLiteral("编辑框_出库或报损单价"), {kLeftBox + 119, kRows[2], 61, 22});
+  // Shown for reference: the edit saves only who received the line and why.
   for (QLineEdit* shown : {编辑框_出库或报损单号, 编辑框_出库或报损数量, 编辑框_出库或报损单位, 编辑框_出库或报损单价})
     shown->setReadOnly(true);
+  日期框_出库或报损->setEnabled(false);
   标签_报损原因 = platform::make_label(p, QStringLiteral("标签_报损原因"), QStringLiteral("报损原因："),
                                        {kRightLabel, kRows[2], 70, 22});
   组合框_报损原因 =
@@ -167,10 +178,9 @@ void MovementEditWindow::build_movement_page() {
   for (const char* reason : {"试剂过期", "试剂破损", "试剂变质", "其它原因"}) 组合框_报损原因->add_item(QString::fromUtf8(reason));
   超级按钮_确定修改出库或报损 = platform::make_button(p, QStringLiteral("超级按钮_确定修改出库或报损"),
                                                       QStringLiteral("确定修改"), {kButtonsX, kRows[0], 72, 30});
-  // Saving an issue or a loss comes with their pages; until then the button says so by being off.
-  超级按钮_确定修改出库或报损->setEnabled(false);
   超级按钮_取消退出1 = platform::make_button(p, QStringLiteral("超级按钮_取消退出1"), QStringLiteral("取消退出"),
                                              {kButtonsX, kRows[0] + 36, 72, 30});
+  connect(超级按钮_确定修改出库或报损, &QPushButton::clicked, this, &MovementEditWindow::save_movement_edit);
   connect(超级按钮_取消退出1, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -194,9 +204,11 @@ void MovementEditWindow::movement_edit_window_created() {
   } else if (tag_ == kOutboundEditTag) {
     高级选择夹1->setCurrentIndex(1);
     caption_movement_page(QStringLiteral("出库单号"), QStringLiteral("出库时间"), QStringLiteral("出库数量"), false);
+    load_outbound_movement();
   } else if (tag_ == kLossEditTag) {
     高级选择夹1->setCurrentIndex(1);
     caption_movement_page(QStringLiteral("报损单号"), QStringLiteral("报损时间"), QStringLiteral("报损数量"), true);
+    load_loss_movement();
   }
 }
 
@@ -212,6 +224,8 @@ void MovementEditWindow::fill_movement_edit_lists() {
   }
   kept_place_index_ = -1;
   kept_supplier_index_ = -1;
+  kept_department_index_ = -1;
+  kept_person_index_ = -1;
 }
 
 void MovementEditWindow::load_inbound_movement() {
@@ -320,6 +334,100 @@ void MovementEditWindow::save_inbound_edit() {
   }
   if (saved_) saved_(saved);
   tell(QStringLiteral("试剂入库信息修改成功!"), platform::kIconInformation, core::kTipTitleShort, this);
+  accept();
+}
+
+// ---------------------------------------------------------------- issues and losses
+
+void MovementEditWindow::load_outbound_movement() { load_drawn_movement(movements::MovementKind::Issuing); }
+
+void MovementEditWindow::load_loss_movement() { load_drawn_movement(movements::MovementKind::Loss); }
+
+void MovementEditWindow::load_drawn_movement(movements::MovementKind kind) {
+  const bool loss = kind == movements::MovementKind::Loss;
+  bool read = true;
+  drawn_ = movements::read_drawn_movement(外部数据库1, edited_movement_id_, kind, &read);
+  if (!drawn_) {
+    // Cancelled meanwhile, or not a line of this kind: nothing to edit.
+    超级按钮_确定修改出库或报损->setEnabled(false);
+    tell(read ? (loss ? QStringLiteral("试剂报损信息修改失败!") : QStringLiteral("试剂出库信息修改失败!"))
+              : QStringLiteral("数据库查询失败，请稍后重试！"),
+         platform::kIconInformation, core::kTipTitleShort, this);
+    return;
+  }
+  const movements::DrawnMovement& m = *drawn_;
+  标签_主标题->setText((loss ? QStringLiteral("当前修改的报损试剂〖") : QStringLiteral("当前修改的出库试剂〖")) +
+                       m.reagent_name + QStringLiteral("〗"));
+  edited_reagent_name_ = m.reagent_name;
+  日期框_出库或报损->set_date_time(m.date);
+  编辑框_出库或报损单号->setText(m.slip_number);
+  编辑框_出库或报损数量->setText(platform::number_text(m.quantity));
+  编辑框_出库或报损单价->setText(platform::number_text(m.price));
+  编辑框_出库或报损单位->setText(m.unit);
+  choose_stored_text(*组合框_出库领取人员, m.person, kept_person_index_);
+  choose_stored_text(*组合框_出库领取部门, m.department, kept_department_index_);
+  if (loss) choose_stored_text(*组合框_报损原因, m.reason, kept_reason_index_);
+}
+
+void MovementEditWindow::choose_stored_text(platform::ComboBox& combo, const QString& stored, int& kept_index) {
+  for (int i = 0; i < combo.count(); ++i) {
+    if (combo.item_text(i) == stored) {
+      combo.set_current_index(i);
+      return;
+    }
+  }
+  if (!stored.isEmpty()) {
+    for (int i = 0; i < combo.count(); ++i) {
+      if (combo.item_text(i).startsWith(stored, Qt::CaseInsensitive)) {
+        combo.set_current_index(i);
+        return;
+      }
+    }
+  }
+  kept_index = combo.add_item(stored + kPlaceMark, -1);
+  combo.set_current_index(kept_index);
+}
+
+QString MovementEditWindow::chosen_text(const platform::ComboBox& combo, int kept_index, const QString& kept) const {
+  const int index = combo.current_index();
+  if (index >= 0 && index == kept_index) return kept;
+  return combo.item_text(index);
+}
+
+void MovementEditWindow::save_movement_edit() {
+  std::optional<movements::MovementKind> kind;
+  if (tag_ == kOutboundEditTag) kind = movements::MovementKind::Issuing;
+  if (tag_ == kLossEditTag) kind = movements::MovementKind::Loss;
+  if (!kind || !drawn_) return;
+  const bool loss = *kind == movements::MovementKind::Loss;
+  movements::DrawnEdit e;
+  e.movement_id = edited_movement_id_;
+  e.kind = *kind;
+  e.department = chosen_text(*组合框_出库领取部门, kept_department_index_, drawn_->department);
+  e.person = chosen_text(*组合框_出库领取人员, kept_person_index_, drawn_->person);
+  // A department kept from the stored text keeps the stored department key as well.
+  if (!loss && 组合框_出库领取部门->current_index() != kept_department_index_)
+    e.department_id = 组合框_出库领取部门->current_value();
+  if (loss) e.reason = chosen_text(*组合框_报损原因, kept_reason_index_, drawn_->reason);
+
+  const QString what = loss ? QStringLiteral("报损") : QStringLiteral("出库");
+  const movements::DrawnChangeStatus status = movements::update_drawn_movement(
+      外部数据库1, e, QStringLiteral("试剂") + what,
+      QStringLiteral("修改[") + edited_reagent_name_ + QStringLiteral("]的") + what + QStringLiteral("记录"));
+  if (status == movements::DrawnChangeStatus::Confirmed) {
+    tell(QStringLiteral("试剂[ ") + edited_reagent_name_ + QStringLiteral(" ]已被出库领取部门[ ") + drawn_->department +
+             QStringLiteral(" ]确认入库,不能修改出库信息!"),
+         platform::kIconWarning, core::kTipTitleAscii, this);
+    return;
+  }
+  if (status != movements::DrawnChangeStatus::Done) {
+    tell(QStringLiteral("试剂") + what + QStringLiteral("信息修改失败!"), platform::kIconInformation,
+         core::kTipTitleShort, this);
+    return;
+  }
+  if (drawn_saved_) drawn_saved_(e);
+  tell(QStringLiteral("试剂") + what + QStringLiteral("信息修改成功!"), platform::kIconInformation, core::kTipTitleShort,
+       this);
   accept();
 }
 

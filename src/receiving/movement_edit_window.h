@@ -4,7 +4,9 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <optional>
 
+#include "movements/drawn_movement_data.h"
 #include "platform/database.h"
 #include "receiving/receipt_slip_data.h"
 
@@ -42,6 +44,9 @@ using InboundSaved = std::function<void(const SavedInbound&)>;
 // the window could not open its connection.
 bool open_movement_edit_window(QWidget* owner, const QString& tag, qint64 movement_id,
                                const InboundSaved& saved = {});
+// The same for an issue or a loss; `saved` runs after the edit was written.
+bool open_drawn_movement_edit_window(QWidget* owner, const QString& tag, qint64 movement_id,
+                                     const movements::DrawnSaved& saved);
 
 class MovementEditWindow : public QDialog {
   Q_OBJECT
@@ -59,6 +64,11 @@ class MovementEditWindow : public QDialog {
   void fill_movement_edit_lists();
   void load_inbound_movement();
   void save_inbound_edit();
+  void load_outbound_movement();
+  void load_loss_movement();
+  void save_movement_edit();
+  // Runs after an issue or loss edit was written, before the window closes.
+  void set_drawn_saved(movements::DrawnSaved saved) { drawn_saved_ = std::move(saved); }
   void show_recorder_file_menu(const QPoint& global_position);
   void link_cold_chain_file(RecorderFormat format);
 
@@ -115,6 +125,11 @@ class MovementEditWindow : public QDialog {
   void choose_stored_place(const QString& place);
   void choose_stored_supplier(qint64 supplier_id);
   QString chosen_place() const;
+  void load_drawn_movement(movements::MovementKind kind);
+  // Chooses the item equal to the stored text, else the first that begins with it, else adds the
+  // text as a marked item.
+  void choose_stored_text(platform::ComboBox& combo, const QString& stored, int& kept_index);
+  QString chosen_text(const platform::ComboBox& combo, int kept_index, const QString& kept) const;
 
   QString tag_;
   qint64 edited_movement_id_ = 0;
@@ -124,6 +139,11 @@ class MovementEditWindow : public QDialog {
   int kept_place_index_ = -1;     // the marked item of a stored place no longer listed
   QString kept_place_;
   int kept_supplier_index_ = -1;  // the marked item of a stored supplier no longer listed
+  movements::DrawnSaved drawn_saved_;
+  std::optional<movements::DrawnMovement> drawn_;  // the issue or loss loaded on page 1
+  int kept_department_index_ = -1;  // marked items of stored texts no list holds
+  int kept_person_index_ = -1;
+  int kept_reason_index_ = -1;
 };
 
 }  // namespace receiving

@@ -188,6 +188,12 @@ std::vector<Index> make_indexes() {
       // between them, read from the indexes alone.
       {6, "试剂变动_标志_试剂_日期", "试剂变动", "变动标志, 试剂ID, 登记日期"},
       {6, "试剂变动_试剂_日期_标志_数量", "试剂变动", "试剂ID, 登记日期, 变动标志, 数量"},
+      // Temperature records: a department's reading years, months and month listings by a
+      // range of days.
+      {7, "记录数据表_部门_日期", "记录数据表", "部门ID, 记录日期"},
+      // The order history: the years, months and order numbers of one order kind, and a month's
+      // lines, by seeks in that kind's lines in time order.
+      {8, "订单明细_类型_时间", "订单明细", "订单类型, 下单时间, 订单号"},
   };
 }
 

@@ -10,6 +10,8 @@
 
 #include "admin/information_windows.h"
 #include "core/connection.h"
+#include "core/main_frame.h"
+#include "labels_climate/climate_page.h"
 #include "shell/exit_window.h"
 #include "core/session.h"
 #include "stock/department_warning_window.h"
@@ -18,8 +20,28 @@ namespace shell {
 namespace {
 
 constexpr int kPageCount = 5;
+constexpr int kClimatePage = 5;
 
 }  // namespace
+
+class DepartmentMainWindow::PageFrame : public core::MainFrame {
+ public:
+  explicit PageFrame(DepartmentMainWindow& window) : window_(window) {}
+  platform::Database& database() override { return window_.外部数据库1; }
+  QWidget* frame_window() override { return &window_; }
+  void reset_page_labels() override {
+    for (QLabel* label : window_.page_labels()) shell::set_page_label_look(label, false);
+  }
+  void select_page_label(const QString& label_name) override {
+    for (QLabel* label : window_.page_labels())
+      if (label->objectName() == label_name) shell::set_page_label_look(label, true);
+  }
+  void show_tab(int tab) override { window_.高级选择夹_界面->setCurrentIndex(tab); }
+  QSize page_area_size() const override { return window_.高级选择夹_界面->size(); }
+
+ private:
+  DepartmentMainWindow& window_;
+};
 
 DepartmentMainWindow::DepartmentMainWindow(QWidget* parent) : shell::BandedWindow(parent) {
   setObjectName(QStringLiteral("DepartmentMainWindow"));
@@ -40,6 +62,16 @@ DepartmentMainWindow::DepartmentMainWindow(QWidget* parent) : shell::BandedWindo
   QStringList tab_names;
   for (int i = 0; i < kPageCount; ++i) tab_names << QString::fromUtf8(labels[i].second);
   build_page_area(tab_names);
+  page_frame_ = std::make_unique<PageFrame>(*this);
+  climate_page_ = new labels_climate::ClimatePage(*page_frame_, 数据源_打印报表,
+                                                  labels_climate::ClimatePage::Kind::Department);
+  {
+    const int tab = kClimatePage - 1;
+    QWidget* placeholder = 高级选择夹_界面->widget(tab);
+    高级选择夹_界面->removeTab(tab);
+    高级选择夹_界面->insertTab(tab, climate_page_, tab_names[tab]);
+    delete placeholder;
+  }
 
   build_bottom_band();
   标签_下中 = picture_label(外形框_窗口下, QStringLiteral("标签_下中"), "bottom_middle.png");
@@ -56,6 +88,8 @@ DepartmentMainWindow::DepartmentMainWindow(QWidget* parent) : shell::BandedWindo
   connect(version, &QAction::triggered, this, [this] { admin::open_version_info_window(this); });
   透明标签_时间提示->installEventFilter(this);
 }
+
+DepartmentMainWindow::~DepartmentMainWindow() = default;
 
 bool DepartmentMainWindow::department_main_window_created() {
   if (!core::open_database_connection(外部数据库1, this)) return false;
@@ -79,6 +113,7 @@ void DepartmentMainWindow::show_department_page(int page) {
   current_page_ = page;
   set_selected_label(page_labels()[page - 1]);
   高级选择夹_界面->setCurrentIndex(page - 1);
+  if (page == kClimatePage) climate_page_->enter_page();
 }
 
 void DepartmentMainWindow::show_department_settings_menu() {

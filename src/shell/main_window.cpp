@@ -35,14 +35,17 @@
 #include "platform/desktop.h"
 #include "issuing/issuing_page.h"
 #include "issuing/loss_page.h"
+#include "labels_climate/climate_page.h"
 #include "platform/combo.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
 #include "purchasing/purchase_page.h"
 #include "queries/query_page.h"
 #include "receiving/inbound_page.h"
+#include "receiving/movement_edit_window.h"
 #include "shell/placeholder_pages.h"
 #include "stock/overview_window.h"
+#include "stock/stock_grid_actions.h"
 #include "stock/warning_window.h"
 
 namespace shell {
@@ -89,6 +92,10 @@ std::unique_ptr<core::Page> make_settings_page(MainWindow& window, const PageEnt
   return std::make_unique<SettingsPage>(window, QString::fromUtf8(entry.name), entry.tab, *window.settings_menu());
 }
 
+std::unique_ptr<core::Page> make_climate_page(MainWindow& window, const PageEntry&) {
+  return std::make_unique<labels_climate::ClimatePage>(window, window.数据源_打印, labels_climate::ClimatePage::Kind::Main);
+}
+
 std::unique_ptr<core::Page> make_query_page(MainWindow& window, const PageEntry&) {
   auto page = std::make_unique<queries::QueryPage>(window);
   wire_query_page(*page);
@@ -102,7 +109,7 @@ const PageEntry kPages[] = {
     {&MainWindow::标签_试剂采购, "标签_试剂采购", "试剂采购", 3, &make_purchase_page},
     {&MainWindow::标签_报表查询, "标签_报表查询", "报表查询", 4, &make_query_page},
     {&MainWindow::标签_条码打印, "标签_条码打印", "条码打印", 6, &make_page<BarcodePage>},
-    {&MainWindow::标签_温度湿度, "标签_温度湿度", "温度记录", 7, &make_page<ClimatePage>},
+    {&MainWindow::标签_温度湿度, "标签_温度湿度", "温度记录", 7, &make_climate_page},
     {&MainWindow::标签_软件设置, "标签_软件设置", "软件设置", 5, &make_settings_page},
 };
 constexpr int kPageCount = int(std::size(kPages));
@@ -165,24 +172,20 @@ const char* const kInboundControlsNotBuilt[] = {
     "按钮_订单转入库",
 };
 
-// Controls of the issuing page whose parts are not built yet: the batch mode, cancelling and
-// editing issued lines, and the slip's export.
-const char* const kIssuingControlsNotBuilt[] = {
-    "组合框_出库模式", "超级按钮_撤消出库", "超级按钮_出库修改", "超级按钮_导出出库数据",
-};
+// Controls of the issuing page whose parts are not built yet: the slip's export.
+const char* const kIssuingControlsNotBuilt[] = {"超级按钮_导出出库数据"};
 
-// Controls of the loss page whose parts are not built yet: cancelling and editing loss lines,
-// and the slip's export.
-const char* const kLossControlsNotBuilt[] = {"超级按钮_撤消报损", "超级按钮_修改报损", "超级按钮_导出报损数据"};
-// Controls of the purchase page whose parts are not built yet: the order history and its
-// actions, the add-lines, template, regrouping and department-audit windows, and the grid's
-// export and printing.
+// Controls of the loss page whose parts are not built yet: the slip's export.
+const char* const kLossControlsNotBuilt[] = {"超级按钮_导出报损数据"};
+// Controls of the purchase page whose parts are not built yet: the template, regrouping and
+// department-audit windows, and the grid's printing.
 const char* const kPurchaseControlsNotBuilt[] = {
-    "组合框_订单显示方式", "树型框_采购历史订单", "工具条_采购", "按钮_订单整合", "按钮_订单模块", "按钮_部门订单审核",
-    "选择框_不打印金额",
+    "按钮_订单整合", "按钮_订单模块", "按钮_部门订单审核", "选择框_不打印金额",
 };
-// Buttons of the generation toolbar (by index) whose windows are not built yet.
-const int kPurchaseToolbarButtonsNotBuilt[] = {0, 3, 4};
+// Buttons of the generation toolbar (by index) whose parts are not built yet: export, printing.
+const int kPurchaseToolbarButtonsNotBuilt[] = {3, 4};
+// Buttons of the order management toolbar not built yet: shortage registration, printing.
+const int kPurchaseManagementButtonsNotBuilt[] = {5, 10};
 
 int tab_of(QLabel* MainWindow::*label) {
   for (const PageEntry& entry : kPages)
@@ -571,6 +574,9 @@ void wire_issuing_page(issuing::IssuingPage& page, QWidget& owner) {
     if (auto* control = page.findChild<QWidget*>(QString::fromUtf8(name))) control->setEnabled(false);
   QWidget* o = &owner;
   page.open_lookup_field_window = [o] { catalogue::show_lookup_field_window(o); };
+  page.open_movement_edit_window = [o](qint64 movement_id, const movements::DrawnSaved& saved) {
+    receiving::open_drawn_movement_edit_window(o, receiving::kOutboundEditTag, movement_id, saved);
+  };
   if (auto* window = dynamic_cast<MainWindow*>(o)) page.show_print_menu = [window] { window->show_outbound_print_menu(); };
 }
 
@@ -579,6 +585,9 @@ void wire_loss_page(issuing::LossPage& page, QWidget& owner) {
     if (auto* control = page.findChild<QWidget*>(QString::fromUtf8(name))) control->setEnabled(false);
   QWidget* o = &owner;
   page.open_lookup_field_window = [o] { catalogue::show_lookup_field_window(o); };
+  page.open_movement_edit_window = [o](qint64 movement_id, const movements::DrawnSaved& saved) {
+    receiving::open_drawn_movement_edit_window(o, receiving::kLossEditTag, movement_id, saved);
+  };
   if (auto* window = dynamic_cast<MainWindow*>(o)) page.show_print_menu = [window] { window->show_loss_print_menu(); };
 }
 
@@ -587,12 +596,22 @@ void wire_purchase_page(purchasing::PurchasePage& page) {
     if (auto* control = page.findChild<QWidget*>(QString::fromUtf8(name))) control->setEnabled(false);
   for (const int button : kPurchaseToolbarButtonsNotBuilt)
     if (QAction* action = page.toolbar_button(button)) action->setEnabled(false);
+  for (const int button : kPurchaseManagementButtonsNotBuilt)
+    if (QAction* action = page.management_button(button)) action->setEnabled(false);
+  // The order's shortage registration comes with its window.
+  if (QAction* item = page.order_node_menu()->findChild<QAction*>(QStringLiteral("当前订单缺货登记")))
+    item->setEnabled(false);
+  // The workbook export comes with the report printing.
+  page.export_purchase_order = [] {};
 }
 
-// Printing and exporting the movement grid come with the printing part.
+// Printing and exporting the movement and stock grids come with the printing part.
 void wire_query_page(queries::QueryPage& page) {
   page.按钮_打印查询报表->setEnabled(false);
   page.按钮_导出入出库查询信息->setEnabled(false);
+  page.超级按钮_打印库存报表->setEnabled(false);
+  page.超级按钮_导出库存查询报表->setEnabled(false);
+  stock::attach_stock_grid_actions(*page.高级表格_库存查询);
 }
 
 void open_reagent_editor(QWidget* owner) {

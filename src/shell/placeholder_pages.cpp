@@ -34,16 +34,6 @@ void BarcodePage::enter_page() {
   fill_printer_list();
 }
 
-ClimatePage::ClimatePage(core::MainFrame& frame, QString label_name, int tab)
-    : frame_(frame), label_name_(std::move(label_name)), tab_(tab) {}
-
-void ClimatePage::page_setup() { frame_.show_tab(tab_); }
-
-void ClimatePage::enter_page() {
-  select(frame_, label_name_);
-  page_setup();
-}
-
 SettingsPage::SettingsPage(core::MainFrame& frame, QString label_name, int tab, QMenu& menu)
     : TabPage(frame, std::move(label_name), tab), menu_(menu) {}
 

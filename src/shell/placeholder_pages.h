@@ -39,19 +39,6 @@ class BarcodePage : public core::Page {
   int tab_;
 };
 
-// The climate page: its set-up shows the tab; entering selects the label first.
-class ClimatePage : public core::Page {
- public:
-  ClimatePage(core::MainFrame& frame, QString label_name, int tab);
-  void page_setup() override;
-  void enter_page() override;
-
- private:
-  core::MainFrame& frame_;
-  QString label_name_;
-  int tab_;
-};
-
 // The settings label pops the settings menu up over its page.
 class SettingsPage : public TabPage {
  public:

@@ -5,19 +5,20 @@
 // nothing: the per-reagent views list reagents, not stock rows, so there is no batch to delete.
 #include <QString>
 
+#include "core/program_values.h"
+
 namespace platform {
 class Grid;
 }
 
 namespace stock {
 
-// core::ProgramValues::query_grid_mode while each layout is shown.
-inline const QString kPerReagentGridMode = QStringLiteral("零库存模式");
-inline const QString kStockRowGridMode = QStringLiteral("非零库存模式");
-
-// Grid list keys of ljpz.ini for the widths of each layout.
-inline const QString kStockRowWidthsKey = QStringLiteral("库存查询列表");
-inline const QString kPerReagentWidthsKey = QStringLiteral("库存查询列表零库存");
+// core::ProgramValues::query_grid_mode while each layout is shown, and the grid list keys of
+// ljpz.ini for the widths of each layout.
+using core::kPerReagentGridMode;
+using core::kPerReagentWidthsKey;
+using core::kStockRowGridMode;
+using core::kStockRowWidthsKey;
 
 // The key the widths of the layout now shown go under; the stock-row layout's also before any
 // stock query.

@@ -1,78 +1,21 @@
 #pragma once
-// Which rows each warning is about, written once. The start-up check, the warning window's
-// counts and its lists all build their statements from these row sets, so a count and its list
-// can never disagree.
-//
-// Aliases the row sets use, which a caller's columns and joins may name:
-//   s  库存表 or 部门库存 (stock batches)    r  试剂信息表
-//   t  per-reagent stock totals (试剂ID, 总量)  o  订单明细
-//   d  the table holding a document (试剂信息表, 供应商 or 厂商)
-#include <QDate>
-#include <QString>
-#include <QVariantList>
-#include <vector>
-
-namespace core {
-struct Right;
-}
+// The warning row sets live with the movements, so that the query page lists by the same rules;
+// the stock subsystem keeps its names for them.
+#include "movements/warning_rules.h"
 
 namespace stock {
 
-enum class WarningClass {
-  Expired,             // batches: 有效期 before today
-  NearExpiry,          // batches: today < 有效期 < today + near-expiry days
-  BelowLimit,          // reagents with stock: total below 下限
-  AboveLimit,          // reagents with stock: total above 上限
-  ZeroStock,           // reagents in use without any stock row
-  OrderShortage,       // order lines: 到货数量 below 拟采购量
-  ReagentCertificate,  // reagents: 证书效期 on or before today
-  SupplierLicence,     // suppliers: any of their four licences on or before today
-  MakerLicence,        // manufacturers: likewise
-};
-
-// The start-up check judges near expiry by a fixed number of days, whatever the setting.
-inline constexpr int kStartupNearExpiryDays = 60;
-// The department warnings always do.
-inline constexpr int kDepartmentNearExpiryDays = 60;
-
-// A row set: the FROM part (tables and the joins the condition needs), the WHERE condition and
-// its bound values in order.
-struct RowSet {
-  QString from;
-  QString where;
-  QVariantList params;
-
-  QString count_sql() const;
-  // "SELECT <columns> <from> <joins> WHERE <where> <tail>"
-  QString select_sql(const QString& columns, const QString& joins = {}, const QString& tail = {}) const;
-};
-
-RowSet warning_rows(WarningClass c, const QDate& today, int near_expiry_days);
-
-// The documents whose expiry the warnings watch: the reagents' registration certificate and
-// the four licences of suppliers and of manufacturers. Tables and columns come only from here.
-struct DocumentKind {
-  int number;           // 1-9, the kind's item in the certificate tree
-  const char* caption;  // the tree's text
-  const char* table;
-  const char* key;      // key column
-  const char* path;     // picture path column
-  const char* expiry;   // expiry date column
-};
-const std::vector<DocumentKind>& document_kinds();
-// nullptr for a number that names no kind.
-const DocumentKind* document_kind(int number);
-// The right that lets a user change the kind's documents.
-const core::Right& document_right(const DocumentKind& kind);
-// Rows of the kind's table whose document has expired (on or before today), as alias d.
-RowSet expired_documents(const DocumentKind& kind, const QDate& today);
-
-enum class DepartmentClass {
-  Expired,     // the department's batches: 有效期 before today
-  NearExpiry,  // the department's batches: today < 有效期 < today + 60 days
-  ZeroStock,   // reagents in use issued to the department of which it holds no batch
-};
-
-RowSet department_rows(DepartmentClass c, const QDate& today, int department_id);
+using movements::department_rows;
+using movements::DepartmentClass;
+using movements::document_kind;
+using movements::document_kinds;
+using movements::document_right;
+using movements::DocumentKind;
+using movements::expired_documents;
+using movements::kDepartmentNearExpiryDays;
+using movements::kStartupNearExpiryDays;
+using movements::RowSet;
+using movements::warning_rows;
+using movements::WarningClass;
 
 }  // namespace stock

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <memory>
 
+#include "core/login_data.h"
 #include "core/prompt_window.h"
 #include "core/session.h"
 #include "issuing/issuing_page.h"
@@ -328,6 +329,143 @@ TEST_F(IssuingPageTest, TheRecipientLookupNeedsTheLookupRight) {
   core::session().current_permission_text = "0" + QString(32, '1');
   page->超级按钮_打开领取人员->click();
   EXPECT_EQ(desktop->last_message(), "用户〖管理员〗目前没有使用本功能的权限，如果要使用本功能请与管理员联系！");
+}
+
+// ---- correcting issued lines
+
+TEST_F(IssuingPageTest, CancelAsksThePasswordOncePerRunAndPutsTheStockBack) {
+  ASSERT_TRUE(core::store_user_password(db(), 1, "pw"));
+  const qint64 first = StoreSeed(db()).issue({.batch = good.movement, .quantity = 2, .department = "检验科", .person = "张三"});
+  page->show_outbound_slip();
+  ASSERT_EQ(slip_grid().row_count(), 2);
+  ASSERT_DOUBLE_EQ(stock(good), 1);
+
+  core::session().current_permission_text[10] = '0';
+  page->超级按钮_撤消出库->click();
+  EXPECT_EQ(desktop->last_message(), "用户〖管理员〗目前没有撤消出库的权限，如果要使用本功能请与管理员联系！");
+  core::session().current_permission_text[10] = '1';
+  page->超级按钮_撤消出库->click();
+  EXPECT_EQ(desktop->last_message(), "请选择你要撤消出库的试剂记录!");
+
+  slip_grid().select_cell(1, 2);
+  desktop->message_answers = {platform::kAnswerCancel};
+  page->超级按钮_撤消出库->click();
+  EXPECT_EQ(desktop->last_message(), "你是否确定撤消试剂名为〖乙肝表面抗原〗的出库记录？");
+  desktop->input_answers = {QString("wrong")};
+  page->超级按钮_撤消出库->click();
+  EXPECT_EQ(desktop->last_message(), "密码不正确,不能撤消试剂出库信息!");
+  EXPECT_EQ(core::session().password_recheck_pending, 1);
+  EXPECT_DOUBLE_EQ(stock(good), 1);
+
+  desktop->input_answers = {QString("pw")};
+  page->超级按钮_撤消出库->click();
+  EXPECT_EQ(desktop->last_message(), "试剂名称为〖乙肝表面抗原〗的出库记录已成功撤消！");
+  EXPECT_EQ(core::session().password_recheck_pending, 0);
+  EXPECT_DOUBLE_EQ(stock(good), 3);
+  EXPECT_EQ(count(QString("SELECT COUNT(*) FROM 试剂变动 WHERE 变动ID = %1").arg(first)), 0);
+  EXPECT_EQ(slip_grid().row_count(), 1);
+  EXPECT_EQ(page->编辑框_出库试剂拼音检索->text(), "乙肝表面抗原");
+  EXPECT_EQ(column(search_grid(), 8), QStringList({"2", "3"}));  // OLD and NEW with its stock back
+  EXPECT_EQ(log_items().last(), "试剂出库|撤消[乙肝表面抗原]的出库记录");
+
+  // The same run asks no more.
+  StoreSeed(db()).issue({.batch = good.movement, .quantity = 3, .department = "检验科", .person = "张三"});
+  page->show_outbound_slip();
+  slip_grid().select_cell(1, 2);
+  const size_t prompts_before = desktop->input_prompts.size();
+  page->超级按钮_撤消出库->click();
+  EXPECT_EQ(desktop->input_prompts.size(), prompts_before);
+  EXPECT_DOUBLE_EQ(stock(good), 3);  // the used-up batch's row written again
+}
+
+TEST_F(IssuingPageTest, ConfirmedIssuesAndReceiptsListedOnThePageAreNotCorrected) {
+  ASSERT_TRUE(core::store_user_password(db(), 1, "pw"));
+  const qint64 id = StoreSeed(db()).issue({.batch = good.movement, .quantity = 1, .department = "检验科", .person = "张三"});
+  exec_ok(db(), "UPDATE 试剂变动 SET 申领入库 = 1 WHERE 变动ID = ?", {id});
+  page->show_outbound_slip();
+  slip_grid().select_cell(1, 2);
+  page->超级按钮_撤消出库->click();
+  EXPECT_EQ(desktop->last_message(), "试剂[ 乙肝表面抗原 ]已被出库领取部门[ 检验科 ]确认入库,不能撤消出库信息!");
+  page->超级按钮_出库修改->click();
+  EXPECT_EQ(desktop->last_message(), "试剂[ 乙肝表面抗原 ]已被出库领取部门[ 检验科 ]确认入库,不能修改出库信息!");
+  EXPECT_TRUE(desktop->input_prompts.empty());
+
+  // A receiving slip typed into the issue slip box lists its receipts; none cancels as an issue.
+  page->编辑框_出库单号->setText("[入]20170301-001");
+  ASSERT_EQ(slip_grid().row_count(), 5);
+  slip_grid().select_cell(2, 2);
+  desktop->input_answers = {QString("pw")};
+  page->超级按钮_撤消出库->click();
+  EXPECT_EQ(desktop->last_message(), "试剂名称为〖乙肝表面抗原〗的出库记录撤消失败！");
+  EXPECT_DOUBLE_EQ(stock(good), 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM 试剂变动 WHERE 变动标志 = '1'"), 4);
+  EXPECT_EQ(core::session().password_recheck_pending, 1);
+}
+
+TEST_F(IssuingPageTest, EditOpensTheEditorOnTheLineAndShowsWhatItSaved) {
+  ASSERT_TRUE(core::store_user_password(db(), 1, "pw"));
+  const qint64 id = StoreSeed(db()).issue({.batch = good.movement, .quantity = 1, .department = "检验科", .person = "张三"});
+  page->show_outbound_slip();
+  qint64 opened = 0;
+  page->open_movement_edit_window = [&](qint64 movement_id, const movements::DrawnSaved& saved) {
+    opened = movement_id;
+    if (saved) saved({movement_id, movements::MovementKind::Issuing, "急诊科", 2, "李四", ""});
+  };
+  page->超级按钮_出库修改->click();
+  EXPECT_EQ(desktop->last_message(), "请选择你要修改的试剂出库信息!");
+  slip_grid().select_cell(1, 2);
+  desktop->input_answers = {QString("pw")};
+  page->超级按钮_出库修改->click();
+  EXPECT_EQ(opened, id);
+  EXPECT_EQ(core::session().password_recheck_pending, 0);  // cleared on opening
+  EXPECT_EQ(slip_grid().cell_text(1, 6), "急诊科");
+  EXPECT_EQ(slip_grid().cell_text(1, 7), "李四");
+}
+
+TEST_F(IssuingPageTest, BatchModeListsAReceivingSlipAndIssuesItWholeOrNotAtAll) {
+  StoreSeed seed(db());
+  for (const auto& [reagent, batch] : {std::pair{kHepatitisC, "S1"}, {kGlucose, "S2"}, {kHiv, "S3"}})
+    seed.receive({.reagent = reagent, .supplier = kSupplierJia, .batch = batch, .expiry = {2018, 1, 1},
+                  .quantity = 2, .price = 2.5, .place = "常温柜"});
+  page->enter_page();
+  ASSERT_EQ(page->组合框_批量出库->count(), 2);
+  EXPECT_EQ(page->组合框_批量出库->item_text(0), "[入]20170311-001");
+
+  page->组合框_出库模式->set_current_index(1);
+  page->switch_issue_mode();
+  EXPECT_TRUE(page->超级按钮_批量出库->isEnabled());
+  EXPECT_FALSE(page->超级按钮_常规出库->isEnabled());
+  EXPECT_TRUE(page->组合框_批量出库->isVisible());
+  EXPECT_EQ(page->标签15->text(), " 请选择批量出库的入库单号：");
+
+  // The older slip: a line partly written off is red and shows what is left.
+  seed.loss({.batch = good.movement, .quantity = 1, .reason = "试剂破损"});
+  page->组合框_批量出库->set_current_index(1);
+  page->list_batch_issue_lines();
+  EXPECT_EQ(column(search_grid(), 5), QStringList({"OLD", "NEW", "NONE", "G1"}));
+  EXPECT_EQ(column(search_grid(), 8), QStringList({"2", "2", "1", "5"}));
+  EXPECT_EQ(search_grid().cell_text(1, 6), "2017年1月1日");
+  EXPECT_EQ(search_grid().cell_text(2, 11), "￥37.5");
+  EXPECT_EQ(search_grid().item(1, 5).foreground().color(), QColor(Qt::red));
+  EXPECT_NE(search_grid().item(0, 5).foreground().color(), QColor(Qt::red));
+  page->超级按钮_批量出库->click();
+  EXPECT_EQ(desktop->last_message(), "该入库单已有出库或报损记录，不能批量出库！");
+
+  // Enter in the quantity box issues nothing in this mode.
+  search_grid().select_cell(4, 1);
+  page->编辑框_出库数量->setText("1");
+  QTest::keyClick(page->编辑框_出库数量, Qt::Key_Return);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM 试剂变动 WHERE 变动标志 = '2'"), 0);
+
+  page->组合框_批量出库->set_current_index(0);
+  page->list_batch_issue_lines();
+  desktop->messages.clear();
+  page->超级按钮_批量出库->click();
+  ASSERT_EQ(desktop->messages.size(), 2u);
+  EXPECT_EQ(desktop->messages[0].text, "确定将入库单〖[入]20170311-001〗的3种试剂全部出库吗？");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM 试剂变动 WHERE 变动标志 = '2'"), 3);
+  EXPECT_EQ(slip_grid().row_count(), 4);
+  EXPECT_EQ(column(search_grid(), 8), QStringList({"0", "0", "0"}));  // listed again, all drawn
 }
 
 }  // namespace

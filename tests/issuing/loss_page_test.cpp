@@ -7,6 +7,7 @@
 #include <QTest>
 #include <memory>
 
+#include "core/login_data.h"
 #include "core/prompt_window.h"
 #include "core/session.h"
 #include "issuing/loss_page.h"
@@ -260,6 +261,39 @@ TEST_F(LossPageTest, PickingABatchReceivedAfterTheLossDateOffersToMoveTheDate) {
   EXPECT_EQ(page->日期框_报损->date_time(), QDateTime(QDate(2017, 3, 1), QTime(0, 0)));
   EXPECT_EQ(page->编辑框_报损单号->text(), "[报]20170301-001");
   EXPECT_EQ(page->编辑框_报损数量->text(), " 1");
+}
+
+TEST_F(LossPageTest, CancellingTheLastLossOfABatchWritesItsStockRowAgainAndEditShowsTheSavedReason) {
+  ASSERT_TRUE(core::store_user_password(db(), 1, "pw"));
+  StoreSeed(db()).loss({.batch = today.movement, .quantity = 1, .department = "检验科", .person = "张三",
+                        .reason = "试剂过期"});
+  exec_ok(db(), "UPDATE 试剂变动 SET 存放地点 = NULL WHERE 变动标志 = '3'");
+  ASSERT_DOUBLE_EQ(stock(today), -1);
+  page->show_loss_slip();
+  ASSERT_EQ(slip_grid().row_count(), 2);
+
+  core::session().current_permission_text[11] = '0';
+  page->超级按钮_撤消报损->click();
+  EXPECT_EQ(desktop->last_message(), "用户〖管理员〗目前没有使用本功能的权限，如果要使用本功能请与管理员联系！");
+  core::session().current_permission_text[11] = '1';
+
+  // Editing first: the password, once; the grid row shows what was saved.
+  slip_grid().select_cell(1, 2);
+  page->open_movement_edit_window = [](qint64 id, const movements::DrawnSaved& saved) {
+    saved({id, movements::MovementKind::Loss, "检验科", std::nullopt, "张三", "试剂破损"});
+  };
+  desktop->input_answers = {QString("pw")};
+  page->超级按钮_修改报损->click();
+  EXPECT_EQ(slip_grid().cell_text(1, 13), "试剂破损");
+  EXPECT_EQ(core::session().password_recheck_pending, 0);
+
+  page->超级按钮_撤消报损->click();
+  EXPECT_EQ(desktop->last_message(), "试剂名称为〖乙肝表面抗原〗的报损记录已成功撤消！");
+  EXPECT_DOUBLE_EQ(stock(today), 1);
+  EXPECT_EQ(db().scalar("SELECT 存放地点 FROM 库存表 WHERE 入库ID = ?", {today.movement}).toString(), "冷藏柜");
+  EXPECT_EQ(log_items().last(), "试剂报损|撤消[乙肝表面抗原]1盒");
+  EXPECT_EQ(slip_grid().row_count(), 1);
+  EXPECT_EQ(page->编辑框_报损试剂拼音检索->text(), "乙肝表面抗原");
 }
 
 }  // namespace

@@ -362,4 +362,70 @@ TEST_F(ReceiptSlipsPageTest, TheEditWindowsIssueAndLossPagesAreCaptionedByTheTag
   }
 }
 
+TEST_F(ReceiptSlipsPageTest, TheEditWindowChangesAnIssuesRecipientAndALossReason) {
+  StoreSeed seed(db());
+  const qint64 second = seed.lookup(1, "检验科二", 1);
+  const qint64 lab = seed.lookup(1, "检验科", 2);
+  seed.lookup(2, "张三", 1);
+  seed.lookup(2, "李四", 2);
+  const SeedBatch batch = seed.receive({.reagent = kHepatitisB, .supplier = kSupplierJia, .batch = "B1",
+                                        .expiry = {2018, 1, 1}, .quantity = 5, .price = 2.5, .place = "冷藏柜"});
+  // The recipient 王五 is no longer in the list.
+  const qint64 issue =
+      seed.issue({.batch = batch.movement, .quantity = 2, .department = "检验科", .department_id = lab, .person = "王五"});
+  const qint64 loss = seed.loss({.batch = batch.movement, .quantity = 1, .department = "检验科", .person = "张三",
+                                 .reason = "试剂变质"});
+
+  std::vector<movements::DrawnEdit> saved;
+  {
+    MovementEditWindow w(receiving::kOutboundEditTag, issue, &frame_->window());
+    w.set_drawn_saved([&](const movements::DrawnEdit& e) { saved.push_back(e); });
+    EXPECT_EQ(w.标签_主标题->text(), "当前修改的出库试剂〖乙肝表面抗原〗");
+    EXPECT_EQ(w.编辑框_出库或报损数量->text(), "2");
+    EXPECT_TRUE(w.编辑框_出库或报损数量->isReadOnly());
+    EXPECT_EQ(w.组合框_出库领取部门->current_index(), 1);  // the exact text, not the first prefix
+    EXPECT_EQ(w.组合框_出库领取人员->currentText(), "王五（不在列表中）");
+    w.组合框_出库领取部门->set_current_index(0);
+    w.超级按钮_确定修改出库或报损->click();
+    EXPECT_EQ(desktop->last_message(), "试剂出库信息修改成功!");
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+  }
+  auto rs = db().query("SELECT 认领部门, 认领人, 库存部门ID FROM 试剂变动 WHERE 变动ID = ?", {issue});
+  EXPECT_EQ(rs.text(0, 0), "检验科二");
+  EXPECT_EQ(rs.text(0, 1), "王五");  // untouched, kept
+  EXPECT_EQ(rs.integer(0, 2), second);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].person, "王五");
+
+  {
+    MovementEditWindow w(receiving::kLossEditTag, loss, &frame_->window());
+    w.set_drawn_saved([&](const movements::DrawnEdit& e) { saved.push_back(e); });
+    EXPECT_EQ(w.组合框_报损原因->currentText(), "试剂变质");
+    w.组合框_报损原因->set_current_index(3);
+    w.组合框_出库领取人员->set_current_index(1);
+    w.超级按钮_确定修改出库或报损->click();
+    EXPECT_EQ(desktop->last_message(), "试剂报损信息修改成功!");
+  }
+  rs = db().query("SELECT 认领部门, 认领人, 报损原因 FROM 试剂变动 WHERE 变动ID = ?", {loss});
+  EXPECT_EQ(QStringList({rs.text(0, 0), rs.text(0, 1), rs.text(0, 2)}), QStringList({"检验科", "李四", "其它原因"}));
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[1].reason, "其它原因");
+  EXPECT_EQ(log_items().mid(log_items().size() - 2),
+            QStringList({"试剂出库|修改[乙肝表面抗原]的出库记录", "试剂报损|修改[乙肝表面抗原]的报损记录"}));
+
+  // Confirmed while the window was open: refused, the window stays.
+  {
+    MovementEditWindow w(receiving::kOutboundEditTag, issue, &frame_->window());
+    exec_ok(db(), "UPDATE 试剂变动 SET 申领入库 = 1 WHERE 变动ID = ?", {issue});
+    w.超级按钮_确定修改出库或报损->click();
+    EXPECT_EQ(desktop->last_message(), "试剂[ 乙肝表面抗原 ]已被出库领取部门[ 检验科二 ]确认入库,不能修改出库信息!");
+    EXPECT_NE(w.result(), QDialog::Accepted);
+  }
+  // A receipt opened as an issue cannot be saved.
+  MovementEditWindow w(receiving::kOutboundEditTag, batch.movement, &frame_->window());
+  EXPECT_EQ(desktop->last_message(), "试剂出库信息修改失败!");
+  EXPECT_FALSE(w.超级按钮_确定修改出库或报损->isEnabled());
+  EXPECT_EQ(saved.size(), 2u);
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-#include "stock/warning_rules.h"
+#include "movements/warning_rules.h"
 
 #include <QStringList>
 
@@ -6,7 +6,7 @@
 #include "platform/database.h"
 #include "schema/vocabulary.h"
 
-namespace stock {
+namespace movements {
 
 namespace {
 
@@ -74,6 +74,8 @@ RowSet warning_rows(WarningClass c, const QDate& today, int near_expiry_days) {
   return {};
 }
 
+RowSet reagent_stock_totals() { return {kTotalsJoin, QStringLiteral("1 = 1"), {}}; }
+
 const std::vector<DocumentKind>& document_kinds() {
   static const std::vector<DocumentKind> kinds = {
       {1, "试剂信息-医疗器械注册证", "试剂信息表", "试剂ID", "注册证", "证书效期"},
@@ -126,4 +128,4 @@ RowSet department_rows(DepartmentClass c, const QDate& today, int department_id)
   return {};
 }
 
-}  // namespace stock
+}  // namespace movements

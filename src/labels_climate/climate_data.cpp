@@ -1,0 +1,221 @@
+#include "labels_climate/climate_data.h"
+
+#include "platform/database.h"
+#include "schema/tables.h"
+#include "schema/vocabulary.h"
+
+namespace labels_climate {
+namespace {
+
+const QString kPoints = QStringLiteral("记录点名称");
+const QString kReadings = QStringLiteral("记录数据表");
+
+struct Period {
+  QString from, to;  // from inclusive, to exclusive
+};
+
+// A month (1-12) of a year, or the whole year for month 0.
+Period period_of(int year, int month) {
+  const QDate first(year, month > 0 ? month : 1, 1);
+  return {platform::sql_date(first), platform::sql_date(month > 0 ? first.addMonths(1) : first.addYears(1))};
+}
+
+// The first reading day of the department at or after `from` and before `to`; invalid when none.
+QDate first_day_from(const platform::Database& db, int department_id, const QString& from, const QString& to) {
+  return platform::date_from_sql(db.scalar(QStringLiteral("SELECT MIN(记录日期) FROM 记录数据表 "
+                                                          "WHERE 部门ID = ? AND 记录日期 >= ? AND 记录日期 < ?"),
+                                           {department_id, from, to}));
+}
+
+std::optional<int> duplicate_count(const platform::Database& db, int department_id, const QString& name) {
+  const platform::ResultSet rs =
+      db.query(QStringLiteral("SELECT COUNT(*) FROM 记录点名称 WHERE 名称 = ? AND 部门ID = ?"), {name, department_id});
+  if (!rs.ok() || rs.empty()) return std::nullopt;
+  return int(rs.integer(0, 0));
+}
+
+RecordPoint point_of(const platform::Row& row) {
+  return {int(row.integer(0)), int(row.integer(1)), row.text(2), row.text(3)};
+}
+
+std::vector<RecordPoint> points_where(const platform::Database& db, const QString& where, const QVariantList& params) {
+  // `where` is one of this file's fixed fragments.
+  return db.rows_of<RecordPoint>(
+      QStringLiteral("SELECT p.ID, p.部门ID, p.名称, d.内容 FROM 记录点名称 p "
+                     "LEFT JOIN 试剂基础设置 d ON d.试剂基础设置ID = p.部门ID AND d.FID = ? ") +
+          where + QStringLiteral(" ORDER BY p.部门ID, p.ID"),
+      QVariantList{schema::category_fid(schema::kDepartments)} + params, point_of);
+}
+
+QVariantList reading_values(const Reading& r) {
+  return {r.point_id, r.department_id, platform::sql_date(r.day), r.unit, r.recorder, kTemperatureKind,
+          r.c1,       r.c2,            r.d1,                      r.d2};
+}
+
+bool reading_fits(const Reading& r) {
+  return schema::texts_fit(kReadings,
+                           {QStringLiteral("单位"), QStringLiteral("记录人"), QStringLiteral("C1"), QStringLiteral("C2"),
+                            QStringLiteral("D1"), QStringLiteral("D2")},
+                           {r.unit, r.recorder, r.c1, r.c2, r.d1, r.d2});
+}
+
+Reading reading_of(const platform::Row& row) {
+  Reading r;
+  r.id = int(row.integer(0));
+  r.point_id = int(row.integer(1));
+  r.department_id = int(row.integer(2));
+  r.day = platform::date_from_sql(row.value(3));
+  r.unit = row.text(4);
+  r.recorder = row.text(5);
+  r.c1 = row.text(6);
+  r.c2 = row.text(7);
+  r.d1 = row.text(8);
+  r.d2 = row.text(9);
+  if (row.size() > 10) r.point_name = row.text(10);
+  return r;
+}
+
+const QString kReadingColumns = QStringLiteral("r.ID, r.记录名称ID, r.部门ID, r.记录日期, r.单位, r.记录人, r.C1, r.C2, r.D1, r.D2");
+
+}  // namespace
+
+PointAdded add_record_point(platform::Database& db, int department_id, const QString& name, int person_id) {
+  if (name.isEmpty()) return {PointStatus::Empty, 0};
+  if (!schema::texts_fit(kPoints, {QStringLiteral("名称")}, {name})) return {PointStatus::TooLong, 0};
+  platform::Transaction tx(db);
+  if (!tx.active()) return {PointStatus::WriteFailed, 0};
+  const std::optional<int> count = duplicate_count(db, department_id, name);
+  if (!count) return {PointStatus::QueryFailed, 0};
+  if (*count > 0) return {PointStatus::Duplicate, 0};
+  const qint64 id = db.insert(QStringLiteral("INSERT INTO 记录点名称 (部门ID, 名称, 责任人ID) VALUES (?, ?, ?)"),
+                              {department_id, name, person_id});
+  if (id < 0 || !tx.commit()) return {PointStatus::WriteFailed, 0};
+  return {PointStatus::Done, int(id)};
+}
+
+PointStatus rename_record_point(platform::Database& db, int point_id, int department_id, const QString& name) {
+  if (name.isEmpty()) return PointStatus::Empty;
+  if (!schema::texts_fit(kPoints, {QStringLiteral("名称")}, {name})) return PointStatus::TooLong;
+  platform::Transaction tx(db);
+  if (!tx.active()) return PointStatus::WriteFailed;
+  const std::optional<int> count = duplicate_count(db, department_id, name);
+  if (!count) return PointStatus::QueryFailed;
+  if (*count > 0) return PointStatus::Duplicate;
+  if (!db.exec(QStringLiteral("UPDATE 记录点名称 SET 名称 = ? WHERE ID = ? AND 部门ID = ?"),
+               {name, point_id, department_id}))
+    return PointStatus::WriteFailed;
+  if (db.changes() != 1) return PointStatus::NotFound;
+  return tx.commit() ? PointStatus::Done : PointStatus::WriteFailed;
+}
+
+std::optional<RecordPoint> record_point(const platform::Database& db, int point_id) {
+  const std::vector<RecordPoint> points = points_where(db, QStringLiteral("WHERE p.ID = ?"), {point_id});
+  if (points.empty()) return std::nullopt;
+  return points.front();
+}
+
+std::vector<RecordPoint> all_record_points(const platform::Database& db) {
+  // Points whose department row is gone have no department text to list them under.
+  return points_where(db, QStringLiteral("WHERE d.试剂基础设置ID IS NOT NULL"), {});
+}
+
+std::vector<RecordPoint> department_record_points(const platform::Database& db, int department_id) {
+  return points_where(db, QStringLiteral("WHERE p.部门ID = ?"), {department_id});
+}
+
+std::optional<Reading> day_reading(const platform::Database& db, int point_id, int department_id, const QDate& day) {
+  std::vector<Reading> rows = db.rows_of<Reading>(
+      QStringLiteral("SELECT ") + kReadingColumns +
+          QStringLiteral(" FROM 记录数据表 r WHERE r.部门ID = ? AND r.记录名称ID = ? AND r.记录日期 = ? "
+                         "ORDER BY r.ID LIMIT 1"),
+      {department_id, point_id, platform::sql_date(day)}, reading_of);
+  if (rows.empty()) return std::nullopt;
+  return rows.front();
+}
+
+ReadingSaved insert_reading(platform::Database& db, const Reading& reading) {
+  if (!reading_fits(reading)) return {ReadingStatus::TooLong, 0};
+  const qint64 id = db.insert(QStringLiteral("INSERT INTO 记录数据表 (记录名称ID, 部门ID, 记录日期, 单位, 记录人, 类型, "
+                                             "C1, C2, D1, D2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                              reading_values(reading));
+  if (id < 0) return {ReadingStatus::WriteFailed, 0};
+  return {ReadingStatus::Done, int(id)};
+}
+
+ReadingSaved update_reading(platform::Database& db, const Reading& reading) {
+  if (!reading_fits(reading)) return {ReadingStatus::TooLong, 0};
+  QVariantList params = reading_values(reading);
+  params << reading.id << reading.department_id;
+  if (!db.exec(QStringLiteral("UPDATE 记录数据表 SET 记录名称ID = ?, 部门ID = ?, 记录日期 = ?, 单位 = ?, 记录人 = ?, "
+                              "类型 = ?, C1 = ?, C2 = ?, D1 = ?, D2 = ? WHERE ID = ? AND 部门ID = ?"),
+               params))
+    return {ReadingStatus::WriteFailed, 0};
+  if (db.changes() != 1) return {ReadingStatus::NotFound, 0};
+  return {ReadingStatus::Done, reading.id};
+}
+
+std::vector<TreeEntry> reading_departments(const platform::Database& db) {
+  return db.rows_of<TreeEntry>(
+      QStringLiteral("SELECT 试剂基础设置ID, 内容 FROM 试剂基础设置 WHERE FID = ? AND 试剂基础设置ID IN "
+                     "(SELECT 部门ID FROM 记录数据表) ORDER BY 序号, 试剂基础设置ID"),
+      {schema::category_fid(schema::kDepartments)},
+      [](const platform::Row& row) { return TreeEntry{int(row.integer(0)), row.text(1)}; });
+}
+
+// Years and months step from one first day to the next through the index on department and
+// day, instead of grouping every reading.
+std::vector<int> reading_years(const platform::Database& db, int department_id) {
+  std::vector<int> years;
+  QString from = platform::sql_date(QDate(1, 1, 1));
+  const QString to = platform::sql_date(QDate(9999, 12, 31));
+  for (;;) {
+    const QDate first = first_day_from(db, department_id, from, to);
+    if (!first.isValid() || first.year() >= 9999) {
+      if (first.isValid()) years.push_back(first.year());
+      break;
+    }
+    years.push_back(first.year());
+    from = platform::sql_date(QDate(first.year() + 1, 1, 1));
+  }
+  return years;
+}
+
+std::vector<int> reading_months(const platform::Database& db, int department_id, int year) {
+  std::vector<int> months;
+  const Period whole = period_of(year, 0);
+  QString from = whole.from;
+  for (;;) {
+    const QDate first = first_day_from(db, department_id, from, whole.to);
+    if (!first.isValid() || first.year() != year) break;
+    months.push_back(first.month());
+    if (first.month() == 12) break;
+    from = platform::sql_date(QDate(year, first.month() + 1, 1));
+  }
+  return months;
+}
+
+std::vector<TreeEntry> reading_points(const platform::Database& db, int department_id, int year, int month) {
+  const Period p = period_of(year, month);
+  return db.rows_of<TreeEntry>(
+      QStringLiteral("SELECT ID, 名称 FROM 记录点名称 WHERE ID IN (SELECT 记录名称ID FROM 记录数据表 "
+                     "WHERE 部门ID = ? AND 记录日期 >= ? AND 记录日期 < ?) ORDER BY ID"),
+      {department_id, p.from, p.to},
+      [](const platform::Row& row) { return TreeEntry{int(row.integer(0)), row.text(1)}; });
+}
+
+std::vector<Reading> month_readings(const platform::Database& db, int department_id, int year, int month,
+                                    int point_id) {
+  const Period p = period_of(year, month);
+  QVariantList params{department_id, p.from, p.to};
+  QString sql = QStringLiteral("SELECT ") + kReadingColumns +
+                QStringLiteral(", p.名称 FROM 记录数据表 r LEFT JOIN 记录点名称 p ON p.ID = r.记录名称ID "
+                               "WHERE r.部门ID = ? AND r.记录日期 >= ? AND r.记录日期 < ?");
+  if (point_id > 0) {
+    sql += QStringLiteral(" AND r.记录名称ID = ?");
+    params << point_id;
+  }
+  sql += QStringLiteral(" ORDER BY r.记录日期, r.ID");
+  return db.rows_of<Reading>(sql, params, reading_of);
+}
+
+}  // namespace labels_climate

@@ -1,0 +1,89 @@
+#pragma once
+// Record points (记录点名称) and their daily temperature readings (记录数据表): one row per point
+// and day, names unique within a department.
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace platform {
+class Database;
+}
+
+namespace labels_climate {
+
+inline constexpr int kPointNameWidth = 30;
+inline constexpr int kReadingTextWidth = 10;
+// 记录数据表.类型 of every reading row.
+inline const QString kTemperatureKind = QStringLiteral("温度");
+
+struct RecordPoint {
+  int id = 0;
+  int department_id = 0;
+  QString name;
+  QString department_name;  // 内容 of the department row; empty when it is gone
+};
+
+enum class PointStatus {
+  Done,
+  Empty,        // no name
+  Duplicate,    // the department already has a point of that name
+  TooLong,      // longer than the name column; nothing written
+  NotFound,     // no such point in that department
+  QueryFailed,  // the check could not be made; nothing written
+  WriteFailed,
+};
+
+struct PointAdded {
+  PointStatus status = PointStatus::WriteFailed;
+  int id = 0;
+};
+
+PointAdded add_record_point(platform::Database& db, int department_id, const QString& name, int person_id);
+// Renames a point of the department; the point's own row counts as a duplicate of its unchanged name.
+PointStatus rename_record_point(platform::Database& db, int point_id, int department_id, const QString& name);
+
+std::optional<RecordPoint> record_point(const platform::Database& db, int point_id);
+// Every point with its department (ordered by department, then point), or one department's points.
+std::vector<RecordPoint> all_record_points(const platform::Database& db);
+std::vector<RecordPoint> department_record_points(const platform::Database& db, int department_id);
+
+struct Reading {
+  int id = 0;
+  int point_id = 0;
+  int department_id = 0;
+  QDate day;
+  QString unit, recorder;
+  QString c1, c2, d1, d2;
+  QString point_name;  // filled by the month listing
+};
+
+// The first row of the point, department and day; nullopt when there is none (or the query failed).
+std::optional<Reading> day_reading(const platform::Database& db, int point_id, int department_id, const QDate& day);
+
+enum class ReadingStatus { Done, TooLong, NotFound, WriteFailed };
+struct ReadingSaved {
+  ReadingStatus status = ReadingStatus::WriteFailed;
+  int id = 0;
+};
+// Inserts a row for reading.point_id, department_id and day.
+ReadingSaved insert_reading(platform::Database& db, const Reading& reading);
+// Rewrites row reading.id, which must belong to reading.department_id.
+ReadingSaved update_reading(platform::Database& db, const Reading& reading);
+
+// The tree's levels: departments that have readings (key, 内容), then a department's years,
+// a year's months and a month's points (key, name).
+struct TreeEntry {
+  int number = 0;
+  QString text;
+};
+std::vector<TreeEntry> reading_departments(const platform::Database& db);
+std::vector<int> reading_years(const platform::Database& db, int department_id);
+std::vector<int> reading_months(const platform::Database& db, int department_id, int year);
+std::vector<TreeEntry> reading_points(const platform::Database& db, int department_id, int year, int month);
+
+// A department's readings of one month, by day (then key), all points or one (point_id > 0).
+std::vector<Reading> month_readings(const platform::Database& db, int department_id, int year, int month,
+                                    int point_id = 0);
+
+}  // namespace labels_climate

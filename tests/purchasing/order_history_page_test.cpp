@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QTabWidget>
+
+#include "core/session.h"
+#include "platform/combo.h"
+#include "platform/grid.h"
+#include "platform/tree.h"
+#include "purchasing/add_order_lines_window.h"
+#include "purchasing/order_data.h"
+#include "purchasing/purchase_page.h"
+#include "support/fake_frame.h"
+#include "support/fixture.h"
+#include "support/store_seed.h"
+
+using namespace testing_support;
+using purchasing::PurchasePage;
+
+namespace {
+
+class OrderHistoryPageTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    seed_store(db());
+    StoreSeed seed(db());
+    seed.receive({.reagent = kHepatitisC, .supplier = kSupplierJia, .quantity = 2, .price = 8});
+    as("张三", "2");
+    const purchasing::SaveResult saved = purchasing::save_order(
+        db(), {"甲公司", 1, "张三", QDateTime(QDate(2017, 3, 11), QTime(9, 0)),
+               {{kHepatitisB, kSupplierJia, 2, 10, 5}, {kGlucose, kSupplierYi, 0, 4, 2}, {kHiv, kSupplierJia, 0, 1, 1}}});
+    ASSERT_EQ(saved.status, purchasing::SaveStatus::Done);
+    order = saved.order_number;
+    ASSERT_EQ(purchasing::save_order(db(), {"乙公司", 1, "李四", QDateTime(QDate(2017, 5, 1), QTime(9, 0)),
+                                            {{kHiv, kSupplierYi, 0, 1, 1}}})
+                  .status,
+              purchasing::SaveStatus::Done);
+
+    frame = std::make_unique<FakeFrame>(db());
+    page = new PurchasePage(*frame, &frame->window());
+    page->setGeometry(0, 0, 982, 540);
+    frame->window().show();
+    page->enter_page();
+  }
+  void TearDown() override {
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    frame.reset();
+    AppFixture::TearDown();
+  }
+  void as(const QString& name, const QString& id) {
+    core::session().current_user_name = name;
+    core::session().current_user_id = id;
+    core::session().current_permission_text = QString(33, QLatin1Char('1'));
+  }
+  platform::Grid& grid() { return *page->高级表格_试剂采购; }
+  platform::Tree& tree() { return *page->树型框_采购历史订单; }
+  QStringList column(int c) {
+    QStringList out;
+    for (int r = 1; r < grid().row_count(); ++r) out << grid().cell_text(r, c);
+    return out;
+  }
+  void press(int button) { page->management_button(button)->trigger(); }
+  // Root, 2017年, 3月 and the order below it, opened.
+  void open_order() {
+    page->高级选择夹_采购订单->setCurrentIndex(1);
+    page->组合框_订单显示方式->set_current_index(1);
+    tree().open_item(1);
+    tree().open_item(2);
+    ASSERT_EQ(tree().item_caption(3), order);
+    tree().set_current_item(3);
+  }
+  QStringList stored_names() {
+    QStringList out;
+    const auto rows = db().query(
+        "SELECT r.试剂名称 FROM 订单明细 d JOIN 试剂信息表 r ON r.试剂ID = d.试剂ID WHERE d.订单号 = ? ORDER BY d.序号",
+        {order});
+    for (int i = 0; i < rows.size(); ++i) out << rows.text(i, 0);
+    return out;
+  }
+
+  std::unique_ptr<FakeFrame> frame;
+  PurchasePage* page = nullptr;
+  QString order;
+};
+
+TEST_F(OrderHistoryPageTest, TheTreeAndAnOrdersLinesAreShownWithItsState) {
+  page->高级选择夹_采购订单->setCurrentIndex(1);
+  ASSERT_EQ(tree().count_items(), 1);  // kind 0 has no orders
+  EXPECT_EQ(tree().item_caption(0), "整库采购订单");
+  open_order();
+  EXPECT_EQ(tree().item_caption(1), "2017年");
+  EXPECT_EQ(tree().item_caption(2), "3月");
+  EXPECT_EQ(column(2), QStringList({"乙肝表面抗原", "血糖试剂", "HIV抗体"}));
+  EXPECT_EQ(column(11), QStringList({"50.00", "8.00", "1.00"}));
+  EXPECT_EQ(column(5), QStringList({"甲公司", "乙公司", "甲公司"}));
+  EXPECT_EQ(page->标签_订单生成人员->text(), "下单人员:张三");
+  EXPECT_EQ(page->标签_订单生成时间->text(), "订单时间:2017-03-11 09:00:00");
+  EXPECT_EQ(page->标签_审核人->text(), "审核状态:未审核");
+  EXPECT_EQ(page->标签_采购信息->text(), "  定单号为〖" + order + "〗采购订单有3条试剂信息,合计金额：￥59.00");
+
+  // The supplier panel: one label per supplier; a click keeps that supplier's lines.
+  ASSERT_EQ(page->supplier_labels().size(), 2u);
+  EXPECT_EQ(page->supplier_labels()[1]->text(), " 2、乙公司");
+  EXPECT_EQ(page->supplier_labels()[1]->y(), 28);
+  EXPECT_EQ(page->外形框_筛选采购供应商->height(), 55);
+  page->filter_order_lines_by_supplier(0);
+  EXPECT_EQ(column(2), QStringList({"乙肝表面抗原", "HIV抗体"}));
+  EXPECT_EQ(page->标签_采购信息->text(), "  定单[" + order + "--甲公司]采购订单有2条试剂信息,合计金额：￥51.00");
+
+  // Auditing marks every line; the labels follow.
+  press(6);
+  EXPECT_EQ(desktop->last_message(), "订单[" + order + "]审核成功,审核后的订单不能修改订单信息!");
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细 WHERE 订单号 = ? AND 审核 = '1'", {order}).toInt(), 3);
+  EXPECT_EQ(page->标签_审核人->text(), "审核人:张三");
+  EXPECT_EQ(grid().item(0, 2)->foreground().color(), QColor(Qt::red));
+}
+
+TEST_F(OrderHistoryPageTest, OnlyTheCreatorOrTheAdministratorChangesAnAuditedOrder) {
+  open_order();
+  press(6);  // audited by 张三
+  as("李四", "3");
+  tree().set_current_item(3);
+  page->handle_order_line_double_click(1, 8);
+  EXPECT_EQ(desktop->messages.back().text, "订单试剂信息已被审核，不能执行修改操作！");
+  EXPECT_EQ(desktop->messages.back().title, "禾檀软件友情提示:");
+  press(7);
+  EXPECT_EQ(desktop->last_message(), "订单〖" + order + "〗由[ 张三 ]生成,只有[ 管理员 ]或者[ 本人 ]才能取消审核!");
+  press(8);
+  EXPECT_EQ(desktop->last_message(), "订单〖" + order + "〗由[ 张三 ]生成,只有[ 管理员 ]或者[ 本人 ]才能删除试剂订单!");
+
+  // From the month node the line's own order is checked.
+  tree().set_current_item(2);
+  ASSERT_EQ(grid().row_count(), 4);
+  grid().select_cell(1, 2);
+  press(1);
+  EXPECT_EQ(desktop->last_message(), "订单[" + order + "]已审核,不能删除订单试剂信息,请取消订单审核后执行本操作!");
+  grid().select_cell(1, 8);
+  grid().put_cell(1, 8, "99");
+  page->save_order_line_edit(1, 8);
+  EXPECT_EQ(desktop->last_message(), "订单试剂信息已被审核，不能执行修改操作！");
+  EXPECT_EQ(grid().cell_text(1, 8), "10");
+  press(7);
+  EXPECT_EQ(desktop->last_message(), "请在左侧树形表中选择你要取消审核的订单名称！");
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细 WHERE 订单号 = ? AND 审核 = '1'", {order}).toInt(), 3);
+  EXPECT_EQ(db().scalar("SELECT SUM(拟采购量) FROM 订单明细 WHERE 订单号 = ?", {order}).toInt(), 15);
+
+  as("管理员", "1");
+  tree().set_current_item(3);
+  press(7);
+  EXPECT_EQ(desktop->last_message(), "订单[" + order + "]取消审核成功,取消审核后可修改订单信息!");
+  EXPECT_EQ(page->标签_审核人->text(), "审核状态:未审核");
+}
+
+TEST_F(OrderHistoryPageTest, TheCreatorAddsRemovesMovesEditsAndDeletes) {
+  open_order();
+  // A reagent picked in the add-lines window joins the order.
+  desktop->modal_handlers.push_back([](QDialog& dialog) {
+    auto& window = dynamic_cast<purchasing::AddOrderLinesWindow&>(dialog);
+    const platform::Tree& scopes = *window.树型框1;
+    EXPECT_EQ(scopes.item_caption(scopes.current_item()), "甲公司");
+    ASSERT_EQ(window.高级表格_检索->row_count(), 2);
+    EXPECT_EQ(window.高级表格_检索->cell_text(1, 2), "丙肝抗体");
+    window.pick_candidate(1);
+  });
+  press(0);
+  EXPECT_EQ(column(2), QStringList({"乙肝表面抗原", "血糖试剂", "HIV抗体", "丙肝抗体"}));
+  EXPECT_EQ(db().scalar("SELECT 下单人员 FROM 订单明细 WHERE 订单号 = ? AND 试剂ID = ?", {order, kHepatitisC}), "张三");
+
+  // A line goes after the question.
+  grid().select_cell(2, 2);
+  desktop->message_answers.push_back(platform::kAnswerYes);
+  press(1);
+  EXPECT_EQ(desktop->last_message(), "试剂名称为[血糖试剂]的试剂信息删除成功！");
+  EXPECT_EQ(column(0), QStringList({"1", "2", "3"}));
+
+  // Moving down; the stored serials follow the grid.
+  grid().select_cell(1, 2);
+  press(3);
+  EXPECT_EQ(column(2), QStringList({"HIV抗体", "乙肝表面抗原", "丙肝抗体"}));
+  EXPECT_EQ(stored_names(), column(2));
+  EXPECT_EQ(grid().current_row(), 2);
+  press(2);
+  EXPECT_EQ(stored_names(), QStringList({"乙肝表面抗原", "HIV抗体", "丙肝抗体"}));
+  grid().select_cell(3, 2);
+  press(3);
+  EXPECT_EQ(desktop->last_message(), "〖〗为最后一条记录,不能进行下移操作!");
+
+  // A negative quantity is refused and the cell restored.
+  grid().select_cell(1, 8);
+  grid().put_cell(1, 8, "-3");
+  page->save_order_line_edit(1, 8);
+  EXPECT_EQ(desktop->last_message(), "采购数量不能为零或空，请重新输入！");
+  EXPECT_EQ(grid().cell_text(1, 8), "10");
+  grid().put_cell(1, 9, "12.346");
+  page->save_order_line_edit(1, 9);
+  EXPECT_EQ(grid().cell_text(1, 11), "123.50");
+  EXPECT_DOUBLE_EQ(db().scalar("SELECT 单价 FROM 订单明细 WHERE 订单号 = ? AND 试剂ID = ?", {order, kHepatitisB}).toDouble(),
+                   12.35);
+
+  // Deleting the order removes every line and rebuilds the tree.
+  desktop->message_answers.push_back(platform::kAnswerYes);
+  press(8);
+  EXPECT_EQ(desktop->last_message(), "定单号为〖" + order + "〗采购定单删除成功的！");
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细 WHERE 订单号 = ?", {order}).toInt(), 0);
+  EXPECT_EQ(grid().row_count(), 1);
+  ASSERT_EQ(tree().count_items(), 3);  // root, 2017年 and its placeholder
+  tree().open_item(1);
+  EXPECT_EQ(tree().item_caption(2), "5月");
+}
+
+TEST_F(OrderHistoryPageTest, TheGeneratedOrderTakesAPickedReagentOnce) {
+  page->卷帘式菜单_采购->set_current_group(0);
+  desktop->modal_handlers.push_back([](QDialog& dialog) {
+    auto& window = dynamic_cast<purchasing::AddOrderLinesWindow&>(dialog);
+    EXPECT_EQ(window.树型框1->item_caption(window.树型框1->current_item()), "整个试剂库");
+    ASSERT_EQ(window.高级表格_检索->row_count(), 5);
+    window.pick_candidate(2);  // 丙肝抗体
+    window.pick_candidate(2);
+  });
+  page->toolbar_button(0)->trigger();
+  EXPECT_EQ(column(2), QStringList({"丙肝抗体"}));
+  EXPECT_EQ(column(5), QStringList({"甲公司"}));
+  EXPECT_EQ(column(9), QStringList({"8.00"}));
+  EXPECT_EQ(desktop->last_message(), "试剂〖丙肝抗体〗已在采购订单中！");
+}
+
+}  // namespace

@@ -194,6 +194,10 @@ std::vector<Index> make_indexes() {
       // The order history: the years, months and order numbers of one order kind, and a month's
       // lines, by seeks in that kind's lines in time order.
       {8, "订单明细_类型_时间", "订单明细", "订单类型, 下单时间, 订单号"},
+      // Purchasing templates and regrouping: every kind's orders by time, a kind's templates and
+      // the name test within a kind.
+      {9, "订单明细_时间", "订单明细", "下单时间, 订单号"},
+      {9, "模块名称_类型_名称", "模块名称", "模块类型, 名称"},
   };
 }
 

@@ -42,6 +42,8 @@
 #include "platform/tree.h"
 #include "purchasing/order_generation_data.h"
 #include "purchasing/order_history_data.h"
+#include "purchasing/regroup_data.h"
+#include "purchasing/template_data.h"
 #include "queries/query_page.h"
 #include "receiving/inbound_page.h"
 #include "receiving/receipt_data.h"
@@ -1196,6 +1198,26 @@ void register_all() {
                 return std::vector<Value>{QString::number(b.kind), b.order};
               });
   }
+
+  // Regrouping and templates: the years of every order kind (the regrouping tree's "所有订单"),
+  // and the whole candidate set of a custom template (reagents in use received at least once).
+  add("17 regrouping: every order's years [data function]", [](benchmark::State& state) {
+    size_t n = 0;
+    for (auto _ : state) n = purchasing::regroup_years(store().db, purchasing::kAnyOrderKind).size();
+    state.counters["rows"] = double(n);
+  });
+  add_floor("17 regrouping: every order's years", "SELECT DISTINCT SUBSTR(下单时间, 1, 4) FROM 订单明细",
+            [] { return std::vector<Value>{}; });
+  add("17 templates: a custom template's candidates [data function]", [](benchmark::State& state) {
+    size_t n = 0;
+    for (auto _ : state) n = purchasing::link_candidates(store().db, purchasing::CandidateSet::Custom, {}).size();
+    state.counters["rows"] = double(n);
+  });
+  add_floor("17 templates: a custom template's candidates",
+            "SELECT r.试剂ID, r.组别, r.试剂名称, r.规格, r.单位, m.名称 FROM 试剂信息表 r "
+            "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE r.停用 = '1' AND EXISTS (SELECT 1 FROM 试剂变动 w "
+            "WHERE w.变动标志 = '1' AND w.试剂ID = r.试剂ID) ORDER BY r.试剂ID",
+            [] { return std::vector<Value>{}; });
 }
 
 }  // namespace

@@ -46,6 +46,39 @@ std::optional<PurchaseRefusal> validate_order_save(const OrderSaveEntry& e) {
   return std::nullopt;
 }
 
+std::optional<PurchaseRefusal> validate_regrouped_rows(const std::vector<RegroupedGridRow>& rows,
+                                                       std::vector<OrderLine>& lines) {
+  lines.clear();
+  if (rows.empty())
+    return PurchaseRefusal{QStringLiteral("重组订单表格中没有可保存的试剂信息，请双击上表添加试剂信息！"),
+                           platform::kIconInformation, core::kTipTitle};
+  for (const RegroupedGridRow& r : rows)
+    if (r.quantity.trimmed().isEmpty() || platform::is_zero(platform::to_number(r.quantity)))
+      return PurchaseRefusal{QStringLiteral("检验测到采购数量为0的试剂信息，请检查采购数量！"), platform::kIconError,
+                             core::kTipTitle};
+  // A cell that is no number cannot become a line: the row is named before anything is written.
+  for (int i = 0; i < int(rows.size()); ++i) {
+    const RegroupedGridRow& r = rows[size_t(i)];
+    OrderLine line;
+    bool ok[5] = {};
+    line.supplier_id = r.supplier_id.trimmed().toLongLong(&ok[0]);
+    line.reagent_id = r.reagent_id.trimmed().toLongLong(&ok[1]);
+    line.stock = r.stock.trimmed().toDouble(&ok[2]);
+    line.quantity = r.quantity.trimmed().toDouble(&ok[3]);
+    line.price = r.price.trimmed().toDouble(&ok[4]);
+    static const char* const headers[] = {"供ID", "试剂ID", "库存", "拟购", "单价"};
+    const double values[] = {double(line.supplier_id), double(line.reagent_id), line.stock, line.quantity, line.price};
+    for (int c = 0; c < 5; ++c)
+      if (!ok[c] || !std::isfinite(values[c]) || (c < 2 && values[c] <= 0))
+        return PurchaseRefusal{QStringLiteral("重组订单表第") + QString::number(i + 1) + QStringLiteral("行试剂[") + r.name +
+                                   QStringLiteral("]的[") + QString::fromUtf8(headers[c]) +
+                                   QStringLiteral("]为空或无效，不能保存重组订单，请删除该行后重试！"),
+                               platform::kIconError, core::kTipTitle};
+    lines.push_back(line);
+  }
+  return std::nullopt;
+}
+
 std::optional<double> headcount_of(const QString& text) {
   bool ok = false;
   const double h = text.trimmed().toDouble(&ok);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/refusal.h"
+#include "purchasing/order_data.h"
 #include "purchasing/order_generation_data.h"
 
 namespace purchasing {
@@ -36,6 +37,20 @@ std::optional<double> headcount_of(const QString& text);
 // A quantity or price typed into the grid: empty, zero or below zero is refused.
 enum class EditedCell { Quantity, Price };
 std::optional<PurchaseRefusal> validate_cell_edit(EditedCell cell, const QString& text);
+
+// One row of the regrouped list as its texts read.
+struct RegroupedGridRow {
+  QString name;         // "试剂名称"
+  QString supplier_id;  // "供ID"
+  QString reagent_id;   // "试剂ID"
+  QString stock;        // "库存"
+  QString quantity;     // "拟购"
+  QString price;        // "单价"
+};
+// Nothing to save, a zero or empty quantity, or a key or number that is no number (the first
+// such row named). When all pass, `lines` gets the rows as order lines.
+std::optional<PurchaseRefusal> validate_regrouped_rows(const std::vector<RegroupedGridRow>& rows,
+                                                       std::vector<OrderLine>& lines);
 
 // The purchase tip's nine captions, in the order of the labels: name, first use, total, amount,
 // monthly usage, average price, monthly amount, stock, stock tests.

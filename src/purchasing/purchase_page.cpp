@@ -31,7 +31,9 @@
 #include "platform/tree.h"
 #include "purchasing/add_order_lines_window.h"
 #include "purchasing/order_data.h"
+#include "purchasing/order_regroup_window.h"
 #include "purchasing/purchase_checks.h"
+#include "purchasing/template_link_window.h"
 
 namespace purchasing {
 
@@ -265,10 +267,9 @@ void PurchasePage::create_controls() {
   QAction* delete_item = 订单删除菜单->addAction(QStringLiteral("删除当前采购订单"));
   delete_item->setObjectName(delete_item->text());
   connect(delete_item, &QAction::triggered, this, &PurchasePage::delete_order);
-  // The shortage registration window comes with its own part.
   QAction* shortage_item = 订单删除菜单->addAction(QStringLiteral("当前订单缺货登记"));
   shortage_item->setObjectName(shortage_item->text());
-  shortage_item->setEnabled(false);
+  connect(shortage_item, &QAction::triggered, this, &PurchasePage::open_shortage_registration);
 
   时钟1 = new QTimer(this);
   时钟1->setObjectName(QStringLiteral("时钟1"));
@@ -280,6 +281,8 @@ void PurchasePage::connect_controls() {
   connect(卷帘式菜单_采购, &RollUpMenu::group_opened, this, &PurchasePage::purchase_group_opened);
   connect(卷帘式菜单_采购, &RollUpMenu::item_clicked, this, &PurchasePage::purchase_item_clicked);
   connect(选择框1, &QCheckBox::clicked, this, &PurchasePage::save_edit_hint_switch);
+  connect(按钮_订单模块, &QPushButton::clicked, this, &PurchasePage::open_template_window);
+  connect(按钮_订单整合, &QPushButton::clicked, this, &PurchasePage::open_regroup_window);
   connect(时钟1, &QTimer::timeout, this, &PurchasePage::supplier_filter_hover_tick);
   connect(高级表格_试剂采购, &platform::Grid::current_cell_changed, this, &PurchasePage::show_purchase_tip);
   // What a refused edit puts back.
@@ -1068,9 +1071,25 @@ void PurchasePage::order_management_toolbar(int button) {
     case 10:
       if (show_purchase_print_menu) show_purchase_print_menu();
       break;
-    default: break;  // 4 has no action; the shortage registration comes with its window
+    case 5:
+      if (history_depth() == 4) {
+        open_shortage_registration();
+      } else {
+        platform::desktop().message(QStringLiteral("请选择你要进行缺货登记的订单号！"), platform::kIconInformation,
+                                    core::kTipTitle, window());
+      }
+      break;
+    default: break;  // 4 has no action
   }
 }
+
+void PurchasePage::open_shortage_registration() {
+  purchasing::open_shortage_registration(window(), current_node_caption());
+}
+
+void PurchasePage::open_template_window() { purchasing::open_template_window(window(), kTemplateOpenerMain); }
+
+void PurchasePage::open_regroup_window() { purchasing::open_regroup_window(); }
 
 void PurchasePage::show_order_node_menu(int node) {
   if (树型框_采购历史订单->item_depth(node) == 4) 订单删除菜单->popup(QCursor::pos());

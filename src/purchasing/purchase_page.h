@@ -110,6 +110,11 @@ class PurchasePage : public QWidget, public core::Page {
   void order_management_toolbar(int button);
   void show_order_node_menu(int node);
   void open_add_order_lines();
+  // The template window, the regrouping window, and the shortage registration of the history
+  // tree's current order.
+  void open_template_window();
+  void open_regroup_window();
+  void open_shortage_registration();
   // A reagent picked in the add-lines window becomes a line of the order in hand.
   void add_picked_reagent(const Candidate& candidate);
   void move_order_line_up();

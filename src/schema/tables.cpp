@@ -197,6 +197,10 @@ std::vector<Index> make_indexes() {
       // The stock search lists batches above zero by reagent name, reagent and expiry.
       {9, "试剂信息表_试剂名称", "试剂信息表", "试剂名称"},
       {9, "库存表_在库_试剂ID_有效期", "库存表", "试剂ID, 有效期", "数量 > 0"},
+      // Purchasing templates and regrouping: every kind's orders by time, a kind's templates and
+      // the name test within a kind.
+      {10, "订单明细_时间", "订单明细", "下单时间, 订单号"},
+      {10, "模块名称_类型_名称", "模块名称", "模块类型, 名称"},
   };
 }
 

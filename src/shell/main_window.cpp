@@ -177,15 +177,13 @@ const char* const kIssuingControlsNotBuilt[] = {"超级按钮_导出出库数据
 
 // Controls of the loss page whose parts are not built yet: the slip's export.
 const char* const kLossControlsNotBuilt[] = {"超级按钮_导出报损数据"};
-// Controls of the purchase page whose parts are not built yet: the template, regrouping and
-// department-audit windows, and the grid's printing.
-const char* const kPurchaseControlsNotBuilt[] = {
-    "按钮_订单整合", "按钮_订单模块", "按钮_部门订单审核", "选择框_不打印金额",
-};
+// Controls of the purchase page whose parts are not built yet: the department-audit window and
+// the grid's printing.
+const char* const kPurchaseControlsNotBuilt[] = {"按钮_部门订单审核", "选择框_不打印金额"};
 // Buttons of the generation toolbar (by index) whose parts are not built yet: export, printing.
 const int kPurchaseToolbarButtonsNotBuilt[] = {3, 4};
-// Buttons of the order management toolbar not built yet: shortage registration, printing.
-const int kPurchaseManagementButtonsNotBuilt[] = {5, 10};
+// Buttons of the order management toolbar not built yet: printing.
+const int kPurchaseManagementButtonsNotBuilt[] = {10};
 
 int tab_of(QLabel* MainWindow::*label) {
   for (const PageEntry& entry : kPages)
@@ -598,9 +596,6 @@ void wire_purchase_page(purchasing::PurchasePage& page) {
     if (QAction* action = page.toolbar_button(button)) action->setEnabled(false);
   for (const int button : kPurchaseManagementButtonsNotBuilt)
     if (QAction* action = page.management_button(button)) action->setEnabled(false);
-  // The order's shortage registration comes with its window.
-  if (QAction* item = page.order_node_menu()->findChild<QAction*>(QStringLiteral("当前订单缺货登记")))
-    item->setEnabled(false);
   // The workbook export comes with the report printing.
   page.export_purchase_order = [] {};
 }

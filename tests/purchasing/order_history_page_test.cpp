@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include "core/session.h"
@@ -11,7 +13,9 @@
 #include "platform/tree.h"
 #include "purchasing/add_order_lines_window.h"
 #include "purchasing/order_data.h"
+#include "purchasing/order_regroup_window.h"
 #include "purchasing/purchase_page.h"
+#include "purchasing/template_link_window.h"
 #include "support/fake_frame.h"
 #include "support/fixture.h"
 #include "support/store_seed.h"
@@ -225,6 +229,37 @@ TEST_F(OrderHistoryPageTest, TheGeneratedOrderTakesAPickedReagentOnce) {
   EXPECT_EQ(column(5), QStringList({"甲公司"}));
   EXPECT_EQ(column(9), QStringList({"8.00"}));
   EXPECT_EQ(desktop->last_message(), "试剂〖丙肝抗体〗已在采购订单中！");
+}
+
+TEST_F(OrderHistoryPageTest, TheTemplateRegroupingAndShortageWindowsOpenFromThePage) {
+  page->高级选择夹_采购订单->setCurrentIndex(1);
+  press(5);
+  EXPECT_EQ(desktop->last_message(), "请选择你要进行缺货登记的订单号！");
+  open_order();
+  QString shown;
+  for (int i = 0; i < 2; ++i)
+    desktop->modal_handlers.push_back([&shown](QDialog& dialog) {
+      auto& window = dynamic_cast<purchasing::OrderRegroupWindow&>(dialog);
+      shown = window.标签_标题1->text();
+    });
+  press(5);
+  EXPECT_EQ(shown, " 采购订单[" + order + "]共有3记录,订单到货金额为:￥59.00");
+  shown.clear();
+  page->order_node_menu()->actions().at(1)->trigger();
+  EXPECT_FALSE(shown.isEmpty());
+
+  desktop->modal_handlers.push_back([&shown](QDialog& dialog) {
+    auto& window = dynamic_cast<purchasing::OrderRegroupWindow&>(dialog);
+    shown = window.树型框_订单列表->item_caption(0);
+  });
+  page->按钮_订单整合->click();
+  EXPECT_EQ(shown, "整库订单");
+  desktop->modal_handlers.push_back([&shown](QDialog& dialog) {
+    auto& window = dynamic_cast<purchasing::TemplateLinkWindow&>(dialog);
+    shown = window.树型框_模块名称->item_caption(3);
+  });
+  page->按钮_订单模块->click();
+  EXPECT_EQ(shown, "自定义采购模块");
 }
 
 }  // namespace

@@ -30,15 +30,17 @@ TEST_F(PurchaseWiringTest, TheLabelShowsThePageWithItsUnbuiltControlsDisabled) {
   EXPECT_EQ(window.高级选择夹_界面->currentIndex(), 3);
   EXPECT_EQ(page->高级选择夹_采购订单->currentIndex(), 0);
   EXPECT_TRUE(page->树型框_采购历史订单->isEnabled());
-  EXPECT_FALSE(page->按钮_订单模块->isEnabled());
+  EXPECT_TRUE(page->按钮_订单模块->isEnabled());
+  EXPECT_TRUE(page->按钮_订单整合->isEnabled());
+  EXPECT_FALSE(page->按钮_部门订单审核->isEnabled());
   EXPECT_TRUE(page->toolbar_button(0)->isEnabled());
   EXPECT_TRUE(page->toolbar_button(2)->isEnabled());
   EXPECT_FALSE(page->toolbar_button(3)->isEnabled());
-  // Shortage registration and printing wait for their windows; export checks and hands over.
-  EXPECT_FALSE(page->management_button(5)->isEnabled());
+  // Printing waits for its window; shortage registration and export check and hand over.
+  EXPECT_TRUE(page->management_button(5)->isEnabled());
   EXPECT_FALSE(page->management_button(10)->isEnabled());
   EXPECT_TRUE(page->management_button(9)->isEnabled());
-  EXPECT_FALSE(page->order_node_menu()->actions().at(1)->isEnabled());
+  EXPECT_TRUE(page->order_node_menu()->actions().at(1)->isEnabled());
 }
 
 }  // namespace

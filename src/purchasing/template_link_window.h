@@ -1,0 +1,83 @@
+#pragma once
+// The purchase templates window: the templates as a tree by kind, and the reagents linked to
+// the chosen template with their tests per person, with a search for reagents to link.
+#include <vector>
+
+#include "platform/banded_dialog.h"
+#include "platform/database.h"
+#include "purchasing/template_data.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QToolBar;
+
+namespace platform {
+class Grid;
+class Tree;
+}  // namespace platform
+
+namespace purchasing {
+
+class TemplateLinkWindow : public platform::BandedDialog {
+  Q_OBJECT
+ public:
+  // opener: kTemplateOpenerMain (the purchase page) or kTemplateOpenerDepartment.
+  explicit TemplateLinkWindow(const QString& opener, QWidget* parent = nullptr);
+
+  // False when the connection could not be opened (the window has then closed itself).
+  bool connected() const { return connected_; }
+
+  void fill_template_tree();
+  void load_kind_templates(int index);
+  void template_toolbar_clicked(int button);
+  void create_template();
+  void rename_template();
+  void delete_template();
+  void show_template_links();
+  void search_template_candidates();
+  void link_reagent_to_template(int row);
+  void unlink_template_reagent(int row, int column);
+  void save_link_tests(int row, int column);
+  QAction* toolbar_button(int button) const;
+
+  QLabel* 标签_提示信息 = nullptr;
+  platform::Tree* 树型框_模块名称 = nullptr;
+  QToolBar* 工具条_申请 = nullptr;
+  platform::Grid* 高级表格_模块关联试剂 = nullptr;
+  QLabel* 标签14 = nullptr;
+  QLineEdit* 编辑框1 = nullptr;
+  QLabel* 标签1 = nullptr;
+  platform::Grid* 高级表格_侯选 = nullptr;
+  platform::Database 外部数据库1;
+
+ protected:
+  void layout_band() override;
+
+ private:
+  void show_template_window_tips();
+  void set_template_links_header();
+  void set_candidates_header();
+  // The selected tree item when it is a template (third level).
+  bool template_selected() const;
+  qint64 selected_template_id() const;
+  QString selected_template_name() const;
+  // The kind caption above the selected template, or of the selected kind.
+  QString selected_kind_caption() const;
+  // Applies the owner rule with the operation's ending; false (after the message) when refused.
+  bool owner_rule_passes(const QString& ending);
+  void refuse_owner(const QString& creator, const QString& ending);
+  void show_link_count(const QString& tail);
+  void restore_link_cell(int row, int column);
+
+
+  QString opener_;
+  bool connected_ = false;
+  std::vector<LinkCandidate> candidates_;
+  std::vector<TemplateLink> links_;  // the links grid's data rows, in row order
+};
+
+// Opens the window modally over the owner; returns when it is closed.
+void open_template_window(QWidget* owner, const QString& opener);
+
+}  // namespace purchasing

@@ -194,6 +194,11 @@ std::vector<Index> make_indexes() {
       // The order history: the years, months and order numbers of one order kind, and a month's
       // lines, by seeks in that kind's lines in time order.
       {8, "订单明细_类型_时间", "订单明细", "订单类型, 下单时间, 订单号"},
+      // Charts: the departments, persons and loss reasons that a kind of movement ever named, by
+      // one seek per value.
+      {9, "试剂变动_标志_认领部门", "试剂变动", "变动标志, 认领部门"},
+      {9, "试剂变动_标志_认领人", "试剂变动", "变动标志, 认领人"},
+      {9, "试剂变动_标志_报损原因", "试剂变动", "变动标志, 报损原因"},
   };
 }
 

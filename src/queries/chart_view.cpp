@@ -60,6 +60,7 @@ void ChartControl::draw(const ChartContent& content) {
     auto* values = new QValueAxis;
     values->setRange(0, content.axis_maximum);
     values->setTickCount(content.divisions + 1);
+    values->setLabelFormat(QStringLiteral("%.0f"));
     values->setTitleText(content.value_caption);
     chart->addAxis(categories, Qt::AlignBottom);
     chart->addAxis(values, Qt::AlignLeft);

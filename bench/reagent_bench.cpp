@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QListWidget>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -44,6 +45,7 @@
 #include "purchasing/order_history_data.h"
 #include "purchasing/regroup_data.h"
 #include "purchasing/template_data.h"
+#include "queries/chart_view.h"
 #include "queries/query_page.h"
 #include "receiving/inbound_page.h"
 #include "receiving/receipt_data.h"
@@ -1218,6 +1220,92 @@ void register_all() {
             "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE r.停用 = '1' AND EXISTS (SELECT 1 FROM 试剂变动 w "
             "WHERE w.变动标志 = '1' AND w.试剂ID = r.试剂ID) ORDER BY r.试剂ID",
             [] { return std::vector<Value>{}; });
+  // Charts on the query page: a year's movements of one kind grouped by series and month, one
+  // supplier's months, a year's pie, and the stock pies, each drawn. The floors group the same
+  // rows bare.
+  {
+    // The chart sub-page with the menu's group and item chosen as a click would choose them.
+    static const auto chart_subpage = [](int group, int item) {
+      shell::MainWindow& w = main_window();
+      w.enter_page(w.标签_报表查询);
+      queries::QueryPage& page = *w.query_page();
+      page.单选框_图文报表->click();
+      queries::ChartSubpage& c = *page.chart_subpage;
+      c.卷帘式菜单_图文报表->setCurrentIndex(group);
+      page.setup_chart_subpage();
+      c.卷帘式菜单_图文报表->group_list(group)->setCurrentRow(item);
+      if (group != 3) c.chart_menu_item_clicked(group, item);
+      settle();
+      return &c;
+    };
+    const auto year_params = [] {
+      const int year = bench::kLastDay.year();
+      return std::vector<Value>{platform::sql_date(QDate(year, 1, 1)), platform::sql_date(QDate(year + 1, 1, 1))};
+    };
+    const struct MovementChart {
+      const char* name;
+      int group, item, arrangement, months;
+      void (queries::ChartSubpage::*draw)();
+      const char* floor;
+    } movement_charts[] = {
+        {"18 chart: bar of a year's issues by department", 1, 1, 0, 6, &queries::ChartSubpage::draw_movement_bar_chart,
+         "SELECT COALESCE(认领部门, ''), substr(登记日期, 6, 2), SUM(单价 * 数量) FROM 试剂变动 WHERE 变动标志 = '2' "
+         "AND 登记日期 >= ?1 AND 登记日期 < ?2 GROUP BY 1, 2"},
+        {"18 chart: bar of a year's receipts by supplier", 1, 0, 0, 6, &queries::ChartSubpage::draw_movement_bar_chart,
+         "SELECT 供应商ID, substr(登记日期, 6, 2), SUM(单价 * 数量) FROM 试剂变动 WHERE 变动标志 = '1' "
+         "AND 登记日期 >= ?1 AND 登记日期 < ?2 GROUP BY 1, 2"},
+        {"18 chart: line of a year's receipts from one supplier", 0, 0, 0, 6,
+         &queries::ChartSubpage::draw_movement_line_chart,
+         "SELECT substr(登记日期, 6, 2), SUM(单价 * 数量) FROM 试剂变动 WHERE 变动标志 = '1' AND 供应商ID = "
+         "(SELECT MIN(供应商ID) FROM 供应商 WHERE 停用 = '使用中') AND 登记日期 >= ?1 AND 登记日期 < ?2 GROUP BY 1"},
+        {"18 chart: pie of a year's issues by person", 2, 1, 1, 12, &queries::ChartSubpage::draw_movement_pie_chart,
+         "SELECT COALESCE(认领人, ''), SUM(单价 * 数量) FROM 试剂变动 WHERE 变动标志 = '2' AND 登记日期 >= ?1 "
+         "AND 登记日期 < ?2 GROUP BY 1 ORDER BY 1"},
+    };
+    for (const MovementChart& m : movement_charts) {
+      add(m.name, [m](benchmark::State& state) {
+        queries::ChartSubpage& c = *chart_subpage(m.group, m.item);
+        c.组合框_柱状图编排方式->setCurrentIndex(m.arrangement);
+        c.组合框_柱状图查询月份->setCurrentIndex(m.months);
+        for (auto _ : state) {
+          (c.*m.draw)();
+          settle();
+        }
+        const queries::ChartContent& drawn =
+            (m.group == 1 ? c.柱状图控件1 : m.group == 0 ? c.曲线图控件1 : c.饼形图控件1)->content();
+        state.counters["rows"] = double(drawn.series.size() + drawn.slices.size());
+      });
+      add_floor(m.name, m.floor, year_params);
+    }
+    const struct StockChart {
+      const char* name;
+      int item;
+      const char* floor;
+    } stock_charts[] = {
+        {"18 chart: stock pie by group", 0,
+         "SELECT COALESCE(r.组别, ''), SUM(s.数量 * s.单价) FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
+         "GROUP BY 1 ORDER BY 1"},
+        {"18 chart: stock pie by place", 1,
+         "SELECT COALESCE(存放地点, ''), SUM(数量 * 单价) FROM 库存表 GROUP BY 1 ORDER BY 1"},
+        {"18 chart: stock pie by supplier", 2,
+         "SELECT p.名称, SUM(s.数量 * s.单价) FROM 库存表 s JOIN 供应商 p ON p.供应商ID = s.供应商ID "
+         "GROUP BY p.供应商ID, p.名称 ORDER BY p.供应商ID"},
+        {"18 chart: stock pie by manufacturer", 3,
+         "SELECT COALESCE(m.名称, ''), SUM(s.数量 * s.单价) FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
+         "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID GROUP BY r.厂商ID, m.名称 ORDER BY r.厂商ID"},
+    };
+    for (const StockChart& k : stock_charts) {
+      add(k.name, [k](benchmark::State& state) {
+        queries::ChartSubpage& c = *chart_subpage(3, k.item);
+        for (auto _ : state) {
+          c.chart_menu_item_clicked(3, k.item);
+          settle();
+        }
+        state.counters["rows"] = double(c.饼形图控件1->content().slices.size());
+      });
+      add_floor(k.name, k.floor, [] { return std::vector<Value>{}; });
+    }
+  }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "platform/grid.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
+#include "queries/chart_view.h"
 #include "queries/movement_query_data.h"
 #include "queries/movement_query_rules.h"
 
@@ -66,6 +67,7 @@ int chosen(const platform::ComboBox* combo) { return combo->current_index() > 0 
 QueryPage::QueryPage(core::MainFrame& frame, QWidget* parent) : QWidget(parent), frame_(frame) {
   setObjectName(QStringLiteral("QueryPage"));
   create_controls();
+  chart_subpage = new ChartSubpage(frame_, [this] { setup_chart_subpage(); }, 高级选择夹_查询->widget(4));
   connect_controls();
   const QDate now = today();
   日期框_起始时间->set_date(QDate(now.year(), now.month(), 1));
@@ -278,7 +280,10 @@ void QueryPage::setup_outbound_query_subpage() { setup_movement_subpage(Movement
 void QueryPage::setup_loss_query_subpage() { setup_movement_subpage(MovementKind::Loss, 3); }
 void QueryPage::setup_general_ledger_subpage() { record_subpage(5, 3, 2); }
 void QueryPage::setup_reagent_ledger_subpage() { record_subpage(6, 4, 3); }
-void QueryPage::setup_chart_subpage() { record_subpage(7, 5, 4); }
+void QueryPage::setup_chart_subpage() {
+  record_subpage(7, 5, 4);
+  chart_subpage->setup(高级选择夹_查询->size());
+}
 
 void QueryPage::setup_movement_subpage(MovementKind kind, int number) {
   record_subpage(number, 1, 0);

@@ -26,6 +26,7 @@ class Tree;
 namespace queries {
 
 struct GridLayout;
+class ChartSubpage;
 
 // Page 5 of the main window: seven sub-pages chosen by radio buttons. The receiving, issuing and
 // loss sub-pages share one movement pane: a tree of years, months and groupings on one tab,
@@ -129,6 +130,9 @@ class QueryPage : public QWidget, public core::Page {
   QPushButton* 超级按钮_导出库存查询报表 = nullptr;
   QLabel* 标签_查询库存信息 = nullptr;
   platform::Grid* 高级表格_库存查询 = nullptr;
+
+  // Chart sub-page (tab 4).
+  ChartSubpage* chart_subpage = nullptr;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

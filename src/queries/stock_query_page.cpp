@@ -181,9 +181,9 @@ void QueryPage::run_stock_detail_view(StockDetailView view, const QString& item_
   platform::Grid& g = *高级表格_库存查询;
   platform::GridBatch batch(g);
   prepare_stock_grid(stock_detail_headers(), core::kStockRowWidthsKey, kStockDetailDefaultWidths);
+  // The caption foots the amount column as it is shown, so the two always agree.
   double total = 0;
-  for (const StockBatchRow& r : *rows)
-    total += platform::to_number(platform::number_text(r.quantity)) * platform::to_number(platform::amount_text(r.price));
+  for (const StockBatchRow& r : *rows) total += platform::to_number(platform::amount_text(r.price * r.quantity));
   const RowColours colours = rule.colours;
   g.append_rows(int(rows->size()), [rows, colours, now](int i, platform::GridRow& row) {
     const StockBatchRow& r = (*rows)[size_t(i)];

@@ -11,7 +11,7 @@
 namespace schema {
 namespace {
 
-constexpr int kLatestVersion = 10;
+constexpr int kLatestVersion = 11;
 
 const QString kNoCase = QStringLiteral("COLLATE NOCASE");
 

@@ -201,6 +201,11 @@ std::vector<Index> make_indexes() {
       // the name test within a kind.
       {10, "订单明细_时间", "订单明细", "下单时间, 订单号"},
       {10, "模块名称_类型_名称", "模块名称", "模块类型, 名称"},
+      // Charts: the departments, persons and loss reasons that a kind of movement ever named, by
+      // one seek per value.
+      {11, "试剂变动_标志_认领部门", "试剂变动", "变动标志, 认领部门"},
+      {11, "试剂变动_标志_认领人", "试剂变动", "变动标志, 认领人"},
+      {11, "试剂变动_标志_报损原因", "试剂变动", "变动标志, 报损原因"},
   };
 }
 

@@ -196,8 +196,9 @@ TEST_F(StockQueryPageTest, DetailViewListsBatchesWithColoursCaptionAndMode) {
   tree().set_current_item(item("全部库存试剂[明细]"));
   ASSERT_EQ(grid().column_count(), 15);
   EXPECT_EQ(column(3), QStringList({"C1", "C2", "H1", "G2", "G1", "B1", "B2"}));
-  // The price enters the total as shown: 5 x 10 + 2 x 1234.57 + 3 + 3 + 1 + 1 + 4 x 2.
-  EXPECT_EQ(caption(), "  〖全部库存〗试剂共有7条库存记录,合计金额：￥2,535.14");
+  // The total foots the amount column as shown: 50 + 2469.13 + 3 + 3 + 1 + 1 + 8, where the
+  // rounded price shown beside it would make 2 x 1234.57 = 2469.14.
+  EXPECT_EQ(caption(), "  〖全部库存〗试剂共有7条库存记录,合计金额：￥2,535.13");
   EXPECT_EQ(grid().cell_text(7, 8), "1234.57");
   EXPECT_EQ(grid().cell_text(7, 10), "2469.13");
   EXPECT_EQ(grid().cell_text(7, 4), "2017-03-12");
@@ -248,7 +249,7 @@ TEST_F(StockQueryPageTest, CategoryTreeLoadsMembersOnEachExpansionAndRunsTheirVi
   EXPECT_EQ(caption(), "  请选择查询条件后单击“查询数据”！");
   tree().set_current_item(item("冷藏柜"));
   EXPECT_EQ(column(3), QStringList({"B1", "B2"}));
-  EXPECT_EQ(caption(), "  〖冷藏柜〗还有2条库存记录,合计金额：￥2519.14");
+  EXPECT_EQ(caption(), "  〖冷藏柜〗还有2条库存记录,合计金额：￥2519.13");
   EXPECT_EQ(core::program_values().stock_report_title, "〖存放地点〗冷藏柜");
 
   // Set up again on the second tab: the first tab and its tree come back together.

@@ -1,0 +1,155 @@
+#include "queries/chart_data.h"
+
+#include <QHash>
+
+#include "schema/vocabulary.h"
+
+namespace queries {
+
+namespace {
+
+// The grouped column of a series; names come from this fixed list only.
+QString column_name(SeriesColumn column) {
+  switch (column) {
+    case SeriesColumn::Supplier: return QStringLiteral("供应商ID");
+    case SeriesColumn::Department: return QStringLiteral("认领部门");
+    case SeriesColumn::Person: return QStringLiteral("认领人");
+    case SeriesColumn::Reason: return QStringLiteral("报损原因");
+  }
+  return {};
+}
+
+// Empty and missing texts are one value, as the movement tree treats them.
+QString grouped_text(SeriesColumn column) { return QStringLiteral("COALESCE(%1, '')").arg(column_name(column)); }
+
+QVariantList period_params(const QString& flag, const Period& p) {
+  return {flag, platform::sql_date(p.from), platform::sql_date(p.until)};
+}
+
+const QString kAmount = QStringLiteral("SUM(单价 * 数量)");
+
+}  // namespace
+
+std::vector<int> chart_years(const platform::Database& db) { return movement_years(db, schema::kFlagReceiving); }
+
+std::vector<QueryListItem> chart_suppliers(const platform::Database& db) {
+  return db.rows_of<QueryListItem>(
+      QStringLiteral("SELECT 供应商ID, 名称 FROM 供应商 WHERE 停用 = ? ORDER BY 供应商ID"), {schema::kPartnerInUse},
+      [](const platform::Row& row) { return QueryListItem{row.integer(0), row.text(1)}; });
+}
+
+std::vector<MonthlySeries> bar_chart_series(const platform::Database& db, const QString& flag, SeriesColumn column,
+                                            int year, int first, int count, bool* ok) {
+  std::vector<MonthlySeries> out;
+  QHash<QString, size_t> position;  // series key -> its place in out
+  auto add_series = [&](const QString& key, const QString& name) {
+    position.insert(key, out.size());
+    out.push_back({name, {}});
+  };
+  bool listed = false;
+  if (column == SeriesColumn::Supplier) {
+    const Period y = year_period(year);
+    listed = db.for_each_row(
+        QStringLiteral("SELECT p.供应商ID, p.名称 FROM 供应商 p WHERE EXISTS (SELECT 1 FROM 试剂变动 v "
+                       "WHERE v.供应商ID = p.供应商ID AND v.登记日期 >= ? AND v.登记日期 < ?) ORDER BY p.供应商ID"),
+        {platform::sql_date(y.from), platform::sql_date(y.until)},
+        [&](const platform::Row& row) { add_series(QString::number(row.integer(0)), row.text(1)); });
+  } else {
+    // Every value the kind ever held: one seek per value in the index on kind and column, and
+    // one probe for a missing value, which stands with the empty one.
+    const QString sql = QStringLiteral(
+                            "WITH RECURSIVE d(v) AS (SELECT MIN(%1) FROM 试剂变动 WHERE 变动标志 = ? "
+                            "UNION ALL SELECT (SELECT MIN(x.%1) FROM 试剂变动 x WHERE x.变动标志 = ? AND x.%1 > d.v) "
+                            "FROM d WHERE d.v IS NOT NULL) "
+                            "SELECT v FROM d WHERE v IS NOT NULL "
+                            "UNION SELECT '' WHERE EXISTS (SELECT 1 FROM 试剂变动 WHERE 变动标志 = ? AND %1 IS NULL) "
+                            "ORDER BY 1")
+                            .arg(column_name(column));
+    listed = db.for_each_row(sql, {flag, flag, flag},
+                             [&](const platform::Row& row) { add_series(row.text(0), row.text(0)); });
+  }
+  if (!listed) {
+    if (ok) *ok = false;
+    return {};
+  }
+
+  const QDate from(year, first, 1);
+  const QString key = column == SeriesColumn::Supplier ? column_name(column) : grouped_text(column);
+  const QString sql = QStringLiteral(
+                          "SELECT %1, month(登记日期), %2 FROM 试剂变动 WHERE 变动标志 = ? AND 登记日期 >= ? "
+                          "AND 登记日期 < ? GROUP BY %1, month(登记日期)")
+                          .arg(key, kAmount);
+  const bool summed = db.for_each_row(sql, period_params(flag, {from, from.addMonths(count)}), [&](const platform::Row& row) {
+    if (row.is_null(0)) return;
+    const auto at = position.constFind(row.text(0));
+    const int month = int(row.integer(1));
+    if (at == position.constEnd() || month < 1 || month > 12) return;
+    out[*at].amounts[size_t(month - 1)] += row.number(2);
+  });
+  if (ok) *ok = summed;
+  return out;
+}
+
+std::array<double, 12> supplier_month_amounts(const platform::Database& db, const QString& flag, qint64 supplier,
+                                              int year, bool* ok) {
+  std::array<double, 12> amounts{};
+  const Period y = year_period(year);
+  const bool read = db.for_each_row(
+      QStringLiteral("SELECT month(登记日期), %1 FROM 试剂变动 WHERE 变动标志 = ? AND 供应商ID = ? AND 登记日期 >= ? "
+                     "AND 登记日期 < ? GROUP BY month(登记日期)")
+          .arg(kAmount),
+      {flag, supplier, platform::sql_date(y.from), platform::sql_date(y.until)}, [&](const platform::Row& row) {
+        const int month = int(row.integer(0));
+        if (month >= 1 && month <= 12) amounts[size_t(month - 1)] += row.number(1);
+      });
+  if (ok) *ok = read;
+  return amounts;
+}
+
+std::vector<PieRow> movement_pie_rows(const platform::Database& db, const QString& flag, SeriesColumn column, int year,
+                                      int month, bool* ok) {
+  const Period p = month >= 1 && month <= 12 ? month_period(year, month) : year_period(year);
+  QString sql;
+  if (column == SeriesColumn::Supplier) {
+    sql = QStringLiteral(
+              "SELECT p.名称, g.a FROM (SELECT 供应商ID AS k, %1 AS a FROM 试剂变动 WHERE 变动标志 = ? "
+              "AND 登记日期 >= ? AND 登记日期 < ? GROUP BY 供应商ID) g LEFT JOIN 供应商 p ON p.供应商ID = g.k "
+              "ORDER BY CASE WHEN g.k IS NULL THEN 0 ELSE 1 END, g.k")
+              .arg(kAmount);
+  } else {
+    sql = QStringLiteral(
+              "SELECT %1, %2 FROM 试剂变动 WHERE 变动标志 = ? AND 登记日期 >= ? AND 登记日期 < ? GROUP BY %1 ORDER BY 1")
+              .arg(grouped_text(column), kAmount);
+  }
+  return db.rows_of<PieRow>(sql, period_params(flag, p),
+                            [](const platform::Row& row) { return PieRow{row.text(0), row.number(1)}; }, ok);
+}
+
+std::vector<PieRow> stock_pie_rows(const platform::Database& db, StockPie pie, bool* ok) {
+  QString sql;
+  switch (pie) {
+    case StockPie::ByGroup:
+      sql = QStringLiteral(
+          "SELECT COALESCE(r.组别, ''), SUM(s.数量 * s.单价) FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
+          "GROUP BY COALESCE(r.组别, '') ORDER BY 1");
+      break;
+    case StockPie::ByPlace:
+      sql = QStringLiteral(
+          "SELECT COALESCE(存放地点, ''), SUM(数量 * 单价) FROM 库存表 GROUP BY COALESCE(存放地点, '') ORDER BY 1");
+      break;
+    case StockPie::BySupplier:
+      sql = QStringLiteral(
+          "SELECT p.名称, SUM(s.数量 * s.单价) FROM 库存表 s JOIN 供应商 p ON p.供应商ID = s.供应商ID "
+          "GROUP BY p.供应商ID, p.名称 ORDER BY p.供应商ID");
+      break;
+    case StockPie::ByMaker:
+      sql = QStringLiteral(
+          "SELECT COALESCE(m.名称, ''), SUM(s.数量 * s.单价) FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
+          "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID GROUP BY r.厂商ID, m.名称 "
+          "ORDER BY CASE WHEN r.厂商ID IS NULL THEN 0 ELSE 1 END, r.厂商ID");
+      break;
+  }
+  return db.rows_of<PieRow>(sql, {}, [](const platform::Row& row) { return PieRow{row.text(0), row.number(1)}; }, ok);
+}
+
+}  // namespace queries

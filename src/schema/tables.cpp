@@ -194,6 +194,9 @@ std::vector<Index> make_indexes() {
       // The order history: the years, months and order numbers of one order kind, and a month's
       // lines, by seeks in that kind's lines in time order.
       {8, "订单明细_类型_时间", "订单明细", "订单类型, 下单时间, 订单号"},
+      // Receiving from orders: the years, months and order numbers of the open or received
+      // lines, by seeks in that state's lines in time order.
+      {9, "订单明细_转入库_时间", "订单明细", "转入库, 下单时间, 订单号"},
   };
 }
 

@@ -108,6 +108,7 @@ OrderReceivingWindow::OrderReceivingWindow(QWidget* parent, OrderReceivingPorts 
   setWindowTitle(QStringLiteral("从采购订单中入库"));
   create_controls();
   resize(kDesignWidth, kDesignHeight);
+  layout_band();
   connect_controls();
   order_receiving_window_created();
 }
@@ -418,7 +419,8 @@ void OrderReceivingWindow::load_order(const QString& order_number) {
   for (const OrderLineRow& l : order_lines_of_state(外部数据库1, order_number, tab_state())) {
     QString batch = received ? l.batch : QString();
     QString expiry = received ? date_text(l.expiry) : QString();
-    if (last_receipt) {
+    // Received lines show what was received; the option proposes values for open lines only.
+    if (last_receipt && !received) {
       batch = l.last_batch;
       expiry = date_text(l.last_expiry.date());
     }
@@ -487,6 +489,7 @@ void OrderReceivingWindow::set_received_grid_columns() {
   const QStringList widths = kReceivedWidths.split(QLatin1Char(','));
   for (int c = 0; c < widths.size(); ++c) g.set_column_width(c, widths[c].toInt());
   for (int c = 0; c < kReceivedHeaders.size(); ++c) g.put_cell(0, c, kReceivedHeaders[c]);
+  g.range_alignment(0, 0, 0, 17, 2);
 }
 
 void OrderReceivingWindow::list_received_order_lines() {
@@ -699,6 +702,7 @@ void OrderReceivingWindow::fill_storage_place_column() {
 void OrderReceivingWindow::toggle_last_batch_and_expiry() {
   platform::Grid& g = *高级表格_订单转入库;
   lines_changed();
+  if (tab_state() == OrderState::Received) return;
   if (!选择框_调用上次批号和有效期->isChecked()) {
     fill_column(g, kColBatch, QString());
     fill_column(g, kColExpiry, QString());
@@ -956,9 +960,11 @@ void OrderReceivingWindow::receive_order_lines() {
 }
 
 QString OrderReceivingWindow::write_report_file(const QString& text, bool all_received) const {
-  const QString folder =
-      core::run_directory() + (all_received ? QStringLiteral("/ddzrk/cg") : QStringLiteral("/ddzrk/sb"));
-  if (!QDir().mkpath(folder)) return {};
+  const QString done = core::run_directory() + QStringLiteral("/ddzrk/cg");
+  const QString failed = core::run_directory() + QStringLiteral("/ddzrk/sb");
+  const bool made = QDir().mkpath(done) && QDir().mkpath(failed);
+  const QString folder = all_received ? done : failed;
+  if (!made) return {};
   const QString stem =
       safe_name_part(platform::chinese_date_time_text(platform::desktop().now()) + 编辑框_入库单号->text());
   // An earlier report of the same second and slip stays.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -137,9 +138,17 @@ TEST_F(OrderReceivingWindowTest, AnOrderIsFilledCheckedAndReceivedInOneStep) {
   EXPECT_TRUE(desktop->last_message().startsWith("[批量入库订单试剂]前要进行[入库试剂审核]操作"));
   EXPECT_EQ(count("库存表"), 3);
 
+  // A later receipt of the reagent does not change what the received tab shows.
+  StoreSeed(db()).receive({.reagent = kHepatitisB, .supplier = kSupplierJia, .date = kSeedDay.addDays(1),
+                           .batch = "LATER", .expiry = QDate(2019, 1, 1), .place = "常温柜"});
   window->高级选择夹_采购订单->setCurrentIndex(1);
   choose_order();
-  EXPECT_EQ(grid().row_count(), 4);
+  ASSERT_EQ(grid().row_count(), 4);
+  EXPECT_EQ(cell(1, W::kColInvoice), "F01");
+  EXPECT_EQ(cell(1, W::kColBatch), "B7");
+  EXPECT_EQ(cell(1, W::kColExpiry), "2018-02-28");
+  window->选择框_调用上次批号和有效期->click();
+  EXPECT_EQ(cell(1, W::kColBatch), "B7");
   window->按钮_批量入库订单试剂->click();
   EXPECT_EQ(desktop->last_message(), "当前订单试剂已入库,请务重复入库!");
 }
@@ -222,6 +231,26 @@ TEST_F(OrderReceivingWindowTest, CellEditsAreCheckedAndQuantityAndPriceSavedAtOn
   grid().select_cell(1, W::kColAmount);
   emit grid().double_clicked(1, W::kColAmount);
   EXPECT_EQ(desktop->last_message(), "〖金额〗列由系统生成,不能编辑修改。");
+}
+
+TEST_F(OrderReceivingWindowTest, EnterInTheEntryBoxesWalksDownAColumnThenToTheNext) {
+  open();
+  choose_order();
+  grid().select_cell(2, W::kColInvoice);
+  grid().put_cell(3, W::kColInvoice, "OLD");
+  QTest::keyClicks(window->编辑框_发票号, "F1");
+  QTest::keyClick(window->编辑框_发票号, Qt::Key_Return);
+  EXPECT_EQ(cell(2, W::kColInvoice), "F1");
+  EXPECT_EQ(grid().current_row(), 3);
+  EXPECT_EQ(grid().current_column(), int(W::kColInvoice));
+  EXPECT_EQ(cell(3, W::kColInvoice), "");  // emptied with the box
+  QTest::keyClick(window->编辑框_发票号, Qt::Key_Return);
+  EXPECT_EQ(grid().current_row(), 1);
+  EXPECT_EQ(grid().current_column(), int(W::kColBatch));
+  QTest::keyClick(window->编辑框_试剂批号, Qt::Key_Return);
+  EXPECT_EQ(grid().current_row(), 2);
+  EXPECT_EQ(grid().current_column(), int(W::kColBatch));
+  EXPECT_TRUE(desktop->messages.empty()) << desktop->last_message().toStdString();
 }
 
 TEST_F(OrderReceivingWindowTest, LinesMoveAndTheirPositionsAreKept) {

@@ -253,6 +253,37 @@ TEST_F(OrderReceivingWindowTest, EnterInTheEntryBoxesWalksDownAColumnThenToTheNe
   EXPECT_TRUE(desktop->messages.empty()) << desktop->last_message().toStdString();
 }
 
+TEST_F(OrderReceivingWindowTest, RecorderFilesAreLinkedToTheSlipAndReceivedWithTheLines) {
+  open();
+  QFile source(run_dir() + "/export.pdf");
+  ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+  source.write("pdf");
+  source.close();
+  auto item = [&](const char* text) { return window->温度记录仪文件->findChild<QAction*>(QString::fromUtf8(text)); };
+  desktop->file_answers.push_back(source.fileName());
+  item("温度记录仪文件-PDF格式")->trigger();
+  const QString linked = window->编辑框_温度记录路径->text();
+  EXPECT_EQ(linked, "[入]20170311-001-20170311080509.PDF");
+  EXPECT_TRUE(QFile::exists(core::run_directory() + "/wendu/" + linked));
+
+  // Cancelling the spreadsheet dialog keeps the link; cancelling another clears it.
+  item("温度记录仪文件-EXCEL格式")->trigger();
+  EXPECT_EQ(window->编辑框_温度记录路径->text(), linked);
+  EXPECT_EQ(desktop->last_message(), "你已放弃了冷链记录文件的关联操作！");
+  item("温度记录仪文件-TXT格式")->trigger();
+  EXPECT_EQ(window->编辑框_温度记录路径->text(), "右键单击导入温度记录仪文件");
+
+  desktop->file_answers.push_back(source.fileName());
+  item("温度记录仪文件-PDF格式")->trigger();
+  const QString relinked = window->编辑框_温度记录路径->text();
+  ASSERT_TRUE(relinked.endsWith(".PDF"));
+  choose_order();
+  fill_lines();
+  window->按钮_入库前检查->click();
+  window->按钮_批量入库订单试剂->click();
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 试剂变动 WHERE 记录仪文件 = ?", {relinked}).toInt(), 3);
+}
+
 TEST_F(OrderReceivingWindowTest, LinesMoveAndTheirPositionsAreKept) {
   open();
   choose_order();

@@ -433,7 +433,7 @@ int main(int argc, char** argv) {
         const double wanted = rnd.between(1, 30);
         order.bind(1, date_text(day)).bind(2, supplier).bind(3, user_names[rnd.below(user_names.size())]).bind(4, r.id)
             .bind(5, double(rnd.below(20))).bind(6, wanted).bind(7, r.price)
-            .bind(8, day < bench::kLastDay.addDays(-30) ? QStringLiteral("是") : QStringLiteral("否")).bind(9, l + 1)
+            .bind(8, day < bench::kLastDay.addDays(-30) ? QStringLiteral("2") : QStringLiteral("1"))  // received, open.bind(9, l + 1)
             .bind(10, slip).bind(11, day < bench::kLastDay.addDays(-30) ? QStringLiteral("1") : QStringLiteral("0"))
             .bind(12, number % 40 == 0 && l == 0 ? wanted - 1 : wanted)  // one order in forty arrived short
             .bind(13, QString::number(number % 6))  // the six order kinds

@@ -48,6 +48,7 @@
 #include "queries/chart_view.h"
 #include "queries/query_page.h"
 #include "receiving/inbound_page.h"
+#include "receiving/order_receiving_data.h"
 #include "receiving/receipt_data.h"
 #include "labels_climate/climate_data.h"
 #include "receiving/receipt_slip_data.h"
@@ -1305,6 +1306,62 @@ void register_all() {
       });
       add_floor(k.name, k.floor, [] { return std::vector<Value>{}; });
     }
+  // Receiving from orders: the order numbers of the busiest month of received lines, and one
+  // order's lines with the names and each
+  // reagent's latest receipt. The floors read the same rows with bare statements.
+  {
+    struct Busiest {
+      int year = 0, month = 0;
+      QString order, from, until;
+    };
+    static const auto busiest = [] {
+      static Busiest b;
+      static bool done = false;
+      if (done) return b;
+      done = true;
+      const platform::ResultSet r = store().db.query(QStringLiteral(
+          "SELECT SUBSTR(下单时间, 1, 7) AS m, COUNT(*) AS n FROM 订单明细 WHERE 转入库 = '2' "
+          "GROUP BY SUBSTR(下单时间, 1, 7) ORDER BY n DESC LIMIT 1"));
+      b.year = r.text(0, 0).left(4).toInt();
+      b.month = r.text(0, 0).mid(5, 2).toInt();
+      b.from = platform::sql_date(QDate(b.year, b.month, 1));
+      b.until = platform::sql_date(QDate(b.year, b.month, 1).addMonths(1));
+      b.order = store().db.scalar(QStringLiteral("SELECT 订单号 FROM 订单明细 WHERE 转入库 = '2' AND 下单时间 >= ? "
+                                                 "AND 下单时间 < ? GROUP BY 订单号 ORDER BY COUNT(*) DESC, 订单号 LIMIT 1"),
+                                  {b.from, b.until})
+                    .toString();
+      return b;
+    };
+    add("19 order receiving: expanding the busiest month [data function]", [](benchmark::State& state) {
+      const Busiest& b = busiest();
+      int n = 0;
+      for (auto _ : state)
+        n = int(receiving::order_numbers_of_state(store().db, receiving::OrderState::Received, b.year, b.month).size());
+      state.counters["rows"] = n;
+    });
+    add_floor("19 order receiving: expanding the busiest month",
+              "SELECT DISTINCT 订单号 FROM 订单明细 WHERE 转入库 = ? AND 下单时间 >= ? AND 下单时间 < ? ORDER BY 订单号",
+              [] {
+                const Busiest& b = busiest();
+                return std::vector<Value>{QStringLiteral("2"), b.from, b.until};
+              });
+    add("19 order receiving: an order's lines [data function]", [](benchmark::State& state) {
+      const Busiest& b = busiest();
+      size_t n = 0;
+      for (auto _ : state)
+        n = receiving::order_lines_of_state(store().db, b.order, receiving::OrderState::Received).size();
+      state.counters["rows"] = double(n);
+    });
+    add_floor("19 order receiving: an order's lines",
+              "SELECT d.ID, d.试剂ID, r.试剂名称, m.名称, p.名称, d.拟采购量, d.单价, "
+              "(SELECT l.存放地点 FROM 试剂变动 l WHERE l.变动标志 = '1' AND l.试剂ID = d.试剂ID "
+              "ORDER BY l.登记日期 DESC LIMIT 1) "
+              "FROM 订单明细 d LEFT JOIN 试剂信息表 r ON r.试剂ID = d.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
+              "LEFT JOIN 供应商 p ON p.供应商ID = d.供应商ID WHERE d.订单号 = ? AND d.转入库 = ? ORDER BY d.序号",
+              [] {
+                const Busiest& b = busiest();
+                return std::vector<Value>{b.order, QStringLiteral("2")};
+              });
   }
 }
 

@@ -206,6 +206,9 @@ std::vector<Index> make_indexes() {
       {11, "试剂变动_标志_认领部门", "试剂变动", "变动标志, 认领部门"},
       {11, "试剂变动_标志_认领人", "试剂变动", "变动标志, 认领人"},
       {11, "试剂变动_标志_报损原因", "试剂变动", "变动标志, 报损原因"},
+      // Receiving from orders: the years, months and order numbers of the open or received
+      // lines, by seeks in that state's lines in time order.
+      {12, "订单明细_转入库_时间", "订单明细", "转入库, 下单时间, 订单号"},
   };
 }
 

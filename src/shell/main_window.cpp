@@ -43,6 +43,7 @@
 #include "queries/query_page.h"
 #include "receiving/inbound_page.h"
 #include "receiving/movement_edit_window.h"
+#include "receiving/order_receiving_window.h"
 #include "shell/placeholder_pages.h"
 #include "stock/overview_window.h"
 #include "stock/stock_grid_actions.h"
@@ -165,11 +166,9 @@ const SettingsItem kSettingsItems[] = {
     {"辅助工具", "进入数据备份文件夹", [](MainWindow&) { core::open_backup_folder(); }},
 };
 
-// Controls of the receiving page whose windows are not built yet: the slip's export and
-// receiving from orders.
+// Controls of the receiving page whose windows are not built yet: the slip's export.
 const char* const kInboundControlsNotBuilt[] = {
     "超级按钮_导出入库数据",
-    "按钮_订单转入库",
 };
 
 // Controls of the issuing page whose parts are not built yet: the slip's export.
@@ -564,6 +563,15 @@ void wire_inbound_page(receiving::InboundPage& page, QWidget& owner) {
   page.open_lookup_field_window = [o] { catalogue::show_lookup_field_window(o); };
   page.open_reagent_editor_window = [o] { open_reagent_editor(o); };
   page.open_upgrade_window = [o](int tab) { admin::open_database_upgrade_window(o, tab); };
+  page.open_order_receiving_window = [o] {
+    receiving::OrderReceivingPorts ports;
+    if (auto* window = dynamic_cast<MainWindow*>(o)) {
+      ports.update_purchase_info_caption = [window] {
+        if (purchasing::PurchasePage* purchase = window->purchase_page()) purchase->update_purchase_info_caption();
+      };
+    }
+    receiving::open_order_receiving_window(o, ports);
+  };
   if (auto* window = dynamic_cast<MainWindow*>(o)) page.show_print_menu = [window] { window->show_inbound_print_menu(); };
 }
 

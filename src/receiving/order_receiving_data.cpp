@@ -1,0 +1,245 @@
+#include "receiving/order_receiving_data.h"
+
+#include <cmath>
+
+#include "platform/database.h"
+#include "receiving/receipt_data.h"
+#include "schema/tables.h"
+#include "schema/vocabulary.h"
+
+namespace receiving {
+
+namespace {
+
+QString month_start(int year, int month) { return platform::sql_date(QDate(year, month, 1)); }
+QString month_end(int year, int month) { return platform::sql_date(QDate(year, month, 1).addMonths(1)); }
+
+// The earliest order time of the state at or after `from` (and before `before` when given), by
+// one seek in the state-and-time index; empty when there is none.
+QString next_time(const platform::Database& db, OrderState state, const QString& from, const QString& before,
+                  bool* ok) {
+  QString sql = QStringLiteral("SELECT MIN(下单时间) FROM 订单明细 WHERE 转入库 = ? AND 下单时间 >= ?");
+  QVariantList params{order_state_code(state), from};
+  if (!before.isEmpty()) {
+    sql += QStringLiteral(" AND 下单时间 < ?");
+    params << before;
+  }
+  const platform::ResultSet rs = db.query(sql, params);
+  if (!rs.ok()) {
+    *ok = false;
+    return {};
+  }
+  return rs.empty() ? QString() : rs.text(0, 0);
+}
+
+void set_ok(bool* ok, bool value) {
+  if (ok) *ok = value;
+}
+
+// A whole or decimal number as typed; none for anything else (Access refused such texts).
+bool strict_number(const QString& text, double* value) {
+  bool ok = false;
+  const double v = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return false;
+  *value = v;
+  return true;
+}
+
+bool strict_key(const QString& text, qint64* value) {
+  bool ok = false;
+  const qint64 v = text.trimmed().toLongLong(&ok);
+  if (!ok) return false;
+  *value = v;
+  return true;
+}
+
+}  // namespace
+
+QString order_state_code(OrderState state) {
+  return state == OrderState::Open ? schema::kOrderNotReceived : schema::kOrderReceived;
+}
+
+std::vector<int> order_years_of_state(const platform::Database& db, OrderState state, bool* ok) {
+  std::vector<int> years;
+  bool read = true;
+  QString from = QStringLiteral("0");  // below every stored time
+  for (;;) {
+    const QString t = next_time(db, state, from, {}, &read);
+    if (!read || t.size() < 4) break;
+    const int year = t.left(4).toInt();
+    if (year <= 0 || year >= 9999) break;
+    years.push_back(year);
+    from = platform::sql_date(QDate(year + 1, 1, 1));
+  }
+  set_ok(ok, read);
+  return years;
+}
+
+std::vector<int> order_months_of_state(const platform::Database& db, OrderState state, int year, bool* ok) {
+  std::vector<int> months;
+  bool read = true;
+  if (year <= 0 || year >= 9999) {
+    set_ok(ok, true);
+    return months;
+  }
+  QString from = month_start(year, 1);
+  const QString before = month_start(year + 1, 1);
+  for (;;) {
+    const QDate d = platform::date_from_sql(next_time(db, state, from, before, &read));
+    if (!read || !d.isValid()) break;
+    months.push_back(d.month());
+    if (d.month() == 12) break;
+    from = month_start(year, d.month() + 1);
+  }
+  set_ok(ok, read);
+  return months;
+}
+
+QStringList order_numbers_of_state(const platform::Database& db, OrderState state, int year, int month, bool* ok) {
+  QStringList numbers;
+  if (year <= 0 || year >= 9999 || month < 1 || month > 12) {
+    set_ok(ok, true);
+    return numbers;
+  }
+  const bool read = db.for_each_row(
+      QStringLiteral("SELECT DISTINCT 订单号 FROM 订单明细 WHERE 转入库 = ? AND 下单时间 >= ? AND 下单时间 < ? "
+                     "AND 订单号 IS NOT NULL ORDER BY 订单号"),
+      {order_state_code(state), month_start(year, month), month_end(year, month)},
+      [&](const platform::Row& row) { numbers << row.text(0); });
+  set_ok(ok, read);
+  return numbers;
+}
+
+namespace {
+
+// The reagent's latest receipt, one value of it: by the kind-reagent-date index.
+QString latest_receipt_value(const char* column) {
+  return QStringLiteral(
+             "(SELECT l.%1 FROM 试剂变动 l WHERE l.变动标志 = ? AND l.试剂ID = d.试剂ID "
+             "ORDER BY l.登记日期 DESC, l.变动ID DESC LIMIT 1)")
+      .arg(QString::fromUtf8(column));
+}
+
+}  // namespace
+
+std::vector<OrderLineRow> order_lines_of_state(const platform::Database& db, const QString& order_number,
+                                               OrderState state, bool* ok) {
+  const QString sql =
+      QStringLiteral(
+          "SELECT d.ID, d.序号, d.试剂ID, r.试剂名称, r.规格, r.单位, r.厂商ID, m.名称, p.供应商ID, p.名称, "
+          "d.拟采购量, d.单价, d.发票号, d.批号, d.有效期, ") +
+      latest_receipt_value("存放地点") + QStringLiteral(", ") + latest_receipt_value("批号") + QStringLiteral(", ") +
+      latest_receipt_value("有效期") +
+      QStringLiteral(
+          " FROM 订单明细 d "
+          "LEFT JOIN 试剂信息表 r ON r.试剂ID = d.试剂ID "
+          "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
+          "LEFT JOIN 供应商 p ON p.供应商ID = d.供应商ID "
+          "WHERE d.订单号 = ? AND d.转入库 = ? ORDER BY d.序号, d.ID");
+  const QVariantList params{schema::kFlagReceiving, schema::kFlagReceiving, schema::kFlagReceiving, order_number,
+                            order_state_code(state)};
+  bool read = false;
+  std::vector<OrderLineRow> rows = db.rows_of<OrderLineRow>(
+      sql, params,
+      [](const platform::Row& row) {
+        OrderLineRow l;
+        l.line_id = row.integer(0);
+        l.sequence = row.integer(1);
+        l.reagent_id = row.integer(2);
+        l.reagent_name = row.text(3);
+        l.specification = row.text(4);
+        l.unit = row.text(5);
+        l.maker_id = row.is_null(6) ? QString() : row.text(6);
+        l.maker_name = row.text(7);
+        l.supplier_id = row.is_null(8) ? QString() : row.text(8);
+        l.supplier_name = row.text(9);
+        l.quantity = row.number(10);
+        l.price = row.number(11);
+        l.invoice = row.text(12);
+        l.batch = row.text(13);
+        l.expiry = platform::date_from_sql(row.value(14));
+        l.last_place = row.text(15);
+        l.last_batch = row.text(16);
+        l.last_expiry = platform::date_time_from_sql(row.value(17));
+        return l;
+      },
+      &read);
+  set_ok(ok, read);
+  return rows;
+}
+
+bool set_order_line_quantity(platform::Database& db, qint64 line_id, double quantity) {
+  return db.exec(QStringLiteral("UPDATE 订单明细 SET 拟采购量 = ? WHERE ID = ? AND 转入库 = ?"),
+                 {quantity, line_id, schema::kOrderNotReceived}) &&
+         db.changes() == 1;
+}
+
+bool set_order_line_price(platform::Database& db, qint64 line_id, double price) {
+  return db.exec(QStringLiteral("UPDATE 订单明细 SET 单价 = ? WHERE ID = ? AND 转入库 = ?"),
+                 {price, line_id, schema::kOrderNotReceived}) &&
+         db.changes() == 1;
+}
+
+bool set_order_line_sequences(platform::Database& db, qint64 first_id, qint64 first_sequence, qint64 second_id,
+                              qint64 second_sequence) {
+  platform::Transaction tx(db);
+  if (!tx.active()) return false;
+  const QString sql = QStringLiteral("UPDATE 订单明细 SET 序号 = ? WHERE ID = ?");
+  if (!db.exec(sql, {first_sequence, first_id}) || db.changes() != 1) return false;
+  if (!db.exec(sql, {second_sequence, second_id}) || db.changes() != 1) return false;
+  return tx.commit();
+}
+
+int delete_open_order_lines(platform::Database& db, const std::vector<qint64>& line_ids) {
+  platform::Transaction tx(db);
+  if (!tx.active()) return -1;
+  int deleted = 0;
+  for (const qint64 id : line_ids) {
+    if (!db.exec(QStringLiteral("DELETE FROM 订单明细 WHERE ID = ? AND 转入库 = ?"), {id, schema::kOrderNotReceived}))
+      return -1;
+    deleted += db.changes();
+  }
+  return tx.commit() ? deleted : -1;
+}
+
+OrderReceiptStatus receive_order_line(platform::Database& db, const OrderReceipt& r) {
+  ReceiptLine line;
+  qint64 maker = 0;
+  if (!strict_key(r.supplier_id, &line.supplier_id) || !strict_key(r.maker_id, &maker) ||
+      !strict_number(r.quantity_text, &line.quantity) || !strict_number(r.price_text, &line.price) ||
+      !r.expiry.isValid() || !r.receiving_date.isValid())
+    return OrderReceiptStatus::Refused;
+  line.maker_id = QString::number(maker);
+  line.slip_number = r.slip_number;
+  line.invoice_number = r.invoice;
+  line.receiving_date = r.receiving_date;
+  line.reagent_id = r.reagent_id;
+  line.batch = r.batch;
+  line.expiry = r.expiry;
+  line.operator_id = r.operator_id;
+  line.storage_place = r.storage_place;
+  line.outer_package = r.outer_package;
+  line.inner_package = r.inner_package;
+  line.acceptance = r.acceptance;
+  line.highest_temperature = r.highest_temperature;
+  line.lowest_temperature = r.lowest_temperature;
+  line.recorder_file = r.recorder_file;
+  const QVariantList entries{r.invoice, r.batch, platform::sql_date(r.expiry)};
+  if (!receipt_texts_fit(line) ||
+      !schema::texts_fit(QStringLiteral("订单明细"), {QStringLiteral("发票号"), QStringLiteral("批号"), QStringLiteral("有效期")},
+                         entries))
+    return OrderReceiptStatus::Refused;
+
+  platform::Transaction tx(db);
+  if (!tx.active()) return OrderReceiptStatus::Failed;
+  // The mark first: a line that another workstation received meanwhile stops here.
+  if (!db.exec(QStringLiteral("UPDATE 订单明细 SET 转入库 = ?, 发票号 = ?, 批号 = ?, 有效期 = ? WHERE ID = ? AND 转入库 = ?"),
+               {schema::kOrderReceived, r.invoice, r.batch, platform::sql_date(r.expiry), r.line_id,
+                schema::kOrderNotReceived}))
+    return OrderReceiptStatus::Failed;
+  if (db.changes() != 1) return OrderReceiptStatus::AlreadyReceived;
+  if (!save_receipt(db, line, r.log_event)) return OrderReceiptStatus::Failed;
+  return tx.commit() ? OrderReceiptStatus::Received : OrderReceiptStatus::Failed;
+}
+
+}  // namespace receiving

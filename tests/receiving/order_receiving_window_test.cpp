@@ -1,0 +1,324 @@
+// Receiving a purchase order as the store administrator does it: choose the order, fill its
+// lines, check them and receive them in one step.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <memory>
+
+#include "core/installation.h"
+#include "platform/combo.h"
+#include "platform/date_box.h"
+#include "platform/grid.h"
+#include "platform/tree.h"
+#include "receiving/order_receiving_window.h"
+#include "support/fixture.h"
+#include "support/store_seed.h"
+
+using namespace testing_support;
+using receiving::OrderReceivingWindow;
+using W = OrderReceivingWindow;
+
+namespace {
+
+const QString kOrder = "CG20170310-01";
+const QString kSlip = "[入]20170311-001";
+
+class OrderReceivingWindowTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    seed_store(db());
+    lines = {add_line(kHepatitisB, kSupplierJia, 1), add_line(kHepatitisC, kSupplierJia, 2),
+             add_line(kGlucose, kSupplierJia, 3)};
+  }
+  qint64 add_line(int reagent, int supplier, int sequence) {
+    return db().insert(
+        "INSERT INTO 订单明细 (订单号, 下单时间, 试剂ID, 供应商ID, 序号, 转入库, 拟采购量, 单价, 下单人员) "
+        "VALUES (?, '2017-03-10 09:30:00', ?, ?, ?, '1', 2, 10, '管理员')",
+        {kOrder, reagent, supplier, sequence});
+  }
+  void open() {
+    window = std::make_unique<OrderReceivingWindow>(nullptr, receiving::OrderReceivingPorts{[this] { ++captions; }});
+    ASSERT_TRUE(window->connected());
+    window->show();
+  }
+  // Opens the year and the month and clicks the order.
+  void choose_order() {
+    platform::Tree& t = *window->树型框_订单;
+    t.open_item(1);
+    t.open_item(2);
+    ASSERT_EQ(t.item_caption(3), kOrder);
+    t.set_current_item(3);
+  }
+  platform::Grid& grid() { return *window->高级表格_订单转入库; }
+  QString cell(int row, int column) { return grid().cell_text(row, column); }
+  QString state_of(qint64 id) { return db().scalar("SELECT 转入库 FROM 订单明细 WHERE ID = ?", {id}).toString(); }
+  int count(const QString& table) { return db().scalar("SELECT COUNT(*) FROM " + table).toInt(); }
+  // The entry boxes and the column fills, as the user completes every line.
+  void fill_lines() {
+    QTest::mouseClick(window->编辑框_发票号, Qt::LeftButton);
+    QTest::keyClicks(window->编辑框_发票号, "F 01");
+    window->按钮_发票号批量->click();
+    QTest::mouseClick(window->编辑框_试剂批号, Qt::LeftButton);
+    QTest::keyClicks(window->编辑框_试剂批号, "B7");
+    window->按钮_批号->click();
+    window->日期框_有效期->set_date(QDate(2018, 2, 28));
+    window->按钮_有效期批量->click();
+    window->组合框_存放地点->set_current_index(window->组合框_存放地点->find_text("冷藏柜"));
+    window->按钮_有效期批量1->click();
+  }
+  QStringList report_files(const QString& folder) {
+    return QDir(core::run_directory() + "/ddzrk/" + folder).entryList(QDir::Files);
+  }
+
+  std::vector<qint64> lines;
+  std::unique_ptr<OrderReceivingWindow> window;
+  int captions = 0;
+};
+
+TEST_F(OrderReceivingWindowTest, AnOrderIsFilledCheckedAndReceivedInOneStep) {
+  open();
+  EXPECT_EQ(window->编辑框_入库单号->text(), kSlip);
+  EXPECT_EQ(window->标签_提示信息->text(), " 订单转入库工作准备就绪,请在左侧选择未入库订单。");
+  choose_order();
+  ASSERT_EQ(grid().row_count(), 4);
+  EXPECT_EQ(window->标签_提示信息->text(), "  订单[" + kOrder + "]共有3条记录,合计金额：￥60.00");
+  EXPECT_EQ(cell(1, W::kColName), "乙肝表面抗原");
+  EXPECT_EQ(cell(1, W::kColPrice), "10.00");
+  EXPECT_EQ(cell(1, W::kColBatch), "");  // never received before
+
+  fill_lines();
+  EXPECT_TRUE(desktop->messages.empty()) << desktop->last_message().toStdString();
+  for (int r = 1; r <= 3; ++r) {
+    EXPECT_EQ(cell(r, W::kColInvoice), "F01");
+    EXPECT_EQ(cell(r, W::kColBatch), "B7");
+    EXPECT_EQ(cell(r, W::kColExpiry), "2018年2月28日");
+    EXPECT_EQ(cell(r, W::kColPlace), "冷藏柜");
+  }
+  window->按钮_入库前检查->click();
+  EXPECT_EQ(desktop->last_message(), "入库数据审核通过,单击[ 批量入库订单试剂 ]就可以一键入库订单试剂。");
+  window->按钮_批量入库订单试剂->click();
+  ASSERT_GE(desktop->messages.size(), 3u);
+  const ShownMessage& confirm = desktop->messages[desktop->messages.size() - 2];
+  EXPECT_TRUE(confirm.text.contains("3、试剂记录：3条")) << confirm.text.toStdString();
+  EXPECT_TRUE(confirm.text.contains("2、入库单号：" + kSlip));
+  EXPECT_EQ(desktop->last_message(), "已成功导入订单试剂记录3条。");
+
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 试剂变动 WHERE 单号 = ? AND 变动标志 = '1'", {kSlip}).toInt(), 3);
+  EXPECT_EQ(count("库存表"), 3);
+  for (const qint64 id : lines) {
+    const platform::ResultSet l = db().query("SELECT 转入库, 发票号, 批号, 有效期 FROM 订单明细 WHERE ID = ?", {id});
+    EXPECT_EQ(l.text(0, 0), "2");
+    EXPECT_EQ(l.text(0, 1), "F01");
+    EXPECT_EQ(l.text(0, 2), "B7");
+    EXPECT_EQ(l.text(0, 3), "2018-02-28 00:00:00");
+  }
+  EXPECT_TRUE(window->编辑框1->toPlainText().contains("[丙肝抗体]更新库存成功!"));
+  EXPECT_EQ(window->高级表格_已入库订单试剂->row_count(), 4);
+  EXPECT_EQ(grid().row_count(), 1);  // the order reloaded: nothing left to receive
+  EXPECT_EQ(window->树型框_订单->count_items(), 1);
+  ASSERT_EQ(report_files("cg").size(), 1);
+  EXPECT_TRUE(report_files("sb").isEmpty());
+  QFile report(core::run_directory() + "/ddzrk/cg/" + report_files("cg")[0]);
+  ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(report.readAll()).contains("[血糖试剂]入库成功！"));
+  EXPECT_TRUE(report_files("cg")[0].endsWith(kSlip + ".txt"));
+
+  window->按钮_批量入库订单试剂->click();
+  EXPECT_TRUE(desktop->last_message().startsWith("[批量入库订单试剂]前要进行[入库试剂审核]操作"));
+  EXPECT_EQ(count("库存表"), 3);
+
+  // A later receipt of the reagent does not change what the received tab shows.
+  StoreSeed(db()).receive({.reagent = kHepatitisB, .supplier = kSupplierJia, .date = kSeedDay.addDays(1),
+                           .batch = "LATER", .expiry = QDate(2019, 1, 1), .place = "常温柜"});
+  window->高级选择夹_采购订单->setCurrentIndex(1);
+  choose_order();
+  ASSERT_EQ(grid().row_count(), 4);
+  EXPECT_EQ(cell(1, W::kColInvoice), "F01");
+  EXPECT_EQ(cell(1, W::kColBatch), "B7");
+  EXPECT_EQ(cell(1, W::kColExpiry), "2018-02-28");
+  window->选择框_调用上次批号和有效期->click();
+  EXPECT_EQ(cell(1, W::kColBatch), "B7");
+  window->按钮_批量入库订单试剂->click();
+  EXPECT_EQ(desktop->last_message(), "当前订单试剂已入库,请务重复入库!");
+}
+
+TEST_F(OrderReceivingWindowTest, ALineWithoutSupplierIsReportedAndStaysOpen) {
+  db().exec("UPDATE 订单明细 SET 供应商ID = 0 WHERE ID = ?", {lines[1]});
+  open();
+  choose_order();
+  EXPECT_EQ(cell(2, W::kColSupplierId), "");
+  fill_lines();
+  window->按钮_入库前检查->click();
+  window->按钮_批量入库订单试剂->click();
+  EXPECT_EQ(desktop->messages.back().text,
+            "已成功导入订单试剂记录2条，检测到转入失败记录，请查看导入情况信息显示记录！\r\n转入失败：丙肝抗体");
+  EXPECT_EQ(state_of(lines[0]), "2");
+  EXPECT_EQ(state_of(lines[1]), "1");
+  EXPECT_EQ(count("库存表"), 2);
+  EXPECT_TRUE(window->编辑框1->toPlainText().contains("[丙肝抗体]入库失败！"));
+  EXPECT_EQ(report_files("sb").size(), 1);
+  EXPECT_TRUE(report_files("cg").isEmpty());
+  // The open line stays for another try; the order stays under the open tab.
+  ASSERT_EQ(grid().row_count(), 2);
+  EXPECT_EQ(cell(1, W::kColName), "丙肝抗体");
+  EXPECT_EQ(window->树型框_订单->count_items(), 3);
+}
+
+TEST_F(OrderReceivingWindowTest, TheCheckMarksTheFirstFaultAndAnyChangeAsksForANewCheck) {
+  open();
+  choose_order();
+  fill_lines();
+  grid().put_cell(2, W::kColPrice, "0.00");
+  window->按钮_入库前检查->click();
+  EXPECT_EQ(desktop->last_message(), "软件检测到〖单价〗列,第2行单价值非法,请重新输入。");
+  EXPECT_EQ(desktop->messages.back().title, "禾檀软件友情提示:");
+  EXPECT_EQ(grid().current_row(), 2);
+  EXPECT_EQ(grid().current_column(), int(W::kColPrice));
+  EXPECT_EQ(grid().item(1, W::kColPrice).background().color(), QColor(0xFF, 0xA8, 0xFF));
+
+  grid().put_cell(2, W::kColPrice, "8");
+  emit grid().cell_edited(2, W::kColPrice);
+  window->按钮_入库前检查->click();
+  EXPECT_TRUE(window->order_lines_checked());
+  // An edit after the check: the lines are not the checked ones any more.
+  grid().put_cell(1, W::kColQuantity, "5");
+  emit grid().cell_edited(1, W::kColQuantity);
+  window->按钮_批量入库订单试剂->click();
+  EXPECT_TRUE(desktop->last_message().startsWith("[批量入库订单试剂]前要进行"));
+  EXPECT_EQ(count("试剂变动"), 0);
+}
+
+TEST_F(OrderReceivingWindowTest, CellEditsAreCheckedAndQuantityAndPriceSavedAtOnce) {
+  open();
+  choose_order();
+  struct Case {
+    int column;
+    QString typed;
+    QString shown;
+    QString message;
+  };
+  const Case cases[] = {
+      {W::kColPrice, "12.5", "12.50", ""},
+      {W::kColQuantity, "3", "3", ""},
+      {W::kColExpiry, "20180228", "2018年2月28日", ""},
+      {W::kColExpiry, "abc", "abc", "你输入的有效期时间值非法，请重新输入！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    desktop->messages.clear();
+    grid().put_cell(1, c.column, c.typed);
+    emit grid().cell_edited(1, c.column);
+    EXPECT_EQ(cell(1, c.column), c.shown);
+    EXPECT_EQ(desktop->last_message(), c.message);
+  }
+  EXPECT_EQ(cell(1, W::kColAmount), "37.50");
+  EXPECT_EQ(window->标签_提示信息->text(), "  订单[" + kOrder + "]共有3条记录,合计金额：￥77.50");
+  const platform::ResultSet l = db().query("SELECT 拟采购量, 单价 FROM 订单明细 WHERE ID = ?", {lines[0]});
+  EXPECT_DOUBLE_EQ(l.number(0, 0), 3);
+  EXPECT_DOUBLE_EQ(l.number(0, 1), 12.5);
+
+  grid().select_cell(1, W::kColAmount);
+  emit grid().double_clicked(1, W::kColAmount);
+  EXPECT_EQ(desktop->last_message(), "〖金额〗列由系统生成,不能编辑修改。");
+}
+
+TEST_F(OrderReceivingWindowTest, EnterInTheEntryBoxesWalksDownAColumnThenToTheNext) {
+  open();
+  choose_order();
+  grid().select_cell(2, W::kColInvoice);
+  grid().put_cell(3, W::kColInvoice, "OLD");
+  QTest::keyClicks(window->编辑框_发票号, "F1");
+  QTest::keyClick(window->编辑框_发票号, Qt::Key_Return);
+  EXPECT_EQ(cell(2, W::kColInvoice), "F1");
+  EXPECT_EQ(grid().current_row(), 3);
+  EXPECT_EQ(grid().current_column(), int(W::kColInvoice));
+  EXPECT_EQ(cell(3, W::kColInvoice), "");  // emptied with the box
+  QTest::keyClick(window->编辑框_发票号, Qt::Key_Return);
+  EXPECT_EQ(grid().current_row(), 1);
+  EXPECT_EQ(grid().current_column(), int(W::kColBatch));
+  QTest::keyClick(window->编辑框_试剂批号, Qt::Key_Return);
+  EXPECT_EQ(grid().current_row(), 2);
+  EXPECT_EQ(grid().current_column(), int(W::kColBatch));
+  EXPECT_TRUE(desktop->messages.empty()) << desktop->last_message().toStdString();
+}
+
+TEST_F(OrderReceivingWindowTest, RecorderFilesAreLinkedToTheSlipAndReceivedWithTheLines) {
+  open();
+  QFile source(run_dir() + "/export.pdf");
+  ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+  source.write("pdf");
+  source.close();
+  auto item = [&](const char* text) { return window->温度记录仪文件->findChild<QAction*>(QString::fromUtf8(text)); };
+  desktop->file_answers.push_back(source.fileName());
+  item("温度记录仪文件-PDF格式")->trigger();
+  const QString linked = window->编辑框_温度记录路径->text();
+  EXPECT_EQ(linked, "[入]20170311-001-20170311080509.PDF");
+  EXPECT_TRUE(QFile::exists(core::run_directory() + "/wendu/" + linked));
+
+  // Cancelling the spreadsheet dialog keeps the link; cancelling another clears it.
+  item("温度记录仪文件-EXCEL格式")->trigger();
+  EXPECT_EQ(window->编辑框_温度记录路径->text(), linked);
+  EXPECT_EQ(desktop->last_message(), "你已放弃了冷链记录文件的关联操作！");
+  item("温度记录仪文件-TXT格式")->trigger();
+  EXPECT_EQ(window->编辑框_温度记录路径->text(), "右键单击导入温度记录仪文件");
+
+  desktop->file_answers.push_back(source.fileName());
+  item("温度记录仪文件-PDF格式")->trigger();
+  const QString relinked = window->编辑框_温度记录路径->text();
+  ASSERT_TRUE(relinked.endsWith(".PDF"));
+  choose_order();
+  fill_lines();
+  window->按钮_入库前检查->click();
+  window->按钮_批量入库订单试剂->click();
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 试剂变动 WHERE 记录仪文件 = ?", {relinked}).toInt(), 3);
+}
+
+TEST_F(OrderReceivingWindowTest, LinesMoveAndTheirPositionsAreKept) {
+  open();
+  choose_order();
+  grid().select_cell(1, W::kColName);
+  window->按钮_上移表项->click();
+  EXPECT_EQ(desktop->last_message(), "〖乙肝表面抗原〗为第一条记录,不能进行上移操作!");
+  window->按钮_下移表项->click();
+  EXPECT_EQ(cell(2, W::kColName), "乙肝表面抗原");
+  EXPECT_EQ(db().scalar("SELECT 序号 FROM 订单明细 WHERE ID = ?", {lines[0]}).toInt(), 2);
+  EXPECT_EQ(db().scalar("SELECT 序号 FROM 订单明细 WHERE ID = ?", {lines[1]}).toInt(), 1);
+  window->按钮_上移表项->click();
+  EXPECT_EQ(cell(1, W::kColName), "乙肝表面抗原");
+  EXPECT_EQ(db().scalar("SELECT 序号 FROM 订单明细 WHERE ID = ?", {lines[0]}).toInt(), 1);
+}
+
+TEST_F(OrderReceivingWindowTest, DeletingAnOrderRemovesOnlyItsOpenLines) {
+  db().exec("UPDATE 订单明细 SET 转入库 = '2' WHERE ID = ?", {lines[2]});
+  open();
+  choose_order();
+  ASSERT_EQ(grid().row_count(), 3);
+  QAction* remove = window->操作订单->findChild<QAction*>("删除当前订单");
+  ASSERT_NE(remove, nullptr);
+
+  desktop->message_answers.push_back(platform::kAnswerNo);
+  remove->trigger();
+  EXPECT_EQ(count("订单明细"), 3);
+  EXPECT_EQ(captions, 1);
+
+  remove->trigger();
+  EXPECT_EQ(desktop->last_message(),
+            "订单名称为[" + kOrder + "]的采购订单删除成功!\r\n共删除未入库试剂记录2条,已入库的记录保留。");
+  EXPECT_EQ(count("订单明细"), 1);
+  EXPECT_EQ(state_of(lines[2]), "2");
+  EXPECT_EQ(grid().row_count(), 1);
+  EXPECT_EQ(captions, 2);
+}
+
+}  // namespace

@@ -26,12 +26,14 @@ class Tree;
 namespace queries {
 
 struct GridLayout;
+class GeneralLedgerPane;
+class ReagentLedgerPane;
 
 // Page 5 of the main window: seven sub-pages chosen by radio buttons. The receiving, issuing and
 // loss sub-pages share one movement pane: a tree of years, months and groupings on one tab,
 // the criteria on the other, and one grid with a caption beside them. The stock sub-page has a
-// tree of stock views beside its own grid. The ledger sub-pages are empty for now; their set-ups
-// record themselves all the same.
+// tree of stock views beside its own grid. The general-ledger and reagent-ledger sub-pages are
+// panes of their own on their tabs.
 class QueryPage : public QWidget, public core::Page {
   Q_OBJECT
  public:
@@ -129,6 +131,10 @@ class QueryPage : public QWidget, public core::Page {
   QPushButton* 超级按钮_导出库存查询报表 = nullptr;
   QLabel* 标签_查询库存信息 = nullptr;
   platform::Grid* 高级表格_库存查询 = nullptr;
+
+  // Ledger sub-pages (tabs 2 and 3).
+  GeneralLedgerPane* general_ledger = nullptr;
+  ReagentLedgerPane* reagent_ledger = nullptr;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -34,7 +34,8 @@ std::vector<LedgerReagent> ledger_reagents(const platform::Database& db, const s
       "(SELECT 1 FROM 试剂变动 v WHERE v.试剂ID = r.试剂ID)");
   QVariantList params;
   if (group) {
-    sql += QStringLiteral(" AND r.组别 = ?");
+    // The list's empty group stands for missing groups too.
+    sql += QStringLiteral(" AND COALESCE(r.组别, '') = ?");
     params << *group;
   }
   sql += QStringLiteral(" ORDER BY COALESCE(r.停用, '') DESC, COALESCE(r.试剂名称, '') DESC, r.试剂ID");

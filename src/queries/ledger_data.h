@@ -13,7 +13,8 @@ namespace queries {
 
 // ---- reagent ledger ----
 
-// The distinct groups of the catalogue, whether or not their reagents moved.
+// The distinct groups of the catalogue, whether or not their reagents moved; reagents without a
+// group make one empty group.
 std::vector<QString> ledger_groups(const platform::Database& db);
 
 struct LedgerReagent {

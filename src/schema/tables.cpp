@@ -194,11 +194,14 @@ std::vector<Index> make_indexes() {
       // The order history: the years, months and order numbers of one order kind, and a month's
       // lines, by seeks in that kind's lines in time order.
       {8, "订单明细_类型_时间", "订单明细", "订单类型, 下单时间, 订单号"},
+      // The stock search lists batches above zero by reagent name, reagent and expiry.
+      {9, "试剂信息表_试剂名称", "试剂信息表", "试剂名称"},
+      {9, "库存表_在库_试剂ID_有效期", "库存表", "试剂ID, 有效期", "数量 > 0"},
       // Ledgers: a period's movements summed per reagent, a year's issues and losses summed per
       // month and department, and the departments that ever drew stock, from the indexes alone.
-      {9, "试剂变动_日期_试剂_标志_金额", "试剂变动", "登记日期, 试剂ID, 变动标志, 数量, 单价"},
-      {9, "试剂变动_标志_日期_部门_金额", "试剂变动", "变动标志, 登记日期, 认领部门, 数量, 单价"},
-      {9, "试剂变动_部门_标志", "试剂变动", "认领部门, 变动标志"},
+      {10, "试剂变动_日期_试剂_标志_金额", "试剂变动", "登记日期, 试剂ID, 变动标志, 数量, 单价"},
+      {10, "试剂变动_标志_日期_部门_金额", "试剂变动", "变动标志, 登记日期, 认领部门, 数量, 单价"},
+      {10, "试剂变动_部门_标志", "试剂变动", "认领部门, 变动标志"},
   };
 }
 

@@ -39,6 +39,7 @@
 #include "movements/slip_numbers.h"
 #include "platform/combo.h"
 #include "platform/database.h"
+#include "platform/date_box.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
 #include "purchasing/order_generation_data.h"
@@ -46,7 +47,9 @@
 #include "purchasing/regroup_data.h"
 #include "purchasing/template_data.h"
 #include "queries/chart_view.h"
+#include "queries/general_ledger_pane.h"
 #include "queries/query_page.h"
+#include "queries/reagent_ledger_pane.h"
 #include "receiving/inbound_page.h"
 #include "receiving/order_receiving_data.h"
 #include "receiving/receipt_data.h"
@@ -1362,6 +1365,77 @@ void register_all() {
                 const Busiest& b = busiest();
                 return std::vector<Value>{b.order, QStringLiteral("2")};
               });
+  // Ledgers on the query page: the busiest reagent's ledger since records began, the general
+  // ledger of the last year over all groups, and that year's summary by month and department,
+  // each drawn in its grid. The floors read the same rows with bare statements.
+  {
+    auto ledger_page = [](void (queries::QueryPage::*setup)()) {
+      shell::MainWindow& w = main_window();
+      w.enter_page(w.标签_报表查询);
+      queries::QueryPage& page = *w.query_page();
+      (page.*setup)();
+      settle();
+      return &page;
+    };
+    const QDate last = bench::kLastDay;
+    const QString year_from = platform::sql_date(QDate(last.year(), 1, 1));
+    const QString year_until = platform::sql_date(QDate(last.year() + 1, 1, 1));
+    add("20 reagent ledger: the busiest reagent since records began", [ledger_page](benchmark::State& state) {
+      queries::ReagentLedgerPane& pane = *ledger_page(&queries::QueryPage::setup_reagent_ledger_subpage)->reagent_ledger;
+      platform::Tree& tree = *pane.树型框_试剂台账;
+      int item = -1;
+      for (int i = 0; i < tree.count_items() && item < 0; ++i)
+        if (tree.item_number(i) == store().busiest_reagent && tree.item_depth(i) == 2) item = i;
+      pane.组合框_台账周期->set_current_index(0);
+      for (auto _ : state) {
+        tree.set_current_item(item);
+        settle();
+      }
+      state.counters["rows"] = pane.高级表格_试剂台账->row_count() - 3;
+    });
+    add_floor("20 reagent ledger: the busiest reagent since records began",
+              "SELECT v.变动标志, v.单号, s.名称, v.登记日期, v.数量, v.单价, u.用户, r.试剂名称 FROM 试剂变动 v "
+              "JOIN 试剂信息表 r ON r.试剂ID = v.试剂ID LEFT JOIN 供应商 s ON s.供应商ID = v.供应商ID "
+              "LEFT JOIN 用户名称及权限 u ON u.ID = v.操作者ID WHERE v.试剂ID = ? ORDER BY v.登记日期, v.变动ID",
+              [] { return std::vector<Value>{store().busiest_reagent}; });
+    add("20 general ledger: the last year, all groups", [ledger_page, last](benchmark::State& state) {
+      queries::GeneralLedgerPane& pane = *ledger_page(&queries::QueryPage::setup_general_ledger_subpage)->general_ledger;
+      pane.日期框_起始时间_总账->set_date(QDate(last.year(), 1, 1));
+      pane.日期框_终止时间_总账->set_date(last);
+      for (auto _ : state) {
+        pane.run_general_ledger_query();
+        settle();
+      }
+      state.counters["rows"] = pane.高级表格_总账查询->row_count() - 1;
+    });
+    add_floor("20 general ledger: the last year, all groups",
+              "SELECT r.试剂名称, r.规格, m.名称, r.组别, a.q0, a.a0, a.q1, a.a1, a.q2, a.a2, s.n, s.a, r.单位 FROM "
+              "(SELECT 试剂ID, SUM(CASE WHEN 变动标志 = '1' THEN 数量 ELSE 0 END) AS q0, "
+              "SUM(CASE WHEN 变动标志 = '1' THEN 数量 * 单价 ELSE 0 END) AS a0, "
+              "SUM(CASE WHEN 变动标志 = '2' THEN 数量 ELSE 0 END) AS q1, "
+              "SUM(CASE WHEN 变动标志 = '2' THEN 数量 * 单价 ELSE 0 END) AS a1, "
+              "SUM(CASE WHEN 变动标志 = '3' THEN 数量 ELSE 0 END) AS q2, "
+              "SUM(CASE WHEN 变动标志 = '3' THEN 数量 * 单价 ELSE 0 END) AS a2 "
+              "FROM 试剂变动 WHERE 登记日期 >= ? AND 登记日期 < ? GROUP BY 试剂ID) a "
+              "JOIN 试剂信息表 r ON r.试剂ID = a.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
+              "LEFT JOIN (SELECT 试剂ID, SUM(数量) AS n, SUM(数量 * 单价) AS a FROM 库存表 GROUP BY 试剂ID) s "
+              "ON s.试剂ID = r.试剂ID ORDER BY r.试剂名称, r.试剂ID",
+              [year_from, last] {
+                return std::vector<Value>{year_from, platform::sql_date(last.addDays(1))};
+              });
+    add("20 yearly summary: the last year by month and department", [ledger_page, last](benchmark::State& state) {
+      queries::GeneralLedgerPane& pane = *ledger_page(&queries::QueryPage::setup_general_ledger_subpage)->general_ledger;
+      pane.组合框_查询年度->set_current_index(pane.组合框_查询年度->find_text(QString::number(last.year())));
+      for (auto _ : state) {
+        pane.summarise_consumption_by_month_and_department();
+        settle();
+      }
+      state.counters["rows"] = pane.高级表格_总账查询->row_count() - 2;
+    });
+    add_floor("20 yearly summary: the last year by month and department",
+              "SELECT substr(登记日期, 6, 2), 认领部门, 变动标志, SUM(数量 * 单价) FROM 试剂变动 WHERE 变动标志 IN ('2', '3') "
+              "AND 登记日期 >= ? AND 登记日期 < ? GROUP BY substr(登记日期, 6, 2), 认领部门, 变动标志",
+              [year_from, year_until] { return std::vector<Value>{year_from, year_until}; });
   }
 }
 

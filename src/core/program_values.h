@@ -38,12 +38,16 @@ struct ProgramValues {
   // The warning window's list layout last shown ("失效模式" or "高低库存"), under whose key its
   // column widths are stored; empty before the first list.
   QString warning_mode;
-  // The query page's stock grid layout last shown: "零库存模式" (one row per reagent) or
-  // "非零库存模式" (one row per stock row); empty before the first stock query.
+  // The query page's result grid layout last shown: "零库存模式" (one row per reagent) or
+  // "非零库存模式" (one row per stock row) of the stock grid, "1" the general ledger, "2" the yearly
+  // consumption summary; empty before the first.
   QString query_grid_mode;
   // The stock view the query page's stock grid shows (such as "全部库存试剂[明细]"), for the
   // headings of its print and workbook.
   QString stock_report_title;
+  // The arrangement of the yearly consumption summary last drawn ("按月汇总", "按部门汇总" or
+  // "按月份及部门明细汇总"), for its print and workbook; the radio's first choice before any.
+  QString ledger_grouping = QStringLiteral("按月汇总");
 };
 
 // query_grid_mode while each layout of the stock grid is shown, and the ljpz.ini grid list keys

@@ -28,8 +28,10 @@
 #include "platform/texts.h"
 #include "platform/tree.h"
 #include "queries/chart_view.h"
+#include "queries/general_ledger_pane.h"
 #include "queries/movement_query_data.h"
 #include "queries/movement_query_rules.h"
+#include "queries/reagent_ledger_pane.h"
 
 namespace queries {
 
@@ -97,6 +99,8 @@ void QueryPage::create_controls() {
   for (const char* name : {"总账查询", "试剂台账", "图文报表"})
     高级选择夹_查询->addTab(new QWidget, QString::fromUtf8(name));
   create_stock_controls(stock_tab);
+  general_ledger = new GeneralLedgerPane(frame_, 高级选择夹_查询->widget(2));
+  reagent_ledger = new ReagentLedgerPane(frame_, 高级选择夹_查询->widget(3));
 
   高级选择夹_出入库查询 = platform::named(new QTabWidget(movement_tab), QStringLiteral("高级选择夹_出入库查询"));
   外形框_查询出入库 = platform::make_frame(nullptr, QStringLiteral("外形框_查询出入库"));
@@ -278,8 +282,14 @@ void QueryPage::movement_radio_clicked(void (QueryPage::*setup)()) {
 void QueryPage::setup_inbound_query_subpage() { setup_movement_subpage(MovementKind::Receiving, 1); }
 void QueryPage::setup_outbound_query_subpage() { setup_movement_subpage(MovementKind::Issuing, 2); }
 void QueryPage::setup_loss_query_subpage() { setup_movement_subpage(MovementKind::Loss, 3); }
-void QueryPage::setup_general_ledger_subpage() { record_subpage(5, 3, 2); }
-void QueryPage::setup_reagent_ledger_subpage() { record_subpage(6, 4, 3); }
+void QueryPage::setup_general_ledger_subpage() {
+  record_subpage(5, 3, 2);
+  general_ledger->setup_general_ledger_subpage(高级选择夹_查询->size());
+}
+void QueryPage::setup_reagent_ledger_subpage() {
+  record_subpage(6, 4, 3);
+  reagent_ledger->setup_reagent_ledger_subpage(高级选择夹_查询->size());
+}
 void QueryPage::setup_chart_subpage() {
   record_subpage(7, 5, 4);
   chart_subpage->setup(高级选择夹_查询->size());

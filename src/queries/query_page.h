@@ -27,12 +27,14 @@ namespace queries {
 
 struct GridLayout;
 class ChartSubpage;
+class GeneralLedgerPane;
+class ReagentLedgerPane;
 
 // Page 5 of the main window: seven sub-pages chosen by radio buttons. The receiving, issuing and
 // loss sub-pages share one movement pane: a tree of years, months and groupings on one tab,
 // the criteria on the other, and one grid with a caption beside them. The stock sub-page has a
-// tree of stock views beside its own grid. The ledger sub-pages are empty for now; their set-ups
-// record themselves all the same.
+// tree of stock views beside its own grid. The general-ledger and reagent-ledger sub-pages are
+// panes of their own on their tabs.
 class QueryPage : public QWidget, public core::Page {
   Q_OBJECT
  public:
@@ -133,6 +135,9 @@ class QueryPage : public QWidget, public core::Page {
 
   // Chart sub-page (tab 4).
   ChartSubpage* chart_subpage = nullptr;
+  // Ledger sub-pages (tabs 2 and 3).
+  GeneralLedgerPane* general_ledger = nullptr;
+  ReagentLedgerPane* reagent_ledger = nullptr;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

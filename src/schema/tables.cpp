@@ -209,6 +209,11 @@ std::vector<Index> make_indexes() {
       // Receiving from orders: the years, months and order numbers of the open or received
       // lines, by seeks in that state's lines in time order.
       {12, "订单明细_转入库_时间", "订单明细", "转入库, 下单时间, 订单号"},
+      // Ledgers: a period's movements summed per reagent, a year's issues and losses summed per
+      // month and department, and the departments that ever drew stock, from the indexes alone.
+      {13, "试剂变动_日期_试剂_标志_金额", "试剂变动", "登记日期, 试剂ID, 变动标志, 数量, 单价"},
+      {13, "试剂变动_标志_日期_部门_金额", "试剂变动", "变动标志, 登记日期, 认领部门, 数量, 单价"},
+      {13, "试剂变动_部门_标志", "试剂变动", "认领部门, 变动标志"},
   };
 }
 

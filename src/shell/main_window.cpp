@@ -40,7 +40,9 @@
 #include "platform/grid.h"
 #include "platform/tree.h"
 #include "purchasing/purchase_page.h"
+#include "queries/general_ledger_pane.h"
 #include "queries/query_page.h"
+#include "queries/reagent_ledger_pane.h"
 #include "receiving/inbound_page.h"
 #include "receiving/movement_edit_window.h"
 #include "receiving/order_receiving_window.h"
@@ -615,6 +617,10 @@ void wire_query_page(queries::QueryPage& page) {
   page.超级按钮_打印库存报表->setEnabled(false);
   page.超级按钮_导出库存查询报表->setEnabled(false);
   stock::attach_stock_grid_actions(*page.高级表格_库存查询);
+  for (QPushButton* button : {page.general_ledger->按钮_打印查询报表1, page.general_ledger->按钮_导出总账查询表,
+                              page.general_ledger->按钮_打印总账查询报表, page.general_ledger->按钮_导出总账查询报表,
+                              page.reagent_ledger->按钮_打印台账, page.reagent_ledger->按钮_导出Excel})
+    button->setEnabled(false);
 }
 
 void open_reagent_editor(QWidget* owner) {

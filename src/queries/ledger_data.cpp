@@ -1,0 +1,196 @@
+#include "queries/ledger_data.h"
+
+#include <algorithm>
+
+#include "schema/vocabulary.h"
+
+namespace queries {
+
+namespace {
+
+// Stored dates outside these years are no dates a year list could name.
+const QString kEarliestDate = platform::sql_date(QDate(1000, 1, 1));
+const QString kLatestDate = platform::sql_date(QDate(9999, 1, 1));
+
+int kind_index(const QString& flag) {
+  if (flag == schema::kFlagReceiving) return 0;
+  if (flag == schema::kFlagIssuing) return 1;
+  if (flag == schema::kFlagLoss) return 2;
+  return -1;
+}
+
+}  // namespace
+
+std::vector<QString> ledger_groups(const platform::Database& db) {
+  return db.rows_of<QString>(
+      QStringLiteral("SELECT COALESCE(组别, '') FROM 试剂信息表 GROUP BY COALESCE(组别, '') ORDER BY COALESCE(组别, '')"),
+      {}, [](const platform::Row& row) { return row.text(0); });
+}
+
+std::vector<LedgerReagent> ledger_reagents(const platform::Database& db, const std::optional<QString>& group,
+                                           bool* ok) {
+  QString sql = QStringLiteral(
+      "SELECT r.试剂ID, r.试剂名称, r.停用 FROM 试剂信息表 r WHERE EXISTS "
+      "(SELECT 1 FROM 试剂变动 v WHERE v.试剂ID = r.试剂ID)");
+  QVariantList params;
+  if (group) {
+    // The list's empty group stands for missing groups too.
+    sql += QStringLiteral(" AND COALESCE(r.组别, '') = ?");
+    params << *group;
+  }
+  sql += QStringLiteral(" ORDER BY COALESCE(r.停用, '') DESC, COALESCE(r.试剂名称, '') DESC, r.试剂ID");
+  return db.rows_of<LedgerReagent>(
+      sql, params, [](const platform::Row& row) { return LedgerReagent{row.integer(0), row.text(1), row.text(2)}; },
+      ok);
+}
+
+std::optional<LedgerReagentInfo> ledger_reagent_info(const platform::Database& db, qint64 reagent_id) {
+  std::optional<LedgerReagentInfo> info;
+  db.for_each_row(QStringLiteral("SELECT r.试剂名称, r.规格, r.单位, r.批准文号, r.停用, m.名称 FROM 试剂信息表 r "
+                                 "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE r.试剂ID = ?"),
+                  {reagent_id}, [&](const platform::Row& row) {
+                    info = LedgerReagentInfo{row.text(0), row.text(1), row.text(2),
+                                             row.text(3), row.text(4), row.text(5)};
+                  });
+  return info;
+}
+
+platform::TextTable ledger_movement_texts(const platform::Database& db, qint64 reagent_id,
+                                          const std::optional<QDate>& from, bool* ok) {
+  QString sql = QStringLiteral(
+      "SELECT v.变动标志, v.单号, s.名称, v.登记日期, v.数量, v.单价, u.用户, r.试剂名称 FROM 试剂变动 v "
+      "JOIN 试剂信息表 r ON r.试剂ID = v.试剂ID LEFT JOIN 供应商 s ON s.供应商ID = v.供应商ID "
+      "LEFT JOIN 用户名称及权限 u ON u.ID = v.操作者ID WHERE v.试剂ID = ?");
+  QVariantList params = {reagent_id};
+  if (from) {
+    sql += QStringLiteral(" AND v.登记日期 >= ?");
+    params << platform::sql_date(*from);
+  }
+  // Within one day the order of entry: a receipt comes before the issue drawn on it.
+  sql += QStringLiteral(" ORDER BY v.登记日期, v.变动ID");
+  return db.text_rows(sql, params, ok);
+}
+
+KindSums ledger_opening_sums(const platform::Database& db, qint64 reagent_id, const QDate& before, bool* ok) {
+  KindSums sums;
+  const bool read = db.for_each_row(
+      QStringLiteral("SELECT 变动标志, SUM(数量), SUM(数量 * 单价) FROM 试剂变动 WHERE 变动标志 IN (?, ?, ?) "
+                     "AND 试剂ID = ? AND 登记日期 < ? GROUP BY 变动标志"),
+      {schema::kFlagReceiving, schema::kFlagIssuing, schema::kFlagLoss, reagent_id, platform::sql_date(before)},
+      [&](const platform::Row& row) {
+        const int k = kind_index(row.text(0));
+        if (k < 0) return;
+        sums.quantity[k] = row.number(1);
+        sums.amount[k] = row.number(2);
+      });
+  if (ok) *ok = read;
+  return sums;
+}
+
+std::vector<GeneralLedgerRow> general_ledger_rows(const platform::Database& db, const QDate& from, const QDate& to,
+                                                  const std::optional<QString>& group, bool* ok) {
+  QString sql = QStringLiteral(
+      "SELECT r.试剂名称, r.规格, m.名称, r.组别, a.q0, a.a0, a.q1, a.a1, a.q2, a.a2, COALESCE(s.数量, 0), "
+      "COALESCE(s.金额, 0), r.单位 FROM (SELECT 试剂ID, "
+      "SUM(CASE WHEN 变动标志 = ? THEN 数量 ELSE 0 END) AS q0, SUM(CASE WHEN 变动标志 = ? THEN 数量 * 单价 ELSE 0 END) AS a0, "
+      "SUM(CASE WHEN 变动标志 = ? THEN 数量 ELSE 0 END) AS q1, SUM(CASE WHEN 变动标志 = ? THEN 数量 * 单价 ELSE 0 END) AS a1, "
+      "SUM(CASE WHEN 变动标志 = ? THEN 数量 ELSE 0 END) AS q2, SUM(CASE WHEN 变动标志 = ? THEN 数量 * 单价 ELSE 0 END) AS a2 "
+      "FROM 试剂变动 WHERE 登记日期 >= ? AND 登记日期 < ? GROUP BY 试剂ID) a "
+      "JOIN 试剂信息表 r ON r.试剂ID = a.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
+      "LEFT JOIN (SELECT 试剂ID, SUM(数量) AS 数量, SUM(数量 * 单价) AS 金额 FROM 库存表 GROUP BY 试剂ID) s "
+      "ON s.试剂ID = r.试剂ID");
+  QVariantList params;
+  for (const QString& flag : {schema::kFlagReceiving, schema::kFlagIssuing, schema::kFlagLoss}) params << flag << flag;
+  // Both days whole: a movement at any time of the last day is inside.
+  params << platform::sql_date(from) << platform::sql_date(to.addDays(1));
+  if (group) {
+    sql += QStringLiteral(" WHERE r.组别 = ?");
+    params << *group;
+  }
+  sql += QStringLiteral(" ORDER BY COALESCE(r.试剂名称, ''), r.试剂ID");
+  return db.rows_of<GeneralLedgerRow>(
+      sql, params,
+      [](const platform::Row& row) {
+        GeneralLedgerRow g;
+        g.name = row.text(0);
+        g.spec = row.text(1);
+        g.maker = row.text(2);
+        g.group = row.text(3);
+        for (int k = 0; k < 3; ++k) {
+          g.moved.quantity[k] = row.number(4 + 2 * k);
+          g.moved.amount[k] = row.number(5 + 2 * k);
+        }
+        g.stock_quantity = row.number(10);
+        g.stock_amount = row.number(11);
+        g.unit = row.text(12);
+        return g;
+      },
+      ok);
+}
+
+std::vector<int> ledger_years(const platform::Database& db) {
+  // Each step seeks the first date of the next year in the index that starts with the date, so
+  // the years cost a few look-ups whatever the number of movements.
+  const QString sql = QStringLiteral(
+      "WITH RECURSIVE y(d) AS ("
+      "SELECT MIN(登记日期) FROM 试剂变动 WHERE 登记日期 >= ? "
+      "UNION ALL "
+      "SELECT (SELECT MIN(v.登记日期) FROM 试剂变动 v WHERE v.登记日期 >= CAST(year(y.d) + 1 AS TEXT)) "
+      "FROM y WHERE y.d IS NOT NULL AND y.d < ?) "
+      "SELECT year(d) FROM y WHERE d IS NOT NULL AND d < ?");
+  std::vector<int> years;
+  db.for_each_row(sql, {kEarliestDate, kLatestDate, kLatestDate},
+                  [&](const platform::Row& row) { years.push_back(int(row.integer(0))); });
+  std::reverse(years.begin(), years.end());
+  return years;
+}
+
+std::vector<ConsumptionCell> consumption_cells(const platform::Database& db, int year, bool* ok) {
+  std::vector<ConsumptionCell> cells;
+  const bool read = db.for_each_row(
+      QStringLiteral("SELECT month(登记日期), 认领部门, 变动标志, SUM(数量 * 单价) FROM 试剂变动 "
+                     "WHERE 变动标志 IN (?, ?) AND 登记日期 >= ? AND 登记日期 < ? "
+                     "GROUP BY month(登记日期), 认领部门, 变动标志"),
+      {schema::kFlagIssuing, schema::kFlagLoss, platform::sql_date(QDate(year, 1, 1)),
+       platform::sql_date(QDate(year + 1, 1, 1))},
+      [&](const platform::Row& row) {
+        const int month = int(row.integer(0));
+        const QString department = row.text(1);
+        const bool issued = row.text(2) == schema::kFlagIssuing;
+        const double amount = row.number(3);
+        // A missing and an empty department are one department.
+        auto same = std::find_if(cells.begin(), cells.end(), [&](const ConsumptionCell& c) {
+          return c.month == month && c.department == department;
+        });
+        if (same == cells.end()) same = cells.insert(cells.end(), ConsumptionCell{month, department, 0, 0});
+        (issued ? same->issued : same->lost) += amount;
+      });
+  if (ok) *ok = read;
+  return cells;
+}
+
+std::vector<QString> consumption_departments(const platform::Database& db, bool* ok) {
+  // The distinct departments by seeks in the index that starts with the department, each kept
+  // when an issue or a loss names it; missing ones are the empty department.
+  const QString sql = QStringLiteral(
+      "WITH RECURSIVE d(x) AS ("
+      "SELECT MIN(认领部门) FROM 试剂变动 "
+      "UNION ALL "
+      "SELECT (SELECT MIN(v.认领部门) FROM 试剂变动 v WHERE v.认领部门 > d.x) FROM d WHERE d.x IS NOT NULL) "
+      "SELECT x FROM d WHERE x IS NOT NULL AND EXISTS "
+      "(SELECT 1 FROM 试剂变动 w WHERE w.认领部门 = d.x AND w.变动标志 IN (?, ?)) "
+      "UNION ALL SELECT '' WHERE EXISTS (SELECT 1 FROM 试剂变动 n WHERE n.认领部门 IS NULL AND n.变动标志 IN (?, ?))");
+  std::vector<QString> departments;
+  const bool read = db.for_each_row(
+      sql, {schema::kFlagIssuing, schema::kFlagLoss, schema::kFlagIssuing, schema::kFlagLoss},
+      [&](const platform::Row& row) {
+        const QString d = row.text(0);
+        if (std::find(departments.begin(), departments.end(), d) == departments.end()) departments.push_back(d);
+      });
+  // The empty department leads, as it sorts first.
+  std::stable_partition(departments.begin(), departments.end(), [](const QString& d) { return d.isEmpty(); });
+  if (ok) *ok = read;
+  return departments;
+}
+
+}  // namespace queries

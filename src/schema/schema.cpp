@@ -11,7 +11,7 @@
 namespace schema {
 namespace {
 
-constexpr int kLatestVersion = 8;
+constexpr int kLatestVersion = 9;
 
 const QString kNoCase = QStringLiteral("COLLATE NOCASE");
 

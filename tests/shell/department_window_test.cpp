@@ -67,6 +67,10 @@ TEST_F(DepartmentWindowTest, ADepartmentLeaderGetsTheDepartmentWindowAndLeavesTh
   window->settings_menu()->findChild<QAction*>("版本信息")->trigger();
   QTest::mouseClick(window->透明标签_时间提示, Qt::LeftButton);
   EXPECT_EQ(shown, (QStringList{"admin::VersionInfoWindow", "admin::VersionInfoWindow"}));
+  // The user label changes the password.
+  desktop->modal_handlers.push_back([&](QDialog& d) { shown << d.metaObject()->className(); });
+  QTest::mouseClick(window->透明标签_用户信息, Qt::LeftButton);
+  EXPECT_EQ(shown.value(2), "admin::PasswordWindow");
 
   desktop->modal_handlers.push_back(
       [](QDialog& dialog) { dynamic_cast<shell::ExitWindow&>(dialog).图形按钮_直接退出->click(); });

@@ -53,6 +53,8 @@
 #include "receiving/inbound_page.h"
 #include "receiving/order_receiving_data.h"
 #include "receiving/receipt_data.h"
+#include "department/department_stock_data.h"
+#include "department/requisition_data.h"
 #include "labels_climate/climate_data.h"
 #include "receiving/receipt_slip_data.h"
 #include "shell/login_window.h"
@@ -1436,6 +1438,38 @@ void register_all() {
               "SELECT substr(登记日期, 6, 2), 认领部门, 变动标志, SUM(数量 * 单价) FROM 试剂变动 WHERE 变动标志 IN ('2', '3') "
               "AND 登记日期 >= ? AND 登记日期 < ? GROUP BY substr(登记日期, 6, 2), 认领部门, 变动标志",
               [year_from, year_until] { return std::vector<Value>{year_from, year_until}; });
+  // The department window: the requisition tree of a department the store issues to (its years
+  // and every year's months), and the stock page's list of the department holding most batches.
+  {
+    static const auto issued_department = [] { return qint64(store().lookups.front().used); };
+    static const auto holding_department = [] {
+      return store().db.scalar(QStringLiteral("SELECT 部门ID FROM 部门库存 GROUP BY 部门ID ORDER BY COUNT(*) DESC, 部门ID "
+                                              "LIMIT 1")).toLongLong();
+    };
+    add("21 department: the requisition tree's years and months [data function]", [](benchmark::State& state) {
+      const int department = int(issued_department());
+      size_t months = 0;
+      for (auto _ : state) {
+        months = 0;
+        for (int year : department::requisition_years(store().db, department))
+          months += department::requisition_months(store().db, department, year).size();
+      }
+      state.counters["rows"] = double(months);
+    });
+    add_floor("21 department: the requisition tree's years and months",
+              "SELECT DISTINCT substr(登记日期, 1, 7) FROM 试剂变动 WHERE 库存部门ID = ? AND 变动标志 = '2'",
+              [] { return std::vector<Value>{issued_department()}; });
+    add("21 department: every batch of the department's stock [data function]", [](benchmark::State& state) {
+      const int department = int(holding_department());
+      int rows = 0;
+      for (auto _ : state) rows = department::list_department_batches_texts(store().db, department).size();
+      state.counters["rows"] = rows;
+    });
+    add_floor("21 department: every batch of the department's stock",
+              "SELECT r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.批准文号 "
+              "FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
+              "WHERE s.部门ID = ? ORDER BY r.拼音代码, s.有效期, s.ID",
+              [] { return std::vector<Value>{holding_department()}; });
   }
 }
 

@@ -34,6 +34,10 @@ struct ProgramValues {
   int current_main_page = 1;                       // 1-8
   QString main_window_state = QStringLiteral("最大化");  // or "原始"
   int current_query_page = 0;                      // 1-7 once a query sub-page was shown
+  // The department window's frame: the page last chosen (1-5 the pages, 6 the settings label)
+  // and its size state.
+  int department_page = 1;
+  QString department_window_state = QStringLiteral("最大化");  // or "原始"
   int last_query_kind = 1;                         // 1-5
   // The warning window's list layout last shown ("失效模式" or "高低库存"), under whose key its
   // column widths are stored; empty before the first list.

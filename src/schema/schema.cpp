@@ -11,7 +11,7 @@
 namespace schema {
 namespace {
 
-constexpr int kLatestVersion = 13;
+constexpr int kLatestVersion = 14;
 
 const QString kNoCase = QStringLiteral("COLLATE NOCASE");
 

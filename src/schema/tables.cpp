@@ -214,6 +214,9 @@ std::vector<Index> make_indexes() {
       {13, "试剂变动_日期_试剂_标志_金额", "试剂变动", "登记日期, 试剂ID, 变动标志, 数量, 单价"},
       {13, "试剂变动_标志_日期_部门_金额", "试剂变动", "变动标志, 登记日期, 认领部门, 数量, 单价"},
       {13, "试剂变动_部门_标志", "试剂变动", "认领部门, 变动标志"},
+      // The department's requisitions: the years, months and slip numbers of what the store
+      // issued to one department, by seeks in that department's issues in time order.
+      {14, "试剂变动_库存部门_标志_日期", "试剂变动", "库存部门ID, 变动标志, 登记日期, 单号"},
   };
 }
 

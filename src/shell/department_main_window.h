@@ -1,47 +1,79 @@
 #pragma once
-// The department leaders' window: a frame of the main window's kind with five pages of its own
-// (the pages come with the department subsystem) and a settings menu.
+// The department leaders' window: a frame of the main window's kind whose five pages are
+// switched by the page labels of the top band, as one table of label, tab and page, with a
+// settings menu and a tray icon of its own.
 #include <memory>
+#include <vector>
 
+#include "core/main_frame.h"
+#include "core/page.h"
 #include "platform/print_table.h"
 #include "shell/banded_window.h"
 
 class QLabel;
+class QSystemTrayIcon;
 
 namespace labels_climate {
 class ClimatePage;
 }
+namespace department {
+class RequisitionPage;
+class DepartmentStockPage;
+}  // namespace department
 
 namespace shell {
 
-class DepartmentMainWindow : public shell::BandedWindow {
+class DepartmentMainWindow : public shell::BandedWindow, public core::MainFrame {
   Q_OBJECT
  public:
   explicit DepartmentMainWindow(QWidget* parent = nullptr);
   ~DepartmentMainWindow() override;
 
-  // Opens the connection and shows the first page; false (after the warning, the window closed)
-  // when the database cannot be opened.
+  // department_window_created: opens the connection and shows the first page; false when the
+  // database cannot be opened (after the warning the window has closed and the program ends).
   bool department_main_window_created();
+
+  // The frame for the pages.
+  platform::Database& database() override { return 外部数据库1; }
+  QWidget* frame_window() override { return this; }
+  void reset_page_labels() override;  // reset_department_page_labels
+  void select_page_label(const QString& label_name) override;
+  void show_tab(int tab) override;
+  QSize page_area_size() const override;
 
   void layout_department_window();
   void fit_department_window_to_work_area();
-  // Pages 1-5: 申领入库, 耗损出库, 部门库存, 采购订单, 温度记录.
-  void show_department_page(int page);
+  // The title's double click: work area or 1000 x 640, then the shown page (1-4) set up again.
+  void toggle_department_window_size();
+  // The restore button: the screen less 30 pixels or 1000 x 640; no page is set up again.
+  void restore_department_window_size();
+  // A page label's click: 1-5 the pages, 6 the settings menu.
+  void enter_department_page(int page);
   void show_department_settings_menu();
-  void open_department_warnings_at_start();
+  void show_department_window_tips();
+  void minimise_department_window_to_tray();
+  void restore_department_window_from_tray();
 
-  int current_page() const { return current_page_; }
-  labels_climate::ClimatePage* climate_page() const { return climate_page_; }
+  department::RequisitionPage* requisition_page() const;
+  department::DepartmentStockPage* stock_page() const;
+  labels_climate::ClimatePage* climate_page() const;
+  QSystemTrayIcon* tray_icon() const { return 托盘图标; }
 
   // The frame's shared controls are BandedWindow's; these are the department window's own.
   QLabel* 标签_申领入库 = nullptr;
   QLabel* 标签_耗损出库 = nullptr;
-  QLabel* 标签_部门库存 = nullptr;
+  QLabel* 标签_库存查询 = nullptr;
   QLabel* 标签_采购订单 = nullptr;
   QLabel* 标签_温度记录 = nullptr;
   QLabel* 标签_软件设置 = nullptr;
+  QToolButton* 图形按钮_还原 = nullptr;
+  QLabel* 标签_下左 = nullptr;
   QLabel* 标签_下中 = nullptr;
+  QLabel* 标签_下右 = nullptr;
+  QLabel* 透明标签_用户信息 = nullptr;  // the frame's 透明标签_当前用户
+  QLabel* 透明标签_底部提示信息 = nullptr;
+  QMenu* 软件菜单 = nullptr;            // the frame's 设置菜单
+  QSystemTrayIcon* 托盘图标 = nullptr;
   // The monthly temperature sheet is built and previewed here.
   platform::PrintTable 数据源_打印报表;
 
@@ -50,13 +82,21 @@ class DepartmentMainWindow : public shell::BandedWindow {
 
  private:
   void layout_for(const QSize& size) override;
-  void set_selected_label(QLabel* selected);
+  void set_window_rect(const QRect& rect);
+  void install_pages();
 
-  // What a page of this window asks of its frame.
-  class PageFrame;
-  std::unique_ptr<PageFrame> page_frame_;
-  labels_climate::ClimatePage* climate_page_ = nullptr;
-  int current_page_ = 1;
+  // One row per page label in the order of the labels; the row's number (first row 1) is
+  // department_page.
+  struct PageRow {
+    QLabel* label = nullptr;
+    core::Page* page = nullptr;  // none for the settings label
+  };
+  std::vector<PageRow> pages_;
+  std::vector<std::unique_ptr<core::Page>> owned_pages_;
+  template <typename T>
+  T* owned_page() const;
+  // The pages may read the database from now on.
+  bool pages_ready_ = false;
 };
 
 }  // namespace shell

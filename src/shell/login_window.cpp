@@ -241,10 +241,8 @@ void LoginWindow::open_work_window(const QString& level) {
     main_window_->show();
   } else {
     auto window = std::make_unique<shell::DepartmentMainWindow>();
-    if (!window->department_main_window_created()) {
-      show();
-      return;
-    }
+    // Without its database the department window ends the program.
+    if (!window->department_main_window_created()) return;
     department_window_ = std::move(window);
     department_window_->show();
   }

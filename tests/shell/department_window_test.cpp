@@ -42,13 +42,13 @@ TEST_F(DepartmentWindowTest, ADepartmentLeaderGetsTheDepartmentWindowAndLeavesTh
   EXPECT_FALSE(login.isVisible());
   EXPECT_EQ(core::session().current_department_id, 7);
   EXPECT_EQ(core::session().current_department_name, "生化室");
-  EXPECT_EQ(window->透明标签_当前用户->text(), " 当前部门：生化室[组长]");
-  EXPECT_TRUE(window->windowTitle().contains("生化室"));
+  EXPECT_EQ(window->透明标签_用户信息->text(), "  当前用户：[生化室--组长]");
+  EXPECT_EQ(window->windowTitle(), "禾檀栎蕴");
   EXPECT_EQ(window->高级选择夹_界面->currentIndex(), 0);
   EXPECT_TRUE(window->标签_申领入库->property("selected").toBool());
   EXPECT_EQ(log_rows("登陆退出", "登陆管理系统"), 1);
 
-  const std::pair<QLabel*, int> pages[] = {{window->标签_耗损出库, 1}, {window->标签_部门库存, 2},
+  const std::pair<QLabel*, int> pages[] = {{window->标签_耗损出库, 1}, {window->标签_库存查询, 2},
                                            {window->标签_采购订单, 3}, {window->标签_温度记录, 4},
                                            {window->标签_申领入库, 0}};
   for (const auto& [label, tab] : pages) {
@@ -64,9 +64,13 @@ TEST_F(DepartmentWindowTest, ADepartmentLeaderGetsTheDepartmentWindowAndLeavesTh
   QStringList shown;
   for (int i = 0; i < 2; ++i)
     desktop->modal_handlers.push_back([&](QDialog& d) { shown << d.metaObject()->className(); });
-  window->settings_menu()->findChild<QAction*>("软件版本信息")->trigger();
+  window->settings_menu()->findChild<QAction*>("版本信息")->trigger();
   QTest::mouseClick(window->透明标签_时间提示, Qt::LeftButton);
   EXPECT_EQ(shown, (QStringList{"admin::VersionInfoWindow", "admin::VersionInfoWindow"}));
+  // The user label changes the password.
+  desktop->modal_handlers.push_back([&](QDialog& d) { shown << d.metaObject()->className(); });
+  QTest::mouseClick(window->透明标签_用户信息, Qt::LeftButton);
+  EXPECT_EQ(shown.value(2), "admin::PasswordWindow");
 
   desktop->modal_handlers.push_back(
       [](QDialog& dialog) { dynamic_cast<shell::ExitWindow&>(dialog).图形按钮_直接退出->click(); });
@@ -75,7 +79,7 @@ TEST_F(DepartmentWindowTest, ADepartmentLeaderGetsTheDepartmentWindowAndLeavesTh
   EXPECT_EQ(log_rows("登陆退出", "退出管理系统"), 1);
 }
 
-TEST_F(DepartmentWindowTest, WithoutAConnectionTheLoginWindowComesBack) {
+TEST_F(DepartmentWindowTest, WithoutAConnectionTheProgramEnds) {
   shell::LoginWindow login;
   ASSERT_TRUE(login.login_window_created());
   login.show();
@@ -84,6 +88,8 @@ TEST_F(DepartmentWindowTest, WithoutAConnectionTheLoginWindowComesBack) {
   login.编辑框_登陆密码->setText("leader-pw");
   login.log_in();
   EXPECT_EQ(login.department_window(), nullptr);
-  EXPECT_TRUE(login.isVisible());
   EXPECT_EQ(desktop->last_message(), "软件数据库打开失败，软件无法登陆，请稍后重试！");
+  // The program ends rather than staying on without a window.
+  EXPECT_FALSE(login.isVisible());
+  EXPECT_EQ(quit_codes, std::vector<int>{1});
 }

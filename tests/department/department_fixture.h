@@ -1,0 +1,51 @@
+#pragma once
+// A store that has issued to two departments: the leader of the first one is logged in.
+#include <QDate>
+
+#include "core/session.h"
+#include "support/fixture.h"
+#include "support/store_seed.h"
+
+namespace department_test {
+
+using namespace testing_support;
+
+class DepartmentFixture : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    seed_store(db());
+    StoreSeed seed(db());
+    chemistry = int(seed.lookup(1, "生化", 1));
+    immunology = int(seed.lookup(1, "免疫", 2));
+    core::session().current_department_id = chemistry;
+    core::session().current_department_name = "生化";
+    core::session().current_user_name = "组长";
+  }
+
+  // A received batch of the reagent; the issues below draw on it.
+  qint64 batch(int reagent, const QString& number, const QDate& expiry, double price, double quantity = 100) {
+    return StoreSeed(db())
+        .receive({.reagent = reagent, .supplier = kSupplierJia, .batch = number, .expiry = expiry,
+                  .quantity = quantity, .price = price})
+        .movement;
+  }
+
+  qint64 issue(qint64 from_batch, int department, const QString& slip, double quantity = 1,
+               const QDate& day = kSeedDay) {
+    return StoreSeed(db()).issue({.batch = from_batch, .quantity = quantity, .slip = slip, .date = day,
+                                  .department = department == chemistry ? "生化" : "免疫",
+                                  .department_id = department, .person = "张三"});
+  }
+
+  int department_stock_rows(qint64 movement) {
+    return db().scalar("SELECT count(*) FROM 部门库存 WHERE 出库ID = ?", {movement}).toInt();
+  }
+  int received_flag(qint64 movement) {
+    return db().scalar("SELECT COALESCE(申领入库, 0) FROM 试剂变动 WHERE 变动ID = ?", {movement}).toInt();
+  }
+
+  int chemistry = 0, immunology = 0;
+};
+
+}  // namespace department_test

@@ -1,6 +1,7 @@
 #include "labels_climate/label_printing.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
@@ -15,11 +16,24 @@ namespace labels_climate {
 
 namespace {
 
+constexpr int kFontPixels = 14;
+
 QFont label_font() {
-  QFont font(QStringLiteral("宋体"));
-  font.setPixelSize(14);
+  QFont font;
+  // A Song face where one is installed, else the system's CJK face.
+  font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
+                    QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
+  font.setPixelSize(kFontPixels);
   font.setWeight(QFont::Normal);
   return font;
+}
+
+// The width the layout was made for: a Song face's full-width characters are as wide as the font
+// is high, its ASCII characters half that.
+qreal layout_width(const QString& text) {
+  qreal w = 0;
+  for (const QChar c : text) w += c.unicode() < 0x80 ? kFontPixels / 2.0 : kFontPixels;
+  return w;
 }
 
 }  // namespace
@@ -40,8 +54,18 @@ void paint_label_texts(QPainter& painter, const LabelContent& label, bool printe
   painter.setFont(label_font());
   painter.setPen(Qt::black);
   painter.setBackgroundMode(Qt::TransparentMode);
-  for (const LabelText& t : label_texts(label, printed))
-    painter.drawText(QRectF(t.at, QSizeF(kLabelPanelWidth, kLabelPanelHeight)), Qt::AlignLeft | Qt::AlignTop, t.text);
+  const QFontMetricsF metrics(painter.font(), painter.device());
+  for (const LabelText& t : label_texts(label, printed)) {
+    // Texts keep the cell heights and widths of the layout whatever face is installed: the
+    // baseline sits where a Song face's would, and a wider face is narrowed to the layout's width.
+    const qreal wanted = layout_width(t.text);
+    const qreal actual = metrics.horizontalAdvance(t.text);
+    painter.save();
+    painter.translate(t.at.x(), t.at.y() + kFontPixels * 6 / 7.0);
+    if (actual > wanted && actual > 0) painter.scale(wanted / actual, 1.0);
+    painter.drawText(QPointF(0, 0), t.text);
+    painter.restore();
+  }
   painter.restore();
 }
 

@@ -86,7 +86,11 @@ BarcodePage::BarcodePage(core::MainFrame& frame, LabelPanel* panel, platform::Ba
 
   connect(树型框_条码打印, &platform::Tree::item_about_to_expand, this, &BarcodePage::expand_barcode_tree);
   connect(树型框_条码打印, &platform::Tree::current_item_changed, this, &BarcodePage::show_barcode_node_movements);
-  connect(高级表格_条码打印, &platform::Grid::current_cell_changed, this, [this] { draw_label_preview(); });
+  connect(高级表格_条码打印, &platform::Grid::current_cell_changed, this, [this](int, int column) {
+    // Only the copies column is ever edited; leaving it ends the editing a double-click began.
+    if (column != label_column::kCopies) 高级表格_条码打印->set_editable(false);
+    draw_label_preview();
+  });
   connect(高级表格_条码打印, &platform::Grid::double_clicked, this, &BarcodePage::edit_barcode_copies);
   connect(高级表格_条码打印, &platform::Grid::column_width_changed, this,
           [this] { core::save_column_widths(*高级表格_条码打印, kWidthKey); });
@@ -252,6 +256,7 @@ void BarcodePage::set_barcode_copies() {
 void BarcodePage::edit_barcode_copies(int row, int column) {
   platform::Grid& grid = *高级表格_条码打印;
   grid.set_editable(column == label_column::kCopies);
+  if (column == label_column::kCopies && row >= 1 && row < grid.row_count()) grid.editItem(grid.item(row - 1, column));
   // The tick cells are read-only check boxes: a double-click turns them over, as the list's tip says.
   if (column == label_column::kTick && row >= 1 && row < grid.row_count())
     grid.set_cell_checked(row, column, !grid.cell_checked(row, column));

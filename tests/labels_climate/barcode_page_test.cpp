@@ -223,6 +223,8 @@ TEST_F(BarcodePageTest, CopiesAndTicksChangeEveryMovementRow) {
   EXPECT_FALSE(grid().editable());
   page->edit_barcode_copies(2, 3);
   EXPECT_TRUE(grid().editable());
+  grid().select_cell(1, 5);
+  EXPECT_FALSE(grid().editable());
 }
 
 TEST_F(BarcodePageTest, TheLabelPrinterIsStoredAndTheSystemDefaultKept) {

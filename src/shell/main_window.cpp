@@ -37,7 +37,6 @@
 #include "issuing/loss_page.h"
 #include "labels_climate/barcode_page.h"
 #include "labels_climate/climate_page.h"
-#include "labels_climate/label_printing.h"
 #include "platform/combo.h"
 #include "platform/grid.h"
 #include "platform/tree.h"

@@ -32,7 +32,6 @@ namespace purchasing {
 class PurchasePage;
 }
 
-
 namespace shell {
 
 class MainWindow : public BandedWindow, public core::MainFrame {

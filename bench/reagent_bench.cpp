@@ -55,6 +55,7 @@
 #include "receiving/receipt_data.h"
 #include "department/department_stock_data.h"
 #include "department/requisition_data.h"
+#include "labels_climate/label_data.h"
 #include "labels_climate/climate_data.h"
 #include "receiving/receipt_slip_data.h"
 #include "shell/login_window.h"
@@ -1470,6 +1471,45 @@ void register_all() {
               "FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
               "WHERE s.部门ID = ? ORDER BY r.拼音代码, s.有效期, s.ID",
               [] { return std::vector<Value>{holding_department()}; });
+  // The barcode page's list: the batches of the longest slip of the latest month, and of that
+  // month's busiest supplier, with their reagents, makers, users and suppliers. The floors read the
+  // same rows bare.
+  {
+    static const qint64 supplier = [] {
+      return store()
+          .db
+          .scalar(QStringLiteral("SELECT 供应商ID FROM 试剂变动 WHERE 变动标志 = '1' AND 登记日期 >= ? AND 登记日期 < ? "
+                                 "GROUP BY 供应商ID ORDER BY COUNT(*) DESC, 供应商ID LIMIT 1"),
+                  {slips.from, slips.to})
+          .toLongLong();
+    }();
+    const std::string label_sql =
+        "SELECT m.变动ID, m.登记日期, r.试剂名称, r.规格, m.批号, m.有效期, r.条形码, r.条码输出, s.名称, u.用户, "
+        "m.数量, m.单价, r.单位, mk.名称 FROM 试剂变动 m LEFT JOIN 试剂信息表 r ON r.试剂ID = m.试剂ID "
+        "LEFT JOIN 厂商 mk ON mk.厂商ID = m.厂家ID LEFT JOIN 用户名称及权限 u ON u.ID = m.操作者ID "
+        "LEFT JOIN 供应商 s ON s.供应商ID = m.供应商ID WHERE m.变动标志 = '1' ";
+    add("22 barcode page: a slip's batches [data function]", [](benchmark::State& state) {
+      labels_climate::LabelGroup group;
+      group.text = slips.slip;
+      size_t n = 0;
+      for (auto _ : state) n = labels_climate::label_batches(store().db, group).size();
+      state.counters["rows"] = double(n);
+    });
+    add_floor("22 barcode page: a slip's batches", label_sql + "AND m.单号 = ? ORDER BY m.登记日期, m.变动ID",
+              [] { return std::vector<Value>{slips.slip}; });
+    add("22 barcode page: a supplier's month of batches [data function]", [](benchmark::State& state) {
+      labels_climate::LabelGroup group;
+      group.mode = receiving::SlipTreeMode::BySupplier;
+      group.supplier_id = supplier;
+      group.year = slips.year;
+      group.month = slips.month;
+      size_t n = 0;
+      for (auto _ : state) n = labels_climate::label_batches(store().db, group).size();
+      state.counters["rows"] = double(n);
+    });
+    add_floor("22 barcode page: a supplier's month of batches",
+              label_sql + "AND m.登记日期 >= ? AND m.登记日期 < ? AND m.供应商ID = ? ORDER BY m.登记日期, m.变动ID",
+              [] { return std::vector<Value>{slips.from, slips.to, supplier}; });
   }
 }
 

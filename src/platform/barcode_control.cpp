@@ -27,14 +27,17 @@ bool is_valid_ean13(const QString& code) {
   return check && code[12] == QLatin1Char('0' + *check);
 }
 
-bool draw_ean13(QPainter& painter, const QRectF& area, const QString& code) {
+namespace {
+
+bool draw_symbol(QPainter& painter, const QRectF& area, const QString& code, int symbology) {
   if (code.isEmpty() || area.width() < 1 || area.height() < 1) return false;
   std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
   if (!symbol) return false;
-  symbol->symbology = BARCODE_EANX;
+  symbol->symbology = symbology;
+  symbol->input_mode = UNICODE_MODE;
   symbol->show_hrt = 1;
-  const QByteArray digits = code.toLatin1();
-  if (ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(digits.constData()), digits.size()) >= 5)
+  const QByteArray bytes = code.toUtf8();
+  if (ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size())) >= 5)
     return false;
   if (ZBarcode_Buffer_Vector(symbol.get(), 0) >= 5 || !symbol->vector) return false;
   const zint_vector* v = symbol->vector;
@@ -56,7 +59,7 @@ bool draw_ean13(QPainter& painter, const QRectF& area, const QString& code) {
     return font;
   };
   auto text_of = [](const zint_vector_string* s) {
-    return QString::fromLatin1(reinterpret_cast<const char*>(s->text), s->length);
+    return QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length);
   };
   auto text_from = [](const zint_vector_string* s, qreal x, qreal w) {
     return s->halign == 1 ? x : s->halign == 2 ? x - w : x - w / 2;
@@ -104,6 +107,24 @@ bool draw_ean13(QPainter& painter, const QRectF& area, const QString& code) {
   return true;
 }
 
+bool is_digits(const QString& text) {
+  for (const QChar c : text)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+  return true;
+}
+
+}  // namespace
+
+bool draw_ean13(QPainter& painter, const QRectF& area, const QString& code) {
+  return draw_symbol(painter, area, code, BARCODE_EANX);
+}
+
+bool draw_barcode(QPainter& painter, const QRectF& area, const QString& code) {
+  const QString text = code.trimmed();
+  if ((text.size() == 12 && is_digits(text)) || is_valid_ean13(text)) return draw_ean13(painter, area, text);
+  return draw_symbol(painter, area, text, BARCODE_CODE128);
+}
+
 BarcodeControl::BarcodeControl(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
@@ -133,7 +154,8 @@ QString BarcodeControl::barcode_control_check_text() const {
 void BarcodeControl::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), Qt::white);
-  draw_ean13(p, QRectF(rect()), code_);
+  if (other_codes_as_code128_) draw_barcode(p, QRectF(rect()), code_);
+  else draw_ean13(p, QRectF(rect()), code_);
 }
 
 }  // namespace platform

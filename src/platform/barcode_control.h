@@ -20,6 +20,9 @@ bool is_valid_ean13(const QString& code);
 // (nothing is drawn then).
 bool draw_ean13(QPainter& painter, const QRectF& area, const QString& code);
 
+// An EAN-13 for twelve digits or a valid thirteen-digit number, any other text as Code 128.
+bool draw_barcode(QPainter& painter, const QRectF& area, const QString& code);
+
 class BarcodeControl : public QWidget {
   Q_OBJECT
  public:
@@ -36,12 +39,18 @@ class BarcodeControl : public QWidget {
   void barcode_control_refresh() { update(); }
 
   const QString& code() const { return code_; }
+  // Draws codes that are no EAN-13 number as Code 128 (by default it draws nothing for them).
+  void set_other_codes_as_code128(bool on) {
+    other_codes_as_code128_ = on;
+    update();
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override;
 
  private:
   QString code_;
+  bool other_codes_as_code128_ = false;
 };
 
 }  // namespace platform

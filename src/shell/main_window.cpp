@@ -35,6 +35,7 @@
 #include "platform/desktop.h"
 #include "issuing/issuing_page.h"
 #include "issuing/loss_page.h"
+#include "labels_climate/barcode_page.h"
 #include "labels_climate/climate_page.h"
 #include "platform/combo.h"
 #include "platform/grid.h"
@@ -99,6 +100,10 @@ std::unique_ptr<core::Page> make_climate_page(MainWindow& window, const PageEntr
   return std::make_unique<labels_climate::ClimatePage>(window, window.数据源_打印, labels_climate::ClimatePage::Kind::Main);
 }
 
+std::unique_ptr<core::Page> make_barcode_page(MainWindow& window, const PageEntry&) {
+  return std::make_unique<labels_climate::BarcodePage>(window, window.画板1, core::program_values().main_barcode_control);
+}
+
 std::unique_ptr<core::Page> make_query_page(MainWindow& window, const PageEntry&) {
   auto page = std::make_unique<queries::QueryPage>(window);
   wire_query_page(*page);
@@ -111,7 +116,7 @@ const PageEntry kPages[] = {
     {&MainWindow::标签_试剂报损, "标签_试剂报损", "试剂报损", 2, &make_loss_page},
     {&MainWindow::标签_试剂采购, "标签_试剂采购", "试剂采购", 3, &make_purchase_page},
     {&MainWindow::标签_报表查询, "标签_报表查询", "报表查询", 4, &make_query_page},
-    {&MainWindow::标签_条码打印, "标签_条码打印", "条码打印", 6, &make_page<BarcodePage>},
+    {&MainWindow::标签_条码打印, "标签_条码打印", "条码打印", 6, &make_barcode_page},
     {&MainWindow::标签_温度湿度, "标签_温度湿度", "温度记录", 7, &make_climate_page},
     {&MainWindow::标签_软件设置, "标签_软件设置", "软件设置", 5, &make_settings_page},
 };
@@ -244,10 +249,8 @@ void MainWindow::build_frame() {
 
   // Tab 0 is the receiving page once the connection is open; the barcode tab holds the panel.
   build_page_area(tab_names);
-  画板1 = new QFrame(高级选择夹_界面->widget(tab_of(&MainWindow::标签_条码打印)));
-  画板1->setObjectName(QStringLiteral("画板1"));
-  画板1->setFrameShape(QFrame::Box);
-  画板1->setGeometry(10, 10, 216, 130);
+  画板1 = new labels_climate::LabelPanel(高级选择夹_界面->widget(tab_of(&MainWindow::标签_条码打印)));
+  画板1->setGeometry(5, 5, labels_climate::kLabelPanelWidth, labels_climate::kLabelPanelHeight);
 
   build_bottom_band();
   标签_下左 = picture_label(外形框_窗口下, QStringLiteral("标签_下左"), "bottom_left.png");

@@ -7,6 +7,7 @@
 
 #include "core/main_frame.h"
 #include "core/page.h"
+#include "labels_climate/label_printing.h"
 #include "platform/print_table.h"
 #include "printing/slip_prints.h"
 #include "shell/banded_window.h"
@@ -105,7 +106,7 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   QLabel* 标签_下中 = nullptr;
   QLabel* 标签_下右 = nullptr;
   QLabel* 透明标签_底部提示信息 = nullptr;
-  QFrame* 画板1 = nullptr;
+  labels_climate::LabelPanel* 画板1 = nullptr;  // the barcode page takes it in
   QMenu* 托盘菜单 = nullptr;
   QMenu* 网站菜单 = nullptr;
   QSystemTrayIcon* 托盘图标 = nullptr;

@@ -24,16 +24,6 @@ void TabPage::page_setup() {
   frame_.show_tab(tab_);
 }
 
-BarcodePage::BarcodePage(core::MainFrame& frame, QString label_name, int tab)
-    : frame_(frame), label_name_(std::move(label_name)), tab_(tab) {}
-
-void BarcodePage::enter_page() {
-  frame_.show_tab(tab_);
-  select(frame_, label_name_);
-  page_setup();
-  fill_printer_list();
-}
-
 SettingsPage::SettingsPage(core::MainFrame& frame, QString label_name, int tab, QMenu& menu)
     : TabPage(frame, std::move(label_name), tab), menu_(menu) {}
 

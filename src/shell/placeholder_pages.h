@@ -25,20 +25,6 @@ class TabPage : public core::Page {
   int tab_;
 };
 
-// The barcode page: its tab holds the main barcode control's panel.
-class BarcodePage : public core::Page {
- public:
-  BarcodePage(core::MainFrame& frame, QString label_name, int tab);
-  void page_setup() override {}
-  void enter_page() override;
-  void fill_printer_list() {}
-
- private:
-  core::MainFrame& frame_;
-  QString label_name_;
-  int tab_;
-};
-
 // The settings label pops the settings menu up over its page.
 class SettingsPage : public TabPage {
  public:

@@ -44,3 +44,23 @@ TEST(BarcodeControlTest, CheckTextFollowsTheCode) {
   control.barcode_control_set_code("abc");
   EXPECT_EQ(control.barcode_control_check_text(), "");
 }
+
+TEST(Barcode, TextsThatAreNoEan13NumberAreDrawnAsCode128) {
+  struct Case {
+    const char* code;
+    bool drawn;
+  };
+  // Twelve digits and a valid number are EAN-13; a wrong check digit or letters are Code 128.
+  const Case cases[] = {{"400638133393", true}, {"4006381333931", true}, {"4006381333932", true},
+                        {"LOT-7 A", true},      {"", false}};
+  for (const Case& c : cases) {
+    QImage image(210, 70, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    EXPECT_EQ(platform::draw_barcode(p, QRectF(0, 0, 210, 70), c.code), c.drawn) << c.code;
+    p.end();
+    int dark = 0;
+    for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, 20)) < 128;
+    EXPECT_EQ(dark > 30, c.drawn) << c.code;
+  }
+}

@@ -1,0 +1,395 @@
+// The barcode page as a user works it: the tree in its four modes, the list with its ticks and
+// copies, the printers, the preview and the label run on a recording printer.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+#include "core/installation.h"
+#include "core/session.h"
+#include "labels_climate/barcode_page.h"
+#include "labels_climate/label_data.h"
+#include "labels_climate/label_printing.h"
+#include "platform/barcode_control.h"
+#include "platform/combo.h"
+#include "platform/grid.h"
+#include "platform/ini_file.h"
+#include "platform/printers.h"
+#include "platform/tree.h"
+#include "support/barcode_scan.h"
+#include "support/fake_frame.h"
+#include "support/fixture.h"
+#include "support/store_seed.h"
+
+using namespace testing_support;
+using namespace labels_climate;
+
+namespace {
+
+// Records every job as the page it would print, drawn at 8 pixels a millimetre.
+class RecordingPrinters : public platform::Printers {
+ public:
+  struct Job {
+    QString printer;
+    QString document;
+    QSizeF paper_mm;
+    QImage page;
+  };
+  QStringList names{"Office Laser", "Zebra ZD420 Label", "PDF"};
+  QString system_default = "Office Laser";
+  int fail_at = -1;  // the job (from 0) that cannot start
+  int attempts = 0;
+  std::vector<Job> jobs;
+
+  QStringList printer_names() const override { return names; }
+  QString default_printer_name() const override { return system_default; }
+  bool print_page(const QString& printer, const QString& document, const QSizeF& paper_mm,
+                  const std::function<void(QPainter&, const QRectF&)>& draw) override {
+    if (attempts++ == fail_at || !names.contains(printer)) return false;
+    QImage page((paper_mm * 8).toSize(), QImage::Format_RGB32);
+    page.fill(Qt::gray);
+    {
+      QPainter painter(&page);
+      draw(painter, QRectF(QPointF(0, 0), QSizeF(page.size())));
+    }
+    jobs.push_back({printer, document, paper_mm, page});
+    return true;
+  }
+};
+
+class BarcodePageTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    seed_store(db());
+    auto p = std::make_unique<RecordingPrinters>();
+    printers = p.get();
+    platform::install_printers(std::move(p));
+    frame = std::make_unique<FakeFrame>(db());
+    control = new platform::BarcodeControl;
+    auto* panel = new LabelPanel;
+    control->barcode_control_create(panel, 3, 5, 210, 70);
+    page = std::make_unique<BarcodePage>(*frame, panel, control);
+    page->resize(1000, 540);
+  }
+  void TearDown() override {
+    page.reset();
+    platform::install_printers(nullptr);
+    AppFixture::TearDown();
+  }
+
+  qint64 receive(int reagent, const QString& slip, const QDate& date, double quantity, int supplier = kSupplierJia,
+                 const QString& invoice = "7", const QString& place = "冷藏柜") {
+    SeedReceipt r;
+    r.reagent = reagent;
+    r.slip = slip;
+    r.date = date;
+    r.quantity = quantity;
+    r.supplier = supplier;
+    r.invoice = invoice;
+    r.place = place;
+    r.batch = "B" + slip.right(1);
+    r.expiry = date.addYears(1);
+    r.price = 12.5;
+    return StoreSeed(db()).receive(r).movement;
+  }
+
+  int find(const QString& caption) const {
+    const platform::Tree& tree = *page->树型框_条码打印;
+    for (int i = 0; i < tree.count_items(); ++i)
+      if (tree.item_caption(i) == caption) return i;
+    return -1;
+  }
+  // Opens year and month afresh and chooses the group; false when one of them is not in the tree.
+  bool choose(const QString& year, const QString& month, const QString& group) {
+    platform::Tree& tree = *page->树型框_条码打印;
+    if (find(year) < 0) return false;
+    tree.collapseItem(tree.item_at(find(year)));
+    tree.open_item(find(year));
+    if (find(month) < 0) return false;
+    tree.open_item(find(month));
+    if (find(group) < 0) return false;
+    tree.set_current_item(find(group));
+    return true;
+  }
+  void store_label_printer(const QString& name) {
+    platform::IniFile(core::settings_ini_path()).write("打印机", "条码默认打印机", name);
+  }
+  platform::Grid& grid() { return *page->高级表格_条码打印; }
+  QStringList column(int c) {
+    QStringList out;
+    for (int r = 1; r < grid().row_count(); ++r) out << grid().cell_text(r, c);
+    return out;
+  }
+
+  RecordingPrinters* printers = nullptr;
+  std::unique_ptr<FakeFrame> frame;
+  platform::BarcodeControl* control = nullptr;
+  std::unique_ptr<BarcodePage> page;
+};
+
+TEST_F(BarcodePageTest, WithoutReceiptsTheTreeHoldsOnlyItsRoot) {
+  page->enter_page();
+  EXPECT_EQ(frame->shown_tab, 6);
+  EXPECT_EQ(frame->selected_label, "标签_条码打印");
+  EXPECT_EQ(page->树型框_条码打印->count_items(), 1);
+  EXPECT_EQ(page->树型框_条码打印->item_caption(0), "按入库单号组织查询");
+  EXPECT_EQ(grid().row_count(), 1);
+  EXPECT_EQ(grid().column_count(), 15);
+  EXPECT_EQ(grid().cell_text(0, 6), "批  号");
+  EXPECT_EQ(grid().column_width(14), 105);
+  // The printer list shows the system default, not the label printer.
+  EXPECT_EQ(page->组合框_打印机->count(), 3);
+  EXPECT_EQ(page->组合框_打印机->currentText(), "Office Laser");
+}
+
+TEST_F(BarcodePageTest, EachModeGroupsTheMonthAndListsItsBatches) {
+  receive(kHepatitisB, "[入]A", QDate(2017, 3, 2), 3, kSupplierJia, "7", "冷藏柜");
+  receive(kHepatitisC, "[入]A", QDate(2017, 3, 2), 10, kSupplierJia, "7", "冷藏柜");
+  receive(kGlucose, "[入]B", QDate(2017, 3, 20), 2, kSupplierYi, "8", "常温柜");
+  // The same slip number in another month: the slip lists it too.
+  receive(kHiv, "[入]A", QDate(2016, 12, 30), 1, kSupplierYi, "9", "常温柜");
+  exec_ok(db(), "UPDATE 试剂信息表 SET 条码输出 = '0' WHERE 试剂ID = ?", {kHepatitisC});
+  page->enter_page();
+
+  struct Case {
+    int mode;
+    QString group;
+    QString heading;
+    QStringList names;
+  };
+  const Case cases[] = {
+      {0, "[入]A", "入库单号", {"HIV抗体", "乙肝表面抗原", "丙肝抗体"}},
+      {1, "甲公司", "供应商", {"乙肝表面抗原", "丙肝抗体"}},
+      {2, "NO:8", "发票号码", {"血糖试剂"}},
+      {3, "冷藏柜", "存放地点", {"乙肝表面抗原", "丙肝抗体"}},
+  };
+  for (const Case& c : cases) {
+    page->组合框_条码打印组织方式->set_current_index(c.mode);
+    ASSERT_TRUE(choose("2017年", "3月", c.group)) << c.group.toStdString();
+    EXPECT_EQ(column(1), c.names) << c.group.toStdString();
+    EXPECT_EQ(grid().cell_text(0, 9), c.heading);
+    EXPECT_EQ(column(9), QStringList(c.names.size(), c.group)) << c.group.toStdString();
+  }
+  // Expanding a month again shows its groups once.
+  page->组合框_条码打印组织方式->set_current_index(0);
+  page->树型框_条码打印->open_item(find("3月"));
+  page->树型框_条码打印->open_item(find("3月"));
+  const int month = find("3月");
+  EXPECT_EQ(page->树型框_条码打印->child_count(month), 2);
+
+  // One row in full: ticks follow 条码输出, copies start at the quantity.
+  ASSERT_TRUE(choose("2017年", "3月", "[入]A"));
+  EXPECT_EQ(grid().row_count(), 4);
+  const QStringList second = {"2", "乙肝表面抗原", "", "3", "2017-03-02", "48人份", "BA", "2018-03-02", "9625168000011",
+                             "[入]A", "管理员", "3", "12.50", "盒", "科华生物"};
+  for (int c = 0; c < 15; ++c) EXPECT_EQ(grid().cell_text(2, c), second[c]) << c;
+  EXPECT_TRUE(grid().cell_checked(2, 2));
+  EXPECT_FALSE(grid().cell_checked(3, 2));
+
+  // A slip node read under another mode lists nothing; choosing a month empties the list.
+  page->组合框_条码打印组织方式->set_current_index(2);
+  page->树型框_条码打印->set_current_item(find("[入]A"));
+  EXPECT_EQ(grid().row_count(), 1);
+  page->组合框_条码打印组织方式->set_current_index(0);
+  page->树型框_条码打印->set_current_item(find("[入]A"));
+  EXPECT_EQ(grid().row_count(), 4);
+  page->树型框_条码打印->set_current_item(find("3月"));
+  EXPECT_EQ(grid().row_count(), 1);
+}
+
+TEST_F(BarcodePageTest, CopiesAndTicksChangeEveryMovementRow) {
+  receive(kHepatitisB, "[入]A", QDate(2017, 3, 2), 3);
+  receive(kHepatitisC, "[入]A", QDate(2017, 3, 2), 10);
+  page->enter_page();
+  ASSERT_TRUE(choose("2017年", "3月", "[入]A"));
+
+  desktop->input_answers.push_back(QString("3"));
+  page->按钮_设置份数->click();
+  EXPECT_EQ(desktop->input_prompts.back(), "请输入条码打印份数");
+  EXPECT_EQ(column(3), QStringList({"3", "3"}));
+  EXPECT_EQ(grid().cell_text(0, 3), "份数");
+  page->按钮_设置份数->click();  // cancelled
+  EXPECT_EQ(column(3), QStringList({"3", "3"}));
+
+  page->按钮_反选->click();
+  EXPECT_FALSE(grid().cell_checked(1, 2) || grid().cell_checked(2, 2));
+  page->按钮_全选->click();
+  EXPECT_TRUE(grid().cell_checked(1, 2) && grid().cell_checked(2, 2));
+  page->edit_barcode_copies(2, 2);
+  EXPECT_FALSE(grid().cell_checked(2, 2));
+  EXPECT_FALSE(grid().editable());
+  page->edit_barcode_copies(2, 3);
+  EXPECT_TRUE(grid().editable());
+  grid().select_cell(1, 5);
+  EXPECT_FALSE(grid().editable());
+}
+
+TEST_F(BarcodePageTest, TheLabelPrinterIsStoredAndTheSystemDefaultKept) {
+  page->enter_page();
+  page->组合框_打印机->set_current_index(1);
+  page->按钮_默认打印机->click();
+  EXPECT_EQ(desktop->last_message(), "已将打印机[Zebra ZD420 Label]设为条码默认打印机！");
+  EXPECT_EQ(desktop->messages.back().title, "禾檀软件友情提示：");
+  EXPECT_EQ(platform::IniFile(core::settings_ini_path()).read("打印机", "条码默认打印机"), "Zebra ZD420 Label");
+  EXPECT_EQ(printers->default_printer_name(), "Office Laser");
+
+  // A printer gone since the list was filled is not stored.
+  printers->names.removeAll("Zebra ZD420 Label");
+  page->按钮_默认打印机->click();
+  EXPECT_EQ(desktop->last_message(), "设置默认打印机失败！");
+}
+
+TEST_F(BarcodePageTest, PreviewShowsTheCurrentRowsLabelAndClearsOffIt) {
+  receive(kHiv, "[入]A", QDate(2017, 3, 2), 3);
+  page->enter_page();
+  ASSERT_TRUE(choose("2017年", "3月", "[入]A"));
+  EXPECT_FALSE(page->画板1->label().has_value());  // no row current after the fill
+  ASSERT_TRUE(grid().select_cell(1, 4));
+  ASSERT_TRUE(page->画板1->label().has_value());
+  EXPECT_EQ(page->画板1->label()->reagent_name, "HIV抗体");
+  EXPECT_EQ(control->code(), "6901234567892");
+  page->show();
+  const QImage preview = page->画板1->grab().toImage();
+  EXPECT_EQ(scan_ean13(preview, 5 + 20, 3, 3 + 210), "6901234567892");
+  page->树型框_条码打印->set_current_item(find("3月"));
+  EXPECT_FALSE(page->画板1->label().has_value());
+  EXPECT_EQ(control->code(), "");
+}
+
+TEST(LabelLayout, PreviewAndPrintedLabelsDifferInNameLineAndCopyNumber) {
+  const LabelContent label{"9625168000011", "乙肝表面抗原", "2017-03-02", "2018-03-02", "管理员", "2/3"};
+  auto texts = [&](bool printed) {
+    QStringList out;
+    for (const LabelText& t : label_texts(label, printed))
+      out << QString("%1,%2 %3").arg(t.at.x()).arg(t.at.y()).arg(t.text);
+    return out;
+  };
+  EXPECT_EQ(texts(false), QStringList({"6,77 试剂名称:乙肝表面抗原", "6,93 入库:2017-03-02", "112,93  失效:2018-03-02",
+                                       "6,111 入库人员:管理员"}));
+  EXPECT_EQ(texts(true), QStringList({"6,75 试剂名称:乙肝表面抗原", "6,93 入库:2017-03-02", "112,93  失效:2018-03-02",
+                                      "6,111 入库人员:管理员", "130,111 编号:2/3"}));
+}
+
+TEST(LabelRunPlan, OneLabelPerWholeCopyOfEachTickedRow) {
+  struct Case {
+    QStringList copies;  // one ticked row each; "-" an unticked row of 5 copies
+    QStringList numbers;
+  };
+  const Case cases[] = {
+      {{"2", "3"}, {"1/2", "2/2", "1/3", "2/3", "3/3"}},
+      {{"2.7"}, {"1/2", "2/2"}},
+      {{"0", "abc", "-"}, {}},
+      // A negative count prints nothing and takes nothing from the total.
+      {{"-3", "2"}, {"1/2", "2/2"}},
+  };
+  for (const Case& c : cases) {
+    platform::Grid grid;
+    grid.set_column_count(15);
+    for (const QString& copies : c.copies) {
+      const int row = grid.append_row();
+      grid.put_cell(row, label_column::kCopies, copies == "-" ? "5" : copies);
+      grid.set_cell_checked(row, label_column::kTick, copies != "-");
+    }
+    const LabelRun run = plan_label_run(grid);
+    QStringList numbers;
+    for (const LabelRun::Row& r : run.rows)
+      for (int k = 1; k <= r.copies; ++k) numbers << numbered_label(r.label, k, r.copies).copy;
+    EXPECT_EQ(numbers, c.numbers) << c.copies.join(',').toStdString();
+    EXPECT_EQ(run.total, c.numbers.size());
+  }
+}
+
+TEST_F(BarcodePageTest, ALabelRunPrintsOneScannableLabelPerCopyOnTheStoredPrinter) {
+  receive(kHiv, "[入]A", QDate(2017, 3, 2), 3);
+  page->enter_page();
+  store_label_printer("zebra zd420");  // the beginning of the name, in any case
+  ASSERT_TRUE(choose("2017年", "3月", "[入]A"));
+  page->按钮_打印条码->click();
+
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text,
+            "试剂条形码将通过打印机[ Zebra ZD420 Label ]打印输出，你确定其为条码打印机吗？\r\n\r\n本次将打印[ 3 ]份试剂条码！"
+            "\r\n\r\n单击[确定]执行打印输出；\r\n\r\n单击[取消]你可返回重新设置打印机！");
+  EXPECT_EQ(desktop->messages[0].flags, platform::kOkCancel | platform::kIconQuestion);
+  ASSERT_EQ(printers->jobs.size(), 3u);
+  for (const RecordingPrinters::Job& job : printers->jobs) {
+    EXPECT_EQ(job.printer, "Zebra ZD420 Label");
+    EXPECT_EQ(job.document, "条形码打印");
+    EXPECT_EQ(job.paper_mm, QSizeF(48, 25));
+    // A row across the bars: the panel's y 25 on the label stretched over 25 mm from 0.5 mm.
+    const int y = int(job.page.height() * (0.5 + 25.0 * 25 / kLabelPanelHeight) / 25.0);
+    EXPECT_EQ(scan_ean13(job.page, y, 0, job.page.width()), "6901234567892");
+  }
+  EXPECT_EQ(log_items(), QStringList{"条码打印|打印入库单形码[3份]"});
+  ASSERT_TRUE(page->画板1->label().has_value());
+  EXPECT_EQ(page->画板1->label()->copy, "3/3");
+  EXPECT_EQ(printers->default_printer_name(), "Office Laser");
+}
+
+TEST_F(BarcodePageTest, ARunThatCannotGoOnStopsBeforePrinting) {
+  receive(kHepatitisB, "[入]A", QDate(2017, 3, 2), 2);
+  page->enter_page();
+  ASSERT_TRUE(choose("2017年", "3月", "[入]A"));
+  struct Case {
+    const char* what;
+    QString permissions;
+    QString stored;
+    QString copies;
+    bool ticked;
+    int answer;
+    QString message;  // empty: the confirmation, cancelled
+  };
+  const QString all = QString(33, '1');
+  const Case cases[] = {
+      {"no right", QString(32, '1') + "0", "PDF", "2", true, platform::kAnswerOk,
+       "用户〖管理员〗目前没有打印入库订单条码权限，如果要使用本功能请与管理员联系！"},
+      {"no label printer", all, "", "2", true, platform::kAnswerOk, "你所设置的条码默认打印机[]不存在，请重新设置!"},
+      {"printer gone", all, "Old Label", "2", true, platform::kAnswerOk,
+       "你所设置的条码默认打印机[Old Label]不存在，请重新设置!"},
+      {"nothing ticked", all, "PDF", "2", false, platform::kAnswerOk, "你没有在列表中选择[打印]或打印人数为零，请检查！"},
+      {"no copies", all, "PDF", "0", true, platform::kAnswerOk, "你没有在列表中选择[打印]或打印人数为零，请检查！"},
+      {"cancelled", all, "PDF", "2", true, platform::kAnswerCancel, ""},
+  };
+  for (const Case& c : cases) {
+    core::session().current_permission_text = c.permissions;
+    store_label_printer(c.stored);
+    grid().put_cell(1, 3, c.copies);
+    grid().set_cell_checked(1, 2, c.ticked);
+    desktop->messages.clear();
+    desktop->message_answers.push_back(c.answer);
+    page->按钮_打印条码->click();
+    if (!c.message.isEmpty()) {
+      desktop->message_answers.clear();
+      EXPECT_EQ(desktop->last_message(), c.message) << c.what;
+    } else {
+      EXPECT_TRUE(desktop->last_message().startsWith("试剂条形码将通过打印机[ PDF ]")) << c.what;
+    }
+    EXPECT_EQ(desktop->messages.size(), 1u) << c.what;
+    EXPECT_TRUE(printers->jobs.empty()) << c.what;
+    EXPECT_TRUE(log_items().isEmpty()) << c.what;
+  }
+  // The missing printer's box is a plain one.
+  core::session().current_permission_text = all;
+  store_label_printer("Old Label");
+  page->按钮_打印条码->click();
+  EXPECT_EQ(desktop->messages.back().flags, platform::kOk);
+  EXPECT_EQ(desktop->messages.back().title, "信息：");
+}
+
+TEST_F(BarcodePageTest, AJobThatCannotStartStopsTheRunAndTheLogCountsWhatPrinted) {
+  receive(kHepatitisB, "[入]A", QDate(2017, 3, 2), 3);
+  page->enter_page();
+  store_label_printer("PDF");
+  ASSERT_TRUE(choose("2017年", "3月", "[入]A"));
+  printers->fail_at = 1;
+  page->按钮_打印条码->click();
+  EXPECT_EQ(printers->jobs.size(), 1u);
+  EXPECT_EQ(printers->attempts, 2);
+  EXPECT_EQ(desktop->last_message(), "条码打印机[PDF]不能打印，已打印[1]份试剂条码，请检查打印机！");
+  EXPECT_EQ(log_items(), QStringList{"条码打印|打印入库单形码[1份]"});
+}
+
+}  // namespace

@@ -33,7 +33,7 @@ TEST_F(PurchaseWiringTest, TheLabelShowsThePageWithItsUnbuiltControlsDisabled) {
   EXPECT_FALSE(page->按钮_订单模块->isEnabled());
   EXPECT_TRUE(page->toolbar_button(0)->isEnabled());
   EXPECT_TRUE(page->toolbar_button(2)->isEnabled());
-  EXPECT_FALSE(page->toolbar_button(3)->isEnabled());
+  EXPECT_TRUE(page->toolbar_button(3)->isEnabled());
   // Shortage registration and printing wait for their windows; export checks and hands over.
   EXPECT_FALSE(page->management_button(5)->isEnabled());
   EXPECT_FALSE(page->management_button(10)->isEnabled());

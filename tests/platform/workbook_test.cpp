@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "platform/workbook.h"
+#include "support/unprivileged.h"
 #include "support/xlsx_reader.h"
 
 using testing_support::read_xlsx;
@@ -78,4 +79,16 @@ TEST(WorkbookTest, AWriteThatCannotBeDoneFails) {
   content.title = "x";
   EXPECT_FALSE(platform::write_workbook(path, content));
   EXPECT_FALSE(QFile::exists(path));
+
+  // A folder the user may not write to.
+  testing_support::hand_over_to_unprivileged_user(dir.path());
+  testing_support::set_mode(dir.path(), 0555);
+  const QString locked = dir.filePath("slip.xlsx");
+  EXPECT_EXIT(
+      {
+        if (!testing_support::drop_to_unprivileged_user()) std::_Exit(2);
+        std::_Exit(!platform::write_workbook(locked, content) && !QFile::exists(locked) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  testing_support::set_mode(dir.path(), 0700);
 }

@@ -309,7 +309,7 @@ const char* const kIssuingSearchSql =
     "SELECT s.库存ID, s.试剂ID, s.批号, s.有效期, s.数量, s.单价, s.存放地点, s.供应商ID, s.入库ID, r.试剂名称, r.拼音代码, "
     "r.规格, r.单位, r.条形码, r.批准文号, r.厂商ID, m.名称 FROM 试剂信息表 r CROSS JOIN 库存表 s "
     "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE s.试剂ID = r.试剂ID AND s.数量 > 0 AND %1 "
-    "ORDER BY r.试剂名称, s.有效期, s.库存ID";
+    "ORDER BY r.试剂名称, r.试剂ID, s.有效期, s.库存ID";
 
 std::string issuing_search_sql(const char* condition) {
   return QString::fromUtf8(kIssuingSearchSql).arg(QString::fromUtf8(condition)).toStdString();
@@ -749,7 +749,8 @@ void register_all() {
   add("9 issuing search: one letter [data function]", [](benchmark::State& state) {
     for (auto _ : state)
       benchmark::DoNotOptimize(
-          issuing::search_stock_texts(store().db, issuing::StockColumn::PinyinCode, store().letter));
+          // The keys of every row found and the first screen's block of texts.
+          issuing::search_found_stock(store().db, issuing::StockColumn::PinyinCode, store().letter).line(0));
   });
 
   add("9 issuing a line", [](benchmark::State& state) {
@@ -920,8 +921,9 @@ void register_all() {
     const QString today = platform::sql_date(bench::kLastDay);
     const QString in_60_days = platform::sql_date(bench::kLastDay.addDays(60));
     const QString loss_list =
-        QString::fromUtf8(kIssuingSearchSql).replace(QStringLiteral("s.数量 > 0 AND %1 ORDER BY r.试剂名称, s.有效期"),
-                                                     QStringLiteral("%1 ORDER BY s.有效期"));
+        QString::fromUtf8(kIssuingSearchSql).replace(QStringLiteral("s.数量 > 0 AND %1 ORDER BY r.试剂名称, r.试剂ID, s.有效期"),
+                                                     QStringLiteral("%1 ORDER BY s.有效期"))
+            .replace(QStringLiteral("试剂信息表 r CROSS JOIN 库存表 s"), QStringLiteral("库存表 s CROSS JOIN 试剂信息表 r"));
     add("11 loss: expired batches listed", [loss_page](benchmark::State& state) {
       issuing::LossPage& page = *loss_page();
       for (auto _ : state) {

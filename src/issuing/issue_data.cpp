@@ -4,6 +4,9 @@
 #include "platform/database.h"
 #include "schema/tables.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 namespace issuing {
 
 namespace {
@@ -27,13 +30,18 @@ QString organisation_column(SlipOrganisation organisation) {
   return {};
 }
 
+enum class Outer { Reagents, Stock };
+
+// The join order is forced: matching reagents first for a text search, the stock rows first for
+// conditions on stock.
 platform::TextTable stock_texts(const platform::Database& db, const QString& condition_and_order,
-                                const QVariantList& params, bool* ok) {
+                                const QVariantList& params, bool* ok, Outer outer = Outer::Reagents) {
   const QString sql = QStringLiteral(
                           "SELECT s.库存ID, s.试剂ID, s.批号, s.有效期, s.数量, s.单价, s.存放地点, s.供应商ID, s.入库ID, "
-                          "r.试剂名称, r.拼音代码, r.规格, r.单位, r.条形码, r.批准文号, r.厂商ID, m.名称 "
-                          "FROM 试剂信息表 r CROSS JOIN 库存表 s LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
-                          "WHERE s.试剂ID = r.试剂ID AND ") +
+                          "r.试剂名称, r.拼音代码, r.规格, r.单位, r.条形码, r.批准文号, r.厂商ID, m.名称 FROM ") +
+                      (outer == Outer::Reagents ? QStringLiteral("试剂信息表 r CROSS JOIN 库存表 s")
+                                                : QStringLiteral("库存表 s CROSS JOIN 试剂信息表 r")) +
+                      QStringLiteral(" LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE s.试剂ID = r.试剂ID AND ") +
                       condition_and_order;
   return db.text_rows(sql, params, ok);
 }
@@ -154,17 +162,63 @@ StockLine stock_line_at(const platform::TextTable& t, int row) {
 }
 
 std::vector<StockLine> search_stock(const platform::Database& db, StockColumn column, const QString& text, bool* ok) {
-  return stock_lines(search_stock_texts(db, column, text, ok));
+  const FoundStock found = search_found_stock(db, column, text, ok);
+  std::vector<StockLine> lines;
+  lines.reserve(size_t(found.size()));
+  for (int i = 0; i < found.size(); ++i) lines.push_back(found.line(i));
+  return lines;
 }
 
-platform::TextTable search_stock_texts(const platform::Database& db, StockColumn column, const QString& text,
-                                       bool* ok) {
-  // The reagents are matched first (a few thousand texts), then their stock rows are looked up
-  // by index: matching the text on every stock row would cost the whole stock per keystroke.
-  return stock_texts(db,
-                     QStringLiteral("s.数量 > ? AND ") + stock_column(column) +
-                         QStringLiteral(" LIKE ? ESCAPE '\\' ORDER BY r.试剂名称, s.有效期, s.库存ID"),
-                     {0.0, platform::like_contains_pattern(text)}, ok);
+// Same-named reagents list one after the other, so the listing order is the order of the name and
+// stock indexes and needs no sort. The literal 0 lets the planner use the index of stock above zero.
+const QString kSearchOrder = QStringLiteral(" ORDER BY r.试剂名称, r.试剂ID, s.有效期, s.库存ID");
+
+FoundStock search_found_stock(const platform::Database& db, StockColumn column, const QString& text, bool* ok) {
+  bool read = false;
+  const platform::TextTable keys = db.text_rows(
+      QStringLiteral("SELECT s.库存ID FROM 试剂信息表 r CROSS JOIN 库存表 s WHERE s.试剂ID = r.试剂ID AND s.数量 > 0 AND ") +
+          stock_column(column) + QStringLiteral(" LIKE ? ESCAPE '\\'") + kSearchOrder,
+      {platform::like_contains_pattern(text)}, &read);
+  if (ok) *ok = read;
+  std::vector<qint64> ids(size_t(keys.size()));
+  for (int i = 0; i < keys.size(); ++i) ids[size_t(i)] = qint64(keys.number(i, 0));
+  return FoundStock(db, std::move(ids));
+}
+
+FoundStock::FoundStock(const platform::Database& db, std::vector<qint64> stock_ids, int block_size)
+    : db_(&db),
+      ids_(std::move(stock_ids)),
+      block_size_(std::max(1, block_size)),
+      blocks_(size_t((ids_.size() + size_t(block_size_) - 1) / size_t(block_size_))) {}
+
+StockLine FoundStock::line(int row) const {
+  if (row < 0 || row >= size()) return {};
+  const Block& b = block(row / block_size_);
+  const int table_row = b.table_rows[size_t(row % block_size_)];
+  return table_row < 0 ? StockLine{} : stock_line_at(b.table, table_row);
+}
+
+const FoundStock::Block& FoundStock::block(int index) const {
+  std::optional<Block>& slot = blocks_[size_t(index)];
+  if (slot) return *slot;
+  const size_t first = size_t(index) * size_t(block_size_);
+  const size_t count = std::min(size_t(block_size_), ids_.size() - first);
+  QStringList marks;
+  QVariantList params;
+  for (size_t i = 0; i < count; ++i) {
+    marks << QStringLiteral("?");
+    params << ids_[first + i];
+  }
+  Block b;
+  b.table = stock_texts(*db_, QStringLiteral("s.库存ID IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), params,
+                        nullptr, Outer::Stock);
+  std::unordered_map<qint64, int> row_of;
+  for (int r = 0; r < b.table.size(); ++r) row_of[qint64(b.table.number(r, 0))] = r;
+  b.table_rows.resize(count, -1);
+  for (size_t i = 0; i < count; ++i)
+    if (const auto found = row_of.find(ids_[first + i]); found != row_of.end()) b.table_rows[i] = found->second;
+  slot = std::move(b);
+  return *slot;
 }
 
 std::vector<StockLine> stock_expiring_between(const platform::Database& db, const QDate& after, const QDate& before,
@@ -177,9 +231,10 @@ platform::TextTable stock_expiring_texts(const platform::Database& db, const QDa
   // Along the expiry index; a bound past the last representable day is no bound.
   const QString upper = before.isValid() && before.year() <= 9999 ? platform::sql_date(before)
                                                                    : QStringLiteral("9999-12-31 23:59:59");
-  if (!after.isValid()) return stock_texts(db, QStringLiteral("s.有效期 < ? ORDER BY s.有效期, s.库存ID"), {upper}, ok);
+  if (!after.isValid()) return stock_texts(db, QStringLiteral("s.有效期 < ? ORDER BY s.有效期, s.库存ID"), {upper}, ok,
+                                           Outer::Stock);
   return stock_texts(db, QStringLiteral("s.有效期 > ? AND s.有效期 < ? ORDER BY s.有效期, s.库存ID"),
-                     {platform::sql_date(after), upper}, ok);
+                     {platform::sql_date(after), upper}, ok, Outer::Stock);
 }
 
 std::optional<QDateTime> receipt_date(const platform::Database& db, qint64 movement_id) {

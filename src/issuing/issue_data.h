@@ -41,10 +41,32 @@ enum class StockColumn { Name, PinyinCode, Barcode };
 // reagent name and then expiry. *ok (when given) tells a failed query from no match.
 std::vector<StockLine> search_stock(const platform::Database& db, StockColumn column, const QString& text,
                                     bool* ok = nullptr);
-// The same rows as texts, for long lists: stock_line_at makes a row's line when it is needed.
-platform::TextTable search_stock_texts(const platform::Database& db, StockColumn column, const QString& text,
-                                       bool* ok = nullptr);
 StockLine stock_line_at(const platform::TextTable& table, int row);
+
+// The stock rows a search found, in listing order. Only their keys are read at once; a row's texts
+// are read with its block of neighbours when first needed, so a letter that finds tens of thousands
+// of batches costs what is shown. A row gone meanwhile reads as an empty line (stock_id 0).
+class FoundStock {
+ public:
+  FoundStock() = default;
+  FoundStock(const platform::Database& db, std::vector<qint64> stock_ids, int block_size = 200);
+  int size() const { return int(ids_.size()); }
+  StockLine line(int row) const;
+
+ private:
+  struct Block {
+    platform::TextTable table;
+    std::vector<int> table_rows;  // per row of the block; -1: not read
+  };
+  const Block& block(int index) const;
+
+  const platform::Database* db_ = nullptr;
+  std::vector<qint64> ids_;
+  int block_size_ = 200;
+  mutable std::vector<std::optional<Block>> blocks_;
+};
+FoundStock search_found_stock(const platform::Database& db, StockColumn column, const QString& text,
+                              bool* ok = nullptr);
 
 // Stock rows whose expiry lies strictly between the two days (midnight of each; an invalid `after`
 // sets no lower bound), by expiry. Whatever their quantity: the loss page lists them to write off.

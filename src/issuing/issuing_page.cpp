@@ -386,10 +386,10 @@ void IssuingPage::set_outbound_search_columns() {
   batch_lines_.clear();
 }
 
-void IssuingPage::fill_outbound_search_grid(platform::TextTable lines) {
+void IssuingPage::fill_outbound_search_grid(StockLines lines) {
   platform::GridBatch batch(*高级表格_出库检索);
   set_outbound_search_columns();
-  lines_ = StockLines(std::move(lines));
+  lines_ = std::move(lines);
   fill_stock_search_grid(*高级表格_出库检索, lines_);
 }
 
@@ -398,7 +398,7 @@ void IssuingPage::search_outbound_stock(bool may_issue_by_barcode) {
   const QString typed = 编辑框_出库试剂拼音检索->text();
   const StockSearch plan = plan_stock_search(typed);
   if (!plan.runs) return;
-  fill_outbound_search_grid(search_stock_texts(frame_.database(), plan.column, without_blanks(typed)));
+  fill_outbound_search_grid(StockLines(search_found_stock(frame_.database(), plan.column, without_blanks(typed))));
   if (plan.barcode) {
     高级表格_出库检索->select_cell(1, col::kBarcode);
     if (!may_issue_by_barcode) return;

@@ -52,7 +52,7 @@ class IssuingPage : public QWidget, public core::Page, public core::PromptTarget
   void set_outbound_search_columns();
   // `may_issue_by_barcode` false: a refresh after an issue, which lists and selects only.
   void search_outbound_stock(bool may_issue_by_barcode = true);
-  void fill_outbound_search_grid(platform::TextTable lines);
+  void fill_outbound_search_grid(StockLines lines);
   void pick_outbound_stock_row();
   void select_outbound_row_on_enter();
   void update_outbound_amount();

@@ -361,10 +361,10 @@ void LossPage::set_loss_search_columns() {
   lines_.clear();
 }
 
-void LossPage::fill_loss_search_grid(platform::TextTable lines, int bgr) {
+void LossPage::fill_loss_search_grid(StockLines lines, int bgr) {
   platform::GridBatch batch(*高级表格_报损检索);
   set_loss_search_columns();
-  lines_ = StockLines(std::move(lines));
+  lines_ = std::move(lines);
   fill_stock_search_grid(*高级表格_报损检索, lines_, bgr);
 }
 
@@ -373,7 +373,7 @@ void LossPage::search_loss_stock(bool may_write_off_by_barcode) {
   const QString typed = 编辑框_报损试剂拼音检索->text();
   const StockSearch plan = plan_stock_search(typed);
   if (!plan.runs) return;
-  fill_loss_search_grid(search_stock_texts(frame_.database(), plan.column, without_blanks(typed)));
+  fill_loss_search_grid(StockLines(search_found_stock(frame_.database(), plan.column, without_blanks(typed))));
   if (plan.barcode) {
     高级表格_报损检索->select_cell(1, col::kBarcode);
     if (!may_write_off_by_barcode) return;
@@ -388,15 +388,16 @@ void LossPage::search_loss_stock(bool may_write_off_by_barcode) {
 
 void LossPage::list_expired_stock() {
   platform::BusyCursor busy;
-  fill_loss_search_grid(expired_stock_texts(frame_.database(), platform::desktop().now().date()), kExpiredColour);
+  fill_loss_search_grid(StockLines(expired_stock_texts(frame_.database(), platform::desktop().now().date())),
+                        kExpiredColour);
 }
 
 void LossPage::list_expiring_stock() {
   platform::BusyCursor busy;
   const double days = std::trunc(platform::to_number(编辑框_过期时间->text()));
-  fill_loss_search_grid(
-      near_expiry_stock_texts(frame_.database(), platform::desktop().now().date(), int(std::clamp(days, -1.0, 1e7))),
-      kExpiringColour);
+  fill_loss_search_grid(StockLines(near_expiry_stock_texts(frame_.database(), platform::desktop().now().date(),
+                                                           int(std::clamp(days, -1.0, 1e7)))),
+                        kExpiringColour);
 }
 
 void LossPage::select_loss_row_on_enter() {

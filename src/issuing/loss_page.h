@@ -53,7 +53,7 @@ class LossPage : public QWidget, public core::Page, public core::PromptTarget {
   void list_expired_stock();
   void list_expiring_stock();
   // `bgr`: the text colour of the rows, -1 for none.
-  void fill_loss_search_grid(platform::TextTable lines, int bgr = -1);
+  void fill_loss_search_grid(StockLines lines, int bgr = -1);
   void pick_loss_stock_row();
   void select_loss_row_on_enter();
   void update_loss_amount();

@@ -91,29 +91,42 @@ void set_stock_search_columns(platform::Grid& grid, const QString& list_key, boo
 StockLines::StockLines(platform::TextTable table)
     : table_(std::make_shared<const platform::TextTable>(std::move(table))), size_(table_->size()) {}
 
+StockLines::StockLines(FoundStock found)
+    : found_(std::make_shared<const FoundStock>(std::move(found))), size_(found_->size()) {}
+
+StockLine StockLines::listed_line(int table_row) const {
+  return table_ ? stock_line_at(*table_, table_row) : found_->line(table_row);
+}
+
+std::function<StockLine(int)> StockLines::listed_line_reader() const {
+  if (table_) return [table = table_](int row) { return stock_line_at(*table, row); };
+  if (found_) return [found = found_](int row) { return found->line(row); };
+  return {};
+}
+
 StockLine StockLines::operator[](size_t index) const {
-  if (!table_) return own_[index];
+  if (!listed()) return own_[index];
   const int row = table_row(index);
-  StockLine line = stock_line_at(*table_, row);
+  StockLine line = listed_line(row);
   if (const auto drawn = quantities_.find(row); drawn != quantities_.end()) line.quantity = drawn->second;
   return line;
 }
 
 void StockLines::set_quantity(size_t index, double quantity) {
-  if (table_)
+  if (listed())
     quantities_[table_row(index)] = quantity;
   else
     own_[index].quantity = quantity;
 }
 
 void StockLines::push_back(StockLine line) {
-  if (table_) return;
+  if (listed()) return;
   own_.push_back(std::move(line));
   ++size_;
 }
 
 void StockLines::erase(size_t index) {
-  if (!table_) {
+  if (!listed()) {
     own_.erase(own_.begin() + std::ptrdiff_t(index));
     --size_;
     return;
@@ -127,10 +140,11 @@ void StockLines::erase(size_t index) {
 }
 
 void fill_stock_search_grid(platform::Grid& grid, const StockLines& lines, int bgr) {
-  if (lines.empty() || !lines.table()) return;
+  const auto read = lines.listed_line_reader();
+  if (lines.empty() || !read) return;
   // A letter may find tens of thousands of batches: rows become texts only when shown or read.
-  grid.append_rows(int(lines.size()), [table = lines.table(), bgr](int i, platform::GridRow& row) {
-    const StockLine l = stock_line_at(*table, i);
+  grid.append_rows(int(lines.size()), [read, bgr](int i, platform::GridRow& row) {
+    const StockLine l = read(i);
     row.texts = {QString::number(i + 1),
                  l.pinyin_code,
                  l.name,

@@ -71,6 +71,7 @@ class StockLines {
  public:
   StockLines() = default;
   explicit StockLines(platform::TextTable table);
+  explicit StockLines(FoundStock found);
   size_t size() const { return size_t(size_); }
   bool empty() const { return size_ == 0; }
   StockLine operator[](size_t index) const;
@@ -79,11 +80,16 @@ class StockLines {
   void clear() { *this = StockLines(); }
   // A line of its own after the others; only on lines without texts.
   void push_back(StockLine line);
-  const std::shared_ptr<const platform::TextTable>& table() const { return table_; }
+  // Reads the line of a row as first listed (before any erase); empty when the lines were handed
+  // over one by one.
+  std::function<StockLine(int)> listed_line_reader() const;
 
  private:
+  bool listed() const { return table_ || found_; }
   int table_row(size_t index) const { return rows_.empty() ? int(index) : rows_[index]; }
+  StockLine listed_line(int table_row) const;
   std::shared_ptr<const platform::TextTable> table_;
+  std::shared_ptr<const FoundStock> found_;
   std::vector<int> rows_;             // table rows once a line was erased; empty: line i is table row i
   std::map<int, double> quantities_;  // stock after a draw, by table row
   std::vector<StockLine> own_;        // the lines handed over, when there is no table

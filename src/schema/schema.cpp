@@ -11,7 +11,7 @@
 namespace schema {
 namespace {
 
-constexpr int kLatestVersion = 8;
+constexpr int kLatestVersion = 9;
 
 const QString kNoCase = QStringLiteral("COLLATE NOCASE");
 
@@ -69,9 +69,10 @@ const QString kServerVersionTable = QStringLiteral("数据库版本");
 bool create_indexes(platform::Database& db, int up_to_version, int from_version = 1) {
   for (const Index& i : indexes()) {
     if (i.since < from_version || i.since > up_to_version) continue;
-    if (!db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
-                     .arg(QString::fromUtf8(i.name), QString::fromUtf8(i.table), QString::fromUtf8(i.columns))))
-      return false;
+    QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
+                      .arg(QString::fromUtf8(i.name), QString::fromUtf8(i.table), QString::fromUtf8(i.columns));
+    if (i.where) sql += QStringLiteral(" WHERE ") + QString::fromUtf8(i.where);
+    if (!db.exec(sql)) return false;
   }
   return true;
 }

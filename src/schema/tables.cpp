@@ -194,6 +194,9 @@ std::vector<Index> make_indexes() {
       // The order history: the years, months and order numbers of one order kind, and a month's
       // lines, by seeks in that kind's lines in time order.
       {8, "订单明细_类型_时间", "订单明细", "订单类型, 下单时间, 订单号"},
+      // The stock search lists batches above zero by reagent name, reagent and expiry.
+      {9, "试剂信息表_试剂名称", "试剂信息表", "试剂名称"},
+      {9, "库存表_在库_试剂ID_有效期", "库存表", "试剂ID, 有效期", "数量 > 0"},
   };
 }
 

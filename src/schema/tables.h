@@ -54,6 +54,7 @@ struct Index {
   const char* name;
   const char* table;
   const char* columns;  // with the collation of the comparison it serves
+  const char* where = nullptr;  // the rows it holds, when not all
 };
 
 // The twenty tables in creation order.

@@ -87,6 +87,29 @@ TEST_F(IssueDataTest, SearchListsStockAboveZeroByNameThenExpiryInOneQuery) {
   EXPECT_TRUE(ok);
 }
 
+TEST_F(IssueDataTest, FoundStockReadsItsRowsBlockByBlockInListingOrder) {
+  for (int i = 5; i >= 1; --i) receive(kHepatitisB, QStringLiteral("B%1").arg(i), {2017, i, 1}, i);
+  receive(kHepatitisC, "C1", {2018, 1, 1}, 5);
+
+  bool ok = false;
+  const FoundStock all = search_found_stock(db(), StockColumn::Name, "肝", &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(all.size(), 6);
+  std::vector<qint64> ids;
+  for (int i = 0; i < all.size(); ++i) ids.push_back(all.line(i).stock_id);
+
+  // Blocks of two, read only when asked, after the third batch was used up elsewhere.
+  const FoundStock blocks(db(), ids, 2);
+  exec_ok(db(), "DELETE FROM 库存表 WHERE 批号 = 'B2'");
+  const QStringList expected = {"C1", "B1", "", "B3", "B4", "B5"};
+  for (int i = 0; i < blocks.size(); ++i) {
+    EXPECT_EQ(blocks.line(i).batch, expected[i]) << i;
+    EXPECT_EQ(blocks.line(i).stock_id != 0, !expected[i].isEmpty()) << i;
+  }
+  EXPECT_DOUBLE_EQ(blocks.line(5).quantity, 5);
+  EXPECT_EQ(blocks.line(6).stock_id, 0);  // past the end
+}
+
 TEST_F(IssueDataTest, AnIssueWritesMovementStockAndLogTogetherAndTheLastUnitsDeleteTheRow) {
   const SeedBatch batch = receive(kHepatitisB, "B1", {2018, 1, 1}, 3, 12.5);
 

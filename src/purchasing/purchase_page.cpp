@@ -667,8 +667,11 @@ void PurchasePage::order_generation_toolbar(int button) {
     case 2:
       save_generated_order();
       break;
+    case 3:
+      export_order();
+      break;
     default:
-      break;  // export and printing belong to the report printing
+      break;  // printing belongs to the report printing
   }
 }
 

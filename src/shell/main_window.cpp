@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -25,6 +26,7 @@
 #include "shell/exit_window.h"
 #include "core/installation.h"
 #include "core/permissions.h"
+#include "core/program_values.h"
 #include "core/session.h"
 #include "shell/start.h"
 #include "catalogue/catalogue_values.h"
@@ -38,6 +40,7 @@
 #include "labels_climate/barcode_page.h"
 #include "labels_climate/climate_page.h"
 #include "platform/combo.h"
+#include "platform/date_box.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
 #include "purchasing/purchase_page.h"
@@ -47,6 +50,7 @@
 #include "receiving/inbound_page.h"
 #include "receiving/movement_edit_window.h"
 #include "receiving/order_receiving_window.h"
+#include "printing/workbook_exports.h"
 #include "shell/placeholder_pages.h"
 #include "stock/overview_window.h"
 #include "stock/stock_grid_actions.h"
@@ -88,7 +92,7 @@ std::unique_ptr<core::Page> make_loss_page(MainWindow& window, const PageEntry&)
 
 std::unique_ptr<core::Page> make_purchase_page(MainWindow& window, const PageEntry&) {
   auto page = std::make_unique<purchasing::PurchasePage>(window);
-  wire_purchase_page(*page);
+  wire_purchase_page(*page, window);
   return page;
 }
 
@@ -106,7 +110,7 @@ std::unique_ptr<core::Page> make_barcode_page(MainWindow& window, const PageEntr
 
 std::unique_ptr<core::Page> make_query_page(MainWindow& window, const PageEntry&) {
   auto page = std::make_unique<queries::QueryPage>(window);
-  wire_query_page(*page);
+  wire_query_page(*page, window);
   return page;
 }
 
@@ -173,21 +177,11 @@ const SettingsItem kSettingsItems[] = {
     {"辅助工具", "进入数据备份文件夹", [](MainWindow&) { core::open_backup_folder(); }},
 };
 
-// Controls of the receiving page whose windows are not built yet: the slip's export.
-const char* const kInboundControlsNotBuilt[] = {
-    "超级按钮_导出入库数据",
-};
-
-// Controls of the issuing page whose parts are not built yet: the slip's export.
-const char* const kIssuingControlsNotBuilt[] = {"超级按钮_导出出库数据"};
-
-// Controls of the loss page whose parts are not built yet: the slip's export.
-const char* const kLossControlsNotBuilt[] = {"超级按钮_导出报损数据"};
 // Controls of the purchase page whose parts are not built yet: the department-audit window and
 // the grid's printing.
 const char* const kPurchaseControlsNotBuilt[] = {"按钮_部门订单审核", "选择框_不打印金额"};
-// Buttons of the generation toolbar (by index) whose parts are not built yet: export, printing.
-const int kPurchaseToolbarButtonsNotBuilt[] = {3, 4};
+// Buttons of the generation toolbar (by index) whose parts are not built yet: printing.
+const int kPurchaseToolbarButtonsNotBuilt[] = {4};
 // Buttons of the order management toolbar not built yet: printing.
 const int kPurchaseManagementButtonsNotBuilt[] = {10};
 
@@ -547,6 +541,72 @@ void MainWindow::print_loss_slip() {
                        this);
 }
 
+void MainWindow::export_inbound_slip() {
+  if (receiving::InboundPage* p = inbound_page_)
+    printing::export_slip(printing::SlipExportKind::Inbound, 外部数据库1,
+                          printing::read_slip_export_source(*p->高级表格_入库信息, *p->按钮_入库扩展收缩,
+                                                            *p->树型框_入库单号扩展, *p->编辑框_入库单号),
+                          this);
+}
+
+void MainWindow::export_outbound_slip() {
+  if (issuing::IssuingPage* p = issuing_page())
+    printing::export_slip(printing::SlipExportKind::Outbound, 外部数据库1,
+                          printing::read_slip_export_source(*p->高级表格_出库信息, *p->按钮_出库扩展收缩,
+                                                            *p->树型框_出库单号扩展, *p->编辑框_出库单号),
+                          this);
+}
+
+void MainWindow::export_loss_slip() {
+  if (issuing::LossPage* p = loss_page())
+    printing::export_slip(printing::SlipExportKind::Loss, 外部数据库1,
+                          printing::read_slip_export_source(*p->高级表格_报损信息, *p->按钮_报损扩展收缩,
+                                                            *p->树型框_报损单号扩展, *p->编辑框_报损单号),
+                          this);
+}
+
+// Run by the purchase page's toolbars after their checks.
+void MainWindow::export_purchase_order() {
+  purchasing::PurchasePage* p = purchase_page();
+  if (!p) return;
+  const purchasing::RollUpMenu& menu = *p->卷帘式菜单_采购;
+  const platform::Tree& orders = *p->树型框_采购历史订单;
+  printing::export_purchase_order(外部数据库1,
+                                  {p->高级表格_试剂采购, p->高级选择夹_采购订单->currentIndex(),
+                                   menu.item_caption(menu.current_group(), menu.current_group_item()),
+                                   orders.item_caption(orders.current_item())},
+                                  this);
+}
+
+void MainWindow::export_movement_query() {
+  queries::QueryPage* p = query_page();
+  if (!p) return;
+  printing::MovementExportSource source;
+  source.grid = p->高级表格_出入库查询;
+  source.kind = p->selected_kind();
+  using printing::ExportPeriod;
+  // The first checked period button, in the order the export reads them.
+  const std::pair<QRadioButton*, ExportPeriod> periods[] = {
+      {p->单选框_上月, ExportPeriod::LastMonth}, {p->单选框_本月, ExportPeriod::ThisMonth},
+      {p->单选框_今天, ExportPeriod::Today},      {p->单选框_今年, ExportPeriod::ThisYear},
+      {p->单选框_去年, ExportPeriod::LastYear},   {p->单选框_自定义时间, ExportPeriod::Custom},
+      {p->单选框_不限时间, ExportPeriod::AllTime}};
+  for (const auto& [radio, period] : periods)
+    if (radio->isChecked()) {
+      source.period = period;
+      break;
+    }
+  source.from = p->日期框_起始时间->date().value_or(QDate());
+  source.to = p->日期框_终止时间->date().value_or(QDate());
+  printing::export_movement_query(source, this);
+}
+
+void MainWindow::export_stock_query() {
+  if (queries::QueryPage* p = query_page())
+    printing::export_stock_query(*p->高级表格_库存查询, core::program_values().query_grid_mode,
+                                 core::program_values().stock_report_title, this);
+}
+
 void MainWindow::open_print_settings(int settings_report_index) {
   // Modal with no owner window, on the report tab.
   admin::open_settings_window(nullptr, 1, settings_report_index,
@@ -559,8 +619,6 @@ void MainWindow::open_loss_print_settings() { open_print_settings(3); }
 void MainWindow::open_purchase_print_settings() { open_print_settings(4); }
 
 void wire_inbound_page(receiving::InboundPage& page, QWidget& owner) {
-  for (const char* name : kInboundControlsNotBuilt)
-    if (auto* control = page.findChild<QWidget*>(QString::fromUtf8(name))) control->setEnabled(false);
   QWidget* o = &owner;
   page.open_partner_window = [o](const QString& tag) {
     if (auto mode = catalogue::partner_mode_from_tag(tag)) catalogue::show_partner_window(o, *mode);
@@ -577,48 +635,54 @@ void wire_inbound_page(receiving::InboundPage& page, QWidget& owner) {
     }
     receiving::open_order_receiving_window(o, ports);
   };
-  if (auto* window = dynamic_cast<MainWindow*>(o)) page.show_print_menu = [window] { window->show_inbound_print_menu(); };
+  if (auto* window = dynamic_cast<MainWindow*>(o)) {
+    page.show_print_menu = [window] { window->show_inbound_print_menu(); };
+    QObject::connect(page.超级按钮_导出入库数据, &QPushButton::clicked, window, &MainWindow::export_inbound_slip);
+  }
 }
 
 void wire_issuing_page(issuing::IssuingPage& page, QWidget& owner) {
-  for (const char* name : kIssuingControlsNotBuilt)
-    if (auto* control = page.findChild<QWidget*>(QString::fromUtf8(name))) control->setEnabled(false);
   QWidget* o = &owner;
   page.open_lookup_field_window = [o] { catalogue::show_lookup_field_window(o); };
   page.open_movement_edit_window = [o](qint64 movement_id, const movements::DrawnSaved& saved) {
     receiving::open_drawn_movement_edit_window(o, receiving::kOutboundEditTag, movement_id, saved);
   };
-  if (auto* window = dynamic_cast<MainWindow*>(o)) page.show_print_menu = [window] { window->show_outbound_print_menu(); };
+  if (auto* window = dynamic_cast<MainWindow*>(o)) {
+    page.show_print_menu = [window] { window->show_outbound_print_menu(); };
+    QObject::connect(page.超级按钮_导出出库数据, &QPushButton::clicked, window, &MainWindow::export_outbound_slip);
+  }
 }
 
 void wire_loss_page(issuing::LossPage& page, QWidget& owner) {
-  for (const char* name : kLossControlsNotBuilt)
-    if (auto* control = page.findChild<QWidget*>(QString::fromUtf8(name))) control->setEnabled(false);
   QWidget* o = &owner;
   page.open_lookup_field_window = [o] { catalogue::show_lookup_field_window(o); };
   page.open_movement_edit_window = [o](qint64 movement_id, const movements::DrawnSaved& saved) {
     receiving::open_drawn_movement_edit_window(o, receiving::kLossEditTag, movement_id, saved);
   };
-  if (auto* window = dynamic_cast<MainWindow*>(o)) page.show_print_menu = [window] { window->show_loss_print_menu(); };
+  if (auto* window = dynamic_cast<MainWindow*>(o)) {
+    page.show_print_menu = [window] { window->show_loss_print_menu(); };
+    QObject::connect(page.超级按钮_导出报损数据, &QPushButton::clicked, window, &MainWindow::export_loss_slip);
+  }
 }
 
-void wire_purchase_page(purchasing::PurchasePage& page) {
+void wire_purchase_page(purchasing::PurchasePage& page, QWidget& owner) {
   for (const char* name : kPurchaseControlsNotBuilt)
     if (auto* control = page.findChild<QWidget*>(QString::fromUtf8(name))) control->setEnabled(false);
   for (const int button : kPurchaseToolbarButtonsNotBuilt)
     if (QAction* action = page.toolbar_button(button)) action->setEnabled(false);
   for (const int button : kPurchaseManagementButtonsNotBuilt)
     if (QAction* action = page.management_button(button)) action->setEnabled(false);
-  // The workbook export comes with the report printing.
-  page.export_purchase_order = [] {};
+  if (auto* window = dynamic_cast<MainWindow*>(&owner)) page.export_purchase_order = [window] { window->export_purchase_order(); };
 }
 
-// Printing and exporting the movement and stock grids come with the printing part.
-void wire_query_page(queries::QueryPage& page) {
+// Printing the movement and stock grids comes with the printing part.
+void wire_query_page(queries::QueryPage& page, QWidget& owner) {
   page.按钮_打印查询报表->setEnabled(false);
-  page.按钮_导出入出库查询信息->setEnabled(false);
   page.超级按钮_打印库存报表->setEnabled(false);
-  page.超级按钮_导出库存查询报表->setEnabled(false);
+  if (auto* window = dynamic_cast<MainWindow*>(&owner)) {
+    QObject::connect(page.按钮_导出入出库查询信息, &QPushButton::clicked, window, &MainWindow::export_movement_query);
+    QObject::connect(page.超级按钮_导出库存查询报表, &QPushButton::clicked, window, &MainWindow::export_stock_query);
+  }
   stock::attach_stock_grid_actions(*page.高级表格_库存查询);
   for (QPushButton* button : {page.general_ledger->按钮_打印查询报表1, page.general_ledger->按钮_导出总账查询表,
                               page.general_ledger->按钮_打印总账查询报表, page.general_ledger->按钮_导出总账查询报表,

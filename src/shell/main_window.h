@@ -82,6 +82,14 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   void open_outbound_print_settings();
   void open_loss_print_settings();
   void open_purchase_print_settings();
+  // The workbook exports of the slip pages, the purchase order and the query page's movement
+  // and stock grids; each checks its right and its grid.
+  void export_inbound_slip();
+  void export_outbound_slip();
+  void export_loss_slip();
+  void export_purchase_order();
+  void export_movement_query();
+  void export_stock_query();
 
   receiving::InboundPage* inbound_page() const { return inbound_page_; }
   issuing::IssuingPage* issuing_page() const;
@@ -155,10 +163,10 @@ void wire_inbound_page(receiving::InboundPage& page, QWidget& owner);
 void wire_issuing_page(issuing::IssuingPage& page, QWidget& owner);
 // The loss page's port to the lookup-value editor, and its controls not built yet disabled.
 void wire_loss_page(issuing::LossPage& page, QWidget& owner);
-// The purchase page's controls whose parts are not built yet, disabled.
-void wire_purchase_page(purchasing::PurchasePage& page);
-// The query page's controls whose work belongs to parts not built yet.
-void wire_query_page(queries::QueryPage& page);
+// The purchase page's export port, and its controls whose parts are not built yet disabled.
+void wire_purchase_page(purchasing::PurchasePage& page, QWidget& owner);
+// The query page's export buttons, and its controls whose work belongs to parts not built yet.
+void wire_query_page(queries::QueryPage& page, QWidget& owner);
 // The reagent editor, modal over `owner` (the caller has checked the right).
 void open_reagent_editor(QWidget* owner);
 

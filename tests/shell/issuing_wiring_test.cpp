@@ -46,7 +46,7 @@ TEST_F(IssuingWiringTest, TheLabelShowsThePageAndItsRecipientButtonOpensTheLooku
   EXPECT_EQ(window->高级选择夹_界面->currentIndex(), 1);
   EXPECT_EQ(page->编辑框_出库单号->text(), "[出]20170311-001");
   EXPECT_TRUE(page->超级按钮_撤消出库->isEnabled());
-  EXPECT_FALSE(page->超级按钮_导出出库数据->isEnabled());
+  EXPECT_TRUE(page->超级按钮_导出出库数据->isEnabled());
 
   int category = 0;
   desktop->modal_handlers.push_back([&](QDialog& d) {

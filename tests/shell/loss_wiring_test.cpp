@@ -41,7 +41,7 @@ TEST_F(LossWiringTest, TheLabelShowsThePageAndItsDepartmentButtonOpensTheLookupE
   EXPECT_EQ(window->高级选择夹_界面->currentIndex(), 2);
   EXPECT_EQ(page->编辑框_报损单号->text(), "[报]20170311-001");
   EXPECT_TRUE(page->超级按钮_撤消报损->isEnabled());
-  EXPECT_FALSE(page->超级按钮_导出报损数据->isEnabled());
+  EXPECT_TRUE(page->超级按钮_导出报损数据->isEnabled());
 
   int category = 0;
   desktop->modal_handlers.push_back([&](QDialog& d) {

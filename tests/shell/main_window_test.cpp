@@ -154,7 +154,7 @@ TEST_F(MainWindowTest, ItemsAndButtonsOfWindowsNotBuiltYetAreDisabled) {
   }
   const Case buttons[] = {
       {"超级按钮_修改入库", true},    {"超级按钮_撤消入库", true},  {"按钮_入库扩展收缩", true},
-      {"超级按钮_打印入库单", true},  {"超级按钮_导出入库数据", false}, {"按钮_订单转入库", true},
+      {"超级按钮_打印入库单", true},  {"超级按钮_导出入库数据", true}, {"按钮_订单转入库", true},
       {"超级按钮_确定入库", true},    {"按钮_打开供应商", true},    {"按钮_打开试剂信息", true},
       {"按钮_打开存放地点", true},    {"按钮_入库新单号", true},
   };

@@ -35,7 +35,7 @@ TEST_F(PurchaseWiringTest, TheLabelShowsThePageWithItsUnbuiltControlsDisabled) {
   EXPECT_FALSE(page->按钮_部门订单审核->isEnabled());
   EXPECT_TRUE(page->toolbar_button(0)->isEnabled());
   EXPECT_TRUE(page->toolbar_button(2)->isEnabled());
-  EXPECT_FALSE(page->toolbar_button(3)->isEnabled());
+  EXPECT_TRUE(page->toolbar_button(3)->isEnabled());
   // Printing waits for its window; shortage registration and export check and hand over.
   EXPECT_TRUE(page->management_button(5)->isEnabled());
   EXPECT_FALSE(page->management_button(10)->isEnabled());

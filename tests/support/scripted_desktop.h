@@ -28,6 +28,12 @@ class ScriptedDesktop final : public platform::Desktop {
   std::deque<QString> file_answers;   // open/save/folder dialogs; default: cancelled ("")
   // Called with each modal window; it may click, type and accept(). Default: rejected.
   std::deque<std::function<void(QDialog&)>> modal_handlers;
+  // The save dialogs shown: their filter and suggested name.
+  struct SaveDialog {
+    QString filter;
+    QString suggested;
+  };
+  std::vector<SaveDialog> save_dialogs;
   std::vector<QString> opened;
   std::vector<QString> started_programs;
   std::vector<QString> input_prompts;
@@ -42,7 +48,10 @@ class ScriptedDesktop final : public platform::Desktop {
     return input_text(prompt, title, initial, false, parent);
   }
   QString open_file_name(const QString&, const QString&, const QString&, QWidget*) override { return next_file(); }
-  QString save_file_name(const QString&, const QString&, const QString&, QWidget*) override { return next_file(); }
+  QString save_file_name(const QString&, const QString& filter, const QString& suggested, QWidget*) override {
+    save_dialogs.push_back({filter, suggested});
+    return next_file();
+  }
   QString choose_folder(const QString&, const QString&, QWidget*) override { return next_file(); }
   int run_modal(QDialog& dialog) override;
   bool open_with_desktop(const QString& path) override {

@@ -1529,6 +1529,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qt_argc = 1;
   QApplication app(qt_argc, argv);
+  platform::Database::keep_closed_server_connections(4);  // as the program does
   bench::use_run_directory(data);
   bench::install_bench_desktop();
   core::init_globals();

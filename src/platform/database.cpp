@@ -14,6 +14,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
+#include <QCoreApplication>
 #include <QtDebug>
 #include <QRegularExpression>
 #include <mutex>
@@ -288,13 +290,26 @@ namespace {
 
 QAtomicInt next_connection{0};
 
-std::mutex& registry_mutex() {
-  static std::mutex m;
+std::recursive_mutex& registry_mutex() {
+  static std::recursive_mutex m;
   return m;
 }
 std::set<Database*>& registry() {
   static std::set<Database*> connections;
   return connections;
+}
+
+bool same_server(const DatabaseLocation& a, const DatabaseLocation& b) {
+  return a.is_server() && b.is_server() && a.host == b.host && a.port == b.port && a.name == b.name &&
+         a.user == b.user && a.password == b.password;
+}
+
+void remove_connection(const QString& name) {
+  {
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(name);
 }
 
 // Date parts of a stored "yyyy-MM-dd ..." text, as queries write year(x) and month(x).
@@ -636,6 +651,81 @@ class Database::ServerStatements {
   std::unordered_map<QString, Entry> kept_;
 };
 
+// A closed server connection still open, with its prepared statements.
+struct Database::KeptConnection {
+  DatabaseLocation location;
+  QString name;
+  std::unique_ptr<ServerStatements> statements;
+};
+
+namespace {
+size_t kept_limit = 0;  // guarded by the registry mutex, as the kept connections are
+}  // namespace
+
+std::vector<Database::KeptConnection>& Database::kept_connections() {
+  static std::vector<KeptConnection> kept;
+  return kept;
+}
+
+void Database::keep_closed_server_connections(int count) {
+  std::vector<KeptConnection> dropped;
+  {
+    std::lock_guard lock(registry_mutex());
+    // The kept sessions end before the application and its drivers do.
+    if (count > 0 && kept_limit == 0) qAddPostRoutine([] { keep_closed_server_connections(0); });
+    kept_limit = size_t(std::max(0, count));
+    auto& kept = kept_connections();
+    while (kept.size() > kept_limit) {
+      dropped.push_back(std::move(kept.back()));
+      kept.pop_back();
+    }
+  }
+  for (KeptConnection& k : dropped) {
+    k.statements.reset();
+    remove_connection(k.name);
+  }
+}
+
+bool Database::take_kept_connection(const DatabaseLocation& location) {
+  KeptConnection taken;
+  {
+    std::lock_guard lock(registry_mutex());
+    auto& kept = kept_connections();
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+      return false;
+    const auto it = std::find_if(kept.begin(), kept.end(), [&](const KeptConnection& k) {
+      return same_server(k.location, location);
+    });
+    if (it == kept.end()) return false;
+    taken = std::move(*it);
+    kept.erase(it);
+  }
+  const QString own_name = name_;
+  name_ = taken.name;
+  location_ = taken.location;
+  server_statements_ = std::move(taken.statements);
+  // A session the server ended meanwhile (a restart, a timeout) is closed, not handed on.
+  if (scalar(QStringLiteral("SELECT 1")).toInt() == 1) return true;
+  server_statements_.reset();
+  remove_connection(name_);
+  name_ = own_name;
+  location_ = DatabaseLocation();
+  return false;
+}
+
+bool Database::keep_connection() {
+  // Connections belong to their thread: only the application's own are kept.
+  if (!location_.is_server() || depth_ != 0 || !QCoreApplication::instance() ||
+      QThread::currentThread() != QCoreApplication::instance()->thread() || !is_open())
+    return false;
+  std::lock_guard lock(registry_mutex());
+  auto& kept = kept_connections();
+  if (kept.size() >= kept_limit) return false;
+  kept.push_back({location_, name_, std::move(server_statements_)});
+  name_ = QStringLiteral("db%1").arg(next_connection.fetchAndAddRelaxed(1));
+  return true;
+}
+
 Database::Database() : name_(QStringLiteral("db%1").arg(next_connection.fetchAndAddRelaxed(1))) {
   std::lock_guard lock(registry_mutex());
   registry().insert(this);
@@ -651,12 +741,16 @@ Database::~Database() {
 
 void Database::close_all_connections() {
   std::lock_guard lock(registry_mutex());
+  // Kept sessions end too, and none is kept while the rest close.
+  const size_t limit = kept_limit;
+  keep_closed_server_connections(0);
   for (Database* db : registry()) {
     if (!db->is_open()) continue;
     auto location = std::make_unique<DatabaseLocation>(db->location_);
     db->close();
     db->closed_location_ = std::move(location);
   }
+  kept_limit = limit;
 }
 
 void Database::reopen_closed_connections() {
@@ -709,6 +803,7 @@ bool Database::connect_sqlite(const QString& path) {
 }
 
 bool Database::connect_server(const DatabaseLocation& location) {
+  if (take_kept_connection(location)) return true;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
     if (!db.isValid()) {
@@ -790,7 +885,7 @@ bool Database::create_engine_objects() {
 void Database::close() {
   // Before the driver closes: SQLite refuses to close a connection with statements left.
   statements_.reset();
-  server_statements_.reset();
+  if (!keep_connection()) server_statements_.reset();
   sqlite_ = nullptr;
   if (QSqlDatabase::contains(name_)) {
     {

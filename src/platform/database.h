@@ -216,6 +216,10 @@ class Database {
   // the second call opens again those the first one closed (on the file now at their path).
   static void close_all_connections();
   static void reopen_closed_connections();
+  // Keeps up to `count` closed server connections open (0: none, the default), so that a window
+  // opened next on the same thread and server takes one over with its warm caches and prepared
+  // statements instead of waiting for a new server session.
+  static void keep_closed_server_connections(int count);
   // Reads every row through the Qt driver, as on other engines, even where the connection
   // could read SQLite's values in place; tests compare the two.
   void set_rows_through_driver(bool on) { through_driver_ = on; }
@@ -223,9 +227,15 @@ class Database {
  private:
   class Statements;
   class ServerStatements;
+  struct KeptConnection;
+  static std::vector<KeptConnection>& kept_connections();
   bool connect(const DatabaseLocation& location);
   bool connect_sqlite(const QString& path);
   bool connect_server(const DatabaseLocation& location);
+  // A kept server connection to `location` made on this thread, taken over; false when none.
+  bool take_kept_connection(const DatabaseLocation& location);
+  // Hands this open server connection to the kept ones; false when it must close.
+  bool keep_connection();
   // Runs a query and hands each row to the reader: SQLite's values in place through a cached
   // prepared statement, or the driver's values on other engines. Fills the column names
   // first when asked; *rows_hint gets the row count of the statement's previous run.

@@ -13,6 +13,7 @@
 #include "core/operation_log.h"
 #include "shell/login_window.h"
 #include "shell/single_instance.h"
+#include "platform/database.h"
 #include "platform/desktop.h"
 #include "core/message_titles.h"
 
@@ -75,6 +76,8 @@ int program_start() {
   core::load_app_resources();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/resources/program.png")));
 
+  // Every window has its own connection; on a server a closed window's session serves the next.
+  platform::Database::keep_closed_server_connections(4);
   core::init_globals();
   struct Cleanup {
     ~Cleanup() { core::release_globals(); }

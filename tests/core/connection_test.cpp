@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "platform/database.h"
+#include "support/fixture.h"
+
+namespace {
+
+using testing_support::AppFixture;
+
+class KeptConnectionTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    platform::Database::keep_closed_server_connections(1);
+  }
+  void TearDown() override {
+    platform::Database::keep_closed_server_connections(0);
+    AppFixture::TearDown();
+  }
+  static qint64 session(const platform::Database& d) { return d.scalar("SELECT pg_backend_pid()").toLongLong(); }
+};
+
+TEST_F(KeptConnectionTest, AClosedSessionServesTheNextOpenUnlessItWasInATransactionOrHasEnded) {
+  if (!testing_support::on_postgresql()) GTEST_SKIP() << "about server sessions";
+  const platform::DatabaseLocation location = db().location();
+
+  platform::Database first;
+  ASSERT_TRUE(first.open(location));
+  const qint64 kept = session(first);
+  first.close();
+  platform::Database second;
+  ASSERT_TRUE(second.open(location));
+  EXPECT_EQ(session(second), kept);
+
+  // Closed inside a transaction: the session ends and rolls the transaction back.
+  ASSERT_TRUE(second.begin());
+  ASSERT_TRUE(second.exec("INSERT INTO 用户操作信息 (操作类别, 操作事项) VALUES ('t', 'open')"));
+  second.close();
+  platform::Database third;
+  ASSERT_TRUE(third.open(location));
+  EXPECT_NE(session(third), kept);
+  EXPECT_EQ(third.scalar("SELECT count(*) FROM 用户操作信息 WHERE 操作事项 = 'open'").toInt(), 0);
+
+  // A kept session the server ended is not handed on.
+  const qint64 ended = session(third);
+  third.close();
+  ASSERT_TRUE(db().exec("SELECT pg_terminate_backend(CAST(? AS integer))", {ended}));
+  platform::Database fourth;
+  ASSERT_TRUE(fourth.open(location));
+  EXPECT_NE(session(fourth), ended);
+  EXPECT_EQ(fourth.scalar("SELECT 1").toInt(), 1);
+}
+
+}  // namespace

@@ -1312,6 +1312,7 @@ void register_all() {
       });
       add_floor(k.name, k.floor, [] { return std::vector<Value>{}; });
     }
+  }
   // Receiving from orders: the order numbers of the busiest month of received lines, and one
   // order's lines with the names and each
   // reagent's latest receipt. The floors read the same rows with bare statements.
@@ -1368,6 +1369,7 @@ void register_all() {
                 const Busiest& b = busiest();
                 return std::vector<Value>{b.order, QStringLiteral("2")};
               });
+  }
   // Ledgers on the query page: the busiest reagent's ledger since records began, the general
   // ledger of the last year over all groups, and that year's summary by month and department,
   // each drawn in its grid. The floors read the same rows with bare statements.
@@ -1439,6 +1441,7 @@ void register_all() {
               "SELECT substr(登记日期, 6, 2), 认领部门, 变动标志, SUM(数量 * 单价) FROM 试剂变动 WHERE 变动标志 IN ('2', '3') "
               "AND 登记日期 >= ? AND 登记日期 < ? GROUP BY substr(登记日期, 6, 2), 认领部门, 变动标志",
               [year_from, year_until] { return std::vector<Value>{year_from, year_until}; });
+  }
   // The department window: the requisition tree of a department the store issues to (its years
   // and every year's months), and the stock page's list of the department holding most batches.
   {
@@ -1471,6 +1474,7 @@ void register_all() {
               "FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
               "WHERE s.部门ID = ? ORDER BY r.拼音代码, s.有效期, s.ID",
               [] { return std::vector<Value>{holding_department()}; });
+  }
   // The barcode page's list: the batches of the longest slip of the latest month, and of that
   // month's busiest supplier, with their reagents, makers, users and suppliers. The floors read the
   // same rows bare.

@@ -607,6 +607,37 @@ void MainWindow::export_stock_query() {
                                  core::program_values().stock_report_title, this);
 }
 
+void MainWindow::export_general_ledger() {
+  queries::QueryPage* p = query_page();
+  if (!p) return;
+  const queries::GeneralLedgerPane& g = *p->general_ledger;
+  printing::export_general_ledger(*g.高级表格_总账查询, g.组合框_总账查询->currentText(),
+                                  g.日期框_起始时间_总账->date().value_or(QDate()),
+                                  g.日期框_终止时间_总账->date().value_or(QDate()), this);
+}
+
+void MainWindow::export_consumption_summary() {
+  queries::QueryPage* p = query_page();
+  if (!p) return;
+  const queries::GeneralLedgerPane& g = *p->general_ledger;
+  QString selected;
+  for (const QRadioButton* radio : {g.单选框_按月汇总, g.单选框_按部门汇总, g.单选框_按月份及部门明细汇总})
+    if (radio->isChecked()) {
+      selected = radio->text();
+      break;
+    }
+  printing::export_consumption_summary(*g.高级表格_总账查询, g.组合框_查询年度->currentText(),
+                                       core::program_values().ledger_grouping, selected, this);
+}
+
+void MainWindow::export_reagent_ledger() {
+  queries::QueryPage* p = query_page();
+  if (!p) return;
+  const queries::ReagentLedgerPane& r = *p->reagent_ledger;
+  printing::export_reagent_ledger(*r.高级表格_试剂台账, r.树型框_试剂台账->item_caption(r.树型框_试剂台账->current_item()),
+                                  this);
+}
+
 void MainWindow::open_print_settings(int settings_report_index) {
   // Modal with no owner window, on the report tab.
   admin::open_settings_window(nullptr, 1, settings_report_index,
@@ -682,11 +713,17 @@ void wire_query_page(queries::QueryPage& page, QWidget& owner) {
   if (auto* window = dynamic_cast<MainWindow*>(&owner)) {
     QObject::connect(page.按钮_导出入出库查询信息, &QPushButton::clicked, window, &MainWindow::export_movement_query);
     QObject::connect(page.超级按钮_导出库存查询报表, &QPushButton::clicked, window, &MainWindow::export_stock_query);
+    QObject::connect(page.general_ledger->按钮_导出总账查询表, &QPushButton::clicked, window,
+                     &MainWindow::export_general_ledger);
+    QObject::connect(page.general_ledger->按钮_导出总账查询报表, &QPushButton::clicked, window,
+                     &MainWindow::export_consumption_summary);
+    QObject::connect(page.reagent_ledger->按钮_导出Excel, &QPushButton::clicked, window,
+                     &MainWindow::export_reagent_ledger);
   }
   stock::attach_stock_grid_actions(*page.高级表格_库存查询);
-  for (QPushButton* button : {page.general_ledger->按钮_打印查询报表1, page.general_ledger->按钮_导出总账查询表,
-                              page.general_ledger->按钮_打印总账查询报表, page.general_ledger->按钮_导出总账查询报表,
-                              page.reagent_ledger->按钮_打印台账, page.reagent_ledger->按钮_导出Excel})
+  // The ledger prints come with the report printing.
+  for (QPushButton* button : {page.general_ledger->按钮_打印查询报表1, page.general_ledger->按钮_打印总账查询报表,
+                              page.reagent_ledger->按钮_打印台账})
     button->setEnabled(false);
 }
 

@@ -90,6 +90,9 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   void export_purchase_order();
   void export_movement_query();
   void export_stock_query();
+  void export_general_ledger();
+  void export_consumption_summary();
+  void export_reagent_ledger();
 
   receiving::InboundPage* inbound_page() const { return inbound_page_; }
   issuing::IssuingPage* issuing_page() const;

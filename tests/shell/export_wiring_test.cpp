@@ -11,7 +11,9 @@
 #include "issuing/issuing_page.h"
 #include "platform/grid.h"
 #include "purchasing/purchase_page.h"
+#include "queries/general_ledger_pane.h"
 #include "queries/query_page.h"
+#include "queries/reagent_ledger_pane.h"
 #include "shell/main_window.h"
 #include "shell/shell_test_fixture.h"
 #include "support/xlsx_reader.h"
@@ -104,6 +106,38 @@ TEST_F(ExportWiringTest, TheMovementQueryExportsWhatItListed) {
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->text("A1"), "人民医院试剂出库查询报表—查询时段〖不限时间〗");
   EXPECT_EQ(sheet->text("C3"), "乙肝表面抗原");
+}
+
+TEST_F(ExportWiringTest, TheLedgerButtonsExportTheirGrids) {
+  queries::QueryPage* page = window->query_page();
+  window->enter_page(window->标签_报表查询);
+  page->单选框_总账查询->click();
+  queries::GeneralLedgerPane& g = *page->general_ledger;
+  g.按钮_确定查询1->click();
+  ASSERT_GE(g.高级表格_总账查询->row_count(), 2);
+
+  const QString ledger = out.filePath("总账.xlsx");
+  desktop->file_answers = {ledger};
+  g.按钮_导出总账查询表->click();
+  auto sheet = read_xlsx(ledger);
+  ASSERT_TRUE(sheet);
+  EXPECT_TRUE(sheet->text("A1").startsWith("试剂总账报表〖")) << sheet->text("A1").toStdString();
+  EXPECT_EQ(sheet->text("N2"), "库存金额");
+
+  g.单选框_按月汇总->click();
+  g.按钮_确定查询2->click();
+  const QString summary = out.filePath("汇总.xlsx");
+  desktop->file_answers = {summary};
+  g.按钮_导出总账查询报表->click();
+  sheet = read_xlsx(summary);
+  ASSERT_TRUE(sheet);
+  EXPECT_TRUE(sheet->text("A1").endsWith("查询条件:按月汇总")) << sheet->text("A1").toStdString();
+
+  // The reagent ledger with only its two header rows counts as empty.
+  page->单选框_试剂台账->click();
+  desktop->messages.clear();
+  page->reagent_ledger->按钮_导出Excel->click();
+  EXPECT_EQ(desktop->last_message(), "表格中没有可导出的库存查询数据!");
 }
 
 }  // namespace

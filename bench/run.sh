@@ -9,7 +9,7 @@
 # that out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-data="${REAGENT_BENCH_DATA:-${XDG_CACHE_HOME:-$HOME/.cache}/reagent-store-bench/v2}"
+data="${REAGENT_BENCH_DATA:-${XDG_CACHE_HOME:-$HOME/.cache}/reagent-store-bench/v3}"
 server="${REAGENT_BENCH_SERVER:-yes}"
 runs="${REAGENT_BENCH_RUNS:-1}"
 export CCACHE_BASEDIR="$PWD"

@@ -62,7 +62,7 @@ TEST_F(RequisitionDataTest, AConfirmedLineEntersTheDepartmentStockWithTheMovemen
   EXPECT_EQ(movements::cancel_drawn_movement(db(), line, movements::MovementKind::Issuing, "试剂出库", "撤销"),
             movements::DrawnChangeStatus::Confirmed);
   EXPECT_EQ(movements::update_drawn_movement(
-                db(), {.movement_id = line, .department = "免疫", .department_id = immunology, .person = "李四"},
+                db(), {.movement_id = line, .department = "免疫", .department_id = immunology, .person = "李四", .reason = {}},
                 "试剂出库", "修改"),
             movements::DrawnChangeStatus::Confirmed);
 }

@@ -146,7 +146,7 @@ TEST_F(RequisitionDataTest, ALineTheStoreMovedOrCancelledMeanwhileIsNotTaken) {
   const qint64 cancelled = issue(b, chemistry, "[出]20170311-001");
   auto store = open_second_connection();
   ASSERT_EQ(movements::update_drawn_movement(
-                *store, {.movement_id = moved, .department = "免疫", .department_id = immunology, .person = "李四"},
+                *store, {.movement_id = moved, .department = "免疫", .department_id = immunology, .person = "李四", .reason = {}},
                 "试剂出库", "修改"),
             movements::DrawnChangeStatus::Done);
   ASSERT_EQ(movements::cancel_drawn_movement(*store, cancelled, movements::MovementKind::Issuing, "试剂出库", "撤销"),

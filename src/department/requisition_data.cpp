@@ -4,6 +4,7 @@
 
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
+#include "platform/time_walk.h"
 
 namespace department {
 namespace {
@@ -20,45 +21,28 @@ Period period_of(int year, int month) {
 
 // The first issue to the department on or after `from` (and before `to` when given): one seek
 // along the department's issues in time order.
-QDate first_issue_from(const platform::Database& db, int department_id, const QString& from, const QString& to) {
+QVariant first_issue_from(const platform::Database& db, int department_id, const QString& from, const QString& to) {
   QString sql = QStringLiteral("SELECT MIN(登记日期) FROM 试剂变动 WHERE 库存部门ID = ? AND 变动标志 = ? AND 登记日期 >= ?");
   QVariantList params{department_id, schema::kFlagIssuing, from};
   if (!to.isEmpty()) {
     sql += QStringLiteral(" AND 登记日期 < ?");
     params << to;
   }
-  return platform::date_from_sql(db.scalar(sql, params));
+  return db.scalar(sql, params);
 }
 
 }  // namespace
 
 std::vector<int> requisition_years(const platform::Database& db, int department_id) {
-  std::vector<int> years;
-  QString from = QStringLiteral("");
-  for (;;) {
-    const QDate first = first_issue_from(db, department_id, from, QString());
-    if (!first.isValid() || first.year() >= 9999) {
-      if (first.isValid()) years.push_back(first.year());
-      break;
-    }
-    years.push_back(first.year());
-    from = platform::sql_date(QDate(first.year() + 1, 1, 1));
-  }
-  return years;
+  return platform::years_holding([&](const QString& from, const QString& before, bool*) {
+    return first_issue_from(db, department_id, from, before);
+  });
 }
 
 std::vector<int> requisition_months(const platform::Database& db, int department_id, int year) {
-  std::vector<int> months;
-  const Period whole = period_of(year, 0);
-  QString from = whole.from;
-  for (;;) {
-    const QDate first = first_issue_from(db, department_id, from, whole.to);
-    if (!first.isValid() || first.year() != year) break;
-    months.push_back(first.month());
-    if (first.month() == 12) break;
-    from = platform::sql_date(QDate(year, first.month() + 1, 1));
-  }
-  return months;
+  return platform::months_holding(
+      [&](const QString& from, const QString& before, bool*) { return first_issue_from(db, department_id, from, before); },
+      year);
 }
 
 std::vector<QString> requisition_slips(const platform::Database& db, int department_id, int year, int month) {

@@ -2,6 +2,7 @@
 
 #include "movements/stock_draw_data.h"
 #include "platform/database.h"
+#include "platform/time_walk.h"
 #include "schema/tables.h"
 
 #include <algorithm>
@@ -269,28 +270,14 @@ std::vector<SlipLine> organisation_lines(const platform::Database& db, movements
 }
 
 std::vector<int> movement_years(const platform::Database& db, movements::MovementKind kind) {
-  std::vector<int> years;
-  QString from = QStringLiteral("");
-  for (;;) {
-    const QDate first = platform::date_from_sql(first_date_from(db, kind, from, QString()));
-    if (!first.isValid()) break;
-    years.push_back(first.year());
-    from = platform::sql_date(QDate(first.year() + 1, 1, 1));
-  }
-  return years;
+  return platform::years_holding(
+      [&](const QString& from, const QString& before, bool*) { return first_date_from(db, kind, from, before); });
 }
 
 std::vector<int> movement_months(const platform::Database& db, movements::MovementKind kind, int year) {
-  std::vector<int> months;
-  const Period whole = period_of(year, 0);
-  QString from = whole.from;
-  for (;;) {
-    const QDate first = platform::date_from_sql(first_date_from(db, kind, from, whole.to));
-    if (!first.isValid() || first.year() != year) break;
-    months.push_back(first.month());
-    from = platform::sql_date(QDate(year, first.month(), 1).addMonths(1));
-  }
-  return months;
+  return platform::months_holding(
+      [&](const QString& from, const QString& before, bool*) { return first_date_from(db, kind, from, before); },
+      year);
 }
 
 std::vector<QString> month_leaves(const platform::Database& db, movements::MovementKind kind,

@@ -1,6 +1,7 @@
 #include "labels_climate/climate_data.h"
 
 #include "platform/database.h"
+#include "platform/time_walk.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
 
@@ -21,10 +22,15 @@ Period period_of(int year, int month) {
 }
 
 // The first reading day of the department at or after `from` and before `to`; invalid when none.
-QDate first_day_from(const platform::Database& db, int department_id, const QString& from, const QString& to) {
-  return platform::date_from_sql(db.scalar(QStringLiteral("SELECT MIN(记录日期) FROM 记录数据表 "
-                                                          "WHERE 部门ID = ? AND 记录日期 >= ? AND 记录日期 < ?"),
-                                           {department_id, from, to}));
+// The first reading day of the department in [from, before) (no upper bound when `before` is empty).
+QVariant first_day_text(const platform::Database& db, int department_id, const QString& from, const QString& before) {
+  QString sql = QStringLiteral("SELECT MIN(记录日期) FROM 记录数据表 WHERE 部门ID = ? AND 记录日期 >= ?");
+  QVariantList params{department_id, from};
+  if (!before.isEmpty()) {
+    sql += QStringLiteral(" AND 记录日期 < ?");
+    params << before;
+  }
+  return db.scalar(sql, params);
 }
 
 std::optional<int> duplicate_count(const platform::Database& db, int department_id, const QString& name) {
@@ -165,33 +171,15 @@ std::vector<TreeEntry> reading_departments(const platform::Database& db) {
 // Years and months step from one first day to the next through the index on department and
 // day, instead of grouping every reading.
 std::vector<int> reading_years(const platform::Database& db, int department_id) {
-  std::vector<int> years;
-  QString from = platform::sql_date(QDate(1, 1, 1));
-  const QString to = platform::sql_date(QDate(9999, 12, 31));
-  for (;;) {
-    const QDate first = first_day_from(db, department_id, from, to);
-    if (!first.isValid() || first.year() >= 9999) {
-      if (first.isValid()) years.push_back(first.year());
-      break;
-    }
-    years.push_back(first.year());
-    from = platform::sql_date(QDate(first.year() + 1, 1, 1));
-  }
-  return years;
+  return platform::years_holding([&](const QString& from, const QString& before, bool*) {
+    return first_day_text(db, department_id, from, before);
+  });
 }
 
 std::vector<int> reading_months(const platform::Database& db, int department_id, int year) {
-  std::vector<int> months;
-  const Period whole = period_of(year, 0);
-  QString from = whole.from;
-  for (;;) {
-    const QDate first = first_day_from(db, department_id, from, whole.to);
-    if (!first.isValid() || first.year() != year) break;
-    months.push_back(first.month());
-    if (first.month() == 12) break;
-    from = platform::sql_date(QDate(year, first.month() + 1, 1));
-  }
-  return months;
+  return platform::months_holding(
+      [&](const QString& from, const QString& before, bool*) { return first_day_text(db, department_id, from, before); },
+      year);
 }
 
 std::vector<TreeEntry> reading_points(const platform::Database& db, int department_id, int year, int month) {

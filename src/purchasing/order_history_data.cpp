@@ -5,6 +5,7 @@
 #include "core/operation_log.h"
 #include "core/session.h"
 #include "platform/texts.h"
+#include "platform/time_walk.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
 
@@ -104,35 +105,14 @@ WriteOutcome change_line(platform::Database& db, qint64 line_id, const Actor& ac
 // ---------------------------------------------------------------- the tree
 
 std::vector<int> order_years(const platform::Database& db, int kind, bool* ok) {
-  std::vector<int> years;
-  bool read = true;
-  QString from = QStringLiteral("0");  // below every stored time
-  for (;;) {
-    const QString t = next_time(db, kind, from, {}, &read);
-    if (!read || t.size() < 4) break;
-    const int year = t.left(4).toInt();
-    if (year <= 0 || year >= 9999) break;
-    years.push_back(year);
-    from = platform::sql_date(QDate(year + 1, 1, 1));
-  }
-  if (ok) *ok = read;
-  return years;
+  return platform::years_holding(
+      [&](const QString& from, const QString& before, bool* read) { return next_time(db, kind, from, before, read); }, ok);
 }
 
 std::vector<int> order_months(const platform::Database& db, int kind, int year, bool* ok) {
-  std::vector<int> months;
-  bool read = true;
-  QString from = month_start(year, 1);
-  const QString before = month_start(year + 1, 1);
-  for (;;) {
-    const QDate d = platform::date_from_sql(next_time(db, kind, from, before, &read));
-    if (!read || !d.isValid()) break;
-    months.push_back(d.month());
-    if (d.month() == 12) break;
-    from = month_start(year, d.month() + 1);
-  }
-  if (ok) *ok = read;
-  return months;
+  return platform::months_holding(
+      [&](const QString& from, const QString& before, bool* read) { return next_time(db, kind, from, before, read); },
+      year, ok);
 }
 
 QStringList order_numbers(const platform::Database& db, int kind, int year, int month, bool* ok) {

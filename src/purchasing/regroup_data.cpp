@@ -4,6 +4,7 @@
 
 #include "core/operation_log.h"
 #include "platform/texts.h"
+#include "platform/time_walk.h"
 
 namespace purchasing {
 
@@ -44,33 +45,14 @@ QString next_time(const platform::Database& db, int kind, const QString& from, c
 int order_kind_of_mode(int mode) { return mode == kRegroupAllOrdersMode ? kAnyOrderKind : mode; }
 
 std::vector<int> regroup_years(const platform::Database& db, int kind, bool* ok) {
-  std::vector<int> years;
-  bool read = true;
-  QString from = QStringLiteral("0");  // below every stored time
-  for (;;) {
-    const QDate d = platform::date_from_sql(next_time(db, kind, from, {}, &read));
-    if (!read || !d.isValid() || d.year() >= 9999) break;
-    years.push_back(d.year());
-    from = month_start(d.year() + 1, 1);
-  }
-  if (ok) *ok = read;
-  return years;
+  return platform::years_holding(
+      [&](const QString& from, const QString& before, bool* read) { return next_time(db, kind, from, before, read); }, ok);
 }
 
 std::vector<int> regroup_months(const platform::Database& db, int kind, int year, bool* ok) {
-  std::vector<int> months;
-  bool read = true;
-  QString from = month_start(year, 1);
-  const QString before = month_start(year + 1, 1);
-  for (;;) {
-    const QDate d = platform::date_from_sql(next_time(db, kind, from, before, &read));
-    if (!read || !d.isValid()) break;
-    months.push_back(d.month());
-    if (d.month() == 12) break;
-    from = month_start(year, d.month() + 1);
-  }
-  if (ok) *ok = read;
-  return months;
+  return platform::months_holding(
+      [&](const QString& from, const QString& before, bool* read) { return next_time(db, kind, from, before, read); },
+      year, ok);
 }
 
 QStringList regroup_orders(const platform::Database& db, int kind, int year, int month, qint64 supplier_id,

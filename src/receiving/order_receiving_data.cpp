@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/database.h"
+#include "platform/time_walk.h"
 #include "receiving/receipt_data.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
@@ -60,39 +61,14 @@ QString order_state_code(OrderState state) {
 }
 
 std::vector<int> order_years_of_state(const platform::Database& db, OrderState state, bool* ok) {
-  std::vector<int> years;
-  bool read = true;
-  QString from = QStringLiteral("0");  // below every stored time
-  for (;;) {
-    const QString t = next_time(db, state, from, {}, &read);
-    if (!read || t.size() < 4) break;
-    const int year = t.left(4).toInt();
-    if (year <= 0 || year >= 9999) break;
-    years.push_back(year);
-    from = platform::sql_date(QDate(year + 1, 1, 1));
-  }
-  set_ok(ok, read);
-  return years;
+  return platform::years_holding(
+      [&](const QString& from, const QString& before, bool* read) { return next_time(db, state, from, before, read); }, ok);
 }
 
 std::vector<int> order_months_of_state(const platform::Database& db, OrderState state, int year, bool* ok) {
-  std::vector<int> months;
-  bool read = true;
-  if (year <= 0 || year >= 9999) {
-    set_ok(ok, true);
-    return months;
-  }
-  QString from = month_start(year, 1);
-  const QString before = month_start(year + 1, 1);
-  for (;;) {
-    const QDate d = platform::date_from_sql(next_time(db, state, from, before, &read));
-    if (!read || !d.isValid()) break;
-    months.push_back(d.month());
-    if (d.month() == 12) break;
-    from = month_start(year, d.month() + 1);
-  }
-  set_ok(ok, read);
-  return months;
+  return platform::months_holding(
+      [&](const QString& from, const QString& before, bool* read) { return next_time(db, state, from, before, read); },
+      year, ok);
 }
 
 QStringList order_numbers_of_state(const platform::Database& db, OrderState state, int year, int month, bool* ok) {

@@ -50,6 +50,7 @@
 #include "receiving/inbound_page.h"
 #include "receiving/movement_edit_window.h"
 #include "receiving/order_receiving_window.h"
+#include "printing/ledger_prints.h"
 #include "printing/workbook_exports.h"
 #include "shell/placeholder_pages.h"
 #include "stock/overview_window.h"
@@ -638,6 +639,28 @@ void MainWindow::export_reagent_ledger() {
                                   this);
 }
 
+void MainWindow::print_general_ledger() {
+  queries::QueryPage* p = query_page();
+  if (!p) return;
+  const queries::GeneralLedgerPane& g = *p->general_ledger;
+  printing::print_general_ledger(数据源_打印,
+                                 {g.高级表格_总账查询, g.组合框_总账查询->currentText(),
+                                  g.日期框_起始时间_总账->date().value_or(QDate()),
+                                  g.日期框_终止时间_总账->date().value_or(QDate())},
+                                 this);
+}
+
+void MainWindow::print_reagent_ledger() {
+  queries::QueryPage* p = query_page();
+  if (!p) return;
+  const queries::ReagentLedgerPane& r = *p->reagent_ledger;
+  printing::print_reagent_ledger(数据源_打印,
+                                 {r.高级表格_试剂台账, r.树型框_试剂台账->item_caption(r.树型框_试剂台账->current_item()),
+                                  r.标签_台账试剂名称->text(), r.标签_台账试剂规格->text(), r.标签_台账试剂单位->text(),
+                                  r.标签_台账试剂生产厂家->text(), r.组合框_台账周期->current_index() <= 0},
+                                 this);
+}
+
 void MainWindow::open_print_settings(int settings_report_index) {
   // Modal with no owner window, on the report tab.
   admin::open_settings_window(nullptr, 1, settings_report_index,
@@ -719,12 +742,14 @@ void wire_query_page(queries::QueryPage& page, QWidget& owner) {
                      &MainWindow::export_consumption_summary);
     QObject::connect(page.reagent_ledger->按钮_导出Excel, &QPushButton::clicked, window,
                      &MainWindow::export_reagent_ledger);
+    QObject::connect(page.general_ledger->按钮_打印查询报表1, &QPushButton::clicked, window,
+                     &MainWindow::print_general_ledger);
+    QObject::connect(page.reagent_ledger->按钮_打印台账, &QPushButton::clicked, window,
+                     &MainWindow::print_reagent_ledger);
   }
   stock::attach_stock_grid_actions(*page.高级表格_库存查询);
-  // The ledger prints come with the report printing.
-  for (QPushButton* button : {page.general_ledger->按钮_打印查询报表1, page.general_ledger->按钮_打印总账查询报表,
-                              page.reagent_ledger->按钮_打印台账})
-    button->setEnabled(false);
+  // The consumption summary print comes with the report printing.
+  page.general_ledger->按钮_打印总账查询报表->setEnabled(false);
 }
 
 void open_reagent_editor(QWidget* owner) {

@@ -93,6 +93,9 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   void export_general_ledger();
   void export_consumption_summary();
   void export_reagent_ledger();
+  // The query page's ledger prints.
+  void print_general_ledger();
+  void print_reagent_ledger();
 
   receiving::InboundPage* inbound_page() const { return inbound_page_; }
   issuing::IssuingPage* issuing_page() const;

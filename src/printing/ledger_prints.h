@@ -1,0 +1,40 @@
+#pragma once
+// The printed ledgers of the query page: the general ledger of a period and the ledger of one
+// reagent, each a snapshot of what its grid shows, opened in the print preview.
+#include <QDate>
+#include <QString>
+
+class QWidget;
+
+namespace platform {
+class Grid;
+class PrintTable;
+}  // namespace platform
+
+namespace printing {
+
+// What the general ledger print reads of its pane.
+struct GeneralLedgerSource {
+  const platform::Grid* grid = nullptr;
+  QString group;  // the current item of the group combo
+  QDate from, to;
+};
+
+// What the reagent ledger print reads of its pane.
+struct ReagentLedgerSource {
+  const platform::Grid* grid = nullptr;
+  QString tree_caption;  // the reagent tree's current item, "(已停用)" mark included
+  QString name, specification, unit, manufacturer;
+  bool whole_history = true;  // the period combo on its first item: no opening-balance row
+};
+
+void build_general_ledger_print(platform::PrintTable& table, const GeneralLedgerSource& source, const QDate& today);
+void build_reagent_ledger_print(platform::PrintTable& table, const ReagentLedgerSource& source, const QDate& today);
+
+// The print handlers: the user's right, a grid with rows, the build and the preview. A general
+// ledger grid of ten columns or fewer holds a consumption summary and is left alone. True when
+// the preview opened.
+bool print_general_ledger(platform::PrintTable& table, const GeneralLedgerSource& source, QWidget* parent);
+bool print_reagent_ledger(platform::PrintTable& table, const ReagentLedgerSource& source, QWidget* parent);
+
+}  // namespace printing

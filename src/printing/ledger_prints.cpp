@@ -1,6 +1,7 @@
 #include "printing/ledger_prints.h"
 
 #include <array>
+#include <vector>
 
 #include "core/message_titles.h"
 #include "core/permissions.h"
@@ -20,6 +21,7 @@ constexpr int kCentred = 5;
 constexpr int kWhite = 0xFFFFFF;
 constexpr int kA4 = 2;
 constexpr int kLandscape = 1;
+constexpr int kPortrait = 2;
 constexpr int kFitWidth = -1;
 constexpr int kLedgerRight = 27;
 
@@ -173,6 +175,119 @@ void build_reagent_ledger_print(platform::PrintTable& table, const ReagentLedger
   // Both heading rows repeat: the group headings alone over the columns say nothing on page 2.
   table.set_header_row_count(4);
   apply_report_page_settings(table, kLandscape, kA4, 160, 160, 150, 200, kFitWidth);
+}
+
+QString summary_mode_text(const ConsumptionSummarySource& source) {
+  if (!source.grouping.isEmpty()) return source.grouping;
+  switch (source.mode) {
+    case SummaryMode::ByMonth: return QStringLiteral("按月汇总");
+    case SummaryMode::ByDepartment: return QStringLiteral("按部门汇总");
+    case SummaryMode::ByMonthAndDepartment: return QStringLiteral("按月份及部门明细汇总");
+    case SummaryMode::None: break;
+  }
+  return {};
+}
+
+namespace {
+
+// The steps both summary reports share: title, date and mode line, widths and the grid's rows.
+// Returns the last row.
+int build_summary_common(platform::PrintTable& table, const ConsumptionSummarySource& source, const QDate& today,
+                         const QString& title, const std::vector<int>& widths) {
+  const platform::Grid& grid = *source.grid;
+  const int n = int(widths.size());
+  table.reset_print_table(0, 0);
+  table.append_print_rows(2);
+  table.insert_print_columns(1, n);
+  table.merge_cells(1, 1, 1, n);
+  table.set_row_height(1, 1, 50);
+  table.set_cell_text(1, 1, core::session().unit_short_name + title);
+  table.set_cell_font_size(1, 1, 1, n, 35);
+  table.set_cell_font_style(1, 1, 1, n, platform::kFontBold);
+  table.set_cell_alignment(1, 1, 1, n, kCentred);
+  table.set_row_height(2, 1, 40);
+  table.merge_cells(2, 1, 1, n);
+  for (int c = 1; c <= n; ++c) table.set_column_width(c, 1, widths[c - 1]);
+  table.set_cell_text(2, 1, QStringLiteral("打印时间：") + platform::chinese_date_text(today) + spaces(4) +
+                                QStringLiteral("查询条件：") + summary_mode_text(source));
+  table.set_cell_alignment(2, 1, 1, n, kCentred);
+  table.set_cell_font_size(2, 1, 1, n, 20);
+  const int R = grid.row_count();
+  for (int r = 0; r < R; ++r) {
+    table.append_print_rows(1);
+    for (int c = 0; c < n; ++c) table.set_cell_text(r + 3, c + 1, grid.cell_text(r, c));
+  }
+  return R + 2;
+}
+
+void finish_summary(platform::PrintTable& table, int last, int n, int font) {
+  table.set_cell_back_color(1, 1, last, n, kWhite);
+  table.set_cell_borders(3, 1, last - 2, n, platform::kBorderAll);
+  table.merge_cells(last, 1, 1, 2);
+  table.set_cell_text(last, 1, QStringLiteral("合计金额:"));
+  table.set_row_height(last, 1, 60);
+  table.set_cell_font_size(last, 1, 1, n, font);
+  table.set_cell_font_style(last, 1, 1, n, platform::kFontBold);
+  table.set_cell_alignment(last, 1, 1, n, kCentred);
+  table.set_header_row_count(3);
+  apply_report_page_settings(table, kPortrait, kA4, 160, 160, 150, 200, kFitWidth);
+}
+
+}  // namespace
+
+void build_consumption_summary_print(platform::PrintTable& table, const ConsumptionSummarySource& source,
+                                     const QDate& today) {
+  if (!source.grid) return;
+  constexpr int n = 5;
+  const int last = build_summary_common(table, source, today, QStringLiteral("试剂总账报表"), {60, 150, 160, 160, 160});
+  table.set_row_height(3, last - 2, 40);
+  if (last > 4) table.set_row_height(4, last - 4, 35);
+  table.set_cell_alignment(3, 1, last - 2, n, kCentred);
+  table.set_cell_font_size(3, 1, last - 2, n, 20);
+  table.set_cell_font_style(3, 1, 1, n, platform::kFontBold);
+  finish_summary(table, last, n, 20);
+}
+
+void build_consumption_detail_print(platform::PrintTable& table, const ConsumptionSummarySource& source,
+                                    const QDate& today) {
+  if (!source.grid) return;
+  constexpr int n = 6;
+  const int last =
+      build_summary_common(table, source, today, QStringLiteral("试剂总账明细报表"), {140, 150, 160, 160, 150, 160});
+  const int block = (source.grid->row_count() - 2) / 12;
+  if (block > 0) {
+    for (int k = 1; k <= 12; ++k) {
+      const int first = block * (k - 1) + 4;
+      table.merge_cells(first, 1, block, 1);
+      table.merge_cells(first, 6, block, 1);
+    }
+  }
+  table.merge_cells(last, 5, 1, 2);
+  table.set_row_height(3, last - 2, 50);
+  table.set_cell_alignment(3, 1, last - 2, n, kCentred);
+  table.set_cell_font_size(3, 1, last - 2, n, 22);
+  table.set_cell_font_style(3, 1, 1, n, platform::kFontBold);
+  finish_summary(table, last, n, 22);
+}
+
+bool print_consumption_summary(platform::PrintTable& table, const ConsumptionSummarySource& source, QWidget* parent) {
+  if (!core::check_permission_worded(
+          kLedgerRight, core::CheckKind::RefusedOnZero,
+          QStringLiteral("〗目前没有打印总账查询报表的权限，如果要使用本功能请与管理员联系！"), parent))
+    return false;
+  if (!source.grid || source.grid->column_count() >= 10 || source.mode == SummaryMode::None) return false;
+  if (source.grid->row_count() < 2) {
+    platform::desktop().message(QStringLiteral("目前还没有可打印的总账查询报表内容！"), platform::kIconWarning,
+                                core::kTipTitle, parent);
+    return false;
+  }
+  const QDate today = platform::desktop().now().date();
+  if (source.mode == SummaryMode::ByMonthAndDepartment)
+    build_consumption_detail_print(table, source, today);
+  else
+    build_consumption_summary_print(table, source, today);
+  table.show_print_preview(parent);
+  return true;
 }
 
 bool print_general_ledger(platform::PrintTable& table, const GeneralLedgerSource& source, QWidget* parent) {

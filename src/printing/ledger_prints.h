@@ -28,13 +28,30 @@ struct ReagentLedgerSource {
   bool whole_history = true;  // the period combo on its first item: no opening-balance row
 };
 
+// What the consumption summary print reads of the general ledger pane.
+enum class SummaryMode { None, ByMonth, ByDepartment, ByMonthAndDepartment };
+struct ConsumptionSummarySource {
+  const platform::Grid* grid = nullptr;
+  SummaryMode mode = SummaryMode::None;  // the mode button selected
+  QString grouping;                      // the mode text of the last mode button clicked
+};
+
+// The mode text row 2 names: the last clicked mode's, else the selected button's.
+QString summary_mode_text(const ConsumptionSummarySource& source);
+
 void build_general_ledger_print(platform::PrintTable& table, const GeneralLedgerSource& source, const QDate& today);
 void build_reagent_ledger_print(platform::PrintTable& table, const ReagentLedgerSource& source, const QDate& today);
+void build_consumption_summary_print(platform::PrintTable& table, const ConsumptionSummarySource& source,
+                                     const QDate& today);
+void build_consumption_detail_print(platform::PrintTable& table, const ConsumptionSummarySource& source,
+                                    const QDate& today);
 
 // The print handlers: the user's right, a grid with rows, the build and the preview. A general
 // ledger grid of ten columns or fewer holds a consumption summary and is left alone. True when
 // the preview opened.
 bool print_general_ledger(platform::PrintTable& table, const GeneralLedgerSource& source, QWidget* parent);
+// A grid of ten columns or more holds the general ledger and is left alone.
+bool print_consumption_summary(platform::PrintTable& table, const ConsumptionSummarySource& source, QWidget* parent);
 bool print_reagent_ledger(platform::PrintTable& table, const ReagentLedgerSource& source, QWidget* parent);
 
 }  // namespace printing

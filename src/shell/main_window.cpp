@@ -650,6 +650,21 @@ void MainWindow::print_general_ledger() {
                                  this);
 }
 
+void MainWindow::print_consumption_summary() {
+  queries::QueryPage* p = query_page();
+  if (!p) return;
+  const queries::GeneralLedgerPane& g = *p->general_ledger;
+  printing::SummaryMode mode = printing::SummaryMode::None;
+  if (g.单选框_按月汇总->isChecked())
+    mode = printing::SummaryMode::ByMonth;
+  else if (g.单选框_按部门汇总->isChecked())
+    mode = printing::SummaryMode::ByDepartment;
+  else if (g.单选框_按月份及部门明细汇总->isChecked())
+    mode = printing::SummaryMode::ByMonthAndDepartment;
+  printing::print_consumption_summary(数据源_打印, {g.高级表格_总账查询, mode, core::program_values().ledger_grouping},
+                                      this);
+}
+
 void MainWindow::print_reagent_ledger() {
   queries::QueryPage* p = query_page();
   if (!p) return;
@@ -744,12 +759,12 @@ void wire_query_page(queries::QueryPage& page, QWidget& owner) {
                      &MainWindow::export_reagent_ledger);
     QObject::connect(page.general_ledger->按钮_打印查询报表1, &QPushButton::clicked, window,
                      &MainWindow::print_general_ledger);
+    QObject::connect(page.general_ledger->按钮_打印总账查询报表, &QPushButton::clicked, window,
+                     &MainWindow::print_consumption_summary);
     QObject::connect(page.reagent_ledger->按钮_打印台账, &QPushButton::clicked, window,
                      &MainWindow::print_reagent_ledger);
   }
   stock::attach_stock_grid_actions(*page.高级表格_库存查询);
-  // The consumption summary print comes with the report printing.
-  page.general_ledger->按钮_打印总账查询报表->setEnabled(false);
 }
 
 void open_reagent_editor(QWidget* owner) {

@@ -96,6 +96,7 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   // The query page's ledger prints.
   void print_general_ledger();
   void print_reagent_ledger();
+  void print_consumption_summary();
 
   receiving::InboundPage* inbound_page() const { return inbound_page_; }
   issuing::IssuingPage* issuing_page() const;

@@ -226,4 +226,67 @@ TEST_F(LedgerPrintTest, TheReagentLedgerHandlerRefusesHeadingsOnlyAndWithoutTheR
   EXPECT_EQ(table.print_table_row_count(), 6);
 }
 
+TEST_F(LedgerPrintTest, AByMonthSummaryPrintsTwelveMonthsUnderItsTotalsLabel) {
+  QList<QStringList> rows = {{"序号", "月   份", "出库金额", "报损金额", "合计金额"}};
+  for (int m = 1; m <= 12; ++m)
+    rows << QStringList{QString::number(m), QStringLiteral("%1月").arg(m), "10.00", "1.00", "11.00"};
+  rows << QStringList{"", "金额合计:", "120.00", "12.00", "132.00"};
+  platform::Grid grid;
+  fill(grid, rows);
+  // The mode text of the last mode button clicked, else the selected button's.
+  for (const auto& [grouping, mode_text] : {std::pair{"按部门汇总", "按部门汇总"}, std::pair{"", "按月汇总"}}) {
+    printing::build_consumption_summary_print(table, {&grid, printing::SummaryMode::ByMonth, grouping},
+                                              QDate(2017, 3, 11));
+    EXPECT_EQ(table.printed_texts()[1][0], QString("打印时间：2017年3月11日    查询条件：") + mode_text);
+  }
+  ASSERT_EQ(table.print_table_row_count(), 16);
+  const auto texts = table.printed_texts();
+  EXPECT_EQ(texts[0][0], "某医院试剂总账报表");
+  EXPECT_EQ(texts[15], (QStringList{"合计金额:", "", "120.00", "12.00", "132.00"}));
+  EXPECT_EQ(table.row_height(15), 35);
+  EXPECT_EQ(table.row_height(16), 60);
+  EXPECT_EQ(table.get_print_settings().orientation, 2);
+  const QString text = pdf_text(pdf(table));
+  for (const char* expected : {"某医院试剂总账报表", "出库金额", "12月", "132.00", "合计金额:"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+}
+
+TEST_F(LedgerPrintTest, AMonthAndDepartmentSummaryMergesEachMonthBlock) {
+  QList<QStringList> rows = {{"月  份", "领取部门", "出库金额", "报损金额", "部门合计", "月份合计"}};
+  for (int m = 1; m <= 12; ++m)
+    for (const char* department : {"检验科", "急诊", "病房"})
+      rows << QStringList{QStringLiteral("%1月").arg(m), department, "1.00", "0.00", "1.00", "3.00"};
+  rows << QStringList{"", "金额合计:", "36.00", "0.00", "36.00", ""};
+  platform::Grid grid;
+  fill(grid, rows);
+  printing::build_consumption_detail_print(table, {&grid, printing::SummaryMode::ByMonthAndDepartment, "按月份及部门明细汇总"},
+                                           QDate(2017, 3, 11));
+  ASSERT_EQ(table.print_table_row_count(), 40);
+  for (int first = 4; first <= 37; first += 3)
+    for (int column : {1, 6}) {
+      const platform::PrintMerge* m = table.merge_at(first, column);
+      ASSERT_NE(m, nullptr) << first;
+      EXPECT_EQ(m->row1, first);
+      EXPECT_EQ(m->row2, first + 2);
+    }
+  EXPECT_EQ(table.merge_at(3, 1), nullptr);
+  ASSERT_NE(table.merge_at(40, 6), nullptr);
+  EXPECT_EQ(table.merge_at(40, 6)->column1, 5);
+  const QString text = pdf_text(pdf(table));
+  for (const char* expected : {"某医院试剂总账明细报表", "按月份及部门明细汇总", "月份合计", "12月", "病房", "36.00"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+}
+
+TEST_F(LedgerPrintTest, TheSummaryHandlerLeavesTheLedgerAloneAndRefusesTheEmptiedGrid) {
+  platform::Grid ledger, emptied;
+  fill(ledger, {kLedgerHeadings, reagent_line("乙肝表面抗原", "10", "1")});
+  fill(emptied, {{""}});
+  EXPECT_FALSE(printing::print_consumption_summary(table, {&ledger, printing::SummaryMode::ByMonth, ""}, nullptr));
+  EXPECT_TRUE(desktop->messages.empty());
+  EXPECT_FALSE(printing::print_consumption_summary(table, {&emptied, printing::SummaryMode::ByMonth, ""}, nullptr));
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text, "目前还没有可打印的总账查询报表内容！");
+  EXPECT_EQ(table.preview(), nullptr);
+}
+
 }  // namespace

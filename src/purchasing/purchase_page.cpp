@@ -670,8 +670,11 @@ void PurchasePage::order_generation_toolbar(int button) {
     case 3:
       export_order();
       break;
+    case 4:
+      if (show_purchase_print_menu) show_purchase_print_menu();
+      break;
     default:
-      break;  // printing belongs to the report printing
+      break;
   }
 }
 

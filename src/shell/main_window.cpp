@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCursor>
 #include <QFrame>
 #include <QLabel>
@@ -51,6 +52,7 @@
 #include "receiving/movement_edit_window.h"
 #include "receiving/order_receiving_window.h"
 #include "printing/ledger_prints.h"
+#include "printing/purchase_order_prints.h"
 #include "printing/workbook_exports.h"
 #include "shell/placeholder_pages.h"
 #include "stock/overview_window.h"
@@ -178,13 +180,8 @@ const SettingsItem kSettingsItems[] = {
     {"辅助工具", "进入数据备份文件夹", [](MainWindow&) { core::open_backup_folder(); }},
 };
 
-// Controls of the purchase page whose parts are not built yet: the department-audit window and
-// the grid's printing.
-const char* const kPurchaseControlsNotBuilt[] = {"按钮_部门订单审核", "选择框_不打印金额"};
-// Buttons of the generation toolbar (by index) whose parts are not built yet: printing.
-const int kPurchaseToolbarButtonsNotBuilt[] = {4};
-// Buttons of the order management toolbar not built yet: printing.
-const int kPurchaseManagementButtonsNotBuilt[] = {10};
+// Controls of the purchase page whose parts are not built yet: the department-audit window.
+const char* const kPurchaseControlsNotBuilt[] = {"按钮_部门订单审核"};
 
 int tab_of(QLabel* MainWindow::*label) {
   for (const PageEntry& entry : kPages)
@@ -496,12 +493,20 @@ void MainWindow::build_print_menus() {
                                           {"出库报表打印设置", &MainWindow::open_outbound_print_settings}});
   报损报表打印菜单 = menu("报损报表打印", {{"打印试剂报损报表", &MainWindow::print_loss_slip},
                                           {"报损报表打印设置", &MainWindow::open_loss_print_settings}});
+  采购报表打印菜单 = menu("采购报表打印", {{"打印试剂采购报表", &MainWindow::print_purchase_order},
+                                          {"采购报表打印设置", &MainWindow::open_purchase_print_settings}});
 }
 
 void MainWindow::show_inbound_print_menu() { 打印入库单菜单->popup(QCursor::pos()); }
 void MainWindow::show_outbound_print_menu() { 出库报表打印菜单->popup(QCursor::pos()); }
 
 void MainWindow::show_loss_print_menu() { 报损报表打印菜单->popup(QCursor::pos()); }
+void MainWindow::show_purchase_print_menu() { 采购报表打印菜单->popup(QCursor::pos()); }
+
+void MainWindow::print_purchase_order() {
+  if (purchasing::PurchasePage* p = purchase_page())
+    printing::print_purchase_order(外部数据库1, 数据源_打印, *p->高级表格_试剂采购, p->选择框_不打印金额->isChecked(), this);
+}
 
 namespace {
 
@@ -737,11 +742,10 @@ void wire_loss_page(issuing::LossPage& page, QWidget& owner) {
 void wire_purchase_page(purchasing::PurchasePage& page, QWidget& owner) {
   for (const char* name : kPurchaseControlsNotBuilt)
     if (auto* control = page.findChild<QWidget*>(QString::fromUtf8(name))) control->setEnabled(false);
-  for (const int button : kPurchaseToolbarButtonsNotBuilt)
-    if (QAction* action = page.toolbar_button(button)) action->setEnabled(false);
-  for (const int button : kPurchaseManagementButtonsNotBuilt)
-    if (QAction* action = page.management_button(button)) action->setEnabled(false);
-  if (auto* window = dynamic_cast<MainWindow*>(&owner)) page.export_purchase_order = [window] { window->export_purchase_order(); };
+  if (auto* window = dynamic_cast<MainWindow*>(&owner)) {
+    page.export_purchase_order = [window] { window->export_purchase_order(); };
+    page.show_purchase_print_menu = [window] { window->show_purchase_print_menu(); };
+  }
 }
 
 // Printing the movement and stock grids comes with the printing part.

@@ -97,6 +97,9 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   void print_general_ledger();
   void print_reagent_ledger();
   void print_consumption_summary();
+  // The purchase page's order form, from the menu "采购报表打印".
+  void print_purchase_order();
+  void show_purchase_print_menu();
 
   receiving::InboundPage* inbound_page() const { return inbound_page_; }
   issuing::IssuingPage* issuing_page() const;
@@ -128,6 +131,7 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   QMenu* 打印入库单菜单 = nullptr;    // "打印入库单"
   QMenu* 出库报表打印菜单 = nullptr;  // "出库报表打印"
   QMenu* 报损报表打印菜单 = nullptr;  // "报损报表打印"
+  QMenu* 采购报表打印菜单 = nullptr;  // "采购报表打印"
   // The print table every report of this window is built in.
   platform::PrintTable 数据源_打印;
 

@@ -1,6 +1,8 @@
 // The purchase page in the main window: its tab, its label and the controls of parts not built.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -36,9 +38,11 @@ TEST_F(PurchaseWiringTest, TheLabelShowsThePageWithItsUnbuiltControlsDisabled) {
   EXPECT_TRUE(page->toolbar_button(0)->isEnabled());
   EXPECT_TRUE(page->toolbar_button(2)->isEnabled());
   EXPECT_TRUE(page->toolbar_button(3)->isEnabled());
-  // Printing waits for its window; shortage registration and export check and hand over.
+  // Shortage registration, export and printing check and hand over.
   EXPECT_TRUE(page->management_button(5)->isEnabled());
-  EXPECT_FALSE(page->management_button(10)->isEnabled());
+  EXPECT_TRUE(page->management_button(10)->isEnabled());
+  EXPECT_TRUE(page->toolbar_button(4)->isEnabled());
+  EXPECT_TRUE(page->选择框_不打印金额->isEnabled());
   EXPECT_TRUE(page->management_button(9)->isEnabled());
   EXPECT_TRUE(page->order_node_menu()->actions().at(1)->isEnabled());
 }

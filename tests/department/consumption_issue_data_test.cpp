@@ -102,6 +102,14 @@ TEST_F(ConsumptionIssueDataTest, IssuingDrawsTheBatchAndRemovesItWhenUsedUp) {
   EXPECT_TRUE(department::slip_lines(db(), immunology, "[出]20170312-001").empty());
 }
 
+// The line keeps 20 characters of batch, the stock row 30: such a batch is refused whole.
+TEST_F(ConsumptionIssueDataTest, ABatchTooLongForTheLineIsRefusedWithTheStockUntouched) {
+  const qint64 b = received(3, QString(25, QLatin1Char('L')));
+  EXPECT_EQ(draw(db(), b, 1).status, IssueStatus::TooLong);
+  EXPECT_DOUBLE_EQ(stock(b), 3);
+  EXPECT_TRUE(department::slip_lines(db(), chemistry, "[出]20170312-001").empty());
+}
+
 TEST_F(ConsumptionIssueDataTest, ASecondWorkstationCannotOverdrawABatchTheFirstIsDrawing) {
   const qint64 b = received(3);
   const platform::DatabaseLocation where = db().location();

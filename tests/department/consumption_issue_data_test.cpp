@@ -102,12 +102,18 @@ TEST_F(ConsumptionIssueDataTest, IssuingDrawsTheBatchAndRemovesItWhenUsedUp) {
   EXPECT_TRUE(department::slip_lines(db(), immunology, "[出]20170312-001").empty());
 }
 
-// The line keeps 20 characters of batch, the stock row 30: such a batch is refused whole.
-TEST_F(ConsumptionIssueDataTest, ABatchTooLongForTheLineIsRefusedWithTheStockUntouched) {
-  const qint64 b = received(3, QString(25, QLatin1Char('L')));
-  EXPECT_EQ(draw(db(), b, 1).status, IssueStatus::TooLong);
-  EXPECT_DOUBLE_EQ(stock(b), 3);
-  EXPECT_TRUE(department::slip_lines(db(), chemistry, "[出]20170312-001").empty());
+// A batch as long as the stock row allows is issued; a slip number too long for the line refuses
+// the issue whole.
+TEST_F(ConsumptionIssueDataTest, TheLineHoldsTheStockRowsBatchAndATooLongTextIsRefusedWhole) {
+  const QString number(30, QLatin1Char('L'));
+  const qint64 b = received(3, number);
+  ASSERT_EQ(draw(db(), b, 1).status, IssueStatus::Issued);
+  const auto lines = department::slip_lines(db(), chemistry, "[出]20170312-001");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].batch, number);
+
+  EXPECT_EQ(draw(db(), b, 1, QString(21, QLatin1Char('9'))).status, IssueStatus::TooLong);
+  EXPECT_DOUBLE_EQ(stock(b), 2);
 }
 
 TEST_F(ConsumptionIssueDataTest, ASecondWorkstationCannotOverdrawABatchTheFirstIsDrawing) {

@@ -69,6 +69,13 @@ QStringList movement(int i, const QString& kind, const QString& slip) {
   return r;
 }
 
+// A reagent ledger source naming only its grid.
+printing::ReagentLedgerSource ledger_only(const platform::Grid& grid) {
+  printing::ReagentLedgerSource source;
+  source.grid = &grid;
+  return source;
+}
+
 class LedgerPrintTest : public AppFixture {
  protected:
   void SetUp() override {
@@ -211,18 +218,18 @@ TEST_F(LedgerPrintTest, TheReagentLedgerHandlerRefusesHeadingsOnlyAndWithoutTheR
   fill(headings, reagent_ledger_rows({}, "x").mid(0, 2));
   fill(ledger, reagent_ledger_rows({}, "周 期 数 量 统 计 合 计:"));
   desktop->messages.clear();
-  EXPECT_FALSE(printing::print_reagent_ledger(table, {&headings}, nullptr));
+  EXPECT_FALSE(printing::print_reagent_ledger(table, ledger_only(headings), nullptr));
   ASSERT_EQ(desktop->messages.size(), 1u);
   EXPECT_EQ(desktop->messages[0].text, "目前还没有可打印的试剂台账信息！");
   core::session().current_permission_text = "11111111111111111111111111011";
   desktop->messages.clear();
-  EXPECT_FALSE(printing::print_reagent_ledger(table, {&ledger}, nullptr));
+  EXPECT_FALSE(printing::print_reagent_ledger(table, ledger_only(ledger), nullptr));
   ASSERT_EQ(desktop->messages.size(), 1u);
   EXPECT_EQ(desktop->messages[0].text, "用户〖管理员〗目前没有打印试剂台账报表的权限，如果要使用本功能请与管理员联系！");
   EXPECT_EQ(table.preview(), nullptr);
   core::session().current_permission_text.clear();
   // Headings and totals alone print the single totals row.
-  EXPECT_TRUE(printing::print_reagent_ledger(table, {&ledger}, nullptr));
+  EXPECT_TRUE(printing::print_reagent_ledger(table, ledger_only(ledger), nullptr));
   EXPECT_EQ(table.print_table_row_count(), 6);
 }
 

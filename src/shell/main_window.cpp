@@ -22,6 +22,7 @@
 #include "admin/database_upgrade_window.h"
 #include "admin/settings_window.h"
 #include "core/backup.h"
+#include "department/department_order_audit_window.h"
 #include "core/connection.h"
 #include "shell/exit_window.h"
 #include "core/installation.h"
@@ -179,7 +180,7 @@ const SettingsItem kSettingsItems[] = {
 
 // Controls of the purchase page whose parts are not built yet: the department-audit window and
 // the grid's printing.
-const char* const kPurchaseControlsNotBuilt[] = {"按钮_部门订单审核", "选择框_不打印金额"};
+const char* const kPurchaseControlsNotBuilt[] = {"选择框_不打印金额"};
 // Buttons of the generation toolbar (by index) whose parts are not built yet: printing.
 const int kPurchaseToolbarButtonsNotBuilt[] = {4};
 // Buttons of the order management toolbar not built yet: printing.
@@ -704,6 +705,7 @@ void wire_purchase_page(purchasing::PurchasePage& page, QWidget& owner) {
   for (const int button : kPurchaseManagementButtonsNotBuilt)
     if (QAction* action = page.management_button(button)) action->setEnabled(false);
   if (auto* window = dynamic_cast<MainWindow*>(&owner)) page.export_purchase_order = [window] { window->export_purchase_order(); };
+  page.open_department_order_audit = [o = &owner] { department::open_department_order_audit(o); };
 }
 
 // Printing the movement and stock grids comes with the printing part.

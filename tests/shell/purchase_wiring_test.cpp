@@ -32,7 +32,7 @@ TEST_F(PurchaseWiringTest, TheLabelShowsThePageWithItsUnbuiltControlsDisabled) {
   EXPECT_TRUE(page->树型框_采购历史订单->isEnabled());
   EXPECT_TRUE(page->按钮_订单模块->isEnabled());
   EXPECT_TRUE(page->按钮_订单整合->isEnabled());
-  EXPECT_FALSE(page->按钮_部门订单审核->isEnabled());
+  EXPECT_TRUE(page->按钮_部门订单审核->isEnabled());
   EXPECT_TRUE(page->toolbar_button(0)->isEnabled());
   EXPECT_TRUE(page->toolbar_button(2)->isEnabled());
   EXPECT_TRUE(page->toolbar_button(3)->isEnabled());

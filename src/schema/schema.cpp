@@ -11,7 +11,7 @@
 namespace schema {
 namespace {
 
-constexpr int kLatestVersion = 14;
+constexpr int kLatestVersion = 15;
 
 const QString kNoCase = QStringLiteral("COLLATE NOCASE");
 

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolBar>
-#include <QToolButton>
 #include <memory>
 
 #include "core/connection.h"
@@ -44,18 +43,11 @@ platform::Desktop& desk() { return platform::desktop(); }
 
 }  // namespace
 
-DepartmentOrderAuditWindow::DepartmentOrderAuditWindow(QWidget* parent) : QDialog(parent) {
+DepartmentOrderAuditWindow::DepartmentOrderAuditWindow(QWidget* parent) : platform::BandedDialog(parent) {
   setObjectName(QStringLiteral("DepartmentOrderAuditWindow"));
+  set_title(QStringLiteral("部门订单审核"));
   setWindowTitle(QStringLiteral("订单维护跟踪"));
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-  resize(904, 622);
-
-  标签_中 = platform::make_label(this, QStringLiteral("标签_中"), QStringLiteral("部门订单审核"));
-  标签_中->setAlignment(Qt::AlignCenter);
-  图形按钮_关闭 = platform::named(new QToolButton(this), QStringLiteral("图形按钮_关闭"));
-  图形按钮_关闭->setText(QStringLiteral("×"));
-  auto* frame = platform::make_frame(this, QStringLiteral("外形框_界面"));
-  frame->setGeometry(0, 45, 904, 622 - 45);
+  QFrame* frame = 外形框_界面;
 
   树型框_部门订单 = platform::named(new platform::Tree(frame), QStringLiteral("树型框_部门订单"), {5, 5, 227, 275});
   树型框_部门订单->setHeaderHidden(true);
@@ -104,7 +96,6 @@ DepartmentOrderAuditWindow::DepartmentOrderAuditWindow(QWidget* parent) : QDialo
   connect(按钮_清空重组订单, &QPushButton::clicked, this, &DepartmentOrderAuditWindow::clear_regrouped_order);
   connect(按钮_保存重组订单, &QPushButton::clicked, this, &DepartmentOrderAuditWindow::save_department_regrouped_order);
   connect(按钮_退出重组窗口, &QPushButton::clicked, this, &QDialog::reject);
-  connect(图形按钮_关闭, &QToolButton::clicked, this, &QDialog::reject);
   connect(组合框_匹配, qOverload<int>(&QComboBox::activated), this, &DepartmentOrderAuditWindow::choose_supplier_matching);
   connect(高级表格_待审记录, &platform::Grid::double_clicked, this, [this](int row, int) {
     if (row >= 1) add_pending_line_to_regrouped();
@@ -118,25 +109,24 @@ DepartmentOrderAuditWindow::DepartmentOrderAuditWindow(QWidget* parent) : QDialo
   connect(高级表格_重组后订单, &platform::Grid::column_width_changed, this,
           [this] { core::save_column_widths(*高级表格_重组后订单, kRegroupWidthKey); });
 
+  resize(904, 622);
   layout_audit_window();
   connected_ = core::open_database_connection(外部数据库1, this);
   if (connected_) build_audit_order_tree();
 }
 
-void DepartmentOrderAuditWindow::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  layout_audit_window();
+// Each size change lays the window out anew, which empties both grids.
+void DepartmentOrderAuditWindow::layout_band() {
+  platform::BandedDialog::layout_band();
+  if (组合框_匹配) layout_audit_window();
 }
 
 void DepartmentOrderAuditWindow::layout_audit_window() {
-  const int w = width(), h = height();
-  标签_中->setGeometry(102, 0, std::max(w - 204, 0), 45);
-  图形按钮_关闭->setGeometry(w - 38, 1, 38, 23);
-  if (auto* frame = findChild<QFrame*>(QStringLiteral("外形框_界面"))) frame->setGeometry(0, 45, w, std::max(h - 45, 0));
   组合框_匹配->setCurrentIndex(0);
   组合框_供应商->hide();
   show_pending_lines_header();
   show_regrouped_order_header();
+  source_lines_.clear();
 }
 
 void DepartmentOrderAuditWindow::show_pending_lines_header() {

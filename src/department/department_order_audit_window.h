@@ -1,16 +1,15 @@
 #pragma once
 // DepartmentOrderAuditWindow: the store's view of the departments' submitted orders, by year and
 // month, with return and delete, and the regrouped store order built from their pending lines.
-#include <QDialog>
 #include <map>
 
+#include "platform/banded_dialog.h"
 #include "platform/database.h"
 
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QToolBar;
-class QToolButton;
 
 namespace platform {
 class Grid;
@@ -19,7 +18,7 @@ class Tree;
 
 namespace department {
 
-class DepartmentOrderAuditWindow : public QDialog {
+class DepartmentOrderAuditWindow : public platform::BandedDialog {
   Q_OBJECT
  public:
   explicit DepartmentOrderAuditWindow(QWidget* parent = nullptr);
@@ -42,8 +41,6 @@ class DepartmentOrderAuditWindow : public QDialog {
 
   bool connected() const { return connected_; }
 
-  QLabel* 标签_中 = nullptr;
-  QToolButton* 图形按钮_关闭 = nullptr;
   platform::Tree* 树型框_部门订单 = nullptr;
   QToolBar* 工具条_审核 = nullptr;
   QLabel* 标签_标题 = nullptr;
@@ -60,7 +57,7 @@ class DepartmentOrderAuditWindow : public QDialog {
   platform::Database 外部数据库1;
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  void layout_band() override;
 
  private:
   void show_pending_lines_header();

@@ -43,4 +43,13 @@ TEST_F(PurchaseWiringTest, TheLabelShowsThePageWithItsUnbuiltControlsDisabled) {
   EXPECT_TRUE(page->order_node_menu()->actions().at(1)->isEnabled());
 }
 
+TEST_F(PurchaseWiringTest, TheDepartmentOrderAuditButtonOpensTheAuditWindow) {
+  shell::MainWindow window;
+  ASSERT_TRUE(window.main_window_created());
+  QString opened;
+  desktop->modal_handlers.push_back([&opened](QDialog& dialog) { opened = dialog.objectName(); });
+  window.purchase_page()->按钮_部门订单审核->click();
+  EXPECT_EQ(opened, "DepartmentOrderAuditWindow");
+}
+
 }  // namespace

@@ -102,7 +102,7 @@ std::vector<Table> make_tables() {
         date("有效期"), real("数量"), real("单价"), integer("出库ID", Target::Movement)}},
       {"部门试剂变动",
        {key("ID"), integer("部门ID", Target::Department), integer("出库ID", Target::Movement),
-        integer("试剂ID", Target::Reagent), text("变动标志", 10), date("变动时间"), text("单号", 20), text("批号", 20),
+        integer("试剂ID", Target::Reagent), text("变动标志", 10), date("变动时间"), text("单号", 20), text("批号", 30),
         date("有效期"), real("数量"), real("单价"), text("出库人员", 16, Target::Person)}},
       {"报表打印设置", {key("ID"), text("报表名称", 20), text("表头", kPath), text("底部", kPath)}},
       {"部门订单表",
@@ -219,8 +219,8 @@ std::vector<Index> make_indexes() {
       {14, "试剂变动_库存部门_标志_日期", "试剂变动", "库存部门ID, 变动标志, 登记日期, 单号"},
       // Department purchase requests: a department's orders and the submitted ones of every
       // department, by years, months and a month's orders, by seeks in time order.
-      {15, "部门订单表_部门_时间", "部门订单表", "部门ID, 订单时间"},
-      {15, "部门订单表_状态_时间", "部门订单表", "订单状态, 订单时间"},
+      {16, "部门订单表_部门_时间", "部门订单表", "部门ID, 订单时间"},
+      {16, "部门订单表_状态_时间", "部门订单表", "订单状态, 订单时间"},
   };
 }
 

@@ -463,6 +463,28 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Department purchase requests: each department's weekly order of a few reagents; the older
+  // ones audited, the last months' submitted or still being edited.
+  {
+    Statement order(db, "INSERT INTO 部门订单表 (ID, 部门ID, 人员ID, 订单时间, 订单状态, 订单名称) VALUES (?, ?, ?, ?, ?, ?)");
+    Statement line(db, "INSERT INTO 部门订单明细 (部门订单ID, 试剂ID, 数量) VALUES (?, ?, ?)");
+    Random w(20260303);
+    qint64 id = 0;
+    for (int week = 0; week * 7 < days; ++week) {
+      const QDate day = kFirstDay.addDays(week * 7);
+      for (int d = 0; d + 1 < n.departments; ++d) {
+        ++id;
+        const int age = int(day.daysTo(bench::kLastDay));
+        const QString state = age > 90 ? QStringLiteral("已审核") : (week % 3 ? QStringLiteral("已送审") : QStringLiteral("编辑中"));
+        order.bind(1, id).bind(2, department_ids[size_t(d)]).bind(3, qint64(1 + w.below(n.users)))
+            .bind(4, date_text(day) + QStringLiteral(" 09:00:00")).bind(5, state)
+            .bind(6, QStringLiteral("部门%1第%2周采购申请").arg(d).arg(week)).run();
+        for (int k = 0; k < 5; ++k)
+          line.bind(1, id).bind(2, reagents[size_t(w.skewed(n.reagents))].id).bind(3, double(w.between(1, 10))).run();
+      }
+    }
+  }
+
   // Temperature records: three points per department, each read daily over the last three years.
   {
     Statement point(db, "INSERT INTO 记录点名称 (部门ID, 名称, 责任人ID) VALUES (?, ?, 0)");

@@ -282,6 +282,9 @@ void PurchasePage::connect_controls() {
   connect(卷帘式菜单_采购, &RollUpMenu::item_clicked, this, &PurchasePage::purchase_item_clicked);
   connect(选择框1, &QCheckBox::clicked, this, &PurchasePage::save_edit_hint_switch);
   connect(按钮_订单模块, &QPushButton::clicked, this, &PurchasePage::open_template_window);
+  connect(按钮_部门订单审核, &QPushButton::clicked, this, [this] {
+    if (open_department_order_audit) open_department_order_audit();
+  });
   connect(按钮_订单整合, &QPushButton::clicked, this, &PurchasePage::open_regroup_window);
   connect(时钟1, &QTimer::timeout, this, &PurchasePage::supplier_filter_hover_tick);
   connect(高级表格_试剂采购, &platform::Grid::current_cell_changed, this, &PurchasePage::show_purchase_tip);

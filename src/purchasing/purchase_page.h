@@ -127,6 +127,8 @@ class PurchasePage : public QWidget, public core::Page {
   // Ports to the report printing, wired by the shell; unset they do nothing.
   std::function<void()> export_purchase_order;
   std::function<void()> show_purchase_print_menu;
+  // The department order audit window, which lives above this page.
+  std::function<void()> open_department_order_audit;
 
   QMenu* purchase_order_menu() const { return 采购订单菜单; }
   QMenu* order_node_menu() const { return 订单删除菜单; }

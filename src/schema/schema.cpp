@@ -11,7 +11,7 @@
 namespace schema {
 namespace {
 
-constexpr int kLatestVersion = 15;
+constexpr int kLatestVersion = 16;
 
 const QString kNoCase = QStringLiteral("COLLATE NOCASE");
 

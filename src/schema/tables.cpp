@@ -217,6 +217,10 @@ std::vector<Index> make_indexes() {
       // The department's requisitions: the years, months and slip numbers of what the store
       // issued to one department, by seeks in that department's issues in time order.
       {14, "试剂变动_库存部门_标志_日期", "试剂变动", "库存部门ID, 变动标志, 登记日期, 单号"},
+      // Department purchase requests: a department's orders and the submitted ones of every
+      // department, by years, months and a month's orders, by seeks in time order.
+      {16, "部门订单表_部门_时间", "部门订单表", "部门ID, 订单时间"},
+      {16, "部门订单表_状态_时间", "部门订单表", "订单状态, 订单时间"},
   };
 }
 

@@ -18,6 +18,7 @@
 #include "core/program_values.h"
 #include "core/session.h"
 #include "department/consumption_issue_page.h"
+#include "department/department_order_page.h"
 #include "department/department_stock_page.h"
 #include "department/requisition_page.h"
 #include "labels_climate/climate_page.h"
@@ -70,7 +71,7 @@ const PageEntry kPages[] = {
     {&DepartmentMainWindow::标签_申领入库, "标签_申领入库", "申领入库", 0, &make_page<department::RequisitionPage>},
     {&DepartmentMainWindow::标签_耗损出库, "标签_耗损出库", "耗损出库", 1, &make_page<department::ConsumptionIssuePage>},
     {&DepartmentMainWindow::标签_库存查询, "标签_库存查询", "部门库存", 2, &make_page<department::DepartmentStockPage>},
-    {&DepartmentMainWindow::标签_采购订单, "标签_采购订单", "采购订单", 3, &make_tab_page},
+    {&DepartmentMainWindow::标签_采购订单, "标签_采购订单", "采购订单", 3, &make_page<department::DepartmentOrderPage>},
     {&DepartmentMainWindow::标签_温度记录, "标签_温度记录", "温度记录", 4, &make_climate_page},
     {&DepartmentMainWindow::标签_软件设置, "标签_软件设置", "软件设置", -1, nullptr},
 };

@@ -23,6 +23,7 @@
 #include "admin/database_upgrade_window.h"
 #include "admin/settings_window.h"
 #include "core/backup.h"
+#include "department/department_order_audit_window.h"
 #include "core/connection.h"
 #include "shell/exit_window.h"
 #include "core/installation.h"
@@ -180,8 +181,6 @@ const SettingsItem kSettingsItems[] = {
     {"辅助工具", "进入数据备份文件夹", [](MainWindow&) { core::open_backup_folder(); }},
 };
 
-// Controls of the purchase page whose parts are not built yet: the department-audit window.
-const char* const kPurchaseControlsNotBuilt[] = {"按钮_部门订单审核"};
 
 int tab_of(QLabel* MainWindow::*label) {
   for (const PageEntry& entry : kPages)
@@ -740,12 +739,11 @@ void wire_loss_page(issuing::LossPage& page, QWidget& owner) {
 }
 
 void wire_purchase_page(purchasing::PurchasePage& page, QWidget& owner) {
-  for (const char* name : kPurchaseControlsNotBuilt)
-    if (auto* control = page.findChild<QWidget*>(QString::fromUtf8(name))) control->setEnabled(false);
   if (auto* window = dynamic_cast<MainWindow*>(&owner)) {
     page.export_purchase_order = [window] { window->export_purchase_order(); };
     page.show_purchase_print_menu = [window] { window->show_purchase_print_menu(); };
   }
+  page.open_department_order_audit = [o = &owner] { department::open_department_order_audit(o); };
 }
 
 // Printing the movement and stock grids comes with the printing part.

@@ -34,7 +34,7 @@ TEST_F(PurchaseWiringTest, TheLabelShowsThePageWithItsUnbuiltControlsDisabled) {
   EXPECT_TRUE(page->树型框_采购历史订单->isEnabled());
   EXPECT_TRUE(page->按钮_订单模块->isEnabled());
   EXPECT_TRUE(page->按钮_订单整合->isEnabled());
-  EXPECT_FALSE(page->按钮_部门订单审核->isEnabled());
+  EXPECT_TRUE(page->按钮_部门订单审核->isEnabled());
   EXPECT_TRUE(page->toolbar_button(0)->isEnabled());
   EXPECT_TRUE(page->toolbar_button(2)->isEnabled());
   EXPECT_TRUE(page->toolbar_button(3)->isEnabled());
@@ -45,6 +45,15 @@ TEST_F(PurchaseWiringTest, TheLabelShowsThePageWithItsUnbuiltControlsDisabled) {
   EXPECT_TRUE(page->选择框_不打印金额->isEnabled());
   EXPECT_TRUE(page->management_button(9)->isEnabled());
   EXPECT_TRUE(page->order_node_menu()->actions().at(1)->isEnabled());
+}
+
+TEST_F(PurchaseWiringTest, TheDepartmentOrderAuditButtonOpensTheAuditWindow) {
+  shell::MainWindow window;
+  ASSERT_TRUE(window.main_window_created());
+  QString opened;
+  desktop->modal_handlers.push_back([&opened](QDialog& dialog) { opened = dialog.objectName(); });
+  window.purchase_page()->按钮_部门订单审核->click();
+  EXPECT_EQ(opened, "DepartmentOrderAuditWindow");
 }
 
 }  // namespace

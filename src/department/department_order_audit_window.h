@@ -1,0 +1,81 @@
+#pragma once
+// DepartmentOrderAuditWindow: the store's view of the departments' submitted orders, by year and
+// month, with return and delete, and the regrouped store order built from their pending lines.
+#include <map>
+
+#include "platform/banded_dialog.h"
+#include "platform/database.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QToolBar;
+
+namespace platform {
+class Grid;
+class Tree;
+}  // namespace platform
+
+namespace department {
+
+class DepartmentOrderAuditWindow : public platform::BandedDialog {
+  Q_OBJECT
+ public:
+  explicit DepartmentOrderAuditWindow(QWidget* parent = nullptr);
+
+  void build_audit_order_tree();
+  void layout_audit_window();
+  void expand_audit_order_tree(int item);
+  void show_pending_order_lines();
+  void return_department_order();
+  void show_department_order_info();
+  void delete_submitted_department_order();
+  void add_pending_line_to_regrouped();
+  void add_all_pending_to_regrouped();
+  void choose_supplier_matching(int mode);
+  void set_regrouped_line_supplier_id(int row, const QString& name);
+  void check_regrouped_quantity(int row, int column);
+  void edit_or_remove_regrouped_line(int row, int column);
+  void clear_regrouped_order();
+  void save_department_regrouped_order();
+
+  bool connected() const { return connected_; }
+
+  platform::Tree* 树型框_部门订单 = nullptr;
+  QToolBar* 工具条_审核 = nullptr;
+  QLabel* 标签_标题 = nullptr;
+  platform::Grid* 高级表格_待审记录 = nullptr;
+  QLabel* 标签1 = nullptr;
+  QComboBox* 组合框_匹配 = nullptr;
+  QComboBox* 组合框_供应商 = nullptr;
+  platform::Grid* 高级表格_重组后订单 = nullptr;
+  QPushButton* 按钮_批量加入试剂 = nullptr;
+  QPushButton* 按钮_清空重组订单 = nullptr;
+  QPushButton* 按钮_保存重组订单 = nullptr;
+  QPushButton* 按钮_退出重组窗口 = nullptr;
+
+  platform::Database 外部数据库1;
+
+ protected:
+  void layout_band() override;
+
+ private:
+  void show_pending_lines_header();
+  void show_regrouped_order_header();
+  void add_regrouped_row(int pending_row);
+  void show_regrouped_totals();
+  // The chosen order: the current leaf's ID and name; 0 when no order is chosen.
+  qint64 chosen_order(QString* name = nullptr) const;
+  void collapse_month_of(int leaf);
+  void refresh_supplier_choices();
+
+  // Regrouped grid row -> the department order line it was copied from.
+  std::map<int, qint64> source_lines_;
+
+  bool connected_ = false;
+};
+
+// Opens the window modally when the user holds the right to purchase orders.
+void open_department_order_audit(QWidget* owner);
+
+}  // namespace department

@@ -1,0 +1,161 @@
+// Department purchase requests as a leader and the store work them: the department page's
+// order, its lines and states, and the audit window that returns orders and regroups lines.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolBar>
+
+#include "department/department_order_audit_window.h"
+#include "department/department_order_data.h"
+#include "department/department_order_page.h"
+#include "department_fixture.h"
+#include "platform/grid.h"
+#include "platform/tree.h"
+#include "support/fake_frame.h"
+
+namespace department_test {
+namespace {
+
+using namespace department;
+
+int find(const platform::Tree& tree, const QString& caption) {
+  for (int i = 0; i < tree.count_items(); ++i)
+    if (tree.item_caption(i) == caption) return i;
+  return -1;
+}
+
+// Opens the year and month and makes the order current.
+void choose(platform::Tree& tree, const QString& month, const QString& order) {
+  tree.open_item(find(tree, "2017年"));
+  tree.open_item(find(tree, month));
+  if (!order.isEmpty()) tree.set_current_item(find(tree, order));
+}
+
+class DepartmentOrderWindows : public DepartmentFixture {
+ protected:
+  void SetUp() override {
+    DepartmentFixture::SetUp();
+    core::session().current_user_id = "7";
+    frame = std::make_unique<FakeFrame>(db());
+    page = std::make_unique<DepartmentOrderPage>(*frame);
+    page->page_setup();
+  }
+  QStringList texts() const {
+    QStringList all;
+    for (const auto& m : desktop->messages) all << m.text;
+    return all;
+  }
+  std::unique_ptr<FakeFrame> frame;
+  std::unique_ptr<DepartmentOrderPage> page;
+};
+
+TEST_F(DepartmentOrderWindows, LeaderWritesAnOrderBySearchAndSubmitsIt) {
+  desktop->input_answers.push_back(QString("生化三月"));
+  page->create_department_order();
+  EXPECT_EQ(desktop->input_prompts.back(), "请输入部门采购订单名称");
+  platform::Tree& tree = *page->树型框_采购;
+  choose(tree, "3月", "生化三月");
+  ASSERT_NE(find(tree, "生化三月"), -1);
+
+  page->编辑框_采购检索->setText("肝");
+  platform::Grid& search = *page->高级表格_采购检索;
+  ASSERT_EQ(search.row_count(), 3);
+  page->add_reagent_to_department_order(1);
+  page->add_reagent_to_department_order(1);
+  EXPECT_EQ(desktop->messages.back().text, "试剂[乙肝表面抗原]采购表中已存在,不能重新添加！");
+  platform::Grid& lines = *page->高级表格_已采购;
+  ASSERT_EQ(lines.row_count(), 2);
+
+  // A quantity that is not above 0 is refused and the stored one shown again.
+  lines.put_cell(1, 5, "0");
+  page->save_department_order_quantity(1, 5);
+  EXPECT_EQ(desktop->messages.back().text, "拟购数量必须是大于0的数字，请重新输入！");
+  EXPECT_EQ(page->高级表格_已采购->cell_text(1, 5), "1");
+  page->高级表格_已采购->put_cell(1, 5, "4");
+  page->save_department_order_quantity(1, 5);
+  EXPECT_EQ(db().scalar("SELECT 数量 FROM 部门订单明细").toDouble(), 4.0);
+
+  page->submit_department_order();
+  EXPECT_EQ(desktop->messages.back().text, "采购订单送审成功！");
+  page->show_department_order();
+  EXPECT_EQ(page->标签_订单状态->text(), kOrderSubmitted);
+  EXPECT_EQ(page->高级表格_已采购->item(0, 1)->foreground().color(), QColor(Qt::red));
+  // Locked: the search grid adds nothing and the delete is refused.
+  page->add_reagent_to_department_order(2);
+  EXPECT_EQ(page->高级表格_已采购->row_count(), 2);
+  page->delete_department_order();
+  EXPECT_EQ(desktop->messages.back().text, "采购订单[生化三月]已送审,不能删除!");
+}
+
+TEST_F(DepartmentOrderWindows, StoreReturnsAndRegroupsPendingLines) {
+  const QDateTime at(QDate(2017, 3, 5), QTime(9, 0));
+  const qint64 a = create_department_order(db(), chemistry, 7, "生化三月", at).key;
+  const qint64 b = create_department_order(db(), immunology, 8, "免疫三月", at).key;
+  add_department_order_lines(db(), a, chemistry, {kGlucose});
+  add_department_order_lines(db(), b, immunology, {kHepatitisB});
+  submit_department_order(db(), a, chemistry);
+  submit_department_order(db(), b, immunology);
+  StoreSeed(db()).receive({.reagent = kGlucose, .supplier = kSupplierYi, .batch = "G1",
+                           .expiry = QDate(2019, 1, 1), .quantity = 5, .price = 2.5});
+
+  DepartmentOrderAuditWindow window;
+  ASSERT_TRUE(window.connected());
+  platform::Tree& tree = *window.树型框_部门订单;
+  choose(tree, "3月", {});
+  tree.set_current_item(find(tree, "3月"));
+  platform::Grid& pending = *window.高级表格_待审记录;
+  ASSERT_EQ(pending.row_count(), 3);
+  EXPECT_EQ(pending.cell_text(1, 8), QString::number(kHepatitisB));  // by reagent
+  EXPECT_EQ(pending.cell_text(1, 1), "免疫");
+
+  window.add_all_pending_to_regrouped();
+  platform::Grid& grid = *window.高级表格_重组后订单;
+  ASSERT_EQ(grid.row_count(), 3);
+  EXPECT_EQ(grid.cell_text(2, 12), QString::number(kSupplierYi));
+  EXPECT_EQ(grid.cell_text(2, 8), "2.50");
+  EXPECT_EQ(grid.cell_text(2, 6), "5");
+  EXPECT_TRUE(grid.cell_text(1, 12).isEmpty());  // never received
+
+  // A missing supplier or a zero quantity refuses the save.
+  window.save_department_regrouped_order();
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细").toInt(), 0);
+  grid.put_cell(1, 12, QString::number(kSupplierJia));
+  grid.put_cell(1, 8, "3.00");
+  grid.put_cell(2, 7, "0");
+  window.check_regrouped_quantity(2, 7);
+  EXPECT_EQ(desktop->messages.back().text, "采购数量不能为零或空，请重新输入！");
+  window.save_department_regrouped_order();
+  EXPECT_EQ(desktop->messages.back().text, "检验测到采购数量为0的试剂信息，请检查采购数量！");
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细").toInt(), 0);
+
+  grid.put_cell(2, 7, "2");
+  window.save_department_regrouped_order();
+  EXPECT_TRUE(desktop->messages.back().text.startsWith("重组订单〖[部门重组]2017-03-11 08:05:09〗保存成功"));
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细 WHERE 订单类型 = ?", {"5"}).toInt(), 2);
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 部门订单表 WHERE 订单状态 = ?", {kOrderAudited}).toInt(), 2);
+}
+
+TEST_F(DepartmentOrderWindows, ReturnedOrderLeavesTheAuditAndIsEditableAgain) {
+  DepartmentOrderAuditWindow empty;
+  EXPECT_EQ(desktop->messages.back().text, "目前系统中没有各部门上报的部门订单！");
+  EXPECT_EQ(empty.树型框_部门订单->count_items(), 1);
+
+  const qint64 a = create_department_order(db(), chemistry, 7, "生化三月", QDateTime(QDate(2017, 3, 5), QTime(9, 0))).key;
+  submit_department_order(db(), a, chemistry);
+  DepartmentOrderAuditWindow window;
+  platform::Tree& tree = *window.树型框_部门订单;
+  choose(tree, "3月", "生化三月");
+  window.return_department_order();
+  EXPECT_EQ(desktop->messages.back().text, "采购订单[生化三月]已退回，等部门上报后方可查看此订单信息！");
+  window.return_department_order();  // already back with the department
+  EXPECT_EQ(desktop->messages.back().text, "采购订单[生化三月]退回失败！");
+  tree.open_item(find(tree, "3月"));
+  EXPECT_EQ(find(tree, "生化三月"), -1);
+  EXPECT_EQ(add_department_order_line(db(), a, chemistry, kGlucose).status, OrderWrite::Done);
+}
+
+}  // namespace
+}  // namespace department_test

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QThread>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <random>
 
@@ -51,18 +52,27 @@ class CrashTest : public AppFixture {
     QStringList first;
   };
   // Kills a posting driver at a random instant, `kills` times, checking the store after each.
-  // The next driver starts while the store is checked.
+  // A few drivers start ahead, each waiting for its turn, as starting one costs more than a round.
   KillRun kill_repeatedly(int kills, bool split_issue, bool stop_at_violation) {
     KillRun run;
     std::mt19937 random(20171311);
-    auto next = std::make_unique<QProcess>();
-    launch(*next, 1, 0, split_issue);
+    std::deque<std::unique_ptr<QProcess>> waiting;
+    int launched = 0;
+    const auto top_up = [&] {
+      while (launched < kills && waiting.size() < 3) {
+        waiting.push_back(std::make_unique<QProcess>());
+        launch(*waiting.back(), unsigned(++launched), 0, split_issue);
+      }
+    };
+    top_up();
     for (int i = 0; i < kills; ++i) {
-      const std::unique_ptr<QProcess> driver = std::move(next);
+      const std::unique_ptr<QProcess> driver = std::move(waiting.front());
+      waiting.pop_front();
       if (!go(*driver)) {
         ADD_FAILURE() << "driver did not start, exit code " << driver->exitCode();
         break;
       }
+      top_up();
       QThread::msleep(std::uniform_int_distribution<unsigned>(0, 60)(random));
       if (driver->state() != QProcess::Running) {
         ADD_FAILURE() << "driver ended by itself, exit code " << driver->exitCode();
@@ -71,19 +81,15 @@ class CrashTest : public AppFixture {
       driver->kill();
       driver->waitForFinished();
       ++run.kills;
-      if (i + 1 < kills) {
-        next = std::make_unique<QProcess>();
-        launch(*next, unsigned(i + 2), 0, split_issue);
-      }
       const QStringList found = violations();
       if (found.isEmpty()) continue;
       ++run.violated;
       if (run.first.isEmpty()) run.first = found.mid(0, 5);
       if (stop_at_violation) break;
     }
-    if (next) {
-      next->kill();
-      next->waitForFinished();
+    for (const auto& driver : waiting) {
+      driver->kill();
+      driver->waitForFinished();
     }
     return run;
   }

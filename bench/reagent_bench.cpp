@@ -53,6 +53,7 @@
 #include "receiving/inbound_page.h"
 #include "receiving/order_receiving_data.h"
 #include "receiving/receipt_data.h"
+#include "department/consumption_issue_data.h"
 #include "department/department_stock_data.h"
 #include "department/requisition_data.h"
 #include "labels_climate/label_data.h"
@@ -1514,6 +1515,32 @@ void register_all() {
     add_floor("22 barcode page: a supplier's month of batches",
               label_sql + "AND m.登记日期 >= ? AND m.登记日期 < ? AND m.供应商ID = ? ORDER BY m.登记日期, m.变动ID",
               [] { return std::vector<Value>{slips.from, slips.to, supplier}; });
+  }
+  // The department's consumption issue: its stock searched per keystroke by a pinyin code's first
+  // two letters, in the department holding most batches.
+  {
+    static const auto holding = [] {
+      return store().db.scalar(QStringLiteral("SELECT 部门ID FROM 部门库存 GROUP BY 部门ID ORDER BY COUNT(*) DESC, 部门ID "
+                                              "LIMIT 1")).toLongLong();
+    };
+    static const auto typed = [] {
+      return store().db.scalar(QStringLiteral("SELECT r.拼音代码 FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
+                                              "WHERE s.部门ID = ? ORDER BY s.ID LIMIT 1"), {holding()})
+          .toString().left(2);
+    };
+    add("23 department issue: stock search by pinyin [data function]", [](benchmark::State& state) {
+      const int department = int(holding());
+      const QString text = typed();
+      size_t rows = 0;
+      for (auto _ : state)
+        rows = department::search_department_stock(store().db, department, department::DepartmentSearch::PinyinCode, text)
+                   .size();
+      state.counters["rows"] = double(rows);
+    });
+    add_floor("23 department issue: stock search by pinyin",
+              "SELECT r.拼音代码, r.试剂名称, s.批号, s.数量 FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
+              "WHERE s.部门ID = ? AND r.拼音代码 LIKE ? ORDER BY r.试剂名称, s.有效期, s.ID",
+              [] { return std::vector<Value>{holding(), QStringLiteral("%") + typed() + QStringLiteral("%")}; });
   }
 }
 

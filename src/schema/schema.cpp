@@ -11,7 +11,7 @@
 namespace schema {
 namespace {
 
-constexpr int kLatestVersion = 14;
+constexpr int kLatestVersion = 15;
 
 const QString kNoCase = QStringLiteral("COLLATE NOCASE");
 
@@ -73,6 +73,31 @@ bool create_indexes(platform::Database& db, int up_to_version, int from_version 
                       .arg(QString::fromUtf8(i.name), QString::fromUtf8(i.table), QString::fromUtf8(i.columns));
     if (i.where) sql += QStringLiteral(" WHERE ") + QString::fromUtf8(i.where);
     if (!db.exec(sql)) return false;
+  }
+  return true;
+}
+
+// Text columns made wider after databases were created with them: the server enforces widths, so
+// its column is widened in the version's step; SQLite texts have no width to change.
+struct Widening {
+  int since;
+  const char* table;
+  const char* column;
+};
+// A department issue line holds a batch as long as the department stock row's.
+constexpr Widening kWidenings[] = {{15, "部门试剂变动", "批号"}};
+
+bool widen_columns(platform::Database& db, int version) {
+  if (!db.is_postgresql()) return true;
+  for (const Widening& w : kWidenings) {
+    if (w.since != version) continue;
+    const Column* c = find_column(QString::fromUtf8(w.table), QString::fromUtf8(w.column));
+    if (!c || c->type != ColumnType::Text) return false;
+    // Names and width come from the schema's own data.
+    if (!db.exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE VARCHAR(%3)")
+                     .arg(QString::fromUtf8(w.table), QString::fromUtf8(w.column))
+                     .arg(c->width)))
+      return false;
   }
   return true;
 }
@@ -189,7 +214,8 @@ bool upgrade_database(platform::Database& db) {
       version = now;
       continue;
     }
-    if (!create_indexes(db, next, next) || !set_version(db, next) || !tx.commit()) return false;
+    if (!widen_columns(db, next) || !create_indexes(db, next, next) || !set_version(db, next) || !tx.commit())
+      return false;
     version = next;
   }
   return true;

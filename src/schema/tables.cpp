@@ -102,7 +102,7 @@ std::vector<Table> make_tables() {
         date("有效期"), real("数量"), real("单价"), integer("出库ID", Target::Movement)}},
       {"部门试剂变动",
        {key("ID"), integer("部门ID", Target::Department), integer("出库ID", Target::Movement),
-        integer("试剂ID", Target::Reagent), text("变动标志", 10), date("变动时间"), text("单号", 20), text("批号", 20),
+        integer("试剂ID", Target::Reagent), text("变动标志", 10), date("变动时间"), text("单号", 20), text("批号", 30),
         date("有效期"), real("数量"), real("单价"), text("出库人员", 16, Target::Person)}},
       {"报表打印设置", {key("ID"), text("报表名称", 20), text("表头", kPath), text("底部", kPath)}},
       {"部门订单表",

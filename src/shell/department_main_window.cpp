@@ -17,6 +17,7 @@
 #include "core/installation.h"
 #include "core/program_values.h"
 #include "core/session.h"
+#include "department/consumption_issue_page.h"
 #include "department/department_stock_page.h"
 #include "department/requisition_page.h"
 #include "labels_climate/climate_page.h"
@@ -67,7 +68,7 @@ std::unique_ptr<core::Page> make_climate_page(DepartmentMainWindow& window, cons
 
 const PageEntry kPages[] = {
     {&DepartmentMainWindow::标签_申领入库, "标签_申领入库", "申领入库", 0, &make_page<department::RequisitionPage>},
-    {&DepartmentMainWindow::标签_耗损出库, "标签_耗损出库", "耗损出库", 1, &make_tab_page},
+    {&DepartmentMainWindow::标签_耗损出库, "标签_耗损出库", "耗损出库", 1, &make_page<department::ConsumptionIssuePage>},
     {&DepartmentMainWindow::标签_库存查询, "标签_库存查询", "部门库存", 2, &make_page<department::DepartmentStockPage>},
     {&DepartmentMainWindow::标签_采购订单, "标签_采购订单", "采购订单", 3, &make_tab_page},
     {&DepartmentMainWindow::标签_温度记录, "标签_温度记录", "温度记录", 4, &make_climate_page},

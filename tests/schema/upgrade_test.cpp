@@ -63,6 +63,22 @@ TEST_F(SchemaUpgradeTest, FailedStepLeavesTheVersionAndTheWindowStillOpens) {
   EXPECT_EQ(window_db.transaction_depth(), 0);
 }
 
+TEST_F(SchemaUpgradeTest, AWidenedTextColumnTakesItsNewWidthOnTheServer) {
+  if (!testing_support::on_postgresql()) GTEST_SKIP() << "SQLite texts have no width";
+  // A department issue line as databases before the step made it.
+  ASSERT_TRUE(db().exec("ALTER TABLE 部门试剂变动 ALTER COLUMN 批号 TYPE VARCHAR(20)"));
+  ASSERT_TRUE(testing_support::set_schema_version(db(), 14));
+  const QString batch(30, QLatin1Char('B'));
+  const QString insert = "INSERT INTO 部门试剂变动 (部门ID, 批号) VALUES (1, ?)";
+  ASSERT_FALSE(db().exec(insert, {batch}));
+
+  platform::Database window_db;
+  ASSERT_TRUE(core::open_database_connection(window_db, nullptr));
+  EXPECT_EQ(schema::schema_version(window_db), schema::latest_version());
+  EXPECT_TRUE(window_db.exec(insert, {batch}));
+  EXPECT_FALSE(window_db.exec(insert, {batch + "B"}));
+}
+
 TEST_F(SchemaUpgradeTest, ReferenceChecksHaveIndexesOfTheirComparison) {
   using schema::Target;
   for (Target target : {Target::Department, Target::Person, Target::ReagentGroup, Target::Unit, Target::StoragePlace,

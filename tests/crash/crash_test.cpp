@@ -1,0 +1,141 @@
+// Postings killed at random instants and postings racing each other leave a store whose stock,
+// department stock and log agree with what was committed.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QThread>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <random>
+
+#include "posting_driver.h"
+#include "store_checks.h"
+#include "support/fixture.h"
+#include "support/store_seed.h"
+
+namespace crash_test {
+namespace {
+
+using testing_support::AppFixture;
+
+class CrashTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    testing_support::seed_store(db());
+    testing_support::StoreSeed(db()).lookup(1, kDriverDepartment, 1);
+  }
+
+  QString action_log() const { return run_dir() + QStringLiteral("/actions.log"); }
+
+  QStringList violations() { return store_violations(db(), action_log(), !testing_support::on_postgresql()); }
+
+  // Starts a driver; it opens the database and waits for go().
+  void launch(QProcess& driver, unsigned seed, int actions, bool split_issue = false) {
+    QStringList args = {QStringLiteral("--drive"), run_dir(), action_log(), QString::number(seed),
+                        QString::number(actions)};
+    if (split_issue) args << QStringLiteral("--split-issue");
+    driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    driver.start(QCoreApplication::applicationFilePath(), args);
+  }
+  static bool go(QProcess& driver) {
+    if (!driver.waitForReadyRead(30000)) return false;
+    driver.write("go\n");
+    return driver.waitForBytesWritten(30000);
+  }
+
+  struct KillRun {
+    int kills = 0;
+    int violated = 0;  // kills after which a check failed
+    QStringList first;
+  };
+  // Kills a posting driver at a random instant, `kills` times, checking the store after each.
+  // A few drivers start ahead, each waiting for its turn, as starting one costs more than a round.
+  KillRun kill_repeatedly(int kills, bool split_issue, bool stop_at_violation) {
+    KillRun run;
+    std::mt19937 random(20171311);
+    std::deque<std::unique_ptr<QProcess>> waiting;
+    int launched = 0;
+    const auto top_up = [&] {
+      while (launched < kills && waiting.size() < 3) {
+        waiting.push_back(std::make_unique<QProcess>());
+        launch(*waiting.back(), unsigned(++launched), 0, split_issue);
+      }
+    };
+    top_up();
+    for (int i = 0; i < kills; ++i) {
+      const std::unique_ptr<QProcess> driver = std::move(waiting.front());
+      waiting.pop_front();
+      if (!go(*driver)) {
+        ADD_FAILURE() << "driver did not start, exit code " << driver->exitCode();
+        break;
+      }
+      top_up();
+      QThread::msleep(std::uniform_int_distribution<unsigned>(0, 100)(random));
+      if (driver->state() != QProcess::Running) {
+        ADD_FAILURE() << "driver ended by itself, exit code " << driver->exitCode();
+        break;
+      }
+      driver->kill();
+      driver->waitForFinished();
+      ++run.kills;
+      const QStringList found = violations();
+      if (found.isEmpty()) continue;
+      ++run.violated;
+      if (run.first.isEmpty()) run.first = found.mid(0, 5);
+      if (stop_at_violation) break;
+    }
+    for (const auto& driver : waiting) {
+      driver->kill();
+      driver->waitForFinished();
+    }
+    return run;
+  }
+};
+
+int kill_count() {
+  const int n = qEnvironmentVariableIntValue("REAGENT_CRASH_KILLS");
+  return n > 0 ? n : 200;
+}
+
+TEST_F(CrashTest, KilledPostingsLeaveEveryCommittedActionWholeAndTheStockConsistent) {
+  const KillRun run = kill_repeatedly(kill_count(), false, false);
+  std::printf("kills: %d, violations: %d\n", run.kills, run.violated);
+  EXPECT_EQ(run.violated, 0) << run.first.join(QLatin1Char('\n')).toStdString();
+  // The kills did land among committed postings.
+  QFile log(action_log());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_GT(log.size(), 0);
+}
+
+TEST_F(CrashTest, AnIssueDrawnOutsideItsMovementsTransactionIsCaught) {
+  const KillRun run = kill_repeatedly(200, true, true);
+  ASSERT_GT(run.violated, 0) << "after " << run.kills << " kills";
+  // Caught as a batch holding less than its receipt less its draws.
+  EXPECT_TRUE(run.first.join(QLatin1Char('\n')).contains(QStringLiteral(" left, "))) << run.first.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(CrashTest, TwoDriversRacingOnOneStoreKeepItConsistent) {
+  QProcess first, second;
+  launch(first, 7, 150);
+  launch(second, 8, 150);
+  ASSERT_TRUE(first.waitForReadyRead(30000) && second.waitForReadyRead(30000));
+  first.write("go\n");
+  second.write("go\n");
+  ASSERT_TRUE(first.waitForFinished(120000));
+  ASSERT_TRUE(second.waitForFinished(120000));
+  EXPECT_EQ(first.exitCode(), 0);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(violations(), QStringList());
+  // The race took in postings of every kind.
+  QFile log(action_log());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QByteArray text = log.readAll();
+  for (const char* kind : {"R ", "I ", "L ", "C ", "E ", "B ", "O ", "K "})
+    EXPECT_TRUE(text.startsWith(kind) || text.contains(QByteArray("\n") + kind)) << "no committed " << kind;
+}
+
+}  // namespace
+}  // namespace crash_test

@@ -1,0 +1,330 @@
+#include "posting_driver.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <QDate>
+#include <QThread>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "core/installation.h"
+#include "core/operation_log.h"
+#include "core/session.h"
+#include "department/requisition_data.h"
+#include "issuing/batch_issue_data.h"
+#include "issuing/issue_data.h"
+#include "issuing/loss_data.h"
+#include "movements/drawn_movement_data.h"
+#include "movements/stock_draw_data.h"
+#include "platform/database.h"
+#include "platform/texts.h"
+#include "receiving/order_receiving_data.h"
+#include "receiving/receipt_data.h"
+#include "schema/vocabulary.h"
+
+namespace crash_test {
+
+namespace {
+
+const QDate kDay(2017, 3, 11);
+constexpr qint64 kSupplier = 1;
+const std::vector<qint64> kReagents = {1, 2, 3, 5};
+
+class Driver {
+ public:
+  Driver(platform::Database& db, const DriverOptions& o) : db_(db), o_(o), random_(o.seed) {}
+
+  bool start() {
+    log_fd_ = ::open(o_.action_log.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const auto rs = db_.query(QStringLiteral("SELECT 试剂基础设置ID FROM 试剂基础设置 WHERE FID = ? AND 内容 = ?"),
+                              {schema::category_fid(schema::kDepartments), kDriverDepartment});
+    if (log_fd_ < 0 || !rs.ok() || rs.size() != 1) return false;
+    department_id_ = rs.integer(0, 0);
+    return true;
+  }
+
+  // One random action; what it committed goes to the action log.
+  void step() {
+    // Weighted: receipts and issues keep the store moving, the rest correct and pass it on. A new
+    // kind of posting is one more row here.
+    struct Kind {
+      int weight;
+      void (Driver::*act)();
+    };
+    static const Kind kinds[] = {
+        {4, &Driver::receipt},      {4, &Driver::issue},         {2, &Driver::loss},
+        {2, &Driver::cancel},       {2, &Driver::edit},          {2, &Driver::batch_issue},
+        {1, &Driver::order_receipt}, {2, &Driver::confirm},
+    };
+    int total = 0;
+    for (const Kind& k : kinds) total += k.weight;
+    int pick = pick_below(total);
+    for (const Kind& k : kinds) {
+      if (pick < k.weight) return (this->*k.act)();
+      pick -= k.weight;
+    }
+  }
+
+ private:
+  int pick_below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+  // A tag unique over every driver process: it marks the action's rows and its log row.
+  QString tag(QChar kind) { return QStringLiteral("%1%2x%3").arg(kind).arg(::getpid()).arg(++serial_); }
+
+  void record(const QString& kind, const QString& tag, qint64 number) {
+    const QByteArray line = QStringLiteral("%1 %2 %3\n").arg(kind, tag).arg(number).toUtf8();
+    if (::write(log_fd_, line.constData(), size_t(line.size())) != line.size()) ::_exit(3);
+  }
+
+  // Up to 30 candidate keys of a query, one of them at random; 0 when there is none.
+  qint64 pick_key(const QString& sql, const QVariantList& params) {
+    const auto rs = db_.query(sql + QStringLiteral(" LIMIT 30"), params);
+    if (!rs.ok() || rs.size() == 0) return 0;
+    return rs.integer(pick_below(rs.size()), 0);
+  }
+
+  void receipt() {
+    const QString t = tag(QLatin1Char('R'));
+    // Half the receipts join the previous slip, so that slips of several lines are issued whole.
+    if (slip_.isEmpty() || pick_below(2) == 0) slip_ = QStringLiteral("S") + t;
+    receiving::ReceiptLine line;
+    line.slip_number = slip_;
+    line.receiving_date = kDay;
+    line.reagent_id = kReagents[size_t(pick_below(int(kReagents.size())))];
+    line.batch = t;
+    line.expiry = kDay.addYears(1);
+    line.quantity = 3 + pick_below(6);
+    line.price = 2.5;
+    line.supplier_id = kSupplier;
+    line.operator_id = 1;
+    line.storage_place = QStringLiteral("常温柜");
+    const auto written = receiving::save_receipt(db_, line, t);
+    if (written) record(QStringLiteral("R"), t, written.key);
+  }
+
+  struct Batch {
+    qint64 inbound_id = 0;
+    qint64 reagent_id = 0;
+    QString batch, expiry;
+    double price = 0;
+  };
+  std::optional<Batch> pick_batch() {
+    // The oldest batches, so that newer receiving slips stay whole for batch issues.
+    const qint64 inbound = pick_key(QStringLiteral("SELECT 入库ID FROM 库存表 ORDER BY 库存ID"), {});
+    if (inbound == 0) return std::nullopt;
+    const auto rs = db_.query(QStringLiteral("SELECT 试剂ID, 批号, 有效期, 单价 FROM 库存表 WHERE 入库ID = ?"), {inbound});
+    if (!rs.ok() || rs.size() != 1) return std::nullopt;
+    return Batch{inbound, rs.integer(0, 0), rs.text(0, 1), rs.text(0, 2), rs.number(0, 3)};
+  }
+
+  void issue() {
+    const auto b = pick_batch();
+    if (!b) return;
+    const QString t = tag(QLatin1Char('I'));
+    issuing::IssueLine line;
+    line.slip_number = t;
+    line.issue_date = kDay;
+    line.reagent_id = b->reagent_id;
+    line.batch = b->batch;
+    line.expiry = b->expiry;
+    line.quantity = 1 + pick_below(2);
+    line.price = b->price;
+    line.department = kDriverDepartment;
+    line.department_id = department_id_;
+    line.person = t;
+    line.supplier_id = kSupplier;
+    line.operator_id = 1;
+    line.inbound_id = b->inbound_id;
+    if (o_.split_issue) return split_issue(line, t);
+    const auto written = issuing::issue_stock(db_, line, t);
+    if (written.status == issuing::IssueStatus::Done) record(QStringLiteral("I"), t, written.movement_id);
+  }
+
+  // The fault the checks must catch: the draw commits on its own, the movement follows later.
+  void split_issue(const issuing::IssueLine& line, const QString& t) {
+    {
+      platform::Transaction tx(db_);
+      if (movements::draw_stock(db_, line.inbound_id, line.quantity).status != movements::DrawStatus::Done) return;
+      if (!tx.commit()) return;
+    }
+    QThread::msleep(20);
+    platform::Transaction tx(db_);
+    const qint64 key = db_.insert(
+        QStringLiteral("INSERT INTO 试剂变动 (变动标志, 单号, 登记日期, 试剂ID, 批号, 数量, 单价, 认领部门, 认领人, "
+                       "入库ID, 库存部门ID, 申领入库) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+        {schema::kFlagIssuing, line.slip_number, platform::sql_date(kDay), line.reagent_id, line.batch, line.quantity,
+         line.price, line.department, t, line.inbound_id, line.department_id});
+    if (key < 0 || !core::write_operation_log(db_, QStringLiteral("试剂出库"), t) || !tx.commit()) return;
+    record(QStringLiteral("I"), t, key);
+  }
+
+  void loss() {
+    const auto b = pick_batch();
+    if (!b) return;
+    const QString t = tag(QLatin1Char('L'));
+    issuing::LossLine line;
+    line.slip_number = t;
+    line.loss_date = kDay;
+    line.reagent_id = b->reagent_id;
+    line.batch = b->batch;
+    line.expiry = b->expiry;
+    line.quantity = 1;
+    line.price = b->price;
+    line.department = kDriverDepartment;
+    line.person = t;
+    line.supplier_id = kSupplier;
+    line.operator_id = 1;
+    line.reason = issuing::kLossReasons.front();
+    line.inbound_id = b->inbound_id;
+    const auto written = issuing::write_off_stock(db_, line, t);
+    if (written.status == movements::DrawWriteStatus::Done) record(QStringLiteral("L"), t, written.movement_id);
+  }
+
+  // An issue or loss written by a single posting (a batch issue's lines are left whole), with
+  // its kind.
+  std::optional<std::pair<qint64, movements::MovementKind>> pick_drawn() {
+    const auto rs = db_.query(
+        QStringLiteral("SELECT 变动ID, 变动标志 FROM 试剂变动 WHERE 变动标志 IN (?, ?) AND 认领人 NOT LIKE ? "
+                       "AND COALESCE(申领入库, 0) <> 1 ORDER BY 变动ID DESC LIMIT 30"),
+        {schema::kFlagIssuing, schema::kFlagLoss, QStringLiteral("B%")});
+    if (!rs.ok() || rs.size() == 0) return std::nullopt;
+    const int row = pick_below(rs.size());
+    return std::pair{rs.integer(row, 0), rs.text(row, 1) == schema::kFlagIssuing ? movements::MovementKind::Issuing
+                                                                                  : movements::MovementKind::Loss};
+  }
+
+  void cancel() {
+    const auto m = pick_drawn();
+    if (!m) return;
+    const QString t = tag(QLatin1Char('C'));
+    const QString event = t + QStringLiteral(":") + QString::number(m->first);
+    if (movements::cancel_drawn_movement(db_, m->first, m->second, QStringLiteral("撤销"), event) ==
+        movements::DrawnChangeStatus::Done)
+      record(QStringLiteral("C"), t, m->first);
+  }
+
+  void edit() {
+    const auto m = pick_drawn();
+    if (!m) return;
+    const QString t = tag(QLatin1Char('E'));
+    movements::DrawnEdit e;
+    e.movement_id = m->first;
+    e.kind = m->second;
+    e.department = kDriverDepartment;
+    e.person = t;
+    e.reason = issuing::kLossReasons.back();
+    if (movements::update_drawn_movement(db_, e, QStringLiteral("修改"), t) == movements::DrawnChangeStatus::Done)
+      record(QStringLiteral("E"), t, m->first);
+  }
+
+  void batch_issue() {
+    // A receiving slip none of whose receipts has been drawn on.
+    const auto slips = db_.query(
+        QStringLiteral("SELECT DISTINCT m.单号 FROM 试剂变动 m WHERE m.变动标志 = ? AND NOT EXISTS (SELECT 1 FROM "
+                       "试剂变动 x JOIN 试剂变动 y ON x.入库ID = y.变动ID WHERE y.单号 = m.单号 AND y.变动标志 = ?) "
+                       "ORDER BY m.单号 LIMIT 30"),
+        {schema::kFlagReceiving, schema::kFlagReceiving});
+    if (!slips.ok() || slips.size() == 0) return;
+    issuing::SlipIssue s;
+    s.receiving_slip = slips.text(pick_below(slips.size()), 0);
+    const auto lines = db_.query(QStringLiteral("SELECT 变动ID FROM 试剂变动 WHERE 单号 = ? AND 变动标志 = ? ORDER BY 变动ID"),
+                                 {s.receiving_slip, schema::kFlagReceiving});
+    if (!lines.ok() || lines.size() == 0) return;
+    for (int i = 0; i < lines.size(); ++i) s.inbound_ids.push_back(lines.integer(i, 0));
+    const QString t = tag(QLatin1Char('B'));
+    s.slip_number = t;
+    s.issue_date = kDay;
+    s.department = kDriverDepartment;
+    s.department_id = department_id_;
+    s.person = t;
+    s.operator_id = 1;
+    if (issuing::issue_receiving_slip(db_, s) == issuing::SlipIssueStatus::Done)
+      record(QStringLiteral("B"), t, qint64(s.inbound_ids.size()));
+  }
+
+  void order_receipt() {
+    qint64 line_id = pick_key(QStringLiteral("SELECT ID FROM 订单明细 WHERE 转入库 = ? ORDER BY ID"),
+                              {schema::kOrderNotReceived});
+    if (line_id == 0) {
+      // Orders are placed elsewhere; a line to receive is set up here, not an action checked.
+      line_id = db_.insert(QStringLiteral("INSERT INTO 订单明细 (下单时间, 供应商ID, 试剂ID, 拟采购量, 单价, 转入库, 序号, "
+                                          "订单号) VALUES (?, ?, ?, 4, 3, ?, 1, ?)"),
+                           {platform::sql_date(kDay), kSupplier, kReagents.front(), schema::kOrderNotReceived,
+                            tag(QLatin1Char('P'))});
+      if (line_id < 0) return;
+    }
+    const auto rs = db_.query(QStringLiteral("SELECT 试剂ID, 拟采购量 FROM 订单明细 WHERE ID = ?"), {line_id});
+    if (!rs.ok() || rs.size() != 1) return;
+    const QString t = tag(QLatin1Char('O'));
+    receiving::OrderReceipt r;
+    r.line_id = line_id;
+    r.slip_number = QStringLiteral("S") + t;
+    r.receiving_date = kDay;
+    r.reagent_id = rs.integer(0, 0);
+    r.maker_id = QStringLiteral("1");
+    r.supplier_id = QString::number(kSupplier);
+    r.invoice = t;
+    r.batch = t;
+    r.expiry = kDay.addYears(1);
+    r.quantity_text = platform::number_text(rs.number(0, 1));
+    r.price_text = QStringLiteral("3");
+    r.storage_place = QStringLiteral("常温柜");
+    r.operator_id = 1;
+    r.log_event = t;
+    if (receiving::receive_order_line(db_, r) == receiving::OrderReceiptStatus::Received)
+      record(QStringLiteral("O"), t, line_id);
+  }
+
+  void confirm() {
+    const qint64 movement = pick_key(
+        QStringLiteral("SELECT 变动ID FROM 试剂变动 WHERE 变动标志 = ? AND 库存部门ID = ? AND COALESCE(申领入库, 0) <> 1 "
+                       "ORDER BY 变动ID DESC"),
+        {schema::kFlagIssuing, department_id_});
+    if (movement == 0) return;
+    if (department::confirm_requisition_line(db_, movement, int(department_id_)) == department::ConfirmStatus::Confirmed)
+      record(QStringLiteral("K"), tag(QLatin1Char('K')), movement);
+  }
+
+  platform::Database& db_;
+  DriverOptions o_;
+  std::mt19937 random_;
+  int log_fd_ = -1;
+  qint64 department_id_ = 0;
+  int serial_ = 0;
+  QString slip_;
+};
+
+}  // namespace
+
+bool is_driver_command(int argc, char** argv) { return argc >= 6 && QByteArray(argv[1]) == "--drive"; }
+
+int run_driver(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  DriverOptions o;
+  o.run_dir = QString::fromLocal8Bit(argv[2]);
+  o.action_log = QString::fromLocal8Bit(argv[3]);
+  o.seed = unsigned(QByteArray(argv[4]).toUInt());
+  o.actions = QByteArray(argv[5]).toInt();
+  o.split_issue = argc > 6 && QByteArray(argv[6]) == "--split-issue";
+
+  core::set_run_directory(o.run_dir);
+  core::reload_install_settings();
+  core::session().current_user_name = QStringLiteral("管理员");
+  core::session().current_user_id = QStringLiteral("1");
+  platform::Database db;
+  if (!db.open(core::database_location())) return 2;
+  Driver driver(db, o);
+  if (!driver.start()) return 2;
+  // Started ahead of its turn: it says when its database is open and posts once told to go.
+  std::fputs("ready\n", stdout);
+  std::fflush(stdout);
+  char go[8];
+  if (!std::fgets(go, sizeof go, stdin)) return 0;
+  for (int i = 0; o.actions == 0 || i < o.actions; ++i) driver.step();
+  return 0;
+}
+
+}  // namespace crash_test

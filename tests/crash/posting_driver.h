@@ -1,0 +1,27 @@
+#pragma once
+// A posting workstation without a window: it performs a seeded random mix of the program's
+// stock postings through their own data modules and appends a line to an action log for each
+// one it saw committed, so that a kill at any instant can be checked against what it claimed.
+#include <QString>
+
+namespace crash_test {
+
+// The department the driver issues to and confirms for (a lookup value the test seeds).
+inline const QString kDriverDepartment = QStringLiteral("检验科");
+
+struct DriverOptions {
+  QString run_dir;     // the installation whose database it posts to
+  QString action_log;  // appended to: "<kind> <tag> <number>" per committed action
+  unsigned seed = 1;
+  int actions = 0;  // 0: until killed
+  // A deliberate fault, for proving the checks: an issue draws its batch in one transaction and
+  // writes its movement in a second.
+  bool split_issue = false;
+};
+
+// Command line: --drive <run_dir> <action_log> <seed> <actions> [--split-issue]. It prints
+// "ready" once its database is open and starts posting at the next line on its input.
+bool is_driver_command(int argc, char** argv);
+int run_driver(int argc, char** argv);
+
+}  // namespace crash_test

@@ -1,0 +1,13 @@
+#pragma once
+// What must hold of a store however its postings were interrupted, and of the actions a driver
+// claimed committed. Each violation comes back as a line saying what is wrong.
+#include <QString>
+#include <QStringList>
+
+#include "platform/database.h"
+
+namespace crash_test {
+
+QStringList store_violations(platform::Database& db, const QString& action_log, bool sqlite);
+
+}  // namespace crash_test

@@ -58,10 +58,6 @@ std::unique_ptr<core::Page> make_page(DepartmentMainWindow& window, const PageEn
   return std::make_unique<P>(window);
 }
 
-std::unique_ptr<core::Page> make_tab_page(DepartmentMainWindow& window, const PageEntry& entry) {
-  return std::make_unique<TabPage>(window, QString::fromUtf8(entry.name), entry.tab);
-}
-
 std::unique_ptr<core::Page> make_climate_page(DepartmentMainWindow& window, const PageEntry&) {
   return std::make_unique<labels_climate::ClimatePage>(window, window.数据源_打印报表,
                                                        labels_climate::ClimatePage::Kind::Department);

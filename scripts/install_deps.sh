@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake g++ ninja-build ccache pkg-config python3
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev libqt6sql6-sqlite libsqlite3-dev zlib1g-dev
-  libqt6sql6-psql postgresql-15 postgresql-client-15
+  libqt6sql6-psql libpq-dev postgresql-15 postgresql-client-15
   qt6-translations-l10n libbenchmark-dev
   libbotan-2-dev libzint-dev libxlsxwriter-dev libgtest-dev
   fonts-noto-cjk fonts-arphic-uming poppler-utils

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <QAtomicInt>
@@ -119,12 +120,49 @@ QString sqlite_text(sqlite3_stmt* stmt, int column) {
 bool Row::is_null(int column) const {
   if (column < 0 || column >= size_) return true;
   if (stmt_) return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+  if (server_) return PQgetisnull(server_, server_row_, column) != 0;
   const QVariant& v = (*values_)[column];
   return v.isNull() || (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isNull());
 }
 
+std::string_view Row::server_text(int column) const {
+  return {PQgetvalue(server_, server_row_, column), size_t(PQgetlength(server_, server_row_, column))};
+}
+
+namespace {
+qint64 whole_number(std::string_view text) {
+  qint64 v = 0;
+  std::from_chars(text.data(), text.data() + text.size(), v);
+  return v;
+}
+double real_number(std::string_view text) {
+  // The server writes NaN and Infinity in words, which from_chars does not read.
+  return std::strtod(std::string(text).c_str(), nullptr);
+}
+}  // namespace
+
 QVariant Row::value(int column) const {
   if (column < 0 || column >= size_) return {};
+  if (server_) {
+    // What the QPSQL driver gives, as the driver path's values: whole numbers and truth values
+    // as qint64, reals as double, bytes as QByteArray, the rest as text.
+    if (PQgetisnull(server_, server_row_, column)) return QVariant(QMetaType::fromType<QString>());
+    const std::string_view t = server_text(column);
+    switch (kinds_[column]) {
+      case ServerKind::Integer: return QVariant(whole_number(t));
+      case ServerKind::Truth: return QVariant(qint64(t == "t" ? 1 : 0));
+      case ServerKind::Real: return QVariant(real_number(t));
+      case ServerKind::Bytes: {
+        size_t length = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(server_, server_row_, column)),
+                                               &length);
+        QByteArray b(reinterpret_cast<const char*>(bytes), qsizetype(length));
+        PQfreemem(bytes);
+        return QVariant(b);
+      }
+      case ServerKind::Text: return QVariant(QString::fromUtf8(t.data(), qsizetype(t.size())));
+    }
+  }
   if (!stmt_) return (*values_)[column];
   switch (sqlite3_column_type(stmt_, column)) {
     case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt_, column)));
@@ -145,6 +183,11 @@ QString Row::text(int column) const {
       case SQLITE_NULL: return QString();
       default: break;
     }
+  }
+  if (server_ && column >= 0 && column < size_ && !PQgetisnull(server_, server_row_, column) &&
+      (kinds_[column] == ServerKind::Text || kinds_[column] == ServerKind::Integer)) {
+    const std::string_view t = server_text(column);
+    return QString::fromUtf8(t.data(), qsizetype(t.size()));
   }
   return value(column).toString();
 }
@@ -202,6 +245,15 @@ void Row::append_utf8(int column, std::string& to) const {
       case SQLITE_INTEGER: to.append(std::to_string(sqlite3_column_int64(stmt_, column))); return;
       case SQLITE_FLOAT: append_real(sqlite3_column_double(stmt_, column), to); return;
       case SQLITE_NULL: return;
+      default: break;
+    }
+  }
+  if (server_ && column >= 0 && column < size_) {
+    if (PQgetisnull(server_, server_row_, column)) return;
+    switch (kinds_[column]) {
+      case ServerKind::Text:
+      case ServerKind::Integer: to.append(server_text(column)); return;
+      case ServerKind::Real: append_real(real_number(server_text(column)), to); return;
       default: break;
     }
   }
@@ -271,6 +323,8 @@ qint64 Row::integer(int column) const {
       default: break;
     }
   }
+  if (server_ && column >= 0 && column < size_ && kinds_[column] == ServerKind::Integer)
+    return PQgetisnull(server_, server_row_, column) ? 0 : whole_number(server_text(column));
   return value(column).toLongLong();
 }
 
@@ -282,6 +336,12 @@ double Row::number(int column) const {
       case SQLITE_NULL: return 0;
       default: break;
     }
+  }
+  if (server_ && column >= 0 && column < size_ &&
+      (kinds_[column] == ServerKind::Integer || kinds_[column] == ServerKind::Real)) {
+    if (PQgetisnull(server_, server_row_, column)) return 0;
+    const std::string_view t = server_text(column);
+    return kinds_[column] == ServerKind::Integer ? double(whole_number(t)) : real_number(t);
   }
   return value(column).toDouble();
 }
@@ -455,6 +515,45 @@ QString server_sql(const QString& sql) {
     out += c;
   }
   return out;
+}
+
+// The statement with its ? marks numbered as the server's $1, $2, ...; quoted texts and names
+// are left alone.
+QString numbered_placeholders(const QString& sql) {
+  QString out;
+  out.reserve(sql.size() + 16);
+  int number = 0;
+  QChar quote;
+  for (const QChar c : sql) {
+    if (!quote.isNull()) {
+      if (c == quote) quote = QChar();
+    } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+      quote = c;
+    } else if (c == QLatin1Char('?')) {
+      out += QLatin1Char('$') + QString::number(++number);
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+// How a value of the server's type is read; the type numbers are the server's built-in ones.
+Row::ServerKind server_kind(Oid type) {
+  switch (type) {
+    case 20:  // int8
+    case 21:  // int2
+    case 23:  // int4
+    case 26:  // oid
+      return Row::ServerKind::Integer;
+    case 16: return Row::ServerKind::Truth;  // bool
+    case 700:                                 // float4
+    case 701:                                 // float8
+    case 1700:                                // numeric
+      return Row::ServerKind::Real;
+    case 17: return Row::ServerKind::Bytes;  // bytea
+    default: return Row::ServerKind::Text;
+  }
 }
 
 // The table of an INSERT and the columns it names (empty when it names none).
@@ -635,11 +734,83 @@ class Database::ServerStatements {
   // Identity columns by table, learnt from the catalogue once per connection.
   std::unordered_map<QString, QString> keys;
 
+  // Reads through the client library on the driver's own session, its values read in place
+  // (the driver would make a QVariant of each). Null when the driver gives no session handle.
+  PGconn* session() {
+    if (!session_checked_) {
+      session_checked_ = true;
+      const QVariant v = QSqlDatabase::database(connection_, false).driver()->handle();
+      // Qt names the type by libpq's struct.
+      if (v.isValid() && (qstrcmp(v.typeName(), "pg_conn*") == 0 || qstrcmp(v.typeName(), "PGconn*") == 0))
+        session_ = *static_cast<PGconn* const*>(v.constData());
+    }
+    return session_;
+  }
+
+  // Runs a read as a statement prepared once per session; null with the server's message.
+  PGresult* run_read(const QString& sql, const QVariantList& params, QString* error) {
+    PGconn* conn = session();
+    auto it = prepared_.find(sql);
+    if (it == prepared_.end()) {
+      if (prepared_.size() >= kPreparedLimit) forget_prepared(conn);
+      const QByteArray name = "rs_" + QByteArray::number(++prepared_count_);
+      PGresult* made = PQprepare(conn, name.constData(), numbered_placeholders(server_sql(sql)).toUtf8().constData(), 0,
+                                 nullptr);
+      const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
+      if (!ok) *error = server_message(made, conn);
+      PQclear(made);
+      if (!ok) return nullptr;
+      it = prepared_.emplace(sql, name).first;
+    }
+    std::vector<QByteArray> texts(size_t(params.size()));
+    std::vector<const char*> values(size_t(params.size()), nullptr);
+    std::vector<int> lengths(size_t(params.size()), 0);
+    std::vector<int> formats(size_t(params.size()), 0);
+    for (int i = 0; i < params.size(); ++i) {
+      const QVariant v = bindable(params[i]);
+      if (is_null_value(v)) continue;
+      switch (v.typeId()) {
+        case QMetaType::Bool: texts[size_t(i)] = v.toBool() ? "true" : "false"; break;
+        case QMetaType::Double:
+        case QMetaType::Float: texts[size_t(i)] = QByteArray::number(v.toDouble(), 'g', 17); break;
+        case QMetaType::QByteArray:
+          texts[size_t(i)] = v.toByteArray();
+          formats[size_t(i)] = 1;  // raw bytes
+          break;
+        default: texts[size_t(i)] = v.toString().toUtf8(); break;
+      }
+      values[size_t(i)] = texts[size_t(i)].constData();
+      lengths[size_t(i)] = int(texts[size_t(i)].size());
+    }
+    PGresult* result = PQexecPrepared(conn, it->second.constData(), int(params.size()), values.data(), lengths.data(),
+                                      formats.data(), 0);
+    const ExecStatusType status = PQresultStatus(result);
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return result;
+    *error = server_message(result, conn);
+    PQclear(result);
+    return nullptr;
+  }
+
  private:
   struct Entry {
     std::unique_ptr<QSqlQuery> query;
     bool busy = false;
   };
+  static constexpr size_t kPreparedLimit = 256;
+  static QString server_message(const PGresult* result, PGconn* conn) {
+    const char* m = result ? PQresultErrorMessage(result) : PQerrorMessage(conn);
+    return QString::fromUtf8(m).trimmed();
+  }
+  // Statements built with a varying count of values (IN lists) would otherwise pile up on the
+  // server for as long as the session lives.
+  void forget_prepared(PGconn* conn) {
+    for (const auto& [sql, name] : prepared_) PQclear(PQexec(conn, ("DEALLOCATE " + name).constData()));
+    prepared_.clear();
+  }
+  PGconn* session_ = nullptr;
+  bool session_checked_ = false;
+  std::unordered_map<QString, QByteArray> prepared_;  // SQL -> the server's statement name
+  quint64 prepared_count_ = 0;
   static constexpr size_t kLimit = 64;
   void drop_idle() {
     for (auto it = kept_.begin(); it != kept_.end();) {
@@ -1010,6 +1181,33 @@ bool Database::run_server(const QString& sql, const QVariantList& params,
 
 bool Database::read_server(const QString& sql, const QVariantList& params,
                            const std::function<void(const Row&)>& reader, QStringList* names) const {
+  if (server_statements_->session()) {
+    QString error;
+    PGresult* result = server_statements_->run_read(sql, params, &error);
+    if (!result) {
+      last_error_ = error;
+      // The server refuses every further statement of a transaction after a failed one.
+      if (depth_ > 0) aborted_ = true;
+      qWarning().noquote() << "query failed:" << last_error_;
+      return false;
+    }
+    const int columns = PQnfields(result);
+    std::vector<Row::ServerKind> kinds(size_t(columns), Row::ServerKind::Text);
+    for (int c = 0; c < columns; ++c) kinds[size_t(c)] = server_kind(PQftype(result, c));
+    if (names) {
+      names->clear();
+      for (int c = 0; c < columns; ++c) names->append(QString::fromUtf8(PQfname(result, c)));
+    }
+    // The whole result has arrived: the reader may query again from inside its callback.
+    Row row(result, kinds.data(), columns);
+    const int rows = PQntuples(result);
+    for (int r = 0; r < rows; ++r) {
+      row.server_row_ = r;
+      reader(row);
+    }
+    PQclear(result);
+    return true;
+  }
   return run_server(sql, params, [&](QSqlQuery& q) {
     const QSqlRecord rec = q.record();
     const int n = rec.count();

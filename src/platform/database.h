@@ -16,6 +16,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct pg_result;
 class QSqlQuery;
 
 namespace platform {
@@ -88,6 +89,9 @@ class ResultSet {
 // empty text and 0.
 class Row {
  public:
+  // How a server result column is read (its type, classed once per result).
+  enum class ServerKind : unsigned char { Text, Integer, Truth, Real, Bytes };
+
   int size() const { return size_; }
   bool is_null(int column) const;
   // What ResultSet::value() gives for the same column; empty for an unknown column.
@@ -102,8 +106,13 @@ class Row {
   friend class Database;
   Row(sqlite3_stmt* stmt, int size) : stmt_(stmt), size_(size) {}
   explicit Row(const QVector<QVariant>* values) : values_(values), size_(int(values->size())) {}
+  Row(const pg_result* result, const ServerKind* kinds, int size) : server_(result), kinds_(kinds), size_(size) {}
+  std::string_view server_text(int column) const;
   sqlite3_stmt* stmt_ = nullptr;              // SQLite: the engine's own values
-  const QVector<QVariant>* values_ = nullptr;  // other engines: the driver's values
+  const QVector<QVariant>* values_ = nullptr;  // QSQLITE through the driver: its values
+  const pg_result* server_ = nullptr;         // PostgreSQL: the client library's result in place
+  const ServerKind* kinds_ = nullptr;
+  int server_row_ = 0;
   int size_ = 0;
 };
 

@@ -32,6 +32,27 @@ TEST_F(EnginesTest, ValuesReadAlikeWhateverTheColumnsType) {
   EXPECT_TRUE(read);
 }
 
+TEST_F(EnginesTest, BoundValuesAndTextsReadAlikeWhateverTheColumnsType) {
+  // A question mark inside quotes is text, not a value to bind.
+  const platform::TextTable t = db().text_rows(
+      "SELECT 'a?b', CAST(? AS INTEGER) + 1, CAST(? AS REAL) * 2, ?, CAST(NULL AS TEXT), SUM(ID) FROM 用户名称及权限 "
+      "WHERE ID = ?",
+      {qint64(41), 0.25, QStringLiteral("文字"), qint64(1)});
+  ASSERT_EQ(t.size(), 1);
+  EXPECT_EQ(t.text(0, 0), "a?b");
+  EXPECT_EQ(t.text(0, 1), "42");
+  EXPECT_EQ(t.text(0, 2), "0.5");
+  EXPECT_EQ(t.number(0, 2), 0.5);
+  EXPECT_EQ(t.text(0, 3), "文字");
+  EXPECT_EQ(t.text(0, 4), "");
+  EXPECT_EQ(t.number(0, 5), 1);
+  // A failed read says so and the next one still runs.
+  bool ok = true;
+  db().text_rows("SELECT no_such_column FROM 用户名称及权限", {}, &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 用户名称及权限 WHERE ID = ?", {qint64(1)}).toLongLong(), 1);
+}
+
 TEST_F(EnginesTest, NewKeysAreTheInsertsOwnAndAKeyWrittenByHandIsNeverGivenAgain) {
   const qint64 first = db().insert("INSERT INTO 供应商 (名称) VALUES (?)", {"甲"});
   ASSERT_GT(first, 0);

@@ -54,6 +54,7 @@
 #include "receiving/order_receiving_window.h"
 #include "printing/ledger_prints.h"
 #include "printing/purchase_order_prints.h"
+#include "printing/query_report_prints.h"
 #include "printing/workbook_exports.h"
 #include "shell/placeholder_pages.h"
 #include "stock/overview_window.h"
@@ -583,27 +584,59 @@ void MainWindow::export_purchase_order() {
                                   this);
 }
 
+namespace {
+
+// The first checked period button, in the order the movement report and export read them.
+printing::ExportPeriod checked_period(const queries::QueryPage& p) {
+  using printing::ExportPeriod;
+  const std::pair<QRadioButton*, ExportPeriod> periods[] = {
+      {p.单选框_上月, ExportPeriod::LastMonth}, {p.单选框_本月, ExportPeriod::ThisMonth},
+      {p.单选框_今天, ExportPeriod::Today},      {p.单选框_今年, ExportPeriod::ThisYear},
+      {p.单选框_去年, ExportPeriod::LastYear},   {p.单选框_自定义时间, ExportPeriod::Custom},
+      {p.单选框_不限时间, ExportPeriod::AllTime}};
+  for (const auto& [radio, period] : periods)
+    if (radio->isChecked()) return period;
+  return ExportPeriod::None;
+}
+
+// A condition list's chosen item; empty on its first item, which stands for no condition.
+QString chosen_condition(const platform::ComboBox& list) {
+  return list.current_index() > 0 ? list.item_text(list.current_index()) : QString();
+}
+
+}  // namespace
+
 void MainWindow::export_movement_query() {
   queries::QueryPage* p = query_page();
   if (!p) return;
   printing::MovementExportSource source;
   source.grid = p->高级表格_出入库查询;
   source.kind = p->selected_kind();
-  using printing::ExportPeriod;
-  // The first checked period button, in the order the export reads them.
-  const std::pair<QRadioButton*, ExportPeriod> periods[] = {
-      {p->单选框_上月, ExportPeriod::LastMonth}, {p->单选框_本月, ExportPeriod::ThisMonth},
-      {p->单选框_今天, ExportPeriod::Today},      {p->单选框_今年, ExportPeriod::ThisYear},
-      {p->单选框_去年, ExportPeriod::LastYear},   {p->单选框_自定义时间, ExportPeriod::Custom},
-      {p->单选框_不限时间, ExportPeriod::AllTime}};
-  for (const auto& [radio, period] : periods)
-    if (radio->isChecked()) {
-      source.period = period;
-      break;
-    }
+  source.period = checked_period(*p);
   source.from = p->日期框_起始时间->date().value_or(QDate());
   source.to = p->日期框_终止时间->date().value_or(QDate());
   printing::export_movement_query(source, this);
+}
+
+void MainWindow::print_movement_query_report() {
+  queries::QueryPage* p = query_page();
+  if (!p) return;
+  printing::MovementReportSource source;
+  source.grid = p->高级表格_出入库查询;
+  source.kind = p->selected_kind();
+  source.period = checked_period(*p);
+  source.from = p->日期框_起始时间->date().value_or(QDate());
+  source.to = p->日期框_终止时间->date().value_or(QDate());
+  source.supplier = chosen_condition(*p->组合框_试剂供应商);
+  source.group = chosen_condition(*p->组合框_试剂组别);
+  source.reagent = chosen_condition(*p->组合框_试剂名称);
+  source.maker = chosen_condition(*p->组合框_试剂生产厂家);
+  printing::print_movement_query_report(数据源_打印, source, this);
+}
+
+void MainWindow::print_stock_report() {
+  if (queries::QueryPage* p = query_page())
+    printing::print_stock_report(数据源_打印, *p->高级表格_库存查询, core::program_values().stock_report_title, this);
 }
 
 void MainWindow::export_stock_query() {
@@ -746,10 +779,8 @@ void wire_purchase_page(purchasing::PurchasePage& page, QWidget& owner) {
   page.open_department_order_audit = [o = &owner] { department::open_department_order_audit(o); };
 }
 
-// Printing the movement and stock grids comes with the printing part.
+// The query page's prints and exports run in the main window, which owns the print table.
 void wire_query_page(queries::QueryPage& page, QWidget& owner) {
-  page.按钮_打印查询报表->setEnabled(false);
-  page.超级按钮_打印库存报表->setEnabled(false);
   if (auto* window = dynamic_cast<MainWindow*>(&owner)) {
     QObject::connect(page.按钮_导出入出库查询信息, &QPushButton::clicked, window, &MainWindow::export_movement_query);
     QObject::connect(page.超级按钮_导出库存查询报表, &QPushButton::clicked, window, &MainWindow::export_stock_query);
@@ -759,6 +790,8 @@ void wire_query_page(queries::QueryPage& page, QWidget& owner) {
                      &MainWindow::export_consumption_summary);
     QObject::connect(page.reagent_ledger->按钮_导出Excel, &QPushButton::clicked, window,
                      &MainWindow::export_reagent_ledger);
+    QObject::connect(page.按钮_打印查询报表, &QPushButton::clicked, window, &MainWindow::print_movement_query_report);
+    QObject::connect(page.超级按钮_打印库存报表, &QPushButton::clicked, window, &MainWindow::print_stock_report);
     QObject::connect(page.general_ledger->按钮_打印查询报表1, &QPushButton::clicked, window,
                      &MainWindow::print_general_ledger);
     QObject::connect(page.general_ledger->按钮_打印总账查询报表, &QPushButton::clicked, window,

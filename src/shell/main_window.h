@@ -93,7 +93,9 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   void export_general_ledger();
   void export_consumption_summary();
   void export_reagent_ledger();
-  // The query page's ledger prints.
+  // The query page's report prints.
+  void print_movement_query_report();
+  void print_stock_report();
   void print_general_ledger();
   void print_reagent_ledger();
   void print_consumption_summary();

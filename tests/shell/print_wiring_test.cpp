@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 
 #include "admin/settings_window.h"
@@ -13,6 +14,7 @@
 #include "issuing/loss_page.h"
 #include "platform/combo.h"
 #include "platform/grid.h"
+#include "queries/query_page.h"
 #include "receiving/inbound_page.h"
 #include "shell/main_window.h"
 #include "shell/shell_test_fixture.h"
@@ -85,6 +87,35 @@ TEST_F(PrintWiringTest, TheIssueSlipPrintsFromItsMenuWithTheFooterJustEdited) {
   window->loss_page()->超级按钮_打印报损单->click();
   EXPECT_TRUE(window->报损报表打印菜单->isVisible());
   window->报损报表打印菜单->hide();
+}
+
+TEST_F(PrintWiringTest, TheQueryPageReportsPrintWhatTheirGridsShow) {
+  queries::QueryPage* page = window->query_page();
+  window->enter_page(window->标签_报表查询);
+  page->单选框_出库查询->click();
+  page->单选框_不限时间->setChecked(true);
+  page->按钮_确定查询->click();
+  ASSERT_EQ(page->高级表格_出入库查询->row_count(), 2);
+  ASSERT_TRUE(page->按钮_打印查询报表->isEnabled());
+  page->按钮_打印查询报表->click();
+  auto texts = window->数据源_打印.printed_texts();
+  ASSERT_EQ(texts.size(), 5u);
+  EXPECT_TRUE(texts[0][0].endsWith("试剂出库查询报表〖不限时间〗")) << texts[0][0].toStdString();
+  EXPECT_TRUE(texts[1][0].endsWith("〖供应商〗不限 〖组别〗不限 〖试剂名称〗不限 〖生产厂家〗不限")) << texts[1][0].toStdString();
+  EXPECT_EQ(texts[3][2], "乙肝表面抗原");
+  EXPECT_EQ(texts[3][8], "2");
+  EXPECT_EQ(texts[4][9], "￥25.00");
+  EXPECT_NE(window->数据源_打印.preview(), nullptr);
+
+  page->单选框_库存查询->click();
+  page->run_stock_detail_view(queries::StockDetailView::All);
+  ASSERT_TRUE(page->超级按钮_打印库存报表->isEnabled());
+  page->超级按钮_打印库存报表->click();
+  texts = window->数据源_打印.printed_texts();
+  ASSERT_EQ(texts.size(), 6u);
+  EXPECT_TRUE(texts[1][0].endsWith("查询条件：全部库存试剂[明细]")) << texts[1][0].toStdString();
+  EXPECT_EQ(texts[3][1], "乙肝表面抗原");
+  EXPECT_EQ(texts[4][10], "￥37.50");
 }
 
 }  // namespace

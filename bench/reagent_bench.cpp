@@ -730,16 +730,17 @@ void register_all() {
     std::function<QString()> text;
     const char* condition;  // of the floor
     std::function<std::vector<Value>()> params;
+    issuing::StockColumn column;
   };
   static const IssuingSearch issuing_searches[] = {
       {"9 issuing search: pinyin code", [] { return store().pinyin_code; }, "r.拼音代码 LIKE ? ESCAPE '\\'",
-       [] { return std::vector<Value>{like(store().pinyin_code)}; }},
+       [] { return std::vector<Value>{like(store().pinyin_code)}; }, issuing::StockColumn::PinyinCode},
       {"9 issuing search: name fragment", [] { return store().name_part; }, "r.试剂名称 LIKE ? ESCAPE '\\'",
-       [] { return std::vector<Value>{like(store().name_part)}; }},
+       [] { return std::vector<Value>{like(store().name_part)}; }, issuing::StockColumn::Name},
       {"9 issuing search: one letter", [] { return store().letter; }, "r.拼音代码 LIKE ? ESCAPE '\\'",
-       [] { return std::vector<Value>{like(store().letter)}; }},
+       [] { return std::vector<Value>{like(store().letter)}; }, issuing::StockColumn::PinyinCode},
       {"9 issuing search: 13-digit barcode", [] { return store().barcode; }, "r.条形码 LIKE ? ESCAPE '\\'",
-       [] { return std::vector<Value>{like(store().barcode)}; }},
+       [] { return std::vector<Value>{like(store().barcode)}; }, issuing::StockColumn::Barcode},
   };
   for (const IssuingSearch& c : issuing_searches) {
     add(c.name, [&c](benchmark::State& state) {
@@ -757,14 +758,13 @@ void register_all() {
       state.counters["rows"] = page.高级表格_出库检索->row_count() - 1;
     });
     add_floor(c.name, issuing_search_sql(c.condition), c.params);
+    add(std::string(c.name) + " [data function]", [&c](benchmark::State& state) {
+      const QString text = c.text();
+      for (auto _ : state)
+        // The keys of every row found and the first screen's block of texts.
+        benchmark::DoNotOptimize(issuing::search_found_stock(store().db, c.column, text).line(0));
+    });
   }
-
-  add("9 issuing search: one letter [data function]", [](benchmark::State& state) {
-    for (auto _ : state)
-      benchmark::DoNotOptimize(
-          // The keys of every row found and the first screen's block of texts.
-          issuing::search_found_stock(store().db, issuing::StockColumn::PinyinCode, store().letter).line(0));
-  });
 
   add("9 issuing a line", [](benchmark::State& state) {
     platform::Database& db = store().db;

@@ -31,27 +31,14 @@ QString organisation_column(SlipOrganisation organisation) {
   return {};
 }
 
-enum class Outer { Reagents, Stock };
-
-// The join order is forced: matching reagents first for a text search, the stock rows first for
-// conditions on stock.
-platform::TextTable stock_texts(const platform::Database& db, const QString& condition_and_order,
-                                const QVariantList& params, bool* ok, Outer outer = Outer::Reagents) {
-  const QString sql = QStringLiteral(
-                          "SELECT s.库存ID, s.试剂ID, s.批号, s.有效期, s.数量, s.单价, s.存放地点, s.供应商ID, s.入库ID, "
-                          "r.试剂名称, r.拼音代码, r.规格, r.单位, r.条形码, r.批准文号, r.厂商ID, m.名称 FROM ") +
-                      (outer == Outer::Reagents ? QStringLiteral("试剂信息表 r CROSS JOIN 库存表 s")
-                                                : QStringLiteral("库存表 s CROSS JOIN 试剂信息表 r")) +
-                      QStringLiteral(" LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE s.试剂ID = r.试剂ID AND ") +
-                      condition_and_order;
-  return db.text_rows(sql, params, ok);
-}
-
-std::vector<StockLine> stock_lines(const platform::TextTable& table) {
-  std::vector<StockLine> lines;
-  lines.reserve(size_t(table.size()));
-  for (int i = 0; i < table.size(); ++i) lines.push_back(stock_line_at(table, i));
-  return lines;
+// The texts of the stock rows with the given keys: stock rows first, then their reagent.
+platform::TextTable stock_texts(const platform::Database& db, const QString& condition, const QVariantList& params) {
+  return db.text_rows(QStringLiteral("SELECT s.库存ID, s.试剂ID, s.批号, s.有效期, s.数量, s.单价, s.存放地点, s.供应商ID, "
+                                     "s.入库ID, r.试剂名称, r.拼音代码, r.规格, r.单位, r.条形码, r.批准文号, r.厂商ID, m.名称 "
+                                     "FROM 库存表 s CROSS JOIN 试剂信息表 r LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
+                                     "WHERE s.试剂ID = r.试剂ID AND ") +
+                          condition,
+                      params);
 }
 
 QVariant text_or_null(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
@@ -211,8 +198,7 @@ const FoundStock::Block& FoundStock::block(int index) const {
     params << ids_[first + i];
   }
   Block b;
-  b.table = stock_texts(*db_, QStringLiteral("s.库存ID IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), params,
-                        nullptr, Outer::Stock);
+  b.table = stock_texts(*db_, QStringLiteral("s.库存ID IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), params);
   std::unordered_map<qint64, int> row_of;
   for (int r = 0; r < b.table.size(); ++r) row_of[qint64(b.table.number(r, 0))] = r;
   b.table_rows.resize(count, -1);
@@ -224,18 +210,29 @@ const FoundStock::Block& FoundStock::block(int index) const {
 
 std::vector<StockLine> stock_expiring_between(const platform::Database& db, const QDate& after, const QDate& before,
                                               bool* ok) {
-  return stock_lines(stock_expiring_texts(db, after, before, ok));
+  const FoundStock found = stock_expiring_found(db, after, before, ok);
+  std::vector<StockLine> lines;
+  lines.reserve(size_t(found.size()));
+  for (int i = 0; i < found.size(); ++i) lines.push_back(found.line(i));
+  return lines;
 }
 
-platform::TextTable stock_expiring_texts(const platform::Database& db, const QDate& after, const QDate& before,
-                                         bool* ok) {
-  // Along the expiry index; a bound past the last representable day is no bound.
+FoundStock stock_expiring_found(const platform::Database& db, const QDate& after, const QDate& before, bool* ok) {
+  // Keys along the expiry index, texts by blocks as for the search; a bound past the last
+  // representable day is no bound.
   const QString upper = before.isValid() && before.year() <= 9999 ? platform::sql_date(before)
                                                                    : QStringLiteral("9999-12-31 23:59:59");
-  if (!after.isValid()) return stock_texts(db, QStringLiteral("s.有效期 < ? ORDER BY s.有效期, s.库存ID"), {upper}, ok,
-                                           Outer::Stock);
-  return stock_texts(db, QStringLiteral("s.有效期 > ? AND s.有效期 < ? ORDER BY s.有效期, s.库存ID"),
-                     {platform::sql_date(after), upper}, ok, Outer::Stock);
+  const QString keys_sql = QStringLiteral(
+      "SELECT s.库存ID FROM 库存表 s CROSS JOIN 试剂信息表 r WHERE s.试剂ID = r.试剂ID AND %1 ORDER BY s.有效期, s.库存ID");
+  bool read = false;
+  const platform::TextTable keys =
+      after.isValid() ? db.text_rows(keys_sql.arg(QStringLiteral("s.有效期 > ? AND s.有效期 < ?")),
+                                     {platform::sql_date(after), upper}, &read)
+                      : db.text_rows(keys_sql.arg(QStringLiteral("s.有效期 < ?")), {upper}, &read);
+  if (ok) *ok = read;
+  std::vector<qint64> ids(size_t(keys.size()));
+  for (int i = 0; i < keys.size(); ++i) ids[size_t(i)] = qint64(keys.number(i, 0));
+  return FoundStock(db, std::move(ids));
 }
 
 std::optional<QDateTime> receipt_date(const platform::Database& db, qint64 movement_id) {

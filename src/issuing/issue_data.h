@@ -72,8 +72,8 @@ FoundStock search_found_stock(const platform::Database& db, StockColumn column, 
 // sets no lower bound), by expiry. Whatever their quantity: the loss page lists them to write off.
 std::vector<StockLine> stock_expiring_between(const platform::Database& db, const QDate& after, const QDate& before,
                                               bool* ok = nullptr);
-platform::TextTable stock_expiring_texts(const platform::Database& db, const QDate& after, const QDate& before,
-                                         bool* ok = nullptr);
+FoundStock stock_expiring_found(const platform::Database& db, const QDate& after, const QDate& before,
+                                bool* ok = nullptr);
 
 // 登记日期 of the movement (the batch's receipt); none when it cannot be read.
 std::optional<QDateTime> receipt_date(const platform::Database& db, qint64 movement_id);

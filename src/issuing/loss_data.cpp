@@ -20,8 +20,8 @@ std::vector<StockLine> expired_stock(const platform::Database& db, const QDate& 
   return stock_expiring_between(db, QDate(), today, ok);
 }
 
-platform::TextTable expired_stock_texts(const platform::Database& db, const QDate& today, bool* ok) {
-  return stock_expiring_texts(db, QDate(), today, ok);
+FoundStock expired_found_stock(const platform::Database& db, const QDate& today, bool* ok) {
+  return stock_expiring_found(db, QDate(), today, ok);
 }
 
 namespace {
@@ -33,8 +33,8 @@ std::vector<StockLine> near_expiry_stock(const platform::Database& db, const QDa
   return stock_expiring_between(db, today, near_expiry_limit(today, days), ok);
 }
 
-platform::TextTable near_expiry_stock_texts(const platform::Database& db, const QDate& today, int days, bool* ok) {
-  return stock_expiring_texts(db, today, near_expiry_limit(today, days), ok);
+FoundStock near_expiry_found_stock(const platform::Database& db, const QDate& today, int days, bool* ok) {
+  return stock_expiring_found(db, today, near_expiry_limit(today, days), ok);
 }
 
 LossResult write_off_stock(platform::Database& db, const LossLine& line, const std::optional<QString>& log_event) {

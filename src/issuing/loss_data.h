@@ -20,10 +20,9 @@ namespace issuing {
 std::vector<StockLine> expired_stock(const platform::Database& db, const QDate& today, bool* ok = nullptr);
 std::vector<StockLine> near_expiry_stock(const platform::Database& db, const QDate& today, int days,
                                          bool* ok = nullptr);
-// The same as texts (stock_line_at makes a line), for the page's lists.
-platform::TextTable expired_stock_texts(const platform::Database& db, const QDate& today, bool* ok = nullptr);
-platform::TextTable near_expiry_stock_texts(const platform::Database& db, const QDate& today, int days,
-                                            bool* ok = nullptr);
+// The same, read as the page's lists show them.
+FoundStock expired_found_stock(const platform::Database& db, const QDate& today, bool* ok = nullptr);
+FoundStock near_expiry_found_stock(const platform::Database& db, const QDate& today, int days, bool* ok = nullptr);
 
 // The loss reasons in the order the page offers them.
 inline const QStringList kLossReasons = {QStringLiteral("试剂过期"), QStringLiteral("试剂破损"),

@@ -388,15 +388,15 @@ void LossPage::search_loss_stock(bool may_write_off_by_barcode) {
 
 void LossPage::list_expired_stock() {
   platform::BusyCursor busy;
-  fill_loss_search_grid(StockLines(expired_stock_texts(frame_.database(), platform::desktop().now().date())),
+  fill_loss_search_grid(StockLines(expired_found_stock(frame_.database(), platform::desktop().now().date())),
                         kExpiredColour);
 }
 
 void LossPage::list_expiring_stock() {
   platform::BusyCursor busy;
   const double days = std::trunc(platform::to_number(编辑框_过期时间->text()));
-  fill_loss_search_grid(StockLines(near_expiry_stock_texts(frame_.database(), platform::desktop().now().date(),
-                                                           int(std::clamp(days, -1.0, 1e7)))),
+  fill_loss_search_grid(StockLines(near_expiry_found_stock(frame_.database(), platform::desktop().now().date(),
+                                                          int(std::clamp(days, -1.0, 1e7)))),
                         kExpiringColour);
 }
 

@@ -133,8 +133,10 @@ TEST_F(CrashTest, TwoDriversRacingOnOneStoreKeepItConsistent) {
   QFile log(action_log());
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QByteArray text = log.readAll();
-  for (const char* kind : {"R ", "I ", "L ", "C ", "E ", "B ", "O ", "K "})
-    EXPECT_TRUE(text.startsWith(kind) || text.contains(QByteArray("\n") + kind)) << "no committed " << kind;
+  QList<QByteArray> kinds = {"R ", "I ", "L ", "C ", "E ", "B ", "O ", "K ", "P ", "D ", "U "};
+  if (!testing_support::on_postgresql()) kinds << "W ";
+  for (const QByteArray& kind : kinds)
+    EXPECT_TRUE(text.startsWith(kind) || text.contains("\n" + kind)) << "no committed " << kind.constData();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <QDate>
+#include <QDateTime>
 #include <QThread>
 #include <functional>
 #include <random>
@@ -14,6 +15,7 @@
 #include "core/installation.h"
 #include "core/operation_log.h"
 #include "core/session.h"
+#include "department/consumption_issue_data.h"
 #include "department/requisition_data.h"
 #include "issuing/batch_issue_data.h"
 #include "issuing/issue_data.h"
@@ -22,6 +24,7 @@
 #include "movements/stock_draw_data.h"
 #include "platform/database.h"
 #include "platform/texts.h"
+#include "purchasing/order_data.h"
 #include "receiving/order_receiving_data.h"
 #include "receiving/receipt_data.h"
 #include "schema/vocabulary.h"
@@ -44,7 +47,8 @@ class Driver {
                               {schema::category_fid(schema::kDepartments), kDriverDepartment});
     if (log_fd_ < 0 || !rs.ok() || rs.size() != 1) return false;
     department_id_ = rs.integer(0, 0);
-    return true;
+    // A checkpoint after nearly every commit, so that kills land inside checkpoints too.
+    return db_.is_postgresql() || db_.exec(QStringLiteral("PRAGMA wal_autocheckpoint=16"));
   }
 
   // One random action; what it committed goes to the action log.
@@ -58,7 +62,8 @@ class Driver {
     static const Kind kinds[] = {
         {4, &Driver::receipt},      {4, &Driver::issue},         {2, &Driver::loss},
         {2, &Driver::cancel},       {2, &Driver::edit},          {2, &Driver::batch_issue},
-        {1, &Driver::order_receipt}, {2, &Driver::confirm},
+        {1, &Driver::order_receipt}, {2, &Driver::confirm},     {1, &Driver::order},
+        {3, &Driver::department_issue}, {1, &Driver::undo},      {1, &Driver::checkpoint},
     };
     int total = 0;
     for (const Kind& k : kinds) total += k.weight;
@@ -246,16 +251,9 @@ class Driver {
   }
 
   void order_receipt() {
-    qint64 line_id = pick_key(QStringLiteral("SELECT ID FROM 订单明细 WHERE 转入库 = ? ORDER BY ID"),
-                              {schema::kOrderNotReceived});
-    if (line_id == 0) {
-      // Orders are placed elsewhere; a line to receive is set up here, not an action checked.
-      line_id = db_.insert(QStringLiteral("INSERT INTO 订单明细 (下单时间, 供应商ID, 试剂ID, 拟采购量, 单价, 转入库, 序号, "
-                                          "订单号) VALUES (?, ?, ?, 4, 3, ?, 1, ?)"),
-                           {platform::sql_date(kDay), kSupplier, kReagents.front(), schema::kOrderNotReceived,
-                            tag(QLatin1Char('P'))});
-      if (line_id < 0) return;
-    }
+    const qint64 line_id =
+        pick_key(QStringLiteral("SELECT ID FROM 订单明细 WHERE 转入库 = ? ORDER BY ID"), {schema::kOrderNotReceived});
+    if (line_id == 0) return;
     const auto rs = db_.query(QStringLiteral("SELECT 试剂ID, 拟采购量 FROM 订单明细 WHERE ID = ?"), {line_id});
     if (!rs.ok() || rs.size() != 1) return;
     const QString t = tag(QLatin1Char('O'));
@@ -286,6 +284,60 @@ class Driver {
     if (movement == 0) return;
     if (department::confirm_requisition_line(db_, movement, int(department_id_)) == department::ConfirmStatus::Confirmed)
       record(QStringLiteral("K"), tag(QLatin1Char('K')), movement);
+  }
+
+  // An order of 1 to 3 lines. Every driver saves at one of a few fixed times, so that racing
+  // saves want the same number. 库存量 carries a key unique to the action (its line count is
+  // 1 + key % 3), so that an order number shared by two saves shows in the lines.
+  void order() {
+    const qint64 key = qint64(::getpid()) * 100000 + ++serial_;
+    purchasing::NewOrder o;
+    o.caption = QStringLiteral("整个试剂库");
+    o.user_name = QStringLiteral("driver");
+    o.time = QDateTime(kDay, QTime(8, 0)).addSecs(60 * pick_below(20));
+    for (qint64 i = 0; i <= key % 3; ++i)
+      o.lines.push_back({kReagents[size_t(pick_below(int(kReagents.size())))], kSupplier, double(key), 4, 3});
+    const purchasing::SaveResult saved = purchasing::save_order(db_, o);
+    if (saved.status == purchasing::SaveStatus::Done)
+      record(QStringLiteral("P"), QString(saved.order_number).replace(QLatin1Char(' '), QLatin1Char('_')), key);
+  }
+
+  // Draws on the department stock its confirmations made, onto the day's slip or the next one.
+  void department_issue() {
+    const qint64 outbound =
+        pick_key(QStringLiteral("SELECT 出库ID FROM 部门库存 WHERE 部门ID = ? ORDER BY ID"), {department_id_});
+    const auto slip = department::suggested_department_slip(db_, int(department_id_), kDay);
+    if (outbound == 0 || !slip) return;
+    const QString t = tag(QLatin1Char('D'));
+    department::DepartmentIssue d;
+    d.department_id = int(department_id_);
+    d.outbound_id = outbound;
+    d.quantity = 1 + pick_below(2);
+    d.price = 2.5;
+    d.day = kDay;
+    d.slip = pick_below(4) == 0 ? department::next_department_slip(*slip) : *slip;
+    d.person = t;
+    const department::IssueResult r = department::post_department_issue(db_, d);
+    if (r.status == department::IssueStatus::Issued) record(QStringLiteral("D"), t, r.line_id);
+  }
+
+  void undo() {
+    const qint64 line = pick_key(
+        QStringLiteral("SELECT ID FROM 部门试剂变动 WHERE 部门ID = ? ORDER BY ID DESC"), {department_id_});
+    if (line == 0) return;
+    const QString t = tag(QLatin1Char('U'));
+    // An undo leaves no log row: the attempt is noted first, as it may commit unseen.
+    record(QStringLiteral("u"), t, line);
+    if (department::undo_department_issue(db_, int(department_id_), line) == department::UndoStatus::Undone)
+      record(QStringLiteral("U"), t, line);
+  }
+
+  // SQLite only: the whole log copied into the database file and the log cut to nothing.
+  void checkpoint() {
+    if (db_.is_postgresql()) return;
+    const auto rs = db_.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    // The first column is 1 when another connection kept the checkpoint from finishing.
+    if (rs.ok() && rs.size() == 1 && rs.integer(0, 0) == 0) record(QStringLiteral("W"), tag(QLatin1Char('W')), 0);
   }
 
   platform::Database& db_;

@@ -11,7 +11,8 @@ inline const QString kDriverDepartment = QStringLiteral("检验科");
 
 struct DriverOptions {
   QString run_dir;     // the installation whose database it posts to
-  QString action_log;  // appended to: "<kind> <tag> <number>" per committed action
+  QString action_log;  // appended to: "<kind> <tag> <number>" per committed action (and "u"
+                       // before each undo of a department line, which leaves no log row)
   unsigned seed = 1;
   int actions = 0;  // 0: until killed
   // A deliberate fault, for proving the checks: an issue draws its batch in one transaction and

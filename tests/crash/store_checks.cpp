@@ -3,6 +3,7 @@
 #include <QFile>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "platform/texts.h"
 #include "schema/vocabulary.h"
@@ -46,20 +47,57 @@ void check_stock(platform::Database& db, QStringList& out) {
   if (!orphans.ok() || orphans.integer(0, 0) != 0) out << QStringLiteral("stock rows without their receipt");
 }
 
+// Each confirmed issue's quantity, less the department's issue lines drawn on it, is what its
+// department stock row holds; a batch used up has no row, none holds less than nothing.
 void check_department(platform::Database& db, QStringList& out) {
-  const auto stray = db.query(
-      QStringLiteral("SELECT COUNT(*) FROM 部门库存 d LEFT JOIN 试剂变动 m ON m.变动ID = d.出库ID WHERE m.变动ID IS NULL "
-                     "OR COALESCE(m.申领入库, 0) <> 1 OR m.数量 - d.数量 > ? OR d.数量 - m.数量 > ?"),
-      {platform::kTolerance, platform::kTolerance});
-  if (!stray.ok() || stray.integer(0, 0) != 0)
-    out << QStringLiteral("department stock rows not equal to a confirmed issue");
-  const auto confirmed = db.query(
-      QStringLiteral("SELECT m.变动ID FROM 试剂变动 m WHERE m.变动标志 = ? AND COALESCE(m.申领入库, 0) = 1 AND "
-                     "(SELECT COUNT(*) FROM 部门库存 d WHERE d.出库ID = m.变动ID) <> 1"),
+  struct Confirmed {
+    double quantity = 0, drawn = 0;
+    qint64 department = 0;
+    std::vector<double> rows;
+  };
+  std::map<qint64, Confirmed> confirmed;
+  const auto m = db.query(
+      QStringLiteral("SELECT 变动ID, 数量, 库存部门ID FROM 试剂变动 WHERE 变动标志 = ? AND COALESCE(申领入库, 0) = 1"),
       {schema::kFlagIssuing});
-  if (!confirmed.ok()) return out << QStringLiteral("confirmations not readable"), void();
-  for (int i = 0; i < confirmed.size(); ++i)
-    out << QStringLiteral("confirmed issue %1 without exactly one department stock row").arg(confirmed.integer(i, 0));
+  const auto lines = db.query(
+      QStringLiteral("SELECT 出库ID, 部门ID, SUM(数量) FROM 部门试剂变动 GROUP BY 出库ID, 部门ID"));
+  const auto rows = db.query(QStringLiteral("SELECT 出库ID, 部门ID, 数量 FROM 部门库存"));
+  if (!m.ok() || !lines.ok() || !rows.ok()) return out << QStringLiteral("department stock not readable"), void();
+  for (int i = 0; i < m.size(); ++i) confirmed[m.integer(i, 0)] = {m.number(i, 1), 0, m.integer(i, 2), {}};
+  const auto of = [&](qint64 outbound, qint64 department) -> Confirmed* {
+    const auto it = confirmed.find(outbound);
+    return it != confirmed.end() && it->second.department == department ? &it->second : nullptr;
+  };
+  for (int i = 0; i < lines.size(); ++i) {
+    if (Confirmed* c = of(lines.integer(i, 0), lines.integer(i, 1))) c->drawn += lines.number(i, 2);
+    else out << QStringLiteral("department issue lines on %1, no confirmed issue").arg(lines.integer(i, 0));
+  }
+  for (int i = 0; i < rows.size(); ++i) {
+    if (Confirmed* c = of(rows.integer(i, 0), rows.integer(i, 1))) c->rows.push_back(rows.number(i, 2));
+    else out << QStringLiteral("department stock row of %1, no confirmed issue").arg(rows.integer(i, 0));
+  }
+  for (const auto& [outbound, c] : confirmed) {
+    const double left = c.quantity - c.drawn;
+    if (left < -platform::kTolerance)
+      out << QStringLiteral("confirmed issue %1 overdrawn by %2").arg(outbound).arg(-left);
+    else if (platform::is_zero(left) ? !c.rows.empty() : c.rows.size() != 1 || !platform::is_zero(c.rows[0] - left))
+    {
+      QStringList held;
+      for (const double q : c.rows) held << QString::number(q);
+      out << QStringLiteral("confirmed issue %1 keeps %2 after its department lines, its department stock rows hold [%3]")
+                 .arg(outbound)
+                 .arg(left)
+                 .arg(held.join(QLatin1Char(' ')));
+    }
+  }
+}
+
+// An order number the save chose belongs to one save: every line of it carries that save's key.
+void check_order_numbers(platform::Database& db, QStringList& out) {
+  const auto shared =
+      db.query(QStringLiteral("SELECT 订单号 FROM 订单明细 GROUP BY 订单号 HAVING COUNT(DISTINCT 库存量) > 1"));
+  if (!shared.ok()) return out << QStringLiteral("order numbers not readable"), void();
+  for (int i = 0; i < shared.size(); ++i) out << QStringLiteral("order number %1 given to two orders").arg(shared.text(i, 0));
 }
 
 // Every movement's tag (a receipt's batch, an issue's or loss's recipient) has the log row its
@@ -87,9 +125,13 @@ void check_actions(platform::Database& db, const QString& action_log, QStringLis
     if (m.flag == schema::kFlagReceiving) receipt_batches.insert(m.batch);
     if (m.flag == schema::kFlagIssuing) ++batch_issue_lines[m.person];
   }
-  std::set<qint64> department_rows, received_lines;
-  const auto d = db.query(QStringLiteral("SELECT 出库ID FROM 部门库存"));
-  for (int i = 0; i < d.size(); ++i) department_rows.insert(d.integer(i, 0));
+  std::set<qint64> received_lines;
+  std::map<qint64, QString> department_lines;  // line -> its operator, the issue's tag
+  const auto d = db.query(QStringLiteral("SELECT ID, 出库人员 FROM 部门试剂变动"));
+  for (int i = 0; i < d.size(); ++i) department_lines[d.integer(i, 0)] = d.text(i, 1);
+  std::map<std::pair<QString, qint64>, qint64> order_lines;  // (number, save's key) -> lines
+  const auto p = db.query(QStringLiteral("SELECT 订单号, 库存量, COUNT(*) FROM 订单明细 GROUP BY 订单号, 库存量"));
+  for (int i = 0; i < p.size(); ++i) order_lines[{p.text(i, 0), qint64(p.number(i, 1))}] = p.integer(i, 2);
   const auto o = db.query(QStringLiteral("SELECT ID FROM 订单明细 WHERE 转入库 = ?"), {schema::kOrderReceived});
   for (int i = 0; i < o.size(); ++i) received_lines.insert(o.integer(i, 0));
 
@@ -107,9 +149,12 @@ void check_actions(platform::Database& db, const QString& action_log, QStringLis
   if (!file.open(QIODevice::ReadOnly)) return;  // nothing committed yet
   const QList<QByteArray> lines = file.readAll().split('\n');
 
+  // Department lines an undo was tried on: those may be gone unseen.
+  std::set<qint64> undone;
   for (const QByteArray& l : lines) {
     const QStringList f = QString::fromUtf8(l).split(QLatin1Char(' '));
     if (f.size() == 3 && f[0] == QStringLiteral("C")) cancelled.insert(f[2].toLongLong());
+    if (f.size() == 3 && f[0] == QStringLiteral("u")) undone.insert(f[2].toLongLong());
   }
   std::set<std::pair<QString, qint64>> once;
   for (const QByteArray& l : lines) {
@@ -120,8 +165,10 @@ void check_actions(platform::Database& db, const QString& action_log, QStringLis
     const qint64 n = f[2].toLongLong();
     const auto m = moves.find(n);
     const QString what = QStringLiteral("logged %1 %2 %3: ").arg(kind, tag).arg(n);
-    // A line is received, a movement confirmed or cancelled once, however many drivers try.
-    if ((kind == QStringLiteral("O") || kind == QStringLiteral("K") || kind == QStringLiteral("C")) &&
+    // A line is received, a movement confirmed or cancelled, a department line undone once,
+    // however many drivers try.
+    if ((kind == QStringLiteral("O") || kind == QStringLiteral("K") || kind == QStringLiteral("C") ||
+         kind == QStringLiteral("U")) &&
         !once.insert({kind, n}).second)
       out << what + QStringLiteral("done twice");
     if (kind == QStringLiteral("R")) {
@@ -136,8 +183,20 @@ void check_actions(platform::Database& db, const QString& action_log, QStringLis
     } else if (kind == QStringLiteral("B")) {
       if (batch_issue_lines[tag] != n) out << what + QStringLiteral("%1 lines issued").arg(batch_issue_lines[tag]);
     } else if (kind == QStringLiteral("K")) {
-      if (m == moves.end() || !m->second.confirmed || !department_rows.count(n))
-        out << what + QStringLiteral("confirmation missing");
+      if (m == moves.end() || !m->second.confirmed) out << what + QStringLiteral("confirmation missing");
+    } else if (kind == QStringLiteral("D")) {
+      const auto line = department_lines.find(n);
+      if (undone.count(n) ? line != department_lines.end() && line->second != tag
+                          : line == department_lines.end() || line->second != tag)
+        out << what + QStringLiteral("department issue line missing");
+    } else if (kind == QStringLiteral("U")) {
+      if (department_lines.count(n)) out << what + QStringLiteral("undone line still there");
+    } else if (kind == QStringLiteral("P")) {
+      const QString number = QString(tag).replace(QLatin1Char('_'), QLatin1Char(' '));
+      if (!once.insert({number, 0}).second) out << what + QStringLiteral("order number given twice");
+      const auto saved = order_lines.find({number, n});
+      if (saved == order_lines.end() || saved->second != 1 + n % 3)
+        out << what + QStringLiteral("%1 order lines").arg(saved == order_lines.end() ? 0 : saved->second);
     }
   }
 }
@@ -153,6 +212,7 @@ QStringList store_violations(platform::Database& db, const QString& action_log, 
   }
   check_stock(db, out);
   check_department(db, out);
+  check_order_numbers(db, out);
   check_log_rows(db, out);
   check_actions(db, action_log, out);
   return out;

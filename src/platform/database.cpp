@@ -966,7 +966,10 @@ bool Database::connect_sqlite(const QString& path) {
   sqlite3_create_function(h, "month", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sql_month, nullptr, nullptr);
   // A file that is not a database fails here, on its first read.
   if (!exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !exec(QStringLiteral("PRAGMA synchronous=FULL")) ||
-      !exec(QStringLiteral("PRAGMA busy_timeout=5000"))) {
+      !exec(QStringLiteral("PRAGMA busy_timeout=5000")) ||
+      // Long lists walk indexes of a store of many years: their pages stay in the process
+      // rather than being read from the file again at every keystroke.
+      !exec(QStringLiteral("PRAGMA cache_size=-65536"))) {
     close();
     return false;
   }

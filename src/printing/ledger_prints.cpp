@@ -16,16 +16,7 @@
 namespace printing {
 namespace {
 
-constexpr int kLeft = 4;
-constexpr int kCentred = 5;
-constexpr int kWhite = 0xFFFFFF;
-constexpr int kA4 = 2;
-constexpr int kLandscape = 1;
-constexpr int kPortrait = 2;
-constexpr int kFitWidth = -1;
 constexpr int kLedgerRight = 27;
-
-QString spaces(int n) { return QString(n, QLatin1Char(' ')); }
 
 }  // namespace
 

@@ -17,11 +17,6 @@
 namespace printing {
 namespace {
 
-constexpr int kLeft = 4;
-constexpr int kCentred = 5;
-constexpr int kRight = 6;
-constexpr int kWhite = 0xFFFFFF;
-
 struct OrderColumn {
   int grid_column;
   int width;

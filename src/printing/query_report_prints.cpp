@@ -17,16 +17,7 @@
 namespace printing {
 namespace {
 
-constexpr int kLeft = 4;
-constexpr int kCentred = 5;
-constexpr int kWhite = 0xFFFFFF;
-constexpr int kA4 = 2;
-constexpr int kLandscape = 1;
-constexpr int kPortrait = 2;
-constexpr int kFitWidth = -1;
 constexpr int kQueryReportRight = 26;
-
-QString spaces(int n) { return QString(n, QLatin1Char(' ')); }
 
 // A grid cell, empty past the grid's last column or for a column the grid lacks (-1).
 QString cell_of(const platform::Grid& grid, int row, int column) {

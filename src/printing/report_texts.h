@@ -1,9 +1,21 @@
 #pragma once
-// Texts the printed reports share: amounts in capital money numerals and the reading of a
-// grid cell as a number.
+// Texts the printed reports share: amounts in capital money numerals, the reading of a grid
+// cell as a number, and the print table's codes the layouts use.
 #include <QString>
 
 namespace printing {
+
+// Cell alignments (middle row), paper, orientation and scale as the print table reads them.
+constexpr int kLeft = 4;
+constexpr int kCentred = 5;
+constexpr int kRight = 6;
+constexpr int kWhite = 0xFFFFFF;
+constexpr int kA4 = 2;
+constexpr int kLandscape = 1;
+constexpr int kPortrait = 2;
+constexpr int kFitWidth = -1;
+
+inline QString spaces(int n) { return QString(n, QLatin1Char(' ')); }
 
 // The amount rounded to the fen in money numerals: 123.45 -> "壹佰贰拾叁元肆角伍分",
 // 100 -> "壹佰元整", 0 -> "零"; "溢出" past 999,999,999,999,999 fen. `lower_case` writes the

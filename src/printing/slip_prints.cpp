@@ -21,13 +21,6 @@
 namespace printing {
 namespace {
 
-constexpr int kCentred = 5;
-constexpr int kWhite = 0xFFFFFF;
-constexpr int kA4 = 2;
-constexpr int kPortrait = 2;
-constexpr int kLandscape = 1;
-constexpr int kFitWidth = -1;
-
 struct PrintColumn {
   int grid_column;
   int width;
@@ -153,7 +146,6 @@ const HandlerTexts& handler_texts(SlipKind kind) {
   return loss;
 }
 
-QString spaces(int n) { return QString(n, QLatin1Char(' ')); }
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const QString kPrintTime = QStringLiteral("打印时间：");

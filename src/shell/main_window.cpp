@@ -599,6 +599,18 @@ printing::ExportPeriod checked_period(const queries::QueryPage& p) {
   return ExportPeriod::None;
 }
 
+// What the export and the report of the movement query both take from the page.
+template <typename Source>
+Source movement_source(queries::QueryPage& p) {
+  Source source;
+  source.grid = p.高级表格_出入库查询;
+  source.kind = p.selected_kind();
+  source.period = checked_period(p);
+  source.from = p.日期框_起始时间->date().value_or(QDate());
+  source.to = p.日期框_终止时间->date().value_or(QDate());
+  return source;
+}
+
 // A condition list's chosen item; empty on its first item, which stands for no condition.
 QString chosen_condition(const platform::ComboBox& list) {
   return list.current_index() > 0 ? list.item_text(list.current_index()) : QString();
@@ -609,24 +621,14 @@ QString chosen_condition(const platform::ComboBox& list) {
 void MainWindow::export_movement_query() {
   queries::QueryPage* p = query_page();
   if (!p) return;
-  printing::MovementExportSource source;
-  source.grid = p->高级表格_出入库查询;
-  source.kind = p->selected_kind();
-  source.period = checked_period(*p);
-  source.from = p->日期框_起始时间->date().value_or(QDate());
-  source.to = p->日期框_终止时间->date().value_or(QDate());
+  auto source = movement_source<printing::MovementExportSource>(*p);
   printing::export_movement_query(source, this);
 }
 
 void MainWindow::print_movement_query_report() {
   queries::QueryPage* p = query_page();
   if (!p) return;
-  printing::MovementReportSource source;
-  source.grid = p->高级表格_出入库查询;
-  source.kind = p->selected_kind();
-  source.period = checked_period(*p);
-  source.from = p->日期框_起始时间->date().value_or(QDate());
-  source.to = p->日期框_终止时间->date().value_or(QDate());
+  auto source = movement_source<printing::MovementReportSource>(*p);
   source.supplier = chosen_condition(*p->组合框_试剂供应商);
   source.group = chosen_condition(*p->组合框_试剂组别);
   source.reagent = chosen_condition(*p->组合框_试剂名称);

@@ -1002,7 +1002,11 @@ bool Database::connect_server(const DatabaseLocation& location) {
   location_ = location;
   server_statements_ = std::make_unique<ServerStatements>(name_);
   // A writer waits for another as long as SQLite's busy timeout lets it.
-  if (!exec(QStringLiteral("SET lock_timeout = 5000")) || !exec(QStringLiteral("SET client_min_messages = warning"))) {
+  // The store's data lives in the server's memory: a page read at random costs about what the
+  // next page does, so the planner may walk an index in the order asked instead of sorting.
+  if (!exec(QStringLiteral("SET lock_timeout = 5000")) || !exec(QStringLiteral("SET client_min_messages = warning")) ||
+      !exec(QStringLiteral("SET random_page_cost = 1.1")) ||
+      !exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"))) {
     close();
     return false;
   }

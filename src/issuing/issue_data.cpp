@@ -157,37 +157,21 @@ std::vector<StockLine> search_stock(const platform::Database& db, StockColumn co
   return lines;
 }
 
-// Same-named reagents list one after the other, each with its batches by expiry. The literal 0
-// lets the planner use the index of stock above zero.
+// Same-named reagents list one after the other, each with its batches by expiry: the order of
+// the name and stock indexes, which needs no sort. The literal 0 lets the planner use the index
+// of stock above zero. The server's planner cannot see that the stock index hands each reagent's
+// batches in order and would sort the whole listing again; reading each reagent's batches in
+// order beside it (a lateral subquery, which SQLite lacks) spares that.
 FoundStock search_found_stock(const platform::Database& db, StockColumn column, const QString& text, bool* ok) {
-  struct Key {
-    qint64 stock, reagent;
-    std::string expiry;
-  };
-  // Both engines hand each reagent's batches along the stock index already in order; the server
-  // would still sort the whole listing for it, far slower than checking each reagent's few
-  // batches here.
-  std::vector<Key> keys = db.rows_of<Key>(
-      QStringLiteral("SELECT s.库存ID, s.试剂ID, s.有效期 FROM 试剂信息表 r CROSS JOIN 库存表 s "
-                     "WHERE s.试剂ID = r.试剂ID AND s.数量 > 0 AND ") +
-          stock_column(column) + QStringLiteral(" LIKE ? ESCAPE '\\' ORDER BY r.试剂名称, r.试剂ID"),
-      {platform::like_contains_pattern(text)},
-      [](const platform::Row& r) {
-        Key k{r.integer(0), r.integer(1), {}};
-        r.append_utf8(2, k.expiry);
-        return k;
-      },
-      ok);
-  const auto by_expiry = [](const Key& a, const Key& b) {
-    return a.expiry != b.expiry ? a.expiry < b.expiry : a.stock < b.stock;
-  };
-  for (auto run = keys.begin(); run != keys.end();) {
-    const auto end = std::find_if(run, keys.end(), [&](const Key& k) { return k.reagent != run->reagent; });
-    if (!std::is_sorted(run, end, by_expiry)) std::sort(run, end, by_expiry);
-    run = end;
-  }
-  std::vector<qint64> ids(keys.size());
-  for (size_t i = 0; i < keys.size(); ++i) ids[i] = keys[i].stock;
+  const QString sql =
+      db.is_postgresql()
+          ? QStringLiteral("SELECT s.库存ID FROM 试剂信息表 r CROSS JOIN LATERAL (SELECT 库存ID FROM 库存表 "
+                           "WHERE 试剂ID = r.试剂ID AND 数量 > 0 ORDER BY 有效期, 库存ID) s WHERE %1 LIKE ? ESCAPE '\\' "
+                           "ORDER BY r.试剂名称, r.试剂ID")
+          : QStringLiteral("SELECT s.库存ID FROM 试剂信息表 r CROSS JOIN 库存表 s WHERE s.试剂ID = r.试剂ID AND s.数量 > 0 "
+                           "AND %1 LIKE ? ESCAPE '\\' ORDER BY r.试剂名称, r.试剂ID, s.有效期, s.库存ID");
+  std::vector<qint64> ids = db.rows_of<qint64>(sql.arg(stock_column(column)), {platform::like_contains_pattern(text)},
+                                               [](const platform::Row& r) { return r.integer(0); }, ok);
   return FoundStock(db, std::move(ids));
 }
 

@@ -792,14 +792,27 @@ class Database::ServerStatements {
     return session_;
   }
 
-  // Runs a read as a statement prepared once per session; null with the server's message.
+  // Runs a read as a statement prepared once per session; null with the server's message. A
+  // search by a LIKE pattern is planned for each pattern instead: how many rows a pattern finds
+  // decides the plan, and a plan kept for all patterns suits few of them.
   PGresult* run_read(const QString& sql, const QVariantList& params, QString* error) {
     PGconn* conn = session();
     // The two forms of a statement with LIKE are kept apart; a leading mark cannot begin SQL.
     const bool latin = latin_values(sql, params);
     const QString key = latin ? sql : QLatin1Char('\x01') + sql;
-    auto it = prepared_.find(key);
-    if (it == prepared_.end()) {
+    const bool search = !params.isEmpty() && sql.contains(QLatin1String("LIKE"), Qt::CaseInsensitive);
+    auto text = searches_.end();
+    auto it = prepared_.end();
+    if (search) {
+      text = searches_.find(key);
+      if (text == searches_.end()) {
+        if (searches_.size() >= kPreparedLimit) searches_.clear();
+        text = searches_.emplace(key, numbered_placeholders(server_sql(sql, latin)).toUtf8()).first;
+      }
+    } else {
+      it = prepared_.find(key);
+    }
+    if (!search && it == prepared_.end()) {
       if (prepared_.size() >= kPreparedLimit) forget_prepared(conn);
       const QByteArray name = "rs_" + QByteArray::number(++prepared_count_);
       PGresult* made = PQprepare(conn, name.constData(), numbered_placeholders(server_sql(sql, latin)).toUtf8().constData(),
@@ -830,8 +843,11 @@ class Database::ServerStatements {
       values[size_t(i)] = texts[size_t(i)].constData();
       lengths[size_t(i)] = int(texts[size_t(i)].size());
     }
-    PGresult* result = PQexecPrepared(conn, it->second.constData(), int(params.size()), values.data(), lengths.data(),
-                                      formats.data(), 0);
+    PGresult* result =
+        search ? PQexecParams(conn, text->second.constData(), int(params.size()), nullptr, values.data(), lengths.data(),
+                              formats.data(), 0)
+               : PQexecPrepared(conn, it->second.constData(), int(params.size()), values.data(), lengths.data(),
+                                formats.data(), 0);
     const ExecStatusType status = PQresultStatus(result);
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return result;
     *error = server_message(result, conn);
@@ -858,6 +874,7 @@ class Database::ServerStatements {
   PGconn* session_ = nullptr;
   bool session_checked_ = false;
   std::unordered_map<QString, QByteArray> prepared_;  // SQL -> the server's statement name
+  std::unordered_map<QString, QByteArray> searches_;  // SQL -> the server's text of it
   quint64 prepared_count_ = 0;
   static constexpr size_t kLimit = 64;
   void drop_idle() {
@@ -1053,8 +1070,7 @@ bool Database::connect_server(const DatabaseLocation& location) {
   // The store's data lives in the server's memory: a page read at random costs about what the
   // next page does, so the planner may walk an index in the order asked instead of sorting.
   if (!exec(QStringLiteral("SET lock_timeout = 5000")) || !exec(QStringLiteral("SET client_min_messages = warning")) ||
-      !exec(QStringLiteral("SET random_page_cost = 1.1")) ||
-      !exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"))) {
+      !exec(QStringLiteral("SET random_page_cost = 1.1"))) {
     close();
     return false;
   }

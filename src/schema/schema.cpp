@@ -11,7 +11,7 @@
 namespace schema {
 namespace {
 
-constexpr int kLatestVersion = 16;
+constexpr int kLatestVersion = 17;
 
 const QString kNoCase = QStringLiteral("COLLATE NOCASE");
 

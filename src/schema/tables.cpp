@@ -221,6 +221,9 @@ std::vector<Index> make_indexes() {
       // department, by years, months and a month's orders, by seeks in time order.
       {16, "部门订单表_部门_时间", "部门订单表", "部门ID, 订单时间"},
       {16, "部门订单表_状态_时间", "部门订单表", "订单状态, 订单时间"},
+      // Purchase orders from usage: each reagent's newest receipt, ties on the date broken by the
+      // key, from one index seek without a sort.
+      {17, "试剂变动_标志_试剂_日期_ID", "试剂变动", "变动标志, 试剂ID, 登记日期, 变动ID"},
   };
 }
 

@@ -74,24 +74,28 @@ struct Facts {
 };
 
 // Usage between the first and the last issue (the last day counted up to its midnight), the
-// stock and the newest receipt of every reagent of the selection, in one statement. The usage is
-// all issues and losses less the few outside that span: one pass over the reagents' movements
-// instead of two.
+// stock and the newest receipt of every reagent of the selection, in one statement. Each reagent
+// is read by seeks: its first and last issue, then one range of its movements over that span, so
+// neither engine groups or sorts the whole movement table. An issue or loss without a date lies
+// in no span and still counts as used.
 QHash<qint64, Facts> facts_of(const platform::Database& db, const Selection& s, bool* ok) {
+  // Grouping the selected reagents makes each first and last issue one value: the server would
+  // otherwise repeat their seeks wherever the span reads them.
   const QString sql = QStringLiteral(
       "SELECT r.试剂ID, r.招标编码, r.试剂名称, r.规格, m.名称, r.组别, r.单位, r.测试, "
       "u.首次, u.末次, u.用量, s.库存, lr.单价, lr.供应商ID, p.名称 "
       "FROM 试剂信息表 r "
       "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
-      "LEFT JOIN (SELECT a.试剂ID, a.首次, a.末次, a.总量 - COALESCE(SUM(o.数量), 0) AS 用量 "
-      "  FROM (SELECT t.试剂ID, MIN(CASE WHEN t.变动标志 = ? THEN t.登记日期 END) AS 首次, "
-      "               MAX(CASE WHEN t.变动标志 = ? THEN t.登记日期 END) AS 末次, "
-      "               SUM(CASE WHEN t.变动标志 <> ? THEN t.数量 ELSE 0 END) AS 总量 "
-      "        FROM 试剂变动 t WHERE t.试剂ID IN (%1) GROUP BY t.试剂ID) a "
-      "  LEFT JOIN 试剂变动 o ON o.试剂ID = a.试剂ID AND o.变动标志 <> ? "
-      "    AND (o.登记日期 < SUBSTR(a.首次, 1, 10) OR o.登记日期 > SUBSTR(a.末次, 1, 10) || ' 00:00:00') "
-      "  WHERE a.首次 IS NOT NULL "
-      "  GROUP BY a.试剂ID, a.首次, a.末次, a.总量) u ON u.试剂ID = r.试剂ID "
+      "LEFT JOIN (SELECT a.试剂ID, a.首次, a.末次, CASE WHEN a.首次 IS NOT NULL THEN "
+      "    COALESCE((SELECT SUM(o.数量) FROM 试剂变动 o WHERE o.试剂ID = a.试剂ID "
+      "      AND o.登记日期 >= SUBSTR(a.首次, 1, 10) AND o.登记日期 <= SUBSTR(a.末次, 1, 10) || ' 00:00:00' "
+      "      AND o.变动标志 <> ?), 0) + COALESCE(n.数量, 0) END AS 用量 "
+      "  FROM (SELECT q.试剂ID, "
+      "          (SELECT MIN(t.登记日期) FROM 试剂变动 t WHERE t.变动标志 = ? AND t.试剂ID = q.试剂ID) AS 首次, "
+      "          (SELECT MAX(t.登记日期) FROM 试剂变动 t WHERE t.变动标志 = ? AND t.试剂ID = q.试剂ID) AS 末次 "
+      "        FROM 试剂信息表 q WHERE q.试剂ID IN (%1) GROUP BY q.试剂ID) a "
+      "  LEFT JOIN (SELECT z.试剂ID, SUM(z.数量) AS 数量 FROM 试剂变动 z WHERE z.登记日期 IS NULL AND z.变动标志 <> ? "
+      "    GROUP BY z.试剂ID) n ON n.试剂ID = a.试剂ID) u ON u.试剂ID = r.试剂ID "
       "LEFT JOIN (SELECT k.试剂ID, SUM(k.数量) AS 库存 FROM 库存表 k WHERE k.试剂ID IN (%1) GROUP BY k.试剂ID) s "
       "  ON s.试剂ID = r.试剂ID "
       "LEFT JOIN 试剂变动 lr ON lr.变动ID = (SELECT x.变动ID FROM 试剂变动 x WHERE x.试剂ID = r.试剂ID AND x.变动标志 = ? "
@@ -100,7 +104,7 @@ QHash<qint64, Facts> facts_of(const platform::Database& db, const Selection& s, 
       "WHERE r.试剂ID IN (%1)")
                           .arg(s.sql);
   QVariantList params;
-  params << schema::kFlagIssuing << schema::kFlagIssuing << schema::kFlagReceiving << s.params
+  params << schema::kFlagReceiving << schema::kFlagIssuing << schema::kFlagIssuing << s.params
          << schema::kFlagReceiving << s.params << schema::kFlagReceiving << s.params;
   QHash<qint64, Facts> facts;
   const bool read = db.for_each_row(sql, params, [&](const platform::Row& row) {

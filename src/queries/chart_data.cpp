@@ -56,13 +56,17 @@ std::vector<MonthlySeries> bar_chart_series(const platform::Database& db, const 
         [&](const platform::Row& row) { add_series(QString::number(row.integer(0)), row.text(1)); });
   } else {
     // Every value the kind ever held: one seek per value in the index on kind and column, and
-    // one probe for a missing value, which stands with the empty one.
+    // one probe for a missing value, which stands with the empty one. The server guesses the
+    // missing values of a kind from the column's share over all kinds and, expecting many,
+    // would scan the table for a kind that has none; the repeated test lowers its guess so that
+    // it seeks in the index.
     const QString sql = QStringLiteral(
                             "WITH RECURSIVE d(v) AS (SELECT MIN(%1) FROM 试剂变动 WHERE 变动标志 = ? "
                             "UNION ALL SELECT (SELECT MIN(x.%1) FROM 试剂变动 x WHERE x.变动标志 = ? AND x.%1 > d.v) "
                             "FROM d WHERE d.v IS NOT NULL) "
                             "SELECT v FROM d WHERE v IS NOT NULL "
-                            "UNION SELECT '' WHERE EXISTS (SELECT 1 FROM 试剂变动 WHERE 变动标志 = ? AND %1 IS NULL) "
+                            "UNION SELECT '' WHERE EXISTS (SELECT 1 FROM 试剂变动 WHERE 变动标志 = ? AND %1 IS NULL "
+                            "AND COALESCE(%1, '') = '') "
                             "ORDER BY 1")
                             .arg(column_name(column));
     listed = db.for_each_row(sql, {flag, flag, flag},
@@ -75,9 +79,11 @@ std::vector<MonthlySeries> bar_chart_series(const platform::Database& db, const 
 
   const QDate from(year, first, 1);
   const QString key = column == SeriesColumn::Supplier ? column_name(column) : grouped_text(column);
+  // Grouped by the date's year and month text, so the month is taken once per group rather
+  // than once per movement (a costly text match on the server).
   const QString sql = QStringLiteral(
-                          "SELECT %1, month(登记日期), %2 FROM 试剂变动 WHERE 变动标志 = ? AND 登记日期 >= ? "
-                          "AND 登记日期 < ? GROUP BY %1, month(登记日期)")
+                          "SELECT %1, month(SUBSTR(登记日期, 1, 7)), %2 FROM 试剂变动 WHERE 变动标志 = ? AND 登记日期 >= ? "
+                          "AND 登记日期 < ? GROUP BY %1, SUBSTR(登记日期, 1, 7)")
                           .arg(key, kAmount);
   const bool summed = db.for_each_row(sql, period_params(flag, {from, from.addMonths(count)}), [&](const platform::Row& row) {
     if (row.is_null(0)) return;

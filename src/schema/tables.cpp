@@ -227,6 +227,9 @@ std::vector<Index> make_indexes() {
       {17, "试剂信息表_试剂名称_试剂ID", "试剂信息表", "试剂名称, 试剂ID"},
       {17, "库存表_在库_试剂ID_有效期_库存ID", "库存表", "试剂ID, 有效期, 库存ID", "数量 > 0"},
       {17, "试剂信息表_停用_拼音代码", "试剂信息表", "停用 DESC, 拼音代码, 试剂ID"},
+      // Purchase orders from usage: each reagent's newest receipt, ties on the date broken by the
+      // key, from one index seek without a sort.
+      {17, "试剂变动_标志_试剂_日期_ID", "试剂变动", "变动标志, 试剂ID, 登记日期, 变动ID"},
   };
 }
 

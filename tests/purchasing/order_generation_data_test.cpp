@@ -134,6 +134,35 @@ TEST_F(OrderGenerationTest, NeverIssuedOrNeverReceivedReagentsGetOneUnitAndNoSup
   EXPECT_EQ(p.lines[0].supplier_name, "");
 }
 
+TEST_F(OrderGenerationTest, UsageCountsIssuesAndLossesFromTheFirstDayToTheLastDaysMidnight) {
+  const struct {
+    const char* flag;
+    QVariant date;
+    double quantity;
+  } movements[] = {
+      {"1", "2017-01-20 00:00:00", 40},  // receipts are no usage
+      {"3", "2017-01-31 23:00:00", 70},  // a loss before the first issue's day
+      {"2", "2017-02-01 08:00:00", 4},   // first issue
+      {"3", "2017-02-10 00:00:00", 3},   // a loss inside the span
+      {"2", "2017-03-03 00:00:00", 6},
+      {"2", "2017-03-03 12:00:00", 50},  // last issue, after its day's midnight
+      {"3", "2017-03-04 00:00:00", 100},
+      {"3", QVariant(), 2},  // a loss without a date counts
+      {"1", QVariant(), 30},
+  };
+  for (const auto& m : movements)
+    exec_ok(db(), "INSERT INTO 试剂变动 (变动标志, 登记日期, 试剂ID, 数量) VALUES (?, ?, ?, ?)",
+            {QString::fromUtf8(m.flag), m.date, kHepatitisB, m.quantity});
+
+  // Usage 4 + 3 + 6 + 2 over 30 days and 4 hours, for 30 days: 14.92, need 14, no stock.
+  const SingleProposal one = propose_reagent(db(), kHepatitisB, 30);
+  ASSERT_TRUE(one.ok);
+  ASSERT_TRUE(one.line.has_value());
+  EXPECT_DOUBLE_EQ(one.line->quantity, 15);
+  auto lines = by_reagent(propose_from_usage(db(), Collection::InUse, scope(), 30));
+  EXPECT_DOUBLE_EQ(lines[kHepatitisB].quantity, 15);
+}
+
 TEST_F(OrderGenerationTest, StockLimitSelections) {
   exec_ok(db(), "UPDATE 试剂信息表 SET 下限 = 5");
   StoreSeed seed(db());

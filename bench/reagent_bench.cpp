@@ -1543,6 +1543,34 @@ void register_all() {
               "WHERE s.部门ID = ? AND r.拼音代码 LIKE ? ORDER BY r.试剂名称, s.有效期, s.ID",
               [] { return std::vector<Value>{holding(), QStringLiteral("%") + typed() + QStringLiteral("%")}; });
   }
+  // Department purchase requests in the store's audit window: the tree of submitted orders (years
+  // and every year's months), and the lines of the month with most submitted orders.
+  {
+    static const auto busiest_month = [] {
+      const QString m = store().db.scalar(QStringLiteral(
+          "SELECT substr(订单时间, 1, 7) FROM 部门订单表 WHERE 订单状态 = '已送审' GROUP BY substr(订单时间, 1, 7) "
+          "ORDER BY COUNT(*) DESC, substr(订单时间, 1, 7) LIMIT 1")).toString();
+      return std::pair<int, int>{m.left(4).toInt(), m.mid(5, 2).toInt()};
+    };
+    add("24 department orders: the audit tree's years and months [data function]", [](benchmark::State& state) {
+      size_t months = 0;
+      for (auto _ : state) {
+        months = 0;
+        for (int year : department::submitted_order_years(store().db))
+          months += department::submitted_order_months(store().db, year).size();
+      }
+      state.counters["rows"] = double(months);
+    });
+    add_floor("24 department orders: the audit tree's years and months",
+              "SELECT DISTINCT substr(订单时间, 1, 7) FROM 部门订单表 WHERE 订单状态 = '已送审'",
+              [] { return std::vector<Value>{}; });
+    add("24 department orders: a month's pending lines [data function]", [](benchmark::State& state) {
+      const auto [year, month] = busiest_month();
+      size_t rows = 0;
+      for (auto _ : state) rows = department::submitted_month_lines(store().db, year, month).size();
+      state.counters["rows"] = double(rows);
+    });
+  }
 }
 
 }  // namespace
@@ -1578,33 +1606,4 @@ int main(int argc, char** argv) {
   std::cout.flush();
   std::fflush(nullptr);
   std::_Exit(0);  // the windows held for the benchmarks go with the process
-  // Department purchase requests in the store's audit window: the tree of submitted orders (years
-  // and every year's months), and the lines of the month with most submitted orders.
-  {
-    static const auto busiest_month = [] {
-      const QString m = store().db.scalar(QStringLiteral(
-          "SELECT substr(订单时间, 1, 7) FROM 部门订单表 WHERE 订单状态 = '已送审' GROUP BY substr(订单时间, 1, 7) "
-          "ORDER BY COUNT(*) DESC, substr(订单时间, 1, 7) LIMIT 1")).toString();
-      return std::pair<int, int>{m.left(4).toInt(), m.mid(5, 2).toInt()};
-    };
-    add("24 department orders: the audit tree's years and months [data function]", [](benchmark::State& state) {
-      size_t months = 0;
-      for (auto _ : state) {
-        months = 0;
-        for (int year : department::submitted_order_years(store().db))
-          months += department::submitted_order_months(store().db, year).size();
-      }
-      state.counters["rows"] = double(months);
-    });
-    add_floor("24 department orders: the audit tree's years and months",
-              "SELECT DISTINCT substr(订单时间, 1, 7) FROM 部门订单表 WHERE 订单状态 = '已送审'",
-              [] { return std::vector<Value>{}; });
-    add("24 department orders: a month's pending lines [data function]", [](benchmark::State& state) {
-      const auto [year, month] = busiest_month();
-      size_t rows = 0;
-      for (auto _ : state) rows = department::submitted_month_lines(store().db, year, month).size();
-      state.counters["rows"] = double(rows);
-    });
-  }
-
 }

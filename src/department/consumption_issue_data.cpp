@@ -42,14 +42,10 @@ Period period_of(int year, int month) {
   return {platform::sql_date(first), platform::sql_date(after)};
 }
 
-QVariant first_issue_from(const platform::Database& db, int department_id, const QString& from, const QString& to) {
-  QString sql = QStringLiteral("SELECT MIN(变动时间) FROM 部门试剂变动 WHERE 部门ID = ? AND 变动时间 >= ? AND 变动标志 = ?");
-  QVariantList params{department_id, from, kIssueFlag};
-  if (!to.isEmpty()) {
-    sql += QStringLiteral(" AND 变动时间 < ?");
-    params << to;
-  }
-  return db.scalar(sql, params);
+// The department's issue times, walked through the index on department and time.
+platform::TimeColumn issue_times(int department_id) {
+  return {QStringLiteral("部门试剂变动"), QStringLiteral("变动时间"), QStringLiteral("部门ID = ? AND 变动标志 = ?"),
+          {department_id, kIssueFlag}};
 }
 
 const QString kLineColumns = QStringLiteral(
@@ -250,15 +246,11 @@ std::vector<IssuedLine> period_lines(const platform::Database& db, int departmen
 }
 
 std::vector<int> issue_years(const platform::Database& db, int department_id) {
-  return platform::years_holding([&](const QString& from, const QString& before, bool*) {
-    return first_issue_from(db, department_id, from, before);
-  });
+  return platform::years_holding(db, issue_times(department_id));
 }
 
 std::vector<int> issue_months(const platform::Database& db, int department_id, int year) {
-  return platform::months_holding(
-      [&](const QString& from, const QString& before, bool*) { return first_issue_from(db, department_id, from, before); },
-      year);
+  return platform::months_holding(db, issue_times(department_id), year);
 }
 
 std::vector<QString> issue_month_slips(const platform::Database& db, int department_id, int year, int month) {

@@ -24,26 +24,12 @@ Period period_of(int year, int month) {
   return {platform::sql_date(first), platform::sql_date(first.addMonths(1))};
 }
 
-// The earliest order time in [from, before) among the department's orders (department_id > 0)
-// or among the submitted ones (department_id 0).
-QVariant first_order_from(const platform::Database& db, int department_id, const QString& from,
-                          const QString& before, bool* ok) {
-  QString sql = QStringLiteral("SELECT MIN(订单时间) FROM 部门订单表 WHERE 订单时间 >= ?");
-  QVariantList params{from};
-  if (department_id > 0) {
-    sql += QStringLiteral(" AND 部门ID = ?");
-    params << department_id;
-  } else {
-    sql += QStringLiteral(" AND 订单状态 = ?");
-    params << kOrderSubmitted;
-  }
-  if (!before.isEmpty()) {
-    sql += QStringLiteral(" AND 订单时间 < ?");
-    params << before;
-  }
-  const QVariant v = db.scalar(sql, params);
-  if (ok) *ok = v.isValid();
-  return v;
+// The order times of the department's orders (department_id > 0) or of the submitted ones
+// (department_id 0), walked through the department-and-time or state-and-time index.
+platform::TimeColumn order_times(int department_id) {
+  if (department_id > 0)
+    return {QStringLiteral("部门订单表"), QStringLiteral("订单时间"), QStringLiteral("部门ID = ?"), {department_id}};
+  return {QStringLiteral("部门订单表"), QStringLiteral("订单时间"), QStringLiteral("订单状态 = ?"), {kOrderSubmitted}};
 }
 
 std::vector<OrderLeaf> orders_of(const platform::Database& db, const QString& filter_sql, const QVariant& filter,
@@ -111,19 +97,11 @@ QString proposed_order_name(const QString& department_name, const QDate& day) {
 }
 
 std::vector<int> department_order_years(const platform::Database& db, int department_id, bool* ok) {
-  return platform::years_holding(
-      [&](const QString& from, const QString& before, bool* read) {
-        return first_order_from(db, department_id, from, before, read);
-      },
-      ok);
+  return platform::years_holding(db, order_times(department_id), ok);
 }
 
 std::vector<int> department_order_months(const platform::Database& db, int department_id, int year, bool* ok) {
-  return platform::months_holding(
-      [&](const QString& from, const QString& before, bool* read) {
-        return first_order_from(db, department_id, from, before, read);
-      },
-      year, ok);
+  return platform::months_holding(db, order_times(department_id), year, ok);
 }
 
 std::vector<OrderLeaf> department_orders(const platform::Database& db, int department_id, int year, int month,

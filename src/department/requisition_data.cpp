@@ -19,30 +19,20 @@ Period period_of(int year, int month) {
   return {platform::sql_date(first), platform::sql_date(after)};
 }
 
-// The first issue to the department on or after `from` (and before `to` when given): one seek
-// along the department's issues in time order.
-QVariant first_issue_from(const platform::Database& db, int department_id, const QString& from, const QString& to) {
-  QString sql = QStringLiteral("SELECT MIN(登记日期) FROM 试剂变动 WHERE 库存部门ID = ? AND 变动标志 = ? AND 登记日期 >= ?");
-  QVariantList params{department_id, schema::kFlagIssuing, from};
-  if (!to.isEmpty()) {
-    sql += QStringLiteral(" AND 登记日期 < ?");
-    params << to;
-  }
-  return db.scalar(sql, params);
+// The store's issues to the department, walked through the index on department, kind and day.
+platform::TimeColumn issue_days(int department_id) {
+  return {QStringLiteral("试剂变动"), QStringLiteral("登记日期"), QStringLiteral("库存部门ID = ? AND 变动标志 = ?"),
+          {department_id, schema::kFlagIssuing}};
 }
 
 }  // namespace
 
 std::vector<int> requisition_years(const platform::Database& db, int department_id) {
-  return platform::years_holding([&](const QString& from, const QString& before, bool*) {
-    return first_issue_from(db, department_id, from, before);
-  });
+  return platform::years_holding(db, issue_days(department_id));
 }
 
 std::vector<int> requisition_months(const platform::Database& db, int department_id, int year) {
-  return platform::months_holding(
-      [&](const QString& from, const QString& before, bool*) { return first_issue_from(db, department_id, from, before); },
-      year);
+  return platform::months_holding(db, issue_days(department_id), year);
 }
 
 std::vector<QString> requisition_slips(const platform::Database& db, int department_id, int year, int month) {

@@ -83,18 +83,10 @@ std::vector<SlipLine> lines(const platform::Database& db, const QString& conditi
   });
 }
 
-// The earliest 登记日期 of the kind at or after `from` (and before `to` when given); empty when
-// there is none. Walking the index from one period to the next reads one entry per period.
-QString first_date_from(const platform::Database& db, movements::MovementKind kind, const QString& from,
-                        const QString& to) {
-  if (to.isEmpty())
-    return db.scalar(QStringLiteral("SELECT MIN(登记日期) FROM 试剂变动 WHERE 变动标志 = ? AND 登记日期 >= ?"),
-                     {movements::movement_flag(kind), from})
-        .toString();
-  return db.scalar(QStringLiteral(
-                       "SELECT MIN(登记日期) FROM 试剂变动 WHERE 变动标志 = ? AND 登记日期 >= ? AND 登记日期 < ?"),
-                   {movements::movement_flag(kind), from, to})
-      .toString();
+// The kind's movement dates, walked through the index on kind and date.
+platform::TimeColumn movement_dates(movements::MovementKind kind) {
+  return {QStringLiteral("试剂变动"), QStringLiteral("登记日期"), QStringLiteral("变动标志 = ?"),
+          {movements::movement_flag(kind)}};
 }
 
 const QStringList kIssueColumns = {
@@ -263,14 +255,11 @@ std::vector<SlipLine> organisation_lines(const platform::Database& db, movements
 }
 
 std::vector<int> movement_years(const platform::Database& db, movements::MovementKind kind) {
-  return platform::years_holding(
-      [&](const QString& from, const QString& before, bool*) { return first_date_from(db, kind, from, before); });
+  return platform::years_holding(db, movement_dates(kind));
 }
 
 std::vector<int> movement_months(const platform::Database& db, movements::MovementKind kind, int year) {
-  return platform::months_holding(
-      [&](const QString& from, const QString& before, bool*) { return first_date_from(db, kind, from, before); },
-      year);
+  return platform::months_holding(db, movement_dates(kind), year);
 }
 
 std::vector<QString> month_leaves(const platform::Database& db, movements::MovementKind kind,

@@ -21,16 +21,9 @@ Period period_of(int year, int month) {
   return {platform::sql_date(first), platform::sql_date(month > 0 ? first.addMonths(1) : first.addYears(1))};
 }
 
-// The first reading day of the department at or after `from` and before `to`; invalid when none.
-// The first reading day of the department in [from, before) (no upper bound when `before` is empty).
-QVariant first_day_text(const platform::Database& db, int department_id, const QString& from, const QString& before) {
-  QString sql = QStringLiteral("SELECT MIN(记录日期) FROM 记录数据表 WHERE 部门ID = ? AND 记录日期 >= ?");
-  QVariantList params{department_id, from};
-  if (!before.isEmpty()) {
-    sql += QStringLiteral(" AND 记录日期 < ?");
-    params << before;
-  }
-  return db.scalar(sql, params);
+// The department's reading days, walked through the index on department and day.
+platform::TimeColumn reading_days(int department_id) {
+  return {QStringLiteral("记录数据表"), QStringLiteral("记录日期"), QStringLiteral("部门ID = ?"), {department_id}};
 }
 
 std::optional<int> duplicate_count(const platform::Database& db, int department_id, const QString& name) {
@@ -171,15 +164,11 @@ std::vector<TreeEntry> reading_departments(const platform::Database& db) {
 // Years and months step from one first day to the next through the index on department and
 // day, instead of grouping every reading.
 std::vector<int> reading_years(const platform::Database& db, int department_id) {
-  return platform::years_holding([&](const QString& from, const QString& before, bool*) {
-    return first_day_text(db, department_id, from, before);
-  });
+  return platform::years_holding(db, reading_days(department_id));
 }
 
 std::vector<int> reading_months(const platform::Database& db, int department_id, int year) {
-  return platform::months_holding(
-      [&](const QString& from, const QString& before, bool*) { return first_day_text(db, department_id, from, before); },
-      year);
+  return platform::months_holding(db, reading_days(department_id), year);
 }
 
 std::vector<TreeEntry> reading_points(const platform::Database& db, int department_id, int year, int month) {

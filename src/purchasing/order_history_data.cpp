@@ -32,21 +32,9 @@ QString scope_condition(const HistoryScope& scope, QVariantList& params) {
   return sql;
 }
 
-// Jumps from one stored time to the next at or after `from` through the kind's index: one seek a
-// year or a month instead of a pass over every line.
-QString next_time(const platform::Database& db, int kind, const QString& from, const QString& before, bool* ok) {
-  QString sql = QStringLiteral("SELECT MIN(下单时间) FROM 订单明细 WHERE 订单类型 = ? AND 下单时间 >= ?");
-  QVariantList params{QString::number(kind), from};
-  if (!before.isEmpty()) {
-    sql += QStringLiteral(" AND 下单时间 < ?");
-    params << before;
-  }
-  const platform::ResultSet rs = db.query(sql, params);
-  if (!rs.ok()) {
-    *ok = false;
-    return {};
-  }
-  return rs.empty() ? QString() : rs.text(0, 0);
+// The order times of the kind's lines, walked through the kind-and-time index.
+platform::TimeColumn order_times(int kind) {
+  return {QStringLiteral("订单明细"), QStringLiteral("下单时间"), QStringLiteral("订单类型 = ?"), {QString::number(kind)}};
 }
 
 bool is_administrator_id(const QString& id) { return id.trimmed() == QString::number(schema::kAdministratorId); }
@@ -105,14 +93,11 @@ WriteOutcome change_line(platform::Database& db, qint64 line_id, const Actor& ac
 // ---------------------------------------------------------------- the tree
 
 std::vector<int> order_years(const platform::Database& db, int kind, bool* ok) {
-  return platform::years_holding(
-      [&](const QString& from, const QString& before, bool* read) { return next_time(db, kind, from, before, read); }, ok);
+  return platform::years_holding(db, order_times(kind), ok);
 }
 
 std::vector<int> order_months(const platform::Database& db, int kind, int year, bool* ok) {
-  return platform::months_holding(
-      [&](const QString& from, const QString& before, bool* read) { return next_time(db, kind, from, before, read); },
-      year, ok);
+  return platform::months_holding(db, order_times(kind), year, ok);
 }
 
 QStringList order_numbers(const platform::Database& db, int kind, int year, int month, bool* ok) {

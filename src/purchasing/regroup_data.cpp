@@ -21,23 +21,12 @@ QString kind_condition(int kind, QVariantList& params) {
   return QStringLiteral("d.订单类型 = ?");
 }
 
-// The first stored time at or after `from` (and before `before` when given), found by one seek
-// in the time-ordered index: a year or a month costs one seek, not a pass over the lines.
-QString next_time(const platform::Database& db, int kind, const QString& from, const QString& before, bool* ok) {
+// The order times of the kind's lines (of every line for every kind), walked through the
+// time-ordered index.
+platform::TimeColumn order_times(int kind) {
   QVariantList params;
-  QString sql = QStringLiteral("SELECT MIN(d.下单时间) FROM 订单明细 d WHERE ") + kind_condition(kind, params) +
-                QStringLiteral(" AND d.下单时间 >= ?");
-  params << from;
-  if (!before.isEmpty()) {
-    sql += QStringLiteral(" AND d.下单时间 < ?");
-    params << before;
-  }
-  const platform::ResultSet rs = db.query(sql, params);
-  if (!rs.ok()) {
-    *ok = false;
-    return {};
-  }
-  return rs.empty() ? QString() : rs.text(0, 0);
+  const QString condition = kind_condition(kind, params);
+  return {QStringLiteral("订单明细 d"), QStringLiteral("d.下单时间"), condition, params};
 }
 
 }  // namespace
@@ -45,14 +34,11 @@ QString next_time(const platform::Database& db, int kind, const QString& from, c
 int order_kind_of_mode(int mode) { return mode == kRegroupAllOrdersMode ? kAnyOrderKind : mode; }
 
 std::vector<int> regroup_years(const platform::Database& db, int kind, bool* ok) {
-  return platform::years_holding(
-      [&](const QString& from, const QString& before, bool* read) { return next_time(db, kind, from, before, read); }, ok);
+  return platform::years_holding(db, order_times(kind), ok);
 }
 
 std::vector<int> regroup_months(const platform::Database& db, int kind, int year, bool* ok) {
-  return platform::months_holding(
-      [&](const QString& from, const QString& before, bool* read) { return next_time(db, kind, from, before, read); },
-      year, ok);
+  return platform::months_holding(db, order_times(kind), year, ok);
 }
 
 QStringList regroup_orders(const platform::Database& db, int kind, int year, int month, qint64 supplier_id,

@@ -15,22 +15,9 @@ namespace {
 QString month_start(int year, int month) { return platform::sql_date(QDate(year, month, 1)); }
 QString month_end(int year, int month) { return platform::sql_date(QDate(year, month, 1).addMonths(1)); }
 
-// The earliest order time of the state at or after `from` (and before `before` when given), by
-// one seek in the state-and-time index; empty when there is none.
-QString next_time(const platform::Database& db, OrderState state, const QString& from, const QString& before,
-                  bool* ok) {
-  QString sql = QStringLiteral("SELECT MIN(下单时间) FROM 订单明细 WHERE 转入库 = ? AND 下单时间 >= ?");
-  QVariantList params{order_state_code(state), from};
-  if (!before.isEmpty()) {
-    sql += QStringLiteral(" AND 下单时间 < ?");
-    params << before;
-  }
-  const platform::ResultSet rs = db.query(sql, params);
-  if (!rs.ok()) {
-    *ok = false;
-    return {};
-  }
-  return rs.empty() ? QString() : rs.text(0, 0);
+// The order times of the state's lines, walked through the state-and-time index.
+platform::TimeColumn order_times(OrderState state) {
+  return {QStringLiteral("订单明细"), QStringLiteral("下单时间"), QStringLiteral("转入库 = ?"), {order_state_code(state)}};
 }
 
 void set_ok(bool* ok, bool value) {
@@ -61,14 +48,11 @@ QString order_state_code(OrderState state) {
 }
 
 std::vector<int> order_years_of_state(const platform::Database& db, OrderState state, bool* ok) {
-  return platform::years_holding(
-      [&](const QString& from, const QString& before, bool* read) { return next_time(db, state, from, before, read); }, ok);
+  return platform::years_holding(db, order_times(state), ok);
 }
 
 std::vector<int> order_months_of_state(const platform::Database& db, OrderState state, int year, bool* ok) {
-  return platform::months_holding(
-      [&](const QString& from, const QString& before, bool* read) { return next_time(db, state, from, before, read); },
-      year, ok);
+  return platform::months_holding(db, order_times(state), year, ok);
 }
 
 QStringList order_numbers_of_state(const platform::Database& db, OrderState state, int year, int month, bool* ok) {

@@ -238,6 +238,7 @@ std::vector<DroppedIndex> make_dropped_indexes() {
   return {
       {17, "试剂信息表_试剂名称"},
       {17, "库存表_在库_试剂ID_有效期"},
+      {17, "试剂变动_标志_试剂_日期"},
   };
 }
 

@@ -1,6 +1,7 @@
 #include "department/requisition_data.h"
 
 #include <cmath>
+#include <map>
 
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
@@ -31,18 +32,79 @@ QVariant first_issue_from(const platform::Database& db, int department_id, const
   return db.scalar(sql, params);
 }
 
+// The walk's steps answered by one statement: a recursive query seeks the first issue from each
+// bound the walk will ask for, the next bound made in SQL from the issue found. A step whose
+// bound or end differs from the prefetched one (a stored text outside the usual form) is asked
+// of the database on its own, so the walk sees exactly what single seeks would give it.
+class PrefetchedWalk {
+ public:
+  PrefetchedWalk(const platform::Database& db, int department_id, const QString& before)
+      : db_(db), department_id_(department_id), before_(before) {}
+
+  // `bound`: the SQL of a step's bound from the walk's last row w (w.n = 0: `from` itself); `end`:
+  // the condition on the issue found that lets the walk go on. Their values are bound.
+  void read(const QString& bound, const QString& end, const QVariantList& bound_params,
+            const QVariantList& end_params, const QString& from) {
+    // The seek is written once, so the server plans it once however many steps there are.
+    QString sql = QStringLiteral(
+                      "WITH RECURSIVE walk(n, since, first) AS (SELECT 0, CAST(? AS TEXT), CAST(NULL AS TEXT) "
+                      "UNION ALL SELECT w.n + 1, %1, (SELECT MIN(v.登记日期) FROM 试剂变动 v WHERE v.库存部门ID = ? "
+                      "AND v.变动标志 = ? AND v.登记日期 >= %1%2) FROM walk w WHERE w.n = 0 OR (w.first IS NOT NULL AND %3)) "
+                      "SELECT since, first FROM walk WHERE n > 0")
+                      .arg(bound, before_.isEmpty() ? QString() : QStringLiteral(" AND v.登记日期 < ?"), end);
+    QVariantList params{from};
+    params << bound_params << department_id_ << schema::kFlagIssuing << bound_params;
+    if (!before_.isEmpty()) params << before_;
+    params << end_params;
+    db_.for_each_row(sql, params, [&](const platform::Row& row) {
+      if (!row.is_null(0)) firsts_.emplace(row.text(0), row.is_null(1) ? QVariant() : QVariant(row.text(1)));
+    });
+  }
+
+  QVariant first(const QString& from, const QString& before) const {
+    if (before == before_) {
+      const auto it = firsts_.find(from);
+      if (it != firsts_.end()) return it->second;
+    }
+    return first_issue_from(db_, department_id_, from, before);
+  }
+
+ private:
+  const platform::Database& db_;
+  int department_id_;
+  QString before_;
+  std::map<QString, QVariant> firsts_;
+};
+
 }  // namespace
 
 std::vector<int> requisition_years(const platform::Database& db, int department_id) {
-  return platform::years_holding([&](const QString& from, const QString& before, bool*) {
-    return first_issue_from(db, department_id, from, before);
-  });
+  // The next year's first day in sql_date's form (years 1000-9998; other years' steps are asked
+  // singly); the bounds only grow, so the walk ends.
+  const QString next_year = QStringLiteral("CAST(year(w.first) + 1 AS TEXT) || '-01-01 00:00:00'");
+  PrefetchedWalk walk(db, department_id, QString());
+  walk.read(QStringLiteral("CASE WHEN w.n = 0 THEN w.since ELSE ") + next_year + QStringLiteral(" END"),
+            QStringLiteral("year(w.first) < 9999 AND ") + next_year + QStringLiteral(" > w.since"), {}, {},
+            QStringLiteral(""));  // below every stored text (a null text would bind as NULL)
+  return platform::years_holding([&](const QString& from, const QString& before, bool*) { return walk.first(from, before); });
 }
 
 std::vector<int> requisition_months(const platform::Database& db, int department_id, int year) {
-  return platform::months_holding(
-      [&](const QString& from, const QString& before, bool*) { return first_issue_from(db, department_id, from, before); },
-      year);
+  if (year < 1 || year >= 9999)
+    return platform::months_holding(
+        [&](const QString& from, const QString& before, bool*) { return first_issue_from(db, department_id, from, before); },
+        year);
+  const Period p = period_of(year, 0);
+  const QString prefix = p.from.left(5);  // "yyyy-"
+  // The next month's first day within the year, from the two digits of the issue's month.
+  PrefetchedWalk walk(db, department_id, p.to);
+  walk.read(QStringLiteral("CASE WHEN w.n = 0 THEN w.since ELSE CAST(? AS TEXT) || CASE substr(w.first, 6, 2) "
+                           "WHEN '01' THEN '02' WHEN '02' THEN '03' WHEN '03' THEN '04' WHEN '04' THEN '05' "
+                           "WHEN '05' THEN '06' WHEN '06' THEN '07' WHEN '07' THEN '08' WHEN '08' THEN '09' "
+                           "WHEN '09' THEN '10' WHEN '10' THEN '11' WHEN '11' THEN '12' END || '-01 00:00:00' END"),
+            QStringLiteral("substr(w.first, 1, 5) = ? AND substr(w.first, 6, 2) <> '12'"), {prefix}, {prefix}, p.from);
+  return platform::months_holding([&](const QString& from, const QString& before, bool*) { return walk.first(from, before); },
+                                  year);
 }
 
 std::vector<QString> requisition_slips(const platform::Database& db, int department_id, int year, int month) {

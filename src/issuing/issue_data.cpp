@@ -157,19 +157,37 @@ std::vector<StockLine> search_stock(const platform::Database& db, StockColumn co
   return lines;
 }
 
-// Same-named reagents list one after the other, so the listing order is the order of the name and
-// stock indexes and needs no sort. The literal 0 lets the planner use the index of stock above zero.
-const QString kSearchOrder = QStringLiteral(" ORDER BY r.试剂名称, r.试剂ID, s.有效期, s.库存ID");
-
+// Same-named reagents list one after the other, each with its batches by expiry. The literal 0
+// lets the planner use the index of stock above zero.
 FoundStock search_found_stock(const platform::Database& db, StockColumn column, const QString& text, bool* ok) {
-  bool read = false;
-  const platform::TextTable keys = db.text_rows(
-      QStringLiteral("SELECT s.库存ID FROM 试剂信息表 r CROSS JOIN 库存表 s WHERE s.试剂ID = r.试剂ID AND s.数量 > 0 AND ") +
-          stock_column(column) + QStringLiteral(" LIKE ? ESCAPE '\\'") + kSearchOrder,
-      {platform::like_contains_pattern(text)}, &read);
-  if (ok) *ok = read;
-  std::vector<qint64> ids(size_t(keys.size()));
-  for (int i = 0; i < keys.size(); ++i) ids[size_t(i)] = qint64(keys.number(i, 0));
+  struct Key {
+    qint64 stock, reagent;
+    std::string expiry;
+  };
+  // Both engines hand each reagent's batches along the stock index already in order; the server
+  // would still sort the whole listing for it, far slower than checking each reagent's few
+  // batches here.
+  std::vector<Key> keys = db.rows_of<Key>(
+      QStringLiteral("SELECT s.库存ID, s.试剂ID, s.有效期 FROM 试剂信息表 r CROSS JOIN 库存表 s "
+                     "WHERE s.试剂ID = r.试剂ID AND s.数量 > 0 AND ") +
+          stock_column(column) + QStringLiteral(" LIKE ? ESCAPE '\\' ORDER BY r.试剂名称, r.试剂ID"),
+      {platform::like_contains_pattern(text)},
+      [](const platform::Row& r) {
+        Key k{r.integer(0), r.integer(1), {}};
+        r.append_utf8(2, k.expiry);
+        return k;
+      },
+      ok);
+  const auto by_expiry = [](const Key& a, const Key& b) {
+    return a.expiry != b.expiry ? a.expiry < b.expiry : a.stock < b.stock;
+  };
+  for (auto run = keys.begin(); run != keys.end();) {
+    const auto end = std::find_if(run, keys.end(), [&](const Key& k) { return k.reagent != run->reagent; });
+    if (!std::is_sorted(run, end, by_expiry)) std::sort(run, end, by_expiry);
+    run = end;
+  }
+  std::vector<qint64> ids(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) ids[i] = keys[i].stock;
   return FoundStock(db, std::move(ids));
 }
 
@@ -191,14 +209,11 @@ const FoundStock::Block& FoundStock::block(int index) const {
   if (slot) return *slot;
   const size_t first = size_t(index) * size_t(block_size_);
   const size_t count = std::min(size_t(block_size_), ids_.size() - first);
-  QStringList marks;
   QVariantList params;
-  for (size_t i = 0; i < count; ++i) {
-    marks << QStringLiteral("?");
-    params << ids_[first + i];
-  }
+  const QString condition =
+      db_->one_of_keys(QStringLiteral("s.库存ID"), {ids_.begin() + ptrdiff_t(first), ids_.begin() + ptrdiff_t(first + count)}, params);
   Block b;
-  b.table = stock_texts(*db_, QStringLiteral("s.库存ID IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), params);
+  b.table = stock_texts(*db_, condition, params);
   std::unordered_map<qint64, int> row_of;
   for (int r = 0; r < b.table.size(); ++r) row_of[qint64(b.table.number(r, 0))] = r;
   b.table_rows.resize(count, -1);
@@ -224,14 +239,11 @@ FoundStock stock_expiring_found(const platform::Database& db, const QDate& after
                                                                    : QStringLiteral("9999-12-31 23:59:59");
   const QString keys_sql = QStringLiteral(
       "SELECT s.库存ID FROM 库存表 s CROSS JOIN 试剂信息表 r WHERE s.试剂ID = r.试剂ID AND %1 ORDER BY s.有效期, s.库存ID");
-  bool read = false;
-  const platform::TextTable keys =
-      after.isValid() ? db.text_rows(keys_sql.arg(QStringLiteral("s.有效期 > ? AND s.有效期 < ?")),
-                                     {platform::sql_date(after), upper}, &read)
-                      : db.text_rows(keys_sql.arg(QStringLiteral("s.有效期 < ?")), {upper}, &read);
-  if (ok) *ok = read;
-  std::vector<qint64> ids(size_t(keys.size()));
-  for (int i = 0; i < keys.size(); ++i) ids[size_t(i)] = qint64(keys.number(i, 0));
+  const auto key = [](const platform::Row& r) { return r.integer(0); };
+  std::vector<qint64> ids =
+      after.isValid() ? db.rows_of<qint64>(keys_sql.arg(QStringLiteral("s.有效期 > ? AND s.有效期 < ?")),
+                                           {platform::sql_date(after), upper}, key, ok)
+                      : db.rows_of<qint64>(keys_sql.arg(QStringLiteral("s.有效期 < ?")), {upper}, key, ok);
   return FoundStock(db, std::move(ids));
 }
 

@@ -315,6 +315,26 @@ TextTable Database::text_rows(const QString& sql, const QVariantList& params, bo
   return table;
 }
 
+QString Database::one_of_keys(const QString& column, const std::vector<qint64>& keys, QVariantList& params) const {
+  if (keys.empty()) return QStringLiteral("1 = 0");
+  if (is_postgresql()) {
+    QString list = QStringLiteral("{");
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (i) list += QLatin1Char(',');
+      list += QString::number(keys[i]);
+    }
+    params << list + QLatin1Char('}');
+    return column + QStringLiteral(" = ANY(CAST(? AS BIGINT[]))");
+  }
+  QString marks;
+  marks.reserve(int(keys.size()) * 2);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    marks += i ? QStringLiteral(",?") : QStringLiteral("?");
+    params << keys[i];
+  }
+  return column + QStringLiteral(" IN (") + marks + QLatin1Char(')');
+}
+
 qint64 Row::integer(int column) const {
   if (stmt_ && column >= 0 && column < size_) {
     switch (sqlite3_column_type(stmt_, column)) {
@@ -482,8 +502,9 @@ bool is_word_char(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'
 
 // The statement as the server runs it. LIKE compares without letter case on SQLite (for
 // Latin letters); ILIKE is the server's same comparison. Quoted texts and names are left
-// alone.
-QString server_sql(const QString& sql) {
+// alone. Without Latin letters in the statement's texts and values the two give the same
+// rows, and LIKE runs several times faster: `latin_values` false keeps LIKE then.
+QString server_sql(const QString& sql, bool latin_values = true) {
   QString out;
   out.reserve(sql.size() + 8);
   const int n = int(sql.size());
@@ -505,7 +526,8 @@ QString server_sql(const QString& sql) {
       i = j;
       continue;
     }
-    if ((c == QLatin1Char('L') || c == QLatin1Char('l')) && (i == 0 || !is_word_char(sql.at(i - 1))) && i + 4 <= n &&
+    if (latin_values && (c == QLatin1Char('L') || c == QLatin1Char('l')) && (i == 0 || !is_word_char(sql.at(i - 1))) &&
+        i + 4 <= n &&
         QStringView(sql).mid(i, 4).compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0 &&
         (i + 4 == n || !is_word_char(sql.at(i + 4)))) {
       out += QLatin1String("ILIKE");
@@ -515,6 +537,29 @@ QString server_sql(const QString& sql) {
     out += c;
   }
   return out;
+}
+
+bool has_latin_letter(QStringView text) {
+  for (const QChar c : text)
+    if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))) return true;
+  return false;
+}
+
+// Whether a LIKE of the statement may meet a Latin letter in its pattern: in a quoted text of
+// the statement or in a text value.
+bool latin_values(const QString& sql, const QVariantList& params) {
+  if (!sql.contains(QLatin1String("LIKE"), Qt::CaseInsensitive)) return false;
+  for (const QVariant& v : params)
+    if (v.typeId() == QMetaType::QString && has_latin_letter(*static_cast<const QString*>(v.constData()))) return true;
+  bool quoted = false;
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < sql.size(); ++i) {
+    if (sql.at(i) != QLatin1Char('\'')) continue;
+    if (quoted && has_latin_letter(QStringView(sql).mid(from, i - from))) return true;
+    quoted = !quoted;
+    from = i + 1;
+  }
+  return false;
 }
 
 // The statement with its ? marks numbered as the server's $1, $2, ...; quoted texts and names
@@ -750,17 +795,20 @@ class Database::ServerStatements {
   // Runs a read as a statement prepared once per session; null with the server's message.
   PGresult* run_read(const QString& sql, const QVariantList& params, QString* error) {
     PGconn* conn = session();
-    auto it = prepared_.find(sql);
+    // The two forms of a statement with LIKE are kept apart; a leading mark cannot begin SQL.
+    const bool latin = latin_values(sql, params);
+    const QString key = latin ? sql : QLatin1Char('\x01') + sql;
+    auto it = prepared_.find(key);
     if (it == prepared_.end()) {
       if (prepared_.size() >= kPreparedLimit) forget_prepared(conn);
       const QByteArray name = "rs_" + QByteArray::number(++prepared_count_);
-      PGresult* made = PQprepare(conn, name.constData(), numbered_placeholders(server_sql(sql)).toUtf8().constData(), 0,
-                                 nullptr);
+      PGresult* made = PQprepare(conn, name.constData(), numbered_placeholders(server_sql(sql, latin)).toUtf8().constData(),
+                                 0, nullptr);
       const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
       if (!ok) *error = server_message(made, conn);
       PQclear(made);
       if (!ok) return nullptr;
-      it = prepared_.emplace(sql, name).first;
+      it = prepared_.emplace(key, name).first;
     }
     std::vector<QByteArray> texts(size_t(params.size()));
     std::vector<const char*> values(size_t(params.size()), nullptr);

@@ -202,6 +202,9 @@ class Database {
   bool exec(const QString& sql, const QVariantList& params = {});
   // Rows changed by the last successful exec().
   int changes() const { return changes_; }
+  // "column is one of keys" with its values appended to params: a list of marks on SQLite, one
+  // array value on the server (which would plan a list of marks anew for each length).
+  QString one_of_keys(const QString& column, const std::vector<qint64>& keys, QVariantList& params) const;
   // Runs an INSERT and returns the new row's own key, or -1 on failure. On PostgreSQL the key
   // comes back through RETURNING (the table's identity column); a table without one gives 0.
   // An INSERT that names the key itself moves the key counter past it, as SQLite does.

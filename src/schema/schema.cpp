@@ -11,7 +11,7 @@
 namespace schema {
 namespace {
 
-constexpr int kLatestVersion = 16;
+constexpr int kLatestVersion = 17;
 
 const QString kNoCase = QStringLiteral("COLLATE NOCASE");
 
@@ -66,13 +66,28 @@ QString create_table_sql(const Table& t, platform::Engine engine) {
 // PostgreSQL has no user_version: a one-row table of its own holds the number.
 const QString kServerVersionTable = QStringLiteral("数据库版本");
 
+bool dropped_by(const char* name, int version) {
+  for (const DroppedIndex& d : dropped_indexes())
+    if (d.since <= version && qstrcmp(d.name, name) == 0) return true;
+  return false;
+}
+
 bool create_indexes(platform::Database& db, int up_to_version, int from_version = 1) {
   for (const Index& i : indexes()) {
-    if (i.since < from_version || i.since > up_to_version) continue;
+    if (i.since < from_version || i.since > up_to_version || dropped_by(i.name, up_to_version)) continue;
     QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
                       .arg(QString::fromUtf8(i.name), QString::fromUtf8(i.table), QString::fromUtf8(i.columns));
     if (i.where) sql += QStringLiteral(" WHERE ") + QString::fromUtf8(i.where);
     if (!db.exec(sql)) return false;
+  }
+  return true;
+}
+
+bool drop_indexes(platform::Database& db, int version) {
+  for (const DroppedIndex& d : dropped_indexes()) {
+    // The name is the schema's own.
+    if (d.since == version && !db.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QString::fromUtf8(d.name))))
+      return false;
   }
   return true;
 }
@@ -214,7 +229,8 @@ bool upgrade_database(platform::Database& db) {
       version = now;
       continue;
     }
-    if (!widen_columns(db, next) || !create_indexes(db, next, next) || !set_version(db, next) || !tx.commit())
+    if (!widen_columns(db, next) || !create_indexes(db, next, next) || !drop_indexes(db, next) ||
+        !set_version(db, next) || !tx.commit())
       return false;
     version = next;
   }

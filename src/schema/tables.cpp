@@ -221,6 +221,20 @@ std::vector<Index> make_indexes() {
       // department, by years, months and a month's orders, by seeks in time order.
       {16, "部门订单表_部门_时间", "部门订单表", "部门ID, 订单时间"},
       {16, "部门订单表_状态_时间", "部门订单表", "订单状态, 订单时间"},
+      // The stock search walks reagents by name and each one's batches above zero by expiry; the
+      // catalogue lists reagents by state and code, receiving the reagents in use by code. The
+      // key ends each index: SQLite's indexes hold it implicitly, the server's only when named.
+      {17, "试剂信息表_试剂名称_试剂ID", "试剂信息表", "试剂名称, 试剂ID"},
+      {17, "库存表_在库_试剂ID_有效期_库存ID", "库存表", "试剂ID, 有效期, 库存ID", "数量 > 0"},
+      {17, "试剂信息表_停用_拼音代码", "试剂信息表", "停用 DESC, 拼音代码, 试剂ID"},
+  };
+}
+
+// Indexes that a later version replaced; a database made before it loses them in its step.
+std::vector<DroppedIndex> make_dropped_indexes() {
+  return {
+      {17, "试剂信息表_试剂名称"},
+      {17, "库存表_在库_试剂ID_有效期"},
   };
 }
 
@@ -233,6 +247,11 @@ const std::vector<Table>& tables() {
 
 const std::vector<Index>& indexes() {
   static const std::vector<Index> all = make_indexes();
+  return all;
+}
+
+const std::vector<DroppedIndex>& dropped_indexes() {
+  static const std::vector<DroppedIndex> all = make_dropped_indexes();
   return all;
 }
 

@@ -57,9 +57,15 @@ struct Index {
   const char* where = nullptr;  // the rows it holds, when not all
 };
 
+struct DroppedIndex {
+  int since;  // the schema version that dropped it
+  const char* name;
+};
+
 // The twenty tables in creation order.
 const std::vector<Table>& tables();
 const std::vector<Index>& indexes();
+const std::vector<DroppedIndex>& dropped_indexes();
 
 const Table* find_table(const QString& table);
 const Column* find_column(const QString& table, const QString& column);

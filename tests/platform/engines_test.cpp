@@ -76,6 +76,15 @@ TEST_F(EnginesTest, NamesAndLikeIgnoreLetterCaseAndTextsSortByCode) {
                         {platform::like_contains_pattern("b_")})
                 .toInt(),
             0);
+  // Patterns in the statement's own text, and patterns without Latin letters, after and before
+  // the same statement with them.
+  EXPECT_EQ(db().scalar("SELECT count(*) FROM 试剂信息表 WHERE 试剂名称 LIKE 'ab%'").toInt(), 2);
+  for (const auto& [pattern, found] : {std::pair{"试", 1}, std::pair{"A", 2}, std::pair{"剂", 1}, std::pair{"%", 0}})
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM 试剂信息表 WHERE 试剂名称 LIKE ? ESCAPE '\\'",
+                          {platform::like_contains_pattern(QString::fromUtf8(pattern))})
+                  .toInt(),
+              found)
+        << pattern;
   QStringList order;
   db().for_each("SELECT 试剂名称 FROM 试剂信息表 ORDER BY 试剂名称", {},
                 [&](const QVector<QVariant>& r) { order << r[0].toString(); });

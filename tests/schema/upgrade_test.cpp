@@ -14,6 +14,12 @@ namespace {
 
 using testing_support::index_names;
 
+bool dropped(const schema::Index& i) {
+  for (const schema::DroppedIndex& d : schema::dropped_indexes())
+    if (qstrcmp(d.name, i.name) == 0) return true;
+  return false;
+}
+
 // The first column of each index of the table with its collation.
 QStringList leading_columns(platform::Database& db, const QString& table) {
   return testing_support::index_leading_columns(db, table);
@@ -25,14 +31,35 @@ class SchemaUpgradeTest : public AppFixture {};
 
 TEST_F(SchemaUpgradeTest, NewDatabaseIsAtTheLatestVersionWithEveryIndex) {
   EXPECT_EQ(schema::schema_version(db()), schema::latest_version());
-  for (const schema::Index& i : schema::indexes()) EXPECT_TRUE(index_names(db()).contains(i.name)) << i.name;
+  const QStringList names = index_names(db());
+  for (const schema::Index& i : schema::indexes()) EXPECT_EQ(names.contains(i.name), !dropped(i)) << i.name;
+}
+
+TEST_F(SchemaUpgradeTest, ReplacedIndexesAreDroppedByTheirStep) {
+  // A database of the version before the replacement, with the indexes it had then.
+  for (const schema::DroppedIndex& d : schema::dropped_indexes()) {
+    for (const schema::Index& i : schema::indexes()) {
+      if (qstrcmp(d.name, i.name) != 0) continue;
+      QString sql = QStringLiteral("CREATE INDEX %1 ON %2(%3)").arg(i.name, i.table, i.columns);
+      if (i.where) sql += QStringLiteral(" WHERE ") + QString::fromUtf8(i.where);
+      ASSERT_TRUE(db().exec(sql)) << i.name;
+    }
+    ASSERT_TRUE(testing_support::set_schema_version(db(), d.since - 1));
+  }
+  ASSERT_FALSE(schema::dropped_indexes().empty());
+
+  platform::Database window_db;
+  ASSERT_TRUE(core::open_database_connection(window_db, nullptr));
+  EXPECT_EQ(schema::schema_version(window_db), schema::latest_version());
+  const QStringList names = index_names(window_db);
+  for (const schema::Index& i : schema::indexes()) EXPECT_EQ(names.contains(i.name), !dropped(i)) << i.name;
 }
 
 TEST_F(SchemaUpgradeTest, DatabaseMadeBeforeAnIndexReceivesItOnOpen) {
   // A database as the first version left it: version 0 (never set) and only the first indexes.
   QStringList later;
   for (const schema::Index& i : schema::indexes())
-    if (i.since > 1) later << QString::fromUtf8(i.name);
+    if (i.since > 1 && !dropped(i)) later << QString::fromUtf8(i.name);
   ASSERT_FALSE(later.isEmpty());
   for (const QString& name : later) ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX ") + name));
   ASSERT_TRUE(testing_support::set_schema_version(db(), 0));

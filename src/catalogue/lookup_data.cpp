@@ -47,16 +47,17 @@ std::optional<LookupValue> read_value(const platform::Database& db, int category
 }
 
 LookupStatus deletion_check(const platform::Database& db, int category, int id, LookupValue* value) {
-  bool ok = false;
-  const auto found = read_value(db, category, id, &ok);
-  if (!ok) return LookupStatus::QueryFailed;
-  if (!found) return LookupStatus::NotFound;
-  if (value) *value = *found;
-  const auto values =
-      count_of(db, QStringLiteral("SELECT COUNT(*) FROM 试剂基础设置 WHERE FID = ?"), {fid(category)});
-  if (!values) return LookupStatus::QueryFailed;
-  if (*values < 2) return LookupStatus::LastValue;
-  const auto used = lookup_value_in_use(db, category, id, found->text);
+  // The value and how many values its category holds, in one round trip.
+  const platform::ResultSet rs = db.query(
+      QStringLiteral("SELECT 试剂基础设置ID, 内容, 序号, (SELECT COUNT(*) FROM 试剂基础设置 WHERE FID = ?) "
+                     "FROM 试剂基础设置 WHERE 试剂基础设置ID = ? AND FID = ?"),
+      {fid(category), id, fid(category)});
+  if (!rs.ok()) return LookupStatus::QueryFailed;
+  if (rs.empty()) return LookupStatus::NotFound;
+  const LookupValue found{static_cast<int>(rs.integer(0, 0)), rs.text(0, 1), static_cast<int>(rs.integer(0, 2))};
+  if (value) *value = found;
+  if (rs.integer(0, 3) < 2) return LookupStatus::LastValue;
+  const auto used = lookup_value_in_use(db, category, id, found.text);
   if (!used) return LookupStatus::QueryFailed;
   return *used ? LookupStatus::InUse : LookupStatus::Done;
 }

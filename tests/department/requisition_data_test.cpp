@@ -44,6 +44,29 @@ TEST_F(RequisitionDataTest, TheTreeAndTheSlipShowOnlyTheDepartmentsIssues) {
   EXPECT_FALSE(lines[0].received);
 }
 
+// The tree's walk is answered by one recursive statement per level: its bounds at the ends of
+// years and months, a date stored without its time, and the last year there is.
+TEST_F(RequisitionDataTest, TheTreeFindsIssuesAtTheEdgesOfYearsAndMonths) {
+  const qint64 b = batch(kGlucose, "B1", QDate(2018, 1, 1), 2);
+  const auto issue_at = [&](const char* stored) {
+    const qint64 id = issue(b, chemistry, "[出]20161231-001");
+    ASSERT_TRUE(db().exec("UPDATE 试剂变动 SET 登记日期 = ? WHERE 变动ID = ?", {QString(stored), id}));
+  };
+  issue_at("2016-12-31 23:59:59");
+  issue_at("2017-01-01 00:00:00");
+  issue_at("2017-12-31 23:59:59");
+  issue_at("2018-03-05");
+  issue_at("9999-12-01 08:00:00");
+
+  EXPECT_EQ(department::requisition_years(db(), chemistry), (std::vector<int>{2016, 2017, 2018, 9999}));
+  EXPECT_EQ(department::requisition_months(db(), chemistry, 2016), std::vector<int>{12});
+  EXPECT_EQ(department::requisition_months(db(), chemistry, 2017), (std::vector<int>{1, 12}));
+  EXPECT_EQ(department::requisition_months(db(), chemistry, 2018), std::vector<int>{3});
+  EXPECT_EQ(department::requisition_months(db(), chemistry, 9999), std::vector<int>{12});
+  EXPECT_TRUE(department::requisition_months(db(), chemistry, 2019).empty());
+  EXPECT_TRUE(department::requisition_years(db(), immunology).empty());
+}
+
 TEST_F(RequisitionDataTest, AConfirmedLineEntersTheDepartmentStockWithTheMovementsValues) {
   const qint64 b = batch(kGlucose, "B7", QDate(2018, 5, 31), 3.456);
   const qint64 line = issue(b, chemistry, "[出]20170311-001", 2.5);

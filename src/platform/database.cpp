@@ -793,14 +793,16 @@ class Database::ServerStatements {
   }
 
   // Runs a read as a statement prepared once per session; null with the server's message. A
-  // search by a LIKE pattern is planned for each pattern instead: how many rows a pattern finds
-  // decides the plan, and a plan kept for all patterns suits few of them.
+  // statement that looks texts up (a LIKE pattern, a comparison without letter case) is planned
+  // for its values instead: how many rows a text finds decides the plan, and a plan kept for
+  // every value walks a million rows for a text that is nowhere.
   PGresult* run_read(const QString& sql, const QVariantList& params, QString* error) {
     PGconn* conn = session();
     // The two forms of a statement with LIKE are kept apart; a leading mark cannot begin SQL.
     const bool latin = latin_values(sql, params);
     const QString key = latin ? sql : QLatin1Char('\x01') + sql;
-    const bool search = !params.isEmpty() && sql.contains(QLatin1String("LIKE"), Qt::CaseInsensitive);
+    const bool search = !params.isEmpty() && (sql.contains(QLatin1String("LIKE"), Qt::CaseInsensitive) ||
+                                              sql.contains(QLatin1String("COLLATE NOCASE"), Qt::CaseInsensitive));
     auto text = searches_.end();
     auto it = prepared_.end();
     if (search) {

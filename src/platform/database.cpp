@@ -792,17 +792,17 @@ class Database::ServerStatements {
     return session_;
   }
 
-  // Runs a read as a statement prepared once per session; null with the server's message. A
-  // statement that looks texts up (a LIKE pattern, a comparison without letter case) is planned
-  // for its values instead: how many rows a text finds decides the plan, and a plan kept for
-  // every value walks a million rows for a text that is nowhere.
+  // Runs a read; null with the server's message. A read with values is planned for its values:
+  // how many rows a text or a period finds decides the plan, and a plan kept for every value
+  // walked a million rows for a person named nowhere. Walks (recursive index seeks, the same
+  // whatever the values) and reads without values are prepared once per session instead: their
+  // planning would cost more than their run.
   PGresult* run_read(const QString& sql, const QVariantList& params, QString* error) {
     PGconn* conn = session();
     // The two forms of a statement with LIKE are kept apart; a leading mark cannot begin SQL.
     const bool latin = latin_values(sql, params);
     const QString key = latin ? sql : QLatin1Char('\x01') + sql;
-    const bool search = !params.isEmpty() && (sql.contains(QLatin1String("LIKE"), Qt::CaseInsensitive) ||
-                                              sql.contains(QLatin1String("COLLATE NOCASE"), Qt::CaseInsensitive));
+    const bool search = !params.isEmpty() && !sql.startsWith(QLatin1String("WITH RECURSIVE"), Qt::CaseInsensitive);
     auto text = searches_.end();
     auto it = prepared_.end();
     if (search) {

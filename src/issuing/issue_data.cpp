@@ -31,14 +31,15 @@ QString organisation_column(SlipOrganisation organisation) {
   return {};
 }
 
-// The texts of the stock rows with the given keys: stock rows first, then their reagent.
+// The texts of the stock rows with the given keys: stock rows first, then their reagent. The
+// same plan serves any keys.
 platform::TextTable stock_texts(const platform::Database& db, const QString& condition, const QVariantList& params) {
-  return db.text_rows(QStringLiteral("SELECT s.库存ID, s.试剂ID, s.批号, s.有效期, s.数量, s.单价, s.存放地点, s.供应商ID, "
-                                     "s.入库ID, r.试剂名称, r.拼音代码, r.规格, r.单位, r.条形码, r.批准文号, r.厂商ID, m.名称 "
-                                     "FROM 库存表 s CROSS JOIN 试剂信息表 r LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
-                                     "WHERE s.试剂ID = r.试剂ID AND ") +
-                          condition,
-                      params);
+  const QString sql = QStringLiteral(
+      "SELECT s.库存ID, s.试剂ID, s.批号, s.有效期, s.数量, s.单价, s.存放地点, s.供应商ID, "
+      "s.入库ID, r.试剂名称, r.拼音代码, r.规格, r.单位, r.条形码, r.批准文号, r.厂商ID, m.名称 "
+      "FROM 库存表 s CROSS JOIN 试剂信息表 r LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
+      "WHERE s.试剂ID = r.试剂ID AND ");
+  return db.text_rows(platform::Database::plan_once(sql + condition), params);
 }
 
 QVariant text_or_null(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }

@@ -315,6 +315,13 @@ TextTable Database::text_rows(const QString& sql, const QVariantList& params, bo
   return table;
 }
 
+namespace {
+// A comment, so that both engines read the statement as it stands.
+const QString kPlanOnce = QStringLiteral("/* plan once */ ");
+}  // namespace
+
+QString Database::plan_once(const QString& sql) { return kPlanOnce + sql; }
+
 QString Database::one_of_keys(const QString& column, const std::vector<qint64>& keys, QVariantList& params) const {
   if (keys.empty()) return QStringLiteral("1 = 0");
   if (is_postgresql()) {
@@ -795,14 +802,15 @@ class Database::ServerStatements {
   // Runs a read; null with the server's message. A read with values is planned for its values:
   // how many rows a text or a period finds decides the plan, and a plan kept for every value
   // walked a million rows for a person named nowhere. Walks (recursive index seeks, the same
-  // whatever the values) and reads without values are prepared once per session instead: their
-  // planning would cost more than their run.
+  // whatever the values), reads marked plan_once and reads without values are prepared once per
+  // session instead: their planning would cost more than their run.
   PGresult* run_read(const QString& sql, const QVariantList& params, QString* error) {
     PGconn* conn = session();
     // The two forms of a statement with LIKE are kept apart; a leading mark cannot begin SQL.
     const bool latin = latin_values(sql, params);
     const QString key = latin ? sql : QLatin1Char('\x01') + sql;
-    const bool search = !params.isEmpty() && !sql.startsWith(QLatin1String("WITH RECURSIVE"), Qt::CaseInsensitive);
+    const bool search = !params.isEmpty() && !sql.startsWith(kPlanOnce) &&
+                        !sql.startsWith(QLatin1String("WITH RECURSIVE"), Qt::CaseInsensitive);
     auto text = searches_.end();
     auto it = prepared_.end();
     if (search) {

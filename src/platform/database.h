@@ -202,6 +202,11 @@ class Database {
   bool exec(const QString& sql, const QVariantList& params = {});
   // Rows changed by the last successful exec().
   int changes() const { return changes_; }
+  // Marks a read whose best plan is the same whatever its values (seeks by key, a short range
+  // through one index): the server plans it once per session instead of on every run, which
+  // would cost more than the read. A period report or a text search must not be marked: their
+  // plan depends on how many rows the values find.
+  static QString plan_once(const QString& sql);
   // "column is one of keys" with its values appended to params: a list of marks on SQLite, one
   // array value on the server (which would plan a list of marks anew for each length).
   QString one_of_keys(const QString& column, const std::vector<qint64>& keys, QVariantList& params) const;

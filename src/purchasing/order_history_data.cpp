@@ -129,8 +129,9 @@ std::vector<HistoryLine> order_lines(const platform::Database& db, const History
     params << scope.supplier_id;
   }
   sql += QStringLiteral(" ORDER BY d.序号, d.ID");
+  // One order or one month through the kind-and-time index.
   return db.rows_of<HistoryLine>(
-      sql, params,
+      platform::Database::plan_once(sql), params,
       [](const platform::Row& row) {
         HistoryLine l;
         l.id = row.integer(0);

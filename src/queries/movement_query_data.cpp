@@ -195,7 +195,8 @@ std::vector<int> movement_months(const platform::Database& db, const QString& fl
     params << flag << platform::sql_date(p.from) << platform::sql_date(p.until);
   }
   std::vector<int> months;
-  db.for_each_row(parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1"), params,
+  db.for_each_row(platform::Database::plan_once(parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1")),
+                  params,
                   [&](const platform::Row& row) { months.push_back(int(row.integer(0))); });
   return months;
 }

@@ -84,7 +84,7 @@ QString latest_receipt_value(const char* column) {
 
 std::vector<OrderLineRow> order_lines_of_state(const platform::Database& db, const QString& order_number,
                                                OrderState state, bool* ok) {
-  const QString sql =
+  const QString sql = platform::Database::plan_once(
       QStringLiteral(
           "SELECT d.ID, d.序号, d.试剂ID, r.试剂名称, r.规格, r.单位, r.厂商ID, m.名称, p.供应商ID, p.名称, "
           "d.拟采购量, d.单价, d.发票号, d.批号, d.有效期, ") +
@@ -95,7 +95,7 @@ std::vector<OrderLineRow> order_lines_of_state(const platform::Database& db, con
           "LEFT JOIN 试剂信息表 r ON r.试剂ID = d.试剂ID "
           "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
           "LEFT JOIN 供应商 p ON p.供应商ID = d.供应商ID "
-          "WHERE d.订单号 = ? AND d.转入库 = ? ORDER BY d.序号, d.ID");
+          "WHERE d.订单号 = ? AND d.转入库 = ? ORDER BY d.序号, d.ID"));
   const QVariantList params{schema::kFlagReceiving, schema::kFlagReceiving, schema::kFlagReceiving, order_number,
                             order_state_code(state)};
   bool read = false;

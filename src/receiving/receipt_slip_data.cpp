@@ -158,8 +158,10 @@ std::vector<ListItem> receipt_groups(const platform::Database& db, SlipTreeMode 
       break;
   }
   bool read = false;
+  // A month through the kind-and-date index.
   std::vector<ListItem> out = db.rows_of<ListItem>(
-      sql, params, [](const platform::Row& row) { return ListItem{row.integer(0), row.text(1)}; }, &read);
+      platform::Database::plan_once(sql), params,
+      [](const platform::Row& row) { return ListItem{row.integer(0), row.text(1)}; }, &read);
   set_ok(ok, read);
   return out;
 }

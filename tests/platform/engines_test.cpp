@@ -85,6 +85,13 @@ TEST_F(EnginesTest, NamesAndLikeIgnoreLetterCaseAndTextsSortByCode) {
                   .toInt(),
               found)
         << pattern;
+  // A read planned once gives each run's own rows, also once the server keeps one plan for it.
+  const QString planned_once =
+      platform::Database::plan_once("SELECT count(*) FROM 试剂信息表 WHERE 试剂名称 LIKE ? ESCAPE '\\'");
+  for (int round = 0; round < 4; ++round)
+    for (const auto& [pattern, found] : {std::pair{"A", 2}, std::pair{"试", 1}, std::pair{"c", 1}, std::pair{"%", 0}})
+      EXPECT_EQ(db().scalar(planned_once, {platform::like_contains_pattern(QString::fromUtf8(pattern))}).toInt(), found)
+          << pattern << " round " << round;
   QStringList order;
   db().for_each("SELECT 试剂名称 FROM 试剂信息表 ORDER BY 试剂名称", {},
                 [&](const QVector<QVariant>& r) { order << r[0].toString(); });

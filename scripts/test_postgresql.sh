@@ -38,8 +38,14 @@ synchronous_commit = off
 full_page_writes = off
 max_connections = 200
 shared_buffers = 64MB
+# The virtual machines this runs on pay dearly for each page a process touches first: a
+# parallel worker is a new process that touches anew every page it reads.
+max_parallel_workers_per_gather = 0
 EOF
-    "${as_server[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start >/dev/null ||
+    # For the same reason the server keeps the memory a statement freed for the next one
+    # instead of handing it back to the system after each sort or hash.
+    "${as_server[@]}" env MALLOC_MMAP_THRESHOLD_=268435456 MALLOC_TRIM_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=16777216 \
+      "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start >/dev/null ||
       { cat "$dir/server.log" >&2; exit 1; }
     # The socket folder is the server's; others (the tests as root) only need to reach it.
     chmod 755 "$dir"

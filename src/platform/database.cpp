@@ -1119,15 +1119,26 @@ bool Database::has_program_tables() const {
 bool Database::create_engine_objects() {
   if (!is_postgresql()) return true;
   // Stored dates are "yyyy-MM-dd ..." texts: the year is the number before the first dash,
-  // the month the two digits after it; anything else gives NULL, as on SQLite.
+  // the month the two digits after it; anything else gives NULL, as on SQLite. Texts of the
+  // stored form are read by position: a pattern match on every row of a year's report cost
+  // more than the rest of it.
+  const auto digit = [](int at) { return QStringLiteral("substr($1, %1, 1) BETWEEN '0' AND '9'").arg(at); };
+  const QString year_form = QStringLiteral("substr($1, 5, 1) = '-' AND ") + digit(1) + QStringLiteral(" AND ") + digit(2) +
+                            QStringLiteral(" AND ") + digit(3) + QStringLiteral(" AND ") + digit(4);
+  const QString month_form = QStringLiteral("substr($1, 5, 1) = '-' AND strpos(substr($1, 1, 4), '-') = 0 AND ") +
+                             digit(6) + QStringLiteral(" AND ") + digit(7);
   const QStringList statements = {
       QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"),
       QStringLiteral("CREATE COLLATION IF NOT EXISTS nocase (provider = icu, locale = 'und-u-ks-level2', "
                      "deterministic = false)"),
       QStringLiteral("CREATE OR REPLACE FUNCTION year(text) RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE "
-                     "AS $$SELECT CAST(substring($1 from '^ *([0-9]{1,9})-') AS integer)$$"),
+                     "AS $$SELECT CASE WHEN %1 THEN CAST(substr($1, 1, 4) AS integer) "
+                     "ELSE CAST(substring($1 from '^ *([0-9]{1,9})-') AS integer) END$$")
+          .arg(year_form),
       QStringLiteral("CREATE OR REPLACE FUNCTION month(text) RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE "
-                     "AS $$SELECT CAST(substring($1 from '^[^-]+-([0-9]{1,2})') AS integer)$$"),
+                     "AS $$SELECT CASE WHEN %1 THEN CAST(substr($1, 6, 2) AS integer) "
+                     "ELSE CAST(substring($1 from '^[^-]+-([0-9]{1,2})') AS integer) END$$")
+          .arg(month_form),
   };
   for (const QString& sql : statements)
     if (!exec(sql)) return false;

@@ -1,6 +1,7 @@
 #include "schema/schema.h"
 
 #include <QFile>
+#include <algorithm>
 #include <iterator>
 
 #include "platform/cipher.h"
@@ -11,7 +12,9 @@
 namespace schema {
 namespace {
 
-constexpr int kLatestVersion = 17;
+constexpr int kLatestVersion = 18;
+// Versions whose step makes the server's own functions anew, their text having changed.
+constexpr int kServerFunctionsChanged[] = {18};
 
 const QString kNoCase = QStringLiteral("COLLATE NOCASE");
 
@@ -229,8 +232,10 @@ bool upgrade_database(platform::Database& db) {
       version = now;
       continue;
     }
+    const bool new_functions = std::find(std::begin(kServerFunctionsChanged), std::end(kServerFunctionsChanged),
+                                         next) != std::end(kServerFunctionsChanged);
     if (!widen_columns(db, next) || !create_indexes(db, next, next) || !drop_indexes(db, next) ||
-        !set_version(db, next) || !tx.commit())
+        (new_functions && !db.create_engine_objects()) || !set_version(db, next) || !tx.commit())
       return false;
     version = next;
   }

@@ -111,6 +111,8 @@ TEST_F(EnginesTest, YearAndMonthReadStoredDates) {
   const Case cases[] = {
       {QDate(2017, 3, 11), "2017", "3"},
       {"2016-12-31 23:59:59", "2016", "12"},
+      {"24-03-01", "24", "3"},
+      {"abcd-12-01", "", "12"},
       {"", "", ""},
       {QVariant(QMetaType::fromType<QString>()), "", ""},
   };

@@ -106,6 +106,19 @@ TEST_F(SchemaUpgradeTest, AWidenedTextColumnTakesItsNewWidthOnTheServer) {
   EXPECT_FALSE(window_db.exec(insert, {batch + "B"}));
 }
 
+TEST_F(SchemaUpgradeTest, TheServersDateFunctionsAreMadeAnewByTheirStep) {
+  if (!testing_support::on_postgresql()) GTEST_SKIP() << "SQLite's functions live in the program";
+  // A database of the version before, with functions unlike today's.
+  ASSERT_TRUE(db().exec("CREATE OR REPLACE FUNCTION month(text) RETURNS integer LANGUAGE sql IMMUTABLE "
+                        "AS $$SELECT 0$$"));
+  ASSERT_TRUE(testing_support::set_schema_version(db(), 17));
+
+  platform::Database window_db;
+  ASSERT_TRUE(core::open_database_connection(window_db, nullptr));
+  EXPECT_EQ(schema::schema_version(window_db), schema::latest_version());
+  EXPECT_EQ(window_db.scalar("SELECT month(?)", {"2016-12-31 23:59:59"}).toInt(), 12);
+}
+
 TEST_F(SchemaUpgradeTest, ReferenceChecksHaveIndexesOfTheirComparison) {
   using schema::Target;
   for (Target target : {Target::Department, Target::Person, Target::ReagentGroup, Target::Unit, Target::StoragePlace,

@@ -282,8 +282,10 @@ std::vector<OrderLeaf> submitted_orders(const platform::Database& db, int year, 
 
 std::vector<OrderLineRow> submitted_month_lines(const platform::Database& db, int year, int month, bool* ok) {
   const Period p = period_of(year, month);
+  // A month through the state-and-time index.
   return db.rows_of<OrderLineRow>(
-      kLineSelect + QStringLiteral("WHERE o.订单状态 = ? AND o.订单时间 >= ? AND o.订单时间 < ? ORDER BY l.试剂ID, l.ID"),
+      platform::Database::plan_once(
+          kLineSelect + QStringLiteral("WHERE o.订单状态 = ? AND o.订单时间 >= ? AND o.订单时间 < ? ORDER BY l.试剂ID, l.ID")),
       {kOrderSubmitted, p.from, p.to}, line_of, ok);
 }
 

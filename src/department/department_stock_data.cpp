@@ -3,11 +3,12 @@
 namespace department {
 
 platform::TextTable list_department_batches_texts(const platform::Database& db, int department_id, bool* ok) {
-  return db.text_rows(
-      QStringLiteral("SELECT r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.批准文号 "
-                     "FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
-                     "WHERE s.部门ID = ? ORDER BY r.拼音代码, s.有效期, s.ID"),
-      {department_id}, ok);
+  // One department's batches: the same plan for any department.
+  return db.text_rows(platform::Database::plan_once(QStringLiteral(
+                          "SELECT r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.批准文号 "
+                          "FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
+                          "WHERE s.部门ID = ? ORDER BY r.拼音代码, s.有效期, s.ID")),
+                      {department_id}, ok);
 }
 
 platform::TextTable list_department_stock_sum_texts(const platform::Database& db, int department_id, bool* ok) {

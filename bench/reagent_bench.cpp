@@ -1444,27 +1444,45 @@ void register_all() {
               "AND 登记日期 >= ? AND 登记日期 < ? GROUP BY substr(登记日期, 6, 2), 认领部门, 变动标志",
               [year_from, year_until] { return std::vector<Value>{year_from, year_until}; });
   }
-  // The department window: the requisition tree of a department the store issues to (its years
-  // and every year's months), and the stock page's list of the department holding most batches.
+  // The department window: the requisition tree of a department the store issues to (its years,
+  // and the months of its busiest year when that year is expanded), and the stock page's list of
+  // the department holding most batches.
   {
     static const auto issued_department = [] { return qint64(store().lookups.front().used); };
     static const auto holding_department = [] {
       return store().db.scalar(QStringLiteral("SELECT 部门ID FROM 部门库存 GROUP BY 部门ID ORDER BY COUNT(*) DESC, 部门ID "
                                               "LIMIT 1")).toLongLong();
     };
-    add("21 department: the requisition tree's years and months [data function]", [](benchmark::State& state) {
+    static const auto busiest_year = [] {
+      return store().db.scalar(QStringLiteral("SELECT substr(登记日期, 1, 4) FROM 试剂变动 WHERE 库存部门ID = ? AND 变动标志 = '2' "
+                                              "GROUP BY substr(登记日期, 1, 4) ORDER BY COUNT(*) DESC, substr(登记日期, 1, 4) "
+                                              "LIMIT 1"),
+                               {issued_department()}).toInt();
+    };
+    add("21 department: the requisition tree's years [data function]", [](benchmark::State& state) {
       const int department = int(issued_department());
+      size_t years = 0;
+      for (auto _ : state) years = department::requisition_years(store().db, department).size();
+      state.counters["rows"] = double(years);
+    });
+    add_floor("21 department: the requisition tree's years",
+              "SELECT DISTINCT substr(登记日期, 1, 4) FROM 试剂变动 WHERE 库存部门ID = ? AND 变动标志 = '2'",
+              [] { return std::vector<Value>{issued_department()}; });
+    add("21 department: expanding the busiest year of the requisition tree [data function]", [](benchmark::State& state) {
+      const int department = int(issued_department());
+      const int year = busiest_year();
       size_t months = 0;
-      for (auto _ : state) {
-        months = 0;
-        for (int year : department::requisition_years(store().db, department))
-          months += department::requisition_months(store().db, department, year).size();
-      }
+      for (auto _ : state) months = department::requisition_months(store().db, department, year).size();
       state.counters["rows"] = double(months);
     });
-    add_floor("21 department: the requisition tree's years and months",
-              "SELECT DISTINCT substr(登记日期, 1, 7) FROM 试剂变动 WHERE 库存部门ID = ? AND 变动标志 = '2'",
-              [] { return std::vector<Value>{issued_department()}; });
+    add_floor("21 department: expanding the busiest year of the requisition tree",
+              "SELECT DISTINCT substr(登记日期, 6, 2) FROM 试剂变动 WHERE 库存部门ID = ? AND 变动标志 = '2' AND 登记日期 >= ? "
+              "AND 登记日期 < ?",
+              [] {
+                const int year = busiest_year();
+                return std::vector<Value>{issued_department(), QString::number(year) + QStringLiteral("-01-01"),
+                                          QString::number(year + 1) + QStringLiteral("-01-01")};
+              });
     add("21 department: every batch of the department's stock [data function]", [](benchmark::State& state) {
       const int department = int(holding_department());
       int rows = 0;

@@ -809,8 +809,8 @@ class Database::ServerStatements {
     // The two forms of a statement with LIKE are kept apart; a leading mark cannot begin SQL.
     const bool latin = latin_values(sql, params);
     const QString key = latin ? sql : QLatin1Char('\x01') + sql;
-    const bool search = !params.isEmpty() && !sql.startsWith(kPlanOnce) &&
-                        !sql.startsWith(QLatin1String("WITH RECURSIVE"), Qt::CaseInsensitive);
+    const bool once = !params.isEmpty() && sql.startsWith(kPlanOnce);
+    const bool search = !params.isEmpty() && !once && !sql.startsWith(QLatin1String("WITH RECURSIVE"), Qt::CaseInsensitive);
     auto text = searches_.end();
     auto it = prepared_.end();
     if (search) {
@@ -856,6 +856,7 @@ class Database::ServerStatements {
     PGresult* result =
         search ? PQexecParams(conn, text->second.constData(), int(params.size()), nullptr, values.data(), lengths.data(),
                               formats.data(), 0)
+        : once ? run_generic(conn, it->second, values, lengths, formats)
                : PQexecPrepared(conn, it->second.constData(), int(params.size()), values.data(), lengths.data(),
                                 formats.data(), 0);
     const ExecStatusType status = PQresultStatus(result);
@@ -871,6 +872,46 @@ class Database::ServerStatements {
     bool busy = false;
   };
   static constexpr size_t kPreparedLimit = 256;
+  // Runs a prepared statement on the plan made for any value. Left to itself the server plans
+  // again on every run while a plan for the values it saw looks cheaper than the general one
+  // (a month the statistics know nothing of looks empty), and that planning costs more than the
+  // read. The setting is made and reset around the run in one round trip; the three run in one
+  // transaction, so a failed read leaves the setting as it was.
+  static PGresult* run_generic(PGconn* conn, const QByteArray& name, const std::vector<const char*>& values,
+                               const std::vector<int>& lengths, const std::vector<int>& formats) {
+    const int count = int(values.size());
+    if (!PQenterPipelineMode(conn))
+      return PQexecPrepared(conn, name.constData(), count, values.data(), lengths.data(), formats.data(), 0);
+    int queued = 0;
+    if (PQsendQueryParams(conn, "SET plan_cache_mode = force_generic_plan", 0, nullptr, nullptr, nullptr, nullptr, 0)) {
+      ++queued;
+      if (PQsendQueryPrepared(conn, name.constData(), count, values.data(), lengths.data(), formats.data(), 0)) {
+        ++queued;
+        if (PQsendQueryParams(conn, "RESET plan_cache_mode", 0, nullptr, nullptr, nullptr, nullptr, 0)) ++queued;
+      }
+    }
+    const bool synced = PQpipelineSync(conn);
+    // Each statement's results end with a null; the sync's own result comes last.
+    PGresult* read = nullptr;
+    for (int statement = 0; statement < queued; ++statement) {
+      while (PGresult* r = PQgetResult(conn)) {
+        const ExecStatusType status = PQresultStatus(r);
+        const bool failed = status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+        // The read's result, or the first failure (a failed statement voids the rest).
+        if ((statement == 1 || failed) && !read) read = r;
+        else PQclear(r);
+      }
+    }
+    while (synced) {
+      PGresult* r = PQgetResult(conn);
+      if (!r) break;
+      const bool end = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+      PQclear(r);
+      if (end) break;
+    }
+    PQexitPipelineMode(conn);
+    return read;
+  }
   static QString server_message(const PGresult* result, PGconn* conn) {
     const char* m = result ? PQresultErrorMessage(result) : PQerrorMessage(conn);
     return QString::fromUtf8(m).trimmed();

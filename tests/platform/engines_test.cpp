@@ -103,6 +103,32 @@ TEST_F(EnginesTest, NamesAndLikeIgnoreLetterCaseAndTextsSortByCode) {
   EXPECT_EQ(db().scalar("SELECT count(*) FROM 试剂信息表 WHERE 试剂名称 = ? COLLATE NOCASE", {"ABD"}).toInt(), 1);
 }
 
+// The server keeps one plan for a marked read by a setting made around each run; the setting
+// never outlives the run, also when the read fails inside a transaction, and the failure is told.
+TEST_F(EnginesTest, AReadPlannedOnceLeavesTheSessionAsItWas) {
+  const bool server = testing_support::on_postgresql();
+  // SQLite has no such setting: its reads are planned once anyway.
+  const auto setting = [&] {
+    return server ? db().scalar("SELECT current_setting('plan_cache_mode')").toString() : QStringLiteral("auto");
+  };
+  ASSERT_EQ(setting(), "auto");
+  const QString share = platform::Database::plan_once("SELECT 10 / CAST(? AS INTEGER)");
+  for (int round = 0; round < 7; ++round) EXPECT_EQ(db().scalar(share, {qint64(5)}).toInt(), 2);
+  EXPECT_EQ(setting(), "auto");
+  {
+    platform::Transaction tx(db());
+    ASSERT_TRUE(tx.active());
+    EXPECT_EQ(db().scalar(share, {qint64(2)}).toInt(), 5);
+    EXPECT_EQ(setting(), "auto");
+    if (server) {
+      EXPECT_FALSE(db().scalar(share, {qint64(0)}).isValid());
+      EXPECT_TRUE(db().last_error().contains("division by zero")) << db().last_error().toStdString();
+    }
+  }
+  EXPECT_EQ(setting(), "auto");
+  EXPECT_EQ(db().scalar(share, {qint64(10)}).toInt(), 1);
+}
+
 TEST_F(EnginesTest, YearAndMonthReadStoredDates) {
   struct Case {
     QVariant stored;

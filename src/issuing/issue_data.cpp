@@ -153,18 +153,42 @@ std::vector<StockLine> search_stock(const platform::Database& db, StockColumn co
 // Same-named reagents list one after the other, each with its batches by expiry: the order of
 // the name and stock indexes, which needs no sort. The literal 0 lets the planner use the index
 // of stock above zero. The server's planner cannot see that the stock index hands each reagent's
-// batches in order and would sort the whole listing again; reading each reagent's batches in
-// order beside it (a lateral subquery, which SQLite lacks) spares that.
+// batches in order and would sort the whole listing again; it reads each reagent's batches in
+// order beside it instead, as one array per reagent: a row per batch would cost it more than the
+// reading.
 FoundStock search_found_stock(const platform::Database& db, StockColumn column, const QString& text, bool* ok) {
-  const QString sql =
-      db.is_postgresql()
-          ? QStringLiteral("SELECT s.库存ID FROM 试剂信息表 r CROSS JOIN LATERAL (SELECT 库存ID FROM 库存表 "
-                           "WHERE 试剂ID = r.试剂ID AND 数量 > 0 ORDER BY 有效期, 库存ID) s WHERE %1 LIKE ? ESCAPE '\\' "
-                           "ORDER BY r.试剂名称, r.试剂ID")
-          : QStringLiteral("SELECT s.库存ID FROM 试剂信息表 r CROSS JOIN 库存表 s WHERE s.试剂ID = r.试剂ID AND s.数量 > 0 "
-                           "AND %1 LIKE ? ESCAPE '\\' ORDER BY r.试剂名称, r.试剂ID, s.有效期, s.库存ID");
-  std::vector<qint64> ids = db.rows_of<qint64>(sql.arg(stock_column(column)), {platform::like_contains_pattern(text)},
-                                               [](const platform::Row& r) { return r.integer(0); }, ok);
+  const QVariantList params{platform::like_contains_pattern(text)};
+  std::vector<qint64> ids;
+  if (!db.is_postgresql()) {
+    const QString sql = QStringLiteral(
+        "SELECT s.库存ID FROM 试剂信息表 r CROSS JOIN 库存表 s WHERE s.试剂ID = r.试剂ID AND s.数量 > 0 "
+        "AND %1 LIKE ? ESCAPE '\\' ORDER BY r.试剂名称, r.试剂ID, s.有效期, s.库存ID");
+    ids = db.rows_of<qint64>(sql.arg(stock_column(column)), params, [](const platform::Row& r) { return r.integer(0); },
+                             ok);
+    return FoundStock(db, std::move(ids));
+  }
+  const QString sql = QStringLiteral(
+      "SELECT ARRAY(SELECT 库存ID FROM 库存表 WHERE 试剂ID = r.试剂ID AND 数量 > 0 ORDER BY 有效期, 库存ID) "
+      "FROM 试剂信息表 r WHERE %1 LIKE ? ESCAPE '\\' ORDER BY r.试剂名称, r.试剂ID");
+  std::string keys;
+  const bool read = db.for_each_row(sql.arg(stock_column(column)), params, [&](const platform::Row& row) {
+    keys.clear();
+    row.append_utf8(0, keys);  // "{12,7,30}"
+    qint64 key = 0;
+    bool digits = false;
+    for (const char c : keys) {
+      if (c >= '0' && c <= '9') {
+        key = key * 10 + (c - '0');
+        digits = true;
+      } else if (digits) {
+        ids.push_back(key);
+        key = 0;
+        digits = false;
+      }
+    }
+  });
+  if (ok) *ok = read;
+  if (!read) ids.clear();
   return FoundStock(db, std::move(ids));
 }
 

@@ -88,6 +88,9 @@ TEST_F(IssueDataTest, SearchListsStockAboveZeroByNameThenExpiryInOneQuery) {
 }
 
 TEST_F(IssueDataTest, FoundStockReadsItsRowsBlockByBlockInListingOrder) {
+  // Keys of several digits, as the server hands them over in one text per reagent.
+  ASSERT_GT(db().insert("INSERT INTO 库存表 (库存ID, 数量) VALUES (?, 0)", {qint64(987654)}), 0);
+  exec_ok(db(), "DELETE FROM 库存表 WHERE 库存ID = 987654");
   for (int i = 5; i >= 1; --i) receive(kHepatitisB, QStringLiteral("B%1").arg(i), {2017, i, 1}, i);
   receive(kHepatitisC, "C1", {2018, 1, 1}, 5);
 

@@ -810,7 +810,8 @@ class Database::ServerStatements {
     const bool latin = latin_values(sql, params);
     const QString key = latin ? sql : QLatin1Char('\x01') + sql;
     const bool once = !params.isEmpty() && sql.startsWith(kPlanOnce);
-    const bool search = !params.isEmpty() && !once && !sql.startsWith(QLatin1String("WITH RECURSIVE"), Qt::CaseInsensitive);
+    const bool search =
+        !params.isEmpty() && !once && !sql.startsWith(QLatin1String("WITH RECURSIVE"), Qt::CaseInsensitive);
     auto text = searches_.end();
     auto it = prepared_.end();
     if (search) {

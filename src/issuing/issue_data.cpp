@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace issuing {
 
@@ -31,15 +32,16 @@ QString organisation_column(SlipOrganisation organisation) {
   return {};
 }
 
+const QString kStockTextsSql = QStringLiteral(
+    "SELECT s.库存ID, s.试剂ID, s.批号, s.有效期, s.数量, s.单价, s.存放地点, s.供应商ID, "
+    "s.入库ID, r.试剂名称, r.拼音代码, r.规格, r.单位, r.条形码, r.批准文号, r.厂商ID, m.名称 "
+    "FROM 库存表 s CROSS JOIN 试剂信息表 r LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
+    "WHERE s.试剂ID = r.试剂ID AND ");
+
 // The texts of the stock rows with the given keys: stock rows first, then their reagent. The
 // same plan serves any keys.
 platform::TextTable stock_texts(const platform::Database& db, const QString& condition, const QVariantList& params) {
-  const QString sql = QStringLiteral(
-      "SELECT s.库存ID, s.试剂ID, s.批号, s.有效期, s.数量, s.单价, s.存放地点, s.供应商ID, "
-      "s.入库ID, r.试剂名称, r.拼音代码, r.规格, r.单位, r.条形码, r.批准文号, r.厂商ID, m.名称 "
-      "FROM 库存表 s CROSS JOIN 试剂信息表 r LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
-      "WHERE s.试剂ID = r.试剂ID AND ");
-  return db.text_rows(platform::Database::plan_once(sql + condition), params);
+  return db.text_rows(platform::Database::plan_once(kStockTextsSql + condition), params);
 }
 
 QVariant text_or_null(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
@@ -150,28 +152,32 @@ std::vector<StockLine> search_stock(const platform::Database& db, StockColumn co
   return lines;
 }
 
-// Same-named reagents list one after the other, each with its batches by expiry: the order of
-// the name and stock indexes, which needs no sort. The literal 0 lets the planner use the index
-// of stock above zero. The server's planner cannot see that the stock index hands each reagent's
-// batches in order and would sort the whole listing again; it reads each reagent's batches in
-// order beside it instead, as one array per reagent: a row per batch would cost it more than the
-// reading.
-FoundStock search_found_stock(const platform::Database& db, StockColumn column, const QString& text, bool* ok) {
-  const QVariantList params{platform::like_contains_pattern(text)};
-  std::vector<qint64> ids;
+namespace {
+
+// Every key of the listing: same-named reagents one after the other, each with its batches by
+// expiry, the order of the name and stock indexes, which needs no sort. The literal 0 lets the
+// planner use the index of stock above zero. The server's planner cannot see that the stock index
+// hands each reagent's batches in order and would sort the whole listing again; it reads them
+// beside each reagent instead, as one array per reagent: a row per batch would cost it more than
+// the reading. Whatever the text, it walks the reagents and seeks each one's batches, so that plan
+// is made once.
+std::vector<qint64> found_stock_ids(const platform::Database& db, const QString& match, const QVariantList& params,
+                                    bool* ok) {
   if (!db.is_postgresql()) {
     const QString sql = QStringLiteral(
-        "SELECT s.库存ID FROM 试剂信息表 r CROSS JOIN 库存表 s WHERE s.试剂ID = r.试剂ID AND s.数量 > 0 "
-        "AND %1 LIKE ? ESCAPE '\\' ORDER BY r.试剂名称, r.试剂ID, s.有效期, s.库存ID");
-    ids = db.rows_of<qint64>(sql.arg(stock_column(column)), params, [](const platform::Row& r) { return r.integer(0); },
-                             ok);
-    return FoundStock(db, std::move(ids));
+        "SELECT s.库存ID FROM 试剂信息表 r CROSS JOIN 库存表 s WHERE s.试剂ID = r.试剂ID AND s.数量 > 0 AND %1 "
+        "ORDER BY r.试剂名称, r.试剂ID, s.有效期, s.库存ID");
+    const auto key = [](const platform::Row& r) { return r.integer(0); };
+    return db.rows_of<qint64>(sql.arg(match), params, key, ok);
   }
-  const QString sql = QStringLiteral(
-      "SELECT ARRAY(SELECT 库存ID FROM 库存表 WHERE 试剂ID = r.试剂ID AND 数量 > 0 ORDER BY 有效期, 库存ID) "
-      "FROM 试剂信息表 r WHERE %1 LIKE ? ESCAPE '\\' ORDER BY r.试剂名称, r.试剂ID");
+  const QString sql = platform::Database::plan_once(
+      QStringLiteral(
+          "SELECT ARRAY(SELECT 库存ID FROM 库存表 WHERE 试剂ID = r.试剂ID AND 数量 > 0 ORDER BY 有效期, 库存ID) "
+          "FROM 试剂信息表 r WHERE %1 ORDER BY r.试剂名称, r.试剂ID")
+          .arg(match));
+  std::vector<qint64> ids;
   std::string keys;
-  const bool read = db.for_each_row(sql.arg(stock_column(column)), params, [&](const platform::Row& row) {
+  const bool read = db.for_each_row(sql, params, [&](const platform::Row& row) {
     keys.clear();
     row.append_utf8(0, keys);  // "{12,7,30}"
     qint64 key = 0;
@@ -189,14 +195,65 @@ FoundStock search_found_stock(const platform::Database& db, StockColumn column, 
   });
   if (ok) *ok = read;
   if (!read) ids.clear();
-  return FoundStock(db, std::move(ids));
+  return ids;
+}
+
+}  // namespace
+
+// A single character finds much of the store. The server reads each of its keys at twice the
+// cost of counting them, so it reads the first block's rows and the count, and the other keys
+// only when a row past the first block is shown. For longer texts the count would cost as much
+// as the keys.
+FoundStock search_found_stock(const platform::Database& db, StockColumn column, const QString& text, bool* ok,
+                              int block_size) {
+  const QVariantList params{platform::like_contains_pattern(text)};
+  const QString match = stock_column(column) + QStringLiteral(" LIKE ? ESCAPE '\\'");
+  if (!db.is_postgresql() || text.size() > 1) return FoundStock(db, found_stock_ids(db, match, params, ok), block_size);
+  bool read = false;
+  platform::TextTable first = db.text_rows(
+      kStockTextsSql + QStringLiteral("s.数量 > 0 AND %1 ORDER BY r.试剂名称, r.试剂ID, s.有效期, s.库存ID LIMIT %2")
+                           .arg(match)
+                           .arg(block_size + 1),
+      params, &read);
+  int size = first.size();
+  if (read && size > block_size) {
+    const QString count_sql = QStringLiteral(
+        "SELECT COUNT(*) FROM 库存表 s CROSS JOIN 试剂信息表 r WHERE s.试剂ID = r.试剂ID AND s.数量 > 0 AND %1");
+    const auto number = [](const platform::Row& r) { return r.integer(0); };
+    const std::vector<qint64> count = db.rows_of<qint64>(count_sql.arg(match), params, number, &read);
+    size = count.empty() ? 0 : int(count.front());
+  }
+  if (ok) *ok = read;
+  if (!read) return FoundStock(db, {}, block_size);
+  return FoundStock(
+      db, std::move(first), size, [&db, match, params] { return found_stock_ids(db, match, params, nullptr); },
+      block_size);
 }
 
 FoundStock::FoundStock(const platform::Database& db, std::vector<qint64> stock_ids, int block_size)
     : db_(&db),
       ids_(std::move(stock_ids)),
+      size_(int(ids_.size())),
       block_size_(std::max(1, block_size)),
-      blocks_(size_t((ids_.size() + size_t(block_size_) - 1) / size_t(block_size_))) {}
+      blocks_(size_t((size_ + block_size_ - 1) / block_size_)) {}
+
+FoundStock::FoundStock(const platform::Database& db, platform::TextTable first_rows, int size,
+                       std::function<std::vector<qint64>()> all_ids, int block_size)
+    : db_(&db),
+      size_(std::max(0, size)),
+      block_size_(std::max(1, block_size)),
+      all_ids_(std::move(all_ids)),
+      blocks_(size_t((size_ + block_size_ - 1) / block_size_)) {
+  const int known = std::min({first_rows.size(), size_, block_size_});
+  for (int r = 0; r < known; ++r) ids_.push_back(qint64(first_rows.number(r, 0)));
+  if (known >= size_) all_ids_ = nullptr;
+  if (blocks_.empty()) return;
+  Block b;
+  b.table_rows.resize(size_t(std::min(block_size_, size_)), -1);
+  for (int r = 0; r < known; ++r) b.table_rows[size_t(r)] = r;
+  b.table = std::move(first_rows);
+  blocks_[0] = std::move(b);
+}
 
 StockLine FoundStock::line(int row) const {
   if (row < 0 || row >= size()) return {};
@@ -205,21 +262,36 @@ StockLine FoundStock::line(int row) const {
   return table_row < 0 ? StockLine{} : stock_line_at(b.table, table_row);
 }
 
+// The rows after the first block as the listing has them now, kept to the rows counted. Rows
+// already listed keep their batch: a batch listed since the count follows them, a row used up
+// since leaves an empty row at the end.
+void FoundStock::read_all_ids() const {
+  const std::vector<qint64> all = all_ids_();
+  all_ids_ = nullptr;
+  const std::unordered_set<qint64> listed(ids_.begin(), ids_.end());
+  for (const qint64 id : all)
+    if (int(ids_.size()) < size_ && !listed.count(id)) ids_.push_back(id);
+  ids_.resize(size_t(size_), 0);
+}
+
 const FoundStock::Block& FoundStock::block(int index) const {
+  const size_t first = size_t(index) * size_t(block_size_);
+  const size_t count = std::min(size_t(block_size_), size_t(size_) - first);
+  if (ids_.size() < first + count && all_ids_) read_all_ids();
   std::optional<Block>& slot = blocks_[size_t(index)];
   if (slot) return *slot;
-  const size_t first = size_t(index) * size_t(block_size_);
-  const size_t count = std::min(size_t(block_size_), ids_.size() - first);
+  std::vector<qint64> keys;
+  for (size_t i = first; i < std::min(first + count, ids_.size()); ++i)
+    if (ids_[i] != 0) keys.push_back(ids_[i]);
   QVariantList params;
-  const QString condition =
-      db_->one_of_keys(QStringLiteral("s.库存ID"), {ids_.begin() + ptrdiff_t(first), ids_.begin() + ptrdiff_t(first + count)}, params);
+  const QString condition = db_->one_of_keys(QStringLiteral("s.库存ID"), keys, params);
   Block b;
   b.table = stock_texts(*db_, condition, params);
   std::unordered_map<qint64, int> row_of;
   for (int r = 0; r < b.table.size(); ++r) row_of[qint64(b.table.number(r, 0))] = r;
   b.table_rows.resize(count, -1);
-  for (size_t i = 0; i < count; ++i)
-    if (const auto found = row_of.find(ids_[first + i]); found != row_of.end()) b.table_rows[i] = found->second;
+  for (size_t i = first; i < std::min(first + count, ids_.size()); ++i)
+    if (const auto found = row_of.find(ids_[i]); found != row_of.end()) b.table_rows[i - first] = found->second;
   slot = std::move(b);
   return *slot;
 }

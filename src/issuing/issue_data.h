@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -48,9 +49,16 @@ StockLine stock_line_at(const platform::TextTable& table, int row);
 // of batches costs what is shown. A row gone meanwhile reads as an empty line (stock_id 0).
 class FoundStock {
  public:
+  static constexpr int kBlock = 64;  // two screens of the grid: every search reads one block
+
   FoundStock() = default;
-  FoundStock(const platform::Database& db, std::vector<qint64> stock_ids, int block_size = 200);
-  int size() const { return int(ids_.size()); }
+  FoundStock(const platform::Database& db, std::vector<qint64> stock_ids, int block_size = kBlock);
+  // A listing of `size` rows of which the first block is read (its rows as stock_line_at reads
+  // them, in listing order); all_ids reads every key of the listing when a row past it is first
+  // needed.
+  FoundStock(const platform::Database& db, platform::TextTable first_rows, int size,
+             std::function<std::vector<qint64>()> all_ids, int block_size = kBlock);
+  int size() const { return size_; }
   StockLine line(int row) const;
 
  private:
@@ -59,14 +67,17 @@ class FoundStock {
     std::vector<int> table_rows;  // per row of the block; -1: not read
   };
   const Block& block(int index) const;
+  void read_all_ids() const;
 
   const platform::Database* db_ = nullptr;
-  std::vector<qint64> ids_;
-  int block_size_ = 200;
+  mutable std::vector<qint64> ids_;
+  int size_ = 0;
+  int block_size_ = kBlock;
+  mutable std::function<std::vector<qint64>()> all_ids_;
   mutable std::vector<std::optional<Block>> blocks_;
 };
-FoundStock search_found_stock(const platform::Database& db, StockColumn column, const QString& text,
-                              bool* ok = nullptr);
+FoundStock search_found_stock(const platform::Database& db, StockColumn column, const QString& text, bool* ok = nullptr,
+                              int block_size = FoundStock::kBlock);
 
 // Stock rows whose expiry lies strictly between the two days (midnight of each; an invalid `after`
 // sets no lower bound), by expiry. Whatever their quantity: the loss page lists them to write off.

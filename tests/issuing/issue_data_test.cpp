@@ -95,7 +95,7 @@ TEST_F(IssueDataTest, FoundStockReadsItsRowsBlockByBlockInListingOrder) {
   receive(kHepatitisC, "C1", {2018, 1, 1}, 5);
 
   bool ok = false;
-  const FoundStock all = search_found_stock(db(), StockColumn::Name, "肝", &ok);
+  const FoundStock all = search_found_stock(db(), StockColumn::Barcode, "96251", &ok);
   ASSERT_TRUE(ok);
   ASSERT_EQ(all.size(), 6);
   std::vector<qint64> ids;
@@ -111,6 +111,36 @@ TEST_F(IssueDataTest, FoundStockReadsItsRowsBlockByBlockInListingOrder) {
   }
   EXPECT_DOUBLE_EQ(blocks.line(5).quantity, 5);
   EXPECT_EQ(blocks.line(6).stock_id, 0);  // past the end
+}
+
+TEST_F(IssueDataTest, ASearchLongerThanABlockKeepsEachListedRowsBatchWhileStockChanges) {
+  ASSERT_GT(db().insert("INSERT INTO 库存表 (库存ID, 数量) VALUES (?, 0)", {qint64(987654)}), 0);
+  exec_ok(db(), "DELETE FROM 库存表 WHERE 库存ID = 987654");
+  for (int i = 5; i >= 1; --i) receive(kHepatitisB, QStringLiteral("B%1").arg(i), {2017, i, 1}, i);
+  receive(kHepatitisC, "C1", {2018, 1, 1}, 5);
+  const auto batches = [](const FoundStock& found) {
+    QStringList out;
+    for (int i = 0; i < found.size(); ++i) out << found.line(i).batch;
+    return out;
+  };
+
+  bool ok = false;
+  EXPECT_EQ(batches(search_found_stock(db(), StockColumn::Name, "肝", &ok, 2)),
+            QStringList({"C1", "B1", "B2", "B3", "B4", "B5"}));
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(search_found_stock(db(), StockColumn::Name, "肝", &ok, 6).size(), 6);
+  EXPECT_EQ(search_found_stock(db(), StockColumn::Name, "肝", &ok, 5).size(), 6);
+
+  // Listed, then B1 and B3 used up and an earlier B0 received before the rows past the first
+  // block are shown. The server has read the first block with the search.
+  const FoundStock found = search_found_stock(db(), StockColumn::Name, "肝", &ok, 2);
+  ASSERT_TRUE(ok);
+  exec_ok(db(), "DELETE FROM 库存表 WHERE 批号 IN ('B1', 'B3')");
+  receive(kHepatitisB, "B0", {2016, 1, 1}, 1);
+  const QStringList shown = batches(found);
+  EXPECT_EQ(shown, db().is_postgresql() ? QStringList({"C1", "B1", "B0", "B2", "B4", "B5"})
+                                        : QStringList({"C1", "", "B2", "", "B4", "B5"}));
+  EXPECT_EQ(batches(found), shown);  // a row keeps its batch
 }
 
 TEST_F(IssueDataTest, AnIssueWritesMovementStockAndLogTogetherAndTheLastUnitsDeleteTheRow) {

@@ -507,11 +507,42 @@ constexpr qint64 kWriteLock = 0x52454147454e54;  // "REAGENT"
 
 bool is_word_char(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c.unicode() >= 0x80; }
 
+// `column LIKE ? [ESCAPE '\']` at `like` (the position of LIKE) rewritten for a plan made for
+// any value: ILIKE there would lower-case the value and escape it again for each row, so the
+// value is lower-cased once beside the plan. The server's LIKE escapes with \ unasked. False,
+// leaving `out` alone, for any other form.
+bool lower_once(const QString& sql, int like, QString& out, int& resume) {
+  int end = int(out.size());
+  while (end > 0 && out.at(end - 1).isSpace()) --end;
+  int start = end;
+  while (start > 0 && (is_word_char(out.at(start - 1)) || out.at(start - 1) == QLatin1Char('.'))) --start;
+  const QStringView column = QStringView(out).mid(start, end - start);
+  if (column.isEmpty() || column.compare(QLatin1String("NOT"), Qt::CaseInsensitive) == 0 ||
+      column.compare(QLatin1String("END"), Qt::CaseInsensitive) == 0 ||
+      (start > 0 && !out.at(start - 1).isSpace() && out.at(start - 1) != QLatin1Char('(')))
+    return false;
+  const int n = int(sql.size());
+  int i = like + 4;
+  while (i < n && sql.at(i).isSpace()) ++i;
+  if (i >= n || sql.at(i) != QLatin1Char('?')) return false;
+  ++i;
+  int after = i;
+  while (after < n && sql.at(after).isSpace()) ++after;
+  const QLatin1String escape("ESCAPE '\\'");
+  if (QStringView(sql).mid(after, escape.size()).compare(escape, Qt::CaseInsensitive) == 0)
+    i = after + int(escape.size());
+  const QString lowered = QStringLiteral("lower(") + column.toString() + QStringLiteral(") LIKE (SELECT lower(?))");
+  out.replace(start, out.size() - start, lowered);
+  resume = i;
+  return true;
+}
+
 // The statement as the server runs it. LIKE compares without letter case on SQLite (for
 // Latin letters); ILIKE is the server's same comparison. Quoted texts and names are left
 // alone. Without Latin letters in the statement's texts and values the two give the same
-// rows, and LIKE runs several times faster: `latin_values` false keeps LIKE then.
-QString server_sql(const QString& sql, bool latin_values = true) {
+// rows, and LIKE runs several times faster: `latin_values` false keeps LIKE then. `generic`
+// tells a statement planned once for any value.
+QString server_sql(const QString& sql, bool latin_values = true, bool generic = false) {
   QString out;
   out.reserve(sql.size() + 8);
   const int n = int(sql.size());
@@ -537,6 +568,11 @@ QString server_sql(const QString& sql, bool latin_values = true) {
         i + 4 <= n &&
         QStringView(sql).mid(i, 4).compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0 &&
         (i + 4 == n || !is_word_char(sql.at(i + 4)))) {
+      int resume = 0;
+      if (generic && lower_once(sql, i, out, resume)) {
+        i = resume - 1;
+        continue;
+      }
       out += QLatin1String("ILIKE");
       i += 3;
       continue;
@@ -826,8 +862,8 @@ class Database::ServerStatements {
     if (!search && it == prepared_.end()) {
       if (prepared_.size() >= kPreparedLimit) forget_prepared(conn);
       const QByteArray name = "rs_" + QByteArray::number(++prepared_count_);
-      PGresult* made = PQprepare(conn, name.constData(), numbered_placeholders(server_sql(sql, latin)).toUtf8().constData(),
-                                 0, nullptr);
+      PGresult* made = PQprepare(conn, name.constData(),
+                                 numbered_placeholders(server_sql(sql, latin, once)).toUtf8().constData(), 0, nullptr);
       const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
       if (!ok) *error = server_message(made, conn);
       PQclear(made);

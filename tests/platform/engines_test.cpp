@@ -85,13 +85,26 @@ TEST_F(EnginesTest, NamesAndLikeIgnoreLetterCaseAndTextsSortByCode) {
                   .toInt(),
               found)
         << pattern;
-  // A read planned once gives each run's own rows, also once the server keeps one plan for it.
-  const QString planned_once =
-      platform::Database::plan_once("SELECT count(*) FROM 试剂信息表 WHERE 试剂名称 LIKE ? ESCAPE '\\'");
-  for (int round = 0; round < 4; ++round)
-    for (const auto& [pattern, found] : {std::pair{"A", 2}, std::pair{"试", 1}, std::pair{"c", 1}, std::pair{"%", 0}})
-      EXPECT_EQ(db().scalar(planned_once, {platform::like_contains_pattern(QString::fromUtf8(pattern))}).toInt(), found)
-          << pattern << " round " << round;
+  // A read planned once gives each run's own rows, also once the server keeps one plan for it,
+  // in each form of LIKE.
+  const struct {
+    const char* sql;
+    bool negated;
+  } planned_once[] = {
+      {"SELECT count(*) FROM 试剂信息表 WHERE 试剂名称 LIKE ? ESCAPE '\\'", false},
+      {"SELECT count(*) FROM 试剂信息表 r WHERE (r.试剂名称 LIKE ? ESCAPE '\\' AND r.试剂ID > 0)", false},
+      {"SELECT count(*) FROM 试剂信息表 WHERE 试剂名称 NOT LIKE ? ESCAPE '\\'", true},
+      {"SELECT count(*) FROM 试剂信息表 WHERE CASE WHEN 试剂ID > 0 THEN 试剂名称 END LIKE ? ESCAPE '\\'", false},
+  };
+  for (const auto& form : planned_once)
+    for (int round = 0; round < 4; ++round)
+      for (const auto& [pattern, found] :
+           {std::pair{"A", 2}, std::pair{"试", 1}, std::pair{"c", 1}, std::pair{"%", 0}, std::pair{"b_", 0}})
+        EXPECT_EQ(db().scalar(platform::Database::plan_once(form.sql),
+                              {platform::like_contains_pattern(QString::fromUtf8(pattern))})
+                      .toInt(),
+                  form.negated ? 4 - found : found)
+            << form.sql << " " << pattern << " round " << round;
   QStringList order;
   db().for_each("SELECT 试剂名称 FROM 试剂信息表 ORDER BY 试剂名称", {},
                 [&](const QVector<QVariant>& r) { order << r[0].toString(); });
@@ -100,6 +113,9 @@ TEST_F(EnginesTest, NamesAndLikeIgnoreLetterCaseAndTextsSortByCode) {
   ASSERT_GT(db().insert("INSERT INTO 供应商 (名称) VALUES (?)", {"Roche Ltd"}), 0);
   EXPECT_EQ(db().scalar("SELECT count(*) FROM 供应商 WHERE 名称 = ?", {"ROCHE LTD"}).toInt(), 1);
   EXPECT_EQ(db().scalar("SELECT count(*) FROM 供应商 WHERE 名称 LIKE ?", {"roche%"}).toInt(), 1);
+  EXPECT_EQ(
+      db().scalar(platform::Database::plan_once("SELECT count(*) FROM 供应商 WHERE 名称 LIKE ?"), {"roche%"}).toInt(),
+      1);
   EXPECT_EQ(db().scalar("SELECT count(*) FROM 试剂信息表 WHERE 试剂名称 = ? COLLATE NOCASE", {"ABD"}).toInt(), 1);
 }
 

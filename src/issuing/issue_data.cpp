@@ -281,7 +281,7 @@ const FoundStock::Block& FoundStock::block(int index) const {
   std::optional<Block>& slot = blocks_[size_t(index)];
   if (slot) return *slot;
   std::vector<qint64> keys;
-  for (size_t i = first; i < std::min(first + count, ids_.size()); ++i)
+  for (size_t i = first; i < first + count; ++i)
     if (ids_[i] != 0) keys.push_back(ids_[i]);
   QVariantList params;
   const QString condition = db_->one_of_keys(QStringLiteral("s.库存ID"), keys, params);
@@ -290,7 +290,7 @@ const FoundStock::Block& FoundStock::block(int index) const {
   std::unordered_map<qint64, int> row_of;
   for (int r = 0; r < b.table.size(); ++r) row_of[qint64(b.table.number(r, 0))] = r;
   b.table_rows.resize(count, -1);
-  for (size_t i = first; i < std::min(first + count, ids_.size()); ++i)
+  for (size_t i = first; i < first + count; ++i)
     if (const auto found = row_of.find(ids_[i]); found != row_of.end()) b.table_rows[i - first] = found->second;
   slot = std::move(b);
   return *slot;

@@ -892,13 +892,10 @@ void register_all() {
               "SELECT 单号 FROM 试剂变动 WHERE 变动标志 = '2' AND 登记日期 >= ? AND 登记日期 < ? GROUP BY 单号 ORDER BY 单号",
               [month_from, month_until] { return std::vector<Value>{month_from, month_until}; });
 
+    // The keys and amounts of every row; the texts come a block at a time as rows are shown.
     const char* const listing =
-        "SELECT v.变动ID, v.登记日期, r.试剂名称, r.规格, v.批号, v.有效期, m.名称, v.数量, v.单价, r.单位, r.组别, "
-        "r.批准文号, r.注册证号, s.名称, v.单号, v.发票号, v.存放地点, u.用户, v.认领人, v.认领部门, v.报损原因, "
-        "v.入库ID, v.厂家ID FROM 试剂变动 v JOIN 试剂信息表 r ON r.试剂ID = v.试剂ID "
-        "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID LEFT JOIN 供应商 s ON s.供应商ID = v.供应商ID "
-        "LEFT JOIN 用户名称及权限 u ON u.ID = v.操作者ID WHERE v.变动标志 = '2' AND v.登记日期 >= ? AND v.登记日期 < ? "
-        "ORDER BY v.登记日期, v.变动ID";
+        "SELECT v.变动ID, v.数量, v.单价 FROM 试剂变动 v JOIN 试剂信息表 r ON r.试剂ID = v.试剂ID "
+        "WHERE v.变动标志 = '2' AND v.登记日期 >= ? AND v.登记日期 < ? ORDER BY v.登记日期, v.变动ID";
     struct CriteriaCase {
       const char* name;
       QRadioButton* queries::QueryPage::*radio;

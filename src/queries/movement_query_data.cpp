@@ -1,6 +1,8 @@
 #include "queries/movement_query_data.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <unordered_map>
 
 #include "schema/vocabulary.h"
 
@@ -32,14 +34,14 @@ QString leaf_column_name(LeafColumn column) {
   return QStringLiteral("单号");
 }
 
-const QString kListing = QStringLiteral(
+// The texts of a block of listed movements. Movements whose reagent has left the catalogue are
+// only listed when asked, so their reagent cells may be empty here.
+const QString kBlockTexts = QStringLiteral(
     "SELECT v.变动ID, v.登记日期, r.试剂名称, r.规格, v.批号, v.有效期, m.名称, v.数量, v.单价, r.单位, r.组别, "
     "r.批准文号, r.注册证号, s.名称, v.单号, v.发票号, v.存放地点, u.用户, v.认领人, v.认领部门, v.报损原因, "
-    "v.入库ID, v.厂家ID FROM 试剂变动 v %1 试剂信息表 r ON r.试剂ID = v.试剂ID "
+    "v.入库ID, v.厂家ID FROM 试剂变动 v LEFT JOIN 试剂信息表 r ON r.试剂ID = v.试剂ID "
     "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID LEFT JOIN 供应商 s ON s.供应商ID = v.供应商ID "
-    "LEFT JOIN 用户名称及权限 u ON u.ID = v.操作者ID WHERE v.变动标志 = ?");
-
-}  // namespace
+    "LEFT JOIN 用户名称及权限 u ON u.ID = v.操作者ID WHERE ");
 
 void read_movement(const platform::TextTable& t, int row, MovementRow& m) {
   m.movement_id = t.text(row, 0);
@@ -66,6 +68,8 @@ void read_movement(const platform::TextTable& t, int row, MovementRow& m) {
   m.source_id = t.text(row, 21);
   m.maker_id = t.text(row, 22);
 }
+
+}  // namespace
 
 std::vector<QueryListItem> query_suppliers(const platform::Database& db) {
   return list_items(db, QStringLiteral("SELECT 供应商ID, 名称 FROM 供应商 ORDER BY COALESCE(拼音代码, ''), 供应商ID"));
@@ -106,8 +110,12 @@ Period month_period(int year, int month) {
   return {first, first.addMonths(1)};
 }
 
-platform::TextTable movement_texts(const platform::Database& db, const MovementSelection& s, bool* ok) {
-  QString sql = kListing.arg(s.keep_without_reagent ? QStringLiteral("LEFT JOIN") : QStringLiteral("JOIN"));
+MovementListing::MovementListing(const platform::Database& db, const MovementSelection& s, bool* ok, int block_size)
+    : db_(&db), block_size_(std::max(1, block_size)) {
+  QString sql = QStringLiteral(
+                    "SELECT v.变动ID, v.数量, v.单价 FROM 试剂变动 v %1 试剂信息表 r ON r.试剂ID = v.试剂ID "
+                    "WHERE v.变动标志 = ?")
+                    .arg(s.keep_without_reagent ? QStringLiteral("LEFT JOIN") : QStringLiteral("JOIN"));
   QVariantList params = {s.flag};
   // Periods are ranges of the stored texts, which the index on kind and date serves.
   if (s.period) {
@@ -144,27 +152,42 @@ platform::TextTable movement_texts(const platform::Database& db, const MovementS
     }
   }
   sql += QStringLiteral(" ORDER BY v.登记日期, v.变动ID");
-  return db.text_rows(sql, params, ok);
-}
-
-bool for_each_movement(const platform::Database& db, const MovementSelection& selection,
-                       const std::function<void(const MovementRow&)>& each) {
-  bool ok = false;
-  const platform::TextTable rows = movement_texts(db, selection, &ok);
-  if (!ok) return false;
-  MovementRow m;
-  for (int i = 0; i < rows.size(); ++i) {
-    read_movement(rows, i, m);
-    each(m);
-  }
-  return true;
-}
-
-std::vector<MovementRow> list_movements(const platform::Database& db, const MovementSelection& selection, bool* ok) {
-  std::vector<MovementRow> rows;
-  const bool read = for_each_movement(db, selection, [&](const MovementRow& m) { rows.push_back(m); });
+  const bool read = db.for_each_row(sql, params, [this](const platform::Row& row) {
+    keys_.push_back({row.integer(0), row.number(1), row.number(2)});
+  });
+  if (!read) keys_.clear();
   if (ok) *ok = read;
-  return rows;
+  blocks_.resize(size_t((size() + block_size_ - 1) / block_size_));
+}
+
+void MovementListing::read(int row, MovementRow& into) const {
+  const Block& b = block(row / block_size_);
+  const int table_row = b.table_rows[size_t(row % block_size_)];
+  if (table_row < 0) {
+    into = MovementRow{};
+    return;
+  }
+  read_movement(b.table, table_row, into);
+}
+
+const MovementListing::Block& MovementListing::block(int index) const {
+  std::optional<Block>& slot = blocks_[size_t(index)];
+  if (slot) return *slot;
+  const size_t first = size_t(index) * size_t(block_size_);
+  const size_t count = std::min(size_t(block_size_), keys_.size() - first);
+  std::vector<qint64> ids;
+  for (size_t i = first; i < first + count; ++i) ids.push_back(keys_[i].id);
+  QVariantList params;
+  const QString condition = db_->one_of_keys(QStringLiteral("v.变动ID"), ids, params);
+  Block b;
+  b.table = db_->text_rows(platform::Database::plan_once(kBlockTexts + condition), params);
+  std::unordered_map<qint64, int> row_of;
+  for (int r = 0; r < b.table.size(); ++r) row_of[qint64(b.table.number(r, 0))] = r;
+  b.table_rows.resize(count, -1);
+  for (size_t i = 0; i < count; ++i)
+    if (const auto found = row_of.find(ids[i]); found != row_of.end()) b.table_rows[i] = found->second;
+  slot = std::move(b);
+  return *slot;
 }
 
 std::vector<int> movement_years(const platform::Database& db, const QString& flag) {

@@ -3,7 +3,6 @@
 // criteria or by a node of the tree, and the years, months and leaves of the tree.
 #include <QDate>
 #include <QString>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -85,19 +84,41 @@ struct MovementRow {
   QString maker_id;   // 厂家ID of the movement
 };
 
-// The movements of the selection as texts, in date order; read_movement makes a row into a
-// MovementRow when it is needed (long listings). *ok (when given) is false when the query failed.
-platform::TextTable movement_texts(const platform::Database& db, const MovementSelection& selection,
-                                   bool* ok = nullptr);
-void read_movement(const platform::TextTable& table, int row, MovementRow& into);
+// The movements of a selection in date order. Every row's key, quantity and price are read with
+// the listing; a row's texts are read with its block of rows when one of them is first needed (a
+// year of movements runs to tens of thousands of rows, of which a screen is shown). A movement
+// deleted since the listing reads as an empty row.
+class MovementListing {
+ public:
+  static constexpr int kBlock = 64;  // two screens of the grid
 
-// Hands each movement of the selection to `each`, in date order, one row object reused; false
-// when the query failed (also part-way through).
-bool for_each_movement(const platform::Database& db, const MovementSelection& selection,
-                       const std::function<void(const MovementRow&)>& each);
-// The same as a list; *ok (when given) is false when the query failed.
-std::vector<MovementRow> list_movements(const platform::Database& db, const MovementSelection& selection,
-                                        bool* ok = nullptr);
+  MovementListing() = default;
+  MovementListing(const platform::Database& db, const MovementSelection& selection, bool* ok = nullptr,
+                  int block_size = kBlock);
+  int size() const { return int(keys_.size()); }
+  qint64 movement_id(int row) const { return keys_[size_t(row)].id; }
+  double quantity(int row) const { return keys_[size_t(row)].quantity; }
+  double price(int row) const { return keys_[size_t(row)].price; }
+  void read(int row, MovementRow& into) const;
+
+ private:
+  struct Key {
+    qint64 id = 0;
+    double quantity = 0;
+    double price = 0;
+  };
+  struct Block {
+    platform::TextTable table;
+    std::vector<int> table_rows;  // per row of the block; -1: gone
+  };
+  const Block& block(int index) const;
+
+  const platform::Database* db_ = nullptr;
+  bool keep_without_reagent_ = false;
+  int block_size_ = kBlock;
+  std::vector<Key> keys_;
+  mutable std::vector<std::optional<Block>> blocks_;
+};
 
 // The years, ascending, in which movements of the kind were registered.
 std::vector<int> movement_years(const platform::Database& db, const QString& flag);

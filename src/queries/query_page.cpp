@@ -348,19 +348,19 @@ void QueryPage::prepare_grid(const GridLayout& layout) {
   g.range_alignment(0, 0, 0, g.column_count() - 1, 2);
 }
 
-double QueryPage::fill_grid(platform::TextTable rows, MovementKind kind, bool criteria) {
+double QueryPage::fill_grid(MovementListing rows, MovementKind kind, bool criteria) {
   platform::Grid& g = *高级表格_出入库查询;
-  auto listed = std::make_shared<const platform::TextTable>(std::move(rows));
-  // The total foots the amounts as they are shown; the numbers alone give it without the texts.
+  auto listed = std::make_shared<const MovementListing>(std::move(rows));
+  // The total foots the amounts as they are shown; the listing has every row's numbers.
   double total = 0;
-  for (int i = 0; i < listed->size(); ++i) total += shown_amount(listed->number(i, 7) * listed->number(i, 8));
+  for (int i = 0; i < listed->size(); ++i) total += shown_amount(listed->quantity(i) * listed->price(i));
   // A year of movements runs to tens of thousands: rows become texts only when shown or read.
   const GridLayout& layout = criteria ? criteria_layout(kind) : tree_layout(kind);
   const int price = layout.price_column;
   const int amount = layout.amount_column;
   g.append_rows(listed->size(), [listed, kind, criteria, price, amount](int i, platform::GridRow& row) {
     MovementRow m;
-    read_movement(*listed, i, m);
+    listed->read(i, m);
     if (criteria) {
       row.texts = criteria_cells(m, i + 1, kind);
     } else {
@@ -452,7 +452,7 @@ void QueryPage::build_movement_query() {
 
   platform::BusyCursor busy;
   bool read = false;
-  platform::TextTable rows = movement_texts(frame_.database(), selection, &read);
+  MovementListing rows(frame_.database(), selection, &read);
   if (!read) {
     report_read_failure(window());
     return;
@@ -533,10 +533,10 @@ void QueryPage::show_movement_tree_node() {
     if (m.leaf != LeafColumn::Slip) selection.period = month_period(year, month);
   }
 
-  platform::TextTable rows;
+  MovementListing rows;
   if (depth >= 2 && depth <= 4 && core::has_right(query_right(*kind))) {
     bool read = false;
-    rows = movement_texts(frame_.database(), selection, &read);
+    rows = MovementListing(frame_.database(), selection, &read);
     if (!read) {
       report_read_failure(window());
       return;

@@ -19,13 +19,13 @@ namespace platform {
 class ComboBox;
 class DateBox;
 class Grid;
-class TextTable;
 class Tree;
 }  // namespace platform
 
 namespace queries {
 
 struct GridLayout;
+class MovementListing;
 class ChartSubpage;
 class GeneralLedgerPane;
 class ReagentLedgerPane;
@@ -161,7 +161,7 @@ class QueryPage : public QWidget, public core::Page {
   void prepare_grid(const GridLayout& layout);
   // Appends the rows and returns the total of the amount column as shown.
   // Lists the rows in the grid (criteria or tree layout of the kind); returns their amounts' total.
-  double fill_grid(platform::TextTable rows, movements::MovementKind kind, bool criteria);
+  double fill_grid(MovementListing rows, movements::MovementKind kind, bool criteria);
 
   core::MainFrame& frame_;
   GridHolds grid_holds_ = GridHolds::Nothing;

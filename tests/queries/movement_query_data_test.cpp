@@ -19,9 +19,10 @@ class MovementQueryDataTest : public testing_support::AppFixture {
 
   std::vector<qint64> ids(const MovementSelection& selection) {
     bool ok = false;
-    std::vector<qint64> out;
-    for (const MovementRow& row : list_movements(db(), selection, &ok)) out.push_back(row.movement_id.toLongLong());
+    const MovementListing listing(db(), selection, &ok);
     EXPECT_TRUE(ok);
+    std::vector<qint64> out;
+    for (int i = 0; i < listing.size(); ++i) out.push_back(listing.movement_id(i));
     return out;
   }
 
@@ -65,10 +66,19 @@ TEST_F(MovementQueryDataTest, EachConditionNarrowsTheListing) {
   for (const Case& c : cases) EXPECT_EQ(ids(c.selection), c.expected) << c.name;
 }
 
+// Rows as the listing reads them, in the order asked.
+std::vector<MovementRow> read_rows(const MovementListing& listing, const std::vector<int>& order) {
+  std::vector<MovementRow> rows(size_t(listing.size()));
+  for (const int i : order) listing.read(i, rows[size_t(i)]);
+  return rows;
+}
+
 TEST_F(MovementQueryDataTest, ListedRowsCarryTheirLookUps) {
-  const std::vector<MovementRow> rows = list_movements(
-      db(), {.flag = schema::kFlagReceiving, .period = month_period(2017, 3), .keep_without_reagent = true});
-  ASSERT_EQ(rows.size(), 4u);
+  const MovementSelection march = {
+      .flag = schema::kFlagReceiving, .period = month_period(2017, 3), .keep_without_reagent = true};
+  const MovementListing listing(db(), march);
+  ASSERT_EQ(listing.size(), 4);
+  const std::vector<MovementRow> rows = read_rows(listing, {0, 1, 2, 3});
   const MovementRow& b = rows[0];
   EXPECT_EQ(b.reagent_name, "乙肝表面抗原");
   EXPECT_EQ(b.maker_name, "科华生物");
@@ -81,8 +91,24 @@ TEST_F(MovementQueryDataTest, ListedRowsCarryTheirLookUps) {
   EXPECT_EQ(gone.reagent_name, "");
   EXPECT_EQ(rows[2].supplier_name, "");  // no such supplier row
   EXPECT_DOUBLE_EQ(rows[3].price, 1.006);
+  EXPECT_DOUBLE_EQ(listing.price(3), 1.006);
+  EXPECT_DOUBLE_EQ(listing.quantity(3), rows[3].quantity);
   EXPECT_EQ(rows[3].maker_id.toLongLong(), s.second_maker);
   EXPECT_EQ(rows[3].maker_name, "科华生物");  // the catalogue's maker, not the recorded one
+
+  // Read in blocks of two, out of order, the rows are the same; a movement deleted before its
+  // block is read leaves an empty row in its place.
+  const MovementListing blocks(db(), march, nullptr, 2);
+  const std::vector<MovementRow> first = read_rows(blocks, {1, 0});
+  EXPECT_TRUE(db().exec(QStringLiteral("DELETE FROM 试剂变动 WHERE 变动ID = ?"), {s.march_unknown_supplier}));
+  const std::vector<MovementRow> second = read_rows(blocks, {3, 2});
+  for (const int i : {0, 1}) {
+    EXPECT_EQ(first[size_t(i)].movement_id, rows[size_t(i)].movement_id) << i;
+    EXPECT_EQ(first[size_t(i)].reagent_name, rows[size_t(i)].reagent_name) << i;
+  }
+  EXPECT_EQ(second[2].movement_id, "");
+  EXPECT_EQ(second[3].movement_id, rows[3].movement_id);
+  EXPECT_EQ(second[3].maker_name, rows[3].maker_name);
 }
 
 TEST_F(MovementQueryDataTest, TreeLevelsComeFromTheKindsMovementsOnly) {

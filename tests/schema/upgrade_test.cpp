@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/connection.h"
 #include "core/installation.h"
 #include "platform/database.h"
@@ -36,7 +38,8 @@ TEST_F(SchemaUpgradeTest, NewDatabaseIsAtTheLatestVersionWithEveryIndex) {
 }
 
 TEST_F(SchemaUpgradeTest, ReplacedIndexesAreDroppedByTheirStep) {
-  // A database of the version before the replacement, with the indexes it had then.
+  // A database of the version before the first replacement, with the indexes it had then.
+  int before = schema::latest_version();
   for (const schema::DroppedIndex& d : schema::dropped_indexes()) {
     for (const schema::Index& i : schema::indexes()) {
       if (qstrcmp(d.name, i.name) != 0) continue;
@@ -44,9 +47,10 @@ TEST_F(SchemaUpgradeTest, ReplacedIndexesAreDroppedByTheirStep) {
       if (i.where) sql += QStringLiteral(" WHERE ") + QString::fromUtf8(i.where);
       ASSERT_TRUE(db().exec(sql)) << i.name;
     }
-    ASSERT_TRUE(testing_support::set_schema_version(db(), d.since - 1));
+    before = std::min(before, d.since - 1);
   }
   ASSERT_FALSE(schema::dropped_indexes().empty());
+  ASSERT_TRUE(testing_support::set_schema_version(db(), before));
 
   platform::Database window_db;
   ASSERT_TRUE(core::open_database_connection(window_db, nullptr));

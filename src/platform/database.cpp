@@ -507,11 +507,12 @@ constexpr qint64 kWriteLock = 0x52454147454e54;  // "REAGENT"
 
 bool is_word_char(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c.unicode() >= 0x80; }
 
-// `column LIKE ? [ESCAPE '\']` at `like` (the position of LIKE) rewritten for a plan made for
-// any value: ILIKE there would lower-case the value and escape it again for each row, so the
-// value is lower-cased once beside the plan. The server's LIKE escapes with \ unasked. False,
-// leaving `out` alone, for any other form.
-bool lower_once(const QString& sql, int like, QString& out, int& resume) {
+// `column LIKE ? [ESCAPE '\']` at `like` (the position of LIKE) rewritten to compare lower-cased
+// texts: ILIKE folds the value and the column for each row (case folding the value again on a
+// plan made for any value), a fifth slower on the stores' codes. The value is lower-cased once:
+// at planning, or beside a plan made for any value (`generic`). The server's LIKE escapes
+// with \ unasked. False, leaving `out` alone, for any other form.
+bool lower_once(const QString& sql, int like, bool generic, QString& out, int& resume) {
   int end = int(out.size());
   while (end > 0 && out.at(end - 1).isSpace()) --end;
   int start = end;
@@ -531,7 +532,8 @@ bool lower_once(const QString& sql, int like, QString& out, int& resume) {
   const QLatin1String escape("ESCAPE '\\'");
   if (QStringView(sql).mid(after, escape.size()).compare(escape, Qt::CaseInsensitive) == 0)
     i = after + int(escape.size());
-  const QString lowered = QStringLiteral("lower(") + column.toString() + QStringLiteral(") LIKE (SELECT lower(?))");
+  const QString lowered = QStringLiteral("lower(") + column.toString() +
+                          (generic ? QStringLiteral(") LIKE (SELECT lower(?))") : QStringLiteral(") LIKE lower(?)"));
   out.replace(start, out.size() - start, lowered);
   resume = i;
   return true;
@@ -569,7 +571,7 @@ QString server_sql(const QString& sql, bool latin_values = true, bool generic = 
         QStringView(sql).mid(i, 4).compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0 &&
         (i + 4 == n || !is_word_char(sql.at(i + 4)))) {
       int resume = 0;
-      if (generic && lower_once(sql, i, out, resume)) {
+      if (lower_once(sql, i, generic, out, resume)) {
         i = resume - 1;
         continue;
       }

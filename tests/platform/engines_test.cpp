@@ -85,26 +85,27 @@ TEST_F(EnginesTest, NamesAndLikeIgnoreLetterCaseAndTextsSortByCode) {
                   .toInt(),
               found)
         << pattern;
-  // A read planned once gives each run's own rows, also once the server keeps one plan for it,
-  // in each form of LIKE.
+  // A read gives each run's own rows in each form of LIKE, planned for its values or planned
+  // once (also once the server keeps one plan for it).
   const struct {
     const char* sql;
     bool negated;
-  } planned_once[] = {
+  } forms[] = {
       {"SELECT count(*) FROM 试剂信息表 WHERE 试剂名称 LIKE ? ESCAPE '\\'", false},
       {"SELECT count(*) FROM 试剂信息表 r WHERE (r.试剂名称 LIKE ? ESCAPE '\\' AND r.试剂ID > 0)", false},
       {"SELECT count(*) FROM 试剂信息表 WHERE 试剂名称 NOT LIKE ? ESCAPE '\\'", true},
       {"SELECT count(*) FROM 试剂信息表 WHERE CASE WHEN 试剂ID > 0 THEN 试剂名称 END LIKE ? ESCAPE '\\'", false},
   };
-  for (const auto& form : planned_once)
-    for (int round = 0; round < 4; ++round)
-      for (const auto& [pattern, found] :
-           {std::pair{"A", 2}, std::pair{"试", 1}, std::pair{"c", 1}, std::pair{"%", 0}, std::pair{"b_", 0}})
-        EXPECT_EQ(db().scalar(platform::Database::plan_once(form.sql),
-                              {platform::like_contains_pattern(QString::fromUtf8(pattern))})
-                      .toInt(),
-                  form.negated ? 4 - found : found)
-            << form.sql << " " << pattern << " round " << round;
+  for (const auto& form : forms)
+    for (const bool once : {true, false})
+      for (int round = 0; round < 4; ++round)
+        for (const auto& [pattern, found] :
+             {std::pair{"A", 2}, std::pair{"试", 1}, std::pair{"c", 1}, std::pair{"%", 0}, std::pair{"b_", 0}})
+          EXPECT_EQ(db().scalar(once ? platform::Database::plan_once(form.sql) : QString(form.sql),
+                                {platform::like_contains_pattern(QString::fromUtf8(pattern))})
+                        .toInt(),
+                    form.negated ? 4 - found : found)
+              << form.sql << " " << pattern << " once " << once << " round " << round;
   QStringList order;
   db().for_each("SELECT 试剂名称 FROM 试剂信息表 ORDER BY 试剂名称", {},
                 [&](const QVector<QVariant>& r) { order << r[0].toString(); });

@@ -230,9 +230,10 @@ std::vector<Index> make_indexes() {
       // Purchase orders from usage: each reagent's newest receipt, ties on the date broken by the
       // key, from one index seek without a sort.
       {17, "试剂变动_标志_试剂_日期_ID", "试剂变动", "变动标志, 试剂ID, 登记日期, 变动ID"},
-      // The movement query lists a kind's keys and amounts over a period in date order from the
-      // index alone; it takes the place of the index on kind and date.
-      {19, "试剂变动_标志_日期_ID_金额", "试剂变动", "变动标志, 登记日期, 变动ID, 试剂ID, 数量, 单价"},
+      // The movement query lists a kind's keys and amounts over a period in date order, and the
+      // slip trees a month's slip numbers, from the index alone; it takes the place of the index
+      // on kind and date.
+      {19, "试剂变动_标志_日期_ID_金额_单号", "试剂变动", "变动标志, 登记日期, 变动ID, 试剂ID, 数量, 单价, 单号"},
   };
 }
 

@@ -56,8 +56,10 @@ std::vector<LabelBatch> label_batches(const platform::Database& db, const LabelG
     }
   }
   sql += QStringLiteral(" ORDER BY m.登记日期, m.变动ID");
+  // A slip's or a month's few dozen batches along an index, whichever slip, month or supplier:
+  // planning the five tables each time would cost more than reading them.
   return db.rows_of<LabelBatch>(
-      sql, params,
+      platform::Database::plan_once(sql), params,
       [](const platform::Row& row) {
         LabelBatch b;
         b.movement_id = row.integer(0);

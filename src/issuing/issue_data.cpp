@@ -6,7 +6,6 @@
 #include "schema/tables.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace issuing {
@@ -287,11 +286,7 @@ const FoundStock::Block& FoundStock::block(int index) const {
   const QString condition = db_->one_of_keys(QStringLiteral("s.库存ID"), keys, params);
   Block b;
   b.table = stock_texts(*db_, condition, params);
-  std::unordered_map<qint64, int> row_of;
-  for (int r = 0; r < b.table.size(); ++r) row_of[qint64(b.table.number(r, 0))] = r;
-  b.table_rows.resize(count, -1);
-  for (size_t i = first; i < first + count; ++i)
-    if (const auto found = row_of.find(ids_[i]); found != row_of.end()) b.table_rows[i - first] = found->second;
+  b.table_rows = b.table.rows_of_keys(std::span(ids_).subspan(first, count));
   slot = std::move(b);
   return *slot;
 }

@@ -287,6 +287,15 @@ double TextTable::number(int row, int column) const {
   return QString::fromUtf8(v.data(), qsizetype(v.size())).toDouble();  // what a text column gives
 }
 
+std::vector<int> TextTable::rows_of_keys(std::span<const qint64> keys) const {
+  std::unordered_map<qint64, int> row_of;
+  for (int r = 0; r < size(); ++r) row_of[qint64(number(r, 0))] = r;
+  std::vector<int> rows(keys.size(), -1);
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (const auto found = row_of.find(keys[i]); found != row_of.end()) rows[i] = found->second;
+  return rows;
+}
+
 TextTable Database::text_rows(const QString& sql, const QVariantList& params, bool* ok) const {
   TextTable table;
   int hint = 0;

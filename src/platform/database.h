@@ -9,9 +9,10 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
-#include <string_view>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -129,6 +130,9 @@ class TextTable {
   // The text read as a number without making a string (what Row::number gives for it); 0 for an
   // empty text or one outside the table.
   double number(int row, int column) const;
+  // For each key, the row whose first column holds it; -1 where none does. Rows read by a list
+  // of keys come in the server's order, not the list's.
+  std::vector<int> rows_of_keys(std::span<const qint64> keys) const;
 
  private:
   friend class Database;

@@ -2,7 +2,6 @@
 
 #include <QStringList>
 #include <algorithm>
-#include <unordered_map>
 
 #include "schema/vocabulary.h"
 
@@ -181,11 +180,7 @@ const MovementListing::Block& MovementListing::block(int index) const {
   const QString condition = db_->one_of_keys(QStringLiteral("v.变动ID"), ids, params);
   Block b;
   b.table = db_->text_rows(platform::Database::plan_once(kBlockTexts + condition), params);
-  std::unordered_map<qint64, int> row_of;
-  for (int r = 0; r < b.table.size(); ++r) row_of[qint64(b.table.number(r, 0))] = r;
-  b.table_rows.resize(count, -1);
-  for (size_t i = 0; i < count; ++i)
-    if (const auto found = row_of.find(ids[i]); found != row_of.end()) b.table_rows[i] = found->second;
+  b.table_rows = b.table.rows_of_keys(ids);
   slot = std::move(b);
   return *slot;
 }

@@ -114,7 +114,6 @@ class MovementListing {
   const Block& block(int index) const;
 
   const platform::Database* db_ = nullptr;
-  bool keep_without_reagent_ = false;
   int block_size_ = kBlock;
   std::vector<Key> keys_;
   mutable std::vector<std::optional<Block>> blocks_;

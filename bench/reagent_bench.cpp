@@ -1480,15 +1480,20 @@ void register_all() {
                 return std::vector<Value>{issued_department(), QString::number(year) + QStringLiteral("-01-01"),
                                           QString::number(year + 1) + QStringLiteral("-01-01")};
               });
+    // The listing and the rows of its first block, which the grid shows first.
     add("21 department: every batch of the department's stock [data function]", [](benchmark::State& state) {
       const int department = int(holding_department());
       int rows = 0;
-      for (auto _ : state) rows = department::list_department_batches_texts(store().db, department).size();
+      for (auto _ : state) {
+        const department::DepartmentBatches batches(store().db, department);
+        for (int i = 0; i < std::min(batches.size(), platform::BlockTexts::kBlock); ++i)
+          benchmark::DoNotOptimize(batches.row(i));
+        rows = batches.size();
+      }
       state.counters["rows"] = rows;
     });
     add_floor("21 department: every batch of the department's stock",
-              "SELECT r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.批准文号 "
-              "FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
+              "SELECT s.ID, s.数量, s.单价 FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
               "WHERE s.部门ID = ? ORDER BY r.拼音代码, s.有效期, s.ID",
               [] { return std::vector<Value>{holding_department()}; });
   }

@@ -2,13 +2,38 @@
 
 namespace department {
 
-platform::TextTable list_department_batches_texts(const platform::Database& db, int department_id, bool* ok) {
+DepartmentBatches::DepartmentBatches(const platform::Database& db, int department_id, bool* ok, int block_size) {
   // One department's batches: the same plan for any department.
-  return db.text_rows(platform::Database::plan_once(QStringLiteral(
-                          "SELECT r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.批准文号 "
-                          "FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
+  const bool read =
+      db.for_each_row(platform::Database::plan_once(QStringLiteral(
+                          "SELECT s.ID, s.数量, s.单价 FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
                           "WHERE s.部门ID = ? ORDER BY r.拼音代码, s.有效期, s.ID")),
-                      {department_id}, ok);
+                      {department_id}, [this](const platform::Row& row) {
+                        ids_.push_back(row.integer(0));
+                        quantities_.push_back(row.number(1));
+                        prices_.push_back(row.number(2));
+                      });
+  if (!read) *this = DepartmentBatches();
+  if (ok) *ok = read;
+  texts_ = platform::BlockTexts(
+      [&db](const std::vector<qint64>& keys) {
+        QVariantList params;
+        const QString condition = db.one_of_keys(QStringLiteral("s.ID"), keys, params);
+        return db.text_rows(
+            platform::Database::plan_once(
+                QStringLiteral(
+                    "SELECT s.ID, r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.批准文号 "
+                    "FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
+                    "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE ") +
+                condition),
+            params);
+      },
+      block_size);
+}
+
+stock::DepartmentExpiryRow DepartmentBatches::row(int row) const {
+  const platform::BlockTexts::Place place = texts_.at(ids_, row);
+  return place.table ? stock::department_expiry_row_at(*place.table, place.row, 1) : stock::DepartmentExpiryRow{};
 }
 
 platform::TextTable list_department_stock_sum_texts(const platform::Database& db, int department_id, bool* ok) {

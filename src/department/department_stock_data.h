@@ -4,13 +4,28 @@
 #include <QDate>
 
 #include "platform/database.h"
+#include "stock/warning_data.h"
 
 namespace department {
 
-// Every batch of the department by pinyin code, then expiry, in the columns of the department
-// warnings' expiry lists (read with stock::department_expiry_row_at).
-platform::TextTable list_department_batches_texts(const platform::Database& db, int department_id,
-                                                  bool* ok = nullptr);
+// Every batch of the department by pinyin code, then expiry. Every row's key, quantity and price
+// are read with the listing (the caption adds up the amounts); a row's texts are read with its
+// block of rows when it is first shown. A batch gone since the listing reads as an empty row.
+class DepartmentBatches {
+ public:
+  DepartmentBatches() = default;
+  DepartmentBatches(const platform::Database& db, int department_id, bool* ok = nullptr,
+                    int block_size = platform::BlockTexts::kBlock);
+  int size() const { return int(ids_.size()); }
+  double quantity(int row) const { return quantities_[size_t(row)]; }
+  double price(int row) const { return prices_[size_t(row)]; }
+  stock::DepartmentExpiryRow row(int row) const;
+
+ private:
+  std::vector<qint64> ids_;
+  std::vector<double> quantities_, prices_;
+  platform::BlockTexts texts_;
+};
 
 struct DepartmentStockSum {
   QString name, spec, maker;

@@ -124,14 +124,23 @@ void DepartmentStockPage::show_department_stock_list() {
   const core::Session& s = core::session();
   const platform::Database& db = frame_.database();
   const QDateTime now = platform::desktop().now();
-  auto rows = std::make_shared<const platform::TextTable>(
-      item == kDetail ? list_department_batches_texts(db, s.current_department_id)
-                      : stock::list_department_expiry_texts(
-                            db, item == kExpired ? movements::DepartmentClass::Expired
-                                                 : movements::DepartmentClass::NearExpiry,
-                            s.current_department_id, now.date()));
+  // Every batch can run to thousands of rows: its texts are read as the grid shows them.
+  std::function<stock::DepartmentExpiryRow(int)> row_at;
+  int count = 0;
   double total = 0;
-  for (int i = 0; i < rows->size(); ++i) total += rows->number(i, 5) * rows->number(i, 6);
+  if (item == kDetail) {
+    auto batches = std::make_shared<const DepartmentBatches>(db, s.current_department_id);
+    count = batches->size();
+    for (int i = 0; i < count; ++i) total += batches->quantity(i) * batches->price(i);
+    row_at = [batches](int i) { return batches->row(i); };
+  } else {
+    auto rows = std::make_shared<const platform::TextTable>(stock::list_department_expiry_texts(
+        db, item == kExpired ? movements::DepartmentClass::Expired : movements::DepartmentClass::NearExpiry,
+        s.current_department_id, now.date()));
+    count = rows->size();
+    for (int i = 0; i < count; ++i) total += rows->number(i, 5) * rows->number(i, 6);
+    row_at = [rows](int i) { return stock::department_expiry_row_at(*rows, i); };
+  }
   platform::Grid& grid = *高级表格_部门库存表;
   {
     platform::GridBatch batch(grid);
@@ -139,8 +148,8 @@ void DepartmentStockPage::show_department_stock_list() {
     // The detail list colours each batch by the time left; the other two are one colour.
     const int fixed_colour = item == kExpired ? kRed : item == kNearExpiry ? kBlue : -1;
     const QDateTime soon = now.addDays(kDays);
-    grid.append_rows(rows->size(), [rows, fixed_colour, last_column, now, soon](int i, platform::GridRow& row) {
-      const stock::DepartmentExpiryRow r = stock::department_expiry_row_at(*rows, i);
+    grid.append_rows(count, [row_at, fixed_colour, last_column, now, soon](int i, platform::GridRow& row) {
+      const stock::DepartmentExpiryRow r = row_at(i);
       row.texts = {QString::number(i + 1),
                    r.name,
                    r.spec,
@@ -158,8 +167,8 @@ void DepartmentStockPage::show_department_stock_list() {
     });
   }
   标签_部门库存提示->setText(QStringLiteral("   [") + s.current_department_name + QStringLiteral("]--[") + item +
-                             QStringLiteral("]") + QString::number(rows->size()) +
-                             QStringLiteral("条，金额合计为：￥") + platform::total_text(total) + QStringLiteral("。"));
+                             QStringLiteral("]") + QString::number(count) + QStringLiteral("条，金额合计为：￥") +
+                             platform::total_text(total) + QStringLiteral("。"));
 }
 
 void DepartmentStockPage::show_department_stock_header() {

@@ -230,35 +230,30 @@ FoundStock search_found_stock(const platform::Database& db, StockColumn column, 
 }
 
 FoundStock::FoundStock(const platform::Database& db, std::vector<qint64> stock_ids, int block_size)
-    : db_(&db),
-      ids_(std::move(stock_ids)),
-      size_(int(ids_.size())),
-      block_size_(std::max(1, block_size)),
-      blocks_(size_t((size_ + block_size_ - 1) / block_size_)) {}
+    : ids_(std::move(stock_ids)), size_(int(ids_.size())), texts_(read_texts(db), block_size) {}
 
 FoundStock::FoundStock(const platform::Database& db, platform::TextTable first_rows, int size,
                        std::function<std::vector<qint64>()> all_ids, int block_size)
-    : db_(&db),
-      size_(std::max(0, size)),
-      block_size_(std::max(1, block_size)),
-      all_ids_(std::move(all_ids)),
-      blocks_(size_t((size_ + block_size_ - 1) / block_size_)) {
-  const int known = std::min({first_rows.size(), size_, block_size_});
+    : size_(std::max(0, size)), all_ids_(std::move(all_ids)), texts_(read_texts(db), block_size) {
+  const int known = std::min({first_rows.size(), size_, texts_.block_size()});
   for (int r = 0; r < known; ++r) ids_.push_back(qint64(first_rows.number(r, 0)));
   if (known >= size_) all_ids_ = nullptr;
-  if (blocks_.empty()) return;
-  Block b;
-  b.table_rows.resize(size_t(std::min(block_size_, size_)), -1);
-  for (int r = 0; r < known; ++r) b.table_rows[size_t(r)] = r;
-  b.table = std::move(first_rows);
-  blocks_[0] = std::move(b);
+  if (size_ > 0) texts_.keep_first_block(std::move(first_rows), size_);
+}
+
+platform::BlockTexts::Read FoundStock::read_texts(const platform::Database& db) {
+  return [&db](const std::vector<qint64>& keys) {
+    QVariantList params;
+    const QString condition = db.one_of_keys(QStringLiteral("s.库存ID"), keys, params);
+    return stock_texts(db, condition, params);
+  };
 }
 
 StockLine FoundStock::line(int row) const {
   if (row < 0 || row >= size()) return {};
-  const Block& b = block(row / block_size_);
-  const int table_row = b.table_rows[size_t(row % block_size_)];
-  return table_row < 0 ? StockLine{} : stock_line_at(b.table, table_row);
+  if (row >= int(ids_.size()) && all_ids_) read_all_ids();
+  const platform::BlockTexts::Place place = texts_.at(ids_, row);
+  return place.table ? stock_line_at(*place.table, place.row) : StockLine{};
 }
 
 // The rows after the first block as the listing has them now, kept to the rows counted. Rows
@@ -271,24 +266,6 @@ void FoundStock::read_all_ids() const {
   for (const qint64 id : all)
     if (int(ids_.size()) < size_ && !listed.count(id)) ids_.push_back(id);
   ids_.resize(size_t(size_), 0);
-}
-
-const FoundStock::Block& FoundStock::block(int index) const {
-  const size_t first = size_t(index) * size_t(block_size_);
-  const size_t count = std::min(size_t(block_size_), size_t(size_) - first);
-  if (ids_.size() < first + count && all_ids_) read_all_ids();
-  std::optional<Block>& slot = blocks_[size_t(index)];
-  if (slot) return *slot;
-  std::vector<qint64> keys;
-  for (size_t i = first; i < first + count; ++i)
-    if (ids_[i] != 0) keys.push_back(ids_[i]);
-  QVariantList params;
-  const QString condition = db_->one_of_keys(QStringLiteral("s.库存ID"), keys, params);
-  Block b;
-  b.table = stock_texts(*db_, condition, params);
-  b.table_rows = b.table.rows_of_keys(std::span(ids_).subspan(first, count));
-  slot = std::move(b);
-  return *slot;
 }
 
 std::vector<StockLine> stock_expiring_between(const platform::Database& db, const QDate& after, const QDate& before,

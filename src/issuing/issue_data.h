@@ -49,7 +49,7 @@ StockLine stock_line_at(const platform::TextTable& table, int row);
 // of batches costs what is shown. A row gone meanwhile reads as an empty line (stock_id 0).
 class FoundStock {
  public:
-  static constexpr int kBlock = 64;  // two screens of the grid: every search reads one block
+  static constexpr int kBlock = platform::BlockTexts::kBlock;  // every search reads one block
 
   FoundStock() = default;
   FoundStock(const platform::Database& db, std::vector<qint64> stock_ids, int block_size = kBlock);
@@ -62,19 +62,13 @@ class FoundStock {
   StockLine line(int row) const;
 
  private:
-  struct Block {
-    platform::TextTable table;
-    std::vector<int> table_rows;  // per row of the block; -1: not read
-  };
-  const Block& block(int index) const;
+  static platform::BlockTexts::Read read_texts(const platform::Database& db);
   void read_all_ids() const;
 
-  const platform::Database* db_ = nullptr;
   mutable std::vector<qint64> ids_;
   int size_ = 0;
-  int block_size_ = kBlock;
   mutable std::function<std::vector<qint64>()> all_ids_;
-  mutable std::vector<std::optional<Block>> blocks_;
+  platform::BlockTexts texts_;
 };
 FoundStock search_found_stock(const platform::Database& db, StockColumn column, const QString& text, bool* ok = nullptr,
                               int block_size = FoundStock::kBlock);

@@ -296,6 +296,40 @@ std::vector<int> TextTable::rows_of_keys(std::span<const qint64> keys) const {
   return rows;
 }
 
+BlockTexts::BlockTexts(Read read, int block_size) : read_(std::move(read)), block_size_(std::max(1, block_size)) {}
+
+void BlockTexts::keep_first_block(TextTable rows, int listing_size) {
+  Block b;
+  b.table_rows.resize(size_t(std::max(0, std::min(block_size_, listing_size))), -1);
+  const int known = std::min(rows.size(), int(b.table_rows.size()));
+  for (int r = 0; r < known; ++r) b.table_rows[size_t(r)] = r;
+  b.table = std::move(rows);
+  if (blocks_.empty()) blocks_.resize(1);
+  blocks_[0] = std::move(b);
+}
+
+BlockTexts::Place BlockTexts::at(std::span<const qint64> keys, int row) const {
+  if (row < 0 || size_t(row) >= keys.size()) return {};
+  const size_t index = size_t(row / block_size_);
+  if (blocks_.size() <= index) blocks_.resize(index + 1);
+  std::optional<Block>& slot = blocks_[index];
+  if (!slot) {
+    const size_t first = index * size_t(block_size_);
+    const std::span<const qint64> block_keys = keys.subspan(first, std::min(size_t(block_size_), keys.size() - first));
+    std::vector<qint64> wanted;
+    for (const qint64 key : block_keys)
+      if (key != 0) wanted.push_back(key);
+    Block b;
+    if (!wanted.empty() && read_) b.table = read_(wanted);
+    b.table_rows = b.table.rows_of_keys(block_keys);
+    slot = std::move(b);
+  }
+  const size_t in_block = size_t(row % block_size_);
+  const int table_row = in_block < slot->table_rows.size() ? slot->table_rows[in_block] : -1;
+  if (table_row < 0) return {};
+  return {&slot->table, table_row};
+}
+
 TextTable Database::text_rows(const QString& sql, const QVariantList& params, bool* ok) const {
   TextTable table;
   int hint = 0;

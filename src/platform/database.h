@@ -10,6 +10,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -139,6 +140,37 @@ class TextTable {
   std::string_view utf8(int row, int column) const;
   std::vector<std::string> rows_;  // per row: each value's end (4 bytes a value), then the values
   int columns_ = 0;
+};
+
+// The texts of a long listing whose keys are all read at once: a row's texts are read with its
+// block of rows, by their keys, when one of them is first needed (a grid shows a screen of the
+// listing). `read` gives the rows of some keys, each with its key in the first column, in any
+// order; a key it gives no row for (deleted since) reads as no row.
+class BlockTexts {
+ public:
+  using Read = std::function<TextTable(const std::vector<qint64>& keys)>;
+  static constexpr int kBlock = 64;  // two screens of the grid
+
+  BlockTexts() = default;
+  explicit BlockTexts(Read read, int block_size = kBlock);
+  int block_size() const { return block_size_; }
+  // Takes rows already read as the first block (row i of the table is row i of the listing).
+  void keep_first_block(TextTable rows, int listing_size);
+  struct Place {
+    const TextTable* table = nullptr;  // none: the row is gone
+    int row = -1;
+  };
+  // Where row `row` of the listing whose keys are `keys` stands (a zero key: no row).
+  Place at(std::span<const qint64> keys, int row) const;
+
+ private:
+  struct Block {
+    TextTable table;
+    std::vector<int> table_rows;  // per row of the block; -1: gone
+  };
+  Read read_;
+  int block_size_ = kBlock;
+  mutable std::vector<std::optional<Block>> blocks_;
 };
 
 class Database {

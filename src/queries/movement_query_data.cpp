@@ -110,7 +110,13 @@ Period month_period(int year, int month) {
 }
 
 MovementListing::MovementListing(const platform::Database& db, const MovementSelection& s, bool* ok, int block_size)
-    : db_(&db), block_size_(std::max(1, block_size)) {
+    : texts_(
+          [&db](const std::vector<qint64>& keys) {
+            QVariantList params;
+            const QString condition = db.one_of_keys(QStringLiteral("v.变动ID"), keys, params);
+            return db.text_rows(platform::Database::plan_once(kBlockTexts + condition), params);
+          },
+          block_size) {
   QString sql = QStringLiteral(
                     "SELECT v.变动ID, v.数量, v.单价 FROM 试剂变动 v %1 试剂信息表 r ON r.试剂ID = v.试剂ID "
                     "WHERE v.变动标志 = ?")
@@ -152,37 +158,25 @@ MovementListing::MovementListing(const platform::Database& db, const MovementSel
   }
   sql += QStringLiteral(" ORDER BY v.登记日期, v.变动ID");
   const bool read = db.for_each_row(sql, params, [this](const platform::Row& row) {
-    keys_.push_back({row.integer(0), row.number(1), row.number(2)});
+    ids_.push_back(row.integer(0));
+    quantities_.push_back(row.number(1));
+    prices_.push_back(row.number(2));
   });
-  if (!read) keys_.clear();
+  if (!read) {
+    ids_.clear();
+    quantities_.clear();
+    prices_.clear();
+  }
   if (ok) *ok = read;
-  blocks_.resize(size_t((size() + block_size_ - 1) / block_size_));
 }
 
 void MovementListing::read(int row, MovementRow& into) const {
-  const Block& b = block(row / block_size_);
-  const int table_row = b.table_rows[size_t(row % block_size_)];
-  if (table_row < 0) {
+  const platform::BlockTexts::Place place = texts_.at(ids_, row);
+  if (!place.table) {
     into = MovementRow{};
     return;
   }
-  read_movement(b.table, table_row, into);
-}
-
-const MovementListing::Block& MovementListing::block(int index) const {
-  std::optional<Block>& slot = blocks_[size_t(index)];
-  if (slot) return *slot;
-  const size_t first = size_t(index) * size_t(block_size_);
-  const size_t count = std::min(size_t(block_size_), keys_.size() - first);
-  std::vector<qint64> ids;
-  for (size_t i = first; i < first + count; ++i) ids.push_back(keys_[i].id);
-  QVariantList params;
-  const QString condition = db_->one_of_keys(QStringLiteral("v.变动ID"), ids, params);
-  Block b;
-  b.table = db_->text_rows(platform::Database::plan_once(kBlockTexts + condition), params);
-  b.table_rows = b.table.rows_of_keys(ids);
-  slot = std::move(b);
-  return *slot;
+  read_movement(*place.table, place.row, into);
 }
 
 std::vector<int> movement_years(const platform::Database& db, const QString& flag) {

@@ -90,33 +90,21 @@ struct MovementRow {
 // deleted since the listing reads as an empty row.
 class MovementListing {
  public:
-  static constexpr int kBlock = 64;  // two screens of the grid
+  static constexpr int kBlock = platform::BlockTexts::kBlock;
 
   MovementListing() = default;
   MovementListing(const platform::Database& db, const MovementSelection& selection, bool* ok = nullptr,
                   int block_size = kBlock);
-  int size() const { return int(keys_.size()); }
-  qint64 movement_id(int row) const { return keys_[size_t(row)].id; }
-  double quantity(int row) const { return keys_[size_t(row)].quantity; }
-  double price(int row) const { return keys_[size_t(row)].price; }
+  int size() const { return int(ids_.size()); }
+  qint64 movement_id(int row) const { return ids_[size_t(row)]; }
+  double quantity(int row) const { return quantities_[size_t(row)]; }
+  double price(int row) const { return prices_[size_t(row)]; }
   void read(int row, MovementRow& into) const;
 
  private:
-  struct Key {
-    qint64 id = 0;
-    double quantity = 0;
-    double price = 0;
-  };
-  struct Block {
-    platform::TextTable table;
-    std::vector<int> table_rows;  // per row of the block; -1: gone
-  };
-  const Block& block(int index) const;
-
-  const platform::Database* db_ = nullptr;
-  int block_size_ = kBlock;
-  std::vector<Key> keys_;
-  mutable std::vector<std::optional<Block>> blocks_;
+  std::vector<qint64> ids_;
+  std::vector<double> quantities_, prices_;
+  platform::BlockTexts texts_;
 };
 
 // The years, ascending, in which movements of the kind were registered.

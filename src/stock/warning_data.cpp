@@ -193,16 +193,18 @@ platform::TextTable list_department_expiry_texts(const platform::Database& db, D
   return db.text_rows(sql, set.params, ok);
 }
 
-DepartmentExpiryRow department_expiry_row_at(const platform::TextTable& t, int row) {
-  return DepartmentExpiryRow{t.text(row, 0),          t.text(row, 1), t.text(row, 2),
-                             date_time_of(t, row, 3), t.text(row, 4), t.number(row, 5),
-                             t.number(row, 6),        t.text(row, 7), t.text(row, 8)};
+DepartmentExpiryRow department_expiry_row_at(const platform::TextTable& t, int row, int first) {
+  const int c = first;
+  return DepartmentExpiryRow{
+      t.text(row, c),       t.text(row, c + 1),   t.text(row, c + 2), date_time_of(t, row, c + 3), t.text(row, c + 4),
+      t.number(row, c + 5), t.number(row, c + 6), t.text(row, c + 7), t.text(row, c + 8)};
 }
 
 std::vector<DepartmentExpiryRow> list_department_expiry(const platform::Database& db, DepartmentClass c,
                                                         int department_id, const QDate& today, bool* ok) {
-  return rows_of_table<DepartmentExpiryRow>(list_department_expiry_texts(db, c, department_id, today, ok),
-                                            department_expiry_row_at);
+  return rows_of_table<DepartmentExpiryRow>(
+      list_department_expiry_texts(db, c, department_id, today, ok),
+      [](const platform::TextTable& t, int row) { return department_expiry_row_at(t, row); });
 }
 
 platform::TextTable list_department_zero_texts(const platform::Database& db, int department_id, const QDate& today,

@@ -115,7 +115,8 @@ struct DepartmentExpiryRow {
 // texts).
 platform::TextTable list_department_expiry_texts(const platform::Database& db, DepartmentClass c, int department_id,
                                                  const QDate& today, bool* ok = nullptr);
-DepartmentExpiryRow department_expiry_row_at(const platform::TextTable& table, int row);
+// The columns from `first` on.
+DepartmentExpiryRow department_expiry_row_at(const platform::TextTable& table, int row, int first = 0);
 std::vector<DepartmentExpiryRow> list_department_expiry(const platform::Database& db, DepartmentClass c,
                                                         int department_id, const QDate& today, bool* ok = nullptr);
 

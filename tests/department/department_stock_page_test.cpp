@@ -7,6 +7,7 @@
 #include <QLineEdit>
 
 #include "core/page_helpers.h"
+#include "department/department_stock_data.h"
 #include "department/department_stock_page.h"
 #include "department_fixture.h"
 #include "platform/colours.h"
@@ -93,6 +94,27 @@ TEST_F(DepartmentStockPageTest, TheListsColourTheDepartmentsBatchesByExpiry) {
   page->树型框_部门库存->set_current_item(0);
   EXPECT_EQ(page->标签_部门库存提示->text(), "  准备就绪，请在左边选择查询内容。");
   EXPECT_EQ(page->高级表格_部门库存表->row_count(), 2);
+}
+
+TEST_F(DepartmentStockPageTest, EveryBatchIsListedByKeyAndReadInBlocks) {
+  stock_row(chemistry, kGlucose, "b3", kSeedDay.addDays(3), 1, 2);
+  stock_row(chemistry, kGlucose, "b1", kSeedDay.addDays(1), 2, 1.5);
+  stock_row(chemistry, kGlucose, "b2", kSeedDay.addDays(2), 4, 1);
+  stock_row(immunology, kGlucose, "others", kSeedDay, 1, 1);
+  bool ok = false;
+  const department::DepartmentBatches batches(db(), chemistry, &ok, 2);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(batches.size(), 3);
+  EXPECT_EQ(batches.quantity(1) * batches.price(1), 4);
+  // Read out of order in blocks of two; a batch gone before its block is read leaves an empty row.
+  EXPECT_EQ(batches.row(2).batch, "b3");
+  EXPECT_TRUE(db().exec(QStringLiteral("DELETE FROM 部门库存 WHERE 批号 = 'b1'")));
+  const stock::DepartmentExpiryRow second = batches.row(1);
+  EXPECT_EQ(second.batch, "b2");
+  EXPECT_EQ(second.expiry.date(), kSeedDay.addDays(2));
+  EXPECT_DOUBLE_EQ(second.amount(), 4);
+  EXPECT_TRUE(batches.row(0).batch.isEmpty());
+  EXPECT_TRUE(batches.row(3).batch.isEmpty());
 }
 
 TEST_F(DepartmentStockPageTest, TheSummaryAndTheZeroStockListCountOnlyTheDepartmentsOwnStock) {

@@ -372,7 +372,8 @@ void register_all() {
     receiving::ReagentSearch search;
     search.column = receiving::SearchColumn::PinyinCode;
     search.text = store().letter;
-    for (auto _ : state) benchmark::DoNotOptimize(receiving::search_reagent_texts(store().db, search));
+    // The keys of every reagent found and the first screen's block of texts.
+    for (auto _ : state) benchmark::DoNotOptimize(receiving::find_reagents(store().db, search).row(0));
   });
   add("4 catalogue: listing all reagents [data function]", [](benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(catalogue::list_reagent_texts(store().db, catalogue::ReagentListQuery{}));

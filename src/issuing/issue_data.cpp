@@ -178,19 +178,8 @@ std::vector<qint64> found_stock_ids(const platform::Database& db, const QString&
   std::string keys;
   const bool read = db.for_each_row(sql, params, [&](const platform::Row& row) {
     keys.clear();
-    row.append_utf8(0, keys);  // "{12,7,30}"
-    qint64 key = 0;
-    bool digits = false;
-    for (const char c : keys) {
-      if (c >= '0' && c <= '9') {
-        key = key * 10 + (c - '0');
-        digits = true;
-      } else if (digits) {
-        ids.push_back(key);
-        key = 0;
-        digits = false;
-      }
-    }
+    row.append_utf8(0, keys);
+    platform::Database::append_array_keys(keys, ids);
   });
   if (ok) *ok = read;
   if (!read) ids.clear();

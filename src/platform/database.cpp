@@ -385,6 +385,43 @@ QString Database::one_of_keys(const QString& column, const std::vector<qint64>& 
   return column + QStringLiteral(" IN (") + marks + QLatin1Char(')');
 }
 
+std::vector<qint64> Database::keys(const QString& sql, const QVariantList& params, bool* ok) const {
+  std::vector<qint64> found;
+  bool read = false;
+  if (is_postgresql()) {
+    // The plan mark stays in front, where the server's statement cache looks for it.
+    const bool once = sql.startsWith(kPlanOnce);
+    const QString inner = once ? sql.mid(kPlanOnce.size()) : sql;
+    const QString array = QStringLiteral("SELECT ARRAY(") + inner + QLatin1Char(')');
+    std::string text;
+    read = for_each_row(once ? kPlanOnce + array : array, params, [&](const Row& row) {
+      text.clear();
+      row.append_utf8(0, text);
+      append_array_keys(text, found);
+    });
+  } else {
+    read = for_each_row(sql, params, [&](const Row& row) { found.push_back(row.integer(0)); });
+  }
+  if (!read) found.clear();
+  if (ok) *ok = read;
+  return found;
+}
+
+void Database::append_array_keys(std::string_view array, std::vector<qint64>& to) {
+  qint64 key = 0;
+  bool digits = false;
+  for (const char c : array) {
+    if (c >= '0' && c <= '9') {
+      key = key * 10 + (c - '0');
+      digits = true;
+    } else if (digits) {
+      to.push_back(key);
+      key = 0;
+      digits = false;
+    }
+  }
+}
+
 qint64 Row::integer(int column) const {
   if (stmt_ && column >= 0 && column < size_) {
     switch (sqlite3_column_type(stmt_, column)) {

@@ -246,6 +246,11 @@ class Database {
   // "column is one of keys" with its values appended to params: a list of marks on SQLite, one
   // array value on the server (which would plan a list of marks anew for each length).
   QString one_of_keys(const QString& column, const std::vector<qint64>& keys, QVariantList& params) const;
+  // The first column of every row of the read, as keys. The server hands them as one array: a
+  // row each costs it and the client library more than the reading.
+  std::vector<qint64> keys(const QString& sql, const QVariantList& params, bool* ok = nullptr) const;
+  // Appends the keys of an array's text ("{12,7,30}").
+  static void append_array_keys(std::string_view array, std::vector<qint64>& to);
   // Runs an INSERT and returns the new row's own key, or -1 on failure. On PostgreSQL the key
   // comes back through RETURNING (the table's identity column); a table without one gives 0.
   // An INSERT that names the key itself moves the key counter past it, as SQLite does.

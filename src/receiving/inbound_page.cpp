@@ -532,16 +532,29 @@ void InboundPage::prepare_inbound_search_grid() {
   for (int c = 0; c < kSearchHeaders.size(); ++c) 高级表格_检索->put_cell(0, c, kSearchHeaders[c]);
 }
 
-void InboundPage::fill_inbound_search_grid(platform::TextTable hits) {
+void InboundPage::fill_inbound_search_grid(FoundReagents hits) {
   const int count = hits.size();
   const int before = 高级表格_检索->row_count() - 1;
   // A keystroke may find thousands: rows become texts only when shown or read.
-  auto found = std::make_shared<const platform::TextTable>(std::move(hits));
+  auto found = std::make_shared<const FoundReagents>(std::move(hits));
   高级表格_检索->append_rows(count, [found, before](int i, platform::GridRow& row) {
-    // The table's columns: reagent key, pinyin code .. maker name, maker key.
-    const platform::TextTable& t = *found;
-    row.texts = {QString::number(before + i + 1), t.text(i, 1), t.text(i, 2), t.text(i, 3), t.text(i, 4), t.text(i, 5),
-                 t.text(i, 6), t.text(i, 7), t.text(i, 8), t.text(i, 0), t.text(i, 9)};
+    // The texts' columns: reagent key, pinyin code .. maker name, maker key; a reagent gone is an
+    // empty row.
+    static const platform::TextTable kGone;
+    const platform::BlockTexts::Place place = found->row(i);
+    const platform::TextTable& t = place.table ? *place.table : kGone;
+    const int r = place.row;
+    row.texts = {QString::number(before + i + 1),
+                 t.text(r, 1),
+                 t.text(r, 2),
+                 t.text(r, 3),
+                 t.text(r, 4),
+                 t.text(r, 5),
+                 t.text(r, 6),
+                 t.text(r, 7),
+                 t.text(r, 8),
+                 t.text(r, 0),
+                 t.text(r, 9)};
   });
   show_search_count(count);
 }
@@ -591,7 +604,7 @@ void InboundPage::search_inbound_reagents() {
       return;
     }
   }
-  fill_inbound_search_grid(search_reagent_texts(frame_.database(), search));
+  fill_inbound_search_grid(find_reagents(frame_.database(), search));
 
   if (exact_column < 0) return;
   const int reagents = 高级表格_检索->row_count() - 1;
@@ -610,7 +623,7 @@ void InboundPage::list_supplier_reagents() {
   ReagentSearch search;
   search.received_from =
       SupplierPeriod{index >= 0 ? 组合框_供应商->item_value(index) : -1, today().addYears(-2), today()};
-  platform::TextTable hits = search_reagent_texts(frame_.database(), search);
+  FoundReagents hits = find_reagents(frame_.database(), search);
   const int found = hits.size();
   fill_inbound_search_grid(std::move(hits));
   标签_试剂信息->setText(QStringLiteral("供应商为〖") + 组合框_供应商->item_text(index) + QStringLiteral("〗的试剂信息共") +
@@ -631,7 +644,7 @@ void InboundPage::list_group_reagents() {
   列表框_显示组别->hide();
   列表框_显示组别->lower();
   prepare_inbound_search_grid();
-  platform::TextTable hits = reagent_texts_of_group(frame_.database(), group);
+  FoundReagents hits = find_reagents_of_group(frame_.database(), group);
   const int found = hits.size();
   fill_inbound_search_grid(std::move(hits));
   标签_试剂信息->setText(QStringLiteral(" ") + group + QStringLiteral("共有") + QString::number(found) +

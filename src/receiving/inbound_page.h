@@ -21,12 +21,12 @@ namespace platform {
 class ComboBox;
 class DateBox;
 class Grid;
-class TextTable;
 class Tree;
 }  // namespace platform
 
 namespace receiving {
 
+class FoundReagents;
 struct ReceiptLineRow;
 struct SavedInbound;
 enum class RecorderFormat;
@@ -66,7 +66,7 @@ class InboundPage : public QWidget, public core::Page {
   // Reagent search and pick.
   void search_inbound_reagents();
   void prepare_inbound_search_grid();
-  void fill_inbound_search_grid(platform::TextTable hits);
+  void fill_inbound_search_grid(FoundReagents hits);
   void list_supplier_reagents();
   void show_inbound_group_list();
   void list_group_reagents();

@@ -27,9 +27,11 @@ QString column_name(SearchColumn column) {
   return {};
 }
 
-const QString kReagentColumns = QStringLiteral(
+const QString kReagentTexts = QStringLiteral(
     "SELECT r.试剂ID, r.拼音代码, r.试剂名称, r.条形码, r.规格, r.单位, r.组别, r.批准文号, m.名称, r.厂商ID "
-    "FROM 试剂信息表 r LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE r.停用 = ?");
+    "FROM 试剂信息表 r LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE ");
+const QString kReagentColumns = kReagentTexts + QStringLiteral("r.停用 = ?");
+const QString kReagentKeys = QStringLiteral("SELECT r.试剂ID FROM 试剂信息表 r WHERE r.停用 = ?");
 const QString kReagentOrder = QStringLiteral(" ORDER BY r.拼音代码, r.试剂ID");
 
 // A one-letter search finds thousands: read in place, no QVariant per value.
@@ -70,8 +72,8 @@ struct Query {
   QVariantList params;
 };
 
-Query reagent_search_query(const ReagentSearch& search) {
-  QString sql = kReagentColumns;
+Query reagent_search_query(const ReagentSearch& search, const QString& select = kReagentColumns) {
+  QString sql = select;
   QVariantList params = {schema::kReagentInUse};
   if (search.column) {
     if (search.exact) {
@@ -99,9 +101,21 @@ std::vector<ReagentHit> search_reagents(const platform::Database& db, const Reag
   return reagent_hits(db, q.sql, q.params);
 }
 
-platform::TextTable search_reagent_texts(const platform::Database& db, const ReagentSearch& search) {
-  const Query q = reagent_search_query(search);
-  return db.text_rows(q.sql, q.params);
+FoundReagents::FoundReagents(const platform::Database& db, const QString& keys_sql, const QVariantList& params,
+                             bool* ok, int block_size)
+    : texts_(
+          [&db](const std::vector<qint64>& keys) {
+            QVariantList params;
+            const QString condition = db.one_of_keys(QStringLiteral("r.试剂ID"), keys, params);
+            return db.text_rows(platform::Database::plan_once(kReagentTexts + condition), params);
+          },
+          block_size) {
+  ids_ = db.keys(keys_sql, params, ok);
+}
+
+FoundReagents find_reagents(const platform::Database& db, const ReagentSearch& search, bool* ok, int block_size) {
+  const Query q = reagent_search_query(search, kReagentKeys);
+  return FoundReagents(db, q.sql, q.params, ok, block_size);
 }
 
 QStringList reagent_groups(const platform::Database& db) {
@@ -117,8 +131,9 @@ std::vector<ReagentHit> reagents_of_group(const platform::Database& db, const QS
   return reagent_hits(db, kGroupReagents, {schema::kReagentInUse, group});
 }
 
-platform::TextTable reagent_texts_of_group(const platform::Database& db, const QString& group) {
-  return db.text_rows(kGroupReagents, {schema::kReagentInUse, group});
+FoundReagents find_reagents_of_group(const platform::Database& db, const QString& group) {
+  return FoundReagents(db, kReagentKeys + QStringLiteral(" AND r.组别 = ?") + kReagentOrder,
+                       {schema::kReagentInUse, group});
 }
 
 std::optional<LatestReceipt> latest_receipt(const platform::Database& db, qint64 reagent_id, bool* ok) {

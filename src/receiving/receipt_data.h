@@ -57,10 +57,25 @@ std::vector<ReagentHit> search_reagents(const platform::Database& db, const Reag
 // Distinct groups of the in-use reagents, in order.
 QStringList reagent_groups(const platform::Database& db);
 std::vector<ReagentHit> reagents_of_group(const platform::Database& db, const QString& group);
-// The same two lists as texts, a row per reagent with the columns in ReagentHit's order (the
-// reagent's key first, the maker's key last): the form for long lists shown in a grid.
-platform::TextTable search_reagent_texts(const platform::Database& db, const ReagentSearch& search);
-platform::TextTable reagent_texts_of_group(const platform::Database& db, const QString& group);
+// The same two lists as the grid shows them: every reagent's key is read at once, a row's texts
+// with its block of rows when it is first shown or read (one letter finds thousands). A row's
+// texts have the columns in ReagentHit's order (the reagent's key first, the maker's key last); a
+// reagent deleted since the listing reads as no row.
+class FoundReagents {
+ public:
+  FoundReagents() = default;
+  FoundReagents(const platform::Database& db, const QString& keys_sql, const QVariantList& params, bool* ok = nullptr,
+                int block_size = platform::BlockTexts::kBlock);
+  int size() const { return int(ids_.size()); }
+  platform::BlockTexts::Place row(int row) const { return texts_.at(ids_, row); }
+
+ private:
+  std::vector<qint64> ids_;
+  platform::BlockTexts texts_;
+};
+FoundReagents find_reagents(const platform::Database& db, const ReagentSearch& search, bool* ok = nullptr,
+                            int block_size = platform::BlockTexts::kBlock);
+FoundReagents find_reagents_of_group(const platform::Database& db, const QString& group);
 
 struct LatestReceipt {
   double price = 0;

@@ -53,6 +53,23 @@ TEST_F(EnginesTest, BoundValuesAndTextsReadAlikeWhateverTheColumnsType) {
   EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 用户名称及权限 WHERE ID = ?", {qint64(1)}).toLongLong(), 1);
 }
 
+TEST_F(EnginesTest, KeysComeInTheReadsOrderPlannedOnceOrNot) {
+  for (const int n : {1, 2, 3})
+    ASSERT_TRUE(
+        db().exec("INSERT INTO 试剂基础设置 (FID, 内容, 序号) VALUES ('990', ?, ?)", {QString::number(n), 4 - n}));
+  const QString sql = "SELECT 试剂基础设置ID FROM 试剂基础设置 WHERE FID = ? ORDER BY 序号";
+  const std::vector<qint64> all = db().keys(sql, {QStringLiteral("990")});
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_GT(all[0], all[1]);
+  EXPECT_GT(all[1], all[2]);
+  EXPECT_EQ(db().keys(platform::Database::plan_once(sql), {QStringLiteral("990")}), all);
+  bool ok = false;
+  EXPECT_TRUE(db().keys(sql, {QStringLiteral("991")}, &ok).empty());
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(db().keys("SELECT nothing FROM 试剂基础设置", {}, &ok).empty());
+  EXPECT_FALSE(ok);
+}
+
 TEST_F(EnginesTest, NewKeysAreTheInsertsOwnAndAKeyWrittenByHandIsNeverGivenAgain) {
   const qint64 first = db().insert("INSERT INTO 供应商 (名称) VALUES (?)", {"甲"});
   ASSERT_GT(first, 0);

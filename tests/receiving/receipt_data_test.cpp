@@ -112,6 +112,7 @@ TEST_F(ReceiptDataTest, SearchByNamePinyinAndBarcode) {
     s.exact = c.exact;
     s.received_from = c.period;
     EXPECT_EQ(names(receiving::search_reagents(db(), s)), c.expected) << c.what;
+    EXPECT_EQ(receiving::find_reagents(db(), s).size(), c.expected.size()) << c.what;
   }
 
   // The maker comes joined in; a reagent without maker row shows none.
@@ -126,16 +127,28 @@ TEST_F(ReceiptDataTest, SearchByNamePinyinAndBarcode) {
       EXPECT_EQ(h.maker_id, "1");
     }
   }
-  // The grid's form of the same list: the same texts in the same order.
-  const platform::TextTable table = receiving::search_reagent_texts(db(), all);
-  ASSERT_EQ(table.size(), int(hits.size()));
-  for (int i = 0; i < table.size(); ++i) {
+  // The grid's form of the same list: the same texts in the same order, read in blocks of two
+  // out of order; a reagent deleted before its block is read leaves an empty row.
+  const receiving::FoundReagents found = receiving::find_reagents(db(), all, nullptr, 2);
+  ASSERT_EQ(found.size(), int(hits.size()));
+  ASSERT_GE(found.size(), 3);
+  const auto texts = [&found](int i) {
+    const platform::BlockTexts::Place p = found.row(i);
+    if (!p.table) return QStringList();
+    QStringList out;
+    for (int c = 0; c < 10; ++c) out << p.table->text(p.row, c);
+    return out;
+  };
+  const auto expected = [&hits](int i) {
     const auto& h = hits[size_t(i)];
-    EXPECT_EQ(QStringList({table.text(i, 0), table.text(i, 1), table.text(i, 2), table.text(i, 3), table.text(i, 4),
-                           table.text(i, 5), table.text(i, 6), table.text(i, 7), table.text(i, 8), table.text(i, 9)}),
-              QStringList({QString::number(h.reagent_id), h.pinyin_code, h.name, h.barcode, h.specification, h.unit,
-                           h.group, h.approval_number, h.maker_name, h.maker_id}));
-  }
+    return QStringList({QString::number(h.reagent_id), h.pinyin_code, h.name, h.barcode, h.specification, h.unit,
+                        h.group, h.approval_number, h.maker_name, h.maker_id});
+  };
+  EXPECT_EQ(texts(2), expected(2));
+  ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM 试剂信息表 WHERE 试剂ID = ?"), {hits[1].reagent_id}));
+  EXPECT_EQ(texts(0), expected(0));
+  EXPECT_EQ(texts(1), QStringList());
+  for (int i = 3; i < found.size(); ++i) EXPECT_EQ(texts(i), expected(i));
 }
 
 TEST_F(ReceiptDataTest, LatestReceiptIsTheLatestDateThenTheLastSaved) {

@@ -16,18 +16,13 @@ DepartmentBatches::DepartmentBatches(const platform::Database& db, int departmen
   if (!read) *this = DepartmentBatches();
   if (ok) *ok = read;
   texts_ = platform::BlockTexts(
-      [&db](const std::vector<qint64>& keys) {
-        QVariantList params;
-        const QString condition = db.one_of_keys(QStringLiteral("s.ID"), keys, params);
-        return db.text_rows(
-            platform::Database::plan_once(
-                QStringLiteral(
-                    "SELECT s.ID, r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.批准文号 "
-                    "FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
-                    "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE ") +
-                condition),
-            params);
-      },
+      platform::BlockTexts::by_keys(
+          db,
+          QStringLiteral(
+              "SELECT s.ID, r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.批准文号 "
+              "FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
+              "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE "),
+          QStringLiteral("s.ID")),
       block_size);
 }
 

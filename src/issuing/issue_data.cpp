@@ -37,12 +37,6 @@ const QString kStockTextsSql = QStringLiteral(
     "FROM 库存表 s CROSS JOIN 试剂信息表 r LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
     "WHERE s.试剂ID = r.试剂ID AND ");
 
-// The texts of the stock rows with the given keys: stock rows first, then their reagent. The
-// same plan serves any keys.
-platform::TextTable stock_texts(const platform::Database& db, const QString& condition, const QVariantList& params) {
-  return db.text_rows(platform::Database::plan_once(kStockTextsSql + condition), params);
-}
-
 QVariant text_or_null(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
 // [first day of the period, first day after it) as stored texts.
@@ -219,23 +213,19 @@ FoundStock search_found_stock(const platform::Database& db, StockColumn column, 
 }
 
 FoundStock::FoundStock(const platform::Database& db, std::vector<qint64> stock_ids, int block_size)
-    : ids_(std::move(stock_ids)), size_(int(ids_.size())), texts_(read_texts(db), block_size) {}
+    : ids_(std::move(stock_ids)),
+      size_(int(ids_.size())),
+      texts_(platform::BlockTexts::by_keys(db, kStockTextsSql, QStringLiteral("s.库存ID")), block_size) {}
 
 FoundStock::FoundStock(const platform::Database& db, platform::TextTable first_rows, int size,
                        std::function<std::vector<qint64>()> all_ids, int block_size)
-    : size_(std::max(0, size)), all_ids_(std::move(all_ids)), texts_(read_texts(db), block_size) {
+    : size_(std::max(0, size)),
+      all_ids_(std::move(all_ids)),
+      texts_(platform::BlockTexts::by_keys(db, kStockTextsSql, QStringLiteral("s.库存ID")), block_size) {
   const int known = std::min({first_rows.size(), size_, texts_.block_size()});
   for (int r = 0; r < known; ++r) ids_.push_back(qint64(first_rows.number(r, 0)));
   if (known >= size_) all_ids_ = nullptr;
   if (size_ > 0) texts_.keep_first_block(std::move(first_rows), size_);
-}
-
-platform::BlockTexts::Read FoundStock::read_texts(const platform::Database& db) {
-  return [&db](const std::vector<qint64>& keys) {
-    QVariantList params;
-    const QString condition = db.one_of_keys(QStringLiteral("s.库存ID"), keys, params);
-    return stock_texts(db, condition, params);
-  };
 }
 
 StockLine FoundStock::line(int row) const {

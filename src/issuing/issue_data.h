@@ -62,7 +62,6 @@ class FoundStock {
   StockLine line(int row) const;
 
  private:
-  static platform::BlockTexts::Read read_texts(const platform::Database& db);
   void read_all_ids() const;
 
   mutable std::vector<qint64> ids_;

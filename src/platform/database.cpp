@@ -298,6 +298,14 @@ std::vector<int> TextTable::rows_of_keys(std::span<const qint64> keys) const {
 
 BlockTexts::BlockTexts(Read read, int block_size) : read_(std::move(read)), block_size_(std::max(1, block_size)) {}
 
+BlockTexts::Read BlockTexts::by_keys(const Database& db, const QString& select, const QString& key_column) {
+  return [&db, select, key_column](const std::vector<qint64>& keys) {
+    QVariantList params;
+    const QString condition = db.one_of_keys(key_column, keys, params);
+    return db.text_rows(Database::plan_once(select + condition), params);
+  };
+}
+
 void BlockTexts::keep_first_block(TextTable rows, int listing_size) {
   Block b;
   b.table_rows.resize(size_t(std::max(0, std::min(block_size_, listing_size))), -1);

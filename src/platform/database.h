@@ -142,6 +142,8 @@ class TextTable {
   int columns_ = 0;
 };
 
+class Database;
+
 // The texts of a long listing whose keys are all read at once: a row's texts are read with its
 // block of rows, by their keys, when one of them is first needed (a grid shows a screen of the
 // listing). `read` gives the rows of some keys, each with its key in the first column, in any
@@ -153,6 +155,9 @@ class BlockTexts {
 
   BlockTexts() = default;
   explicit BlockTexts(Read read, int block_size = kBlock);
+  // Reads the rows of `select` (which ends where a condition follows) whose `key_column` is one of
+  // the keys, on one plan for any keys.
+  static Read by_keys(const Database& db, const QString& select, const QString& key_column);
   int block_size() const { return block_size_; }
   // Takes rows already read as the first block (row i of the table is row i of the listing).
   void keep_first_block(TextTable rows, int listing_size);

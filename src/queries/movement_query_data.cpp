@@ -110,13 +110,7 @@ Period month_period(int year, int month) {
 }
 
 MovementListing::MovementListing(const platform::Database& db, const MovementSelection& s, bool* ok, int block_size)
-    : texts_(
-          [&db](const std::vector<qint64>& keys) {
-            QVariantList params;
-            const QString condition = db.one_of_keys(QStringLiteral("v.变动ID"), keys, params);
-            return db.text_rows(platform::Database::plan_once(kBlockTexts + condition), params);
-          },
-          block_size) {
+    : texts_(platform::BlockTexts::by_keys(db, kBlockTexts, QStringLiteral("v.变动ID")), block_size) {
   QString sql = QStringLiteral(
                     "SELECT v.变动ID, v.数量, v.单价 FROM 试剂变动 v %1 试剂信息表 r ON r.试剂ID = v.试剂ID "
                     "WHERE v.变动标志 = ?")

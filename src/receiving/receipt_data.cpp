@@ -103,13 +103,7 @@ std::vector<ReagentHit> search_reagents(const platform::Database& db, const Reag
 
 FoundReagents::FoundReagents(const platform::Database& db, const QString& keys_sql, const QVariantList& params,
                              bool* ok, int block_size)
-    : texts_(
-          [&db](const std::vector<qint64>& keys) {
-            QVariantList params;
-            const QString condition = db.one_of_keys(QStringLiteral("r.试剂ID"), keys, params);
-            return db.text_rows(platform::Database::plan_once(kReagentTexts + condition), params);
-          },
-          block_size) {
+    : texts_(platform::BlockTexts::by_keys(db, kReagentTexts, QStringLiteral("r.试剂ID")), block_size) {
   ids_ = db.keys(keys_sql, params, ok);
 }
 

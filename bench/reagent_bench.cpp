@@ -1494,7 +1494,7 @@ void register_all() {
       state.counters["rows"] = rows;
     });
     add_floor("21 department: every batch of the department's stock",
-              "SELECT s.ID, s.数量, s.单价 FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
+              "SELECT s.ID, s.数量 * s.单价 FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
               "WHERE s.部门ID = ? ORDER BY r.拼音代码, s.有效期, s.ID",
               [] { return std::vector<Value>{holding_department()}; });
   }

@@ -3,16 +3,30 @@
 namespace department {
 
 DepartmentBatches::DepartmentBatches(const platform::Database& db, int department_id, bool* ok, int block_size) {
-  // One department's batches: the same plan for any department.
-  const bool read =
-      db.for_each_row(platform::Database::plan_once(QStringLiteral(
-                          "SELECT s.ID, s.数量, s.单价 FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
-                          "WHERE s.部门ID = ? ORDER BY r.拼音代码, s.有效期, s.ID")),
-                      {department_id}, [this](const platform::Row& row) {
-                        ids_.push_back(row.integer(0));
-                        quantities_.push_back(row.number(1));
-                        prices_.push_back(row.number(2));
-                      });
+  // One department's batches: the same plan for any department. The server hands the keys as
+  // one array and adds up the amounts itself: a row per batch costs it and the client library
+  // more than the join.
+  const QString from = QStringLiteral(" FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID WHERE s.部门ID = ?");
+  const QString order = QStringLiteral("r.拼音代码, s.有效期, s.ID");
+  bool read = false;
+  if (db.is_postgresql()) {
+    std::string keys;
+    read = db.for_each_row(
+        platform::Database::plan_once(
+            QStringLiteral("SELECT array_agg(s.ID ORDER BY %1), SUM(s.数量 * s.单价)").arg(order) + from),
+        {department_id}, [&](const platform::Row& row) {
+          row.append_utf8(0, keys);
+          platform::Database::append_array_keys(keys, ids_);
+          total_ = row.number(1);
+        });
+  } else {
+    read = db.for_each_row(platform::Database::plan_once(QStringLiteral("SELECT s.ID, s.数量 * s.单价") + from +
+                                                         QStringLiteral(" ORDER BY ") + order),
+                           {department_id}, [this](const platform::Row& row) {
+                             ids_.push_back(row.integer(0));
+                             total_ += row.number(1);
+                           });
+  }
   if (!read) *this = DepartmentBatches();
   if (ok) *ok = read;
   texts_ = platform::BlockTexts(

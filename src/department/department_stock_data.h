@@ -8,22 +8,21 @@
 
 namespace department {
 
-// Every batch of the department by pinyin code, then expiry. Every row's key, quantity and price
-// are read with the listing (the caption adds up the amounts); a row's texts are read with its
-// block of rows when it is first shown. A batch gone since the listing reads as an empty row.
+// Every batch of the department by pinyin code, then expiry. Every row's key and the sum of the
+// amounts (for the caption) are read with the listing; a row's texts are read with its block of
+// rows when it is first shown. A batch gone since the listing reads as an empty row.
 class DepartmentBatches {
  public:
   DepartmentBatches() = default;
   DepartmentBatches(const platform::Database& db, int department_id, bool* ok = nullptr,
                     int block_size = platform::BlockTexts::kBlock);
   int size() const { return int(ids_.size()); }
-  double quantity(int row) const { return quantities_[size_t(row)]; }
-  double price(int row) const { return prices_[size_t(row)]; }
+  double total() const { return total_; }  // quantity times price, added up over the batches
   stock::DepartmentExpiryRow row(int row) const;
 
  private:
   std::vector<qint64> ids_;
-  std::vector<double> quantities_, prices_;
+  double total_ = 0;
   platform::BlockTexts texts_;
 };
 

@@ -131,7 +131,7 @@ void DepartmentStockPage::show_department_stock_list() {
   if (item == kDetail) {
     auto batches = std::make_shared<const DepartmentBatches>(db, s.current_department_id);
     count = batches->size();
-    for (int i = 0; i < count; ++i) total += batches->quantity(i) * batches->price(i);
+    total = batches->total();
     row_at = [batches](int i) { return batches->row(i); };
   } else {
     auto rows = std::make_shared<const platform::TextTable>(stock::list_department_expiry_texts(

@@ -136,7 +136,11 @@ qint64 whole_number(std::string_view text) {
   return v;
 }
 double real_number(std::string_view text) {
-  // The server writes NaN and Infinity in words, which from_chars does not read.
+  // from_chars reads the server's shortest exact form (and NaN, Infinity) without copying the
+  // text or a locale lookup; strtod only for what it leaves unread.
+  double v = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (error == std::errc() && end == text.data() + text.size()) return v;
   return std::strtod(std::string(text).c_str(), nullptr);
 }
 }  // namespace

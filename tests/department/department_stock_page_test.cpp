@@ -105,7 +105,7 @@ TEST_F(DepartmentStockPageTest, EveryBatchIsListedByKeyAndReadInBlocks) {
   const department::DepartmentBatches batches(db(), chemistry, &ok, 2);
   ASSERT_TRUE(ok);
   ASSERT_EQ(batches.size(), 3);
-  EXPECT_EQ(batches.quantity(1) * batches.price(1), 4);
+  EXPECT_DOUBLE_EQ(batches.total(), 2 + 3 + 4);
   // Read out of order in blocks of two; a batch gone before its block is read leaves an empty row.
   EXPECT_EQ(batches.row(2).batch, "b3");
   EXPECT_TRUE(db().exec(QStringLiteral("DELETE FROM 部门库存 WHERE 批号 = 'b1'")));
@@ -115,6 +115,10 @@ TEST_F(DepartmentStockPageTest, EveryBatchIsListedByKeyAndReadInBlocks) {
   EXPECT_DOUBLE_EQ(second.amount(), 4);
   EXPECT_TRUE(batches.row(0).batch.isEmpty());
   EXPECT_TRUE(batches.row(3).batch.isEmpty());
+  const department::DepartmentBatches none(db(), immunology + chemistry + 100, &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(none.size(), 0);
+  EXPECT_EQ(none.total(), 0);
 }
 
 TEST_F(DepartmentStockPageTest, TheSummaryAndTheZeroStockListCountOnlyTheDepartmentsOwnStock) {

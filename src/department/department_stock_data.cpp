@@ -10,13 +10,11 @@ DepartmentBatches::DepartmentBatches(const platform::Database& db, int departmen
   const QString order = QStringLiteral("r.拼音代码, s.有效期, s.ID");
   bool read = false;
   if (db.is_postgresql()) {
-    std::string keys;
     read = db.for_each_row(
         platform::Database::plan_once(
             QStringLiteral("SELECT array_agg(s.ID ORDER BY %1), SUM(s.数量 * s.单价)").arg(order) + from),
         {department_id}, [&](const platform::Row& row) {
-          row.append_utf8(0, keys);
-          platform::Database::append_array_keys(keys, ids_);
+          row.append_array_keys(0, ids_);
           total_ = row.number(1);
         });
   } else {

@@ -169,12 +169,7 @@ std::vector<qint64> found_stock_ids(const platform::Database& db, const QString&
           "FROM 试剂信息表 r WHERE %1 ORDER BY r.试剂名称, r.试剂ID")
           .arg(match));
   std::vector<qint64> ids;
-  std::string keys;
-  const bool read = db.for_each_row(sql, params, [&](const platform::Row& row) {
-    keys.clear();
-    row.append_utf8(0, keys);
-    platform::Database::append_array_keys(keys, ids);
-  });
+  const bool read = db.for_each_row(sql, params, [&](const platform::Row& row) { row.append_array_keys(0, ids); });
   if (ok) *ok = read;
   if (!read) ids.clear();
   return ids;

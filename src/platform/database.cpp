@@ -405,12 +405,8 @@ std::vector<qint64> Database::keys(const QString& sql, const QVariantList& param
     const bool once = sql.startsWith(kPlanOnce);
     const QString inner = once ? sql.mid(kPlanOnce.size()) : sql;
     const QString array = QStringLiteral("SELECT ARRAY(") + inner + QLatin1Char(')');
-    std::string text;
-    read = for_each_row(once ? kPlanOnce + array : array, params, [&](const Row& row) {
-      text.clear();
-      row.append_utf8(0, text);
-      append_array_keys(text, found);
-    });
+    read = for_each_row(once ? kPlanOnce + array : array, params,
+                        [&](const Row& row) { row.append_array_keys(0, found); });
   } else {
     read = for_each_row(sql, params, [&](const Row& row) { found.push_back(row.integer(0)); });
   }
@@ -419,7 +415,11 @@ std::vector<qint64> Database::keys(const QString& sql, const QVariantList& param
   return found;
 }
 
-void Database::append_array_keys(std::string_view array, std::vector<qint64>& to) {
+void Row::append_array_keys(int column, std::vector<qint64>& to) const {
+  // One buffer per thread: a listing reads an array per row.
+  thread_local std::string array;
+  array.clear();
+  append_utf8(column, array);
   qint64 key = 0;
   bool digits = false;
   for (const char c : array) {

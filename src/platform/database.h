@@ -103,6 +103,8 @@ class Row {
   double number(int column) const;
   // Appends the column's text, as text() gives it, in UTF-8.
   void append_utf8(int column, std::string& to) const;
+  // Appends the keys of a column that holds the server's array of keys ("{12,7,30}").
+  void append_array_keys(int column, std::vector<qint64>& to) const;
 
  private:
   friend class Database;
@@ -254,8 +256,6 @@ class Database {
   // The first column of every row of the read, as keys. The server hands them as one array: a
   // row each costs it and the client library more than the reading.
   std::vector<qint64> keys(const QString& sql, const QVariantList& params, bool* ok = nullptr) const;
-  // Appends the keys of an array's text ("{12,7,30}").
-  static void append_array_keys(std::string_view array, std::vector<qint64>& to);
   // Runs an INSERT and returns the new row's own key, or -1 on failure. On PostgreSQL the key
   // comes back through RETURNING (the table's identity column); a table without one gives 0.
   // An INSERT that names the key itself moves the key counter past it, as SQLite does.

@@ -40,6 +40,7 @@
 #include "platform/combo.h"
 #include "platform/database.h"
 #include "platform/date_box.h"
+#include "platform/desktop.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
 #include "purchasing/order_generation_data.h"
@@ -1607,6 +1608,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: reagent_bench --data=<run-directory> [benchmark flags]\n");
     return 2;
   }
+  platform::read_time_zone_once();  // as the program does
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qt_argc = 1;
   QApplication app(qt_argc, argv);

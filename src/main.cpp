@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include "platform/desktop.h"
 #include "shell/start.h"
 
 int main(int argc, char** argv) {
+  platform::read_time_zone_once();
   QApplication application(argc, argv);
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   QApplication::setApplicationName(QStringLiteral("reagent-store"));

@@ -130,4 +130,10 @@ void install_desktop(std::unique_ptr<Desktop> d) { current() = std::move(d); }
 
 std::unique_ptr<Desktop> make_qt_desktop() { return std::make_unique<QtDesktop>(); }
 
+void read_time_zone_once() {
+  // Without TZ the C library looks at /etc/localtime again for every local time (each date of
+  // a listing's rows); naming the file makes it read the file once.
+  if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
+}
+
 }  // namespace platform

@@ -74,4 +74,7 @@ Desktop& desktop();
 void install_desktop(std::unique_ptr<Desktop> d);
 std::unique_ptr<Desktop> make_qt_desktop();
 
+// Called first thing at start: local times are then worked out from the time zone read once.
+void read_time_zone_once();
+
 }  // namespace platform

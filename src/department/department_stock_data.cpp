@@ -2,44 +2,65 @@
 
 namespace department {
 
+namespace {
+
+const QString kBatchFrom = QStringLiteral(" FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID ");
+const QString kBatchOrder = QStringLiteral("r.拼音代码, s.有效期, s.ID");
+const QString kBatchTexts =
+    QStringLiteral("SELECT s.ID, r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.批准文号") +
+    kBatchFrom + QStringLiteral("LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE ");
+
+// Every key of the department's listing, as the server hands them: one array, one plan for any
+// department.
+std::vector<qint64> server_batch_keys(const platform::Database& db, int department_id) {
+  std::vector<qint64> keys;
+  db.for_each_row(platform::Database::plan_once(QStringLiteral("SELECT array_agg(s.ID ORDER BY %1)").arg(kBatchOrder) +
+                                                kBatchFrom + QStringLiteral("WHERE s.部门ID = ?")),
+                  {department_id}, [&](const platform::Row& row) { row.append_array_keys(0, keys); });
+  return keys;
+}
+
+}  // namespace
+
 DepartmentBatches::DepartmentBatches(const platform::Database& db, int department_id, bool* ok, int block_size) {
-  // One department's batches: the same plan for any department. The server hands the keys as
-  // one array and adds up the amounts itself: a row per batch costs it and the client library
-  // more than the join.
-  const QString from = QStringLiteral(" FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID WHERE s.部门ID = ?");
-  const QString order = QStringLiteral("r.拼音代码, s.有效期, s.ID");
+  platform::BlockTexts texts(platform::BlockTexts::by_keys(db, kBatchTexts, QStringLiteral("s.ID")), block_size);
   bool read = false;
   if (db.is_postgresql()) {
+    // Ordering every batch costs the server a pass over every reagent. It reads the first block
+    // along the pinyin codes instead (planned for the department: the walk pays only for a
+    // department holding much of the catalogue), and the other keys when a row past it is shown.
+    // The count and the amounts need no reagent.
+    int size = 0;
     read = db.for_each_row(
         platform::Database::plan_once(
-            QStringLiteral("SELECT array_agg(s.ID ORDER BY %1), SUM(s.数量 * s.单价)").arg(order) + from),
+            QStringLiteral("SELECT COUNT(*), SUM(s.数量 * s.单价) FROM 部门库存 s WHERE s.部门ID = ?")),
         {department_id}, [&](const platform::Row& row) {
-          row.append_array_keys(0, ids_);
+          size = int(row.integer(0));
           total_ = row.number(1);
         });
+    platform::TextTable first;
+    if (read && size > 0)
+      first = db.text_rows(kBatchTexts + QStringLiteral("s.部门ID = ? ORDER BY %1 LIMIT %2").arg(kBatchOrder).arg(block_size),
+                           {department_id}, &read);
+    if (read)
+      rows_ = platform::KeyedRows(std::move(texts), std::move(first), size,
+                                  [&db, department_id] { return server_batch_keys(db, department_id); });
   } else {
-    read = db.for_each_row(platform::Database::plan_once(QStringLiteral("SELECT s.ID, s.数量 * s.单价") + from +
-                                                         QStringLiteral(" ORDER BY ") + order),
-                           {department_id}, [this](const platform::Row& row) {
-                             ids_.push_back(row.integer(0));
+    std::vector<qint64> keys;
+    read = db.for_each_row(QStringLiteral("SELECT s.ID, s.数量 * s.单价") + kBatchFrom +
+                               QStringLiteral("WHERE s.部门ID = ? ORDER BY ") + kBatchOrder,
+                           {department_id}, [&](const platform::Row& row) {
+                             keys.push_back(row.integer(0));
                              total_ += row.number(1);
                            });
+    if (read) rows_ = platform::KeyedRows(std::move(texts), std::move(keys));
   }
   if (!read) *this = DepartmentBatches();
   if (ok) *ok = read;
-  texts_ = platform::BlockTexts(
-      platform::BlockTexts::by_keys(
-          db,
-          QStringLiteral(
-              "SELECT s.ID, r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.批准文号 "
-              "FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
-              "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE "),
-          QStringLiteral("s.ID")),
-      block_size);
 }
 
 stock::DepartmentExpiryRow DepartmentBatches::row(int row) const {
-  const platform::BlockTexts::Place place = texts_.at(ids_, row);
+  const platform::BlockTexts::Place place = rows_.at(row);
   return place.table ? stock::department_expiry_row_at(*place.table, place.row, 1) : stock::DepartmentExpiryRow{};
 }
 

@@ -8,22 +8,21 @@
 
 namespace department {
 
-// Every batch of the department by pinyin code, then expiry. Every row's key and the sum of the
-// amounts (for the caption) are read with the listing; a row's texts are read with its block of
-// rows when it is first shown. A batch gone since the listing reads as an empty row.
+// Every batch of the department by pinyin code, then expiry, with the sum of the amounts (for
+// the caption). A row's texts are read with its block of rows when it is first shown; a batch
+// gone since the listing reads as an empty row.
 class DepartmentBatches {
  public:
   DepartmentBatches() = default;
   DepartmentBatches(const platform::Database& db, int department_id, bool* ok = nullptr,
                     int block_size = platform::BlockTexts::kBlock);
-  int size() const { return int(ids_.size()); }
+  int size() const { return rows_.size(); }
   double total() const { return total_; }  // quantity times price, added up over the batches
   stock::DepartmentExpiryRow row(int row) const;
 
  private:
-  std::vector<qint64> ids_;
+  platform::KeyedRows rows_;
   double total_ = 0;
-  platform::BlockTexts texts_;
 };
 
 struct DepartmentStockSum {

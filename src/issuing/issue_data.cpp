@@ -208,38 +208,17 @@ FoundStock search_found_stock(const platform::Database& db, StockColumn column, 
 }
 
 FoundStock::FoundStock(const platform::Database& db, std::vector<qint64> stock_ids, int block_size)
-    : ids_(std::move(stock_ids)),
-      size_(int(ids_.size())),
-      texts_(platform::BlockTexts::by_keys(db, kStockTextsSql, QStringLiteral("s.库存ID")), block_size) {}
+    : rows_(platform::BlockTexts(platform::BlockTexts::by_keys(db, kStockTextsSql, QStringLiteral("s.库存ID")), block_size),
+            std::move(stock_ids)) {}
 
 FoundStock::FoundStock(const platform::Database& db, platform::TextTable first_rows, int size,
                        std::function<std::vector<qint64>()> all_ids, int block_size)
-    : size_(std::max(0, size)),
-      all_ids_(std::move(all_ids)),
-      texts_(platform::BlockTexts::by_keys(db, kStockTextsSql, QStringLiteral("s.库存ID")), block_size) {
-  const int known = std::min({first_rows.size(), size_, texts_.block_size()});
-  for (int r = 0; r < known; ++r) ids_.push_back(qint64(first_rows.number(r, 0)));
-  if (known >= size_) all_ids_ = nullptr;
-  if (size_ > 0) texts_.keep_first_block(std::move(first_rows), size_);
-}
+    : rows_(platform::BlockTexts(platform::BlockTexts::by_keys(db, kStockTextsSql, QStringLiteral("s.库存ID")), block_size),
+            std::move(first_rows), size, std::move(all_ids)) {}
 
 StockLine FoundStock::line(int row) const {
-  if (row < 0 || row >= size()) return {};
-  if (row >= int(ids_.size()) && all_ids_) read_all_ids();
-  const platform::BlockTexts::Place place = texts_.at(ids_, row);
+  const platform::BlockTexts::Place place = rows_.at(row);
   return place.table ? stock_line_at(*place.table, place.row) : StockLine{};
-}
-
-// The rows after the first block as the listing has them now, kept to the rows counted. Rows
-// already listed keep their batch: a batch listed since the count follows them, a row used up
-// since leaves an empty row at the end.
-void FoundStock::read_all_ids() const {
-  const std::vector<qint64> all = all_ids_();
-  all_ids_ = nullptr;
-  const std::unordered_set<qint64> listed(ids_.begin(), ids_.end());
-  for (const qint64 id : all)
-    if (int(ids_.size()) < size_ && !listed.count(id)) ids_.push_back(id);
-  ids_.resize(size_t(size_), 0);
 }
 
 std::vector<StockLine> stock_expiring_between(const platform::Database& db, const QDate& after, const QDate& before,

@@ -58,16 +58,11 @@ class FoundStock {
   // needed.
   FoundStock(const platform::Database& db, platform::TextTable first_rows, int size,
              std::function<std::vector<qint64>()> all_ids, int block_size = kBlock);
-  int size() const { return size_; }
+  int size() const { return rows_.size(); }
   StockLine line(int row) const;
 
  private:
-  void read_all_ids() const;
-
-  mutable std::vector<qint64> ids_;
-  int size_ = 0;
-  mutable std::function<std::vector<qint64>()> all_ids_;
-  platform::BlockTexts texts_;
+  platform::KeyedRows rows_;
 };
 FoundStock search_found_stock(const platform::Database& db, StockColumn column, const QString& text, bool* ok = nullptr,
                               int block_size = FoundStock::kBlock);

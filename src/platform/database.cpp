@@ -23,6 +23,7 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace platform {
 
@@ -340,6 +341,30 @@ BlockTexts::Place BlockTexts::at(std::span<const qint64> keys, int row) const {
   const int table_row = in_block < slot->table_rows.size() ? slot->table_rows[in_block] : -1;
   if (table_row < 0) return {};
   return {&slot->table, table_row};
+}
+
+KeyedRows::KeyedRows(BlockTexts texts, std::vector<qint64> keys)
+    : keys_(std::move(keys)), size_(int(keys_.size())), texts_(std::move(texts)) {}
+
+KeyedRows::KeyedRows(BlockTexts texts, TextTable first_rows, int size, std::function<std::vector<qint64>()> all_keys)
+    : size_(std::max(0, size)), all_keys_(std::move(all_keys)), texts_(std::move(texts)) {
+  const int known = std::min({first_rows.size(), size_, texts_.block_size()});
+  for (int r = 0; r < known; ++r) keys_.push_back(qint64(first_rows.number(r, 0)));
+  if (known >= size_) all_keys_ = nullptr;
+  if (size_ > 0) texts_.keep_first_block(std::move(first_rows), size_);
+}
+
+BlockTexts::Place KeyedRows::at(int row) const {
+  if (row < 0 || row >= size_) return {};
+  if (row >= int(keys_.size()) && all_keys_) {
+    const std::vector<qint64> all = all_keys_();
+    all_keys_ = nullptr;
+    const std::unordered_set<qint64> listed(keys_.begin(), keys_.end());
+    for (const qint64 key : all)
+      if (int(keys_.size()) < size_ && !listed.count(key)) keys_.push_back(key);
+    keys_.resize(size_t(size_), 0);
+  }
+  return texts_.at(keys_, row);
 }
 
 TextTable Database::text_rows(const QString& sql, const QVariantList& params, bool* ok) const {

@@ -180,6 +180,27 @@ class BlockTexts {
   mutable std::vector<std::optional<Block>> blocks_;
 };
 
+// A long listing's keys and its rows' texts by blocks. Either every key is read at once, or the
+// first block's rows with the listing's size, and the other keys when a row past that block is
+// first needed: the rows listed keep their places, rows come since follow them up to the size,
+// and rows gone since leave empty rows at the end.
+class KeyedRows {
+ public:
+  KeyedRows() = default;
+  KeyedRows(BlockTexts texts, std::vector<qint64> keys);
+  // `first_rows` as the texts read them (key first), in listing order.
+  KeyedRows(BlockTexts texts, TextTable first_rows, int size, std::function<std::vector<qint64>()> all_keys);
+  int size() const { return size_; }
+  // Where row `row`'s texts stand; no table: the row is gone or outside the listing.
+  BlockTexts::Place at(int row) const;
+
+ private:
+  mutable std::vector<qint64> keys_;
+  int size_ = 0;
+  mutable std::function<std::vector<qint64>()> all_keys_;
+  BlockTexts texts_;
+};
+
 class Database {
  public:
   Database();

@@ -234,6 +234,8 @@ std::vector<Index> make_indexes() {
       // slip trees a month's slip numbers, from the index alone; it takes the place of the index
       // on kind and date.
       {19, "试剂变动_标志_日期_ID_金额_单号", "试剂变动", "变动标志, 登记日期, 变动ID, 试剂ID, 数量, 单价, 单号"},
+      // A department's batches: the server reads the first screen along the pinyin codes.
+      {20, "试剂信息表_拼音代码", "试剂信息表", "拼音代码"},
   };
 }
 

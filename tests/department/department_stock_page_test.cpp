@@ -106,14 +106,14 @@ TEST_F(DepartmentStockPageTest, EveryBatchIsListedByKeyAndReadInBlocks) {
   ASSERT_TRUE(ok);
   ASSERT_EQ(batches.size(), 3);
   EXPECT_DOUBLE_EQ(batches.total(), 2 + 3 + 4);
-  // Read out of order in blocks of two; a batch gone before its block is read leaves an empty row.
-  EXPECT_EQ(batches.row(2).batch, "b3");
-  EXPECT_TRUE(db().exec(QStringLiteral("DELETE FROM 部门库存 WHERE 批号 = 'b1'")));
+  // Read in blocks of two; a batch gone before its block is read leaves an empty row.
   const stock::DepartmentExpiryRow second = batches.row(1);
   EXPECT_EQ(second.batch, "b2");
   EXPECT_EQ(second.expiry.date(), kSeedDay.addDays(2));
   EXPECT_DOUBLE_EQ(second.amount(), 4);
-  EXPECT_TRUE(batches.row(0).batch.isEmpty());
+  EXPECT_TRUE(db().exec(QStringLiteral("DELETE FROM 部门库存 WHERE 批号 = 'b3'")));
+  EXPECT_TRUE(batches.row(2).batch.isEmpty());
+  EXPECT_EQ(batches.row(0).batch, "b1");
   EXPECT_TRUE(batches.row(3).batch.isEmpty());
   const department::DepartmentBatches none(db(), immunology + chemistry + 100, &ok);
   EXPECT_TRUE(ok);

@@ -1609,6 +1609,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   platform::read_time_zone_once();  // as the program does
+  platform::keep_freed_memory();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qt_argc = 1;
   QApplication app(qt_argc, argv);

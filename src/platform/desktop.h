@@ -76,5 +76,7 @@ std::unique_ptr<Desktop> make_qt_desktop();
 
 // Called first thing at start: local times are then worked out from the time zone read once.
 void read_time_zone_once();
+// Called first thing at start: memory a listing freed is kept for the next one.
+void keep_freed_memory();
 
 }  // namespace platform

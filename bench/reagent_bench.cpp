@@ -1608,8 +1608,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: reagent_bench --data=<run-directory> [benchmark flags]\n");
     return 2;
   }
-  platform::read_time_zone_once();  // as the program does
-  platform::keep_freed_memory();
+  platform::settle_process();  // as the program does
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qt_argc = 1;
   QApplication app(qt_argc, argv);

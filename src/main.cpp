@@ -5,8 +5,7 @@
 #include "shell/start.h"
 
 int main(int argc, char** argv) {
-  platform::read_time_zone_once();
-  platform::keep_freed_memory();
+  platform::settle_process();
   QApplication application(argc, argv);
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   QApplication::setApplicationName(QStringLiteral("reagent-store"));

@@ -6,7 +6,6 @@
 #include "schema/tables.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace issuing {
 
@@ -36,6 +35,11 @@ const QString kStockTextsSql = QStringLiteral(
     "s.入库ID, r.试剂名称, r.拼音代码, r.规格, r.单位, r.条形码, r.批准文号, r.厂商ID, m.名称 "
     "FROM 库存表 s CROSS JOIN 试剂信息表 r LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
     "WHERE s.试剂ID = r.试剂ID AND ");
+
+// A stock listing's rows read by their keys, a block at a time.
+platform::BlockTexts stock_texts(const platform::Database& db, int block_size) {
+  return platform::BlockTexts(platform::BlockTexts::by_keys(db, kStockTextsSql, QStringLiteral("s.库存ID")), block_size);
+}
 
 QVariant text_or_null(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
@@ -208,13 +212,11 @@ FoundStock search_found_stock(const platform::Database& db, StockColumn column, 
 }
 
 FoundStock::FoundStock(const platform::Database& db, std::vector<qint64> stock_ids, int block_size)
-    : rows_(platform::BlockTexts(platform::BlockTexts::by_keys(db, kStockTextsSql, QStringLiteral("s.库存ID")), block_size),
-            std::move(stock_ids)) {}
+    : rows_(stock_texts(db, block_size), std::move(stock_ids)) {}
 
 FoundStock::FoundStock(const platform::Database& db, platform::TextTable first_rows, int size,
                        std::function<std::vector<qint64>()> all_ids, int block_size)
-    : rows_(platform::BlockTexts(platform::BlockTexts::by_keys(db, kStockTextsSql, QStringLiteral("s.库存ID")), block_size),
-            std::move(first_rows), size, std::move(all_ids)) {}
+    : rows_(stock_texts(db, block_size), std::move(first_rows), size, std::move(all_ids)) {}
 
 StockLine FoundStock::line(int row) const {
   const platform::BlockTexts::Place place = rows_.at(row);

@@ -134,13 +134,10 @@ void install_desktop(std::unique_ptr<Desktop> d) { current() = std::move(d); }
 
 std::unique_ptr<Desktop> make_qt_desktop() { return std::make_unique<QtDesktop>(); }
 
-void read_time_zone_once() {
+void settle_process() {
   // Without TZ the C library looks at /etc/localtime again for every local time (each date of
   // a listing's rows); naming the file makes it read the file once.
   if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
-}
-
-void keep_freed_memory() {
 #ifdef __GLIBC__
   // By default the C library hands large blocks and the freed top of the heap back to the system
   // at once, so every long listing touches fresh pages again, and a page first touched costs

@@ -74,9 +74,8 @@ Desktop& desktop();
 void install_desktop(std::unique_ptr<Desktop> d);
 std::unique_ptr<Desktop> make_qt_desktop();
 
-// Called first thing at start: local times are then worked out from the time zone read once.
-void read_time_zone_once();
-// Called first thing at start: memory a listing freed is kept for the next one.
-void keep_freed_memory();
+// Called first thing at start: local times are worked out from the time zone read once, and
+// memory a listing freed is kept for the next one.
+void settle_process();
 
 }  // namespace platform

@@ -2,7 +2,9 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace platform {
 
@@ -39,8 +41,42 @@ QDateTime smallest_date() { return QDateTime(QDate(100, 1, 1), QTime(0, 0)); }
 
 bool is_no_date(const QDateTime& t) { return !t.isValid() || t.date() == QDate(100, 1, 1); }
 
+namespace {
+
+// The value of n ASCII digits from `from`, or -1.
+int digits_at(QStringView s, qsizetype from, qsizetype n) {
+  int v = 0;
+  for (qsizetype i = from; i < from + n; ++i) {
+    const char16_t c = s[i].unicode();
+    if (c < u'0' || c > u'9') return -1;
+    v = v * 10 + (c - u'0');
+  }
+  return v;
+}
+
+// "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss", the forms the program stores, read without the
+// patterns: a listing reads a date or two of every row. Anything else is left to the patterns.
+std::optional<QDateTime> stored_date_time(QStringView s) {
+  if ((s.size() != 10 && s.size() != 19) || s[4] != u'-' || s[7] != u'-') return std::nullopt;
+  const int year = digits_at(s, 0, 4), month = digits_at(s, 5, 2), day = digits_at(s, 8, 2);
+  if (year < 0 || month < 0 || day < 0) return std::nullopt;
+  int hour = 0, minute = 0, second = 0;
+  if (s.size() == 19) {
+    if ((s[10] != u' ' && s[10] != u'T') || s[13] != u':' || s[16] != u':') return std::nullopt;
+    hour = digits_at(s, 11, 2), minute = digits_at(s, 14, 2), second = digits_at(s, 17, 2);
+    if (hour < 0 || minute < 0 || second < 0) return std::nullopt;
+  }
+  const QDate d(year, month, day);
+  const QTime tm(hour, minute, second);
+  if (!d.isValid() || !tm.isValid() || year < 100) return smallest_date();
+  return QDateTime(d, tm);
+}
+
+}  // namespace
+
 QDateTime to_date_time(const QString& text) {
   const QString s = text.trimmed();
+  if (const std::optional<QDateTime> stored = stored_date_time(s)) return *stored;
   static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})(?:(\\d{2})(\\d{2})(\\d{2})?)?$"));
   static const QRegularExpression separated(QStringLiteral(
       "^(\\d{1,4})\\s*[-./年]\\s*(\\d{1,2})\\s*[-./月]\\s*(\\d{1,2})\\s*日?"
@@ -82,8 +118,21 @@ QString format_number(double v, int decimals, bool grouping) {
 }
 
 double to_number(const QString& text) {
+  const QString t = text.trimmed();
+  // A plain number (most texts) is read without the pattern.
+  char ascii[40];
+  if (t.size() < qsizetype(sizeof ascii)) {
+    qsizetype n = 0;
+    for (const QChar c : t) {
+      if (c.unicode() >= 0x80) break;
+      ascii[n++] = char(c.unicode());
+    }
+    double v = 0;
+    const auto [end, error] = std::from_chars(ascii, ascii + n, v);
+    if (n == t.size() && n > 0 && error == std::errc() && end == ascii + n) return std::isfinite(v) ? v : 0;
+  }
   static const QRegularExpression leading(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
-  const QRegularExpressionMatch m = leading.match(text.trimmed());
+  const QRegularExpressionMatch m = leading.match(t);
   if (!m.hasMatch()) return 0;
   const double v = m.captured(0).toDouble();
   return std::isfinite(v) ? v : 0;

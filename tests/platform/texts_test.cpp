@@ -32,8 +32,11 @@ TEST(DateTimeText, TolerantTextToDate) {
   const QDate d(2016, 12, 18);
   for (const char* s : {"20161218", "2016-12-18", "2016.12.18", "2016/12/18", "2016年12月18日", " 2016-12-18 "})
     EXPECT_EQ(to_date_time(QString::fromUtf8(s)).date(), d) << s;
-  EXPECT_EQ(to_date_time("2016-12-18 08:05:09"), QDateTime(d, QTime(8, 5, 9)));
-  for (const char* s : {"", "abc", "20161318", "2016-02-30", "2016-12", "1612180"})
+  for (const char* s : {"2016-12-18 08:05:09", "2016-12-18T08:05:09", "2016-12-18  8:05:09", "2016/12/18 08:05:09"})
+    EXPECT_EQ(to_date_time(QString::fromUtf8(s)), QDateTime(d, QTime(8, 5, 9))) << s;
+  EXPECT_EQ(to_date_time("2016-12-18 08:05"), QDateTime(d, QTime(8, 5)));
+  for (const char* s : {"", "abc", "20161318", "2016-02-30", "2016-12", "1612180", "2016-12-18 24:00:00",
+                        "0099-12-18", "2016-12-1x", "2016-12-18 08:05:6x"})
     EXPECT_TRUE(is_no_date(to_date_time(QString::fromUtf8(s)))) << s;
 }
 
@@ -53,4 +56,10 @@ TEST(NumberText, SignificantDigitsDecimalsAndReading) {
   EXPECT_EQ(to_number(""), 0);
   EXPECT_EQ(to_number("0x10"), 0);
   EXPECT_EQ(to_number("inf"), 0);
+  const struct {
+    const char* text;
+    double value;
+  } numbers[] = {{"-.5", -0.5}, {"+3", 3}, {"1e3", 1000}, {"2.", 2}, {"1e", 1}, {"1e400", 0}, {"nan", 0}, {"-", 0},
+                 {" 0.1 ", 0.1}, {"3.5kg", 3.5}};
+  for (const auto& c : numbers) EXPECT_EQ(to_number(QString::fromUtf8(c.text)), c.value) << c.text;
 }

@@ -1,4 +1,5 @@
 #include "platform/database.h"
+#include "platform/texts.h"
 
 #include <algorithm>
 #include <charconv>
@@ -31,34 +32,10 @@ QString sql_date_time(const QDateTime& t) { return t.toString(QStringLiteral("yy
 
 QString sql_date(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"); }
 
-namespace {
-// Reads the stored form "yyyy-MM-dd HH:mm:ss" digit by digit; lists read thousands of these,
-// and the format parser and the time zone lookup of a QDateTime cost microseconds each.
-// False for anything else, which is left to the parser.
-bool read_stored_form(const QString& s, QDate* date, QTime* time) {
-  if (s.size() != 19 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-') || s.at(10) != QLatin1Char(' ') ||
-      s.at(13) != QLatin1Char(':') || s.at(16) != QLatin1Char(':'))
-    return false;
-  bool digits = true;
-  auto number = [&s, &digits](int from, int count) {
-    int n = 0;
-    for (int i = from; i < from + count; ++i) {
-      const char16_t c = s.at(i).unicode();
-      digits = digits && c >= u'0' && c <= u'9';
-      n = n * 10 + (c - u'0');
-    }
-    return n;
-  };
-  *date = QDate(number(0, 4), number(5, 2), number(8, 2));
-  *time = QTime(number(11, 2), number(14, 2), number(17, 2));
-  return digits && date->isValid() && time->isValid();
-}
-}  // namespace
-
 QDate date_from_sql(const QVariant& v) {
   QDate date;
   QTime time;
-  if (read_stored_form(v.toString().trimmed(), &date, &time)) return date;
+  if (read_stored_date_time(v.toString().trimmed(), &date, &time)) return date;
   const QDateTime t = date_time_from_sql(v);
   return t.isValid() ? t.date() : QDate();
 }
@@ -68,7 +45,7 @@ QDateTime date_time_from_sql(const QVariant& v) {
   if (s.isEmpty()) return {};
   QDate date;
   QTime time;
-  if (read_stored_form(s, &date, &time)) return QDateTime(date, time);
+  if (read_stored_date_time(s, &date, &time)) return QDateTime(date, time);
   QDateTime t = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   if (!t.isValid()) t = QDateTime(QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
   return t.isValid() ? t : QDateTime();

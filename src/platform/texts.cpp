@@ -4,7 +4,6 @@
 #include <QStringList>
 #include <charconv>
 #include <cmath>
-#include <optional>
 
 namespace platform {
 
@@ -54,29 +53,28 @@ int digits_at(QStringView s, qsizetype from, qsizetype n) {
   return v;
 }
 
-// "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss", the forms the program stores, read without the
-// patterns: a listing reads a date or two of every row. Anything else is left to the patterns.
-std::optional<QDateTime> stored_date_time(QStringView s) {
-  if ((s.size() != 10 && s.size() != 19) || s[4] != u'-' || s[7] != u'-') return std::nullopt;
+}  // namespace
+
+bool read_stored_date_time(QStringView s, QDate* date, QTime* time) {
+  if ((s.size() != 10 && s.size() != 19) || s[4] != u'-' || s[7] != u'-') return false;
   const int year = digits_at(s, 0, 4), month = digits_at(s, 5, 2), day = digits_at(s, 8, 2);
-  if (year < 0 || month < 0 || day < 0) return std::nullopt;
+  if (year < 0 || month < 0 || day < 0) return false;
   int hour = 0, minute = 0, second = 0;
   if (s.size() == 19) {
-    if ((s[10] != u' ' && s[10] != u'T') || s[13] != u':' || s[16] != u':') return std::nullopt;
+    if (s[10] != u' ' || s[13] != u':' || s[16] != u':') return false;
     hour = digits_at(s, 11, 2), minute = digits_at(s, 14, 2), second = digits_at(s, 17, 2);
-    if (hour < 0 || minute < 0 || second < 0) return std::nullopt;
+    if (hour < 0 || minute < 0 || second < 0) return false;
   }
-  const QDate d(year, month, day);
-  const QTime tm(hour, minute, second);
-  if (!d.isValid() || !tm.isValid() || year < 100) return smallest_date();
-  return QDateTime(d, tm);
+  *date = QDate(year, month, day);
+  *time = QTime(hour, minute, second);
+  return date->isValid() && time->isValid();
 }
-
-}  // namespace
 
 QDateTime to_date_time(const QString& text) {
   const QString s = text.trimmed();
-  if (const std::optional<QDateTime> stored = stored_date_time(s)) return *stored;
+  QDate date;
+  QTime time;
+  if (read_stored_date_time(s, &date, &time)) return date.year() < 100 ? smallest_date() : QDateTime(date, time);
   static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})(?:(\\d{2})(\\d{2})(\\d{2})?)?$"));
   static const QRegularExpression separated(QStringLiteral(
       "^(\\d{1,4})\\s*[-./年]\\s*(\\d{1,2})\\s*[-./月]\\s*(\\d{1,2})\\s*日?"

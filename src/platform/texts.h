@@ -19,6 +19,11 @@ QDateTime smallest_date();
 // Tolerant text to date: 20161218, 2016-12-18, 2016.12.18, 2016/12/18, "2016年12月18日", with an
 // optional time. A text that is no date gives smallest_date().
 QDateTime to_date_time(const QString& text);
+
+// Reads the stored forms "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss" digit by digit: lists read
+// thousands of them, and a pattern or format parser costs microseconds each. False for anything
+// else or an impossible date, which callers leave to their parser.
+bool read_stored_date_time(QStringView s, QDate* date, QTime* time);
 bool is_no_date(const QDateTime& t);
 
 // Up to 13 significant digits, no trailing zeros: 3 -> "3", 2.5 -> "2.5", 0.1+0.2 -> "0.3".

@@ -236,6 +236,9 @@ std::vector<Index> make_indexes() {
       {19, "试剂变动_标志_日期_ID_金额_单号", "试剂变动", "变动标志, 登记日期, 变动ID, 试剂ID, 数量, 单价, 单号"},
       // A department's batches: the server reads the first screen along the pinyin codes.
       {20, "试剂信息表_拼音代码", "试剂信息表", "拼音代码"},
+      // A template's candidates are the reagents ever received: one narrow seek per reagent in
+      // the receipts alone (the server's seek in the wide index cost three times as much).
+      {21, "试剂变动_入库_试剂ID", "试剂变动", "试剂ID", "变动标志 = '1'"},
   };
 }
 

@@ -81,9 +81,6 @@ int main(int argc, char** argv) {
     if (!admin.open_raw(maintenance)) return fail("no server");
     admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QString::fromUtf8(kName)));
     if (!admin.exec(QStringLiteral("CREATE DATABASE %1").arg(QString::fromUtf8(kName)))) return fail("no database");
-    // As scripts/setup_server_db.sh sets up a store's database.
-    if (!admin.exec(QStringLiteral("ALTER DATABASE %1 SET random_page_cost = 1.1").arg(QString::fromUtf8(kName))))
-      return fail("no database setting");
   }
   platform::Database target;
   if (!target.open_raw(where) || !schema::create_tables(target, core::install_settings().settings_key))

@@ -6,7 +6,7 @@
 #
 # It asks for the role's password (or takes REAGENT_DB_PASSWORD), creates the role, creates the
 # database owned by it with UTF-8 and the C collation (stored dates and codes then compare as
-# on SQLite), the citext extension and the planner's cost of a page read out of order; the tables are made by the first workstation that starts.
+# on SQLite) and the citext extension; the tables are made by the first workstation that starts.
 # Workstations reach the server over TCP: allow them in pg_hba.conf and listen_addresses, as
 # the message at the end says.
 set -euo pipefail
@@ -50,10 +50,6 @@ if [[ "$(psql -d postgres -Atc "SELECT 1 FROM pg_database WHERE datname = '$data
   psql -d postgres -c "CREATE DATABASE $database OWNER $role ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0"
 fi
 psql -d "$database" -c "CREATE EXTENSION IF NOT EXISTS citext"
-# The store's data fits in the server's memory (or sits on SSD): a page read out of order costs
-# about what one in order does, so the planner sums a kind of movement from its covering index
-# instead of reading the whole movements table (the overview's figures: half the time).
-psql -d postgres -c "ALTER DATABASE $database SET random_page_cost = 1.1"
 psql -d "$database" -c "REVOKE ALL ON DATABASE $database FROM PUBLIC"
 
 cat <<MSG

@@ -48,6 +48,9 @@ std::optional<std::pair<QDate, QDate>> period_days(Period period, const QDate& t
 std::optional<double> overview_figure(const platform::Database& db, const OverviewFigure& figure, const QDate& today,
                                       int near_expiry_days);
 
+// Each kind's movement amount over all time, in the kinds' order; nullopt when the query failed.
+std::optional<std::vector<double>> all_time_amounts(const platform::Database& db, const QStringList& kinds);
+
 struct GroupFigure {
   QString group;  // empty for reagents without a group
   double value = 0;

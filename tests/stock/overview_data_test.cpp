@@ -76,6 +76,9 @@ TEST_F(OverviewDataTest, MovementValuesSumTheirKindOverEachPeriod) {
     EXPECT_EQ(figure(OverviewFigure::movements(in, c.period)), c.value) << int(c.period);
   // A kind without rows sums to 0, not to nothing.
   EXPECT_EQ(figure(OverviewFigure::movements(schema::kFlagLoss, Period::All)), 0.0);
+  // All kinds over all time at once, in the order asked.
+  EXPECT_EQ(all_time_amounts(db(), {schema::kFlagLoss, in, schema::kFlagIssuing}),
+            (std::vector<double>{0, 1136.5, 50000}));
 
   // By group the uncatalogued reagent's movement belongs to no line.
   EXPECT_EQ(balloon(OverviewFigure::movements(in, Period::Quarter)),

@@ -32,6 +32,11 @@ bool left_press(QEvent* event) {
   return event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
 }
 
+// A failed query leaves its caption empty.
+void show_value(QLabel* label, std::optional<double> value) {
+  label->setText(value ? platform::number_text(*value) : QString());
+}
+
 }  // namespace
 
 OverviewWindow::OverviewWindow(QWidget* parent) : platform::BandedDialog(parent) {
@@ -163,14 +168,12 @@ void OverviewWindow::layout_overview_window() {
 void OverviewWindow::show_figure(QLabel* label, const OverviewFigure& figure) {
   const std::optional<double> value =
       overview_figure(外部数据库1, figure, warning_today(), core::session().near_expiry_days);
-  // A failed query leaves its caption empty.
-  label->setText(value ? platform::number_text(*value) : QString());
+  show_value(label, value);
 }
 
 void OverviewWindow::show_movement_amounts(const QString& kind, std::optional<double> all_time, QLabel* all,
                                            QLabel* year, QLabel* quarter, QLabel* month, QLabel* today) {
-  // A failed query leaves its caption empty.
-  all->setText(all_time ? platform::number_text(*all_time) : QString());
+  show_value(all, all_time);
   show_figure(year, OverviewFigure::movements(kind, Period::Year));
   show_figure(quarter, OverviewFigure::movements(kind, Period::Quarter));
   show_figure(month, OverviewFigure::movements(kind, Period::Month));
@@ -201,7 +204,7 @@ void OverviewWindow::show_warning_counts() {
                                                      {透明标签_零库存, WarningClass::ZeroStock}};
   for (const auto& [label, c] : counts) {
     const std::optional<qint64> n = count_rows(外部数据库1, warning_rows(c, today, days));
-    label->setText(n ? platform::number_text(double(*n)) : QString());
+    show_value(label, n ? std::optional<double>(double(*n)) : std::nullopt);
   }
 }
 

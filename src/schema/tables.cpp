@@ -239,6 +239,9 @@ std::vector<Index> make_indexes() {
       // A template's candidates are the reagents ever received: one narrow seek per reagent in
       // the receipts alone (the server's seek in the wide index cost three times as much).
       {21, "试剂变动_入库_试剂ID", "试剂变动", "试剂ID", "变动标志 = '1'"},
+      // The overview's issues summed per reagent, from fixed-width entries of the issues alone: in
+      // the wide index the server's walk past the kind and date texts cost twice as much.
+      {22, "试剂变动_出库_试剂_金额", "试剂变动", "试剂ID, 数量, 单价", "变动标志 = '2'"},
   };
 }
 

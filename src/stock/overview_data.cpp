@@ -110,14 +110,28 @@ std::optional<double> overview_figure(const platform::Database& db, const Overvi
 }
 
 std::optional<std::vector<double>> all_time_amounts(const platform::Database& db, const QStringList& kinds) {
-  // Each kind is summed from an index of its own rows: the issues have a narrow one, the other
-  // kinds a range of the kind's index. One pass over every movement cost more on the server.
   std::vector<double> sums;
-  for (const QString& kind : kinds) {
-    const std::optional<double> sum = overview_figure(db, OverviewFigure::movements(kind, Period::All), QDate(), 0);
-    if (!sum) return std::nullopt;
-    sums.push_back(*sum);
+  if (!db.is_postgresql()) {
+    // SQLite sums each kind from its covering index.
+    for (const QString& kind : kinds) {
+      const std::optional<double> sum = overview_figure(db, OverviewFigure::movements(kind, Period::All), QDate(), 0);
+      if (!sum) return std::nullopt;
+      sums.push_back(*sum);
+    }
+    return sums;
   }
+  // The server reads the whole table for a kind's sum, whatever index there is: one pass serves
+  // every kind.
+  QStringList columns;
+  QVariantList params;
+  for (const QString& kind : kinds) {
+    columns << QStringLiteral("COALESCE(SUM(CASE WHEN s.变动标志 = ? THEN s.数量 * s.单价 END), 0)");
+    params << kind;
+  }
+  const platform::ResultSet rs =
+      db.query(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM 试剂变动 s"), params);
+  if (!rs.ok() || rs.empty()) return std::nullopt;
+  for (int i = 0; i < kinds.size(); ++i) sums.push_back(rs.number(0, i));
   return sums;
 }
 

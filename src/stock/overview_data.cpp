@@ -120,8 +120,8 @@ std::optional<std::vector<double>> all_time_amounts(const platform::Database& db
     }
     return sums;
   }
-  // The server reads the whole table for a kind's sum, whatever index there is: one pass serves
-  // every kind.
+  // On the server one pass over the movements serves every kind: summed kind by kind from the
+  // indexes it ran slower among the other work of a busy session.
   QStringList columns;
   QVariantList params;
   for (const QString& kind : kinds) {

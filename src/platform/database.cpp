@@ -1113,12 +1113,14 @@ bool Database::take_kept_connection(const DatabaseLocation& location) {
     auto& kept = kept_connections();
     if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
       return false;
-    const auto it = std::find_if(kept.begin(), kept.end(), [&](const KeptConnection& k) {
+    // The session used last goes first: its server process has the pages the work reads at
+    // hand, where one idle for a while would fetch them anew.
+    const auto it = std::find_if(kept.rbegin(), kept.rend(), [&](const KeptConnection& k) {
       return same_server(k.location, location);
     });
-    if (it == kept.end()) return false;
+    if (it == kept.rend()) return false;
     taken = std::move(*it);
-    kept.erase(it);
+    kept.erase(std::next(it).base());
   }
   const QString own_name = name_;
   name_ = taken.name;
@@ -1138,11 +1140,23 @@ bool Database::keep_connection() {
   if (!location_.is_server() || depth_ != 0 || !QCoreApplication::instance() ||
       QThread::currentThread() != QCoreApplication::instance()->thread() || !is_open())
     return false;
-  std::lock_guard lock(registry_mutex());
-  auto& kept = kept_connections();
-  if (kept.size() >= kept_limit) return false;
-  kept.push_back({location_, name_, std::move(server_statements_)});
+  KeptConnection oldest;
+  {
+    std::lock_guard lock(registry_mutex());
+    auto& kept = kept_connections();
+    if (kept_limit == 0) return false;
+    // When full, the session idle longest makes room.
+    if (kept.size() >= kept_limit) {
+      oldest = std::move(kept.front());
+      kept.erase(kept.begin());
+    }
+    kept.push_back({location_, name_, std::move(server_statements_)});
+  }
   name_ = QStringLiteral("db%1").arg(next_connection.fetchAndAddRelaxed(1));
+  if (!oldest.name.isEmpty()) {
+    oldest.statements.reset();
+    remove_connection(oldest.name);
+  }
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include "platform/database.h"
 #include "support/fixture.h"
 
@@ -49,6 +51,35 @@ TEST_F(KeptConnectionTest, AClosedSessionServesTheNextOpenUnlessItWasInATransact
   ASSERT_TRUE(fourth.open(location));
   EXPECT_NE(session(fourth), ended);
   EXPECT_EQ(fourth.scalar("SELECT 1").toInt(), 1);
+}
+
+TEST_F(KeptConnectionTest, TheSessionClosedLastServesFirstAndAFullPoolEndsTheOldest) {
+  if (!testing_support::on_postgresql()) GTEST_SKIP() << "about server sessions";
+  platform::Database::keep_closed_server_connections(2);
+  const platform::DatabaseLocation location = db().location();
+
+  platform::Database a, b, c;
+  ASSERT_TRUE(a.open(location));
+  ASSERT_TRUE(b.open(location));
+  ASSERT_TRUE(c.open(location));
+  const qint64 oldest = session(a), middle = session(b), newest = session(c);
+  a.close();
+  b.close();
+  c.close();  // the pool holds two: the first closed ends
+  // The server process ends a moment after its client hangs up.
+  const auto alive = [&] {
+    return db().scalar("SELECT count(*) FROM pg_stat_activity WHERE pid = CAST(? AS integer)", {oldest}).toInt() > 0;
+  };
+  for (int wait = 0; wait < 100 && alive(); ++wait) QThread::msleep(20);
+  EXPECT_FALSE(alive());
+
+  platform::Database d, e, f;
+  ASSERT_TRUE(d.open(location));
+  ASSERT_TRUE(e.open(location));
+  ASSERT_TRUE(f.open(location));
+  EXPECT_EQ(session(d), newest);
+  EXPECT_EQ(session(e), middle);
+  EXPECT_NE(session(f), oldest);
 }
 
 }  // namespace

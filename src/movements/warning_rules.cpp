@@ -119,8 +119,10 @@ RowSet department_rows(DepartmentClass c, const QDate& today, int department_id)
               {department_id, day, platform::sql_date(today.addDays(kDepartmentNearExpiryDays))}};
     case DepartmentClass::ZeroStock:
       // Only the department's own stock counts: another department's batch is no use here.
+      // DISTINCT lets the server drop repeats along the index's order instead of hashing every
+      // issue of the department.
       return {QStringLiteral("FROM 试剂信息表 r"),
-              QStringLiteral("r.停用 = ? AND r.试剂ID IN (SELECT m.试剂ID FROM 试剂变动 m WHERE m.库存部门ID = ? "
+              QStringLiteral("r.停用 = ? AND r.试剂ID IN (SELECT DISTINCT m.试剂ID FROM 试剂变动 m WHERE m.库存部门ID = ? "
                              "AND m.变动标志 = ?) AND NOT EXISTS (SELECT 1 FROM 部门库存 s WHERE s.部门ID = ? "
                              "AND s.试剂ID = r.试剂ID)"),
               {schema::kReagentInUse, department_id, schema::kFlagIssuing, department_id}};

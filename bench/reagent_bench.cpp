@@ -154,6 +154,13 @@ struct Store {
   qint64 used_supplier = 0, unused_supplier = 0, used_maker = 0, unused_maker = 0;
 };
 
+// A write benchmark's rows are deleted afterwards. On the server the deleted rows and the pages
+// they were written into stay unsettled until a vacuum (the reads behind them would visit every
+// such page), so they are vacuumed away: the operations after it find the store as generated.
+void settle_after_writes(platform::Database& db) {
+  if (db.is_postgresql()) db.exec(QStringLiteral("VACUUM 试剂变动, 库存表, 用户操作信息"));
+}
+
 Store& store() {
   static Store* s = [] {
     auto* st = new Store;
@@ -439,6 +446,7 @@ void register_all() {
     db.exec(QStringLiteral("DELETE FROM 试剂变动 WHERE 变动ID > ?"), {movements});
     db.exec(QStringLiteral("DELETE FROM 库存表 WHERE 库存ID > ?"), {stock});
     db.exec(QStringLiteral("DELETE FROM 用户操作信息 WHERE ID > ?"), {log});
+    settle_after_writes(db);
   });
   add("2 saving one receipt [floor]", [](benchmark::State& state) {
     Bare& b = *store().bare;
@@ -797,6 +805,7 @@ void register_all() {
     db.exec(QStringLiteral("DELETE FROM 试剂变动 WHERE 变动ID > ?"), {movements});
     db.exec(QStringLiteral("DELETE FROM 用户操作信息 WHERE ID > ?"), {log});
     db.exec(QStringLiteral("UPDATE 库存表 SET 数量 = ? WHERE 入库ID = ?"), {batch.number(0, 1), line.inbound_id});
+    settle_after_writes(db);
   });
   add("9 issuing a line [floor]", [](benchmark::State& state) {
     Bare& b = *store().bare;

@@ -157,8 +157,11 @@ struct Store {
 // A write benchmark's rows are deleted afterwards. On the server the deleted rows and the pages
 // they were written into stay unsettled until a vacuum (the reads behind them would visit every
 // such page), so they are vacuumed away: the operations after it find the store as generated.
-void settle_after_writes(platform::Database& db) {
-  if (db.is_postgresql()) db.exec(QStringLiteral("VACUUM 试剂变动, 库存表, 用户操作信息"));
+// A session of its own does it: the memory a vacuum takes would stay with the bench's session.
+void settle_after_writes(const platform::Database& db) {
+  if (!db.is_postgresql()) return;
+  platform::Database vacuum;
+  if (vacuum.open(db.location())) vacuum.exec(QStringLiteral("VACUUM 试剂变动, 库存表, 用户操作信息"));
 }
 
 Store& store() {

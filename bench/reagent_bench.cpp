@@ -157,7 +157,7 @@ struct Store {
 // A write benchmark's rows are deleted afterwards. On the server the deleted rows and the pages
 // they were written into stay unsettled until a vacuum (the reads behind them would visit every
 // such page), so they are vacuumed away: the operations after it find the store as generated.
-// A session of its own does it: the memory a vacuum takes would stay with the bench's session.
+// A session of its own does it, so the bench's session stays as the operations left it.
 void settle_after_writes(const platform::Database& db) {
   if (!db.is_postgresql()) return;
   platform::Database vacuum;

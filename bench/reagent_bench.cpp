@@ -154,16 +154,6 @@ struct Store {
   qint64 used_supplier = 0, unused_supplier = 0, used_maker = 0, unused_maker = 0;
 };
 
-// A write benchmark's rows are deleted afterwards. On the server the deleted rows and the pages
-// they were written into stay unsettled until a vacuum (the reads behind them would visit every
-// such page), so they are vacuumed away: the operations after it find the store as generated.
-// A session of its own does it, so the bench's session stays as the operations left it.
-void settle_after_writes(const platform::Database& db) {
-  if (!db.is_postgresql()) return;
-  platform::Database vacuum;
-  if (vacuum.open(db.location())) vacuum.exec(QStringLiteral("VACUUM 试剂变动, 库存表, 用户操作信息"));
-}
-
 Store& store() {
   static Store* s = [] {
     auto* st = new Store;
@@ -449,7 +439,6 @@ void register_all() {
     db.exec(QStringLiteral("DELETE FROM 试剂变动 WHERE 变动ID > ?"), {movements});
     db.exec(QStringLiteral("DELETE FROM 库存表 WHERE 库存ID > ?"), {stock});
     db.exec(QStringLiteral("DELETE FROM 用户操作信息 WHERE ID > ?"), {log});
-    settle_after_writes(db);
   });
   add("2 saving one receipt [floor]", [](benchmark::State& state) {
     Bare& b = *store().bare;
@@ -808,7 +797,6 @@ void register_all() {
     db.exec(QStringLiteral("DELETE FROM 试剂变动 WHERE 变动ID > ?"), {movements});
     db.exec(QStringLiteral("DELETE FROM 用户操作信息 WHERE ID > ?"), {log});
     db.exec(QStringLiteral("UPDATE 库存表 SET 数量 = ? WHERE 入库ID = ?"), {batch.number(0, 1), line.inbound_id});
-    settle_after_writes(db);
   });
   add("9 issuing a line [floor]", [](benchmark::State& state) {
     Bare& b = *store().bare;

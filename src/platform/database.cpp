@@ -1076,6 +1076,11 @@ struct Database::KeptConnection {
   DatabaseLocation location;
   QString name;
   std::unique_ptr<ServerStatements> statements;
+  // Ends the session: its statements go first, while the connection is still there.
+  void end() {
+    statements.reset();
+    remove_connection(name);
+  }
 };
 
 namespace {
@@ -1095,15 +1100,13 @@ void Database::keep_closed_server_connections(int count) {
     if (count > 0 && kept_limit == 0) qAddPostRoutine([] { keep_closed_server_connections(0); });
     kept_limit = size_t(std::max(0, count));
     auto& kept = kept_connections();
+    // The sessions idle longest go first.
     while (kept.size() > kept_limit) {
-      dropped.push_back(std::move(kept.back()));
-      kept.pop_back();
+      dropped.push_back(std::move(kept.front()));
+      kept.erase(kept.begin());
     }
   }
-  for (KeptConnection& k : dropped) {
-    k.statements.reset();
-    remove_connection(k.name);
-  }
+  for (KeptConnection& k : dropped) k.end();
 }
 
 bool Database::take_kept_connection(const DatabaseLocation& location) {
@@ -1153,10 +1156,7 @@ bool Database::keep_connection() {
     kept.push_back({location_, name_, std::move(server_statements_)});
   }
   name_ = QStringLiteral("db%1").arg(next_connection.fetchAndAddRelaxed(1));
-  if (!oldest.name.isEmpty()) {
-    oldest.statements.reset();
-    remove_connection(oldest.name);
-  }
+  if (!oldest.name.isEmpty()) oldest.end();
   return true;
 }
 

@@ -601,11 +601,19 @@ constexpr qint64 kWriteLock = 0x52454147454e54;  // "REAGENT"
 
 bool is_word_char(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c.unicode() >= 0x80; }
 
+// Past an `ESCAPE '\'` at `at`, or -1. The server's LIKE escapes with \ unasked, and a plan made
+// for any value works a named escape into the pattern again for every row.
+int past_default_escape(const QString& sql, int at) {
+  const QLatin1String escape("ESCAPE '\\'");
+  if (QStringView(sql).mid(at, escape.size()).compare(escape, Qt::CaseInsensitive) != 0) return -1;
+  return at + int(escape.size());
+}
+
 // `column LIKE ? [ESCAPE '\']` at `like` (the position of LIKE) rewritten to compare lower-cased
 // texts: ILIKE folds the value and the column for each row (case folding the value again on a
 // plan made for any value), a fifth slower on the stores' codes. The value is lower-cased once:
-// at planning, or beside a plan made for any value (`generic`). The server's LIKE escapes
-// with \ unasked. False, leaving `out` alone, for any other form.
+// at planning, or beside a plan made for any value (`generic`). False, leaving `out` alone, for
+// any other form.
 bool lower_once(const QString& sql, int like, bool generic, QString& out, int& resume) {
   int end = int(out.size());
   while (end > 0 && out.at(end - 1).isSpace()) --end;
@@ -623,9 +631,7 @@ bool lower_once(const QString& sql, int like, bool generic, QString& out, int& r
   ++i;
   int after = i;
   while (after < n && sql.at(after).isSpace()) ++after;
-  const QLatin1String escape("ESCAPE '\\'");
-  if (QStringView(sql).mid(after, escape.size()).compare(escape, Qt::CaseInsensitive) == 0)
-    i = after + int(escape.size());
+  if (const int escaped = past_default_escape(sql, after); escaped >= 0) i = escaped;
   const QString lowered = QStringLiteral("lower(") + column.toString() +
                           (generic ? QStringLiteral(") LIKE (SELECT lower(?))") : QStringLiteral(") LIKE lower(?)"));
   out.replace(start, out.size() - start, lowered);
@@ -660,17 +666,27 @@ QString server_sql(const QString& sql, bool latin_values = true, bool generic = 
       i = j;
       continue;
     }
-    if (latin_values && (c == QLatin1Char('L') || c == QLatin1Char('l')) && (i == 0 || !is_word_char(sql.at(i - 1))) &&
-        i + 4 <= n &&
+    if ((c == QLatin1Char('L') || c == QLatin1Char('l')) && (i == 0 || !is_word_char(sql.at(i - 1))) && i + 4 <= n &&
         QStringView(sql).mid(i, 4).compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0 &&
         (i + 4 == n || !is_word_char(sql.at(i + 4)))) {
       int resume = 0;
-      if (lower_once(sql, i, generic, out, resume)) {
+      if (latin_values && lower_once(sql, i, generic, out, resume)) {
         i = resume - 1;
         continue;
       }
-      out += QLatin1String("ILIKE");
+      out += latin_values ? QLatin1String("ILIKE") : QLatin1String("LIKE");
       i += 3;
+      // `LIKE ? ESCAPE '\'` keeps its mark and loses the escape.
+      int mark = i + 1;
+      while (mark < n && sql.at(mark).isSpace()) ++mark;
+      if (mark < n && sql.at(mark) == QLatin1Char('?')) {
+        int after = mark + 1;
+        while (after < n && sql.at(after).isSpace()) ++after;
+        if (const int escaped = past_default_escape(sql, after); escaped >= 0) {
+          out += QLatin1String(" ?");
+          i = escaped - 1;
+        }
+      }
       continue;
     }
     out += c;

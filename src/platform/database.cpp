@@ -601,9 +601,10 @@ constexpr qint64 kWriteLock = 0x52454147454e54;  // "REAGENT"
 
 bool is_word_char(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c.unicode() >= 0x80; }
 
-// Past an `ESCAPE '\'` at `at`, or -1. The server's LIKE escapes with \ unasked, and a plan made
-// for any value works a named escape into the pattern again for every row.
+// Past an `ESCAPE '\'` at `at` (after blanks), or -1. The server's LIKE escapes with \ unasked,
+// and a plan made for any value works a named escape into the pattern again for every row.
 int past_default_escape(const QString& sql, int at) {
+  while (at < sql.size() && sql.at(at).isSpace()) ++at;
   const QLatin1String escape("ESCAPE '\\'");
   if (QStringView(sql).mid(at, escape.size()).compare(escape, Qt::CaseInsensitive) != 0) return -1;
   return at + int(escape.size());
@@ -629,9 +630,7 @@ bool lower_once(const QString& sql, int like, bool generic, QString& out, int& r
   while (i < n && sql.at(i).isSpace()) ++i;
   if (i >= n || sql.at(i) != QLatin1Char('?')) return false;
   ++i;
-  int after = i;
-  while (after < n && sql.at(after).isSpace()) ++after;
-  if (const int escaped = past_default_escape(sql, after); escaped >= 0) i = escaped;
+  if (const int escaped = past_default_escape(sql, i); escaped >= 0) i = escaped;
   const QString lowered = QStringLiteral("lower(") + column.toString() +
                           (generic ? QStringLiteral(") LIKE (SELECT lower(?))") : QStringLiteral(") LIKE lower(?)"));
   out.replace(start, out.size() - start, lowered);
@@ -680,9 +679,7 @@ QString server_sql(const QString& sql, bool latin_values = true, bool generic = 
       int mark = i + 1;
       while (mark < n && sql.at(mark).isSpace()) ++mark;
       if (mark < n && sql.at(mark) == QLatin1Char('?')) {
-        int after = mark + 1;
-        while (after < n && sql.at(after).isSpace()) ++after;
-        if (const int escaped = past_default_escape(sql, after); escaped >= 0) {
+        if (const int escaped = past_default_escape(sql, mark + 1); escaped >= 0) {
           out += QLatin1String(" ?");
           i = escaped - 1;
         }

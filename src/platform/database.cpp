@@ -601,6 +601,12 @@ constexpr qint64 kWriteLock = 0x52454147454e54;  // "REAGENT"
 
 bool is_word_char(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c.unicode() >= 0x80; }
 
+// Past the ? mark that follows `at` (after blanks), or -1.
+int past_mark(const QString& sql, int at) {
+  while (at < sql.size() && sql.at(at).isSpace()) ++at;
+  return at < sql.size() && sql.at(at) == QLatin1Char('?') ? at + 1 : -1;
+}
+
 // Past an `ESCAPE '\'` at `at` (after blanks), or -1. The server's LIKE escapes with \ unasked,
 // and a plan made for any value works a named escape into the pattern again for every row.
 int past_default_escape(const QString& sql, int at) {
@@ -625,11 +631,8 @@ bool lower_once(const QString& sql, int like, bool generic, QString& out, int& r
       column.compare(QLatin1String("END"), Qt::CaseInsensitive) == 0 ||
       (start > 0 && !out.at(start - 1).isSpace() && out.at(start - 1) != QLatin1Char('(')))
     return false;
-  const int n = int(sql.size());
-  int i = like + 4;
-  while (i < n && sql.at(i).isSpace()) ++i;
-  if (i >= n || sql.at(i) != QLatin1Char('?')) return false;
-  ++i;
+  int i = past_mark(sql, like + 4);
+  if (i < 0) return false;
   if (const int escaped = past_default_escape(sql, i); escaped >= 0) i = escaped;
   const QString lowered = QStringLiteral("lower(") + column.toString() +
                           (generic ? QStringLiteral(") LIKE (SELECT lower(?))") : QStringLiteral(") LIKE lower(?)"));
@@ -676,10 +679,8 @@ QString server_sql(const QString& sql, bool latin_values = true, bool generic = 
       out += latin_values ? QLatin1String("ILIKE") : QLatin1String("LIKE");
       i += 3;
       // `LIKE ? ESCAPE '\'` keeps its mark and loses the escape.
-      int mark = i + 1;
-      while (mark < n && sql.at(mark).isSpace()) ++mark;
-      if (mark < n && sql.at(mark) == QLatin1Char('?')) {
-        if (const int escaped = past_default_escape(sql, mark + 1); escaped >= 0) {
+      if (const int mark = past_mark(sql, i + 1); mark >= 0) {
+        if (const int escaped = past_default_escape(sql, mark); escaped >= 0) {
           out += QLatin1String(" ?");
           i = escaped - 1;
         }

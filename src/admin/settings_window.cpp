@@ -87,15 +87,17 @@ void SettingsWindow::build_controls() {
   高级选择夹1->addTab(reports, QStringLiteral("报表设置"));
 
   auto* data = new QWidget;
-  编辑框_备份路径 = make_line_edit(data, QStringLiteral("编辑框_备份路径"), {12, 12, 290, 22});
+  编辑框_备份路径 = make_line_edit(data, QStringLiteral("编辑框_备份路径"), {12, 12, 266, 22});
   超级按钮_设置数据备份目录 =
-      make_button(data, QStringLiteral("超级按钮_设置数据备份目录"), QStringLiteral("备份目录"), {306, 12, 48, 22});
-  超级按钮_数据备份 = make_button(data, QStringLiteral("超级按钮_数据备份"), QStringLiteral("数据备份"), {356, 12, 48, 22});
+      make_button(data, QStringLiteral("超级按钮_设置数据备份目录"), QStringLiteral("备份目录"), {282, 12, 60, 22});
+  超级按钮_数据备份 =
+      make_button(data, QStringLiteral("超级按钮_数据备份"), QStringLiteral("数据备份"), {344, 12, 60, 22});
   标签_最近备份时间 = make_label(data, QStringLiteral("标签_最近备份时间"), kLastBackupCaption, {12, 40, 392, 20});
-  编辑框_数据恢复路径 = make_line_edit(data, QStringLiteral("编辑框_数据恢复路径"), {12, 80, 290, 22});
+  编辑框_数据恢复路径 = make_line_edit(data, QStringLiteral("编辑框_数据恢复路径"), {12, 80, 266, 22});
   超级按钮_选择数据恢复文件 =
-      make_button(data, QStringLiteral("超级按钮_选择数据恢复文件"), QStringLiteral("选择文件"), {306, 80, 48, 22});
-  超级按钮_数据恢复 = make_button(data, QStringLiteral("超级按钮_数据恢复"), QStringLiteral("数据恢复"), {356, 80, 48, 22});
+      make_button(data, QStringLiteral("超级按钮_选择数据恢复文件"), QStringLiteral("选择文件"), {282, 80, 60, 22});
+  超级按钮_数据恢复 =
+      make_button(data, QStringLiteral("超级按钮_数据恢复"), QStringLiteral("数据恢复"), {344, 80, 60, 22});
   标签_上次备份目录 = make_label(data, QStringLiteral("标签_上次备份目录"), kLastFolderCaption, {12, 108, 392, 20});
   标签_最近备份时间->setWordWrap(true);
   标签_上次备份目录->setWordWrap(true);

@@ -12,6 +12,7 @@
 #include "platform/background_work.h"
 #include "platform/busy_cursor.h"
 #include "platform/desktop.h"
+#include "platform/grid.h"
 #include "platform/ini_file.h"
 #include "platform/paged_table_model.h"
 #include "platform/tree.h"
@@ -73,9 +74,13 @@ UsageLogWindow::UsageLogWindow(QWidget* parent) : platform::BandedDialog(parent)
   connect(树型框_软件日志, &platform::Tree::right_clicked, this, [this] { 删除->popup(QCursor::pos()); });
   connect(高级表格_日志信息, &QTableView::doubleClicked, this,
           [this](const QModelIndex& index) { delete_usage_log_row(index.row()); });
-  connect(高级表格_日志信息->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
-    if (quiet_widths_ == 0) save_usage_log_widths();
+  connect(高级表格_日志信息->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+    if (quiet_widths_ > 0) return;
+    kept_widths_.insert(column);
+    save_usage_log_widths();
   });
+  // Each list widens the columns its first screen needs, as the grids do.
+  connect(model_, &QAbstractItemModel::modelReset, this, &UsageLogWindow::fit_usage_log_columns);
 
   resize(826, 420);
   layout_band();
@@ -210,7 +215,10 @@ void UsageLogWindow::load_usage_log_widths() {
   platform::IniFile ini(core::settings_ini_path());
   const QString remembered = ini.read(kWidthsList, kWidthKey);
   QStringList parts = remembered.split(QLatin1Char(','));
-  if (remembered.isEmpty() || parts.size() != model_->columnCount()) parts = kDefaultWidths.split(QLatin1Char(','));
+  const bool users = !remembered.isEmpty() && parts.size() == model_->columnCount();
+  if (!users) parts = kDefaultWidths.split(QLatin1Char(','));
+  kept_widths_.clear();
+  for (int c = 0; users && c < parts.size(); ++c) kept_widths_.insert(c);
   ++quiet_widths_;
   QHeaderView* header = 高级表格_日志信息->horizontalHeader();
   for (int c = 0; c < parts.size(); ++c) {
@@ -218,6 +226,13 @@ void UsageLogWindow::load_usage_log_widths() {
     header->setSectionHidden(c, width == 0);
     if (width > 0) header->resizeSection(c, width);
   }
+  --quiet_widths_;
+  fit_usage_log_columns();
+}
+
+void UsageLogWindow::fit_usage_log_columns() {
+  ++quiet_widths_;
+  platform::widen_columns_to_content(*高级表格_日志信息, kept_widths_);
   --quiet_widths_;
 }
 

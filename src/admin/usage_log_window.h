@@ -2,6 +2,8 @@
 // The operation log as a tree of categories and users beside a grid of rows. The administrator
 // sees every user's rows and deletes them by category, by user or one at a time; any other user
 // sees only his own rows.
+#include <set>
+
 #include "admin/usage_log_data.h"
 #include "platform/banded_dialog.h"
 #include "platform/database.h"
@@ -53,10 +55,12 @@ class UsageLogWindow : public platform::BandedDialog {
   LogScope scope() const;
   bool refuse_unless_administrator();
   void load_usage_log_widths();
+  void fit_usage_log_columns();
 
   platform::PagedTableModel* model_ = nullptr;
   bool connected_ = false;
   int quiet_widths_ = 0;
+  std::set<int> kept_widths_;  // columns whose width the user chose
 };
 
 }  // namespace admin

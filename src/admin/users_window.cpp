@@ -64,7 +64,7 @@ const std::vector<RightFrame>& right_frames() {
       {"业务操作", {114, 250, 224, 186}, {5, 6, 7, 8, 9, 10, 11, 12, 29, 30, 31, 32}, 2},
       {"报表查询", {342, 250, 88, 186}, {13, 14, 15, 16, 19}, 1},
       {"数据和用户", {434, 250, 88, 186}, {17, 18, 20, 21, 22}, 1},
-      {"单据打印", {526, 250, 98, 186}, {23, 24, 25, 26, 27, 28, 33}, 1},
+      {"单据打印", {526, 250, 136, 186}, {23, 24, 25, 26, 27, 28, 33}, 1},
   };
   return frames;
 }
@@ -83,7 +83,8 @@ bool open_user_window(QWidget* owner) {
 
 UserWindow::UserWindow(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("用户及权限管理"));
-  setFixedSize(630, 469);
+  // Wider than the 630 drawn at first, so that the six printing rights read whole.
+  setFixedSize(668, 469);
   build_controls();
   user_window_created();
 }
@@ -138,7 +139,7 @@ void UserWindow::build_controls() {
   }
   platform::make_label(this, QString(),
                        QStringLiteral("友情提示:只有权限类别为[超级用户]时才能设置权限,部门组长无需设置权限."),
-                       {6, 442, 618, 22});
+                       {6, 442, 656, 22});
 
   connect(高级表格_用户列表, &platform::Grid::current_cell_changed, this, [this] { user_row_changed(); });
   connect(选择框_权限, &QCheckBox::clicked, this, [this] { select_all_permissions(); });

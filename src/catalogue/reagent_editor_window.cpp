@@ -266,9 +266,9 @@ void ReagentEditorWindow::build_detail_fields() {
   label(QStringLiteral("试剂规格"), ax, row_y(1));
   编辑框_试题规格 = line(QStringLiteral("编辑框_试题规格"), afx, row_y(1), fw);
   label(QStringLiteral("条 形 码"), bx, row_y(1));
-  编辑框_条形码 = line(QStringLiteral("编辑框_条形码"), bfx, row_y(1), 96);
+  编辑框_条形码 = line(QStringLiteral("编辑框_条形码"), bfx, row_y(1), 100);
   编辑框_条形码->setMaxLength(12);
-  编辑框_校验 = line(QStringLiteral("编辑框_校验"), bfx + 98, row_y(1), 30);
+  编辑框_校验 = line(QStringLiteral("编辑框_校验"), bfx + 102, row_y(1), 26);
   编辑框_校验->setText(QStringLiteral("*"));
   编辑框_校验->setReadOnly(true);
   编辑框_校验->setFocusPolicy(Qt::NoFocus);

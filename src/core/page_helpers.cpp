@@ -1,8 +1,11 @@
 #include "core/page_helpers.h"
 
+#include <QIcon>
 #include <QStringList>
+#include <set>
 
 #include "core/installation.h"
+#include "platform/controls.h"
 #include "platform/grid.h"
 #include "platform/ini_file.h"
 
@@ -23,10 +26,14 @@ void load_column_widths(platform::IniFile& ini, platform::Grid& grid, const QStr
   const QString remembered = ini.read(list_key, kWidthKey);
   QStringList parts = remembered.split(QLatin1Char(','));
   // An empty value is no list at all; taken as one part it would hide a one-column grid.
-  if (remembered.isEmpty() || parts.size() != grid.column_count())
-    parts = default_list.split(QLatin1Char(','));
-  for (int i = 0; i < parts.size() && i < grid.column_count(); ++i)
-    grid.set_column_width(i, width_from_text(parts[i]));
+  const bool users = !remembered.isEmpty() && parts.size() == grid.column_count();
+  if (!users) parts = default_list.split(QLatin1Char(','));
+  for (int i = 0; i < parts.size() && i < grid.column_count(); ++i) {
+    if (users)
+      grid.set_user_column_width(i, width_from_text(parts[i]));
+    else
+      grid.set_column_width(i, width_from_text(parts[i]));
+  }
   grid.range_alignment(0, 0, 0, grid.column_count() - 1, 2);
 }
 
@@ -46,6 +53,15 @@ void save_column_widths(platform::Grid& grid, const QString& list_key) {
   save_column_widths(ini, grid, list_key);
 }
 
+void hide_key_columns(platform::Grid& grid) {
+  std::set<int> keys;
+  for (int c = 0; c < grid.column_count(); ++c) {
+    const QString heading = grid.cell_text(0, c);
+    if (heading.endsWith(QLatin1String("ID")) || heading == QStringLiteral("转入库")) keys.insert(c);
+  }
+  grid.set_key_columns(keys);
+}
+
 void renumber_grid_rows(platform::Grid& grid) {
   platform::GridBatch batch(grid);
   for (int r = 1; r < grid.row_count(); ++r) grid.put_cell(r, 0, QString::number(r));
@@ -60,6 +76,12 @@ void swap_grid_rows(platform::Grid& grid, int first_row, int second_row) {
     grid.put_cell(first_row, c, grid.cell_text(second_row, c));
     grid.put_cell(second_row, c, first);
   }
+}
+
+QAction* add_tool_button(QToolBar& bar, const ToolButton& button) {
+  const QString picture = QString::fromUtf8(button.picture);
+  const QIcon icon = picture.isEmpty() ? QIcon() : QIcon(QStringLiteral(":/app/resources/icons/%1.png").arg(picture));
+  return platform::add_tool_button(bar, QString::fromUtf8(button.caption), QString::fromUtf8(button.shown), icon);
 }
 
 }  // namespace core

@@ -3,6 +3,9 @@
 // number in column 0, and moving a line up or down.
 #include <QString>
 
+class QAction;
+class QToolBar;
+
 namespace platform {
 class Grid;
 class IniFile;
@@ -22,9 +25,23 @@ void load_column_widths(platform::Grid& grid, const QString& list_key, const QSt
 void save_column_widths(platform::Grid& grid, const QString& list_key);
 
 // Writes 1, 2, ... into column 0 of the data rows.
+// Hides the columns whose heading names a key the code reads (…ID, 转入库); their values stay.
+// Called once the header row is written.
+void hide_key_columns(platform::Grid& grid);
+
 void renumber_grid_rows(platform::Grid& grid);
 // Exchanges two data rows over columns 1 to the last but one: the running number (column 0) and
 // the last column stay with their positions.
 void swap_grid_rows(platform::Grid& grid, int first_row, int second_row);
+
+// A button of a narrow tool bar (platform::make_narrow_tool_bar): its caption (tooltip and object
+// name), the short caption shown under its picture, and the picture's name among the program's
+// tool pictures (none for an empty one).
+struct ToolButton {
+  const char* caption;
+  const char* shown;
+  const char* picture;
+};
+QAction* add_tool_button(QToolBar& bar, const ToolButton& button);
 
 }  // namespace core

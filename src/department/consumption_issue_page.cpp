@@ -51,7 +51,7 @@ ConsumptionIssuePage::ConsumptionIssuePage(core::MainFrame& frame, QWidget* pare
   QFrame* p = 外形框_出库编辑;
   platform::make_label(p, QStringLiteral("标签_出库时间"), QStringLiteral("出库时间："), QRect(5, 8, 68, 24));
   日期框_部门出库时间 =
-      platform::named(new platform::DateBox(p, true), QStringLiteral("日期框_部门出库时间"), QRect(73, 8, 133, 24));
+      platform::named(new platform::DateBox(p, true), QStringLiteral("日期框_部门出库时间"), QRect(73, 8, 160, 24));
   按钮_转今日 = platform::make_button(p, QStringLiteral("按钮_转今日"), QStringLiteral("转今日"), QRect(207, 8, 50, 24));
   platform::make_label(p, QStringLiteral("标签_出库单号"), QStringLiteral("出库单号："), QRect(5, 42, 68, 24));
   编辑框_出库单号 = platform::make_line_edit(p, QStringLiteral("编辑框_出库单号"), QRect(73, 42, 133, 24));
@@ -180,6 +180,7 @@ void ConsumptionIssuePage::show_issue_candidate_header() {
   const char* const headers[] = {"序号", "拼音代码", "试剂名称", "条形码", "规格", "批号", "有效期", "生产厂家",
                                  "库存", "单价",     "单位",     "金额",   "试剂ID", "出库ID", "厂家ID"};
   for (int c = 0; c < 15; ++c) grid.put_cell(0, c, QString::fromUtf8(headers[c]));
+  core::hide_key_columns(grid);
   grid.range_alignment(0, 0, 0, 14, 2);
   candidates_.clear();
   chosen_row_ = 0;
@@ -194,6 +195,7 @@ void ConsumptionIssuePage::show_issued_lines_header() {
   const char* const headers[] = {"序号", "出库日期", "试剂名称", "试剂规格", "试剂批号", "数量", "单价",
                                  "单位", "金额",     "操作人员", "单号",     "入库ID",   "ID"};
   for (int c = 0; c < 13; ++c) grid.put_cell(0, c, QString::fromUtf8(headers[c]));
+  core::hide_key_columns(grid);
   grid.range_alignment(0, 0, 0, 12, 2);
 }
 

@@ -51,10 +51,13 @@ DepartmentOrderAuditWindow::DepartmentOrderAuditWindow(QWidget* parent) : platfo
 
   树型框_部门订单 = platform::named(new platform::Tree(frame), QStringLiteral("树型框_部门订单"), {5, 5, 227, 275});
   树型框_部门订单->setHeaderHidden(true);
-  工具条_审核 = platform::named(new QToolBar(frame), QStringLiteral("工具条_审核"), {232, 8, 38, 221});
-  工具条_审核->setOrientation(Qt::Vertical);
-  const char* const hints[] = {"订单退回", "订单信息", "删除采购订单", "加入选中试剂", "批量加入试剂"};
-  for (const char* hint : hints) 工具条_审核->addAction(QString::fromUtf8(hint))->setToolTip(QString::fromUtf8(hint));
+  工具条_审核 = platform::make_narrow_tool_bar(frame, QStringLiteral("工具条_审核"), {232, 8, 38, 221});
+  const core::ToolButton buttons[] = {{"订单退回", "订单\n退回", "mail-reply-sender"},
+                                      {"订单信息", "订单\n信息", "dialog-information"},
+                                      {"删除采购订单", "删除\n订单", "edit-delete"},
+                                      {"加入选中试剂", "加入\n选中", "list-add"},
+                                      {"批量加入试剂", "批量\n加入", "edit-select-all"}};
+  for (const core::ToolButton& b : buttons) core::add_tool_button(*工具条_审核, b);
   标签_标题 = platform::make_label(frame, QStringLiteral("标签_标题"), kTitleReady, {272, 6, 618, 25});
   高级表格_待审记录 = platform::named(new platform::Grid(frame), QStringLiteral("高级表格_待审记录"), {270, 35, 626, 244});
 
@@ -137,6 +140,7 @@ void DepartmentOrderAuditWindow::show_pending_lines_header() {
   core::load_column_widths(grid, kPendingWidthKey, kPendingWidths);
   const char* const headers[] = {"序号", "申购部门", "组别", "试剂名称", "试剂规格", "生产厂家", "拟购", "单位", "试剂ID", "ID"};
   for (int c = 0; c < kPendingColumns; ++c) grid.put_cell(0, c, QString::fromUtf8(headers[c]));
+  core::hide_key_columns(grid);
 }
 
 void DepartmentOrderAuditWindow::show_regrouped_order_header() {
@@ -148,6 +152,7 @@ void DepartmentOrderAuditWindow::show_regrouped_order_header() {
   const char* const headers[] = {"序号", "试剂名称", "试剂规格", "生产厂家", "供应商", "组别",  "库存",
                                  "拟购", "单价",     "单位",     "金额",     "试剂ID", "供ID"};
   for (int c = 0; c < kRegroupColumns; ++c) grid.put_cell(0, c, QString::fromUtf8(headers[c]));
+  core::hide_key_columns(grid);
   grid.set_editable(false);
 }
 

@@ -43,10 +43,13 @@ DepartmentOrderPage::DepartmentOrderPage(core::MainFrame& frame, QWidget* parent
   setObjectName(QStringLiteral("DepartmentOrderPage"));
   树型框_采购 = platform::named(new platform::Tree(this), QStringLiteral("树型框_采购"));
   树型框_采购->setHeaderHidden(true);
-  工具条_采购 = platform::named(new QToolBar(this), QStringLiteral("工具条_采购"));
-  工具条_采购->setOrientation(Qt::Vertical);
-  const char* const hints[] = {"新建采购订单", "修改采购订单", "删除采购订单", "送审采购订单", "进行采购订单维护窗口"};
-  for (const char* hint : hints) 工具条_采购->addAction(QString::fromUtf8(hint))->setToolTip(QString::fromUtf8(hint));
+  工具条_采购 = platform::make_narrow_tool_bar(this, QStringLiteral("工具条_采购"));
+  const core::ToolButton buttons[] = {{"新建采购订单", "新建\n订单", "document-new"},
+                                      {"修改采购订单", "修改\n订单", "document-edit"},
+                                      {"删除采购订单", "删除\n订单", "edit-delete"},
+                                      {"送审采购订单", "送审\n订单", "mail-send"},
+                                      {"进行采购订单维护窗口", "订单\n维护", "view-list"}};
+  for (const core::ToolButton& b : buttons) core::add_tool_button(*工具条_采购, b);
 
   外形框_订单信息 = platform::make_frame(this, QStringLiteral("外形框_订单信息"));
   platform::make_label(外形框_订单信息, QStringLiteral("标签2"), QStringLiteral("下单时间："), {4, 8, 70, 24});
@@ -143,6 +146,7 @@ void DepartmentOrderPage::show_department_order_headers() {
     grid.set_column_count(columns);
     core::load_column_widths(grid, key, kDefaultWidths);
     for (int c = 0; c < columns; ++c) grid.put_cell(0, c, QString::fromUtf8(texts[c]));
+    core::hide_key_columns(grid);
   };
   header(*高级表格_已采购, kLineColumns, kLinesWidthKey, headers);
   header(*高级表格_采购检索, kSearchColumns, kSearchWidthKey, search_headers);

@@ -868,6 +868,7 @@ void IssuingPage::set_outbound_slip_columns() {
   高级表格_出库信息->set_column_count(kSlipHeaders.size());
   core::load_column_widths(*高级表格_出库信息, kSlipListKey, kSlipDefaultWidths);
   for (int c = 0; c < kSlipHeaders.size(); ++c) 高级表格_出库信息->put_cell(0, c, kSlipHeaders[c]);
+  core::hide_key_columns(*高级表格_出库信息);
 }
 
 void IssuingPage::fill_outbound_slip_grid(const std::vector<SlipLine>& lines) {

@@ -691,6 +691,7 @@ void LossPage::set_loss_slip_columns() {
   高级表格_报损信息->set_column_count(kSlipHeaders.size());
   core::load_column_widths(*高级表格_报损信息, kSlipListKey, kSlipDefaultWidths);
   for (int c = 0; c < kSlipHeaders.size(); ++c) 高级表格_报损信息->put_cell(0, c, kSlipHeaders[c]);
+  core::hide_key_columns(*高级表格_报损信息);
 }
 
 double LossPage::fill_loss_slip_grid(const std::vector<SlipLine>& lines) {

@@ -235,6 +235,7 @@ void ClimatePage::write_grid_header() {
   if (main) heads << QStringLiteral("记录点");
   heads << QStringLiteral("记录点ID") << QStringLiteral("ID");
   for (int c = 0; c < heads.size(); ++c) grid.put_cell(0, c, heads[c]);
+  core::hide_key_columns(grid);
   grid.append_rows({{QString(), QString(), QStringLiteral("上午"), QStringLiteral("下午"), QStringLiteral("上午"),
                      QStringLiteral("下午")}});
   grid.range_alignment(0, 0, 1, main ? 8 : 7, 2);

@@ -1,9 +1,16 @@
 #include "platform/controls.h"
 
+#include <QAction>
+#include <QEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStyleOptionToolButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <algorithm>
 
 namespace platform {
 
@@ -23,6 +30,64 @@ QFrame* make_frame(QWidget* parent, const QString& name, QFrame::Shape shape, co
   QFrame* frame = named(new QFrame(parent), name, place);
   frame->setFrameShape(shape);
   return frame;
+}
+
+namespace {
+// Shows the captions under the pictures only while every button fits the bar's height with them.
+class CaptionFit : public QObject {
+ public:
+  explicit CaptionFit(QToolBar* bar) : QObject(bar), bar_(bar) { bar->installEventFilter(this); }
+
+  void fit() {
+    const int room = bar_->contentsRect().height();
+    QStyle* style = bar_->style();
+    const int spacing = style->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, bar_);
+    int needed = 2 * style->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, bar_);
+    for (QAction* action : bar_->actions()) {
+      auto* button = qobject_cast<QToolButton*>(bar_->widgetForAction(action));
+      if (!button) continue;
+      // The height the button asks for with its caption under the picture, as QToolButton
+      // works it out, without switching it there and back.
+      QStyleOptionToolButton option;
+      option.initFrom(button);
+      option.toolButtonStyle = Qt::ToolButtonTextUnderIcon;
+      option.iconSize = bar_->iconSize();
+      option.text = action->iconText();
+      option.icon = action->icon();
+      const QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, option.text);
+      const QSize content(std::max(option.iconSize.width(), text.width()),
+                          option.iconSize.height() + 4 + text.height());
+      needed += style->sizeFromContents(QStyle::CT_ToolButton, &option, content, button).height() + spacing;
+    }
+    bar_->setToolButtonStyle(needed <= room ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == bar_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) fit();
+    return false;
+  }
+
+ private:
+  QToolBar* bar_;
+};
+}  // namespace
+
+QToolBar* make_narrow_tool_bar(QWidget* parent, const QString& name, const QRect& place) {
+  auto* bar = named(new QToolBar(parent), name, place);
+  bar->setOrientation(Qt::Vertical);
+  bar->setMovable(false);
+  bar->setIconSize(QSize(16, 16));
+  new CaptionFit(bar);
+  return bar;
+}
+
+QAction* add_tool_button(QToolBar& bar, const QString& caption, const QString& shown, const QIcon& picture) {
+  QAction* action = bar.addAction(picture, caption);
+  action->setIconText(shown);
+  action->setToolTip(caption);
+  action->setObjectName(caption);
+  return action;
 }
 
 void accept_numbers(QLineEdit& box, int integer_digits, int decimals, bool negative) {

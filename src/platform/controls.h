@@ -5,9 +5,12 @@
 #include <QRect>
 #include <QString>
 
+class QAction;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolBar;
 
 namespace platform {
 
@@ -25,6 +28,14 @@ QPushButton* make_button(QWidget* parent, const QString& name, const QString& ca
 QLineEdit* make_line_edit(QWidget* parent, const QString& name, const QRect& place = QRect());
 QFrame* make_frame(QWidget* parent, const QString& name, QFrame::Shape shape = QFrame::StyledPanel,
                    const QRect& place = QRect());
+
+// A narrow vertical tool bar. Its buttons show their pictures with their short captions under
+// them while the bar is tall enough for all of them, and their pictures alone otherwise; the full
+// caption is always the tooltip.
+QToolBar* make_narrow_tool_bar(QWidget* parent, const QString& name, const QRect& place = QRect());
+// A button of such a bar: `caption` is its tooltip and object name, `shown` the short caption in
+// lines that fit the bar (such as "删除\n订单").
+QAction* add_tool_button(QToolBar& bar, const QString& caption, const QString& shown, const QIcon& picture);
 
 // Lets `box` take only a decimal number of at most `integer_digits` digits before the point and
 // `decimals` after it (none: whole numbers), with a leading minus when `negative`. Texts the

@@ -61,11 +61,14 @@ class QtDesktop final : public Desktop {
 
   std::optional<QString> input_text(const QString& prompt, const QString& title, const QString& initial,
                                     bool masked, QWidget* parent) override {
-    bool ok = false;
-    QString text = QInputDialog::getText(parent, title, prompt, masked ? QLineEdit::Password : QLineEdit::Normal,
-                                         initial, &ok);
-    if (!ok) return std::nullopt;
-    return text;
+    QInputDialog box(parent);
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    box.setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+    box.setTextValue(initial);
+    fit_input_box(box);
+    if (box.exec() != QDialog::Accepted) return std::nullopt;
+    return box.textValue();
   }
 
   std::optional<QString> input_number(const QString& prompt, const QString& title, const QString& initial,
@@ -74,6 +77,7 @@ class QtDesktop final : public Desktop {
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
     dialog.setTextValue(initial);
+    fit_input_box(dialog);
     if (auto* edit = dialog.findChild<QLineEdit*>()) {
       static const QRegularExpression allowed(QStringLiteral("[-0-9.]*"));
       edit->setValidator(new QRegularExpressionValidator(allowed, edit));
@@ -131,6 +135,18 @@ Desktop& desktop() {
 }
 
 void install_desktop(std::unique_ptr<Desktop> d) { current() = std::move(d); }
+
+void fit_input_box(QInputDialog& box) {
+  box.sizeHint();  // makes the box's controls
+  auto* edit = box.findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!edit || edit->echoMode() != QLineEdit::Normal) return;
+  // Room for the text, the edit's frame and margins (what its size hint adds to 17 "x") and a
+  // caret's worth at the end; the box's layout follows the edit.
+  const QFontMetrics fm = edit->fontMetrics();
+  const int frame = edit->sizeHint().width() - fm.horizontalAdvance(QLatin1Char('x')) * 17;
+  const int wanted = fm.horizontalAdvance(box.textValue() + QStringLiteral("  ")) + std::max(frame, 8);
+  if (wanted > edit->sizeHint().width()) edit->setMinimumWidth(wanted);
+}
 
 std::unique_ptr<Desktop> make_qt_desktop() { return std::make_unique<QtDesktop>(); }
 

@@ -12,6 +12,8 @@ class QWidget;
 class QDialog;
 class QPrinter;
 
+class QInputDialog;
+
 namespace platform {
 
 // Message-box flags as the pages write them: an icon plus a button set.
@@ -73,6 +75,9 @@ class Desktop {
 Desktop& desktop();
 void install_desktop(std::unique_ptr<Desktop> d);
 std::unique_ptr<Desktop> make_qt_desktop();
+
+// Widens an input box so that the text it offers (an order's proposed name, say) shows whole.
+void fit_input_box(QInputDialog& box);
 
 // Called first thing at start: local times are worked out from the time zone read once, and
 // memory a listing freed is kept for the next one.

@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <vector>
@@ -53,7 +55,95 @@ int alignment_flags(int alignment) {
     default: return 0;
   }
 }
+// Date and time characters a value may hold beside ASCII.
+bool is_value_char(QChar c) {
+  return (c.unicode() >= 0x20 && c.unicode() < 0x7f) || QStringLiteral("年月日时分秒￥").contains(c);
+}
 }  // namespace
+
+bool is_value_text(const QString& text) {
+  QStringView rest(text);
+  rest = rest.trimmed();
+  // A slip number may start with its kind in brackets: [出]20170311-001.
+  if (rest.startsWith(u'[')) {
+    const qsizetype close = rest.indexOf(u']');
+    if (close > 0 && close <= 3) rest = rest.mid(close + 1);
+  }
+  bool digit = false;
+  for (QChar c : rest) {
+    if (!is_value_char(c)) return false;
+    digit = digit || c.isDigit();
+  }
+  return digit;
+}
+
+void widen_columns_to_content(QTableView& view, const std::set<int>& keep) {
+  const QAbstractItemModel* model = view.model();
+  if (!model) return;
+  QHeaderView* header = view.horizontalHeader();
+  const int columns = model->columnCount();
+  const int rows = model->rowCount();
+  // The rows a keeper sees before scrolling; sizes of hidden views are read from the view itself,
+  // since its viewport is laid out only once shown.
+  const int row_height = std::max(view.verticalHeader()->defaultSectionSize(), 1);
+  const int list_height = view.height() - header->sizeHint().height() - 2 * view.frameWidth();
+  const int in_view = std::clamp(list_height / row_height + 1, 1, std::max(rows, 1));
+  const int first_screen = std::min(rows, in_view);
+  const int grid_line = view.showGrid() ? 1 : 0;
+
+  QStyleOptionViewItem option;
+  option.initFrom(&view);
+  option.widget = &view;
+  option.font = view.font();
+  option.fontMetrics = view.fontMetrics();
+  option.showDecorationSelected = true;
+
+  std::vector<int> wanted(columns, 0);
+  int used = 0;
+  for (int c = 0; c < columns; ++c) {
+    if (view.isColumnHidden(c)) continue;
+    if (keep.count(c)) {
+      used += view.columnWidth(c);
+      continue;
+    }
+    QStyleOptionHeader heading;
+    heading.initFrom(header);
+    heading.section = c;
+    heading.text = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    QFont heading_font = header->font();
+    const QVariant font_value = model->headerData(c, Qt::Horizontal, Qt::FontRole);
+    if (font_value.isValid()) heading_font = qvariant_cast<QFont>(font_value).resolve(heading_font);
+    heading.fontMetrics = QFontMetrics(heading_font);
+    int must = heading.text.isEmpty()
+                   ? 0
+                   : header->style()->sizeFromContents(QStyle::CT_HeaderSection, &heading, QSize(), header).width();
+    int want = must;
+    QAbstractItemDelegate* delegate = view.itemDelegateForColumn(c);
+    if (!delegate) delegate = view.itemDelegate();
+    for (int r = 0; r < first_screen; ++r) {
+      const QModelIndex index = model->index(r, c);
+      const QString text = index.data(Qt::DisplayRole).toString();
+      if (text.isEmpty()) continue;
+      const int width = delegate->sizeHint(option, index).width() + grid_line;
+      want = std::max(want, width);
+      if (is_value_text(text)) must = std::max(must, width);
+    }
+    if (view.columnWidth(c) < must) view.setColumnWidth(c, must);
+    wanted[c] = want;
+    used += view.columnWidth(c);
+  }
+  // Other texts take what room is left, leftmost first.
+  const bool scrolls = rows > first_screen;
+  int spare =
+      view.width() - 2 * view.frameWidth() - (scrolls ? view.verticalScrollBar()->sizeHint().width() : 0) - used;
+  for (int c = 0; c < columns && spare > 0; ++c) {
+    if (view.isColumnHidden(c) || keep.count(c)) continue;
+    const int more = std::min(wanted[c] - view.columnWidth(c), spare);
+    if (more <= 0) continue;
+    view.setColumnWidth(c, view.columnWidth(c) + more);
+    spare -= more;
+  }
+}
 
 void GridRow::alignment(int column1, int column2, int alignment) {
   if (const int flags = alignment_flags(alignment)) looks_.push_back({kAlignment, column1, column2, flags});
@@ -417,8 +507,34 @@ Grid::Grid(QWidget* parent) : QTableView(parent) {
     if (index.isValid()) emit double_clicked(index.row() + 1, index.column());
   });
   connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int) {
-    if (quiet_widths_ == 0) emit column_width_changed(column);
+    if (quiet_widths_ > 0) return;
+    user_widths_.insert(column);
+    emit column_width_changed(column);
   });
+  // Whatever changes the texts may leave a value too wide for its column.
+  connect(model_, &QAbstractItemModel::rowsInserted, this, &Grid::schedule_fit);
+  connect(model_, &QAbstractItemModel::modelReset, this, &Grid::schedule_fit);
+  connect(model_, &QAbstractItemModel::dataChanged, this, &Grid::schedule_fit);
+  connect(model_, &QAbstractItemModel::headerDataChanged, this, &Grid::schedule_fit);
+  connect(model_, &QAbstractItemModel::columnsInserted, this, &Grid::schedule_fit);
+}
+
+void Grid::schedule_fit() {
+  if (fit_pending_) return;
+  fit_pending_ = true;
+  QMetaObject::invokeMethod(this, &Grid::fit_columns, Qt::QueuedConnection);
+}
+
+void Grid::fit_columns() {
+  fit_pending_ = false;
+  ++quiet_widths_;
+  widen_columns_to_content(*this, user_widths_);
+  --quiet_widths_;
+}
+
+void Grid::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  schedule_fit();
 }
 
 int Grid::row_count() const { return model_->rowCount() + 1; }
@@ -439,6 +555,10 @@ void Grid::set_column_count(int columns) {
   ++quiet_widths_;
   model_->set_column_count(columns);
   choices_.erase(choices_.lower_bound(columns), choices_.end());
+  user_widths_.erase(user_widths_.lower_bound(columns), user_widths_.end());
+  zero_widths_.erase(zero_widths_.lower_bound(columns), zero_widths_.end());
+  for (int key : key_columns_)
+    if (key < columns) setColumnHidden(key, true);
   --quiet_widths_;
   --quiet_;
 }
@@ -538,12 +658,35 @@ int Grid::column_width(int column) const {
 
 void Grid::set_column_width(int column, int width) {
   if (column < 0 || column >= column_count()) return;
+  user_widths_.erase(column);
+  apply_width(column, width);
+  schedule_fit();
+}
+
+void Grid::set_user_column_width(int column, int width) {
+  if (column < 0 || column >= column_count()) return;
+  user_widths_.insert(column);
+  apply_width(column, width);
+}
+
+void Grid::set_key_columns(const std::set<int>& columns) {
+  key_columns_ = columns;
+  ++quiet_widths_;
+  for (int c = 0; c < column_count(); ++c) setColumnHidden(c, key_columns_.count(c) || zero_widths_.count(c));
+  --quiet_widths_;
+  schedule_fit();
+}
+
+void Grid::apply_width(int column, int width) {
   ++quiet_widths_;
   if (width <= 0) {
+    zero_widths_.insert(column);
     setColumnHidden(column, true);
   } else {
-    if (isColumnHidden(column)) setColumnHidden(column, false);
+    zero_widths_.erase(column);
+    // A hidden column keeps the width for when it shows again.
     setColumnWidth(column, width);
+    setColumnHidden(column, key_columns_.count(column) > 0);
   }
   --quiet_widths_;
 }

@@ -8,6 +8,10 @@
 // current_cell_changed as a click would. Refilling, appending, deleting and writing cells from
 // the program raise nothing.
 //
+// A width the program sets is the least the column gets: headings, and values (money, quantities,
+// dates, slip numbers) of the rows in view, are widened to show whole; other texts widen only into
+// room the grid has to spare. A width the user chose, by dragging or remembered, stays as it is.
+//
 // The cells live in a model of plain texts with shared formats, so a grid of thousands of rows
 // costs what its visible rows cost to draw. Rows handed over as a row source are written only
 // when first drawn, read or changed, so filling thousands of them costs what the visible ones cost.
@@ -18,6 +22,7 @@
 #include <QTableView>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace platform {
@@ -73,6 +78,15 @@ class GridRow {
 // must not touch the grid.
 using GridRowSource = std::function<void(int index, GridRow& row)>;
 
+// True for a cell text that only shows what it means whole: a number, an amount, a date or time,
+// a slip number (digits with ASCII marks, date characters and a short bracketed prefix).
+bool is_value_text(const QString& text);
+
+// Widens the columns of `view` that are too narrow for their heading or for a value of the rows
+// in view, then lets other texts of those rows take the room left at the right, never narrowing
+// a column. Hidden columns and those in `keep` stay as they are.
+void widen_columns_to_content(QTableView& view, const std::set<int>& keep = {});
+
 class Grid : public QTableView {
   Q_OBJECT
  public:
@@ -114,7 +128,15 @@ class Grid : public QTableView {
   void clear_current_cell();
 
   int column_width(int column) const;  // 0 for a hidden column
+  // The program's width: the least the column gets (see above). 0 hides the column.
   void set_column_width(int column, int width);
+  // A width the user chose (remembered from an earlier session): kept as it is.
+  void set_user_column_width(int column, int width);
+  // The columns of keys the code reads: hidden whatever width is written to them. Replaces the
+  // set given before; a column that leaves it shows again at its width.
+  void set_key_columns(const std::set<int>& columns);
+  // Widens the columns now rather than when the event loop next runs.
+  void fit_columns();
 
   bool editable() const { return editable_; }
   void set_editable(bool on);
@@ -169,6 +191,7 @@ class Grid : public QTableView {
   void mousePressEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   friend class GridDelegate;
@@ -183,6 +206,8 @@ class Grid : public QTableView {
   // Makes a cell (model row and column) current and selected.
   void set_current(int row, int column);
   void note_edit(int row, int column);
+  void schedule_fit();
+  void apply_width(int column, int width);
 
   GridModel* model_ = nullptr;
   GridDelegate* delegate_ = nullptr;
@@ -195,6 +220,10 @@ class Grid : public QTableView {
   int edited_row_ = 0;     // pending cell_edited, 0 when none
   int edited_column_ = -1;
   std::map<int, QStringList> choices_;
+  std::set<int> user_widths_;  // columns whose width the user chose
+  std::set<int> key_columns_;
+  std::set<int> zero_widths_;  // columns the program hid by a width of 0
+  bool fit_pending_ = false;
 };
 
 // Scope of a batch: begin_batch() now, end_batch() when it goes.

@@ -1,5 +1,6 @@
 #include "platform/tree.h"
 
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QPersistentModelIndex>
 #include <QTreeWidgetItemIterator>
@@ -20,6 +21,11 @@ int subtree_size(const QTreeWidgetItem* item) {
 Tree::Tree(QWidget* parent) : QTreeWidget(parent) {
   setColumnCount(1);
   setHeaderHidden(true);
+  // Captions end in the date and time that tell two slips apart: the column grows to its widest
+  // caption in view and the tree scrolls sideways rather than cut it.
+  header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  setTextElideMode(Qt::ElideNone);
   setSelectionMode(QAbstractItemView::SingleSelection);
   // The chosen item decides what the page shows, so it stays drawn as chosen when another
   // control has the focus.
@@ -47,6 +53,12 @@ Tree::Tree(QWidget* parent) : QTreeWidget(parent) {
 // QTreeWidget's destructor resets the model after this part of the object is gone; the model
 // must not call back into it then.
 Tree::~Tree() { disconnect(model(), nullptr, this, nullptr); }
+
+bool Tree::viewportEvent(QEvent* event) {
+  // Never narrower than the tree, so that a chosen item is marked across its whole row.
+  if (event->type() == QEvent::Resize) header()->setMinimumSectionSize(std::max(viewport()->width(), 0));
+  return QTreeWidget::viewportEvent(event);
+}
 
 void Tree::set_pictures(const QList<QIcon>& pictures) { pictures_ = pictures; }
 

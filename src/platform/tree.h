@@ -64,6 +64,7 @@ class Tree : public QTreeWidget {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   void ensure_index() const;

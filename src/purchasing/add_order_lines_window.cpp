@@ -138,6 +138,7 @@ void AddOrderLinesWindow::set_candidate_grid_columns() {
   if (grid.column_count() != kGridHeaders.size()) grid.set_column_count(kGridHeaders.size());
   core::load_column_widths(grid, kGridListKey, kGridDefaultWidths);
   for (int c = 0; c < kGridHeaders.size(); ++c) grid.put_cell(0, c, kGridHeaders[c]);
+  core::hide_key_columns(grid);
   shown_.clear();
 }
 

@@ -79,6 +79,7 @@ void set_header(platform::Grid& grid, const QStringList& headers, int columns, c
   if (grid.column_count() != columns) grid.set_column_count(columns);
   core::load_column_widths(grid, key, widths);
   for (int c = 0; c < columns; ++c) grid.put_cell(0, c, headers[c]);
+  core::hide_key_columns(grid);
 }
 
 }  // namespace

@@ -65,14 +65,27 @@ const QString kEditHintKey = QStringLiteral("编辑提示");
 const QString kWholeStoreItem = QStringLiteral("生成整库试剂");
 
 // The management toolbar; button 4 has no action.
-const char* const kManagementButtons[] = {"添加试剂", "删除试剂", "上移", "下移", "", "缺货登记",
-                                          "审核订单", "取消审核", "删除订单", "导出订单", "打印报表"};
+const core::ToolButton kManagementButtons[] = {{"添加试剂", "添加\n试剂", "list-add"},
+                                               {"删除试剂", "删除\n试剂", "list-remove"},
+                                               {"上移", "上移", "go-up"},
+                                               {"下移", "下移", "go-down"},
+                                               {"", "", ""},
+                                               {"缺货登记", "缺货\n登记", "emblem-important"},
+                                               {"审核订单", "审核\n订单", "object-select"},
+                                               {"取消审核", "取消\n审核", "edit-undo"},
+                                               {"删除订单", "删除\n订单", "edit-delete"},
+                                               {"导出订单", "导出\n订单", "x-office-spreadsheet"},
+                                               {"打印报表", "打印\n报表", "document-print"}};
 const char* const kDisplayModes[] = {"整库订单", "供应商", "试剂组别", "自定义模块", "体检人数", "重组订单"};
 const char* const kHistoryRoots[] = {"整库采购订单",         "按供应商生成的订单",   "按试剂组别生成的订单",
                                      "按自定义模块生成的订单", "按体检模块生成的订单", "按订单重组后生成的订单"};
 constexpr int kRegroupedKind = 5;
 
-const char* const kToolbarButtons[] = {"添加试剂", "删除试剂", "保存订单", "导出订单试剂", "打印报表"};
+const core::ToolButton kToolbarButtons[] = {{"添加试剂", "添加\n试剂", "list-add"},
+                                            {"删除试剂", "删除\n试剂", "list-remove"},
+                                            {"保存订单", "保存\n订单", "document-save"},
+                                            {"导出订单试剂", "导出\n订单", "x-office-spreadsheet"},
+                                            {"打印报表", "打印\n报表", "document-print"}};
 
 struct ComboItem {
   const char* text;
@@ -173,21 +186,20 @@ void PurchasePage::create_controls() {
   标签_取数范围 = make_label(generation, QStringLiteral("标签_取数范围"), QStringLiteral("取数范围："), {2, 30, 60, 22});
   组合框_试剂使用时长 = named(new platform::ComboBox(generation), QStringLiteral("组合框_试剂使用时长"), {64, 30, 150, 22});
   for (const ComboItem& c : kPeriods) 组合框_试剂使用时长->add_item(QString::fromUtf8(c.text), c.value);
-  按钮_订单整合 = make_button(generation, QStringLiteral("按钮_订单整合"), QStringLiteral("重组订单"), {2, 56, 70, 24});
-  按钮_订单模块 = make_button(generation, QStringLiteral("按钮_订单模块"), QStringLiteral("订单模块"), {74, 56, 70, 24});
+  按钮_订单整合 = make_button(generation, QStringLiteral("按钮_订单整合"), QStringLiteral("重组订单"), {2, 56, 62, 24});
+  按钮_订单模块 =
+      make_button(generation, QStringLiteral("按钮_订单模块"), QStringLiteral("订单模块"), {66, 56, 62, 24});
   按钮_部门订单审核 =
-      make_button(generation, QStringLiteral("按钮_部门订单审核"), QStringLiteral("部门订单审核"), {146, 56, 72, 24});
+      make_button(generation, QStringLiteral("按钮_部门订单审核"), QStringLiteral("部门订单审核"), {130, 56, 88, 24});
 
   外形框_卷帘菜单 = platform::make_frame(generation, QStringLiteral("外形框_卷帘菜单"), QFrame::NoFrame);
   卷帘式菜单_采购 = named(new RollUpMenu(外形框_卷帘菜单), QStringLiteral("卷帘式菜单_采购"));
   for (const char* caption : {"整库采购订单", "供应商订单", "试剂组别订单", "自定义模块订单", "体检人数订单"})
     卷帘式菜单_采购->add_group(QString::fromUtf8(caption));
   卷帘式菜单_采购->add_item(kWholeStore, kWholeStoreItem, 0);
-  工具条_采购1 = named(new QToolBar(外形框_卷帘菜单), QStringLiteral("工具条_采购1"));
-  工具条_采购1->setOrientation(Qt::Vertical);
+  工具条_采购1 = platform::make_narrow_tool_bar(外形框_卷帘菜单, QStringLiteral("工具条_采购1"));
   for (int i = 0; i < int(std::size(kToolbarButtons)); ++i) {
-    QAction* a = 工具条_采购1->addAction(QString::fromUtf8(kToolbarButtons[i]));
-    a->setObjectName(a->text());
+    QAction* a = core::add_tool_button(*工具条_采购1, kToolbarButtons[i]);
     connect(a, &QAction::triggered, this, [this, i] { order_generation_toolbar(i); });
   }
 
@@ -209,11 +221,9 @@ void PurchasePage::create_controls() {
   组合框_订单显示方式 = named(new platform::ComboBox(management), QStringLiteral("组合框_订单显示方式"), {1, 30, 218, 24});
   树型框_采购历史订单 = named(new platform::Tree(management), QStringLiteral("树型框_采购历史订单"));
   for (const char* mode : kDisplayModes) 组合框_订单显示方式->add_item(QString::fromUtf8(mode));
-  工具条_采购 = named(new QToolBar(management), QStringLiteral("工具条_采购"));
-  工具条_采购->setOrientation(Qt::Vertical);
+  工具条_采购 = platform::make_narrow_tool_bar(management, QStringLiteral("工具条_采购"));
   for (int i = 0; i < int(std::size(kManagementButtons)); ++i) {
-    QAction* a = 工具条_采购->addAction(QString::fromUtf8(kManagementButtons[i]));
-    a->setObjectName(a->text());
+    QAction* a = core::add_tool_button(*工具条_采购, kManagementButtons[i]);
     if (i == 4) a->setEnabled(false);
     connect(a, &QAction::triggered, this, [this, i] { order_management_toolbar(i); });
   }
@@ -642,6 +652,7 @@ void PurchasePage::set_purchase_grid_columns() {
   if (grid.column_count() != kGridHeaders.size()) grid.set_column_count(kGridHeaders.size());
   core::load_column_widths(grid, kGridListKey, kGridDefaultWidths);
   for (int c = 0; c < kGridHeaders.size(); ++c) grid.put_cell(0, c, kGridHeaders[c]);
+  core::hide_key_columns(grid);
 }
 
 void PurchasePage::update_purchase_info_caption() {

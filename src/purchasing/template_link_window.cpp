@@ -37,8 +37,10 @@ constexpr int kColTests = 6;
 const QString kRootCaption = QStringLiteral("采购订单模块");
 
 // The toolbar's buttons: caption and tooltip.
-const char* const kToolbarButtons[][2] = {
-    {"新增", "新增模块名称"}, {"修改", "修改模块名称"}, {"删除", "删除采购模块"}, {"试剂", "进入试剂基础信息维护"}};
+const core::ToolButton kToolbarButtons[] = {{"新增模块名称", "新增", "list-add"},
+                                            {"修改模块名称", "修改", "document-edit"},
+                                            {"删除采购模块", "删除", "edit-delete"},
+                                            {"进入试剂基础信息维护", "试剂", "view-list"}};
 
 const QString kRenameEnding = QStringLiteral(" ]生成,只有[ 管理员 ]或者[ 本人 ]才能修改模块名称");
 const QString kDeleteEnding = QStringLiteral(" ]生成,只有[ 管理员 ]或者[ 本人 ]才能删除采购模块!");
@@ -65,12 +67,9 @@ TemplateLinkWindow::TemplateLinkWindow(const QString& opener, QWidget* parent)
   QWidget* f = 外形框_界面;
   标签_提示信息 = platform::make_label(f, QStringLiteral("标签_提示信息"), QString(), {211, 5, 574, 24});
   树型框_模块名称 = platform::named(new platform::Tree(f), QStringLiteral("树型框_模块名称"), {4, 5, 169, 504});
-  工具条_申请 = platform::named(new QToolBar(f), QStringLiteral("工具条_申请"), {173, 8, 38, 447});
-  工具条_申请->setOrientation(Qt::Vertical);
+  工具条_申请 = platform::make_narrow_tool_bar(f, QStringLiteral("工具条_申请"), {173, 8, 38, 447});
   for (int i = 0; i < int(std::size(kToolbarButtons)); ++i) {
-    QAction* a = 工具条_申请->addAction(QString::fromUtf8(kToolbarButtons[i][0]));
-    a->setToolTip(QString::fromUtf8(kToolbarButtons[i][1]));
-    a->setObjectName(a->toolTip());
+    QAction* a = core::add_tool_button(*工具条_申请, kToolbarButtons[i]);
     connect(a, &QAction::triggered, this, [this, i] { template_toolbar_clicked(i); });
   }
   高级表格_模块关联试剂 =
@@ -310,6 +309,7 @@ void TemplateLinkWindow::set_template_links_header() {
   if (grid.column_count() != kLinksHeaders.size()) grid.set_column_count(kLinksHeaders.size());
   core::load_column_widths(grid, kLinksListKey, kLinksDefaultWidths);
   for (int c = 0; c < kLinksHeaders.size(); ++c) grid.put_cell(0, c, kLinksHeaders[c]);
+  core::hide_key_columns(grid);
   links_.clear();
 }
 
@@ -320,6 +320,7 @@ void TemplateLinkWindow::set_candidates_header() {
   if (grid.column_count() != kCandidatesHeaders.size()) grid.set_column_count(kCandidatesHeaders.size());
   core::load_column_widths(grid, kCandidatesListKey, kCandidatesDefaultWidths);
   for (int c = 0; c < kCandidatesHeaders.size(); ++c) grid.put_cell(0, c, kCandidatesHeaders[c]);
+  core::hide_key_columns(grid);
   candidates_.clear();
 }
 

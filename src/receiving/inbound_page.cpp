@@ -189,7 +189,7 @@ void InboundPage::create_controls() {
   platform::make_label(acceptance, QString(), QStringLiteral("最高温"), {453, 3, 40, 22});
   编辑框_最高温 = platform::make_line_edit(acceptance, QStringLiteral("编辑框_最高温"), {493, 3, 40, 22});
   编辑框_最高温->setText(QStringLiteral("6.5"));
-  编辑框_温度记录路径 = platform::make_line_edit(acceptance, QStringLiteral("编辑框_温度记录路径"), {537, 3, 155, 22});
+  编辑框_温度记录路径 = platform::make_line_edit(acceptance, QStringLiteral("编辑框_温度记录路径"), {537, 3, 165, 22});
   编辑框_温度记录路径->setText(kRecorderPrompt);
   // Only attaching a recorder file writes this box; a typed name would point at no file.
   编辑框_温度记录路径->setReadOnly(true);
@@ -351,7 +351,7 @@ void InboundPage::lay_out(const QSize& page) {
   if (按钮_入库扩展收缩->text() == QStringLiteral(">>")) panel_width = 0;
   else if (按钮_入库扩展收缩->text() == QStringLiteral("<<")) panel_width = 240;
   外形框_入库单号控制->setGeometry(0, band_top, panel_width, band_height);
-  标签_按入库单号->setGeometry(1, 2, 70, 20);
+  标签_按入库单号->setGeometry(1, 2, 72, 20);
   组合框_入库单号组织->setGeometry(74, 2, std::max(panel_width - 75, 0), 20);
   树型框_入库单号扩展->setGeometry(1, 24, std::max(panel_width - 2, 0), std::max(band_height - 25, 0));
   高级表格_入库信息->setGeometry(panel_width, band_top, w - panel_width, band_height);
@@ -530,6 +530,7 @@ void InboundPage::prepare_inbound_search_grid() {
   }
   高级表格_检索->set_row_count(1);
   for (int c = 0; c < kSearchHeaders.size(); ++c) 高级表格_检索->put_cell(0, c, kSearchHeaders[c]);
+  core::hide_key_columns(*高级表格_检索);
 }
 
 void InboundPage::fill_inbound_search_grid(FoundReagents hits) {

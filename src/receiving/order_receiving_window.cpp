@@ -390,6 +390,7 @@ void OrderReceivingWindow::set_order_grid_columns() {
   g.set_column_count(kOrderColumns);
   core::load_column_widths(g, kOrderWidthsKey, kOrderWidths);
   for (int c = 0; c < kOrderColumns; ++c) g.put_cell(0, c, kOrderHeaders[c]);
+  core::hide_key_columns(g);
   g.set_editable(false);
 }
 
@@ -489,6 +490,7 @@ void OrderReceivingWindow::set_received_grid_columns() {
   const QStringList widths = kReceivedWidths.split(QLatin1Char(','));
   for (int c = 0; c < widths.size(); ++c) g.set_column_width(c, widths[c].toInt());
   for (int c = 0; c < kReceivedHeaders.size(); ++c) g.put_cell(0, c, kReceivedHeaders[c]);
+  core::hide_key_columns(g);
   g.range_alignment(0, 0, 0, 17, 2);
 }
 

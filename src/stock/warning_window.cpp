@@ -49,6 +49,7 @@ QString date_text(const QDateTime& t) { return t.isValid() ? platform::format_da
 
 void set_headers(platform::Grid& grid, const QStringList& headers) {
   for (int c = 0; c < headers.size(); ++c) grid.put_cell(0, c, headers[c]);
+  core::hide_key_columns(grid);
 }
 
 // Column 0 of each row is its number.

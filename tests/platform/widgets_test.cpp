@@ -5,16 +5,21 @@
 #include <QDateTimeEdit>
 #include <QFrame>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "platform/banded_dialog.h"
 #include "platform/colours.h"
 #include "platform/combo.h"
+#include "platform/controls.h"
 #include "platform/date_box.h"
+#include "platform/desktop.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
 #include "support/scripted_desktop.h"
@@ -249,6 +254,77 @@ TEST_F(GridTest, OnlyTheUserRaisesColumnWidthChanged) {
   EXPECT_TRUE(changed.isEmpty());
   grid.horizontalHeader()->resizeSection(1, 90);  // what a drag of the divider does
   EXPECT_EQ(changed, QList<int>({1}));
+}
+
+// How wide a cell's text draws, as the grid's delegate lays it out.
+int drawn_width(const Grid& grid, const QString& text) {
+  const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+  return grid.fontMetrics().horizontalAdvance(text) + 2 * margin + 1;
+}
+
+TEST_F(GridTest, ValuesAndHeadingsWidenTheirColumnsOthersOnlyIntoSpareRoom) {
+  grid.resize(420, 300);
+  grid.set_column_count(5);
+  const QStringList headings = {"序号", "单价", "有效期", "试剂名称", "入库信息"};
+  for (int c = 0; c < 5; ++c) {
+    grid.put_cell(0, c, headings[c]);
+    grid.set_column_width(c, 30);
+  }
+  grid.put_cell(1, 1, "1260.75");
+  grid.put_cell(1, 2, "2027年10月31日");
+  grid.put_cell(2, 3, "乙肝表面抗原测定试剂盒（化学发光法）加长的名称");
+  grid.put_cell(3, 4, "[出]20170311-001");
+  QApplication::processEvents();
+  for (int c = 0; c < 5; ++c) {
+    SCOPED_TRACE(c);
+    const QFontMetrics fm = grid.horizontalHeader()->fontMetrics();
+    EXPECT_GE(grid.column_width(c), fm.horizontalAdvance(headings[c]));
+  }
+  EXPECT_GE(grid.column_width(1), drawn_width(grid, "1260.75"));
+  EXPECT_GE(grid.column_width(2), drawn_width(grid, "2027年10月31日"));
+  EXPECT_GE(grid.column_width(4), drawn_width(grid, "[出]20170311-001"));
+  // The name takes what the grid has left, no more.
+  int used = 0;
+  for (int c = 0; c < 5; ++c) used += grid.column_width(c);
+  EXPECT_LE(used, grid.viewport()->width());
+  EXPECT_GT(grid.column_width(3), 30);
+  EXPECT_LT(grid.column_width(3), drawn_width(grid, grid.cell_text(2, 3)));
+
+  // A width the user chose stays, whatever it cuts; the program's width is the least again.
+  grid.set_user_column_width(1, 40);
+  grid.put_cell(2, 1, "99999.99");
+  QApplication::processEvents();
+  EXPECT_EQ(grid.column_width(1), 40);
+  grid.horizontalHeader()->resizeSection(2, 45);
+  QApplication::processEvents();
+  EXPECT_EQ(grid.column_width(2), 45);
+  grid.set_column_width(2, 10);
+  QApplication::processEvents();
+  EXPECT_GE(grid.column_width(2), drawn_width(grid, "2027年10月31日"));
+}
+
+TEST_F(GridTest, KeyColumnsStayHiddenWithTheirValues) {
+  grid.set_key_columns({2});
+  grid.set_column_width(2, 80);
+  grid.set_user_column_width(2, 80);
+  EXPECT_EQ(grid.column_width(2), 0);
+  EXPECT_EQ(grid.cell_text(1, 2), "1,2");
+  // Another layout of the grid: the old key column shows at its width, a hidden one stays hidden.
+  grid.set_column_width(1, 0);
+  grid.set_key_columns({3});
+  EXPECT_EQ(grid.column_width(2), 80);
+  EXPECT_EQ(grid.column_width(1), 0);
+  EXPECT_EQ(grid.column_width(3), 0);
+  grid.set_column_count(2);
+  grid.set_column_count(4);
+  EXPECT_EQ(grid.column_width(3), 0);
+}
+
+TEST(ValueText, TellsValuesFromWords) {
+  for (const char* value : {"60.5", "598.50", "2027年10月3日", "2026-12-16 10:20:00", "[报]20261216-001", "12盒"})
+    EXPECT_EQ(platform::is_value_text(QString::fromUtf8(value)), QString::fromUtf8(value) != "12盒") << value;
+  for (const char* word : {"", "乙肝表面抗原", "冷藏柜", "ABC", "-"})
+    EXPECT_FALSE(platform::is_value_text(QString::fromUtf8(word))) << word;
 }
 
 TEST_F(GridTest, KeysReachHandlersBeforeTheGridMoves) {
@@ -508,6 +584,64 @@ TEST(TreeTest, ItemsAreNumberedInPreOrderOverTheWholeTree) {
   // Items added by Qt's own calls are numbered too.
   tree.topLevelItem(1)->addChild(new QTreeWidgetItem(QStringList{"B1"}));
   EXPECT_EQ(captions(tree), QStringList({"A", "A2", "A2a", "B", "B1", "C"}));
+}
+
+TEST(TreeTest, CaptionsShowWholeAndTheTreeScrollsSideways) {
+  Tree tree;
+  tree.resize(120, 200);
+  tree.append_item(-1, "整库采购订单");
+  const QString slip = QStringLiteral("[报]20261216-001 2026-12-16 10:20:30");
+  tree.append_item(0, slip);
+  tree.expandAll();
+  tree.show();
+  QApplication::processEvents();
+  const int needed = 2 * tree.indentation() + tree.fontMetrics().horizontalAdvance(slip);
+  EXPECT_GE(tree.columnWidth(0), needed);
+  EXPECT_TRUE(tree.horizontalScrollBar()->maximum() > 0);
+  // Short captions: the column still spans the tree.
+  Tree narrow;
+  narrow.resize(200, 100);
+  narrow.append_item(-1, "A");
+  narrow.show();
+  QApplication::processEvents();
+  EXPECT_GE(narrow.columnWidth(0), narrow.viewport()->width());
+  EXPECT_EQ(narrow.horizontalScrollBar()->maximum(), 0);
+}
+
+TEST(NarrowToolBar, ShowsCaptionsUnderPicturesWhileTheyFitAndPicturesAlwaysWithTheCaptionAsTip) {
+  QWidget owner;
+  QToolBar* bar = platform::make_narrow_tool_bar(&owner, "bar", QRect(0, 0, 38, 400));
+  QPixmap picture(16, 16);
+  picture.fill(Qt::red);
+  QAction* remove = platform::add_tool_button(*bar, "删除订单", "删除\n订单", QIcon(picture));
+  platform::add_tool_button(*bar, "保存订单", "保存\n订单", QIcon(picture));
+  owner.show();
+  QApplication::processEvents();
+  EXPECT_EQ(remove->toolTip(), "删除订单");
+  EXPECT_EQ(remove->objectName(), "删除订单");
+  auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(remove));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+  EXPECT_EQ(button->text(), "删除\n订单");
+  EXPECT_LE(button->fontMetrics().horizontalAdvance("删除"), button->width());
+  EXPECT_TRUE(button->isVisible());
+  // Too low for the captions: pictures alone, and every button still on the bar.
+  bar->setGeometry(0, 0, 38, 60);
+  QApplication::processEvents();
+  EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+  for (QAction* a : bar->actions()) EXPECT_TRUE(bar->widgetForAction(a)->isVisible()) << a->toolTip().toStdString();
+}
+
+TEST(InputBox, OffersItsTextWhole) {
+  QInputDialog box;
+  const QString name = QStringLiteral("免疫室2026年12月16日试剂采购申请订单");
+  box.setTextValue(name);
+  platform::fit_input_box(box);
+  box.show();
+  QApplication::processEvents();
+  auto* edit = box.findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  EXPECT_GE(edit->contentsRect().width() - 4, edit->fontMetrics().horizontalAdvance(name));
 }
 
 TEST(TreeTest, AnEmptiedTreeStartsAgainAtZero) {

@@ -141,8 +141,9 @@ void ConsumptionIssuePage::lay_out() {
   外形框_出库编辑->setGeometry(0, 0, kPanelWidth, kPanelHeight);
   标签_出库侯选提示->setGeometry(kPanelWidth, 0, std::max(w - kPanelWidth, 0), 30);
   高级表格_出库候选表->setGeometry(kPanelWidth, 30, std::max(w - kPanelWidth, 0), kPanelHeight - 30);
-  标签_出库成功提示->setGeometry(0, kPanelHeight, w, 30);
+  // The summary starts right of the button that opens the slip list, which would cover it.
   按钮_部门出库扩展->setGeometry(1, kPanelHeight + 2, 25, 25);
+  标签_出库成功提示->setGeometry(27, kPanelHeight, std::max(w - 27, 0), 30);
   const int top = kPanelHeight + 30, lower = std::max(h - top, 0);
   const int panel = 按钮_部门出库扩展->text() == kOpen ? kPanelWidth : 0;
   外形框_部门出库控制->setGeometry(0, top, panel, lower);

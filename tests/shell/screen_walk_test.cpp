@@ -21,8 +21,14 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "department/consumption_issue_page.h"
+#include "department/department_order_data.h"
+#include "issuing/issuing_page.h"
+#include "platform/combo.h"
 #include "platform/tree.h"
+#include "purchasing/order_data.h"
 #include "purchasing/purchase_page.h"
+#include "receiving/inbound_page.h"
 #include "shell/department_main_window.h"
 #include "shell/main_window.h"
 #include "shell/shell_test_fixture.h"
@@ -116,6 +122,18 @@ class ClipFinder {
     }
     const int needed = widest_line(fm, text);
     if (needed > room.width()) report(l, text, needed, room.width());
+    // A button drawn over the text hides part of it.
+    const QRect drawn = QStyle::alignedRect(l->layoutDirection(), l->alignment(),
+                                            QSize(std::min(needed, room.width()), fm.height()), room)
+                            .translated(l->pos());
+    QWidget* parent = l->parentWidget();
+    if (!parent) return;
+    const QObjectList siblings = parent->children();
+    for (qsizetype i = siblings.indexOf(l) + 1; i < siblings.size(); ++i) {
+      auto* button = qobject_cast<QAbstractButton*>(siblings[i]);
+      if (button && button->isVisible() && button->geometry().intersects(drawn))
+        found << QStringLiteral("%1 | %2 | \"%3\" lies under %4").arg(where_, name_of(l), text, name_of(button));
+    }
   }
 
   void check_box(QAbstractButton* b, QStyle::SubElement contents) {
@@ -289,23 +307,48 @@ class ScreenWalkTest : public ShellFixture {
                  .reason = QStringLiteral("破损")});
     }
     leader_department = int(immunology);
+    leader = add_user(QStringLiteral("组长"), QStringLiteral("部门组长"), QStringLiteral("leader-pw"),
+                      leader_department, QStringLiteral("免疫室"));
+    // A checked order of the whole store, and a department's request sent for checking.
+    const QString order =
+        purchasing::order_number(QStringLiteral("生成整库试剂"), QDateTime({2017, 3, 10}, {9, 30, 15}));
+    for (int reagent : {kHepatitisB, kHepatitisC, kGlucose})
+      exec_ok(
+          db(),
+          "INSERT INTO 订单明细 (订单号, 下单时间, 试剂ID, 供应商ID, 序号, 转入库, 库存量, 拟采购量, 单价, 下单人员, "
+          "审核, "
+          "审核人, 审核时间, 订单类型) VALUES (?, '2017-03-10 09:30:15', ?, 1, ?, '1', 3, 120, 598.5, '管理员', '1', "
+          "'管理员', '2017-03-10 10:00:00', '0')",
+          {order, reagent, reagent});
+    const qint64 request = db().insert(
+        "INSERT INTO 部门订单表 (部门ID, 人员ID, 订单时间, 订单状态, 订单名称) VALUES (?, ?, '2017-03-10 10:20:30', ?, "
+        "?)",
+        {leader_department, leader, department::kOrderSubmitted,
+         department::proposed_order_name(QStringLiteral("免疫室"), QDate(2017, 3, 10))});
+    for (int reagent : {kHepatitisB, kGlucose})
+      exec_ok(db(), "INSERT INTO 部门订单明细 (部门订单ID, 试剂ID, 数量) VALUES (?, ?, 12)", {request, reagent});
   }
 
   // Checks `root` as shown, then with the last slip or order of each tree chosen, and so for each
-  // tab of every tab control shown.
+  // tab of every tab control shown, tabs within tabs too.
   void walk_tabs(QWidget* root, const QString& where, ClipFinder& finder) {
     walk_with_trees(root, where, finder);
     for (QTabWidget* tabs : root->findChildren<QTabWidget*>()) {
-      if (!tabs->isVisible() || !tabs->tabBar()->isVisible()) continue;
+      if (!tabs->isVisible() || !tabs->tabBar()->isVisible() || outer_tabs(tabs, root)) continue;
       const int was = tabs->currentIndex();
       for (int i = 0; i < tabs->count(); ++i) {
-        if (i == was) continue;
         tabs->setCurrentIndex(i);
-        walk_with_trees(tabs->widget(i), where + QStringLiteral(" / ") + tabs->tabText(i), finder);
+        if (i != was) walk_tabs(tabs->widget(i), where + QStringLiteral(" / ") + tabs->tabText(i), finder);
       }
       tabs->setCurrentIndex(was);
     }
     finder.found.removeDuplicates();
+  }
+  // True when another tab control between `root` and `tabs` shows `tabs` on one of its tabs.
+  static bool outer_tabs(const QWidget* tabs, const QWidget* root) {
+    for (const QWidget* p = tabs->parentWidget(); p && p != root; p = p->parentWidget())
+      if (qobject_cast<const QTabWidget*>(p)) return true;
+    return false;
   }
 
   void walk_with_trees(QWidget* root, const QString& where, ClipFinder& finder) {
@@ -345,6 +388,7 @@ class ScreenWalkTest : public ShellFixture {
   }
 
   int leader_department = 0;
+  int leader = 0;
 };
 
 TEST_F(ScreenWalkTest, TheStoreWindowShowsEveryCaptionAndValueWhole) {
@@ -374,13 +418,25 @@ TEST_F(ScreenWalkTest, TheStoreWindowShowsEveryCaptionAndValueWhole) {
   QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_试剂采购")), Qt::LeftButton);
   for (QPushButton* button : {purchase->按钮_订单整合, purchase->按钮_订单模块, purchase->按钮_部门订单审核})
     walk_modal([button] { button->click(); }, button->objectName(), found);
+  // The order receiving window, and the listing of a receiving slip to issue whole.
+  QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_试剂入库")), Qt::LeftButton);
+  walk_modal([&] { window->inbound_page()->按钮_订单转入库->click(); }, QStringLiteral("按钮_订单转入库"), found);
+  QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_试剂出库")), Qt::LeftButton);
+  issuing::IssuingPage* issuing = window->issuing_page();
+  issuing->组合框_出库模式->set_current_index(1);
+  issuing->switch_issue_mode();
+  issuing->fill_receiving_slip_numbers();
+  issuing->组合框_批量出库->set_current_index(0);
+  issuing->list_batch_issue_lines();
+  ClipFinder batch(QStringLiteral("标签_试剂出库 (批量出库)"));
+  batch.walk(issuing);
+  found << batch.found;
   EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ScreenWalkTest, TheDepartmentWindowShowsEveryCaptionAndValueWhole) {
-  add_user(QStringLiteral("组长"), QStringLiteral("部门组长"), QStringLiteral("leader-pw"), leader_department,
-           QStringLiteral("免疫室"));
   core::Session& s = core::session();
+  s.current_user_id = QString::number(leader);
   s.current_user_name = QStringLiteral("组长");
   s.current_department_id = leader_department;
   s.current_department_name = QStringLiteral("免疫室");
@@ -396,6 +452,15 @@ TEST_F(ScreenWalkTest, TheDepartmentWindowShowsEveryCaptionAndValueWhole) {
     walk_tabs(window.get(), label->objectName(), finder);
     found << finder.found;
   }
+  // The issue page's summary of the slip in hand, beside the button that opens the slip list.
+  QTest::mouseClick(window->标签_耗损出库, Qt::LeftButton);
+  auto* issue = window->findChild<department::ConsumptionIssuePage*>();
+  ASSERT_NE(issue, nullptr);
+  issue->show_issue_slip_lines();
+  ASSERT_FALSE(issue->findChild<QLabel*>(QStringLiteral("标签_出库成功提示"))->text().isEmpty());
+  ClipFinder summary(QStringLiteral("标签_耗损出库 (出库单号)"));
+  summary.walk(issue);
+  found << summary.found;
   EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 

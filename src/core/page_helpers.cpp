@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QStringList>
+#include <QToolBar>
 #include <set>
 
 #include "core/installation.h"
@@ -79,6 +80,8 @@ void swap_grid_rows(platform::Grid& grid, int first_row, int second_row) {
 }
 
 QAction* add_tool_button(QToolBar& bar, const ToolButton& button) {
+  // A button without caption only keeps the others in their places: a gap takes less height.
+  if (!*button.caption) return bar.addSeparator();
   const QString picture = QString::fromUtf8(button.picture);
   const QIcon icon = picture.isEmpty() ? QIcon() : QIcon(QStringLiteral(":/app/resources/icons/%1.png").arg(picture));
   return platform::add_tool_button(bar, QString::fromUtf8(button.caption), QString::fromUtf8(button.shown), icon);

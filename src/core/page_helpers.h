@@ -36,7 +36,7 @@ void swap_grid_rows(platform::Grid& grid, int first_row, int second_row);
 
 // A button of a narrow tool bar (platform::make_narrow_tool_bar): its caption (tooltip and object
 // name), the short caption shown under its picture, and the picture's name among the program's
-// tool pictures (none for an empty one).
+// tool pictures. One without a caption is a gap.
 struct ToolButton {
   const char* caption;
   const char* shown;

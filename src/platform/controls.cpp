@@ -44,8 +44,12 @@ class CaptionFit : public QObject {
     const int spacing = style->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, bar_);
     int needed = 2 * style->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, bar_);
     for (QAction* action : bar_->actions()) {
-      auto* button = qobject_cast<QToolButton*>(bar_->widgetForAction(action));
-      if (!button) continue;
+      QWidget* widget = bar_->widgetForAction(action);
+      auto* button = qobject_cast<QToolButton*>(widget);
+      if (!button) {
+        if (widget) needed += widget->sizeHint().height() + spacing;  // a gap
+        continue;
+      }
       // The height the button asks for with its caption under the picture, as QToolButton
       // works it out, without switching it there and back.
       QStyleOptionToolButton option;
@@ -78,6 +82,11 @@ QToolBar* make_narrow_tool_bar(QWidget* parent, const QString& name, const QRect
   bar->setOrientation(Qt::Vertical);
   bar->setMovable(false);
   bar->setIconSize(QSize(16, 16));
+  // Captions under pictures in a type a point smaller, as tool bars print them, so that a bar of
+  // ten buttons still shows them on a page of ordinary height.
+  QFont caption = bar->font();
+  if (caption.pointSizeF() > 8) caption.setPointSizeF(caption.pointSizeF() - 1);
+  bar->setFont(caption);
   new CaptionFit(bar);
   return bar;
 }

@@ -121,6 +121,7 @@ void widen_columns_to_content(QTableView& view, const std::set<int>& keep) {
     QAbstractItemDelegate* delegate = view.itemDelegateForColumn(c);
     if (!delegate) delegate = view.itemDelegate();
     for (int r = 0; r < first_screen; ++r) {
+      if (view.columnSpan(r, c) > 1) continue;  // a caption across several columns
       const QModelIndex index = model->index(r, c);
       const QString text = index.data(Qt::DisplayRole).toString();
       if (text.isEmpty()) continue;

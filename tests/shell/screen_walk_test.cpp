@@ -173,10 +173,15 @@ class ClipFinder {
   }
 
   void tool_bar(QToolBar* bar) {
-    // A button pushed into the bar's overflow menu cannot be seen at all.
     for (QAction* a : bar->actions()) {
+      if (a->isSeparator() || !a->isVisible()) continue;
+      // A button pushed into the bar's overflow menu cannot be seen at all.
       QWidget* button = bar->widgetForAction(a);
-      if (a->isVisible() && button && !button->isVisible()) report(bar, a->toolTip(), 1, 0);
+      if (button && !button->isVisible()) report(bar, a->toolTip(), 1, 0);
+      // Nor can one that shows neither a picture nor a caption be told from the others.
+      if (a->icon().isNull() && (bar->toolButtonStyle() == Qt::ToolButtonIconOnly || a->iconText().isEmpty()))
+        found
+            << QStringLiteral("%1 | %2 | \"%3\" is known only by its tooltip").arg(where_, name_of(bar), a->toolTip());
     }
   }
 
@@ -344,10 +349,11 @@ class ScreenWalkTest : public ShellFixture {
     }
     finder.found.removeDuplicates();
   }
-  // True when another tab control between `root` and `tabs` shows `tabs` on one of its tabs.
+  // True when another tab control with tabs to click, between `root` and `tabs`, shows `tabs` on
+  // one of its tabs (the windows' page controls hide theirs).
   static bool outer_tabs(const QWidget* tabs, const QWidget* root) {
     for (const QWidget* p = tabs->parentWidget(); p && p != root; p = p->parentWidget())
-      if (qobject_cast<const QTabWidget*>(p)) return true;
+      if (auto* outer = qobject_cast<const QTabWidget*>(p); outer && outer->tabBar()->isVisible()) return true;
     return false;
   }
 

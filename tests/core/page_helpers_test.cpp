@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTableWidgetItem>
 #include <QTemporaryDir>
 
@@ -99,6 +100,33 @@ TEST_F(ColumnWidthsTest, SavingWritesTheWidthsInColumnOrder) {
   platform::Grid empty;
   core::save_column_widths(ini, empty, "空表");
   EXPECT_EQ(platform::IniFile(ini.path()).read("空表", kWidths), "");
+}
+
+TEST_F(ColumnWidthsTest, RememberedWidthsStayWhileDefaultWidthsGrowToTheirValues) {
+  grid.resize(600, 200);
+  grid.set_row_count(2);
+  grid.put_cell(1, 1, "2027年10月31日");
+  ini.write(kKey, kWidths, "40,50,60");
+  core::load_column_widths(ini, grid, kKey, "40,50,60");
+  QApplication::processEvents();
+  EXPECT_EQ(grid.column_width(1), 50);  // the keeper's own width, though it cuts the date
+  ini.remove(kKey, kWidths);
+  core::load_column_widths(ini, grid, kKey, "40,50,60");
+  QApplication::processEvents();
+  EXPECT_GT(grid.column_width(1), grid.fontMetrics().horizontalAdvance("2027年10月31日"));
+}
+
+TEST(KeyColumns, ColumnsHeadedAsKeysAreHidden) {
+  platform::Grid grid;
+  grid.set_column_count(5);
+  const QStringList headings = {"序号", "试剂名称", "变动ID", "转入库", "ID"};
+  for (int c = 0; c < 5; ++c) {
+    grid.put_cell(0, c, headings[c]);
+    grid.set_column_width(c, 40);
+  }
+  core::hide_key_columns(grid);
+  EXPECT_EQ(grid.column_width(1), 40);
+  for (int c : {2, 3, 4}) EXPECT_EQ(grid.column_width(c), 0) << c;
 }
 
 class PageHelpersRunDirTest : public testing_support::AppFixture {};

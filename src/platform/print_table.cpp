@@ -268,6 +268,14 @@ void PrintTable::apply_settings(QPrinter& printer) const {
                          QPageLayout::Millimeter);
   printer.setCopyCount(std::max(s.copies, 1));
   if (s.print_to_file && !s.output_file.isEmpty()) printer.setOutputFileName(s.output_file);
+  printer.setDocName(document_name());
+}
+
+QString PrintTable::document_name() const {
+  if (!document_name_.isEmpty() || rows_.empty()) return document_name_;
+  for (const PrintCell& c : rows_.front())
+    if (!c.text.trimmed().isEmpty()) return c.text.trimmed();
+  return {};
 }
 
 PrintTable::Layout PrintTable::lay_out(QPrinter& printer) const {

@@ -103,6 +103,9 @@ class PrintTable {
   void set_cell_back_color(int row, int column, int rows, int columns, int bgr);
   PrintSettings get_print_settings() const { return settings_; }
   void set_print_settings(const PrintSettings& settings) { settings_ = normalised(settings); }
+  // The print job's name in the queue; empty: the title, the first text of row 1.
+  void set_document_name(const QString& name) { document_name_ = name; }
+  QString document_name() const;
 
   int print_table_row_count() const { return int(rows_.size()); }
   int column_count() const { return int(widths_.size()); }
@@ -147,6 +150,7 @@ class PrintTable {
   std::vector<PrintMerge> merges_;
   int header_rows_ = 0;
   PrintSettings settings_;
+  QString document_name_;
   std::unique_ptr<QPrinter> preview_printer_;
   QPointer<QPrintPreviewDialog> preview_;
 };

@@ -1,8 +1,5 @@
 #include <QImage>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
 
 #include "catalogue/barcode_print.h"
 #include "core/installation.h"
@@ -15,6 +12,7 @@
 
 using namespace catalogue;
 using reagent_tests::ReagentEditorFixture;
+using testing_support::print_preview_to_pdf;
 using testing_support::RecordingPrinters;
 using testing_support::scan_ean13;
 using testing_support::scan_pdf_page;
@@ -128,14 +126,7 @@ TEST_F(ReagentBarcodePrintTest, WithoutALabelPrinterTheLabelIsPreviewedAndPrinte
   w->show();
   ASSERT_TRUE(pick_row(*w, "总蛋白"));
   const QString pdf = run_dir() + "/label.pdf";
-  desktop->modal_handlers.push_back([&](QDialog& dialog) {
-    auto* preview = qobject_cast<QPrintPreviewDialog*>(&dialog);
-    ASSERT_NE(preview, nullptr);
-    preview->printer()->setOutputFormat(QPrinter::PdfFormat);
-    preview->printer()->setOutputFileName(pdf);
-    preview->findChild<QPrintPreviewWidget*>()->print();
-    dialog.accept();
-  });
+  desktop->modal_handlers.push_back(print_preview_to_pdf(pdf));
   w->超级按钮_打印当前条码->click();
   ASSERT_EQ(desktop->messages.size(), 1u);
   EXPECT_TRUE(

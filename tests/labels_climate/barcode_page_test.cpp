@@ -6,9 +6,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
 #include <QPushButton>
 #include <cmath>
 
@@ -477,15 +474,7 @@ TEST_F(BarcodePageTest, WithoutALabelPrinterTheLabelsArePreviewedAndPrintedToPdf
     const QString pdf = run_dir() + "/labels.pdf";
     QFile::remove(pdf);
     desktop->messages.clear();
-    desktop->modal_handlers.push_back([&](QDialog& dialog) {
-      auto* preview = qobject_cast<QPrintPreviewDialog*>(&dialog);
-      ASSERT_NE(preview, nullptr);
-      EXPECT_EQ(preview->windowTitle(), "打印预览");
-      preview->printer()->setOutputFormat(QPrinter::PdfFormat);
-      preview->printer()->setOutputFileName(pdf);
-      preview->findChild<QPrintPreviewWidget*>()->print();
-      dialog.accept();
-    });
+    desktop->modal_handlers.push_back(print_preview_to_pdf(pdf));
     page->按钮_打印条码->click();
     ASSERT_EQ(desktop->messages.size(), 1u) << c.what;
     EXPECT_EQ(desktop->messages[0].text, c.question) << c.what;

@@ -1,8 +1,15 @@
 #pragma once
 // Printers for tests: a fixed list of names, and every job recorded as the page it would print,
 // drawn at 8 pixels a millimetre; the print system can be scripted to refuse a job.
+#include <gtest/gtest.h>
+
+#include <QDialog>
 #include <QImage>
 #include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <functional>
 #include <vector>
 
 #include "platform/printers.h"
@@ -47,6 +54,20 @@ inline RecordingPrinters& install_recording_printers() {
   RecordingPrinters& ref = *p;
   platform::install_printers(std::move(p));
   return ref;
+}
+
+// A modal-window handler for the scripted desktop that prints the print preview it is given to the
+// PDF file, as the print dialog's "print to file" would, and closes it as printed.
+inline std::function<void(QDialog&)> print_preview_to_pdf(const QString& pdf) {
+  return [pdf](QDialog& dialog) {
+    auto* preview = qobject_cast<QPrintPreviewDialog*>(&dialog);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->windowTitle(), "打印预览");
+    preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+    preview->printer()->setOutputFileName(pdf);
+    preview->findChild<QPrintPreviewWidget*>()->print();
+    dialog.accept();
+  };
 }
 
 }  // namespace testing_support

@@ -22,6 +22,13 @@
 #include <memory>
 #include <cmath>
 
+#include "core/connection.h"
+#include "core/installation.h"
+#include "core/operation_log.h"
+#include "core/page_helpers.h"
+#include "core/message_titles.h"
+#include "core/permissions.h"
+#include "core/session.h"
 #include "catalogue/barcode_print.h"
 #include "catalogue/catalogue_events.h"
 #include "catalogue/certificate_preview_window.h"
@@ -32,27 +39,20 @@
 #include "catalogue/pictures.h"
 #include "catalogue/reagent_barcodes.h"
 #include "catalogue/window_checks.h"
-#include "core/connection.h"
-#include "core/installation.h"
-#include "core/message_titles.h"
-#include "core/operation_log.h"
-#include "core/page_helpers.h"
-#include "core/permissions.h"
-#include "core/session.h"
-#include "platform/barcode_control.h"
 #include "platform/busy_cursor.h"
+#include "platform/controls.h"
+#include "platform/key_hops.h"
+#include "platform/window_drag.h"
+#include "platform/barcode_control.h"
 #include "platform/colours.h"
 #include "platform/combo.h"
-#include "platform/controls.h"
 #include "platform/date_box.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
-#include "platform/key_hops.h"
 #include "platform/pinyin.h"
 #include "platform/printers.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
-#include "platform/window_drag.h"
 
 namespace catalogue {
 
@@ -123,10 +123,6 @@ int exact_index(const platform::ComboBox* combo, const QString& text) {
 
 using platform::make_frame;
 using platform::named;
-
-}  // namespace
-
-namespace {
 
 // The editor's label: the barcode at (3, 5), 210 x 80, and the caption at (10, 87) in 12 pixels.
 LabelDrawing label_of_panel(const QSize& panel, const QString& code, const QString& caption) {

@@ -437,7 +437,8 @@ void IssuingPage::pick_outbound_stock_row() {
   if (row < 1) return;
   const QString name = 高级表格_出库检索->cell_text(row, col::kName);
   const QString stock = 高级表格_出库检索->cell_text(row, col::kStock);
-  const bool moved = move_to_issue_after_receipt(name, receipt_date(frame_.database(), lines_[size_t(row - 1)].inbound_id));
+  const bool moved =
+      move_to_issue_after_receipt(name, receipt_date(frame_.database(), lines_[size_t(row - 1)].inbound_id));
   编辑框_出库试剂名称->setText(name);
   编辑框_出库数量->setText(moved ? QStringLiteral(" 1") : stock);
   spin_minimum_ = 1;

@@ -420,8 +420,9 @@ void LossPage::pick_loss_stock_row() {
   if (row < 1) return;
   const QString name = 高级表格_报损检索->cell_text(row, col::kName);
   const QString stock = 高级表格_报损检索->cell_text(row, col::kStock);
-  const bool moved = move_to_receipt_date(*日期框_报损, receipt_date(frame_.database(), lines_[size_t(row - 1)].inbound_id),
-                                         name, QStringLiteral("报损"), window());
+  const bool moved =
+      move_to_receipt_date(*日期框_报损, receipt_date(frame_.database(), lines_[size_t(row - 1)].inbound_id), name,
+                           QStringLiteral("报损"), window());
   if (moved) next_loss_slip_number();
   编辑框_报损试剂名称->setText(name);
   编辑框_报损数量->setText(moved ? QStringLiteral(" 1") : stock);

@@ -155,7 +155,8 @@ bool save_order_line_entries(platform::Database& db, const std::vector<OrderLine
   platform::Transaction tx(db);
   if (!tx.active()) return false;
   for (const OrderLineEntries& l : lines) {
-    const QVariantList values{l.invoice, l.batch, l.expiry.isValid() ? QVariant(platform::sql_date(l.expiry)) : QVariant()};
+    const QVariantList values{l.invoice, l.batch,
+                              l.expiry.isValid() ? QVariant(platform::sql_date(l.expiry)) : QVariant()};
     if (!schema::texts_fit(QStringLiteral("订单明细"), columns, values)) continue;
     if (!db.exec(QStringLiteral("UPDATE 订单明细 SET 发票号 = ?, 批号 = ?, 有效期 = ? WHERE ID = ? AND 转入库 = ?"),
                  {values[0], values[1], values[2], l.line_id, schema::kOrderNotReceived}))

@@ -425,11 +425,24 @@ void OrderReceivingWindow::load_order(const QString& order_number) {
       batch = l.last_batch;
       expiry = date_text(l.last_expiry.date());
     }
-    rows << QStringList{QString::number(++n), l.reagent_name, l.specification, l.maker_name, l.supplier_name,
-                        l.invoice, batch, expiry, platform::number_text(l.quantity),
-                        platform::amount_text(l.price), l.unit, platform::amount_text(l.quantity * l.price),
-                        l.last_place, QString::number(l.reagent_id), l.maker_id, l.supplier_id,
-                        QString::number(l.line_id), QString::number(l.sequence)};
+    rows << QStringList{QString::number(++n),
+                        l.reagent_name,
+                        l.specification,
+                        l.maker_name,
+                        l.supplier_name,
+                        l.invoice,
+                        batch,
+                        expiry,
+                        platform::number_text(l.quantity),
+                        platform::amount_text(l.price),
+                        l.unit,
+                        platform::amount_text(l.quantity * l.price),
+                        l.last_place,
+                        QString::number(l.reagent_id),
+                        l.maker_id,
+                        l.supplier_id,
+                        QString::number(l.line_id),
+                        QString::number(l.sequence)};
   }
   platform::Grid& g = *高级表格_订单转入库;
   g.append_rows(rows);
@@ -919,8 +932,8 @@ void OrderReceivingWindow::receive_order_lines() {
   QString report;
   QStringList failed;
   int received = 0;
-  std::vector<int> gone;                 // rows no longer open: received here or elsewhere
-  std::vector<OrderLineEntries> kept;    // what was typed for the rows still open
+  std::vector<int> gone;               // rows no longer open: received here or elsewhere
+  std::vector<OrderLineEntries> kept;  // what was typed for the rows still open
   for (int r = 1; r < rows; ++r) {
     const QString name = g.cell_text(r, kColName);
     const QDateTime expiry = expiry_of(g.cell_text(r, kColExpiry));
@@ -949,8 +962,8 @@ void OrderReceivingWindow::receive_order_lines() {
     receipt.log_event = QStringLiteral("订单转入库试剂[") + name + QStringLiteral("]") +
                         g.cell_text(r, kColQuantity) + g.cell_text(r, kColUnit);
     // A batch that expired since the check is not booked either.
-    const OrderReceiptStatus status = expired_refusal_of_row(r) ? OrderReceiptStatus::Refused
-                                                                : receive_order_line(外部数据库1, receipt);
+    const OrderReceiptStatus status =
+        expired_refusal_of_row(r) ? OrderReceiptStatus::Refused : receive_order_line(外部数据库1, receipt);
     if (status == OrderReceiptStatus::Received) {
       ++received;
       report += QStringLiteral("[") + name + QStringLiteral("]入库成功！") + kCrLf;

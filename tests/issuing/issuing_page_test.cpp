@@ -484,8 +484,13 @@ TEST_F(IssuingPageTest, BatchModeListsAReceivingSlipAndIssuesItWholeOrNotAtAll) 
 TEST_F(IssuingPageTest, ABatchIssueBeforeTheSlipsReceiptOffersToMoveTheDate) {
   StoreSeed seed(db());
   for (const auto& [reagent, batch] : {std::pair{kHepatitisC, "S1"}, {kGlucose, "S2"}})
-    seed.receive({.reagent = reagent, .supplier = kSupplierJia, .batch = batch, .expiry = {2018, 1, 1},
-                  .quantity = 2, .price = 2.5, .place = "常温柜"});
+    seed.receive({.reagent = reagent,
+                  .supplier = kSupplierJia,
+                  .batch = batch,
+                  .expiry = {2018, 1, 1},
+                  .quantity = 2,
+                  .price = 2.5,
+                  .place = "常温柜"});
   // One line's receipt was dated on afterwards: the latest receipt is the one asked about.
   exec_ok(db(), "UPDATE 试剂变动 SET 登记日期 = '2017-03-12 00:00:00' WHERE 批号 = 'S2'");
   page->enter_page();
@@ -515,8 +520,7 @@ TEST_F(IssuingPageTest, ABatchIssueBeforeTheSlipsReceiptOffersToMoveTheDate) {
   ASSERT_EQ(desktop->messages.size(), 3u);
   EXPECT_EQ(desktop->messages[0].text, question);
   EXPECT_EQ(desktop->messages[2].text, "入库单〖[入]20170311-001〗的2种试剂已全部出库！");
-  const platform::ResultSet issued =
-      db().query("SELECT DISTINCT 登记日期, 单号 FROM 试剂变动 WHERE 变动标志 = '2'");
+  const platform::ResultSet issued = db().query("SELECT DISTINCT 登记日期, 单号 FROM 试剂变动 WHERE 变动标志 = '2'");
   ASSERT_EQ(issued.size(), 1);
   EXPECT_EQ(issued.text(0, 0), "2017-03-12 00:00:00");
   EXPECT_EQ(issued.text(0, 1), "[出]20170312-001");

@@ -297,8 +297,8 @@ TEST_F(LossPageTest, CancellingTheLastLossOfABatchWritesItsStockRowAgainAndEditS
 }
 
 TEST_F(LossPageTest, ACancelListsTheStockAgainWhenTheSearchAlreadyHoldsTheName) {
-  StoreSeed(db()).loss({.batch = glucose.movement, .quantity = 2, .department = "检验科", .person = "张三",
-                        .reason = "试剂破损"});
+  StoreSeed(db()).loss(
+      {.batch = glucose.movement, .quantity = 2, .department = "检验科", .person = "张三", .reason = "试剂破损"});
   core::session().password_recheck_pending = 0;
   search("血糖试剂");
   ASSERT_EQ(column(search_grid(), 8), QStringList({"3"}));

@@ -151,7 +151,8 @@ TEST_F(OrderRegroupWindowTest, ARegroupNeedsThePurchaseRightAndSavesOnce) {
   // One regroup, one order: Enter pressed again on the save button finds nothing left to save.
   core::session().current_permission_text[8] = QLatin1Char('1');
   QTest::keyClick(save, Qt::Key_Return);
-  EXPECT_EQ(desktop->last_message(), "重组订单〖[重组]2017-03-11 08:05:09〗保存成功,你可以在采购订单列表中查看详细订单信息！");
+  EXPECT_EQ(desktop->last_message(),
+            "重组订单〖[重组]2017-03-11 08:05:09〗保存成功,你可以在采购订单列表中查看详细订单信息！");
   QTest::keyClick(save, Qt::Key_Return);
   QTest::keyClick(save, Qt::Key_Return);
   EXPECT_EQ(orders(), 3);

@@ -146,8 +146,7 @@ TEST_F(PurchasePageTest, ALongSupplierNameAndAZeroPriceAreToldApart) {
   grid().put_cell(1, 9, "10.00");
   page->toolbar_button(2)->trigger();
   const QString number = "[" + QString(29, QChar(u'甲')) + "]2017-03-11 08:05:09";
-  EXPECT_EQ(desktop->messages.back().text,
-            "订单〖" + number + "〗保存成功,你可以在[采购订单管理]中查看详细订单信息！");
+  EXPECT_EQ(desktop->messages.back().text, "订单〖" + number + "〗保存成功,你可以在[采购订单管理]中查看详细订单信息！");
   EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细 WHERE 订单号 = ? AND 订单类型 = '1'", {number}).toInt(), 1);
 }
 

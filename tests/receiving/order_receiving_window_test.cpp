@@ -174,12 +174,14 @@ TEST_F(OrderReceivingWindowTest, ALineWithoutSupplierIsReportedAndStaysOpen) {
   ASSERT_EQ(grid().row_count(), 2);
   EXPECT_EQ(cell(1, W::kColNumber), "1");
   EXPECT_EQ(cell(1, W::kColName), "丙肝抗体");
-  EXPECT_EQ(QStringList({cell(1, W::kColInvoice), cell(1, W::kColBatch), cell(1, W::kColExpiry), cell(1, W::kColPlace)}),
-            QStringList({"F01", "B7", "2018年2月28日", "冷藏柜"}));
+  EXPECT_EQ(
+      QStringList({cell(1, W::kColInvoice), cell(1, W::kColBatch), cell(1, W::kColExpiry), cell(1, W::kColPlace)}),
+      QStringList({"F01", "B7", "2018年2月28日", "冷藏柜"}));
   EXPECT_EQ(window->标签_提示信息->text(), "  订单[" + kOrder + "]共有1条记录,合计金额：￥20.00");
   EXPECT_EQ(window->树型框_订单->count_items(), 3);
   // Its order line keeps them too, and shows them when the order is chosen again.
-  const platform::ResultSet l = db().query("SELECT 转入库, 发票号, 批号, 有效期 FROM 订单明细 WHERE ID = ?", {lines[1]});
+  const platform::ResultSet l =
+      db().query("SELECT 转入库, 发票号, 批号, 有效期 FROM 订单明细 WHERE ID = ?", {lines[1]});
   EXPECT_EQ(QStringList({l.text(0, 0), l.text(0, 1), l.text(0, 2), l.text(0, 3)}),
             QStringList({"1", "F01", "B7", "2018-02-28 00:00:00"}));
   window->树型框_订单->open_item(1);

@@ -19,9 +19,9 @@ bool print_panel_label(QPrinter& printer, QWidget& panel) {
   if (panel.width() <= 0 || panel.height() <= 0) return false;
   printer.setDocName(kLabelDocumentName);
   printer.setFullPage(true);
-  printer.setPageLayout(QPageLayout(QPageSize(kLabelPaperMm, QPageSize::Millimeter, QStringLiteral("条码标签"),
-                                              QPageSize::ExactMatch),
-                                    QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+  printer.setPageLayout(
+      QPageLayout(QPageSize(kLabelPaperMm, QPageSize::Millimeter, QStringLiteral("条码标签"), QPageSize::ExactMatch),
+                  QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
   QPainter painter;
   if (!painter.begin(&printer)) return false;
   QFont font(QStringLiteral("宋体"));

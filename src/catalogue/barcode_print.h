@@ -4,7 +4,6 @@
 #include <QRectF>
 #include <QSizeF>
 
-
 class QPainter;
 class QPrinter;
 class QWidget;

@@ -22,13 +22,6 @@
 #include <memory>
 #include <cmath>
 
-#include "core/connection.h"
-#include "core/installation.h"
-#include "core/operation_log.h"
-#include "core/page_helpers.h"
-#include "core/message_titles.h"
-#include "core/permissions.h"
-#include "core/session.h"
 #include "catalogue/barcode_print.h"
 #include "catalogue/catalogue_events.h"
 #include "catalogue/certificate_preview_window.h"
@@ -39,19 +32,26 @@
 #include "catalogue/pictures.h"
 #include "catalogue/reagent_barcodes.h"
 #include "catalogue/window_checks.h"
-#include "platform/busy_cursor.h"
-#include "platform/controls.h"
-#include "platform/key_hops.h"
-#include "platform/window_drag.h"
+#include "core/connection.h"
+#include "core/installation.h"
+#include "core/message_titles.h"
+#include "core/operation_log.h"
+#include "core/page_helpers.h"
+#include "core/permissions.h"
+#include "core/session.h"
 #include "platform/barcode_control.h"
+#include "platform/busy_cursor.h"
 #include "platform/colours.h"
 #include "platform/combo.h"
+#include "platform/controls.h"
 #include "platform/date_box.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
+#include "platform/key_hops.h"
 #include "platform/pinyin.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
+#include "platform/window_drag.h"
 
 namespace catalogue {
 
@@ -1340,7 +1340,7 @@ void ReagentEditorWindow::print_current_barcode() {
     return;
   }
   core::write_operation_log(外部数据库1, kReagentLogCategory,
-                           QStringLiteral("打印[") + 编辑框_试剂名称->text() + QStringLiteral("]"));
+                            QStringLiteral("打印[") + 编辑框_试剂名称->text() + QStringLiteral("]"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -78,8 +78,7 @@ void paint_printed_label(QPainter& painter, const QRectF& paper, const LabelCont
   painter.fillRect(paper, Qt::white);
   painter.translate(paper.left() + place.x() * per_mm_x, paper.top() + place.y() * per_mm_y);
   painter.scale(place.width() * per_mm_x / kLabelPanelWidth, place.height() * per_mm_y / kLabelPanelHeight);
-  const QRectF bars =
-      painter.transform().mapRect(QRectF(kBarcodeLeft, kBarcodeTop, kBarcodeWidth, kBarcodeHeight));
+  const QRectF bars = painter.transform().mapRect(QRectF(kBarcodeLeft, kBarcodeTop, kBarcodeWidth, kBarcodeHeight));
   paint_label_texts(painter, label, true);
   painter.resetTransform();
   platform::draw_barcode(painter, bars, label.barcode);

@@ -2,8 +2,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "core/session.h"
 #include "catalogue/barcode_print.h"
+#include "core/session.h"
 #include "platform/barcode_control.h"
 #include "reagent_editor_test_support.h"
 #include "support/barcode_scan.h"

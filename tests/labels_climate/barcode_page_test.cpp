@@ -349,7 +349,8 @@ TEST_F(BarcodePageTest, ARunThatCannotGoOnStopsBeforePrinting) {
       {"no label printer", all, "", "2", true, platform::kAnswerOk, "你所设置的条码默认打印机[]不存在，请重新设置!"},
       {"printer gone", all, "Old Label", "2", true, platform::kAnswerOk,
        "你所设置的条码默认打印机[Old Label]不存在，请重新设置!"},
-      {"nothing ticked", all, "PDF", "2", false, platform::kAnswerOk, "你没有在列表中选择[打印]或打印人数为零，请检查！"},
+      {"nothing ticked", all, "PDF", "2", false, platform::kAnswerOk,
+       "你没有在列表中选择[打印]或打印人数为零，请检查！"},
       {"no copies", all, "PDF", "0", true, platform::kAnswerOk, "你没有在列表中选择[打印]或打印人数为零，请检查！"},
       {"cancelled", all, "PDF", "2", true, platform::kAnswerCancel, ""},
   };

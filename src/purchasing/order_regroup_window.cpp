@@ -10,6 +10,7 @@
 #include "core/connection.h"
 #include "core/message_titles.h"
 #include "core/page_helpers.h"
+#include "core/permissions.h"
 #include "core/session.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
@@ -311,7 +312,9 @@ void OrderRegroupWindow::clear_regrouped_lines() {
 }
 
 void OrderRegroupWindow::save_regrouped_order_clicked() {
-  const platform::Grid& grid = *高级表格_重组后订单;
+  // A regrouped order is a purchase order: the same right as the purchase page's save.
+  if (!core::check_right(core::rights::kPurchaseOrders, this)) return;
+  platform::Grid& grid = *高级表格_重组后订单;
   std::vector<RegroupedGridRow> rows;
   for (int r = 1; r < grid.row_count(); ++r)
     rows.push_back({grid.cell_text(r, kColName), grid.cell_text(r, kColSupplierId), grid.cell_text(r, kColReagentId),
@@ -327,6 +330,8 @@ void OrderRegroupWindow::save_regrouped_order_clicked() {
     tell(QStringLiteral("重组订单保存失败！"), platform::kIconError, this);
     return;
   }
+  // The saved lines leave the list, so a further Enter on the save button cannot save them again.
+  grid.set_row_count(1);
   tell(QStringLiteral("重组订单〖") + saved.order_number +
            QStringLiteral("〗保存成功,你可以在采购订单列表中查看详细订单信息！"),
        platform::kIconInformation, this);

@@ -39,10 +39,13 @@ std::optional<PurchaseRefusal> validate_order_save(const OrderSaveEntry& e) {
       return PurchaseRefusal{QStringLiteral("检测到列表中有未关联供应商试剂，可能是该试剂还未有过出入库记录，不能保存订单，"
                                             "请双击供应商列手动关联！"),
                              error, core::kTipTitle};
-  // A line ordering nothing, or at no price, is no order line.
+  // A line ordering nothing, or at no price, is no order line; each is named for what it lacks.
   for (const GridLine& l : e.lines)
-    if (platform::to_number(l.quantity) < platform::kTolerance || platform::to_number(l.price) < platform::kTolerance)
+    if (platform::to_number(l.quantity) < platform::kTolerance)
       return PurchaseRefusal{QStringLiteral("检验测到采购数量为0的试剂信息，请检查采购数量！"), error, core::kTipTitle};
+  for (const GridLine& l : e.lines)
+    if (platform::to_number(l.price) < platform::kTolerance)
+      return PurchaseRefusal{QStringLiteral("检验测到试剂单价为0的试剂信息，请检查试剂单价！"), error, core::kTipTitle};
   return std::nullopt;
 }
 

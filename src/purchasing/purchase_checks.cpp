@@ -18,8 +18,7 @@ QString without_blanks(QString text) {
 }
 
 double rounded(double v, int decimals) {
-  const double scale = std::pow(10.0, decimals);
-  return std::round(v * scale) / scale;
+  return platform::rounded(v, decimals);
 }
 
 // A quotient whose divisor is zero shows 0.

@@ -176,7 +176,7 @@ struct PrintTable::Layout {
   QRectF paper;          // the whole sheet
   QRectF area;           // inside the margins
   double table_top = 0;  // below the page numbers' line when they print at the top
-  double number_band = 0;  // the page numbers' line and its gap to the table
+  double number_band = 0;            // the page numbers' line and its gap to the table
   std::vector<double> column_left;   // column c (from 1) at column_left[c - 1]
   std::vector<double> row_height;    // row r (from 1) at row_height[r - 1]
   std::vector<std::vector<int>> pages;  // body rows of each page
@@ -432,8 +432,8 @@ int PrintTable::page_count(QPrinter& printer) const {
   return int(lay_out(printer).pages.size());
 }
 
-void PrintTable::paint_rows(QPainter& painter, const Layout& layout, const std::vector<int>& rows, double top,
-                            int page, std::vector<DrawnCell>* drawn) const {
+void PrintTable::paint_rows(QPainter& painter, const Layout& layout, const std::vector<int>& rows, double top, int page,
+                            std::vector<DrawnCell>* drawn) const {
   // Row positions on this page; a row repeated to fill the page appears more than once.
   std::vector<double> tops;
   double y = top;
@@ -473,7 +473,9 @@ void PrintTable::paint_rows(QPainter& painter, const Layout& layout, const std::
         const FittedText f = fit_text(*source, std::max(1.0, inner.width()), layout.to_device, painter.device());
         const int v = vertical_of(source->alignment);
         const double spare = inner.height() - f.height;
-        const QPointF at(inner.left(), inner.top() + (v == Qt::AlignVCenter ? spare / 2 : v == Qt::AlignBottom ? spare : 0));
+        const QPointF at(inner.left(), inner.top() + (v == Qt::AlignVCenter  ? spare / 2
+                                                      : v == Qt::AlignBottom ? spare
+                                                                             : 0));
         painter.save();
         painter.setPen(Qt::black);
         painter.setClipRect(box);

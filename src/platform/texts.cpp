@@ -127,7 +127,8 @@ QString rounded_text(double v, int decimals) {
     if (up) {
       int i = kept - 1;
       for (; i >= 0 && digits[size_t(i)] == '9'; --i) digits[size_t(i)] = '0';
-      if (i >= 0) ++digits[size_t(i)];
+      if (i >= 0)
+        ++digits[size_t(i)];
       else {
         digits.insert(digits.begin(), '1');
         ++exponent;
@@ -145,7 +146,8 @@ QString rounded_text(double v, int decimals) {
   if (integer.empty()) integer = "0";
   QString s = QString::fromLatin1(integer);
   if (decimals > 0) s += QLatin1Char('.') + QString::fromLatin1(fraction);
-  const bool zero = integer.find_first_not_of('0') == std::string::npos && fraction.find_first_not_of('0') == std::string::npos;
+  const bool zero =
+      integer.find_first_not_of('0') == std::string::npos && fraction.find_first_not_of('0') == std::string::npos;
   return v < 0 && !zero ? QLatin1Char('-') + s : s;
 }
 

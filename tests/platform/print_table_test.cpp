@@ -163,7 +163,8 @@ TEST(PrintTableTest, CellsDrawTheirWholeTextInsideTheirBoxes) {
   t.set_cell_borders(1, 1, 3, 3, 63);
   t.set_cell_alignment(1, 1, 3, 3, 5);
   t.merge_cells(1, 1, 2, 2);
-  const QString merged = QStringLiteral("审批：甲乙丙丁戊己庚辛壬癸子丑寅卯辰巳午未申酉戌亥，共计壹拾贰亿叁仟肆佰伍拾陆万柒仟捌佰玖拾元伍角伍分");
+  const QString merged = QStringLiteral(
+      "审批：甲乙丙丁戊己庚辛壬癸子丑寅卯辰巳午未申酉戌亥，共计壹拾贰亿叁仟肆佰伍拾陆万柒仟捌佰玖拾元伍角伍分");
   t.set_cell_text(1, 1, merged);
   t.set_cell_text(3, 1, QStringLiteral("1234567.5"));
   t.set_cell_text(3, 2, QStringLiteral("LOT2017031101-ABCDEFGHIJKLMNOP"));
@@ -174,12 +175,13 @@ TEST(PrintTableTest, CellsDrawTheirWholeTextInsideTheirBoxes) {
   ASSERT_EQ(drawn.size(), 4u);
   for (const platform::DrawnCell& d : drawn) {
     EXPECT_EQ(d.lines.join(QString()), t.cell(d.row, d.column).text);
-    for (const QRectF& line : d.line_boxes) EXPECT_TRUE(d.box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(line)) << d.row << "," << d.column;
+    for (const QRectF& line : d.line_boxes)
+      EXPECT_TRUE(d.box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(line)) << d.row << "," << d.column;
   }
-  EXPECT_GT(drawn[0].lines.size(), 2);           // the merged text wraps and its rows grew for it
-  EXPECT_EQ(drawn[1].lines.size(), 1);           // the number stays on one line, smaller
+  EXPECT_GT(drawn[0].lines.size(), 2);  // the merged text wraps and its rows grew for it
+  EXPECT_EQ(drawn[1].lines.size(), 1);  // the number stays on one line, smaller
   EXPECT_LT(drawn[1].font_pixels, drawn[3].font_pixels);
-  EXPECT_GT(drawn[2].lines.size(), 1);           // the batch wraps
+  EXPECT_GT(drawn[2].lines.size(), 1);  // the batch wraps
 }
 
 TEST(PrintTableTest, OnePreviewPerTableIsBroughtForwardWhenOpenAgain) {

@@ -47,20 +47,20 @@ TEST(NumberText, HalfCentsRoundAwayFromZeroOnTheirDecimalValue) {
     int decimals;
     const char* text;
   } cases[] = {
-      {12.345, 2, "12.35"},      // the double lies just below
-      {100.475, 2, "100.48"},    // below
-      {69.235, 2, "69.24"},      // below
-      {21.645, 2, "21.65"},      // above: stays up
-      {1.005, 2, "1.01"},        // below
-      {0.125, 2, "0.13"},        // exact tie in binary, not to the even cent
+      {12.345, 2, "12.35"},    // the double lies just below
+      {100.475, 2, "100.48"},  // below
+      {69.235, 2, "69.24"},    // below
+      {21.645, 2, "21.65"},    // above: stays up
+      {1.005, 2, "1.01"},      // below
+      {0.125, 2, "0.13"},      // exact tie in binary, not to the even cent
       {0.135, 2, "0.14"},
       {2.675, 2, "2.68"},
-      {-12.345, 2, "-12.35"},    // away from zero on the negative side
-      {-0.004, 2, "0.00"},       // no negative zero
+      {-12.345, 2, "-12.35"},  // away from zero on the negative side
+      {-0.004, 2, "0.00"},     // no negative zero
       {0.005, 2, "0.01"},
       {0.0049999, 2, "0.00"},
-      {12.344999, 2, "12.34"},   // less than half stays down
-      {999.995, 2, "1000.00"},   // carries through the nines
+      {12.344999, 2, "12.34"},  // less than half stays down
+      {999.995, 2, "1000.00"},  // carries through the nines
       {9.5, 0, "10"},
       {0.05, 1, "0.1"},
       {1234567890.555, 2, "1234567890.56"},

@@ -77,7 +77,8 @@ std::vector<QImage> raster(const QString& pdf, const QString& dir) {
   }
   std::vector<QImage> pages;
   const QStringList files = QDir(dir).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
-  for (const QString& f : files) pages.push_back(QImage(dir + QLatin1Char('/') + f).convertToFormat(QImage::Format_Grayscale8));
+  for (const QString& f : files)
+    pages.push_back(QImage(dir + QLatin1Char('/') + f).convertToFormat(QImage::Format_Grayscale8));
   return pages;
 }
 
@@ -118,7 +119,8 @@ class PaperTest : public AppFixture {
   std::vector<Report> every_report();
 
   QTemporaryDir dir;
-  platform::Grid inbound, outbound, loss, general, reagent, summary, detail, movement, batches, reagents, order, nothing;
+  platform::Grid inbound, outbound, loss, general, reagent, summary, detail, movement, batches, reagents, order,
+      nothing;
 };
 
 std::vector<Report> PaperTest::every_report() {
@@ -182,7 +184,8 @@ std::vector<Report> PaperTest::every_report() {
       {"movement report",
        [this, today](platform::Database&, PrintTable& t) {
          printing::build_movement_query_print(
-             t, {&movement, movements::MovementKind::Receiving, printing::ExportPeriod::AllTime, {}, {}, "", "", "", ""},
+             t,
+             {&movement, movements::MovementKind::Receiving, printing::ExportPeriod::AllTime, {}, {}, "", "", "", ""},
              today);
        }},
       {"stock report of batches",

@@ -243,37 +243,23 @@ TEST_F(AppFixture, HalfCentAmountsAndAveragesRoundUpInEveryLedger) {
   seed_store(db());
   StoreSeed seed(db());
   const QDate march(2017, 3, 1);
+  auto receive = [&](qint64 reagent, const QDate& date, double quantity, double price) {
+    return seed
+        .receive({.reagent = reagent, .supplier = kSupplierJia, .date = date, .quantity = quantity, .price = price})
+        .movement;
+  };
+  auto issue = [&](qint64 batch, const QDate& date, const char* department) {
+    seed.issue({.batch = batch, .quantity = 1, .date = date, .department = QString::fromUtf8(department)});
+  };
   // A reagent ledger whose average stays 12.345 over two rows.
-  const qint64 c =
-      seed.receive({.reagent = kHepatitisC, .supplier = kSupplierJia, .date = march, .quantity = 2, .price = 12.345})
-          .movement;
-  seed.issue({.batch = c, .quantity = 1, .date = march.addDays(1), .department = QStringLiteral("门诊")});
+  issue(receive(kHepatitisC, march, 2, 12.345), march.addDays(1), "门诊");
   // The general ledger: 100.475 issued and left in stock; 10.5 + 3 x 3.715 = 21.645 lost.
-  const qint64 g =
-      seed.receive({.reagent = kGlucose, .supplier = kSupplierYi, .date = march, .quantity = 2, .price = 100.475})
-          .movement;
-  seed.issue({.batch = g, .quantity = 1, .date = march, .department = QStringLiteral("门诊")});
-  const qint64 h1 =
-      seed.receive({.reagent = kHiv, .supplier = kSupplierYi, .date = march, .quantity = 1, .price = 10.5}).movement;
-  const qint64 h2 =
-      seed.receive({.reagent = kHiv, .supplier = kSupplierYi, .date = march, .quantity = 3, .price = 3.715}).movement;
-  seed.loss({.batch = h1, .quantity = 1, .date = march});
-  seed.loss({.batch = h2, .quantity = 3, .date = march});
+  issue(receive(kGlucose, march, 2, 100.475), march, "门诊");
+  seed.loss({.batch = receive(kHiv, march, 1, 10.5), .quantity = 1, .date = march});
+  seed.loss({.batch = receive(kHiv, march, 3, 3.715), .quantity = 3, .date = march});
   // The year's summary: 检验科 69.235 in January, 门诊 1195.59 in February and 112.82 in March.
-  const qint64 y = seed.receive({.reagent = kHepatitisB,
-                                 .supplier = kSupplierJia,
-                                 .date = QDate(2017, 1, 2),
-                                 .quantity = 2,
-                                 .price = 69.235})
-                       .movement;
-  seed.issue({.batch = y, .quantity = 1, .date = QDate(2017, 1, 3), .department = QStringLiteral("检验科")});
-  const qint64 z = seed.receive({.reagent = kHepatitisB,
-                                 .supplier = kSupplierJia,
-                                 .date = QDate(2017, 2, 2),
-                                 .quantity = 1,
-                                 .price = 1195.59})
-                       .movement;
-  seed.issue({.batch = z, .quantity = 1, .date = QDate(2017, 2, 3), .department = QStringLiteral("门诊")});
+  issue(receive(kHepatitisB, QDate(2017, 1, 2), 2, 69.235), QDate(2017, 1, 3), "检验科");
+  issue(receive(kHepatitisB, QDate(2017, 2, 2), 1, 1195.59), QDate(2017, 2, 3), "门诊");
 
   const platform::TextTable moves = ledger_movement_texts(db(), kHepatitisC, std::nullopt);
   ASSERT_EQ(moves.size(), 2);

@@ -1,8 +1,10 @@
 #pragma once
 // The print table every report is built in: a grid of cells with texts, fonts, alignments,
 // borders and background colours, merged blocks, column widths and row heights, and the page
-// settings it prints with. One renderer draws it with QPainter onto a printer: whole rows per
-// page, the header rows again at the top of every page, page numbers "第 n 页".
+// settings it prints with. One renderer draws it with QPainter onto a printer: everything inside
+// the margins, whole rows per page, the header rows again at the top of every page, page numbers
+// "第 n 页" on a line of their own, and every cell's text whole (set smaller or wrapped when it
+// is wider than its cell).
 //
 // Rows and columns count from 1. Sizes (widths, heights, font heights, margins) are in tenths
 // of a millimetre. A block is first row, first column, number of rows, number of columns; a

@@ -63,7 +63,7 @@ const char* const kRootCaptions[] = {"整库订单",       "按供应商生成�
                                      "按自定义模块生成的订单", "按体检模块生成的订单", "按订单重组后生成的订单",
                                      "所有订单"};
 
-double cents(double v) { return std::round(v * 100.0) / 100.0; }
+double cents(double v) { return platform::rounded(v, 2); }
 
 void tell(const QString& text, int icon, QWidget* parent) {
   platform::desktop().message(text, icon, core::kTipTitle, parent);

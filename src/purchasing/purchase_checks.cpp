@@ -17,10 +17,7 @@ QString without_blanks(QString text) {
   return text;
 }
 
-double rounded(double v, int decimals) {
-  const double scale = std::pow(10.0, decimals);
-  return std::round(v * scale) / scale;
-}
+double rounded(double v, int decimals) { return platform::rounded(v, decimals); }
 
 // A quotient whose divisor is zero shows 0.
 double share(double numerator, double divisor) { return divisor == 0 ? 0 : numerator / divisor; }

@@ -75,6 +75,7 @@ TEST_F(PurchasePageTest, AWholeStoreOrderIsGeneratedTrimmedAndSaved) {
   EXPECT_EQ(frame->selected_label, "标签_试剂采购");
   EXPECT_EQ(page->组合框_采购周期->current_value(), 30);
   EXPECT_FALSE(page->选择框1->isChecked());  // no edit-hint key yet
+  EXPECT_EQ(page->选择框_不打印金额->text(), "不打印单价与金额");
   ASSERT_EQ(page->卷帘式菜单_采购->item_count(1), 2);  // 丙公司 is disabled
   EXPECT_EQ(page->卷帘式菜单_采购->item_caption(1, 1), "乙公司");
 

@@ -8,6 +8,7 @@ packages=(
   qt6-translations-l10n libbenchmark-dev
   libbotan-2-dev libzint-dev libxlsxwriter-dev libgtest-dev
   fonts-noto-cjk fonts-arphic-uming poppler-utils
+  libcups2-dev zbar-tools
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -50,6 +50,7 @@
 #include "platform/desktop.h"
 #include "platform/grid.h"
 #include "platform/pinyin.h"
+#include "platform/printers.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
 
@@ -123,6 +124,17 @@ int exact_index(const platform::ComboBox* combo, const QString& text) {
 using platform::make_frame;
 using platform::named;
 
+// The editor's label: the barcode at (3, 5), 210 x 80, and the caption at (10, 87) in 12 pixels.
+LabelDrawing label_of_panel(const QSize& panel, const QString& code, const QString& caption) {
+  LabelDrawing d;
+  d.panel = panel;
+  d.bars = QRect(3, 5, 210, 80);
+  d.code = code;
+  d.font_pixels = 12;
+  d.texts = {{{10, 87}, caption, label_text_edge(panel)}};
+  return d;
+}
+
 }  // namespace
 
 void BarcodePanel::set_caption(const QString& caption) {
@@ -134,11 +146,7 @@ void BarcodePanel::paintEvent(QPaintEvent* event) {
   {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    QFont font = p.font();
-    font.setPixelSize(12);
-    p.setFont(font);
-    p.setPen(Qt::black);
-    p.drawText(QRect(10, 87, width() - 12, height() - 87), Qt::AlignLeft | Qt::AlignTop, caption_);
+    paint_label_texts(p, label_of_panel(size(), QString(), caption_));
   }
   QFrame::paintEvent(event);
 }
@@ -1330,17 +1338,44 @@ void ReagentEditorWindow::define_barcodes_in_batch() {
   if (!outcome.numbered.empty()) emit catalogue_events().reagents_changed();
 }
 
+LabelDrawing ReagentEditorWindow::current_label() const {
+  return label_of_panel(画板1->size(), editor_barcode_control->code(), 画板1->caption());
+}
+
 void ReagentEditorWindow::print_current_barcode() {
   if (!core::check_right(core::rights::kBarcodePrinting, this))
     return;
   画板1->setFrameShape(QFrame::NoFrame);
   draw_barcode_preview();
-  if (!print_panel_label(打印机1, *画板1)) {
-    desktop().message(QStringLiteral("条形码打印失败，请检查打印机！"), platform::kIconWarning, kTipTitle, this);
-    return;
+  // The label goes to the workstation's label printer like every other label, drawn as vectors.
+  const LabelDrawing label = current_label();
+  const LabelPrinter printer = find_label_printer();
+  bool printed = false;
+  switch (printer.state) {
+    case LabelPrinter::kMissing: tell_label_printer_missing(printer.stored, this); return;
+    case LabelPrinter::kNotChosen:
+    case LabelPrinter::kNoneInstalled:
+      printed = preview_labels(
+          printer, 1, [&label](QPainter& painter, const QRectF& paper, int) { paint_label(painter, paper, label); },
+          this);
+      break;
+    case LabelPrinter::kReady: {
+      const platform::PrintOutcome outcome = platform::printers().print_page(
+          printer.name, kLabelDocumentName, kLabelPaperMm,
+          [&label](QPainter& painter, const QRectF& paper) { paint_label(painter, paper, label); });
+      if (!outcome.printed) {
+        desktop().message(
+            label_print_failure(printer.name, outcome.reason) + QStringLiteral("，条形码打印失败，请检查打印机！"),
+            platform::kIconWarning, kTipTitle, this);
+        return;
+      }
+      printed = true;
+      break;
+    }
   }
-  core::write_operation_log(外部数据库1, kReagentLogCategory,
-                           QStringLiteral("打印[") + 编辑框_试剂名称->text() + QStringLiteral("]"));
+  if (printed)
+    core::write_operation_log(外部数据库1, kReagentLogCategory,
+                              QStringLiteral("打印[") + 编辑框_试剂名称->text() + QStringLiteral("]"));
 }
 
 // ---------------------------------------------------------------------------------------------

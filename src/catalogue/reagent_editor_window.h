@@ -5,13 +5,13 @@
 #include <QDate>
 #include <QDialog>
 #include <QFrame>
-#include <QPrinter>
 #include <QString>
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "catalogue/barcode_print.h"
 #include "catalogue/reagent_data.h"
 #include "platform/database.h"
 #include "platform/key_hops.h"
@@ -109,6 +109,8 @@ class ReagentEditorWindow : public QDialog {
   void define_barcodes_in_batch();
   void repair_barcode_display();
   void print_current_barcode();
+  // The label the editor prints: its panel as the preview shows it, barcode and name.
+  LabelDrawing current_label() const;
   enum PictureSlot { kCertificatePicture = 0, kRegisterFormPicture = 1 };
   void show_certificate_picture_menu(PictureSlot slot, const QPoint& global_position);
   void import_certificate_picture(PictureSlot slot);
@@ -201,7 +203,6 @@ class ReagentEditorWindow : public QDialog {
   QPushButton* 超级按钮_检索过期证书 = nullptr;
   QPushButton* 超级按钮_退出编辑 = nullptr;
 
-  QPrinter 打印机1;
   platform::Database 外部数据库1;
 
  protected:

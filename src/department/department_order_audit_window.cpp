@@ -37,7 +37,7 @@ constexpr int kName = 1, kSupplier = 4, kStock = 6, kQuantity = 7, kPrice = 8, k
               kSupplierId = 12;
 constexpr int kRed = 0x0000FF;
 
-QString two_decimals(double v) { return QString::number(v, 'f', 2); }
+QString two_decimals(double v) { return platform::amount_text(v); }
 
 platform::Desktop& desk() { return platform::desktop(); }
 

@@ -4,6 +4,7 @@
 
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
+#include "platform/texts.h"
 #include "platform/time_walk.h"
 
 namespace department {
@@ -76,7 +77,7 @@ std::vector<RequisitionLine> requisition_lines(const platform::Database& db, con
       ok);
 }
 
-double department_price(double price) { return std::round(price * 100.0) / 100.0; }
+double department_price(double price) { return platform::rounded(price, 2); }
 
 ConfirmStatus confirm_requisition_line(platform::Database& db, qint64 movement_id, int department_id) {
   platform::Transaction tx(db);

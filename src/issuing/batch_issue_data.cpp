@@ -17,7 +17,7 @@ std::vector<ReceivedLine> received_lines(const platform::Database& db, const QSt
   const QString sql = QStringLiteral(
       "SELECT m.变动ID, m.试剂ID, m.批号, m.有效期, m.数量, m.单价, m.存放地点, m.供应商ID, "
       "r.试剂名称, r.拼音代码, r.规格, r.单位, r.条形码, r.批准文号, r.厂商ID, f.名称, "
-      "COALESCE(d.n, 0), COALESCE(d.total, 0) "
+      "COALESCE(d.n, 0), COALESCE(d.total, 0), m.登记日期 "
       "FROM 试剂变动 m JOIN 试剂信息表 r ON r.试剂ID = m.试剂ID LEFT JOIN 厂商 f ON f.厂商ID = r.厂商ID "
       "LEFT JOIN (SELECT x.入库ID AS 入库ID, COUNT(*) AS n, SUM(x.数量) AS total FROM 试剂变动 x "
       "JOIN 试剂变动 y ON y.变动ID = x.入库ID WHERE y.单号 = ? AND y.变动标志 = ? GROUP BY x.入库ID) d "
@@ -46,6 +46,7 @@ std::vector<ReceivedLine> received_lines(const platform::Database& db, const QSt
         l.maker_name = row.text(15);
         r.drawn_count = int(row.integer(16));
         r.drawn = row.number(17);
+        r.received = platform::date_time_from_sql(row.value(18));
         return r;
       },
       ok);

@@ -2,6 +2,7 @@
 // Issuing a whole receiving slip at once: its receipt numbers, its lines with what has been
 // drawn on each, and the issue of every line in one transaction.
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <vector>
 
@@ -15,6 +16,7 @@ std::vector<QString> receiving_slip_numbers(const platform::Database& db, bool* 
 // One receipt of a slip: the batch as received, and the issues and losses drawn on it.
 struct ReceivedLine {
   StockLine line;  // quantity: as received; stock_id 0
+  QDateTime received;  // 登记日期 of the receipt
   int drawn_count = 0;
   double drawn = 0;
   double left() const { return line.quantity - drawn; }

@@ -437,21 +437,20 @@ void IssuingPage::pick_outbound_stock_row() {
   if (row < 1) return;
   const QString name = 高级表格_出库检索->cell_text(row, col::kName);
   const QString stock = 高级表格_出库检索->cell_text(row, col::kStock);
-  const auto receipt = receipt_date(frame_.database(), lines_[size_t(row - 1)].inbound_id);
-  const auto issue_date = 日期框_出库->date_time();
-  bool moved = false;
-  if (receipt && issue_date && *receipt > *issue_date &&
-      ask_to_move_to_receipt_date(name, receipt->date(), QStringLiteral("出库"), window())) {
-    日期框_出库->set_date(receipt->date());
-    next_outbound_slip_number();
-    moved = true;
-  }
+  const bool moved =
+      move_to_issue_after_receipt(name, receipt_date(frame_.database(), lines_[size_t(row - 1)].inbound_id));
   编辑框_出库试剂名称->setText(name);
   编辑框_出库数量->setText(moved ? QStringLiteral(" 1") : stock);
   spin_minimum_ = 1;
   spin_maximum_ = int(std::trunc(platform::to_number(stock)));
   编辑框_出库单位->setText(高级表格_出库检索->cell_text(row, col::kUnit));
   编辑框_出库数量->setFocus();
+}
+
+bool IssuingPage::move_to_issue_after_receipt(const QString& name, const std::optional<QDateTime>& receipt) {
+  if (!move_to_receipt_date(*日期框_出库, receipt, name, QStringLiteral("出库"), window())) return false;
+  next_outbound_slip_number();
+  return true;
 }
 
 void IssuingPage::update_outbound_amount() {
@@ -728,6 +727,11 @@ void IssuingPage::issue_receiving_slip() {
     if (is_expired(platform::date_time_from_sql(r.line.expiry), d.now()))
       expired << QStringLiteral("〖") + r.line.name + QStringLiteral("〗");
   }
+  // The slip's latest receipt decides, as picking one of its batches would.
+  const ReceivedLine* latest = &batch_lines_.front();
+  for (const ReceivedLine& r : batch_lines_)
+    if (r.received > latest->received) latest = &r;
+  move_to_issue_after_receipt(latest->line.name, latest->received);
   if (!expired.isEmpty() &&
       d.message(expired.join(QString()) + QStringLiteral("已过期，建议你使用〖试剂报损〗功能进行报损！是否继续执行〖批量出库〗操作？"),
                 platform::kYesNo | platform::kIconWarning, core::kTipTitle, window()) != platform::kAnswerYes)
@@ -822,7 +826,7 @@ void IssuingPage::undo_outbound() {
   if (asked) core::session().password_recheck_pending = 0;
   show_outbound_slip();
   // The search lists the batch that got its stock back.
-  编辑框_出库试剂拼音检索->setText(name);
+  search_stock_of(*编辑框_出库试剂拼音检索, name, [this] { search_outbound_stock(); });
 }
 
 void IssuingPage::edit_outbound_movement() {

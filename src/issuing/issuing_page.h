@@ -164,6 +164,9 @@ class IssuingPage : public QWidget, public core::Page, public core::PromptTarget
   // The current line of the search grid, or none.
   std::optional<StockLine> current_line() const;
   int current_line_row() const;
+  // Offers to date the issue on the batch's receipt day when it was received after the page's
+  // date; true when the date (and with it the slip number) moved.
+  bool move_to_issue_after_receipt(const QString& name, const std::optional<QDateTime>& receipt);
   // Writes the issue of the current line; true when it was written.
   enum class IssuePath { Barcode, Regular };
   bool write_issue(IssuePath path);

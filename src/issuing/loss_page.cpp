@@ -420,15 +420,10 @@ void LossPage::pick_loss_stock_row() {
   if (row < 1) return;
   const QString name = 高级表格_报损检索->cell_text(row, col::kName);
   const QString stock = 高级表格_报损检索->cell_text(row, col::kStock);
-  const auto receipt = receipt_date(frame_.database(), lines_[size_t(row - 1)].inbound_id);
-  const auto loss_date = 日期框_报损->date_time();
-  bool moved = false;
-  if (receipt && loss_date && *receipt > *loss_date &&
-      ask_to_move_to_receipt_date(name, receipt->date(), QStringLiteral("报损"), window())) {
-    日期框_报损->set_date(receipt->date());
-    next_loss_slip_number();
-    moved = true;
-  }
+  const bool moved =
+      move_to_receipt_date(*日期框_报损, receipt_date(frame_.database(), lines_[size_t(row - 1)].inbound_id), name,
+                           QStringLiteral("报损"), window());
+  if (moved) next_loss_slip_number();
   编辑框_报损试剂名称->setText(name);
   编辑框_报损数量->setText(moved ? QStringLiteral(" 1") : stock);
   spin_minimum_ = 1;
@@ -650,7 +645,7 @@ void LossPage::undo_loss() {
             core::kTipTitle, window());
   if (asked) core::session().password_recheck_pending = 0;
   show_loss_slip();
-  编辑框_报损试剂拼音检索->setText(name);
+  search_stock_of(*编辑框_报损试剂拼音检索, name, [this] { search_loss_stock(); });
 }
 
 void LossPage::edit_loss_movement() {

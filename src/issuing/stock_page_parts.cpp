@@ -20,6 +20,7 @@
 #include "platform/combo.h"
 #include "platform/controls.h"
 #include "platform/database.h"
+#include "platform/date_box.h"
 #include "platform/desktop.h"
 #include "platform/gbk.h"
 #include "platform/grid.h"
@@ -245,13 +246,26 @@ void step_quantity(QLineEdit& box, int step, int minimum, int maximum) {
   box.setText(platform::number_text(next));
 }
 
-bool ask_to_move_to_receipt_date(const QString& name, const QDate& receipt, const QString& action, QWidget* parent) {
+bool move_to_receipt_date(platform::DateBox& date, const std::optional<QDateTime>& receipt, const QString& name,
+                          const QString& action, QWidget* parent) {
+  const std::optional<QDateTime> page_date = date.date_time();
+  if (!receipt || !page_date || !(*receipt > *page_date)) return false;
   const QString question = QStringLiteral("试剂〖") + name + QStringLiteral("〗入库时间为: ") +
-                           platform::chinese_date_text(receipt) + QStringLiteral(" 建议在入库日期后") + action +
+                           platform::chinese_date_text(receipt->date()) + QStringLiteral(" 建议在入库日期后") + action +
                            QStringLiteral(",\r\n\r\n否则试剂台账中将会出现负数记录!是否调整〖") + name +
                            QStringLiteral("〗的") + action + QStringLiteral("时间?");
-  return platform::desktop().message(question, platform::kYesNo | platform::kIconInformation, core::kTipTitleAscii,
-                                     parent) == platform::kAnswerYes;
+  if (platform::desktop().message(question, platform::kYesNo | platform::kIconInformation, core::kTipTitleAscii,
+                                  parent) != platform::kAnswerYes)
+    return false;
+  date.set_date(receipt->date());
+  return true;
+}
+
+void search_stock_of(QLineEdit& search_box, const QString& name, const std::function<void()>& search) {
+  if (search_box.text() == name)
+    search();
+  else
+    search_box.setText(name);
 }
 
 std::optional<QString> advanced_slip_number(const platform::Database& db, movements::MovementKind kind,

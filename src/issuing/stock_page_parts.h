@@ -3,6 +3,7 @@
 // grid's columns and cells, the slip panel beside the slip grid and its tree of years, months and
 // leaves, and the lookup lists.
 #include <QDate>
+#include <QDateTime>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,7 @@ class QWidget;
 namespace platform {
 class ComboBox;
 class Database;
+class DateBox;
 class FieldHighlight;
 class Grid;
 class Tree;
@@ -129,9 +131,16 @@ void follow_entry_focus(const QEvent& event, const QObject* watched, QLineEdit& 
 // The quantity box's spin step: whole units within [minimum, maximum].
 void step_quantity(QLineEdit& box, int step, int minimum, int maximum);
 
-// Picking a batch received after the page's date asks whether to move the date to the receipt
-// day; `action` names what the page does ("出库", "报损"). True on Yes.
-bool ask_to_move_to_receipt_date(const QString& name, const QDate& receipt, const QString& action, QWidget* parent);
+// A movement dated before its batch's receipt leaves negative balances in the ledger: when the
+// receipt lies after the date box's date, asks whether to move the date to the receipt day and on
+// Yes moves it (the caller then takes that day's slip number). `action` names what the page does
+// ("出库", "报损"). True when the date was moved.
+bool move_to_receipt_date(platform::DateBox& date, const std::optional<QDateTime>& receipt, const QString& name,
+                          const QString& action, QWidget* parent);
+
+// Lists the stock of `name` in the search box: writing a new text searches by itself, the same
+// text again runs `search` here, so the list always shows the stock as it is now.
+void search_stock_of(QLineEdit& search_box, const QString& name, const std::function<void()>& search);
 
 // ---- slip numbers ----
 

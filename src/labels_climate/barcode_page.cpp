@@ -41,8 +41,6 @@ constexpr int kColumnCount = 15;
 
 const QString kWidthKey = QStringLiteral("条码列表");
 const QString kDefaultWidths = QStringLiteral("35,85,48,41,83,70,72,80,110,113,60,39,48,35,105");
-const QString kPrinterSection = QStringLiteral("打印机");
-const QString kPrinterKey = QStringLiteral("条码默认打印机");
 const QStringList kModes = {QStringLiteral("按入库单号"), QStringLiteral("按供应商"), QStringLiteral("按发票号码"),
                             QStringLiteral("按存放地点")};
 const QStringList kModeHeadings = {QStringLiteral("入库单号"), QStringLiteral("供应商"), QStringLiteral("发票号码"),
@@ -297,15 +295,20 @@ void BarcodePage::fill_printer_list() {
   combo.combo_clear();
   platform::Printers& p = platform::printers();
   for (const QString& name : p.printer_names()) combo.add_item(name);
-  const QString system_default = p.default_printer_name();
-  if (!system_default.isEmpty()) combo.select_text(system_default);
+  // The stored label printer is the one the labels go to, so the page shows it; without one the
+  // system default.
+  const catalogue::LabelPrinter label_printer = catalogue::find_label_printer();
+  const QString shown =
+      label_printer.state == catalogue::LabelPrinter::kReady ? label_printer.name : p.default_printer_name();
+  if (!shown.isEmpty()) combo.select_text(shown);
 }
 
 void BarcodePage::set_default_barcode_printer() {
   using platform::desktop;
   const QString name = 组合框_打印机->currentText();
   const bool installed = !name.isEmpty() && platform::printers().printer_names().contains(name);
-  if (!installed || !platform::IniFile(core::settings_ini_path()).write(kPrinterSection, kPrinterKey, name)) {
+  if (!installed || !platform::IniFile(core::settings_ini_path())
+                         .write(catalogue::kLabelPrinterSection, catalogue::kLabelPrinterKey, name)) {
     desktop().message(QStringLiteral("设置默认打印机失败！"), platform::kIconInformation, core::kTipTitle, this);
     return;
   }
@@ -321,21 +324,30 @@ void BarcodePage::print_barcode_labels() {
           core::rights::kBarcodePrinting.position, core::CheckKind::RefusedOnZero,
           QStringLiteral("〗目前没有打印入库订单条码权限，如果要使用本功能请与管理员联系！"), this))
     return;
-  const QString stored = platform::IniFile(core::settings_ini_path()).read(kPrinterSection, kPrinterKey);
-  // An empty name would match every printer; no label printer has been chosen then.
-  const int found = stored.isEmpty() ? -1 : 组合框_打印机->select_text(stored);
-  if (found < 0) {
-    desktop().message(QStringLiteral("你所设置的条码默认打印机[") + stored + QStringLiteral("]不存在，请重新设置!"),
-                      platform::kOk, platform::kDefaultMessageTitle, this);
+  const catalogue::LabelPrinter label_printer = catalogue::find_label_printer();
+  if (label_printer.state == catalogue::LabelPrinter::kMissing) {
+    catalogue::tell_label_printer_missing(label_printer.stored, this);
     return;
   }
-  const QString printer = 组合框_打印机->item_text(found);
   const LabelRun run = plan_label_run(*高级表格_条码打印);
   if (run.ticked_rows == 0 || run.total < 1) {
     desktop().message(QStringLiteral("你没有在列表中选择[打印]或打印人数为零，请检查！"), platform::kIconInformation,
                       core::kTipTitle, this);
     return;
   }
+  if (label_printer.state != catalogue::LabelPrinter::kReady) {
+    std::vector<LabelContent> labels;
+    for (const LabelRun::Row& row : run.rows)
+      for (int k = 1; k <= row.copies; ++k) labels.push_back(numbered_label(row.label, k, row.copies));
+    const bool printed = catalogue::preview_labels(
+        label_printer, int(labels.size()),
+        [&labels](QPainter& painter, const QRectF& paper, int i) { paint_printed_label(painter, paper, labels[i]); },
+        this);
+    if (printed) labels_printed(labels.back(), qint64(labels.size()));
+    return;
+  }
+  const QString printer = label_printer.name;
+  组合框_打印机->select_text(printer);
   const QString question =
       QStringLiteral("试剂条形码将通过打印机[ ") + printer +
       QStringLiteral(" ]打印输出，你确定其为条码打印机吗？\r\n\r\n本次将打印[ ") + QString::number(run.total) +
@@ -345,34 +357,36 @@ void BarcodePage::print_barcode_labels() {
     return;
 
   qint64 printed = 0;
-  bool failed = false;
+  platform::PrintOutcome outcome{true, {}};
   LabelContent last;
   {
     platform::BusyCursor busy;
     for (const LabelRun::Row& row : run.rows) {
-      for (int k = 1; k <= row.copies && !failed; ++k) {
+      for (int k = 1; k <= row.copies && outcome.printed; ++k) {
         const LabelContent label = numbered_label(row.label, k, row.copies);
-        failed = !platform::printers().print_page(
+        outcome = platform::printers().print_page(
             printer, catalogue::kLabelDocumentName, catalogue::kLabelPaperMm,
             [&label](QPainter& painter, const QRectF& paper) { paint_printed_label(painter, paper, label); });
-        if (!failed) {
+        if (outcome.printed) {
           ++printed;
           last = label;
         }
       }
-      if (failed) break;
+      if (!outcome.printed) break;
     }
   }
-  if (printed > 0) {
-    show_barcode(last.barcode);
-    画板1->show_label(last, true);
-    core::write_operation_log(frame_.database(), QStringLiteral("条码打印"),
-                              QStringLiteral("打印入库单形码[") + QString::number(printed) + QStringLiteral("份]"));
-  }
-  if (failed)
-    desktop().message(QStringLiteral("条码打印机[") + printer + QStringLiteral("]不能打印，已打印[") +
+  if (printed > 0) labels_printed(last, printed);
+  if (!outcome.printed)
+    desktop().message(catalogue::label_print_failure(printer, outcome.reason) + QStringLiteral("，已打印[") +
                           QString::number(printed) + QStringLiteral("]份试剂条码，请检查打印机！"),
                       platform::kIconWarning, core::kTipTitle, this);
+}
+
+void BarcodePage::labels_printed(const LabelContent& last, qint64 count) {
+  show_barcode(last.barcode);
+  画板1->show_label(last, true);
+  core::write_operation_log(frame_.database(), QStringLiteral("条码打印"),
+                            QStringLiteral("打印入库单形码[") + QString::number(count) + QStringLiteral("份]"));
 }
 
 }  // namespace labels_climate

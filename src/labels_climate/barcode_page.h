@@ -26,6 +26,7 @@ class Tree;
 namespace labels_climate {
 
 class LabelPanel;
+struct LabelContent;
 
 class BarcodePage : public QWidget, public core::Page {
   Q_OBJECT
@@ -77,6 +78,8 @@ class BarcodePage : public QWidget, public core::Page {
   void set_all_ticks(bool ticked);
   // Places the barcode control and gives it the code.
   void show_barcode(const QString& code);
+  // After labels were printed: the panel shows the last one, and the log counts them.
+  void labels_printed(const LabelContent& last, qint64 count);
 
   core::MainFrame& frame_;
   QPointer<platform::BarcodeControl> control_;

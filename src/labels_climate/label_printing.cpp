@@ -1,89 +1,34 @@
 #include "labels_climate/label_printing.h"
 
-#include <QFont>
-#include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
 #include <limits>
 
-#include "catalogue/barcode_print.h"
-#include "platform/barcode_control.h"
 #include "platform/grid.h"
 #include "platform/texts.h"
 
 namespace labels_climate {
 
-namespace {
-
-constexpr int kFontPixels = 14;
-
-QFont label_font() {
-  QFont font;
-  // A Song face where one is installed, else the system's CJK face.
-  font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
-                    QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
-  font.setPixelSize(kFontPixels);
-  font.setWeight(QFont::Normal);
-  return font;
-}
-
-// The width the layout was made for: a Song face's full-width characters are as wide as the font
-// is high, its ASCII characters half that.
-qreal layout_width(const QString& text) {
-  qreal w = 0;
-  for (const QChar c : text) w += c.unicode() < 0x80 ? kFontPixels / 2.0 : kFontPixels;
-  return w;
-}
-
-}  // namespace
-
-std::vector<LabelText> label_texts(const LabelContent& label, bool printed) {
-  std::vector<LabelText> texts{
-      {{6, printed ? 75 : 77}, QStringLiteral("试剂名称:") + label.reagent_name},
-      {{6, 93}, QStringLiteral("入库:") + label.received},
-      {{112, 93}, QStringLiteral(" 失效:") + label.expiry},
-      {{6, 111}, QStringLiteral("入库人员:") + label.receiver},
+catalogue::LabelDrawing label_drawing(const LabelContent& label, bool printed) {
+  catalogue::LabelDrawing d;
+  d.panel = QSize(kLabelPanelWidth, kLabelPanelHeight);
+  d.bars = QRect(kBarcodeLeft, kBarcodeTop, kBarcodeWidth, kBarcodeHeight);
+  d.code = label.barcode;
+  const int edge = catalogue::label_text_edge(d.panel);
+  d.texts = {
+      {{6, printed ? 75 : 77}, QStringLiteral("试剂名称:") + label.reagent_name, edge},
+      // The expiry's own leading blank keeps the two dates apart.
+      {{6, 93}, QStringLiteral("入库:") + label.received, 112},
+      {{112, 93}, QStringLiteral(" 失效:") + label.expiry, edge},
+      {{6, 111}, QStringLiteral("入库人员:") + label.receiver, printed ? catalogue::label_text_end(130) : edge},
   };
-  if (printed) texts.push_back({{130, 111}, QStringLiteral("编号:") + label.copy});
-  return texts;
-}
-
-void paint_label_texts(QPainter& painter, const LabelContent& label, bool printed) {
-  painter.save();
-  painter.setFont(label_font());
-  painter.setPen(Qt::black);
-  painter.setBackgroundMode(Qt::TransparentMode);
-  const QFontMetricsF metrics(painter.font(), painter.device());
-  for (const LabelText& t : label_texts(label, printed)) {
-    // Texts keep the cell heights and widths of the layout whatever face is installed: the
-    // baseline sits where a Song face's would, and a wider face is narrowed to the layout's width.
-    const qreal wanted = layout_width(t.text);
-    const qreal actual = metrics.horizontalAdvance(t.text);
-    painter.save();
-    painter.translate(t.at.x(), t.at.y() + kFontPixels * 6 / 7.0);
-    if (actual > wanted && actual > 0) painter.scale(wanted / actual, 1.0);
-    painter.drawText(QPointF(0, 0), t.text);
-    painter.restore();
-  }
-  painter.restore();
+  if (printed) d.texts.push_back({{130, 111}, QStringLiteral("编号:") + label.copy, edge});
+  return d;
 }
 
 void paint_printed_label(QPainter& painter, const QRectF& paper, const LabelContent& label) {
-  const QSizeF paper_mm = catalogue::kLabelPaperMm;
-  const QRectF place = catalogue::kLabelPictureMm;
-  const qreal per_mm_x = paper.width() / paper_mm.width();
-  const qreal per_mm_y = paper.height() / paper_mm.height();
-  painter.save();
-  painter.fillRect(paper, Qt::white);
-  painter.translate(paper.left() + place.x() * per_mm_x, paper.top() + place.y() * per_mm_y);
-  painter.scale(place.width() * per_mm_x / kLabelPanelWidth, place.height() * per_mm_y / kLabelPanelHeight);
-  const QRectF bars =
-      painter.transform().mapRect(QRectF(kBarcodeLeft, kBarcodeTop, kBarcodeWidth, kBarcodeHeight));
-  paint_label_texts(painter, label, true);
-  painter.resetTransform();
-  platform::draw_barcode(painter, bars, label.barcode);
-  painter.restore();
+  catalogue::paint_label(painter, paper, label_drawing(label, true));
 }
 
 LabelPanel::LabelPanel(QWidget* parent) : QFrame(parent) {
@@ -106,7 +51,7 @@ void LabelPanel::paintEvent(QPaintEvent* event) {
   {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    if (label_) paint_label_texts(p, *label_, printed_);
+    if (label_) catalogue::paint_label_texts(p, label_drawing(*label_, printed_));
   }
   QFrame::paintEvent(event);
 }

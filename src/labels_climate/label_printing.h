@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "catalogue/barcode_print.h"
+
 class QPainter;
 class QRectF;
 
@@ -31,20 +33,12 @@ struct LabelContent {
   QString copy;  // "3/10" on a printed label, empty on the preview
 };
 
-struct LabelText {
-  QPoint at;  // top-left of the text on the panel
-  QString text;
-};
+// The label as its panel composes it: the barcode and the texts at their places, each text kept
+// short of the next one and of the paper's edge. The printed label puts the name 2 pixels higher
+// and adds the copy number, which the receiver's name then stops before.
+catalogue::LabelDrawing label_drawing(const LabelContent& label, bool printed);
 
-// The label's texts and their places; the printed label puts the name 2 pixels higher and adds
-// the copy number.
-std::vector<LabelText> label_texts(const LabelContent& label, bool printed);
-
-// Draws the texts in panel pixels on the painter's current transformation.
-void paint_label_texts(QPainter& painter, const LabelContent& label, bool printed);
-// Draws the whole printed label (barcode and texts) over the paper: the panel is placed 0.3 mm from
-// the left and 0.5 mm from the top and stretched to 48 x 25 mm. The barcode is drawn in the
-// device's own pixels so that its modules keep whole widths.
+// Draws the whole printed label (barcode and texts) over the paper.
 void paint_printed_label(QPainter& painter, const QRectF& paper, const LabelContent& label);
 
 // The barcode page's drawing panel: white, the label's texts around the barcode control that

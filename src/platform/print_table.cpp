@@ -2,15 +2,16 @@
 
 #include <QFile>
 #include <QFontDatabase>
-#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace platform {
 namespace {
@@ -21,9 +22,14 @@ constexpr double kUnitsPerInch = 254.0;
 constexpr double kAutoRowFactor = 1.5;
 // Space between the cell's lines and its text, 0.1 mm.
 constexpr double kCellPadding = 8;
-// Page numbers: font height and distance from the printed area, 0.1 mm.
+// Page numbers: font height, and the blank between their line and the table, 0.1 mm. The line
+// is kept inside the margins, off the table's room.
 constexpr int kPageNumberFont = 30;
-constexpr double kPageNumberGap = 30;
+constexpr double kPageNumberGap = 20;
+constexpr double kPageNumberBand = kPageNumberFont * 1.5;
+// A text wider than its cell is set smaller down to this share of its font; past it, it wraps
+// anywhere. Either way every character prints.
+constexpr double kSmallestFontShare = 0.6;
 
 QColor colour_of(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
@@ -72,6 +78,61 @@ int vertical_of(int code) {
   }
 }
 
+QFont cell_font(const PrintCell& cell, int pixels) {
+  QFont font(PrintTable::font_family());
+  font.setPixelSize(std::max(1, pixels));
+  font.setBold(cell.font_style & kFontBold);
+  font.setItalic(cell.font_style & kFontItalic);
+  font.setUnderline(cell.font_style & kFontUnderline);
+  font.setStrikeOut(cell.font_style & kFontStrikeOut);
+  return font;
+}
+
+// A cell's text set in lines of the given width, positioned from (0, 0).
+struct FittedText {
+  std::unique_ptr<QTextLayout> layout;
+  double widest = 0;  // the widest line, which may pass the width when nothing breaks it
+  double height = 0;
+  int pixels = 0;
+};
+
+FittedText set_in_lines(const PrintCell& cell, int pixels, double width, QTextOption::WrapMode wrap,
+                        const QPaintDevice* device) {
+  FittedText f;
+  f.pixels = pixels;
+  QString text = cell.text;
+  text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  f.layout = std::make_unique<QTextLayout>(text, cell_font(cell, pixels), device);
+  QTextOption option(Qt::Alignment(horizontal_of(cell.alignment)));
+  option.setWrapMode(wrap);
+  f.layout->setTextOption(option);
+  f.layout->beginLayout();
+  for (QTextLine line = f.layout->createLine(); line.isValid(); line = f.layout->createLine()) {
+    line.setLineWidth(width);
+    line.setPosition(QPointF(0, f.height));
+    f.height += line.height();
+    f.widest = std::max(f.widest, line.naturalTextWidth());
+  }
+  f.layout->endLayout();
+  return f;
+}
+
+// The text in the cell's font wrapped at word boundaries; a run without a break point that is
+// wider than the cell makes the font smaller, and wraps anywhere once it is as small as allowed.
+FittedText fit_text(const PrintCell& cell, double width, double to_device, const QPaintDevice* device) {
+  const int base = std::max(1, int(std::lround(cell.font_height * to_device)));
+  auto fits = [width](const FittedText& f) { return f.widest <= width + 0.01; };
+  FittedText f = set_in_lines(cell, base, width, QTextOption::WordWrap, device);
+  if (fits(f)) return f;
+  const int smallest = std::max(1, int(std::floor(base * kSmallestFontShare)));
+  for (int tries = 0; tries < 3 && f.pixels > smallest; ++tries) {
+    const int smaller = std::max(smallest, std::min(f.pixels - 1, int(std::floor(f.pixels * width / f.widest))));
+    f = set_in_lines(cell, smaller, width, QTextOption::WordWrap, device);
+    if (fits(f)) return f;
+  }
+  return set_in_lines(cell, smallest, width, QTextOption::WrapAtWordBoundaryOrAnywhere, device);
+}
+
 }  // namespace
 
 PrintSettings normalised(PrintSettings s) {
@@ -114,6 +175,8 @@ struct PrintTable::Layout {
   double unit_pixels = 1;  // device pixels per 0.1 mm, unscaled (page numbers)
   QRectF paper;          // the whole sheet
   QRectF area;           // inside the margins
+  double table_top = 0;  // below the page numbers' line when they print at the top
+  double number_band = 0;            // the page numbers' line and its gap to the table
   std::vector<double> column_left;   // column c (from 1) at column_left[c - 1]
   std::vector<double> row_height;    // row r (from 1) at row_height[r - 1]
   std::vector<std::vector<int>> pages;  // body rows of each page
@@ -268,15 +331,29 @@ void PrintTable::apply_settings(QPrinter& printer) const {
                          QPageLayout::Millimeter);
   printer.setCopyCount(std::max(s.copies, 1));
   if (s.print_to_file && !s.output_file.isEmpty()) printer.setOutputFileName(s.output_file);
+  printer.setDocName(document_name());
+}
+
+QString PrintTable::document_name() const {
+  if (!document_name_.isEmpty() || rows_.empty()) return document_name_;
+  for (const PrintCell& c : rows_.front())
+    if (!c.text.trimmed().isEmpty()) return c.text.trimmed();
+  return {};
 }
 
 PrintTable::Layout PrintTable::lay_out(QPrinter& printer) const {
   Layout layout;
   const int resolution = printer.resolution();
   const QPageLayout page = printer.pageLayout();
+  // The printer paints from the sheet's corner (full-page mode), so the margins are taken off
+  // here: Qt's paint rectangle is the whole sheet in that mode.
   layout.paper = QRectF(page.fullRectPixels(resolution));
-  layout.area = QRectF(page.paintRectPixels(resolution));
+  const QMargins margins = page.marginsPixels(resolution);
+  layout.area = layout.paper.adjusted(margins.left(), margins.top(), -margins.right(), -margins.bottom());
   layout.unit_pixels = resolution / kUnitsPerInch;
+  const int position = settings_.page_number_position;
+  layout.number_band = position == 0 ? 0 : (kPageNumberBand + kPageNumberGap) * layout.unit_pixels;
+  layout.table_top = layout.area.top() + (position >= 1 && position <= 3 ? layout.number_band : 0);
 
   double natural = 0;
   for (int w : widths_) natural += w;
@@ -294,22 +371,29 @@ PrintTable::Layout PrintTable::lay_out(QPrinter& printer) const {
   layout.column_left.push_back(x);
 
   // A row is its set height, or taller where a cell of its own needs the room for its text.
+  const double pad = kCellPadding * layout.to_device;
+  auto text_height = [&](const PrintCell& cell, double box_width) {
+    return fit_text(cell, std::max(1.0, box_width - 2 * pad), layout.to_device, &printer).height + 2 * pad;
+  };
   for (int r = 1; r <= print_table_row_count(); ++r) {
     double tallest_font = 0, needed = 0;
     for (int c = 1; c <= column_count(); ++c) {
       const PrintCell& cell = rows_[r - 1][c - 1];
       tallest_font = std::max<double>(tallest_font, cell.font_height);
       if (merge_at(r, c) || cell.text.isEmpty()) continue;
-      QFont font(font_family());
-      font.setPixelSize(std::max(1, int(std::lround(cell.font_height * layout.to_device))));
-      font.setBold(cell.font_style & kFontBold);
-      const double width = std::max(1.0, widths_[c - 1] * layout.to_device - 2 * kCellPadding * layout.to_device);
-      const QRectF bounds =
-          QFontMetricsF(font, &printer).boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, cell.text);
-      needed = std::max(needed, bounds.height() + 2 * kCellPadding * layout.to_device);
+      needed = std::max(needed, text_height(cell, widths_[c - 1] * layout.to_device));
     }
     const double set = heights_[r - 1] > 0 ? heights_[r - 1] : tallest_font * kAutoRowFactor;
     layout.row_height.push_back(std::max(set * layout.to_device, needed));
+  }
+  // A merged block whose text needs more than its rows give grows its last row.
+  for (const PrintMerge& m : merges_) {
+    const PrintCell& cell = rows_[m.row1 - 1][m.column1 - 1];
+    if (cell.text.isEmpty()) continue;
+    const double needed = text_height(cell, layout.column_left[m.column2] - layout.column_left[m.column1 - 1]);
+    double given = 0;
+    for (int r = m.row1; r <= m.row2; ++r) given += layout.row_height[r - 1];
+    if (needed > given) layout.row_height[m.row2 - 1] += needed - given;
   }
 
   const int header = std::min(header_rows_, print_table_row_count());
@@ -323,7 +407,7 @@ PrintTable::Layout PrintTable::lay_out(QPrinter& printer) const {
     first = std::max(first, settings_.range_start);
     if (settings_.range_end > 0) last = std::min(last, settings_.range_end);
   }
-  const double room = layout.area.height() - header_height;
+  const double room = layout.area.height() - layout.number_band - header_height;
   std::vector<int> current;
   double used = 0;
   for (int r = first; r <= last; ++r) {
@@ -356,7 +440,8 @@ int PrintTable::page_count(QPrinter& printer) const {
   return int(lay_out(printer).pages.size());
 }
 
-void PrintTable::paint_rows(QPainter& painter, const Layout& layout, const std::vector<int>& rows, double top) const {
+void PrintTable::paint_rows(QPainter& painter, const Layout& layout, const std::vector<int>& rows, double top, int page,
+                            std::vector<DrawnCell>* drawn) const {
   // Row positions on this page; a row repeated to fill the page appears more than once.
   std::vector<double> tops;
   double y = top;
@@ -392,20 +477,27 @@ void PrintTable::paint_rows(QPainter& painter, const Layout& layout, const std::
       const QRectF box(layout.column_left[c - 1], tops[i], layout.column_left[c2] - layout.column_left[c - 1], height);
       if (source->back_color >= 0) painter.fillRect(box, colour_of(source->back_color));
       if (!source->text.isEmpty()) {
-        QFont font(font_family());
-        font.setPixelSize(std::max(1, int(std::lround(source->font_height * layout.to_device))));
-        font.setBold(source->font_style & kFontBold);
-        font.setItalic(source->font_style & kFontItalic);
-        font.setUnderline(source->font_style & kFontUnderline);
-        font.setStrikeOut(source->font_style & kFontStrikeOut);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        const QRectF inner = box.adjusted(pad, pad / 2, -pad, -pad / 2);
+        const QRectF inner = box.adjusted(pad, pad, -pad, -pad);
+        const FittedText f = fit_text(*source, std::max(1.0, inner.width()), layout.to_device, painter.device());
+        const int v = vertical_of(source->alignment);
+        const double spare = inner.height() - f.height;
+        const QPointF at(inner.left(), inner.top() + (v == Qt::AlignVCenter  ? spare / 2
+                                                      : v == Qt::AlignBottom ? spare
+                                                                             : 0));
         painter.save();
+        painter.setPen(Qt::black);
         painter.setClipRect(box);
-        painter.drawText(inner, horizontal_of(source->alignment) | vertical_of(source->alignment) | Qt::TextWordWrap,
-                         source->text);
+        f.layout->draw(&painter, at);
         painter.restore();
+        if (drawn) {
+          DrawnCell d{page, r, c, box, {}, {}, double(f.pixels)};
+          for (int i = 0; i < f.layout->lineCount(); ++i) {
+            const QTextLine line = f.layout->lineAt(i);
+            d.lines << f.layout->text().mid(line.textStart(), line.textLength());
+            d.line_boxes.push_back(line.naturalTextRect().translated(at));
+          }
+          drawn->push_back(d);
+        }
       }
       const int all = settings_.grid_lines ? 15 : 0;
       painter.setPen(pen);
@@ -417,7 +509,7 @@ void PrintTable::paint_rows(QPainter& painter, const Layout& layout, const std::
   }
 }
 
-void PrintTable::paint(QPrinter& printer) const {
+void PrintTable::paint(QPrinter& printer, std::vector<DrawnCell>* drawn) const {
   const Layout layout = lay_out(printer);
   const int total = int(layout.pages.size());
   std::vector<int> chosen;
@@ -431,14 +523,13 @@ void PrintTable::paint(QPrinter& printer) const {
   }
   QPainter painter;
   if (!painter.begin(&printer)) return;
-  bool first = true;
+  int printed = 0;
   for (int p : chosen) {
-    if (!first) printer.newPage();
-    first = false;
-    double top = layout.area.top();
-    paint_rows(painter, layout, layout.header, top);
+    if (printed++ > 0) printer.newPage();
+    double top = layout.table_top;
+    paint_rows(painter, layout, layout.header, top, printed, drawn);
     for (int r : layout.header) top += layout.row_height[r - 1];
-    paint_rows(painter, layout, layout.pages[p - 1], top);
+    paint_rows(painter, layout, layout.pages[p - 1], top, printed, drawn);
 
     const int position = settings_.page_number_position;
     if (position == 0) continue;
@@ -446,10 +537,9 @@ void PrintTable::paint(QPrinter& printer) const {
     font.setPixelSize(std::max(1, int(std::lround(kPageNumberFont * layout.unit_pixels))));
     painter.setFont(font);
     painter.setPen(Qt::black);
-    const double band = kPageNumberFont * 1.5 * layout.unit_pixels, gap = kPageNumberGap * layout.unit_pixels;
-    const bool at_top = position <= 3;
-    const double y = at_top ? layout.area.top() - gap - band : layout.area.bottom() + gap;
-    const QRectF strip(layout.area.left(), std::clamp(y, 0.0, layout.paper.height() - band), layout.area.width(), band);
+    const double band = kPageNumberBand * layout.unit_pixels;
+    const double y = position <= 3 ? layout.area.top() : layout.area.bottom() - band;
+    const QRectF strip(layout.area.left(), y, layout.area.width(), band);
     const int h = (position - 1) % 3 == 0 ? Qt::AlignLeft : (position - 1) % 3 == 1 ? Qt::AlignHCenter : Qt::AlignRight;
     painter.drawText(strip, h | Qt::AlignVCenter,
                      QStringLiteral("第 %1 页").arg(settings_.first_page_number + p - 1));
@@ -462,13 +552,13 @@ bool PrintTable::print(QPrinter& printer) const {
   return printer.printerState() != QPrinter::Error;
 }
 
-bool PrintTable::render_to_pdf(const QString& path) const {
+bool PrintTable::render_to_pdf(const QString& path, std::vector<DrawnCell>* drawn) const {
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   apply_settings(printer);
   printer.setOutputFileName(path);
   printer.setCreator(QStringLiteral("print table"));
-  paint(printer);
+  paint(printer, drawn);
   return printer.printerState() != QPrinter::Error && QFile::exists(path);
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 // The print table every report is built in: a grid of cells with texts, fonts, alignments,
 // borders and background colours, merged blocks, column widths and row heights, and the page
-// settings it prints with. One renderer draws it with QPainter onto a printer: whole rows per
-// page, the header rows again at the top of every page, page numbers "第 n 页".
+// settings it prints with. One renderer draws it with QPainter onto a printer: everything inside
+// the margins, whole rows per page, the header rows again at the top of every page, page numbers
+// "第 n 页" on a line of their own, and every cell's text whole (set smaller or wrapped when it
+// is wider than its cell).
 //
 // Rows and columns count from 1. Sizes (widths, heights, font heights, margins) are in tenths
 // of a millimetre. A block is first row, first column, number of rows, number of columns; a
 // block reaching past the table is cut at its edge.
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -75,6 +78,17 @@ struct PrintMerge {
   int row1 = 0, column1 = 0, row2 = 0, column2 = 0;
 };
 
+// What one cell drew on a page, in the printer's device pixels: its box, and each line of its
+// text with the font size it was set in and the rectangle the line takes.
+struct DrawnCell {
+  int page = 0;  // of the pages printed, from 1
+  int row = 0, column = 0;
+  QRectF box;
+  QStringList lines;
+  std::vector<QRectF> line_boxes;
+  double font_pixels = 0;
+};
+
 class PrintTable {
  public:
   // The face "宋体" the reports are set in, as the installed serif CJK face that stands for it.
@@ -103,6 +117,9 @@ class PrintTable {
   void set_cell_back_color(int row, int column, int rows, int columns, int bgr);
   PrintSettings get_print_settings() const { return settings_; }
   void set_print_settings(const PrintSettings& settings) { settings_ = normalised(settings); }
+  // The print job's name in the queue; empty: the title, the first text of row 1.
+  void set_document_name(const QString& name) { document_name_ = name; }
+  QString document_name() const;
 
   int print_table_row_count() const { return int(rows_.size()); }
   int column_count() const { return int(widths_.size()); }
@@ -123,8 +140,9 @@ class PrintTable {
   // Draws every page of the print range onto a printer that has begun no painting yet; false
   // when the printer cannot be painted on.
   bool print(QPrinter& printer) const;
-  // The whole table as a PDF file with its page settings; false when it cannot be written.
-  bool render_to_pdf(const QString& path) const;
+  // The whole table as a PDF file with its page settings, as the preview draws it; false when
+  // it cannot be written. `drawn`, when given, receives what every cell drew.
+  bool render_to_pdf(const QString& path, std::vector<DrawnCell>* drawn = nullptr) const;
   // The number of pages the table prints on with its settings on this printer.
   int page_count(QPrinter& printer) const;
 
@@ -136,8 +154,9 @@ class PrintTable {
  private:
   struct Layout;
   Layout lay_out(QPrinter& printer) const;
-  void paint(QPrinter& printer) const;
-  void paint_rows(QPainter& painter, const Layout& layout, const std::vector<int>& rows, double top) const;
+  void paint(QPrinter& printer, std::vector<DrawnCell>* drawn = nullptr) const;
+  void paint_rows(QPainter& painter, const Layout& layout, const std::vector<int>& rows, double top, int page,
+                  std::vector<DrawnCell>* drawn) const;
   template <typename F>
   void for_block(int row, int column, int rows, int columns, F&& change);
 
@@ -147,6 +166,7 @@ class PrintTable {
   std::vector<PrintMerge> merges_;
   int header_rows_ = 0;
   PrintSettings settings_;
+  QString document_name_;
   std::unique_ptr<QPrinter> preview_printer_;
   QPointer<QPrintPreviewDialog> preview_;
 };

@@ -2,8 +2,10 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string>
 
 namespace platform {
 
@@ -103,9 +105,59 @@ QString number_text(double v) {
   return s;
 }
 
+QString rounded_text(double v, int decimals) {
+  decimals = std::clamp(decimals, 0, 15);
+  if (!std::isfinite(v)) return QString::number(v, 'f', decimals);
+  // The decimal digits the double stands for: its first 15 significant digits, which also drop
+  // the binary tail a sum or a product leaves (69.23499999999999 reads 69.235).
+  char text[40];
+  const char* end = std::to_chars(text, text + sizeof text, std::fabs(v), std::chars_format::scientific, 14).ptr;
+  std::string digits{text[0]};
+  digits.append(text + 2, text + 16);
+  int exponent = 0;
+  const char* e = text + 17;  // past "d.dddddddddddddde"
+  std::from_chars(*e == '+' ? e + 1 : e, end, exponent);
+  // Digits kept before the cut: the integer part (exponent + 1 of them) and the decimals.
+  const int kept = exponent + 1 + decimals;
+  if (kept < 0) {
+    digits = "0";
+  } else if (kept < int(digits.size())) {
+    const bool up = digits[size_t(kept)] >= '5';  // half away from zero: the magnitude goes up
+    digits.resize(size_t(kept));
+    if (up) {
+      int i = kept - 1;
+      for (; i >= 0 && digits[size_t(i)] == '9'; --i) digits[size_t(i)] = '0';
+      if (i >= 0)
+        ++digits[size_t(i)];
+      else {
+        digits.insert(digits.begin(), '1');
+        ++exponent;
+      }
+    }
+  }
+  // Place the point: the digits stand for 0.d1d2... x 10^(exponent + 1).
+  const int integer_digits = exponent + 1;
+  std::string integer, fraction;
+  for (int i = 0; i < integer_digits; ++i) integer += i < int(digits.size()) ? digits[size_t(i)] : '0';
+  for (int i = 0; i < decimals; ++i) {
+    const int at = integer_digits + i;
+    fraction += at >= 0 && at < int(digits.size()) ? digits[size_t(at)] : '0';
+  }
+  if (integer.empty()) integer = "0";
+  QString s = QString::fromLatin1(integer);
+  if (decimals > 0) s += QLatin1Char('.') + QString::fromLatin1(fraction);
+  const bool zero =
+      integer.find_first_not_of('0') == std::string::npos && fraction.find_first_not_of('0') == std::string::npos;
+  return v < 0 && !zero ? QLatin1Char('-') + s : s;
+}
+
+double rounded(double v, int decimals) {
+  if (!std::isfinite(v)) return v;
+  return rounded_text(v, decimals).toDouble();
+}
+
 QString format_number(double v, int decimals, bool grouping) {
-  QString s = QString::number(v, 'f', decimals);
-  if (s.startsWith(QLatin1Char('-')) && s.toDouble() == 0) s.remove(0, 1);
+  QString s = rounded_text(v, decimals);
   if (!grouping) return s;
   const bool negative = s.startsWith(QLatin1Char('-'));
   if (negative) s.remove(0, 1);

@@ -28,7 +28,13 @@ bool is_no_date(const QDateTime& t);
 
 // Up to 13 significant digits, no trailing zeros: 3 -> "3", 2.5 -> "2.5", 0.1+0.2 -> "0.3".
 QString number_text(double v);
-// Fixed decimals, optionally with "," every three integer digits: 1234.5 -> "1,234.50".
+// The one rounding of every amount, price and average shown, printed or exported: half away
+// from zero on the value's decimal digits (its first 15 significant ones), so 12.345 -> "12.35"
+// and -100.475 -> "-100.48" whatever the binary tail; the same figure on every engine.
+QString rounded_text(double v, int decimals);
+double rounded(double v, int decimals);
+// Fixed decimals rounded as above, optionally with "," every three integer digits:
+// 1234.5 -> "1,234.50".
 QString format_number(double v, int decimals, bool grouping);
 inline QString amount_text(double v) { return format_number(v, 2, false); }
 inline QString total_text(double v) { return format_number(v, 2, true); }

@@ -11,7 +11,8 @@ QString to_capital_amount(double amount, bool lower_case) {
   const QString small_units = lower_case ? QStringLiteral(" 十百千") : QStringLiteral(" 拾佰仟");
   constexpr long double kLargest = 999999999999999.0L;
   if (!std::isfinite(amount)) return QStringLiteral("溢出");
-  const long double fen_exact = std::fabs(static_cast<long double>(amount)) * 100.0L;
+  // The fen as every other amount is rounded, then counted exactly.
+  const long double fen_exact = std::fabs(static_cast<long double>(platform::rounded(amount, 2))) * 100.0L;
   if (std::llround(fen_exact) > static_cast<long long>(kLargest) || fen_exact > kLargest + 0.5L)
     return QStringLiteral("溢出");
   const long long fen_total = std::llround(fen_exact);

@@ -1,5 +1,7 @@
 #include "purchasing/order_data.h"
 
+#include <algorithm>
+
 #include "platform/texts.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
@@ -26,7 +28,13 @@ QString insert_sql() {
 }  // namespace
 
 QString order_number(const QString& caption, const QDateTime& time) {
-  return QStringLiteral("[") + caption + QStringLiteral("]") + platform::format_date_time(time, 1);
+  const QString stamp = platform::format_date_time(time, 1);
+  // Supplier and template names may be longer than the number leaves room for: the name is cut,
+  // the time that tells orders apart stays whole.
+  const int width = schema::find_column(QStringLiteral("订单明细"), QStringLiteral("订单号"))->width;
+  int room = std::max(width - int(stamp.size()) - 2, 0);
+  if (room < caption.size() && room > 0 && caption.at(room - 1).isHighSurrogate()) --room;
+  return QStringLiteral("[") + caption.left(room) + QStringLiteral("]") + stamp;
 }
 
 SaveResult save_order(platform::Database& db, const NewOrder& order) {

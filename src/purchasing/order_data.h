@@ -36,7 +36,7 @@ struct SaveResult {
   QDateTime time;  // the time the number carries
 };
 
-// "[caption]yyyy-MM-dd hh:mm:ss"
+// "[caption]yyyy-MM-dd hh:mm:ss", the caption cut where the whole would not fit its column.
 QString order_number(const QString& caption, const QDateTime& time);
 
 // Writes every line (序号 continuing the table, 到货数量 = the ordered quantity, not received,

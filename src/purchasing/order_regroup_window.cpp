@@ -10,6 +10,7 @@
 #include "core/connection.h"
 #include "core/message_titles.h"
 #include "core/page_helpers.h"
+#include "core/permissions.h"
 #include "core/session.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
@@ -62,7 +63,7 @@ const char* const kRootCaptions[] = {"整库订单",       "按供应商生成�
                                      "按自定义模块生成的订单", "按体检模块生成的订单", "按订单重组后生成的订单",
                                      "所有订单"};
 
-double cents(double v) { return std::round(v * 100.0) / 100.0; }
+double cents(double v) { return platform::rounded(v, 2); }
 
 void tell(const QString& text, int icon, QWidget* parent) {
   platform::desktop().message(text, icon, core::kTipTitle, parent);
@@ -312,7 +313,9 @@ void OrderRegroupWindow::clear_regrouped_lines() {
 }
 
 void OrderRegroupWindow::save_regrouped_order_clicked() {
-  const platform::Grid& grid = *高级表格_重组后订单;
+  // A regrouped order is a purchase order: the same right as the purchase page's save.
+  if (!core::check_right(core::rights::kPurchaseOrders, this)) return;
+  platform::Grid& grid = *高级表格_重组后订单;
   std::vector<RegroupedGridRow> rows;
   for (int r = 1; r < grid.row_count(); ++r)
     rows.push_back({grid.cell_text(r, kColName), grid.cell_text(r, kColSupplierId), grid.cell_text(r, kColReagentId),
@@ -328,6 +331,8 @@ void OrderRegroupWindow::save_regrouped_order_clicked() {
     tell(QStringLiteral("重组订单保存失败！"), platform::kIconError, this);
     return;
   }
+  // The saved lines leave the list, so a further Enter on the save button cannot save them again.
+  grid.set_row_count(1);
   tell(QStringLiteral("重组订单〖") + saved.order_number +
            QStringLiteral("〗保存成功,你可以在采购订单列表中查看详细订单信息！"),
        platform::kIconInformation, this);

@@ -17,10 +17,7 @@ QString without_blanks(QString text) {
   return text;
 }
 
-double rounded(double v, int decimals) {
-  const double scale = std::pow(10.0, decimals);
-  return std::round(v * scale) / scale;
-}
+double rounded(double v, int decimals) { return platform::rounded(v, decimals); }
 
 // A quotient whose divisor is zero shows 0.
 double share(double numerator, double divisor) { return divisor == 0 ? 0 : numerator / divisor; }
@@ -39,10 +36,13 @@ std::optional<PurchaseRefusal> validate_order_save(const OrderSaveEntry& e) {
       return PurchaseRefusal{QStringLiteral("检测到列表中有未关联供应商试剂，可能是该试剂还未有过出入库记录，不能保存订单，"
                                             "请双击供应商列手动关联！"),
                              error, core::kTipTitle};
-  // A line ordering nothing, or at no price, is no order line.
+  // A line ordering nothing, or at no price, is no order line; each is named for what it lacks.
   for (const GridLine& l : e.lines)
-    if (platform::to_number(l.quantity) < platform::kTolerance || platform::to_number(l.price) < platform::kTolerance)
+    if (platform::to_number(l.quantity) < platform::kTolerance)
       return PurchaseRefusal{QStringLiteral("检验测到采购数量为0的试剂信息，请检查采购数量！"), error, core::kTipTitle};
+  for (const GridLine& l : e.lines)
+    if (platform::to_number(l.price) < platform::kTolerance)
+      return PurchaseRefusal{QStringLiteral("检验测到试剂单价为0的试剂信息，请检查试剂单价！"), error, core::kTipTitle};
   return std::nullopt;
 }
 

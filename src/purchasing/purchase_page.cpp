@@ -245,7 +245,7 @@ void PurchasePage::create_controls() {
   外形框_试剂信息牌 = platform::make_frame(this, QStringLiteral("外形框_试剂信息牌"));
   选择框1 = named(new QCheckBox(QStringLiteral("开启订单试剂编辑提示"), 外形框_试剂信息牌), QStringLiteral("选择框1"),
                   {4, 6, 190, 22});
-  选择框_不打印金额 = named(new QCheckBox(QStringLiteral("打印报表时不打印金额"), 外形框_试剂信息牌),
+  选择框_不打印金额 = named(new QCheckBox(QStringLiteral("不打印单价与金额"), 外形框_试剂信息牌),
                             QStringLiteral("选择框_不打印金额"), {4, 34, 190, 22});
   外形框_采购试剂信息显示 = platform::make_frame(外形框_试剂信息牌, QStringLiteral("外形框_采购试剂信息显示"));
   const char* const labels[] = {"标签_订单试剂名称", "标签_订单试剂起用时间", "标签_订单试剂总量", "标签_总金额",
@@ -850,7 +850,7 @@ void PurchasePage::save_order_line_edit(int row, int column) {
     return;
   }
   double price = platform::to_number(grid.cell_text(row, kColPrice));
-  if (column == kColPrice) price = std::round(price * 100) / 100;
+  if (column == kColPrice) price = platform::rounded(price, 2);
   const double quantity = platform::to_number(grid.cell_text(row, kColQuantity));
   const qint64 id = grid.cell_text(row, kColLineId).toLongLong();
   if (高级选择夹_采购订单->currentIndex() == 1 && id > 0) {

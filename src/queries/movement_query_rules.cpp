@@ -3,10 +3,6 @@
 #include "platform/database.h"
 #include "platform/texts.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstring>
-
 namespace queries {
 
 namespace {
@@ -89,34 +85,7 @@ QString movement_query_title(const TitleParts& p, MovementKind kind) {
   return title + p.group + p.reagent + kind_word(kind);
 }
 
-double shown_amount(double amount) {
-  if (!std::isfinite(amount)) return platform::amount_text(amount).toDouble();
-  char text[400];
-  char* end = std::to_chars(text, text + sizeof text, amount, std::chars_format::fixed, 2).ptr;
-  // An exact tie at the third decimal (an odd number of eighths) is shown rounded away from
-  // zero, where the correctly rounded text above keeps the even cent.
-  const double eighths = amount * 8;
-  if (std::fabs(eighths) < 9007199254740992.0 && eighths == std::trunc(eighths) && std::fmod(eighths, 2) != 0) {
-    end = std::to_chars(text, text + sizeof text, amount, std::chars_format::fixed, 3).ptr - 1;  // "….dd"
-    char* digit = end - 1;
-    char* first = text[0] == '-' ? text + 1 : text;
-    for (; digit >= first; --digit) {
-      if (*digit == '.') continue;
-      if (*digit != '9') break;
-      *digit = '0';
-    }
-    if (digit >= first) {
-      ++*digit;
-    } else {  // carried past the first digit
-      std::memmove(first + 1, first, size_t(end - first));
-      *first = '1';
-      ++end;
-    }
-  }
-  double shown = 0;
-  std::from_chars(text, end, shown);
-  return shown;
-}
+double shown_amount(double amount) { return platform::rounded(amount, 2); }
 
 QString criteria_caption(const QString& title, int rows, double total) {
   return QStringLiteral("  ") + title + QStringLiteral("试剂记录共：") + QString::number(rows) +

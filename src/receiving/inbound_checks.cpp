@@ -7,6 +7,17 @@
 
 namespace receiving {
 
+std::optional<InboundRefusal> expired_batch_refusal(const QString& reagent_name, const QDateTime& expiry,
+                                                    const QDateTime& now) {
+  if (platform::is_no_date(expiry)) return std::nullopt;
+  const double days = QDateTime(expiry.date(), QTime(0, 0)).msecsTo(now) / 86400000.0;
+  if (!(days > platform::kTolerance)) return std::nullopt;
+  return InboundRefusal{QStringLiteral("试剂名称[") + reagent_name + QStringLiteral("]已过期[ ") +
+                            QString::number(static_cast<qint64>(std::ceil(days))) +
+                            QStringLiteral(" ]天,你已设定过期试剂无法入库，若要执行本次入库，请取消〖限定效期〗！"),
+                        platform::kIconWarning | platform::kOk, core::kTipTitle, InboundField::Expiry};
+}
+
 std::optional<InboundRefusal> validate_inbound_entry(const InboundEntry& e, const QDateTime& now) {
   using F = InboundField;
   const int info = platform::kIconInformation;
@@ -26,14 +37,8 @@ std::optional<InboundRefusal> validate_inbound_entry(const InboundEntry& e, cons
     return refuse(QStringLiteral("你已设定试剂批号为空不能入库，若要执行批号为空入库，请取消〖必输批号〗！"), info,
                   F::Batch);
   const QDateTime expiry = platform::to_date_time(e.expiry_text);
-  if (e.refuse_expired && !platform::is_no_date(expiry)) {
-    const double days = QDateTime(expiry.date(), QTime(0, 0)).msecsTo(now) / 86400000.0;
-    if (days > platform::kTolerance)
-      return refuse(QStringLiteral("试剂名称[") + e.reagent_name + QStringLiteral("]已过期[ ") +
-                        QString::number(static_cast<qint64>(std::ceil(days))) +
-                        QStringLiteral(" ]天,你已设定过期试剂无法入库，若要执行本次入库，请取消〖限定效期〗！"),
-                    warning, F::Expiry);
-  }
+  if (e.refuse_expired)
+    if (auto refusal = expired_batch_refusal(e.reagent_name, expiry, now)) return refusal;
   if (platform::is_no_date(expiry))
     return refuse(
         QStringLiteral("你所输入的试剂有效期非法,请重新输入,输入格式如：20161218；或 2016-12-18 或 2016.12.18！"),

@@ -29,6 +29,11 @@ enum class InboundField { None, Supplier, Invoice, ReagentSearch, Batch, Expiry,
 
 using InboundRefusal = core::Refusal<InboundField>;
 
+// The refusal of a batch whose expiry day has begun before `now` (with 限定效期 ticked), on the
+// receiving page and when receiving an order alike; nothing for a batch still good or no date.
+std::optional<InboundRefusal> expired_batch_refusal(const QString& reagent_name, const QDateTime& expiry,
+                                                    const QDateTime& now);
+
 // The first refusal, or nothing when the line may be saved. `now` dates the expiry check.
 std::optional<InboundRefusal> validate_inbound_entry(const InboundEntry& entry, const QDateTime& now);
 

@@ -150,6 +150,21 @@ bool set_order_line_sequences(platform::Database& db, qint64 first_id, qint64 fi
   return tx.commit();
 }
 
+bool save_order_line_entries(platform::Database& db, const std::vector<OrderLineEntries>& lines) {
+  const QStringList columns{QStringLiteral("发票号"), QStringLiteral("批号"), QStringLiteral("有效期")};
+  platform::Transaction tx(db);
+  if (!tx.active()) return false;
+  for (const OrderLineEntries& l : lines) {
+    const QVariantList values{l.invoice, l.batch,
+                              l.expiry.isValid() ? QVariant(platform::sql_date(l.expiry)) : QVariant()};
+    if (!schema::texts_fit(QStringLiteral("订单明细"), columns, values)) continue;
+    if (!db.exec(QStringLiteral("UPDATE 订单明细 SET 发票号 = ?, 批号 = ?, 有效期 = ? WHERE ID = ? AND 转入库 = ?"),
+                 {values[0], values[1], values[2], l.line_id, schema::kOrderNotReceived}))
+      return false;
+  }
+  return tx.commit();
+}
+
 int delete_open_order_lines(platform::Database& db, const std::vector<qint64>& line_ids) {
   platform::Transaction tx(db);
   if (!tx.active()) return -1;

@@ -58,6 +58,17 @@ bool set_order_line_price(platform::Database& db, qint64 line_id, double price);
 bool set_order_line_sequences(platform::Database& db, qint64 first_id, qint64 first_sequence, qint64 second_id,
                               qint64 second_sequence);
 
+// What was typed for a line not received yet, kept in the line for the next try.
+struct OrderLineEntries {
+  qint64 line_id = 0;
+  QString invoice;
+  QString batch;
+  QDate expiry;  // invalid: none
+};
+// Writes each line's entries while it is still not received, all in one transaction; a line whose
+// texts are longer than their columns keeps its former entries.
+bool save_order_line_entries(platform::Database& db, const std::vector<OrderLineEntries>& lines);
+
 // Deletes those of the lines that are not received yet, in one transaction; received lines stay.
 // The number deleted, or -1 when nothing could be deleted.
 int delete_open_order_lines(platform::Database& db, const std::vector<qint64>& line_ids);

@@ -418,18 +418,32 @@ void OrderReceivingWindow::load_order(const QString& order_number) {
   QList<QStringList> rows;
   int n = 0;
   for (const OrderLineRow& l : order_lines_of_state(外部数据库1, order_number, tab_state())) {
-    QString batch = received ? l.batch : QString();
-    QString expiry = received ? date_text(l.expiry) : QString();
-    // Received lines show what was received; the option proposes values for open lines only.
-    if (last_receipt && !received) {
+    // Received lines show what was received, open lines what an earlier try kept; the option
+    // proposes values for open lines that kept none.
+    QString batch = l.batch;
+    QString expiry = date_text(l.expiry);
+    if (last_receipt && !received && batch.isEmpty() && !l.expiry.isValid()) {
       batch = l.last_batch;
       expiry = date_text(l.last_expiry.date());
     }
-    rows << QStringList{QString::number(++n), l.reagent_name, l.specification, l.maker_name, l.supplier_name,
-                        received ? l.invoice : QString(), batch, expiry, platform::number_text(l.quantity),
-                        platform::amount_text(l.price), l.unit, platform::amount_text(l.quantity * l.price),
-                        l.last_place, QString::number(l.reagent_id), l.maker_id, l.supplier_id,
-                        QString::number(l.line_id), QString::number(l.sequence)};
+    rows << QStringList{QString::number(++n),
+                        l.reagent_name,
+                        l.specification,
+                        l.maker_name,
+                        l.supplier_name,
+                        l.invoice,
+                        batch,
+                        expiry,
+                        platform::number_text(l.quantity),
+                        platform::amount_text(l.price),
+                        l.unit,
+                        platform::amount_text(l.quantity * l.price),
+                        l.last_place,
+                        QString::number(l.reagent_id),
+                        l.maker_id,
+                        l.supplier_id,
+                        QString::number(l.line_id),
+                        QString::number(l.sequence)};
   }
   platform::Grid& g = *高级表格_订单转入库;
   g.append_rows(rows);
@@ -859,15 +873,27 @@ bool OrderReceivingWindow::check_order_lines() {
       {kColPrice, QStringLiteral("行单价值非法,请重新输入。"), nullptr, no_amount},
       {kColPlace, QStringLiteral("行存放地点为空,请重新输入。"), nullptr, blank},
   };
+  const auto mark = [&](int row, int column, QWidget* focus) {
+    g.select_cell(row, column);
+    g.range_back_colour(row, column, row, column, kMarked);
+    if (focus) focus->setFocus();
+  };
   for (int r = 1; r < g.row_count(); ++r) {
     for (const Test& t : tests) {
-      if (!t.fails(g.cell_text(r, t.column))) continue;
+      if (!t.fails(g.cell_text(r, t.column))) {
+        if (t.column != kColExpiry) continue;
+        // A valid expiry that has passed is refused as the receiving page refuses it.
+        if (const auto expired = expired_refusal_of_row(r)) {
+          tell(expired->text, expired->icon, expired->title, this);
+          mark(r, kColExpiry, 日期框_有效期);
+          return false;
+        }
+        continue;
+      }
       tell(QStringLiteral("软件检测到〖") + g.cell_text(0, t.column) + QStringLiteral("〗列,第") + QString::number(r) +
                t.message,
            platform::kIconError, core::kTipTitleAscii, this);
-      g.select_cell(r, t.column);
-      g.range_back_colour(r, t.column, r, t.column, kMarked);
-      if (t.focus) t.focus->setFocus();
+      mark(r, t.column, t.focus);
       return false;
     }
   }
@@ -908,8 +934,13 @@ void OrderReceivingWindow::receive_order_lines() {
   QString report;
   QStringList failed;
   int received = 0;
+  std::vector<int> gone;               // rows no longer open: received here or elsewhere
+  std::vector<OrderLineEntries> kept;  // what was typed for the rows still open
   for (int r = 1; r < rows; ++r) {
     const QString name = g.cell_text(r, kColName);
+    const QDateTime expiry = expiry_of(g.cell_text(r, kColExpiry));
+    kept.push_back({g.cell_text(r, kColLineId).toLongLong(), g.cell_text(r, kColInvoice), g.cell_text(r, kColBatch),
+                    platform::is_no_date(expiry) ? QDate() : expiry.date()});
     OrderReceipt receipt;
     receipt.line_id = g.cell_text(r, kColLineId).toLongLong();
     receipt.slip_number = slip;
@@ -919,8 +950,7 @@ void OrderReceivingWindow::receive_order_lines() {
     receipt.supplier_id = g.cell_text(r, kColSupplierId);
     receipt.invoice = g.cell_text(r, kColInvoice);
     receipt.batch = g.cell_text(r, kColBatch);
-    const QDateTime expiry = expiry_of(g.cell_text(r, kColExpiry));
-    if (!platform::is_no_date(expiry)) receipt.expiry = expiry.date();
+    receipt.expiry = kept.back().expiry;
     receipt.quantity_text = g.cell_text(r, kColQuantity);
     receipt.price_text = g.cell_text(r, kColPrice);
     receipt.storage_place = g.cell_text(r, kColPlace);
@@ -933,7 +963,10 @@ void OrderReceivingWindow::receive_order_lines() {
     receipt.recorder_file = recorder;
     receipt.log_event = QStringLiteral("订单转入库试剂[") + name + QStringLiteral("]") +
                         g.cell_text(r, kColQuantity) + g.cell_text(r, kColUnit);
-    if (receive_order_line(外部数据库1, receipt) == OrderReceiptStatus::Received) {
+    // A batch that expired since the check is not booked either.
+    const OrderReceiptStatus status =
+        expired_refusal_of_row(r) ? OrderReceiptStatus::Refused : receive_order_line(外部数据库1, receipt);
+    if (status == OrderReceiptStatus::Received) {
       ++received;
       report += QStringLiteral("[") + name + QStringLiteral("]入库成功！") + kCrLf;
       report += QStringLiteral("[") + name + QStringLiteral("]更新库存成功!") + kCrLf;
@@ -941,13 +974,21 @@ void OrderReceivingWindow::receive_order_lines() {
       failed << name;
       report += QStringLiteral("[") + name + QStringLiteral("]入库失败！") + kCrLf;
     }
+    if (status == OrderReceiptStatus::Received || status == OrderReceiptStatus::AlreadyReceived) {
+      gone.push_back(r);
+      kept.pop_back();
+    }
   }
   order_lines_checked_ = false;
   report_ += report;
   编辑框1->setPlainText(report_);
+  // The lines still open keep what was typed: in their order lines, and in the grid for another
+  // try, which only loses the lines received.
+  if (!kept.empty()) save_order_line_entries(外部数据库1, kept);
   build_order_tree();
-  // The lines still open stay in the grid for another try.
-  if (!shown_order_.isEmpty()) load_order(shown_order_);
+  for (auto r = gone.rbegin(); r != gone.rend(); ++r) g.delete_row(*r);
+  for (int r = 1; r < g.row_count(); ++r) g.put_cell(r, kColNumber, QString::number(r));
+  if (!gone.empty()) update_order_summary();
   list_received_order_lines();
   if (failed.isEmpty()) {
     tell(QStringLiteral("已成功导入订单试剂记录") + QString::number(received) + QStringLiteral("条。"),
@@ -959,6 +1000,13 @@ void OrderReceivingWindow::receive_order_lines() {
          platform::kIconWarning, core::kTipTitleShort, this);
   }
   write_report_file(report, failed.isEmpty());
+}
+
+std::optional<InboundRefusal> OrderReceivingWindow::expired_refusal_of_row(int row) const {
+  if (!ports_.refuse_expired) return std::nullopt;
+  const platform::Grid& g = *高级表格_订单转入库;
+  return expired_batch_refusal(g.cell_text(row, kColName), expiry_of(g.cell_text(row, kColExpiry)),
+                               platform::desktop().now());
 }
 
 QString OrderReceivingWindow::write_report_file(const QString& text, bool all_received) const {

@@ -4,10 +4,12 @@
 // of every line in one step with a report file.
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/banded_dialog.h"
 #include "platform/database.h"
+#include "receiving/inbound_checks.h"
 
 class QCheckBox;
 class QFrame;
@@ -36,6 +38,8 @@ enum class OrderState;
 struct OrderReceivingPorts {
   // Recomputes the purchase page's caption after the order-deletion menu.
   std::function<void()> update_purchase_info_caption;
+  // The receiving page's 限定效期: an expired batch is refused here as there.
+  bool refuse_expired = true;
 };
 
 // Loads the window modally over `owner` (the caller has checked the right); returns when it
@@ -163,6 +167,8 @@ class OrderReceivingWindow : public platform::BandedDialog {
   void mirror_box_to_grid(QLineEdit* box, int column, const QString& refusal);
   void move_line(int step);
   QString write_report_file(const QString& text, bool all_received) const;
+  // The refusal of row r's batch when its expiry has passed and such batches are refused.
+  std::optional<InboundRefusal> expired_refusal_of_row(int row) const;
 
   OrderReceivingPorts ports_;
   bool connected_ = false;

@@ -734,8 +734,9 @@ void wire_inbound_page(receiving::InboundPage& page, QWidget& owner) {
   page.open_lookup_field_window = [o] { catalogue::show_lookup_field_window(o); };
   page.open_reagent_editor_window = [o] { open_reagent_editor(o); };
   page.open_upgrade_window = [o](int tab) { admin::open_database_upgrade_window(o, tab); };
-  page.open_order_receiving_window = [o] {
+  page.open_order_receiving_window = [o, &page] {
     receiving::OrderReceivingPorts ports;
+    ports.refuse_expired = page.选择框_限定过期入库->isChecked();
     if (auto* window = dynamic_cast<MainWindow*>(o)) {
       ports.update_purchase_info_caption = [window] {
         if (purchasing::PurchasePage* purchase = window->purchase_page()) purchase->update_purchase_info_caption();

@@ -1,20 +1,36 @@
-#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 
-#include "core/session.h"
 #include "catalogue/barcode_print.h"
+#include "core/installation.h"
+#include "core/session.h"
 #include "platform/barcode_control.h"
+#include "platform/ini_file.h"
 #include "reagent_editor_test_support.h"
 #include "support/barcode_scan.h"
+#include "support/recording_printers.h"
 
 using namespace catalogue;
 using reagent_tests::ReagentEditorFixture;
+using testing_support::print_preview_to_pdf;
+using testing_support::RecordingPrinters;
 using testing_support::scan_ean13;
+using testing_support::scan_pdf_page;
 
 namespace {
 
-class ReagentBarcodePrintTest : public ReagentEditorFixture {};
+class ReagentBarcodePrintTest : public ReagentEditorFixture {
+ protected:
+  void SetUp() override {
+    ReagentEditorFixture::SetUp();
+    printers = &testing_support::install_recording_printers();
+  }
+  void TearDown() override {
+    platform::install_printers(nullptr);
+    ReagentEditorFixture::TearDown();
+  }
+  testing_support::RecordingPrinters* printers = nullptr;
+};
 
 TEST(ReagentBarcodeScan, TheReaderReadsAKnownSymbol) {
   // The reader itself, on a well-known number drawn large.
@@ -45,47 +61,94 @@ TEST_F(ReagentBarcodePrintTest, TheBarcodeDrawnInThePreviewScansAsTheStoredNumbe
   }
 }
 
-TEST_F(ReagentBarcodePrintTest, CurrentBarcodePrintsToAPdfLabel) {
+// Whether any pixel of the rows is dark.
+bool rows_inked(const QImage& image, int y0, int y1) {
+  for (int y = y0; y < y1; ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 160) return true;
+  return false;
+}
+
+TEST_F(ReagentBarcodePrintTest, TheCurrentBarcodeGoesToTheLabelPrinterDrawnAsTheBarcodePageDrawsIt) {
   seed("总蛋白", "生化", "9625168100006");
   auto w = open_editor();
   w->show();
-  const QString pdf = run_dir() + "/label.pdf";
-  w->打印机1.setOutputFormat(QPrinter::PdfFormat);
-  w->打印机1.setOutputFileName(pdf);
+  ASSERT_TRUE(pick_row(*w, "总蛋白"));
+  platform::IniFile(core::settings_ini_path()).write("打印机", "条码默认打印机", "zebra");
   w->超级按钮_打印当前条码->click();
-  ASSERT_TRUE(QFileInfo::exists(pdf));
-  EXPECT_GT(QFileInfo(pdf).size(), 0);
-  EXPECT_EQ(w->打印机1.docName(), "条形码打印");
-  const QSizeF paper = w->打印机1.pageLayout().pageSize().size(QPageSize::Millimeter);
-  EXPECT_NEAR(paper.width(), 48.0, 0.1);
-  EXPECT_NEAR(paper.height(), 25.0, 0.1);
+  ASSERT_EQ(printers->jobs.size(), 1u);
+  const RecordingPrinters::Job& job = printers->jobs[0];
+  EXPECT_EQ(job.printer, "Zebra ZD420 Label");
+  EXPECT_EQ(job.document, "条形码打印");
+  EXPECT_EQ(job.paper_mm, QSizeF(48, 25));
   EXPECT_EQ(w->画板1->frameShape(), QFrame::NoFrame);
   EXPECT_EQ(last_log(), "试剂编辑|打印[总蛋白]");
   EXPECT_TRUE(desktop->messages.empty());
 
-  // A printer that cannot start is reported and nothing is logged as printed.
+  // The label at 150 and 300 dpi: the bars read as the stored number, and nothing is drawn above
+  // them (the panel's y 5 lies 1.57 mm down the paper).
+  const LabelDrawing label = w->current_label();
+  for (double dpi : {150.0, 300.0}) {
+    const double per_mm = dpi / 25.4;
+    QImage page(int(48 * per_mm), int(25 * per_mm), QImage::Format_RGB32);
+    page.fill(Qt::gray);
+    {
+      QPainter painter(&page);
+      paint_label(painter, QRectF(0, 0, page.width(), page.height()), label);
+    }
+    for (double panel_y : {20.0, 60.0}) {
+      const int y = int((0.5 + panel_y / 117 * 25) * per_mm);
+      EXPECT_EQ(scan_ean13(page, y, 0, page.width()), "9625168100006") << dpi;
+    }
+    EXPECT_FALSE(rows_inked(page, 0, int(1.4 * per_mm))) << dpi;
+  }
+
+  // A queue that refuses the job: a failure, and nothing logged as printed.
   db().exec("DELETE FROM 用户操作信息");
-  w->打印机1.setOutputFileName(run_dir() + "/no/such/folder/label.pdf");
+  printers->refuse_at = printers->attempts;
   w->超级按钮_打印当前条码->click();
-  EXPECT_EQ(desktop->last_message(), "条形码打印失败，请检查打印机！");
+  EXPECT_EQ(desktop->last_message(),
+            "条码打印机[Zebra ZD420 Label]不能打印（打印机拒绝接收打印任务），条形码打印失败，请检查打印机！");
+  EXPECT_EQ(desktop->messages.back().flags, platform::kIconWarning);
   EXPECT_EQ(last_log(), "");
+
+  // A stored printer that is gone: the barcode page's message.
+  platform::IniFile(core::settings_ini_path()).write("打印机", "条码默认打印机", "Old Label");
+  w->超级按钮_打印当前条码->click();
+  EXPECT_EQ(desktop->last_message(), "你所设置的条码默认打印机[Old Label]不存在，请重新设置!");
+  EXPECT_EQ(printers->jobs.size(), 1u);
+  EXPECT_EQ(last_log(), "");
+}
+
+TEST_F(ReagentBarcodePrintTest, WithoutALabelPrinterTheLabelIsPreviewedAndPrintedToAPdfThatScans) {
+  seed("总蛋白", "生化", "9625168100006");
+  auto w = open_editor();
+  w->show();
+  ASSERT_TRUE(pick_row(*w, "总蛋白"));
+  const QString pdf = run_dir() + "/label.pdf";
+  desktop->modal_handlers.push_back(print_preview_to_pdf(pdf));
+  w->超级按钮_打印当前条码->click();
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_TRUE(
+      desktop->messages[0].text.startsWith("你还没有设置条码默认打印机，本次[ 1 ]份试剂条码将在打印预览中显示"));
+  EXPECT_TRUE(printers->jobs.empty());
+  for (int dpi : {150, 300}) EXPECT_EQ(scan_pdf_page(pdf, 1, dpi), QStringList{"EAN-13:9625168100006"}) << dpi;
+  EXPECT_EQ(last_log(), "试剂编辑|打印[总蛋白]");
 }
 
 TEST_F(ReagentBarcodePrintTest, PrintingIsRefusedWithoutTheRight) {
   seed("总蛋白", "生化", "9625168100006");
   auto w = open_editor();
-  const QString pdf = run_dir() + "/refused.pdf";
-  w->打印机1.setOutputFormat(QPrinter::PdfFormat);
-  w->打印机1.setOutputFileName(pdf);
+  platform::IniFile(core::settings_ini_path()).write("打印机", "条码默认打印机", "PDF");
   core::session().current_permission_text = QString(32, '1') + "0";
   w->超级按钮_打印当前条码->click();
   EXPECT_EQ(desktop->last_message(), "用户〖管理员〗目前没有打印条形码权限，如果要使用本功能请与管理员联系！");
   EXPECT_EQ(desktop->messages.back().title, "禾檀软件友情提示：");
-  EXPECT_FALSE(QFileInfo::exists(pdf));
+  EXPECT_TRUE(printers->jobs.empty());
   // A short permission text (an older release) lets printing go on.
   core::session().current_permission_text = QString(28, '1');
   w->超级按钮_打印当前条码->click();
-  EXPECT_TRUE(QFileInfo::exists(pdf));
+  EXPECT_EQ(printers->jobs.size(), 1u);
 }
 
 }  // namespace

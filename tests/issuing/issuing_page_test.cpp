@@ -378,6 +378,19 @@ TEST_F(IssuingPageTest, CancelAsksThePasswordOncePerRunAndPutsTheStockBack) {
   EXPECT_DOUBLE_EQ(stock(good), 3);  // the used-up batch's row written again
 }
 
+TEST_F(IssuingPageTest, ACancelListsTheStockAgainWhenTheSearchAlreadyHoldsTheName) {
+  StoreSeed(db()).issue({.batch = glucose.movement, .quantity = 2, .department = "检验科", .person = "张三"});
+  core::session().password_recheck_pending = 0;
+  search("血糖试剂");
+  ASSERT_EQ(column(search_grid(), 8), QStringList({"3"}));
+  page->show_outbound_slip();
+  slip_grid().select_cell(1, 2);
+  page->超级按钮_撤消出库->click();
+  EXPECT_EQ(desktop->last_message(), "试剂名称为〖血糖试剂〗的出库记录已成功撤消！");
+  EXPECT_EQ(page->编辑框_出库试剂拼音检索->text(), "血糖试剂");
+  EXPECT_EQ(column(search_grid(), 8), QStringList({"5"}));
+}
+
 TEST_F(IssuingPageTest, ConfirmedIssuesAndReceiptsListedOnThePageAreNotCorrected) {
   ASSERT_TRUE(core::store_user_password(db(), 1, "pw"));
   const qint64 id = StoreSeed(db()).issue({.batch = good.movement, .quantity = 1, .department = "检验科", .person = "张三"});
@@ -466,6 +479,52 @@ TEST_F(IssuingPageTest, BatchModeListsAReceivingSlipAndIssuesItWholeOrNotAtAll) 
   EXPECT_EQ(count("SELECT COUNT(*) FROM 试剂变动 WHERE 变动标志 = '2'"), 3);
   EXPECT_EQ(slip_grid().row_count(), 4);
   EXPECT_EQ(column(search_grid(), 8), QStringList({"0", "0", "0"}));  // listed again, all drawn
+}
+
+TEST_F(IssuingPageTest, ABatchIssueBeforeTheSlipsReceiptOffersToMoveTheDate) {
+  StoreSeed seed(db());
+  for (const auto& [reagent, batch] : {std::pair{kHepatitisC, "S1"}, {kGlucose, "S2"}})
+    seed.receive({.reagent = reagent,
+                  .supplier = kSupplierJia,
+                  .batch = batch,
+                  .expiry = {2018, 1, 1},
+                  .quantity = 2,
+                  .price = 2.5,
+                  .place = "常温柜"});
+  // One line's receipt was dated on afterwards: the latest receipt is the one asked about.
+  exec_ok(db(), "UPDATE 试剂变动 SET 登记日期 = '2017-03-12 00:00:00' WHERE 批号 = 'S2'");
+  page->enter_page();
+  page->组合框_出库模式->set_current_index(1);
+  page->switch_issue_mode();
+  page->组合框_批量出库->set_current_index(0);
+  page->list_batch_issue_lines();
+  page->日期框_出库->set_date(QDate(2017, 2, 1));
+  const QString question =
+      "试剂〖血糖试剂〗入库时间为: 2017年3月12日 建议在入库日期后出库,\r\n\r\n否则试剂台账中将会出现负数记录!"
+      "是否调整〖血糖试剂〗的出库时间?";
+
+  // No keeps the date; the issue can still be called off at its confirmation.
+  desktop->messages.clear();
+  desktop->message_answers = {platform::kAnswerNo, platform::kAnswerCancel};
+  page->超级按钮_批量出库->click();
+  ASSERT_EQ(desktop->messages.size(), 2u);
+  EXPECT_EQ(desktop->messages[0].text, question);
+  EXPECT_EQ(desktop->messages[0].title, kTitleAscii);
+  EXPECT_EQ(desktop->messages[0].flags & 0xF0, platform::kIconInformation);
+  EXPECT_EQ(page->日期框_出库->date(), QDate(2017, 2, 1));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM 试剂变动 WHERE 变动标志 = '2'"), 0);
+
+  // Yes dates the issues on the receipt day, under that day's slip number.
+  desktop->messages.clear();
+  page->超级按钮_批量出库->click();
+  ASSERT_EQ(desktop->messages.size(), 3u);
+  EXPECT_EQ(desktop->messages[0].text, question);
+  EXPECT_EQ(desktop->messages[2].text, "入库单〖[入]20170311-001〗的2种试剂已全部出库！");
+  const platform::ResultSet issued = db().query("SELECT DISTINCT 登记日期, 单号 FROM 试剂变动 WHERE 变动标志 = '2'");
+  ASSERT_EQ(issued.size(), 1);
+  EXPECT_EQ(issued.text(0, 0), "2017-03-12 00:00:00");
+  EXPECT_EQ(issued.text(0, 1), "[出]20170312-001");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM 试剂变动 WHERE 变动标志 = '2'"), 2);
 }
 
 }  // namespace

@@ -296,4 +296,18 @@ TEST_F(LossPageTest, CancellingTheLastLossOfABatchWritesItsStockRowAgainAndEditS
   EXPECT_EQ(page->编辑框_报损试剂拼音检索->text(), "乙肝表面抗原");
 }
 
+TEST_F(LossPageTest, ACancelListsTheStockAgainWhenTheSearchAlreadyHoldsTheName) {
+  StoreSeed(db()).loss(
+      {.batch = glucose.movement, .quantity = 2, .department = "检验科", .person = "张三", .reason = "试剂破损"});
+  core::session().password_recheck_pending = 0;
+  search("血糖试剂");
+  ASSERT_EQ(column(search_grid(), 8), QStringList({"3"}));
+  page->show_loss_slip();
+  slip_grid().select_cell(1, 2);
+  page->超级按钮_撤消报损->click();
+  EXPECT_EQ(desktop->last_message(), "试剂名称为〖血糖试剂〗的报损记录已成功撤消！");
+  EXPECT_EQ(page->编辑框_报损试剂拼音检索->text(), "血糖试剂");
+  EXPECT_EQ(column(search_grid(), 8), QStringList({"5"}));
+}
+
 }  // namespace

@@ -2,10 +2,12 @@
 // copies, the printers, the preview and the label run on a recording printer.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <cmath>
 
 #include "core/installation.h"
 #include "core/session.h"
@@ -21,6 +23,7 @@
 #include "support/barcode_scan.h"
 #include "support/fake_frame.h"
 #include "support/fixture.h"
+#include "support/recording_printers.h"
 #include "support/store_seed.h"
 
 using namespace testing_support;
@@ -28,45 +31,12 @@ using namespace labels_climate;
 
 namespace {
 
-// Records every job as the page it would print, drawn at 8 pixels a millimetre.
-class RecordingPrinters : public platform::Printers {
- public:
-  struct Job {
-    QString printer;
-    QString document;
-    QSizeF paper_mm;
-    QImage page;
-  };
-  QStringList names{"Office Laser", "Zebra ZD420 Label", "PDF"};
-  QString system_default = "Office Laser";
-  int fail_at = -1;  // the job (from 0) that cannot start
-  int attempts = 0;
-  std::vector<Job> jobs;
-
-  QStringList printer_names() const override { return names; }
-  QString default_printer_name() const override { return system_default; }
-  bool print_page(const QString& printer, const QString& document, const QSizeF& paper_mm,
-                  const std::function<void(QPainter&, const QRectF&)>& draw) override {
-    if (attempts++ == fail_at || !names.contains(printer)) return false;
-    QImage page((paper_mm * 8).toSize(), QImage::Format_RGB32);
-    page.fill(Qt::gray);
-    {
-      QPainter painter(&page);
-      draw(painter, QRectF(QPointF(0, 0), QSizeF(page.size())));
-    }
-    jobs.push_back({printer, document, paper_mm, page});
-    return true;
-  }
-};
-
 class BarcodePageTest : public AppFixture {
  protected:
   void SetUp() override {
     AppFixture::SetUp();
     seed_store(db());
-    auto p = std::make_unique<RecordingPrinters>();
-    printers = p.get();
-    platform::install_printers(std::move(p));
+    printers = &install_recording_printers();
     frame = std::make_unique<FakeFrame>(db());
     control = new platform::BarcodeControl;
     auto* panel = new LabelPanel;
@@ -263,7 +233,7 @@ TEST(LabelLayout, PreviewAndPrintedLabelsDifferInNameLineAndCopyNumber) {
   const LabelContent label{"9625168000011", "乙肝表面抗原", "2017-03-02", "2018-03-02", "管理员", "2/3"};
   auto texts = [&](bool printed) {
     QStringList out;
-    for (const LabelText& t : label_texts(label, printed))
+    for (const catalogue::LabelText& t : label_drawing(label, printed).texts)
       out << QString("%1,%2 %3").arg(t.at.x()).arg(t.at.y()).arg(t.text);
     return out;
   };
@@ -271,6 +241,67 @@ TEST(LabelLayout, PreviewAndPrintedLabelsDifferInNameLineAndCopyNumber) {
                                        "6,111 入库人员:管理员"}));
   EXPECT_EQ(texts(true), QStringList({"6,75 试剂名称:乙肝表面抗原", "6,93 入库:2017-03-02", "112,93  失效:2018-03-02",
                                       "6,111 入库人员:管理员", "130,111 编号:2/3"}));
+}
+
+// Whether any pixel of the rows and columns (image pixels, ends excluded) is dark.
+bool inked(const QImage& image, int y0, int y1, int x0, int x1) {
+  for (int y = std::max(y0, 0); y < std::min(y1, image.height()); ++y)
+    for (int x = std::max(x0, 0); x < std::min(x1, image.width()); ++x)
+      if (qGray(image.pixel(x, y)) < 160) return true;
+  return false;
+}
+
+TEST(LabelLayout, EveryTextStaysShortOfTheNextOneAndOfThePapersEdge) {
+  const QString long_name = "人类免疫缺陷病毒抗原抗体联合检测试剂盒化学发光微粒子免疫检测法";
+  struct Case {
+    QString name, receiver, copies;
+    bool name_whole, receiver_whole;
+  };
+  const Case cases[] = {
+      {"乙肝表面抗原", "管理员", "2/3", true, true},
+      {long_name, "欧阳建国华", "10/10", false, true},
+      {"血糖试剂", "欧阳建国华明远", "100/250", true, false},
+  };
+  // The printed label at 12 pixels a millimetre (about 300 dpi).
+  constexpr double kPerMm = 12;
+  auto x_of = [](double panel_x) { return (0.3 + panel_x / kLabelPanelWidth * 48) * kPerMm; };
+  auto y_of = [](double panel_y) { return (0.5 + panel_y / kLabelPanelHeight * 25) * kPerMm; };
+  for (const Case& c : cases) {
+    const LabelContent label{"6901234567892", c.name, "2017-03-02", "2018-03-02", c.receiver, c.copies};
+    for (bool printed : {false, true}) {
+      const catalogue::LabelDrawing drawing = label_drawing(label, printed);
+      const auto fitted = catalogue::fit_label_texts(drawing);
+      ASSERT_EQ(fitted.size(), drawing.texts.size());
+      for (size_t i = 0; i < fitted.size(); ++i) {
+        const QString& whole = drawing.texts[i].text;
+        EXPECT_LE(fitted[i].box.right(), drawing.texts[i].end + 0.01) << whole.toStdString();
+        EXPECT_TRUE(fitted[i].text == whole ||
+                    (fitted[i].text.endsWith(QChar(0x2026)) && whole.startsWith(fitted[i].text.chopped(1))))
+            << fitted[i].text.toStdString();
+      }
+      EXPECT_EQ(fitted[0].text == drawing.texts[0].text, c.name_whole) << c.name.toStdString();
+      // Only the printed label has the copy number after the receiver.
+      EXPECT_EQ(fitted[3].text == drawing.texts[3].text, c.receiver_whole || !printed) << c.receiver.toStdString();
+    }
+
+    QImage page(QSize(48, 25) * kPerMm, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+      QPainter painter(&page);
+      paint_printed_label(painter, QRectF(QPointF(0, 0), QSizeF(page.size())), label);
+    }
+    // The receiver's line: ink before the copy number, a blank strip, then the copy number.
+    const int top = int(y_of(111)), bottom = int(y_of(125));
+    EXPECT_TRUE(inked(page, top, bottom, int(x_of(6)), int(x_of(127))));
+    EXPECT_FALSE(inked(page, top, bottom, int(std::ceil(x_of(127.5))), int(x_of(130))))
+        << c.receiver.toStdString() << " runs into the copy number";
+    EXPECT_TRUE(inked(page, top, bottom, int(x_of(130)), page.width()));
+    // The name's line keeps its last half millimetre of paper blank.
+    EXPECT_FALSE(inked(page, int(y_of(75)), int(y_of(89)), page.width() - int(0.5 * kPerMm), page.width()))
+        << c.name.toStdString() << " runs off the label";
+    // The two dates keep apart.
+    EXPECT_FALSE(inked(page, int(y_of(93)), int(y_of(107)), int(std::ceil(x_of(111.2))), int(x_of(112 + 7))));
+  }
 }
 
 TEST(LabelRunPlan, OneLabelPerWholeCopyOfEachTickedRow) {
@@ -346,10 +377,10 @@ TEST_F(BarcodePageTest, ARunThatCannotGoOnStopsBeforePrinting) {
   const Case cases[] = {
       {"no right", QString(32, '1') + "0", "PDF", "2", true, platform::kAnswerOk,
        "用户〖管理员〗目前没有打印入库订单条码权限，如果要使用本功能请与管理员联系！"},
-      {"no label printer", all, "", "2", true, platform::kAnswerOk, "你所设置的条码默认打印机[]不存在，请重新设置!"},
       {"printer gone", all, "Old Label", "2", true, platform::kAnswerOk,
        "你所设置的条码默认打印机[Old Label]不存在，请重新设置!"},
-      {"nothing ticked", all, "PDF", "2", false, platform::kAnswerOk, "你没有在列表中选择[打印]或打印人数为零，请检查！"},
+      {"nothing ticked", all, "PDF", "2", false, platform::kAnswerOk,
+       "你没有在列表中选择[打印]或打印人数为零，请检查！"},
       {"no copies", all, "PDF", "0", true, platform::kAnswerOk, "你没有在列表中选择[打印]或打印人数为零，请检查！"},
       {"cancelled", all, "PDF", "2", true, platform::kAnswerCancel, ""},
   };
@@ -379,17 +410,94 @@ TEST_F(BarcodePageTest, ARunThatCannotGoOnStopsBeforePrinting) {
   EXPECT_EQ(desktop->messages.back().title, "信息：");
 }
 
-TEST_F(BarcodePageTest, AJobThatCannotStartStopsTheRunAndTheLogCountsWhatPrinted) {
+TEST_F(BarcodePageTest, AJobThePrintSystemRefusesStopsTheRunAndOnlyWhatPrintedIsLogged) {
   receive(kHepatitisB, "[入]A", QDate(2017, 3, 2), 3);
   page->enter_page();
   store_label_printer("PDF");
   ASSERT_TRUE(choose("2017年", "3月", "[入]A"));
-  printers->fail_at = 1;
+  struct Case {
+    int refuse_at;
+    size_t printed;
+    QStringList log;
+  };
+  const Case cases[] = {{0, 0, {}}, {1, 1, {"条码打印|打印入库单形码[1份]"}}};
+  for (const Case& c : cases) {
+    db().exec("DELETE FROM 用户操作信息");
+    printers->jobs.clear();
+    printers->attempts = 0;
+    printers->refuse_at = c.refuse_at;
+    page->按钮_打印条码->click();
+    EXPECT_EQ(printers->jobs.size(), c.printed);
+    EXPECT_EQ(printers->attempts, c.refuse_at + 1);
+    EXPECT_EQ(desktop->last_message(), "条码打印机[PDF]不能打印（打印机拒绝接收打印任务），已打印[" +
+                                           QString::number(c.printed) + "]份试剂条码，请检查打印机！");
+    EXPECT_EQ(desktop->messages.back().flags, platform::kIconWarning);
+    EXPECT_EQ(log_items(), c.log);
+  }
+}
+
+TEST_F(BarcodePageTest, TheStoredLabelPrinterIsShownWhenThePageOpensAgain) {
+  store_label_printer("zebra");
+  page->enter_page();
+  EXPECT_EQ(page->组合框_打印机->currentText(), "Zebra ZD420 Label");
+  // A stored printer that is gone: the system default, as without one.
+  store_label_printer("Old Label");
+  page->enter_page();
+  EXPECT_EQ(page->组合框_打印机->currentText(), "Office Laser");
+}
+
+TEST_F(BarcodePageTest, WithoutALabelPrinterTheLabelsArePreviewedAndPrintedToPdf) {
+  receive(kHiv, "[入]A", QDate(2017, 3, 2), 2);
+  page->enter_page();
+  ASSERT_TRUE(choose("2017年", "3月", "[入]A"));
+  struct Case {
+    const char* what;
+    QStringList installed;
+    QString stored;
+    QString question;
+  };
+  const Case cases[] = {
+      {"none chosen", printers->names, "",
+       "你还没有设置条码默认打印机，本次[ 2 ]份试剂条码将在打印预览中显示，可从预览选择打印机或打印到PDF文件。\r\n\r\n"
+       "单击[确定]打开打印预览；\r\n\r\n单击[取消]你可返回设置条码默认打印机！"},
+      {"none installed",
+       {},
+       "Zebra",
+       "本机没有安装打印机，本次[ 2 "
+       "]份试剂条码将在打印预览中显示，可从预览打印到PDF文件。\r\n\r\n单击[确定]打开打印预览；"
+       "\r\n\r\n单击[取消]返回！"},
+  };
+  for (const Case& c : cases) {
+    db().exec("DELETE FROM 用户操作信息");
+    printers->names = c.installed;
+    store_label_printer(c.stored);
+    const QString pdf = run_dir() + "/labels.pdf";
+    QFile::remove(pdf);
+    desktop->messages.clear();
+    desktop->modal_handlers.push_back(print_preview_to_pdf(pdf));
+    page->按钮_打印条码->click();
+    ASSERT_EQ(desktop->messages.size(), 1u) << c.what;
+    EXPECT_EQ(desktop->messages[0].text, c.question) << c.what;
+    EXPECT_EQ(desktop->messages[0].flags, platform::kOkCancel | platform::kIconQuestion);
+    EXPECT_TRUE(printers->jobs.empty());
+    // One 48 x 25 mm page a copy, whose barcode reads as the stored number at 150 and 300 dpi.
+    EXPECT_EQ(pdf_info(pdf, "Pages"), "2") << c.what;
+    const QStringList size = pdf_info(pdf, "Page size").split(' ');  // "136.063 x 70.866 pts"
+    ASSERT_GE(size.size(), 3);
+    // Qt writes the page in whole points.
+    EXPECT_NEAR(size[0].toDouble(), 48 / 25.4 * 72, 0.5);
+    EXPECT_NEAR(size[2].toDouble(), 25 / 25.4 * 72, 0.5);
+    EXPECT_EQ(pdf_info(pdf, "Title"), "条形码打印");
+    for (int dpi : {150, 300})
+      for (int p : {1, 2}) EXPECT_EQ(scan_pdf_page(pdf, p, dpi), QStringList{"EAN-13:6901234567892"}) << dpi;
+    EXPECT_EQ(log_items(), QStringList{"条码打印|打印入库单形码[2份]"}) << c.what;
+    EXPECT_EQ(page->画板1->label()->copy, "2/2");
+  }
+  // Cancelled at the question, or the preview closed without printing: nothing is logged.
+  desktop->message_answers.push_back(platform::kAnswerCancel);
   page->按钮_打印条码->click();
-  EXPECT_EQ(printers->jobs.size(), 1u);
-  EXPECT_EQ(printers->attempts, 2);
-  EXPECT_EQ(desktop->last_message(), "条码打印机[PDF]不能打印，已打印[1]份试剂条码，请检查打印机！");
-  EXPECT_EQ(log_items(), QStringList{"条码打印|打印入库单形码[1份]"});
+  page->按钮_打印条码->click();
+  EXPECT_EQ(log_items(), QStringList{"条码打印|打印入库单形码[2份]"});
 }
 
 }  // namespace

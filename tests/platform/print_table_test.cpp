@@ -153,6 +153,37 @@ TEST(PrintTableTest, ALongTableRepeatsItsHeaderRowsOnEveryNumberedPage) {
   EXPECT_TRUE(pdf_fonts(path).contains("UMing")) << pdf_fonts(path).toStdString();
 }
 
+// A merged block whose text wraps grows its last row; a number wider than its cell is set
+// smaller rather than cut, and a long run wraps anywhere once the font is as small as allowed.
+TEST(PrintTableTest, CellsDrawTheirWholeTextInsideTheirBoxes) {
+  PrintTable t;
+  t.reset_print_table(3, 3);
+  t.set_column_width(1, 3, 150);
+  t.set_row_height(1, 3, 50);
+  t.set_cell_borders(1, 1, 3, 3, 63);
+  t.set_cell_alignment(1, 1, 3, 3, 5);
+  t.merge_cells(1, 1, 2, 2);
+  const QString merged = QStringLiteral(
+      "审批：甲乙丙丁戊己庚辛壬癸子丑寅卯辰巳午未申酉戌亥，共计壹拾贰亿叁仟肆佰伍拾陆万柒仟捌佰玖拾元伍角伍分");
+  t.set_cell_text(1, 1, merged);
+  t.set_cell_text(3, 1, QStringLiteral("1234567.5"));
+  t.set_cell_text(3, 2, QStringLiteral("LOT2017031101-ABCDEFGHIJKLMNOP"));
+  t.set_cell_text(3, 3, QStringLiteral("短"));
+  QTemporaryDir dir;
+  std::vector<platform::DrawnCell> drawn;
+  ASSERT_TRUE(t.render_to_pdf(dir.filePath("cells.pdf"), &drawn));
+  ASSERT_EQ(drawn.size(), 4u);
+  for (const platform::DrawnCell& d : drawn) {
+    EXPECT_EQ(d.lines.join(QString()), t.cell(d.row, d.column).text);
+    for (const QRectF& line : d.line_boxes)
+      EXPECT_TRUE(d.box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(line)) << d.row << "," << d.column;
+  }
+  EXPECT_GT(drawn[0].lines.size(), 2);  // the merged text wraps and its rows grew for it
+  EXPECT_EQ(drawn[1].lines.size(), 1);  // the number stays on one line, smaller
+  EXPECT_LT(drawn[1].font_pixels, drawn[3].font_pixels);
+  EXPECT_GT(drawn[2].lines.size(), 1);  // the batch wraps
+}
+
 TEST(PrintTableTest, OnePreviewPerTableIsBroughtForwardWhenOpenAgain) {
   PrintTable t;
   t.reset_print_table(1, 1);

@@ -40,6 +40,48 @@ TEST(DateTimeText, TolerantTextToDate) {
     EXPECT_TRUE(is_no_date(to_date_time(QString::fromUtf8(s)))) << s;
 }
 
+// Half a cent goes away from zero on the decimal value, whatever side of it the double lies.
+TEST(NumberText, HalfCentsRoundAwayFromZeroOnTheirDecimalValue) {
+  const struct {
+    double value;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {12.345, 2, "12.35"},    // the double lies just below
+      {100.475, 2, "100.48"},  // below
+      {69.235, 2, "69.24"},    // below
+      {21.645, 2, "21.65"},    // above: stays up
+      {1.005, 2, "1.01"},      // below
+      {0.125, 2, "0.13"},      // exact tie in binary, not to the even cent
+      {0.135, 2, "0.14"},
+      {2.675, 2, "2.68"},
+      {-12.345, 2, "-12.35"},  // away from zero on the negative side
+      {-0.004, 2, "0.00"},     // no negative zero
+      {0.005, 2, "0.01"},
+      {0.0049999, 2, "0.00"},
+      {12.344999, 2, "12.34"},  // less than half stays down
+      {999.995, 2, "1000.00"},  // carries through the nines
+      {9.5, 0, "10"},
+      {0.05, 1, "0.1"},
+      {1234567890.555, 2, "1234567890.56"},
+      {1234567890.55, 2, "1234567890.55"},
+      {0, 2, "0.00"},
+      {5e-324, 2, "0.00"},
+      {123456789012345678.0, 2, "123456789012346000.00"},
+      {0.1 + 0.2, 2, "0.30"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rounded_text(c.value, c.decimals), c.text) << c.value;
+    EXPECT_EQ(rounded(c.value, c.decimals), QString::fromLatin1(c.text).toDouble()) << c.value;
+  }
+  // What a sum or a product leaves behind the 15th digit is no part of the amount.
+  EXPECT_EQ(amount_text(69.23499999999999), "69.24");
+  EXPECT_EQ(amount_text(21.644999999999996), "21.65");
+  EXPECT_EQ(amount_text(3 * 4.115), "12.35");
+  EXPECT_EQ(format_number(1234567890.555, 2, true), "1,234,567,890.56");
+  EXPECT_EQ(format_number(-100.475, 2, true), "-100.48");
+}
+
 TEST(NumberText, SignificantDigitsDecimalsAndReading) {
   EXPECT_EQ(number_text(3), "3");
   EXPECT_EQ(number_text(2.5), "2.5");

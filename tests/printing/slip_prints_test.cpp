@@ -50,7 +50,8 @@ TEST(ReportTextsTest, CapitalAmounts) {
       {100100, "壹拾万零壹佰元整"},
       {100000001, "壹亿零壹元整"},
       {20000000, "贰仟万元整"},
-      {0.004, "零"},  // rounded to the fen
+      {0.004, "零"},                 // rounded to the fen
+      {12.345, "壹拾贰元叁角伍分"},  // half a fen up, as every amount rounds
       {9999999999999.99, "玖万玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"},
       {10000000000000.0, "溢出"},
   };

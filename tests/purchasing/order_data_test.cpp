@@ -55,10 +55,30 @@ TEST_F(OrderDataTest, AFailingLineSavesNothing) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM 订单明细"), 0);
 
   EXPECT_EQ(save_order(db(), order({{kHepatitisC, 1, 0, 1, 1}, {0, 1, 0, 1, 1}})).status, SaveStatus::Refused);
-  NewOrder long_name = order({{kHepatitisC, 1, 0, 1, 1}});
-  long_name.caption = QString(40, QChar(u'名'));  // the number outgrows its column
-  EXPECT_EQ(save_order(db(), long_name).status, SaveStatus::Refused);
   EXPECT_EQ(count("SELECT COUNT(*) FROM 订单明细"), 0);
+}
+
+TEST_F(OrderDataTest, ALongNameIsCutSoTheNumberFitsItsColumn) {
+  const QString time = "2017-03-11 09:05:07";
+  const struct {
+    QString caption;
+    QString number;
+  } cases[] = {
+      {QString(29, QChar(u'名')), "[" + QString(29, QChar(u'名')) + "]" + time},
+      {QString(30, QChar(u'名')), "[" + QString(29, QChar(u'名')) + "]" + time},
+      {QString(50, QChar(u'名')), "[" + QString(29, QChar(u'名')) + "]" + time},
+      // A character outside the basic plane is never cut in half.
+      {QString(28, QChar(u'名')) + QString::fromUtf8("𠀀𠀀"), "[" + QString(28, QChar(u'名')) + "]" + time},
+  };
+  for (const auto& c : cases) {
+    NewOrder long_name = order({{kHepatitisC, kSupplierJia, 0, 1, 1}});
+    long_name.caption = c.caption;
+    const SaveResult saved = save_order(db(), long_name);
+    ASSERT_EQ(saved.status, SaveStatus::Done) << c.caption.toStdString();
+    EXPECT_EQ(saved.order_number, c.number);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细 WHERE 订单号 = ?", {c.number}).toInt(), 1);
+    exec_ok(db(), "DELETE FROM 订单明细");
+  }
 }
 
 TEST(OrderChecks, SaveRefusals) {
@@ -77,7 +97,8 @@ TEST(OrderChecks, SaveRefusals) {
       {{{"甲公司", "0", "2", "3.00"}}, true, no_supplier},
       {{{"甲公司", "1", "0", "3.00"}}, true, zero},
       {{{"甲公司", "1", "-1", "3.00"}}, true, zero},
-      {{{"甲公司", "1", "2", "0.00"}}, true, zero},
+      {{{"甲公司", "1", "2", "0.00"}}, true, "检验测到试剂单价为0的试剂信息，请检查试剂单价！"},
+      {{{"甲公司", "1", "2", "0.00"}, {"甲公司", "1", "0", "3.00"}}, true, zero},
       {{{"甲公司", "1", "0.5", "3.00"}}, true, ""},
   };
   for (const auto& c : cases) {

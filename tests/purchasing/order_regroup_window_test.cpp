@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include "core/session.h"
 #include "platform/combo.h"
@@ -98,7 +99,7 @@ TEST_F(OrderRegroupWindowTest, LinesOfTwoOrdersBecomeARegroupedOrder) {
   w.按钮_保存重组订单->click();
   const QString number = "[重组]2017-03-11 08:05:09";
   EXPECT_EQ(desktop->last_message(), "重组订单〖" + number + "〗保存成功,你可以在采购订单列表中查看详细订单信息！");
-  EXPECT_EQ(column(regrouped, 1), QStringList({"HIV抗体", "血糖试剂"}));  // kept after the save
+  EXPECT_EQ(regrouped.row_count(), 1);  // saved lines leave the list
   const platform::ResultSet rs = db().query(
       "SELECT 试剂ID, 供应商ID, 库存量, 拟采购量, 单价, 订单类型, 下单人员 FROM 订单明细 WHERE 订单号 = ? ORDER BY 序号",
       {number});
@@ -114,10 +115,48 @@ TEST_F(OrderRegroupWindowTest, LinesOfTwoOrdersBecomeARegroupedOrder) {
   // The source orders are untouched.
   EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细 WHERE 订单号 IN (?, ?)", {supplier_order, whole_order}).toInt(), 3);
 
+  w.按钮_清空重组订单->click();
+  EXPECT_EQ(desktop->last_message(), "重组订单表中没有可清除的试剂信息！");
+  w.按钮_批量加入试剂->click();
   desktop->message_answers.push_back(platform::kAnswerYes);
   w.按钮_清空重组订单->click();
   EXPECT_EQ(regrouped.row_count(), 1);
   w.按钮_保存重组订单->click();
+  EXPECT_EQ(desktop->last_message(), "重组订单表格中没有可保存的试剂信息，请双击上表添加试剂信息！");
+}
+
+TEST_F(OrderRegroupWindowTest, ARegroupNeedsThePurchaseRightAndSavesOnce) {
+  OrderRegroupWindow w(kRegroupModeRegroup, {});
+  ASSERT_TRUE(w.connected());
+  w.show();
+  platform::Tree& tree = *w.树型框_订单列表;
+  tree.open_item(1);
+  tree.open_item(2);
+  tree.set_current_item(index_of(tree, whole_order));
+  w.按钮_批量加入试剂->click();
+  const auto orders = [this] { return db().scalar("SELECT COUNT(DISTINCT 订单号) FROM 订单明细").toInt(); };
+  QPushButton* save = w.按钮_保存重组订单;
+  save->setFocus();
+
+  core::session().current_permission_text = QString(33, QLatin1Char('1'));
+  core::session().current_permission_text[8] = QLatin1Char('0');
+  QTest::keyClick(save, Qt::Key_Return);
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text, "用户〖张三〗目前没有使用本功能的权限，如果要使用本功能请与管理员联系！");
+  EXPECT_EQ(desktop->messages[0].title, "禾檀软件友情提示：");
+  EXPECT_EQ(desktop->messages[0].flags & 0xF0, platform::kIconInformation);
+  EXPECT_EQ(orders(), 2);
+  EXPECT_EQ(w.高级表格_重组后订单->row_count(), 2);  // the list stays for a user who gets the right
+
+  // One regroup, one order: Enter pressed again on the save button finds nothing left to save.
+  core::session().current_permission_text[8] = QLatin1Char('1');
+  QTest::keyClick(save, Qt::Key_Return);
+  EXPECT_EQ(desktop->last_message(),
+            "重组订单〖[重组]2017-03-11 08:05:09〗保存成功,你可以在采购订单列表中查看详细订单信息！");
+  QTest::keyClick(save, Qt::Key_Return);
+  QTest::keyClick(save, Qt::Key_Return);
+  EXPECT_EQ(orders(), 3);
+  EXPECT_EQ(desktop->messages.size(), 4u);
   EXPECT_EQ(desktop->last_message(), "重组订单表格中没有可保存的试剂信息，请双击上表添加试剂信息！");
 }
 

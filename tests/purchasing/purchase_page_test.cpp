@@ -75,6 +75,7 @@ TEST_F(PurchasePageTest, AWholeStoreOrderIsGeneratedTrimmedAndSaved) {
   EXPECT_EQ(frame->selected_label, "标签_试剂采购");
   EXPECT_EQ(page->组合框_采购周期->current_value(), 30);
   EXPECT_FALSE(page->选择框1->isChecked());  // no edit-hint key yet
+  EXPECT_EQ(page->选择框_不打印金额->text(), "不打印单价与金额");
   ASSERT_EQ(page->卷帘式菜单_采购->item_count(1), 2);  // 丙公司 is disabled
   EXPECT_EQ(page->卷帘式菜单_采购->item_caption(1, 1), "乙公司");
 
@@ -122,6 +123,32 @@ TEST_F(PurchasePageTest, AWholeStoreOrderIsGeneratedTrimmedAndSaved) {
   EXPECT_EQ(rows.text(0, 4), "0");
   EXPECT_EQ(rows.text(0, 5), "管理员");
   EXPECT_EQ(log_items(), QStringList({"采购订单|生成采购订单号为:[生成整库试剂]2017-03-11 08:05:09"}));
+}
+
+TEST_F(PurchasePageTest, ALongSupplierNameAndAZeroPriceAreToldApart) {
+  const QString name = QString(40, QChar(u'甲'));  // the names take 50 characters
+  exec_ok(db(), "UPDATE 供应商 SET 名称 = ? WHERE 供应商ID = ?", {name, kSupplierJia});
+  page->enter_page();
+  page->卷帘式菜单_采购->set_current_group(1);
+  ASSERT_EQ(page->卷帘式菜单_采购->item_caption(1, 0), name);
+  desktop->message_answers.push_back(platform::kAnswerNo);
+  run_command("生成当前所有试剂");
+  ASSERT_EQ(column(2), QStringList({"乙肝表面抗原"}));
+
+  // A price of nothing is named as such, not as a quantity of nothing.
+  grid().put_cell(1, 9, "0.00");
+  page->toolbar_button(2)->trigger();
+  EXPECT_EQ(desktop->messages.back().text, "检验测到试剂单价为0的试剂信息，请检查试剂单价！");
+  EXPECT_EQ(desktop->messages.back().title, kTitle);
+  EXPECT_EQ(desktop->messages.back().flags & 0xF0, platform::kIconError);
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细").toInt(), 0);
+
+  // The name is cut so that the number fits its column.
+  grid().put_cell(1, 9, "10.00");
+  page->toolbar_button(2)->trigger();
+  const QString number = "[" + QString(29, QChar(u'甲')) + "]2017-03-11 08:05:09";
+  EXPECT_EQ(desktop->messages.back().text, "订单〖" + number + "〗保存成功,你可以在[采购订单管理]中查看详细订单信息！");
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细 WHERE 订单号 = ? AND 订单类型 = '1'", {number}).toInt(), 1);
 }
 
 TEST_F(PurchasePageTest, RightsAndTheHeadcountAreChecked) {

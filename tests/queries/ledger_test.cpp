@@ -237,6 +237,59 @@ TEST_F(LedgerDataTest, ConsumptionByMonthAndDepartmentKeepsEmptyDepartmentsAndOt
   EXPECT_EQ(year2016.rows[1], (QStringList{"2", "2016年2月", "0.00", "2.00", "2.00"}));
 }
 
+// Half cents whose doubles lie below or above them, read through the ledgers' own statements:
+// every one goes up, on either engine.
+TEST_F(AppFixture, HalfCentAmountsAndAveragesRoundUpInEveryLedger) {
+  seed_store(db());
+  StoreSeed seed(db());
+  const QDate march(2017, 3, 1);
+  auto receive = [&](qint64 reagent, const QDate& date, double quantity, double price) {
+    return seed
+        .receive({.reagent = reagent, .supplier = kSupplierJia, .date = date, .quantity = quantity, .price = price})
+        .movement;
+  };
+  auto issue = [&](qint64 batch, const QDate& date, const char* department) {
+    seed.issue({.batch = batch, .quantity = 1, .date = date, .department = QString::fromUtf8(department)});
+  };
+  // A reagent ledger whose average stays 12.345 over two rows.
+  issue(receive(kHepatitisC, march, 2, 12.345), march.addDays(1), "门诊");
+  // The general ledger: 100.475 issued and left in stock; 10.5 + 3 x 3.715 = 21.645 lost.
+  issue(receive(kGlucose, march, 2, 100.475), march, "门诊");
+  seed.loss({.batch = receive(kHiv, march, 1, 10.5), .quantity = 1, .date = march});
+  seed.loss({.batch = receive(kHiv, march, 3, 3.715), .quantity = 3, .date = march});
+  // The year's summary: 检验科 69.235 in January, 门诊 1195.59 in February and 112.82 in March.
+  issue(receive(kHepatitisB, QDate(2017, 1, 2), 2, 69.235), QDate(2017, 1, 3), "检验科");
+  issue(receive(kHepatitisB, QDate(2017, 2, 2), 1, 1195.59), QDate(2017, 2, 3), "门诊");
+
+  const platform::TextTable moves = ledger_movement_texts(db(), kHepatitisC, std::nullopt);
+  ASSERT_EQ(moves.size(), 2);
+  const LedgerBalances b = ledger_balances(moves, {});
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(ledger_movement_cells(moves, i, i + 1, b.quantity[size_t(i)], b.amount[size_t(i)])[16], "12.35") << i;
+
+  std::vector<GeneralLedgerRow> rows = general_ledger_rows(db(), march, QDate(2017, 3, 11), std::nullopt);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].name, "HIV抗体");
+  EXPECT_EQ(general_ledger_cells(rows[0], 1).mid(10, 3), (QStringList{"21.65", "0.00", "21.65"}));
+  EXPECT_EQ(rows[1].name, "丙肝抗体");
+  EXPECT_EQ(general_ledger_cells(rows[1], 2).mid(10), (QStringList{"24.69", "12.35", "0.00", "12.35"}));
+  EXPECT_EQ(rows[2].name, "血糖试剂");
+  EXPECT_EQ(general_ledger_cells(rows[2], 3).mid(10), (QStringList{"200.95", "100.48", "0.00", "100.48"}));
+
+  const std::vector<QString> departments = consumption_departments(db());
+  const std::vector<ConsumptionCell> cells = consumption_cells(db(), 2017);
+  const SummaryTable by_department = consumption_summary(SummaryArrangement::ByDepartment, 2017, cells, departments);
+  const SummaryTable by_month = consumption_summary(SummaryArrangement::ByMonth, 2017, cells, departments);
+  ASSERT_EQ(departments, (std::vector<QString>{"", "检验科", "门诊"}));
+  EXPECT_EQ(by_department.rows[0].mid(2), (QStringList{"0.00", "21.65", "21.65"}));
+  EXPECT_EQ(by_department.rows[1].mid(2), (QStringList{"69.24", "0.00", "69.24"}));
+  EXPECT_EQ(by_department.rows[2].mid(2), (QStringList{"1308.41", "0.00", "1308.41"}));
+  EXPECT_EQ(by_department.rows.back().mid(2), (QStringList{"1377.65", "21.65", "1399.30"}));
+  EXPECT_EQ(by_month.rows[0].mid(2), (QStringList{"69.24", "0.00", "69.24"}));
+  EXPECT_EQ(by_month.rows[2].mid(2), (QStringList{"112.82", "21.65", "134.47"}));  // 12.345 + 100.475
+  EXPECT_EQ(by_month.rows.back().mid(2), (QStringList{"1377.65", "21.65", "1399.30"}));
+}
+
 // ---------------------------------------------------------------- the sub-pages
 
 class LedgerPageTest : public AppFixture {

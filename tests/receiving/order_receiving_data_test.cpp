@@ -170,4 +170,22 @@ TEST_F(OrderReceivingDataTest, EditingWritesBackOnlyOpenLinesAndDeletingKeepsRec
   EXPECT_EQ(state_of(done), "2");
 }
 
+TEST_F(OrderReceivingDataTest, EntriesKeptForAnotherTryGoOnlyIntoOpenLinesThatHoldThem) {
+  const qint64 open = line("CG1", "2017-03-10 09:30:00", kHepatitisB, kSupplierJia, 1);
+  const qint64 too_long = line("CG1", "2017-03-10 09:30:00", kHepatitisC, kSupplierJia, 2);
+  const qint64 received = line("CG1", "2017-03-10 09:30:00", kGlucose, kSupplierJia, 3, "2");
+  exec_ok(db(), "UPDATE 订单明细 SET 发票号 = 'OLD', 批号 = 'OLD' WHERE ID IN (?, ?)", {too_long, received});
+  ASSERT_TRUE(receiving::save_order_line_entries(db(), {{open, "F01", "B7", QDate(2018, 2, 28)},
+                                                        {too_long, "F01", QString(21, 'B'), QDate(2018, 2, 28)},
+                                                        {received, "F01", "B7", QDate(2018, 2, 28)}}));
+  const auto entries = [this](qint64 id) {
+    const platform::ResultSet l = db().query("SELECT 发票号, 批号, 有效期 FROM 订单明细 WHERE ID = ?", {id});
+    return QStringList({l.text(0, 0), l.text(0, 1), l.text(0, 2)});
+  };
+  EXPECT_EQ(entries(open), QStringList({"F01", "B7", "2018-02-28 00:00:00"}));
+  EXPECT_EQ(entries(too_long), QStringList({"OLD", "OLD", ""}));
+  EXPECT_EQ(entries(received), QStringList({"OLD", "OLD", ""}));
+  EXPECT_EQ(state_of(open), "1");
+}
+
 }  // namespace

@@ -125,7 +125,7 @@ TEST_F(OrderReceivingWindowTest, AnOrderIsFilledCheckedAndReceivedInOneStep) {
   }
   EXPECT_TRUE(window->编辑框1->toPlainText().contains("[丙肝抗体]更新库存成功!"));
   EXPECT_EQ(window->高级表格_已入库订单试剂->row_count(), 4);
-  EXPECT_EQ(grid().row_count(), 1);  // the order reloaded: nothing left to receive
+  EXPECT_EQ(grid().row_count(), 1);  // the received lines left the grid: nothing left to receive
   EXPECT_EQ(window->树型框_订单->count_items(), 1);
   ASSERT_EQ(report_files("cg").size(), 1);
   EXPECT_TRUE(report_files("sb").isEmpty());
@@ -169,10 +169,70 @@ TEST_F(OrderReceivingWindowTest, ALineWithoutSupplierIsReportedAndStaysOpen) {
   EXPECT_TRUE(window->编辑框1->toPlainText().contains("[丙肝抗体]入库失败！"));
   EXPECT_EQ(report_files("sb").size(), 1);
   EXPECT_TRUE(report_files("cg").isEmpty());
-  // The open line stays for another try; the order stays under the open tab.
+  // The open line stays for another try with what was typed for it; the order stays under the
+  // open tab.
   ASSERT_EQ(grid().row_count(), 2);
+  EXPECT_EQ(cell(1, W::kColNumber), "1");
   EXPECT_EQ(cell(1, W::kColName), "丙肝抗体");
+  EXPECT_EQ(
+      QStringList({cell(1, W::kColInvoice), cell(1, W::kColBatch), cell(1, W::kColExpiry), cell(1, W::kColPlace)}),
+      QStringList({"F01", "B7", "2018年2月28日", "冷藏柜"}));
+  EXPECT_EQ(window->标签_提示信息->text(), "  订单[" + kOrder + "]共有1条记录,合计金额：￥20.00");
   EXPECT_EQ(window->树型框_订单->count_items(), 3);
+  // Its order line keeps them too, and shows them when the order is chosen again.
+  const platform::ResultSet l =
+      db().query("SELECT 转入库, 发票号, 批号, 有效期 FROM 订单明细 WHERE ID = ?", {lines[1]});
+  EXPECT_EQ(QStringList({l.text(0, 0), l.text(0, 1), l.text(0, 2), l.text(0, 3)}),
+            QStringList({"1", "F01", "B7", "2018-02-28 00:00:00"}));
+  window->树型框_订单->open_item(1);
+  window->树型框_订单->open_item(2);
+  window->树型框_订单->set_current_item(3);
+  ASSERT_EQ(grid().row_count(), 2);
+  EXPECT_EQ(QStringList({cell(1, W::kColInvoice), cell(1, W::kColBatch), cell(1, W::kColExpiry)}),
+            QStringList({"F01", "B7", "2018-02-28"}));
+}
+
+TEST_F(OrderReceivingWindowTest, AnExpiredBatchIsRefusedWhileTheReceivingPageRefusesThem) {
+  open();
+  choose_order();
+  fill_lines();
+  grid().put_cell(2, W::kColExpiry, "20170311");  // expired since midnight
+  window->按钮_入库前检查->click();
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text,
+            "试剂名称[丙肝抗体]已过期[ 1 ]天,你已设定过期试剂无法入库，若要执行本次入库，请取消〖限定效期〗！");
+  EXPECT_EQ(desktop->messages[0].title, "禾檀软件友情提示：");
+  EXPECT_EQ(desktop->messages[0].flags & 0xF0, platform::kIconWarning);
+  EXPECT_FALSE(window->order_lines_checked());
+  EXPECT_EQ(grid().current_row(), 2);
+  EXPECT_EQ(grid().current_column(), int(W::kColExpiry));
+  EXPECT_EQ(grid().item(1, W::kColExpiry).background().color(), QColor(0xFF, 0xA8, 0xFF));
+
+  // A batch that expires after the check is refused when received, the others go in.
+  grid().put_cell(2, W::kColExpiry, "20170312");
+  window->按钮_入库前检查->click();
+  ASSERT_TRUE(window->order_lines_checked());
+  desktop->clock = desktop->clock.addDays(2);
+  window->按钮_批量入库订单试剂->click();
+  EXPECT_EQ(state_of(lines[1]), "1");
+  EXPECT_EQ(count("库存表"), 2);
+  EXPECT_TRUE(window->编辑框1->toPlainText().contains("[丙肝抗体]入库失败！"));
+
+  // Without 限定效期 on the receiving page it is received.
+  window.reset();
+  desktop->messages.clear();
+  window = std::make_unique<OrderReceivingWindow>(nullptr, receiving::OrderReceivingPorts{{}, false});
+  window->show();
+  choose_order();
+  ASSERT_EQ(grid().row_count(), 2);
+  EXPECT_EQ(cell(1, W::kColExpiry), "2017-03-12");
+  window->组合框_存放地点->set_current_index(window->组合框_存放地点->find_text("冷藏柜"));
+  window->按钮_有效期批量1->click();
+  window->按钮_入库前检查->click();
+  EXPECT_EQ(desktop->last_message(), "入库数据审核通过,单击[ 批量入库订单试剂 ]就可以一键入库订单试剂。");
+  window->按钮_批量入库订单试剂->click();
+  EXPECT_EQ(state_of(lines[1]), "2");
+  EXPECT_EQ(count("库存表"), 3);
 }
 
 TEST_F(OrderReceivingWindowTest, TheCheckMarksTheFirstFaultAndAnyChangeAsksForANewCheck) {

@@ -1,5 +1,10 @@
 #include "support/barcode_scan.h"
 
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -66,6 +71,38 @@ QString scan_ean13(const QImage& image, int y, int x_from, int x_to) {
   for (int d = 0; d < 10; ++d)
     if (parity == kFirstDigitParity[d]) return QChar('0' + d) + digits;
   return {};
+}
+
+namespace {
+
+// The tool's standard output; a tool that cannot be run or fails fails the test.
+QString run_tool(const QString& program, const QStringList& arguments, bool nothing_found_is_ok = false) {
+  QProcess p;
+  p.start(program, arguments);
+  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit ||
+      (p.exitCode() != 0 && !(nothing_found_is_ok && p.exitCode() == 4))) {
+    ADD_FAILURE() << program.toStdString()
+                  << " failed (poppler-utils and zbar-tools installed?): " << p.readAllStandardError().toStdString();
+    return {};
+  }
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+QStringList scan_pdf_page(const QString& pdf, int page, int dpi) {
+  QTemporaryDir dir;
+  const QString stem = dir.filePath("page");
+  const QString n = QString::number(page);
+  run_tool("pdftoppm", {"-r", QString::number(dpi), "-f", n, "-l", n, "-singlefile", "-png", pdf, stem});
+  // zbarimg exits with 4 when it finds no symbol.
+  return run_tool("zbarimg", {"-q", stem + ".png"}, true).split('\n', Qt::SkipEmptyParts);
+}
+
+QString pdf_info(const QString& pdf, const QString& field) {
+  const QRegularExpression line("^" + QRegularExpression::escape(field) + ":\\s*(.*)$",
+                                QRegularExpression::MultilineOption);
+  return line.match(run_tool("pdfinfo", {pdf})).captured(1).trimmed();
 }
 
 }  // namespace testing_support

@@ -24,6 +24,7 @@
 #include "department/consumption_issue_page.h"
 #include "department/department_order_data.h"
 #include "issuing/issuing_page.h"
+#include "labels_climate/climate_page.h"
 #include "platform/combo.h"
 #include "platform/tree.h"
 #include "purchasing/order_data.h"
@@ -278,7 +279,7 @@ class ScreenWalkTest : public ShellFixture {
     StoreSeed seed(db());
     const qint64 immunology = seed.lookup(1, QStringLiteral("免疫室"), 1);
     seed.lookup(1, QStringLiteral("生化室"), 2);
-    seed.lookup(2, QStringLiteral("张三"), 1);
+    const qint64 person = seed.lookup(2, QStringLiteral("张三"), 1);
     seed.lookup(3, QStringLiteral("免疫"), 1);
     seed.lookup(3, QStringLiteral("生化"), 2);
     const struct {
@@ -332,6 +333,15 @@ class ScreenWalkTest : public ShellFixture {
          department::proposed_order_name(QStringLiteral("免疫室"), QDate(2017, 3, 10))});
     for (int reagent : {kHepatitisB, kGlucose})
       exec_ok(db(), "INSERT INTO 部门订单明细 (部门订单ID, 试剂ID, 数量) VALUES (?, ?, 12)", {request, reagent});
+    exec_ok(db(), "INSERT INTO 记录点名称 (部门ID, 名称, 责任人ID) VALUES (?, '冰箱1号', ?)",
+            {leader_department, person});
+  }
+
+  // The record-point window and the reading window of the page's first point.
+  void walk_climate_windows(labels_climate::ClimatePage& page, const QString& where, QStringList& found) {
+    walk_modal([&] { page.bar_item_clicked(0, 0); }, where + QStringLiteral(" 记录点"), found);
+    page.fill_record_point_folder();
+    walk_modal([&] { page.bar_item_clicked(1, 0); }, where + QStringLiteral(" 温度记录"), found);
   }
 
   // Checks `root` as shown, then with the last slip or order of each tree chosen, and so for each
@@ -379,7 +389,9 @@ class ScreenWalkTest : public ShellFixture {
 
   // The modal windows a menu item or button opens: each is shown and checked, then closed.
   void walk_modal(const std::function<void()>& open, const QString& where, QStringList& found) {
+    bool opened = false;
     desktop->modal_handlers.push_back([&](QDialog& d) {
+      opened = true;
       d.show();
       const QString name =
           where + QStringLiteral(" (") + QString::fromLatin1(d.metaObject()->className()) + QStringLiteral(")");
@@ -389,6 +401,7 @@ class ScreenWalkTest : public ShellFixture {
       d.hide();
     });
     open();
+    EXPECT_TRUE(opened) << where.toStdString();
     desktop->modal_handlers.clear();
     desktop->message_answers.clear();
   }
@@ -413,9 +426,8 @@ TEST_F(ScreenWalkTest, TheStoreWindowShowsEveryCaptionAndValueWhole) {
     walk_tabs(window.get(), QString::fromUtf8(name), finder);
     found << finder.found;
   }
-  for (const char* item :
-       {"警示窗口", "试剂信息一览", "软件使用日志", "软件选项", "用户管理", "修改登陆密码", "软件常见问题解答",
-        "软件版本信息", "供应商设置", "生产厂家设置", "基础字段设置", "试剂信息库"}) {
+  for (const char* item : {"警示窗口", "试剂信息一览", "软件使用日志", "软件选项", "用户管理", "软件常见问题解答",
+                           "软件版本信息", "供应商设置", "生产厂家设置", "基础字段设置", "试剂信息库"}) {
     QAction* action = window->settings_menu()->findChild<QAction*>(QString::fromUtf8(item));
     ASSERT_NE(action, nullptr) << item;
     walk_modal([action] { action->trigger(); }, QString::fromUtf8(item), found);
@@ -437,6 +449,12 @@ TEST_F(ScreenWalkTest, TheStoreWindowShowsEveryCaptionAndValueWhole) {
   ClipFinder batch(QStringLiteral("标签_试剂出库 (批量出库)"));
   batch.walk(issuing);
   found << batch.found;
+  QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_温度湿度")), Qt::LeftButton);
+  auto* climate = window->findChild<labels_climate::ClimatePage*>();
+  ASSERT_NE(climate, nullptr);
+  walk_climate_windows(*climate, QStringLiteral("标签_温度湿度"), found);
+  // The exit window, left without leaving.
+  walk_modal([&] { window->图形按钮_关闭->click(); }, QStringLiteral("图形按钮_关闭"), found);
   EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -467,6 +485,13 @@ TEST_F(ScreenWalkTest, TheDepartmentWindowShowsEveryCaptionAndValueWhole) {
   ClipFinder summary(QStringLiteral("标签_耗损出库 (出库单号)"));
   summary.walk(issue);
   found << summary.found;
+  for (QAction* action : window->settings_menu()->actions())
+    walk_modal([action] { action->trigger(); }, action->objectName(), found);
+  // The password window (the administrator changes his in the users window instead).
+  walk_modal([&] { QTest::mouseClick(window->透明标签_用户信息, Qt::LeftButton); }, QStringLiteral("透明标签_用户信息"),
+             found);
+  QTest::mouseClick(window->标签_温度记录, Qt::LeftButton);
+  walk_climate_windows(*window->climate_page(), QStringLiteral("标签_温度记录"), found);
   EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 

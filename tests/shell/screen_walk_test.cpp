@@ -436,6 +436,7 @@ TEST_F(ScreenWalkTest, TheStoreWindowShowsEveryCaptionAndValueWhole) {
   QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_试剂采购")), Qt::LeftButton);
   for (QPushButton* button : {purchase->按钮_订单整合, purchase->按钮_订单模块, purchase->按钮_部门订单审核})
     walk_modal([button] { button->click(); }, button->objectName(), found);
+  walk_modal([purchase] { purchase->order_generation_toolbar(0); }, QStringLiteral("添加试剂"), found);
   // The order receiving window, and the listing of a receiving slip to issue whole.
   QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_试剂入库")), Qt::LeftButton);
   walk_modal([&] { window->inbound_page()->按钮_订单转入库->click(); }, QStringLiteral("按钮_订单转入库"), found);

@@ -38,6 +38,8 @@ using namespace testing_support;
 
 namespace {
 
+// Both main windows open filling the work area; the offscreen screen is only 800 x 600, so the
+// walk gives them the work area of a 1440 x 900 desktop.
 const QRect kDesktop(0, 0, 1440, 900);
 
 // A money, quantity, date or slip-number text: digits with ASCII marks and date characters,

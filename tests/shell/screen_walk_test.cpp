@@ -29,6 +29,7 @@
 #include "platform/tree.h"
 #include "purchasing/order_data.h"
 #include "purchasing/purchase_page.h"
+#include "queries/query_page.h"
 #include "receiving/inbound_page.h"
 #include "shell/department_main_window.h"
 #include "shell/main_window.h"
@@ -426,6 +427,17 @@ TEST_F(ScreenWalkTest, TheStoreWindowShowsEveryCaptionAndValueWhole) {
     QTest::mouseClick(label, Qt::LeftButton);
     ClipFinder finder(QString::fromUtf8(name));
     walk_tabs(window.get(), QString::fromUtf8(name), finder);
+    found << finder.found;
+  }
+  // The query page's sub-pages, chosen by its radio buttons.
+  QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_报表查询")), Qt::LeftButton);
+  queries::QueryPage* query = window->query_page();
+  for (QRadioButton* kind :
+       {query->单选框_入库查询, query->单选框_出库查询, query->单选框_报损查询, query->单选框_库存查询,
+        query->单选框_总账查询, query->单选框_试剂台账, query->单选框_图文报表}) {
+    QTest::mouseClick(kind, Qt::LeftButton);
+    ClipFinder finder(QStringLiteral("标签_报表查询 / ") + kind->text());
+    walk_tabs(window.get(), QStringLiteral("标签_报表查询 / ") + kind->text(), finder);
     found << finder.found;
   }
   for (const char* item : {"警示窗口", "试剂信息一览", "软件使用日志", "软件选项", "用户管理", "软件常见问题解答",

@@ -505,6 +505,10 @@ TEST_F(ScreenWalkTest, TheDepartmentWindowShowsEveryCaptionAndValueWhole) {
   // The password window (the administrator changes his in the users window instead).
   walk_modal([&] { QTest::mouseClick(window->透明标签_用户信息, Qt::LeftButton); }, QStringLiteral("透明标签_用户信息"),
              found);
+  QTest::mouseClick(window->标签_采购订单, Qt::LeftButton);
+  QAction* templates = window->findChild<QAction*>(QStringLiteral("进行采购订单维护窗口"));
+  ASSERT_NE(templates, nullptr);
+  walk_modal([templates] { templates->trigger(); }, templates->objectName(), found);
   QTest::mouseClick(window->标签_温度记录, Qt::LeftButton);
   walk_climate_windows(*window->climate_page(), QStringLiteral("标签_温度记录"), found);
   EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();

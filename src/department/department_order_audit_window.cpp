@@ -51,12 +51,13 @@ DepartmentOrderAuditWindow::DepartmentOrderAuditWindow(QWidget* parent) : platfo
 
   树型框_部门订单 = platform::named(new platform::Tree(frame), QStringLiteral("树型框_部门订单"), {5, 5, 227, 275});
   树型框_部门订单->setHeaderHidden(true);
-  工具条_审核 = platform::make_narrow_tool_bar(frame, QStringLiteral("工具条_审核"), {232, 8, 38, 221});
-  const core::ToolButton buttons[] = {{"订单退回", "订单\n退回", "mail-reply-sender"},
-                                      {"订单信息", "订单\n信息", "dialog-information"},
-                                      {"删除采购订单", "删除\n订单", "edit-delete"},
-                                      {"加入选中试剂", "加入\n选中", "list-add"},
-                                      {"批量加入试剂", "批量\n加入", "edit-select-all"}};
+  工具条_审核 = platform::make_narrow_tool_bar(frame, QStringLiteral("工具条_审核"), {232, 8, 38, 267});
+  // The bar reaches down beside the whole tree, and one line under each picture fits it.
+  const core::ToolButton buttons[] = {{"订单退回", "退回", "mail-reply-sender"},
+                                      {"订单信息", "信息", "dialog-information"},
+                                      {"删除采购订单", "删除", "edit-delete"},
+                                      {"加入选中试剂", "加入", "list-add"},
+                                      {"批量加入试剂", "批量", "edit-select-all"}};
   for (const core::ToolButton& b : buttons) core::add_tool_button(*工具条_审核, b);
   标签_标题 = platform::make_label(frame, QStringLiteral("标签_标题"), kTitleReady, {272, 6, 618, 25});
   高级表格_待审记录 = platform::named(new platform::Grid(frame), QStringLiteral("高级表格_待审记录"), {270, 35, 626, 244});

@@ -177,6 +177,9 @@ class ClipFinder {
   }
 
   void tool_bar(QToolBar* bar) {
+    // At this size every bar has room for its captions under the pictures.
+    if (bar->toolButtonStyle() == Qt::ToolButtonIconOnly)
+      found << QStringLiteral("%1 | %2 | shows pictures without captions").arg(where_, name_of(bar));
     for (QAction* a : bar->actions()) {
       if (a->isSeparator() || !a->isVisible()) continue;
       // A button pushed into the bar's overflow menu cannot be seen at all.

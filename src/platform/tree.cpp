@@ -22,9 +22,11 @@ Tree::Tree(QWidget* parent) : QTreeWidget(parent) {
   setColumnCount(1);
   setHeaderHidden(true);
   // Captions end in the date and time that tell two slips apart: the column grows to its widest
-  // caption in view and the tree scrolls sideways rather than cut it.
+  // caption in view (only those, so a long list costs what its screen costs) and the tree scrolls
+  // sideways rather than cut it.
   header()->setStretchLastSection(false);
   header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  header()->setResizeContentsPrecision(0);
   setTextElideMode(Qt::ElideNone);
   setSelectionMode(QAbstractItemView::SingleSelection);
   // The chosen item decides what the page shows, so it stays drawn as chosen when another

@@ -318,6 +318,16 @@ class ScreenWalkTest : public ShellFixture {
                  .department = QStringLiteral("免疫室"),
                  .reason = QStringLiteral("破损")});
     }
+    // A batch close to its expiry and one past it, for the warning windows.
+    for (const QDate& expiry : {QDate(2017, 4, 2), QDate(2017, 2, 28)})
+      seed.receive({.reagent = kGlucose,
+                    .supplier = kSupplierYi,
+                    .slip = QStringLiteral("[入]20170311-002"),
+                    .batch = QStringLiteral("XT-") + expiry.toString("yyyyMMdd"),
+                    .expiry = expiry,
+                    .quantity = 6,
+                    .price = 1260.75,
+                    .place = QStringLiteral("常温柜")});
     leader_department = int(immunology);
     leader = add_user(QStringLiteral("组长"), QStringLiteral("部门组长"), QStringLiteral("leader-pw"),
                       leader_department, QStringLiteral("免疫室"));

@@ -46,7 +46,6 @@ platform::Desktop& desk() { return platform::desktop(); }
 DepartmentOrderAuditWindow::DepartmentOrderAuditWindow(QWidget* parent) : platform::BandedDialog(parent) {
   setObjectName(QStringLiteral("DepartmentOrderAuditWindow"));
   set_title(QStringLiteral("部门订单审核"));
-  setWindowTitle(QStringLiteral("订单维护跟踪"));
   QFrame* frame = 外形框_界面;
 
   树型框_部门订单 = platform::named(new platform::Tree(frame), QStringLiteral("树型框_部门订单"), {5, 5, 227, 275});

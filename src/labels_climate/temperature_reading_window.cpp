@@ -22,7 +22,6 @@ TemperatureReadingWindow::TemperatureReadingWindow(int point_id, const QDateTime
   setObjectName(QStringLiteral("TemperatureReadingWindow"));
   setFixedSize(366, 225);
   set_title(QStringLiteral("温度记录"));
-  setWindowTitle(QStringLiteral("警示窗口"));
   QFrame* panel = platform::make_frame(外形框_界面, QStringLiteral("外形框_监控点1"), QFrame::StyledPanel, {4, 4, 358, 172});
   auto caption = [panel](const QString& text, const QRect& place) { platform::make_label(panel, QString(), text, place); };
   caption(QStringLiteral("工作部门："), {6, 6, 66, 22});

@@ -803,7 +803,7 @@ void PurchasePage::delete_order_line() {
     return;
   }
   platform::desktop().message(QStringLiteral("试剂名称为[") + name + QStringLiteral("]的试剂信息删除成功！"),
-                              platform::kIconError, core::kStudioTitle, window());
+                              platform::kIconInformation, core::kStudioTitle, window());
   grid.delete_row(row);
   core::renumber_grid_rows(grid);
   update_purchase_info_caption();

@@ -169,7 +169,14 @@ void SettingsWindow::load_settings() {
 
   选择框_启动提示->setChecked(view.startup_warning);
   选择框_关闭帮助提示->setChecked(!core::help_reminders_on());
+  show_backup_labels();
+  // The days the warnings use now.
+  const QString days = read_expiry_days_text(外部数据库1, key);
+  if (!days.isEmpty()) 编辑框1->setText(days);
+  透明标签1->setText(QStringLiteral("栎蕴试剂管理系统  版本：5.0"));
+}
 
+void SettingsWindow::show_backup_labels() {
   const platform::IniFile ini = workstation_settings();
   const QString folder = ini.read(kBackupSection, kBackupFolderKey);
   if (!folder.isEmpty()) {
@@ -180,10 +187,6 @@ void SettingsWindow::load_settings() {
     标签_最近备份时间->setText(QStringLiteral("目前软件没有备份数据!"));
     标签_上次备份目录->setText(QStringLiteral("目前软件没有可恢复的备份数据!"));
   }
-  // The days the warnings use now.
-  const QString days = read_expiry_days_text(外部数据库1, key);
-  if (!days.isEmpty()) 编辑框1->setText(days);
-  透明标签1->setText(QStringLiteral("栎蕴试剂管理系统  版本：5.0"));
 }
 
 void SettingsWindow::load_report_header_footer() {
@@ -286,6 +289,7 @@ void SettingsWindow::back_up_database() {
   ini.set(kBackupSection, kBackupTimeKey, platform::chinese_date_time_text(now));
   ini.set(kBackupSection, kBackupFolderKey, folder);
   ini.save();
+  show_backup_labels();
 }
 
 void SettingsWindow::choose_restore_file() {
@@ -317,6 +321,7 @@ void SettingsWindow::restore_database() {
     return;
   }
   const bool reopened = core::open_database_connection(外部数据库1, this);
+  show_backup_labels();
   message(QStringLiteral("数据已恢复成功,请重新启动软件!"), platform::kIconInformation, core::kTipTitleAscii, this);
   if (reopened) clear_run_information(外部数据库1);
   if (ports_.end_program) ports_.end_program(0);

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,6 +78,21 @@ TEST(ProgramLocale, QtsOwnDatesSizesAndFileTypesAreChinese) {
   EXPECT_EQ(locale.toString(QDateTime(QDate(2026, 12, 16), QTime(9, 5)), QLocale::ShortFormat), "2026/12/16 09:05");
   EXPECT_EQ(locale.formattedDataSize(160), "160 字节");
   EXPECT_EQ(file_chooser_texts().folder_type, "文件夹");
+
+  // Every caption, hint and heading of the chooser itself: no English word left.
+  QFileDialog dialog(nullptr, QStringLiteral("请选择你要恢复的备份数据："), QDir::tempPath());
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setViewMode(QFileDialog::Detail);
+  dialog.show();
+  QStringList texts;
+  for (const QLabel* label : dialog.findChildren<QLabel*>()) texts << label->text();
+  for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+    texts << button->text() << button->toolTip();
+  for (const QHeaderView* header : dialog.findChildren<QHeaderView*>())
+    for (int i = 0; i < header->count(); ++i) texts << header->model()->headerData(i, header->orientation()).toString();
+  texts.replaceInStrings(QRegularExpression(QStringLiteral("\\(&[A-Z]\\)")), QString());
+  EXPECT_EQ(texts.filter(QRegularExpression(QStringLiteral("[A-Za-z]"))), QStringList());
+  EXPECT_TRUE(texts.contains(QStringLiteral("修改日期")));
 }
 
 // Qt reads the desktop's locale once, as the application starts: a process of its own starts

@@ -199,8 +199,9 @@ void SettingsWindow::save_report_header_footer() {
   const bool saved =
       admin::save_report_header_footer(外部数据库1, 组合框_报表名称->current_value(), 编辑框_表头->text(), 编辑框_表尾->text())
           .ok();
-  message(saved ? QStringLiteral("恭喜你，报表打印信息已成功保存！") : QStringLiteral("报表打印信息保存失败，请稍后重试！"),
-          platform::kIconInformation, core::kTipTitleAscii, this);
+  message(
+      saved ? QStringLiteral("恭喜你，报表打印信息已成功保存！") : QStringLiteral("报表打印信息保存失败，请稍后重试！"),
+      saved ? platform::kIconInformation : platform::kIconError, core::kTipTitleAscii, this);
 }
 
 void SettingsWindow::save_startup_warning_option() {
@@ -245,7 +246,7 @@ void SettingsWindow::save_unit_names() {
   const QString name = 编辑框_单位名称->text();
   const QString short_name = 编辑框_单位简称->text();
   if (!admin::save_unit_names(外部数据库1, core::install_settings().settings_key, name, short_name)) {
-    message(QStringLiteral("单位名称保存失败，请稍后重试！"), platform::kIconInformation, core::kTipTitleAscii, this);
+    message(QStringLiteral("单位名称保存失败，请稍后重试！"), platform::kIconError, core::kTipTitleAscii, this);
     return;
   }
   core::session().unit_name = name;

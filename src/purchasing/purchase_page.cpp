@@ -1337,7 +1337,7 @@ void PurchasePage::delete_order() {
   const WriteOutcome deleted = delete_stored_order(db, order, current_actor());
   if (deleted.status != OrderWrite::Done) {
     platform::desktop().message(QStringLiteral("定单号为〖") + order + QStringLiteral("〗采购定单删除失败的！"),
-                                platform::kIconInformation, core::kTipTitle, window());
+                                platform::kIconError, core::kTipTitle, window());
     return;
   }
   platform::desktop().message(QStringLiteral("定单号为〖") + order + QStringLiteral("〗采购定单删除成功的！"),

@@ -119,8 +119,7 @@ std::vector<IssueCandidate> search_department_stock(const platform::Database& db
           "s.单价, r.单位, r.试剂ID, s.出库ID, r.厂商ID "
           "FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID LEFT JOIN 厂商 f ON f.厂商ID = r.厂商ID "
           "WHERE s.部门ID = ? AND ") +
-      search_column(column) + QStringLiteral(" LIKE ? ESCAPE '\\' ORDER BY ") +
-      platform::pinyin_order_sql(QStringLiteral("r.拼音代码"), QStringLiteral("r.试剂名称")) +
+      search_column(column) + QStringLiteral(" LIKE ? ESCAPE '\\' ORDER BY ") + schema::reagent_pinyin_order() +
       QStringLiteral(", r.试剂ID, s.有效期, s.ID");
   return db.rows_of<IssueCandidate>(
       platform::Database::plan_once(sql),

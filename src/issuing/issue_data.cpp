@@ -153,8 +153,7 @@ std::vector<StockLine> search_stock(const platform::Database& db, StockColumn co
 namespace {
 
 // Reagents in pinyin order, those of the same code and name apart by key.
-const QString kReagentOrder = platform::pinyin_order_sql(QStringLiteral("r.拼音代码"), QStringLiteral("r.试剂名称")) +
-                              QStringLiteral(", r.试剂ID");
+const QString kReagentOrder = schema::reagent_pinyin_order() + QStringLiteral(", r.试剂ID");
 
 // Every key of the listing: reagents in pinyin order, each with its batches by expiry, the order
 // of the reagents' pinyin index and the stock index, which needs no sort. The literal 0 lets the

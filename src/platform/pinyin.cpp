@@ -65,8 +65,4 @@ QString make_pinyin_code(const QString& text) {
 
 QString pinyin_sort_key(const QString& name) { return make_pinyin_code(name).toUpper(); }
 
-QString pinyin_order_sql(const QString& code_column, const QString& name_column) {
-  return QStringLiteral("COALESCE(%1, ''), COALESCE(%2, '')").arg(code_column, name_column);
-}
-
 }  // namespace platform

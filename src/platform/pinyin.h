@@ -39,8 +39,4 @@ void sort_names_by_pinyin(Names& names) {
   sort_by_pinyin(names, [](const QString& name) { return name; });
 }
 
-// The same order in SQL for rows that store their code beside the name, alike on every engine (a
-// missing code or name counts as empty): "COALESCE(code, ''), COALESCE(name, '')".
-QString pinyin_order_sql(const QString& code_column, const QString& name_column);
-
 }  // namespace platform

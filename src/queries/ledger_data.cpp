@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/pinyin.h"
+#include "schema/tables.h"
 #include "schema/vocabulary.h"
 
 namespace queries {
@@ -12,7 +13,7 @@ namespace {
 // Stored dates outside these years are no dates a year list could name.
 const QString kEarliestDate = platform::sql_date(QDate(1000, 1, 1));
 const QString kLatestDate = platform::sql_date(QDate(9999, 1, 1));
-const QString kReagentPinyin = platform::pinyin_order_sql(QStringLiteral("r.拼音代码"), QStringLiteral("r.试剂名称"));
+const QString kReagentPinyin = schema::reagent_pinyin_order();
 
 int kind_index(const QString& flag) {
   if (flag == schema::kFlagReceiving) return 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/pinyin.h"
+#include "schema/tables.h"
 #include "schema/vocabulary.h"
 
 namespace queries {
@@ -94,11 +95,8 @@ std::vector<QueryListItem> search_moved_reagents(const platform::Database& db, c
     sql += QStringLiteral(" AND r.停用 = ?");
     params << schema::kReagentInUse;
   }
-  return list_items(db,
-                    sql + QStringLiteral(" ORDER BY ") +
-                        platform::pinyin_order_sql(QStringLiteral("r.拼音代码"), QStringLiteral("r.试剂名称")) +
-                        QStringLiteral(", r.试剂ID"),
-                    params);
+  return list_items(
+      db, sql + QStringLiteral(" ORDER BY ") + schema::reagent_pinyin_order() + QStringLiteral(", r.试剂ID"), params);
 }
 
 std::vector<QueryListItem> query_reagent_groups(const platform::Database& db) {

@@ -3,6 +3,7 @@
 #include "movements/warning_rules.h"
 #include "platform/pinyin.h"
 #include "platform/texts.h"
+#include "schema/tables.h"
 #include "schema/vocabulary.h"
 
 namespace queries {
@@ -18,7 +19,7 @@ const QString kBatchColumns = QStringLiteral(
     "s.库存ID");
 const QString kBatchNames = QStringLiteral(
     "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID LEFT JOIN 供应商 p ON p.供应商ID = s.供应商ID");
-const QString kReagentPinyin = platform::pinyin_order_sql(QStringLiteral("r.拼音代码"), QStringLiteral("r.试剂名称"));
+const QString kReagentPinyin = schema::reagent_pinyin_order();
 const QString kByPinyin =
     QStringLiteral("ORDER BY ") + kReagentPinyin + QStringLiteral(", COALESCE(s.有效期, ''), s.库存ID");
 const QString kByName = QStringLiteral("ORDER BY ") + kReagentPinyin + QStringLiteral(", s.库存ID");

@@ -273,6 +273,8 @@ const std::vector<DroppedIndex>& dropped_indexes() {
   return all;
 }
 
+QString reagent_pinyin_order() { return QStringLiteral("COALESCE(r.拼音代码, ''), COALESCE(r.试剂名称, '')"); }
+
 const Table* find_table(const QString& table) {
   for (const Table& t : tables())
     if (table == QString::fromUtf8(t.name)) return &t;

@@ -320,10 +320,11 @@ void list_all_reagents(catalogue::ReagentEditorWindow& w) {
 // ---- Issuing ------------------------------------------------------------------------------
 
 const char* const kIssuingSearchSql =
-    "SELECT s.库存ID, s.试剂ID, s.批号, s.有效期, s.数量, s.单价, s.存放地点, s.供应商ID, s.入库ID, r.试剂名称, r.拼音代码, "
+    "SELECT s.库存ID, s.试剂ID, s.批号, s.有效期, s.数量, s.单价, s.存放地点, s.供应商ID, s.入库ID, r.试剂名称, "
+    "r.拼音代码, "
     "r.规格, r.单位, r.条形码, r.批准文号, r.厂商ID, m.名称 FROM 试剂信息表 r CROSS JOIN 库存表 s "
     "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE s.试剂ID = r.试剂ID AND s.数量 > 0 AND %1 "
-    "ORDER BY r.试剂名称, r.试剂ID, s.有效期, s.库存ID";
+    "ORDER BY COALESCE(r.拼音代码, ''), COALESCE(r.试剂名称, ''), r.试剂ID, s.有效期, s.库存ID";
 
 std::string issuing_search_sql(const char* condition) {
   return QString::fromUtf8(kIssuingSearchSql).arg(QString::fromUtf8(condition)).toStdString();
@@ -932,10 +933,12 @@ void register_all() {
     };
     const QString today = platform::sql_date(bench::kLastDay);
     const QString in_60_days = platform::sql_date(bench::kLastDay.addDays(60));
-    const QString loss_list =
-        QString::fromUtf8(kIssuingSearchSql).replace(QStringLiteral("s.数量 > 0 AND %1 ORDER BY r.试剂名称, r.试剂ID, s.有效期"),
-                                                     QStringLiteral("%1 ORDER BY s.有效期"))
-            .replace(QStringLiteral("试剂信息表 r CROSS JOIN 库存表 s"), QStringLiteral("库存表 s CROSS JOIN 试剂信息表 r"));
+    const QString loss_list = QString::fromUtf8(kIssuingSearchSql)
+                                  .replace(QStringLiteral("s.数量 > 0 AND %1 ORDER BY COALESCE(r.拼音代码, ''), "
+                                                          "COALESCE(r.试剂名称, ''), r.试剂ID, s.有效期"),
+                                           QStringLiteral("%1 ORDER BY s.有效期"))
+                                  .replace(QStringLiteral("试剂信息表 r CROSS JOIN 库存表 s"),
+                                           QStringLiteral("库存表 s CROSS JOIN 试剂信息表 r"));
     add("11 loss: expired batches listed", [loss_page](benchmark::State& state) {
       issuing::LossPage& page = *loss_page();
       for (auto _ : state) {
@@ -1425,7 +1428,7 @@ void register_all() {
               "FROM 试剂变动 WHERE 登记日期 >= ? AND 登记日期 < ? GROUP BY 试剂ID) a "
               "JOIN 试剂信息表 r ON r.试剂ID = a.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
               "LEFT JOIN (SELECT 试剂ID, SUM(数量) AS n, SUM(数量 * 单价) AS a FROM 库存表 GROUP BY 试剂ID) s "
-              "ON s.试剂ID = r.试剂ID ORDER BY r.试剂名称, r.试剂ID",
+              "ON s.试剂ID = r.试剂ID ORDER BY COALESCE(r.拼音代码, ''), COALESCE(r.试剂名称, ''), r.试剂ID",
               [year_from, last] {
                 return std::vector<Value>{year_from, platform::sql_date(last.addDays(1))};
               });
@@ -1562,8 +1565,11 @@ void register_all() {
     });
     add_floor("23 department issue: stock search by pinyin",
               "SELECT r.拼音代码, r.试剂名称, s.批号, s.数量 FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
-              "WHERE s.部门ID = ? AND r.拼音代码 LIKE ? ORDER BY r.试剂名称, s.有效期, s.ID",
-              [] { return std::vector<Value>{holding(), QStringLiteral("%") + typed() + QStringLiteral("%")}; });
+              "WHERE s.部门ID = ? AND r.拼音代码 LIKE ? "
+              "ORDER BY COALESCE(r.拼音代码, ''), COALESCE(r.试剂名称, ''), r.试剂ID, s.有效期, s.ID",
+              [] {
+                return std::vector<Value>{holding(), QStringLiteral("%") + typed() + QStringLiteral("%")};
+              });
   }
   // Department purchase requests in the store's audit window: the tree of submitted orders (years
   // and every year's months), and the lines of the month with most submitted orders.

@@ -79,8 +79,9 @@ InformationWindow::InformationWindow(const QString& caption, const QString& titl
   resize(size);
 }
 
-TextInformationWindow::TextInformationWindow(const QString& title, const QString& text, QSize size, QWidget* parent)
-    : InformationWindow(QStringLiteral("升级版本信息"), title, size, parent) {
+TextInformationWindow::TextInformationWindow(const QString& caption, const QString& title, const QString& text,
+                                             QSize size, QWidget* parent)
+    : InformationWindow(caption, title, size, parent) {
   编辑框1 = new QPlainTextEdit(外形框_界面);
   编辑框1->setObjectName(QStringLiteral("编辑框1"));
   编辑框1->setReadOnly(true);
@@ -94,10 +95,12 @@ void TextInformationWindow::layout_band() {
 }
 
 VersionInfoWindow::VersionInfoWindow(QWidget* parent)
-    : TextInformationWindow(QStringLiteral("软 件 版 本 信 息"), version_history(), {721, 437}, parent) {}
+    : TextInformationWindow(QStringLiteral("软件版本信息"), QStringLiteral("软 件 版 本 信 息"), version_history(),
+                            {721, 437}, parent) {}
 
 FaqWindow::FaqWindow(QWidget* parent)
-    : TextInformationWindow(QStringLiteral("常见问题解答"), common_questions(), {732, 435}, parent) {}
+    : TextInformationWindow(QStringLiteral("常见问题解答"), QStringLiteral("常见问题解答"), common_questions(),
+                            {732, 435}, parent) {}
 
 AboutCertificateWindow::AboutCertificateWindow(QWidget* parent)
     : InformationWindow(QStringLiteral("软件著作权证书"), QStringLiteral("软件著作权证书"), {413, 594}, parent) {

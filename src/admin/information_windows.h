@@ -22,7 +22,8 @@ class InformationWindow : public platform::BandedDialog {
 class TextInformationWindow : public InformationWindow {
   Q_OBJECT
  public:
-  TextInformationWindow(const QString& title, const QString& text, QSize size, QWidget* parent = nullptr);
+  TextInformationWindow(const QString& caption, const QString& title, const QString& text, QSize size,
+                        QWidget* parent = nullptr);
   QPlainTextEdit* 编辑框1 = nullptr;
 
  protected:

@@ -80,8 +80,14 @@ void PasswordWindow::change_password() {
     platform::desktop().message(QStringLiteral("请输入登陆密码!"), platform::kIconWarning, core::kTipTitleAscii, this);
     return;
   }
-  const bool stored = change_user_password(外部数据库1, current_user_key(), 编辑框_新密码->text()).ok();
-  tell(stored ? QStringLiteral("密码修改成功!") : QStringLiteral("密码修改失败!"), this);
+  if (!change_user_password(外部数据库1, current_user_key(), 编辑框_新密码->text()).ok()) {
+    tell(QStringLiteral("密码修改失败!"), this);
+    return;
+  }
+  tell(QStringLiteral("密码修改成功!"), this);
+  // The old password is now the one just typed: nothing typed stays behind for the next click.
+  for (QLineEdit* box : {编辑框_原密码, 编辑框_新密码, 编辑框_新密码确认}) box->clear();
+  编辑框_原密码->setFocus();
 }
 
 }  // namespace admin

@@ -171,7 +171,14 @@ void SettingsWindow::load_settings() {
 
   选择框_启动提示->setChecked(view.startup_warning);
   选择框_关闭帮助提示->setChecked(!core::help_reminders_on());
+  show_backup_labels();
+  // The days the warnings use now.
+  const QString days = read_expiry_days_text(外部数据库1, key);
+  if (!days.isEmpty()) 编辑框1->setText(days);
+  透明标签1->setText(QStringLiteral("栎蕴试剂管理系统  版本：5.0"));
+}
 
+void SettingsWindow::show_backup_labels() {
   const platform::IniFile ini = workstation_settings();
   const QString folder = ini.read(kBackupSection, kBackupFolderKey);
   if (!folder.isEmpty()) {
@@ -182,10 +189,6 @@ void SettingsWindow::load_settings() {
     标签_最近备份时间->setText(QStringLiteral("目前软件没有备份数据!"));
     标签_上次备份目录->setText(QStringLiteral("目前软件没有可恢复的备份数据!"));
   }
-  // The days the warnings use now.
-  const QString days = read_expiry_days_text(外部数据库1, key);
-  if (!days.isEmpty()) 编辑框1->setText(days);
-  透明标签1->setText(QStringLiteral("栎蕴试剂管理系统  版本：5.0"));
 }
 
 void SettingsWindow::load_report_header_footer() {
@@ -198,8 +201,9 @@ void SettingsWindow::save_report_header_footer() {
   const bool saved =
       admin::save_report_header_footer(外部数据库1, 组合框_报表名称->current_value(), 编辑框_表头->text(), 编辑框_表尾->text())
           .ok();
-  message(saved ? QStringLiteral("恭喜你，报表打印信息已成功保存！") : QStringLiteral("报表打印信息保存失败，请稍后重试！"),
-          platform::kIconInformation, core::kTipTitleAscii, this);
+  message(
+      saved ? QStringLiteral("恭喜你，报表打印信息已成功保存！") : QStringLiteral("报表打印信息保存失败，请稍后重试！"),
+      saved ? platform::kIconInformation : platform::kIconError, core::kTipTitleAscii, this);
 }
 
 void SettingsWindow::save_startup_warning_option() {
@@ -244,7 +248,7 @@ void SettingsWindow::save_unit_names() {
   const QString name = 编辑框_单位名称->text();
   const QString short_name = 编辑框_单位简称->text();
   if (!admin::save_unit_names(外部数据库1, core::install_settings().settings_key, name, short_name)) {
-    message(QStringLiteral("单位名称保存失败，请稍后重试！"), platform::kIconInformation, core::kTipTitleAscii, this);
+    message(QStringLiteral("单位名称保存失败，请稍后重试！"), platform::kIconError, core::kTipTitleAscii, this);
     return;
   }
   core::session().unit_name = name;
@@ -288,6 +292,7 @@ void SettingsWindow::back_up_database() {
   ini.set(kBackupSection, kBackupTimeKey, platform::chinese_date_time_text(now));
   ini.set(kBackupSection, kBackupFolderKey, folder);
   ini.save();
+  show_backup_labels();
 }
 
 void SettingsWindow::choose_restore_file() {
@@ -319,6 +324,7 @@ void SettingsWindow::restore_database() {
     return;
   }
   const bool reopened = core::open_database_connection(外部数据库1, this);
+  show_backup_labels();
   message(QStringLiteral("数据已恢复成功,请重新启动软件!"), platform::kIconInformation, core::kTipTitleAscii, this);
   if (reopened) clear_run_information(外部数据库1);
   if (ports_.end_program) ports_.end_program(0);

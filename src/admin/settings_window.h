@@ -36,6 +36,8 @@ class SettingsWindow : public platform::BandedDialog {
 
   void settings_window_created();
   void load_settings();
+  // The data tab's labels from the workstation's backup folder and last backup time.
+  void show_backup_labels();
   void load_report_header_footer();
   void save_report_header_footer();
   void save_startup_warning_option();

@@ -159,7 +159,7 @@ void rebuild_supplier_columns(platform::Database& db, const UpgradeOutput& out) 
   // The five columns are text in SQLite whatever their width, so the stored picture paths and
   // numbers stay; only missing columns are added, by the supplier actions.
   if (!table_exists(db, QStringLiteral("供应商"))) {
-    out.box(QStringLiteral("供应商证照信息升级失败,请重试!"), platform::kIconInformation, core::kTipTitleAscii);
+    out.box(QStringLiteral("供应商证照信息升级失败,请重试!"), platform::kIconError, core::kTipTitleAscii);
     return;
   }
   out.box(QStringLiteral("供应商证照信息升级成功!"), platform::kIconInformation, core::kTipTitleAscii);

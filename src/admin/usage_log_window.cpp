@@ -187,7 +187,7 @@ void UsageLogWindow::delete_usage_log_group() {
     message(what + QStringLiteral("]的操作信息删除失败！"), platform::kIconError, core::kStudioTitle, this);
     return;
   }
-  message(what + QStringLiteral("]的操作信息删除成功！"), platform::kIconError, core::kStudioTitle, this);
+  message(what + QStringLiteral("]的操作信息删除成功！"), platform::kIconInformation, core::kStudioTitle, this);
   model_->reset({});
 }
 
@@ -206,7 +206,7 @@ void UsageLogWindow::delete_usage_log_row(int row) {
             core::kStudioTitle, this);
     return;
   }
-  message(QStringLiteral("操作事项为[") + event + QStringLiteral("]的操作信息删除成功！"), platform::kIconError,
+  message(QStringLiteral("操作事项为[") + event + QStringLiteral("]的操作信息删除成功！"), platform::kIconInformation,
           core::kStudioTitle, this);
   model_->remove_row(row);
 }

@@ -287,7 +287,7 @@ void UserWindow::add_user() {
               platform::kIconInformation, core::kTipTitle, this);
       break;
     default:
-      message(QStringLiteral("用户〖") + f.name + QStringLiteral("〗添加失败!"), platform::kIconInformation,
+      message(QStringLiteral("用户〖") + f.name + QStringLiteral("〗添加失败!"), platform::kIconError,
               core::kTipTitleAscii, this);
       break;
   }
@@ -311,7 +311,7 @@ void UserWindow::modify_user() {
   if (status != UserStatus::Done) {
     message(administrator ? QStringLiteral("管理员登陆密码修改失败！")
                           : QStringLiteral("用户〖") + f.name + QStringLiteral("〗的信息修改失败！"),
-            platform::kIconInformation, core::kTipTitle, this);
+            platform::kIconError, core::kTipTitle, this);
     return;
   }
   message(administrator ? QStringLiteral("你已成功修改管理员的登陆密码！请牢记你的登陆密码！")
@@ -346,8 +346,8 @@ void UserWindow::delete_user() {
         message(QStringLiteral("不能对管理员用户进行删除操作！"), platform::kIconWarning, core::kTipTitle, this);
         break;
       default:
-        message(QStringLiteral("〖") + name + QStringLiteral("〗删除失败!"), platform::kIconInformation,
-                core::kTipTitleAscii, this);
+        message(QStringLiteral("〖") + name + QStringLiteral("〗删除失败!"), platform::kIconError, core::kTipTitleAscii,
+                this);
         break;
     }
   };

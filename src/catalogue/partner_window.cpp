@@ -315,7 +315,7 @@ void PartnerWindow::add_partner() {
     message(word + QStringLiteral("资料添加成功！"), platform::kIconInformation, kTipTitleShort, this);
     refresh_after_change();
   } else if (!report_refused_name(status, name, QStringLiteral("添加"))) {
-    message(word + QStringLiteral("资料添加失败！"), platform::kIconInformation, kTipTitleShort, this);
+    message(word + QStringLiteral("资料添加失败！"), platform::kIconError, kTipTitleShort, this);
   }
 }
 
@@ -331,7 +331,7 @@ void PartnerWindow::modify_partner() {
     message(word + QStringLiteral("信息资料修改成功"), platform::kIconInformation, kSuccessTitle, this);
     refresh_after_change();
   } else if (!report_refused_name(status, name, QStringLiteral("修改"))) {
-    message(word + QStringLiteral("信息资料修改失败"), platform::kIconInformation, kFailureTitle, this);
+    message(word + QStringLiteral("信息资料修改失败"), platform::kIconError, kFailureTitle, this);
   }
 }
 
@@ -373,7 +373,8 @@ void PartnerWindow::delete_partner() {
         message(kQueryFailed, platform::kIconWarning, kTipTitle, this);
         break;
       default:
-        message(QStringLiteral("〖") + item + QStringLiteral("〗删除失败！"), platform::kIconInformation, kFriendlyTitle, this);
+        message(QStringLiteral("〖") + item + QStringLiteral("〗删除失败！"), platform::kIconError, kFriendlyTitle,
+                this);
         break;
     }
   };

@@ -1001,8 +1001,8 @@ void ReagentEditorWindow::save_new_reagent() {
   const QString name = fields->name;
   const qint64 id = fits_columns(*fields) ? add_reagent(外部数据库1, *fields).key : 0;
   if (id <= 0) {
-    desktop().message(QStringLiteral("试剂〖") + name + QStringLiteral("〗添加失败！"), platform::kIconInformation,
-                      kTipTitle, this);
+    desktop().message(QStringLiteral("试剂〖") + name + QStringLiteral("〗添加失败！"), platform::kIconError, kTipTitle,
+                      this);
     return;  // the add state stays
   }
   desktop().message(QStringLiteral("试剂〖") + name + QStringLiteral("〗添加成功！"), platform::kIconInformation, kTipTitle,
@@ -1067,7 +1067,7 @@ void ReagentEditorWindow::modify_reagent() {
     emit catalogue_events().reagents_changed();
   } else {
     desktop().message(QStringLiteral("试剂名称为[") + listed_name + QStringLiteral("]信息修改失败！"),
-                      platform::kIconInformation, kTipTitle, this);
+                      platform::kIconError, kTipTitle, this);
   }
   超级按钮_添加记录->setText(kNewCaption);
 }
@@ -1096,7 +1096,7 @@ void ReagentEditorWindow::delete_reagent() {
                         platform::kIconWarning, kTipTitle, this);
       return;
     case DeleteOutcome::Failed:
-      desktop().message(QStringLiteral("〖") + name + QStringLiteral("〗删除失败！"), platform::kIconInformation,
+      desktop().message(QStringLiteral("〖") + name + QStringLiteral("〗删除失败！"), platform::kIconError,
                         kFriendlyTitle, this);
       return;
     case DeleteOutcome::Deleted:

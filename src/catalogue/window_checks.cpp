@@ -64,7 +64,7 @@ NoFieldRefusal validate_lookup_add(int category, const QString& text) {
 NoFieldRefusal validate_lookup_modify(int listed_category, int row, const QString& text, const QString& field_name) {
   // No value row current (the heading row, or nothing listed): no row is changed.
   if (listed_category == 0 || row < 1)
-    return refuse(QStringLiteral("〖") + field_name + QStringLiteral("〗修改失败！"), platform::kIconInformation,
+    return refuse(QStringLiteral("〖") + field_name + QStringLiteral("〗修改失败！"), platform::kIconWarning,
                   core::kFailureTitle);
   if (text.trimmed().isEmpty()) return empty_lookup_text();
   return std::nullopt;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "movements/slip_numbers.h"
+#include "platform/pinyin.h"
 #include "platform/time_walk.h"
 #include "schema/tables.h"
 
@@ -113,11 +114,13 @@ std::vector<IssueCandidate> search_department_stock(const platform::Database& db
                                                     DepartmentSearch column, const QString& text, bool* ok) {
   // One department's stock: a few thousand rows at most, whatever the text.
   const QString sql =
-      QStringLiteral("SELECT r.拼音代码, r.试剂名称, r.条形码, r.规格, s.批号, s.有效期, COALESCE(f.名称, ''), s.数量, "
-                     "s.单价, r.单位, r.试剂ID, s.出库ID, r.厂商ID "
-                     "FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID LEFT JOIN 厂商 f ON f.厂商ID = r.厂商ID "
-                     "WHERE s.部门ID = ? AND ") +
-      search_column(column) + QStringLiteral(" LIKE ? ESCAPE '\\' ORDER BY r.试剂名称, s.有效期, s.ID");
+      QStringLiteral(
+          "SELECT r.拼音代码, r.试剂名称, r.条形码, r.规格, s.批号, s.有效期, COALESCE(f.名称, ''), s.数量, "
+          "s.单价, r.单位, r.试剂ID, s.出库ID, r.厂商ID "
+          "FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID LEFT JOIN 厂商 f ON f.厂商ID = r.厂商ID "
+          "WHERE s.部门ID = ? AND ") +
+      search_column(column) + QStringLiteral(" LIKE ? ESCAPE '\\' ORDER BY ") + schema::reagent_pinyin_order() +
+      QStringLiteral(", r.试剂ID, s.有效期, s.ID");
   return db.rows_of<IssueCandidate>(
       platform::Database::plan_once(sql),
       {department_id, platform::like_contains_pattern(text)},
@@ -261,7 +264,9 @@ std::vector<QString> issue_month_slips(const platform::Database& db, int departm
 }
 
 std::vector<QString> issue_month_persons(const platform::Database& db, int department_id, int year, int month) {
-  return month_texts(db, QStringLiteral("出库人员"), department_id, year, month);
+  std::vector<QString> persons = month_texts(db, QStringLiteral("出库人员"), department_id, year, month);
+  platform::sort_names_by_pinyin(persons);
+  return persons;
 }
 
 }  // namespace department

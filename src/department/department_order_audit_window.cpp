@@ -46,7 +46,6 @@ platform::Desktop& desk() { return platform::desktop(); }
 DepartmentOrderAuditWindow::DepartmentOrderAuditWindow(QWidget* parent) : platform::BandedDialog(parent) {
   setObjectName(QStringLiteral("DepartmentOrderAuditWindow"));
   set_title(QStringLiteral("部门订单审核"));
-  setWindowTitle(QStringLiteral("订单维护跟踪"));
   QFrame* frame = 外形框_界面;
 
   树型框_部门订单 = platform::named(new platform::Tree(frame), QStringLiteral("树型框_部门订单"), {5, 5, 227, 275});
@@ -234,7 +233,7 @@ void DepartmentOrderAuditWindow::return_department_order() {
   }
   const OrderWriteResult r = department::return_department_order(外部数据库1, id);
   if (r.status != OrderWrite::Done) {
-    desk().message(QStringLiteral("采购订单[") + name + QStringLiteral("]退回失败！"), platform::kIconInformation,
+    desk().message(QStringLiteral("采购订单[") + name + QStringLiteral("]退回失败！"), platform::kIconError,
                    core::kTipTitle, this);
     return;
   }
@@ -269,7 +268,7 @@ void DepartmentOrderAuditWindow::delete_submitted_department_order() {
                      platform::kYesNo | platform::kIconQuestion, core::kTipTitle, this) != platform::kAnswerYes)
     return;
   if (department::delete_submitted_department_order(外部数据库1, id).status != OrderWrite::Done) {
-    desk().message(QStringLiteral("采购订单[") + name + QStringLiteral("]删除失败！"), platform::kIconInformation,
+    desk().message(QStringLiteral("采购订单[") + name + QStringLiteral("]删除失败！"), platform::kIconError,
                    core::kTipTitle, this);
     return;
   }

@@ -299,7 +299,7 @@ void DepartmentOrderPage::add_reagent_to_department_order(int row) {
   if (r.status == OrderWrite::Stale) return report_stale(name);
   if (r.status != OrderWrite::Done) {
     // Nothing was written, so no grid row is added either.
-    desk().message(QStringLiteral("试剂[") + reagent_name + QStringLiteral("]添加失败！"), platform::kIconInformation,
+    desk().message(QStringLiteral("试剂[") + reagent_name + QStringLiteral("]添加失败！"), platform::kIconError,
                    core::kTipTitle, frame_.frame_window());
     return;
   }
@@ -345,7 +345,7 @@ void DepartmentOrderPage::add_searched_reagents_to_department_order() {
   if (r.status == OrderWrite::Stale) return report_stale(name);
   if (r.status != OrderWrite::Done) {
     desk().message(QStringLiteral("采购订单[") + name + QStringLiteral("]试剂添加失败，没有加入任何试剂信息！"),
-                   platform::kIconInformation, core::kTipTitle, owner);
+                   platform::kIconError, core::kTipTitle, owner);
     return;
   }
   show_department_order();
@@ -378,7 +378,7 @@ void DepartmentOrderPage::edit_or_delete_department_order_line(int row, int colu
   const OrderWriteResult r = delete_department_order_line(frame_.database(), id, core::session().current_department_id,
                                                           grid.cell_text(row, kLineIdColumn).toLongLong());
   if (r.status != OrderWrite::Done) {
-    desk().message(QStringLiteral("试剂[") + reagent + QStringLiteral("]删除失败!"), platform::kIconInformation,
+    desk().message(QStringLiteral("试剂[") + reagent + QStringLiteral("]删除失败!"), platform::kIconError,
                    core::kTipTitleAscii, owner);
     if (r.status == OrderWrite::Stale) show_department_order();
     return;
@@ -427,7 +427,7 @@ void DepartmentOrderPage::create_department_order() {
     return;
   }
   if (r.status != OrderWrite::Done) {
-    desk().message(QStringLiteral("部门采购订单[ ") + name + QStringLiteral(" ]添加失败！"), platform::kIconInformation,
+    desk().message(QStringLiteral("部门采购订单[ ") + name + QStringLiteral(" ]添加失败！"), platform::kIconError,
                    core::kTipTitle, owner);
     return;
   }
@@ -493,7 +493,7 @@ void DepartmentOrderPage::delete_department_order() {
   const OrderWriteResult r =
       department::delete_department_order(frame_.database(), id, core::session().current_department_id, user);
   if (r.status != OrderWrite::Done) {
-    desk().message(QStringLiteral("订单名称[") + name + QStringLiteral("]删除失败!"), platform::kIconInformation,
+    desk().message(QStringLiteral("订单名称[") + name + QStringLiteral("]删除失败!"), platform::kIconError,
                    core::kTipTitleAscii, owner);
     if (r.status == OrderWrite::Stale) show_department_order();
     return;

@@ -2,6 +2,7 @@
 
 #include "movements/stock_draw_data.h"
 #include "platform/database.h"
+#include "platform/pinyin.h"
 #include "platform/time_walk.h"
 #include "schema/tables.h"
 
@@ -151,8 +152,11 @@ std::vector<StockLine> search_stock(const platform::Database& db, StockColumn co
 
 namespace {
 
-// Every key of the listing: same-named reagents one after the other, each with its batches by
-// expiry, the order of the name and stock indexes, which needs no sort. The literal 0 lets the
+// Reagents in pinyin order, those of the same code and name apart by key.
+const QString kReagentOrder = schema::reagent_pinyin_order() + QStringLiteral(", r.试剂ID");
+
+// Every key of the listing: reagents in pinyin order, each with its batches by expiry, the order
+// of the reagents' pinyin index and the stock index, which needs no sort. The literal 0 lets the
 // planner use the index of stock above zero. The server's planner cannot see that the stock index
 // hands each reagent's batches in order and would sort the whole listing again; it reads them
 // beside each reagent instead, as one array per reagent: a row per batch would cost it more than
@@ -161,17 +165,20 @@ namespace {
 std::vector<qint64> found_stock_ids(const platform::Database& db, const QString& match, const QVariantList& params,
                                     bool* ok) {
   if (!db.is_postgresql()) {
-    const QString sql = QStringLiteral(
-        "SELECT s.库存ID FROM 试剂信息表 r CROSS JOIN 库存表 s WHERE s.试剂ID = r.试剂ID AND s.数量 > 0 AND %1 "
-        "ORDER BY r.试剂名称, r.试剂ID, s.有效期, s.库存ID");
+    const QString sql =
+        QStringLiteral(
+            "SELECT s.库存ID FROM 试剂信息表 r CROSS JOIN 库存表 s WHERE s.试剂ID = r.试剂ID AND s.数量 > 0 AND %1 "
+            "ORDER BY ") +
+        kReagentOrder + QStringLiteral(", s.有效期, s.库存ID");
     const auto key = [](const platform::Row& r) { return r.integer(0); };
     return db.rows_of<qint64>(sql.arg(match), params, key, ok);
   }
   const QString sql = platform::Database::plan_once(
       QStringLiteral(
           "SELECT ARRAY(SELECT 库存ID FROM 库存表 WHERE 试剂ID = r.试剂ID AND 数量 > 0 ORDER BY 有效期, 库存ID) "
-          "FROM 试剂信息表 r WHERE %1 ORDER BY r.试剂名称, r.试剂ID")
-          .arg(match));
+          "FROM 试剂信息表 r WHERE %1 ORDER BY ")
+          .arg(match) +
+      kReagentOrder);
   std::vector<qint64> ids;
   const bool read = db.for_each_row(sql, params, [&](const platform::Row& row) { row.append_array_keys(0, ids); });
   if (ok) *ok = read;
@@ -191,11 +198,10 @@ FoundStock search_found_stock(const platform::Database& db, StockColumn column, 
   const QString match = stock_column(column) + QStringLiteral(" LIKE ? ESCAPE '\\'");
   if (!db.is_postgresql() || text.size() > 1) return FoundStock(db, found_stock_ids(db, match, params, ok), block_size);
   bool read = false;
-  platform::TextTable first = db.text_rows(
-      kStockTextsSql + QStringLiteral("s.数量 > 0 AND %1 ORDER BY r.试剂名称, r.试剂ID, s.有效期, s.库存ID LIMIT %2")
-                           .arg(match)
-                           .arg(block_size + 1),
-      params, &read);
+  platform::TextTable first =
+      db.text_rows(kStockTextsSql + QStringLiteral("s.数量 > 0 AND %1 ORDER BY ").arg(match) + kReagentOrder +
+                       QStringLiteral(", s.有效期, s.库存ID LIMIT %1").arg(block_size + 1),
+                   params, &read);
   int size = first.size();
   if (read && size > block_size) {
     const QString count_sql = QStringLiteral(
@@ -296,6 +302,8 @@ std::vector<QString> month_leaves(const platform::Database& db, movements::Movem
                       .arg(column),
                   {movements::movement_flag(kind), p.from, p.to},
                   [&](const platform::Row& row) { leaves.push_back(row.text(0)); });
+  // Slip numbers in their own order; departments, persons and reasons in pinyin order.
+  if (organisation != SlipOrganisation::SlipNumber) platform::sort_names_by_pinyin(leaves);
   return leaves;
 }
 

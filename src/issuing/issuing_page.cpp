@@ -608,7 +608,7 @@ bool IssuingPage::write_issue(IssuePath path) {
     case IssueStatus::Failed:
       platform::desktop().message(
           QStringLiteral("试剂〖") + (regular ? name : 编辑框_出库试剂名称->text()) + QStringLiteral("〗出库失败！"),
-          platform::kIconInformation | platform::kOk, core::kTipTitle, window());
+          platform::kIconError | platform::kOk, core::kTipTitle, window());
       return false;
   }
 
@@ -762,7 +762,7 @@ void IssuingPage::issue_receiving_slip() {
                 platform::kIconWarning, core::kTipTitle, window());
       break;
     case SlipIssueStatus::Failed:
-      d.message(QStringLiteral("入库单〖") + slip + QStringLiteral("〗批量出库失败！"), platform::kIconInformation,
+      d.message(QStringLiteral("入库单〖") + slip + QStringLiteral("〗批量出库失败！"), platform::kIconError,
                 core::kTipTitle, window());
       return;
   }
@@ -817,7 +817,7 @@ void IssuingPage::undo_outbound() {
     return;
   }
   if (status != movements::DrawnChangeStatus::Done) {
-    d.message(QStringLiteral("试剂名称为〖") + name + QStringLiteral("〗的出库记录撤消失败！"), platform::kIconInformation,
+    d.message(QStringLiteral("试剂名称为〖") + name + QStringLiteral("〗的出库记录撤消失败！"), platform::kIconError,
               core::kTipTitle, window());
     return;
   }

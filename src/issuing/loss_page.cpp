@@ -580,7 +580,7 @@ bool LossPage::write_loss(LossPath path) {
     case movements::DrawWriteStatus::TooLong:
     case movements::DrawWriteStatus::Failed:
       platform::desktop().message(QStringLiteral("试剂〖") + name + QStringLiteral("〗报损失败！"),
-                                  platform::kIconInformation | platform::kOk, core::kTipTitle, window());
+                                  platform::kIconError | platform::kOk, core::kTipTitle, window());
       return false;
   }
 
@@ -637,7 +637,7 @@ void LossPage::undo_loss() {
       QStringLiteral("撤消[") + name + QStringLiteral("]") + grid.cell_text(row, kSlipColQuantity) +
           grid.cell_text(row, kSlipColUnit));
   if (status != movements::DrawnChangeStatus::Done) {
-    d.message(QStringLiteral("试剂名称为〖") + name + QStringLiteral("〗的报损记录撤消失败！"), platform::kIconInformation,
+    d.message(QStringLiteral("试剂名称为〖") + name + QStringLiteral("〗的报损记录撤消失败！"), platform::kIconError,
               core::kTipTitle, window());
     return;
   }

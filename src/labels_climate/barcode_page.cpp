@@ -309,7 +309,7 @@ void BarcodePage::set_default_barcode_printer() {
   const bool installed = !name.isEmpty() && platform::printers().printer_names().contains(name);
   if (!installed || !platform::IniFile(core::settings_ini_path())
                          .write(catalogue::kLabelPrinterSection, catalogue::kLabelPrinterKey, name)) {
-    desktop().message(QStringLiteral("设置默认打印机失败！"), platform::kIconInformation, core::kTipTitle, this);
+    desktop().message(QStringLiteral("设置默认打印机失败！"), platform::kIconError, core::kTipTitle, this);
     return;
   }
   desktop().message(QStringLiteral("已将打印机[") + name + QStringLiteral("]设为条码默认打印机！"),

@@ -31,7 +31,6 @@ RecordPointWindow::RecordPointWindow(RecordPointOpener opener, QWidget* parent)
   setObjectName(QStringLiteral("RecordPointWindow"));
   setFixedSize(393, 130);
   set_title(QStringLiteral("记录点编辑"));
-  setWindowTitle(QStringLiteral("警示窗口"));
   QWidget* body = 外形框_界面;
   platform::make_label(body, QString(), QStringLiteral("工作部门"), {8, 10, 56, 24});
   组合框_工作部门 = platform::named(new platform::ComboBox(body), QStringLiteral("组合框_工作部门"), {64, 10, 120, 24});
@@ -61,23 +60,23 @@ void RecordPointWindow::record_point_window_created() {
 }
 
 void RecordPointWindow::add_record_point() {
-  auto refuse = [this](const QString& text, int icon) {
-    platform::desktop().message(text, icon, core::kTipTitle, this);
-  };
+  auto tell = [this](const QString& text, int icon) { platform::desktop().message(text, icon, core::kTipTitle, this); };
   if (组合框_工作部门->current_index() < 0)
-    return refuse(QStringLiteral("请选择记录点所在工作部门！"), platform::kIconInformation);
+    return tell(QStringLiteral("请选择记录点所在工作部门！"), platform::kIconInformation);
   const QString name = 编辑框1->text();
-  if (name.isEmpty()) return refuse(kNameMissing, platform::kIconInformation);
-  if (组合框_责任人->current_index() < 0) return refuse(QStringLiteral("请选择记录点责任人！"), platform::kIconInformation);
+  if (name.isEmpty()) return tell(kNameMissing, platform::kIconInformation);
+  if (组合框_责任人->current_index() < 0)
+    return tell(QStringLiteral("请选择记录点责任人！"), platform::kIconInformation);
   const PointAdded added = labels_climate::add_record_point(外部数据库1, 组合框_工作部门->current_value(), name,
                                                             组合框_责任人->current_value());
   if (added.status == PointStatus::Duplicate)
-    return refuse(QStringLiteral("[") + 组合框_工作部门->currentText() + QStringLiteral("]中已存在名称为[ ") + name +
-                      QStringLiteral(" ]的记录点，请使用其它名称！"),
-                  platform::kIconError);
-  refuse(QStringLiteral("记录点[") + name +
-             (added.status == PointStatus::Done ? QStringLiteral("]添加成功！") : QStringLiteral("]添加失败！")),
-         platform::kIconWarning);
+    return tell(QStringLiteral("[") + 组合框_工作部门->currentText() + QStringLiteral("]中已存在名称为[ ") + name +
+                    QStringLiteral(" ]的记录点，请使用其它名称！"),
+                platform::kIconError);
+  if (added.status == PointStatus::Done)
+    tell(QStringLiteral("记录点[") + name + QStringLiteral("]添加成功！"), platform::kIconInformation);
+  else
+    tell(QStringLiteral("记录点[") + name + QStringLiteral("]添加失败！"), platform::kIconWarning);
 }
 
 void open_record_point_window(RecordPointOpener opener, QWidget* owner) {

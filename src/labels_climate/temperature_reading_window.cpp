@@ -22,7 +22,6 @@ TemperatureReadingWindow::TemperatureReadingWindow(int point_id, const QDateTime
   setObjectName(QStringLiteral("TemperatureReadingWindow"));
   setFixedSize(366, 225);
   set_title(QStringLiteral("温度记录"));
-  setWindowTitle(QStringLiteral("警示窗口"));
   QFrame* panel = platform::make_frame(外形框_界面, QStringLiteral("外形框_监控点1"), QFrame::StyledPanel, {4, 4, 358, 172});
   auto caption = [panel](const QString& text, const QRect& place) { platform::make_label(panel, QString(), text, place); };
   caption(QStringLiteral("工作部门："), {6, 6, 66, 22});
@@ -107,15 +106,16 @@ void TemperatureReadingWindow::save_temperature_reading() {
   r.d2 = 编辑框_冷冻下->text();
   if (!editing_) {
     const bool ok = insert_reading(外部数据库1, r).status == ReadingStatus::Done;
-    platform::desktop().message(ok ? QStringLiteral("温度和湿度信息保存成功") : QStringLiteral("温度和湿度信息保存失败"),
-                                platform::kIconInformation, core::kTipTitleShort, this);
+    platform::desktop().message(
+        ok ? QStringLiteral("温度和湿度信息保存成功") : QStringLiteral("温度和湿度信息保存失败"),
+        ok ? platform::kIconInformation : platform::kIconError, core::kTipTitleShort, this);
     // The day now has its row: the next save corrects it instead of adding a second one.
     if (ok) load_day_reading();
     return;
   }
   const bool ok = update_reading(外部数据库1, r).status == ReadingStatus::Done;
   platform::desktop().message(ok ? QStringLiteral("温度湿度资料修改成功！") : QStringLiteral("温度湿度资料修改失败！"),
-                              platform::kIconInformation, QStringLiteral("禾檀软件"), this);
+                              ok ? platform::kIconInformation : platform::kIconError, QStringLiteral("禾檀软件"), this);
 }
 
 void open_temperature_reading_window(int point_id, const QDateTime& reading_time, int department_id, QWidget* owner) {

@@ -63,4 +63,6 @@ QString make_pinyin_code(const QString& text) {
   return code;
 }
 
+QString pinyin_sort_key(const QString& name) { return make_pinyin_code(name).toUpper(); }
+
 }  // namespace platform

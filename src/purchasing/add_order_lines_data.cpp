@@ -1,5 +1,6 @@
 #include "purchasing/add_order_lines_data.h"
 
+#include "platform/pinyin.h"
 #include "platform/texts.h"
 #include "schema/vocabulary.h"
 
@@ -65,10 +66,16 @@ QString add_mode_of_kind(int kind) {
 std::vector<RollUpItem> add_scope_items(const platform::Database& db, const QString& mode, bool* ok) {
   if (ok) *ok = true;
   if (mode == kAddWholeStore) return {RollUpItem{QStringLiteral("整个试剂库"), 0}};
-  if (mode == kAddSupplier)
-    return db.rows_of<RollUpItem>(
-        QStringLiteral("SELECT 名称, 供应商ID FROM 供应商 WHERE 停用 = ? ORDER BY 名称 DESC"), {schema::kPartnerInUse},
-        [](const platform::Row& row) { return RollUpItem{row.text(0), row.integer(1)}; }, ok);
+  if (mode == kAddSupplier) {
+    std::vector<RollUpItem> suppliers = db.rows_of<RollUpItem>(
+        QStringLiteral("SELECT 名称, 供应商ID FROM 供应商 WHERE 停用 = ? ORDER BY 供应商ID"), {schema::kPartnerInUse},
+        [](const platform::Row& row) {
+          return RollUpItem{row.text(0), row.integer(1)};
+        },
+        ok);
+    platform::sort_by_pinyin(suppliers, [](const RollUpItem& s) { return s.caption; });
+    return suppliers;
+  }
   if (mode == kAddGroup) return rollup_items(db, kByGroup, ok);
   if (mode == kAddCustom) return rollup_items(db, kByCustomTemplate, ok);
   if (mode == kAddHeadcount) return rollup_items(db, kByHeadcount, ok);

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <cmath>
 
+#include "platform/pinyin.h"
 #include "platform/texts.h"
 #include "schema/vocabulary.h"
 
@@ -169,8 +170,9 @@ std::vector<RollUpItem> rollup_items(const platform::Database& db, int group, bo
 
 QStringList supplier_choices(const platform::Database& db) {
   QStringList names;
-  db.for_each_row(QStringLiteral("SELECT 名称 FROM 供应商 WHERE 停用 = ? ORDER BY 名称 DESC"), {schema::kPartnerInUse},
+  db.for_each_row(QStringLiteral("SELECT 名称 FROM 供应商 WHERE 停用 = ? ORDER BY 供应商ID"), {schema::kPartnerInUse},
                   [&](const platform::Row& row) { names << row.text(0); });
+  platform::sort_names_by_pinyin(names);
   return names;
 }
 

@@ -814,7 +814,7 @@ void PurchasePage::delete_order_line() {
     return;
   }
   platform::desktop().message(QStringLiteral("试剂名称为[") + name + QStringLiteral("]的试剂信息删除成功！"),
-                              platform::kIconError, core::kStudioTitle, window());
+                              platform::kIconInformation, core::kStudioTitle, window());
   grid.delete_row(row);
   core::renumber_grid_rows(grid);
   update_purchase_info_caption();
@@ -1348,7 +1348,7 @@ void PurchasePage::delete_order() {
   const WriteOutcome deleted = delete_stored_order(db, order, current_actor());
   if (deleted.status != OrderWrite::Done) {
     platform::desktop().message(QStringLiteral("定单号为〖") + order + QStringLiteral("〗采购定单删除失败的！"),
-                                platform::kIconInformation, core::kTipTitle, window());
+                                platform::kIconError, core::kTipTitle, window());
     return;
   }
   platform::desktop().message(QStringLiteral("定单号为〖") + order + QStringLiteral("〗采购定单删除成功的！"),

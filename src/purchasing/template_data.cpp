@@ -1,6 +1,7 @@
 #include "purchasing/template_data.h"
 
 #include "core/operation_log.h"
+#include "platform/pinyin.h"
 #include "platform/texts.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
@@ -164,8 +165,8 @@ std::vector<LinkCandidate> link_candidates(const platform::Database& db, Candida
     sql += QStringLiteral(" AND UPPER(r.拼音代码) LIKE ? ESCAPE '\\'");
     params << platform::like_contains_pattern(typed.toUpper());
   }
-  sql += set == CandidateSet::Counted ? QStringLiteral(" ORDER BY r.组别, r.试剂ID") : QStringLiteral(" ORDER BY r.试剂ID");
-  return db.rows_of<LinkCandidate>(
+  sql += QStringLiteral(" ORDER BY r.试剂ID");
+  std::vector<LinkCandidate> candidates = db.rows_of<LinkCandidate>(
       sql, params,
       [](const platform::Row& row) {
         LinkCandidate c;
@@ -178,6 +179,10 @@ std::vector<LinkCandidate> link_candidates(const platform::Database& db, Candida
         return c;
       },
       ok);
+  // Counted reagents come by group, the groups in pinyin order.
+  if (set == CandidateSet::Counted)
+    platform::sort_by_pinyin(candidates, [](const LinkCandidate& c) { return c.group; });
+  return candidates;
 }
 
 TemplateOutcome link_reagent(platform::Database& db, qint64 template_id, const QString& template_name,

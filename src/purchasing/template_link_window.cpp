@@ -292,8 +292,8 @@ void TemplateLinkWindow::delete_template() {
     return;
   }
   if (out.status != TemplateWrite::Done) {
-    tell(QStringLiteral("模块名称[") + name + QStringLiteral("]删除失败!"), platform::kIconInformation,
-         core::kTipTitleAscii, this);
+    tell(QStringLiteral("模块名称[") + name + QStringLiteral("]删除失败!"), platform::kIconError, core::kTipTitleAscii,
+         this);
     return;
   }
   tell(QStringLiteral("模块名称[") + name + QStringLiteral("]删除成功!"), platform::kIconInformation,

@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "platform/pinyin.h"
 #include "schema/vocabulary.h"
 
 namespace queries {
@@ -27,6 +28,8 @@ QVariantList period_params(const QString& flag, const Period& p) {
 }
 
 const QString kAmount = QStringLiteral("SUM(单价 * 数量)");
+
+QString slice_name(const PieRow& row) { return row.name; }
 
 }  // namespace
 
@@ -69,8 +72,10 @@ std::vector<MonthlySeries> bar_chart_series(const platform::Database& db, const 
                             "AND COALESCE(%1, '') = '') "
                             "ORDER BY 1")
                             .arg(column_name(column));
-    listed = db.for_each_row(sql, {flag, flag, flag},
-                             [&](const platform::Row& row) { add_series(row.text(0), row.text(0)); });
+    std::vector<QString> names;
+    listed = db.for_each_row(sql, {flag, flag, flag}, [&](const platform::Row& row) { names.push_back(row.text(0)); });
+    platform::sort_names_by_pinyin(names);
+    for (const QString& name : names) add_series(name, name);
   }
   if (!listed) {
     if (ok) *ok = false;
@@ -127,8 +132,14 @@ std::vector<PieRow> movement_pie_rows(const platform::Database& db, const QStrin
               "SELECT %1, %2 FROM 试剂变动 WHERE 变动标志 = ? AND 登记日期 >= ? AND 登记日期 < ? GROUP BY %1 ORDER BY 1")
               .arg(grouped_text(column), kAmount);
   }
-  return db.rows_of<PieRow>(sql, period_params(flag, p),
-                            [](const platform::Row& row) { return PieRow{row.text(0), row.number(1)}; }, ok);
+  std::vector<PieRow> rows = db.rows_of<PieRow>(
+      sql, period_params(flag, p),
+      [](const platform::Row& row) {
+        return PieRow{row.text(0), row.number(1)};
+      },
+      ok);
+  if (column != SeriesColumn::Supplier) platform::sort_by_pinyin(rows, slice_name);
+  return rows;
 }
 
 std::vector<PieRow> stock_pie_rows(const platform::Database& db, StockPie pie, bool* ok) {
@@ -155,7 +166,14 @@ std::vector<PieRow> stock_pie_rows(const platform::Database& db, StockPie pie, b
           "ORDER BY CASE WHEN r.厂商ID IS NULL THEN 0 ELSE 1 END, r.厂商ID");
       break;
   }
-  return db.rows_of<PieRow>(sql, {}, [](const platform::Row& row) { return PieRow{row.text(0), row.number(1)}; }, ok);
+  std::vector<PieRow> rows = db.rows_of<PieRow>(
+      sql, {},
+      [](const platform::Row& row) {
+        return PieRow{row.text(0), row.number(1)};
+      },
+      ok);
+  if (pie == StockPie::ByGroup || pie == StockPie::ByPlace) platform::sort_by_pinyin(rows, slice_name);
+  return rows;
 }
 
 }  // namespace queries

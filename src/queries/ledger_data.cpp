@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/pinyin.h"
+#include "schema/tables.h"
 #include "schema/vocabulary.h"
 
 namespace queries {
@@ -11,6 +13,7 @@ namespace {
 // Stored dates outside these years are no dates a year list could name.
 const QString kEarliestDate = platform::sql_date(QDate(1000, 1, 1));
 const QString kLatestDate = platform::sql_date(QDate(9999, 1, 1));
+const QString kReagentPinyin = schema::reagent_pinyin_order();
 
 int kind_index(const QString& flag) {
   if (flag == schema::kFlagReceiving) return 0;
@@ -22,9 +25,11 @@ int kind_index(const QString& flag) {
 }  // namespace
 
 std::vector<QString> ledger_groups(const platform::Database& db) {
-  return db.rows_of<QString>(
-      QStringLiteral("SELECT COALESCE(组别, '') FROM 试剂信息表 GROUP BY COALESCE(组别, '') ORDER BY COALESCE(组别, '')"),
-      {}, [](const platform::Row& row) { return row.text(0); });
+  std::vector<QString> groups =
+      db.rows_of<QString>(QStringLiteral("SELECT COALESCE(组别, '') FROM 试剂信息表 GROUP BY COALESCE(组别, '')"), {},
+                          [](const platform::Row& row) { return row.text(0); });
+  platform::sort_names_by_pinyin(groups);
+  return groups;
 }
 
 std::vector<LedgerReagent> ledger_reagents(const platform::Database& db, const std::optional<QString>& group,
@@ -38,7 +43,7 @@ std::vector<LedgerReagent> ledger_reagents(const platform::Database& db, const s
     sql += QStringLiteral(" AND COALESCE(r.组别, '') = ?");
     params << *group;
   }
-  sql += QStringLiteral(" ORDER BY COALESCE(r.停用, '') DESC, COALESCE(r.试剂名称, '') DESC, r.试剂ID");
+  sql += QStringLiteral(" ORDER BY COALESCE(r.停用, '') DESC, ") + kReagentPinyin + QStringLiteral(", r.试剂ID");
   return db.rows_of<LedgerReagent>(
       sql, params, [](const platform::Row& row) { return LedgerReagent{row.integer(0), row.text(1), row.text(2)}; },
       ok);
@@ -107,7 +112,7 @@ std::vector<GeneralLedgerRow> general_ledger_rows(const platform::Database& db, 
     sql += QStringLiteral(" WHERE r.组别 = ?");
     params << *group;
   }
-  sql += QStringLiteral(" ORDER BY COALESCE(r.试剂名称, ''), r.试剂ID");
+  sql += QStringLiteral(" ORDER BY ") + kReagentPinyin + QStringLiteral(", r.试剂ID");
   return db.rows_of<GeneralLedgerRow>(
       sql, params,
       [](const platform::Row& row) {

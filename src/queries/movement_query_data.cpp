@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "platform/pinyin.h"
+#include "schema/tables.h"
 #include "schema/vocabulary.h"
 
 namespace queries {
@@ -93,7 +95,8 @@ std::vector<QueryListItem> search_moved_reagents(const platform::Database& db, c
     sql += QStringLiteral(" AND r.停用 = ?");
     params << schema::kReagentInUse;
   }
-  return list_items(db, sql + QStringLiteral(" ORDER BY COALESCE(r.试剂名称, ''), r.试剂ID"), params);
+  return list_items(
+      db, sql + QStringLiteral(" ORDER BY ") + schema::reagent_pinyin_order() + QStringLiteral(", r.试剂ID"), params);
 }
 
 std::vector<QueryListItem> query_reagent_groups(const platform::Database& db) {
@@ -218,11 +221,18 @@ std::vector<TreeLeaf> movement_leaves(const platform::Database& db, const QStrin
         params, [](const platform::Row& row) { return TreeLeaf{row.text(1), row.integer(0)}; });
   }
   const QString value = QStringLiteral("COALESCE(%1, '')").arg(leaf_column_name(column));
-  return db.rows_of<TreeLeaf>(
+  std::vector<TreeLeaf> leaves = db.rows_of<TreeLeaf>(
       QStringLiteral("SELECT %1 FROM 试剂变动 WHERE 变动标志 = ? AND 登记日期 >= ? AND 登记日期 < ? "
                      "GROUP BY %1 ORDER BY %1")
           .arg(value),
-      params, [](const platform::Row& row) { return TreeLeaf{row.text(0), 0}; });
+      params, [](const platform::Row& row) {
+        return TreeLeaf{row.text(0), 0};
+      });
+  // Slip and invoice numbers stay in their own order; names of places, departments, persons and
+  // reasons come in pinyin order.
+  if (column != LeafColumn::Slip && column != LeafColumn::Invoice)
+    platform::sort_by_pinyin(leaves, [](const TreeLeaf& leaf) { return leaf.caption; });
+  return leaves;
 }
 
 }  // namespace queries

@@ -116,7 +116,7 @@ struct TreeLeaf {
   QString caption;
   qint64 number = 0;  // the supplier's key in the supplier mode, else 0
 };
-// The distinct values of the column among the kind's movements of a month, ascending (empty
+// The distinct values of the column among the kind's movements of a month, ascending, names in pinyin order (empty
 // and missing values as one empty leaf); in the supplier mode the suppliers that have a row,
 // by key.
 std::vector<TreeLeaf> movement_leaves(const platform::Database& db, const QString& flag, LeafColumn column,

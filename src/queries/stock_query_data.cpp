@@ -1,7 +1,9 @@
 #include "queries/stock_query_data.h"
 
 #include "movements/warning_rules.h"
+#include "platform/pinyin.h"
 #include "platform/texts.h"
+#include "schema/tables.h"
 #include "schema/vocabulary.h"
 
 namespace queries {
@@ -17,8 +19,10 @@ const QString kBatchColumns = QStringLiteral(
     "s.库存ID");
 const QString kBatchNames = QStringLiteral(
     "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID LEFT JOIN 供应商 p ON p.供应商ID = s.供应商ID");
-const QString kByPinyin = QStringLiteral("ORDER BY COALESCE(r.拼音代码, ''), COALESCE(s.有效期, ''), s.库存ID");
-const QString kByName = QStringLiteral("ORDER BY COALESCE(r.试剂名称, ''), s.库存ID");
+const QString kReagentPinyin = schema::reagent_pinyin_order();
+const QString kByPinyin =
+    QStringLiteral("ORDER BY ") + kReagentPinyin + QStringLiteral(", COALESCE(s.有效期, ''), s.库存ID");
+const QString kByName = QStringLiteral("ORDER BY ") + kReagentPinyin + QStringLiteral(", s.库存ID");
 // Views that ask for no order list in stock-row order, the same on every engine.
 const QString kByStockRow = QStringLiteral("ORDER BY s.库存ID");
 
@@ -32,7 +36,8 @@ std::vector<QueryListItem> list_items(const platform::Database& db, const QStrin
 
 std::vector<QueryListItem> stocked_reagents(const platform::Database& db) {
   return list_items(db, QStringLiteral("SELECT r.试剂ID, r.试剂名称 FROM 试剂信息表 r WHERE EXISTS "
-                                       "(SELECT 1 FROM 库存表 s WHERE s.试剂ID = r.试剂ID) ORDER BY COALESCE(r.试剂名称, ''), r.试剂ID"));
+                                       "(SELECT 1 FROM 库存表 s WHERE s.试剂ID = r.试剂ID) ORDER BY ") +
+                            kReagentPinyin + QStringLiteral(", r.试剂ID"));
 }
 
 std::vector<QueryListItem> stock_query_groups(const platform::Database& db) {
@@ -42,9 +47,12 @@ std::vector<QueryListItem> stock_query_groups(const platform::Database& db) {
 }
 
 std::vector<QueryListItem> stock_places(const platform::Database& db) {
-  return db.rows_of<QueryListItem>(
-      QStringLiteral("SELECT 存放地点 FROM 库存表 GROUP BY 存放地点 ORDER BY COALESCE(存放地点, '')"), {},
-      [](const platform::Row& row) { return QueryListItem{0, row.text(0)}; });
+  std::vector<QueryListItem> places = db.rows_of<QueryListItem>(
+      QStringLiteral("SELECT 存放地点 FROM 库存表 GROUP BY 存放地点"), {}, [](const platform::Row& row) {
+        return QueryListItem{0, row.text(0)};
+      });
+  platform::sort_by_pinyin(places, [](const QueryListItem& p) { return p.text; });
+  return places;
 }
 
 std::vector<StockBatchRow> list_stock_batches(const platform::Database& db, const StockDetailQuery& q, bool* ok) {

@@ -330,7 +330,7 @@ void InboundPage::undo_inbound() {
     return;
   }
   if (!result) {
-    d.message(QStringLiteral("试剂名称为〖") + name + QStringLiteral("〗的入库记录撤消失败！"), platform::kIconInformation,
+    d.message(QStringLiteral("试剂名称为〖") + name + QStringLiteral("〗的入库记录撤消失败！"), platform::kIconError,
               core::kTipTitle, window());
     return;
   }

@@ -235,7 +235,7 @@ void MovementEditWindow::load_inbound_movement() {
     // Cancelled or never a receipt: nothing to edit, and saving could only fail.
     超级按钮_确定修改->setEnabled(false);
     tell(read ? QStringLiteral("试剂入库信息修改失败!") : QStringLiteral("数据库查询失败，请稍后重试！"),
-         platform::kIconInformation, core::kTipTitleShort, this);
+         platform::kIconError, core::kTipTitleShort, this);
     return;
   }
   标签_主标题->setText(QStringLiteral("当前修改的入库试剂〖") + m->reagent_name + QStringLiteral("〗"));
@@ -329,7 +329,7 @@ void MovementEditWindow::save_inbound_edit() {
     return;
   }
   if (!result) {
-    tell(QStringLiteral("试剂入库信息修改失败!"), platform::kIconInformation, core::kTipTitleShort, this);
+    tell(QStringLiteral("试剂入库信息修改失败!"), platform::kIconError, core::kTipTitleShort, this);
     return;
   }
   if (saved_) saved_(saved);
@@ -352,7 +352,7 @@ void MovementEditWindow::load_drawn_movement(movements::MovementKind kind) {
     超级按钮_确定修改出库或报损->setEnabled(false);
     tell(read ? (loss ? QStringLiteral("试剂报损信息修改失败!") : QStringLiteral("试剂出库信息修改失败!"))
               : QStringLiteral("数据库查询失败，请稍后重试！"),
-         platform::kIconInformation, core::kTipTitleShort, this);
+         platform::kIconError, core::kTipTitleShort, this);
     return;
   }
   const movements::DrawnMovement& m = *drawn_;
@@ -421,8 +421,8 @@ void MovementEditWindow::save_movement_edit() {
     return;
   }
   if (status != movements::DrawnChangeStatus::Done) {
-    tell(QStringLiteral("试剂") + what + QStringLiteral("信息修改失败!"), platform::kIconInformation,
-         core::kTipTitleShort, this);
+    tell(QStringLiteral("试剂") + what + QStringLiteral("信息修改失败!"), platform::kIconError, core::kTipTitleShort,
+         this);
     return;
   }
   if (drawn_saved_) drawn_saved_(e);

@@ -2,6 +2,7 @@
 
 #include "core/operation_log.h"
 #include "platform/database.h"
+#include "platform/pinyin.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
 
@@ -55,8 +56,12 @@ std::vector<ReagentHit> reagent_hits(const platform::Database& db, const QString
 }  // namespace
 
 std::vector<ListItem> suppliers_in_use(const platform::Database& db) {
-  return list_items(db, QStringLiteral("SELECT 供应商ID, 名称 FROM 供应商 WHERE 停用 = ? ORDER BY 名称 DESC"),
-                    {schema::kPartnerInUse});
+  // In pinyin order of the names: a supplier's stored code is whatever was typed for it.
+  std::vector<ListItem> suppliers =
+      list_items(db, QStringLiteral("SELECT 供应商ID, 名称 FROM 供应商 WHERE 停用 = ? ORDER BY 供应商ID"),
+                 {schema::kPartnerInUse});
+  platform::sort_by_pinyin(suppliers, [](const ListItem& s) { return s.text; });
+  return suppliers;
 }
 
 std::vector<ListItem> storage_places(const platform::Database& db) {
@@ -114,8 +119,9 @@ FoundReagents find_reagents(const platform::Database& db, const ReagentSearch& s
 
 QStringList reagent_groups(const platform::Database& db) {
   QStringList groups;
-  db.for_each(QStringLiteral("SELECT DISTINCT 组别 FROM 试剂信息表 WHERE 停用 = ? ORDER BY 组别"), {schema::kReagentInUse},
+  db.for_each(QStringLiteral("SELECT DISTINCT 组别 FROM 试剂信息表 WHERE 停用 = ?"), {schema::kReagentInUse},
               [&](const QVector<QVariant>& row) { groups << row.value(0).toString(); });
+  platform::sort_names_by_pinyin(groups);
   return groups;
 }
 

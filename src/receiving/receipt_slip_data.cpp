@@ -1,6 +1,7 @@
 #include "receiving/receipt_slip_data.h"
 
 #include "core/operation_log.h"
+#include "platform/pinyin.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
 
@@ -162,6 +163,7 @@ std::vector<ListItem> receipt_groups(const platform::Database& db, SlipTreeMode 
   std::vector<ListItem> out = db.rows_of<ListItem>(
       platform::Database::plan_once(sql), params,
       [](const platform::Row& row) { return ListItem{row.integer(0), row.text(1)}; }, &read);
+  if (mode == SlipTreeMode::ByPlace) platform::sort_by_pinyin(out, [](const ListItem& place) { return place.text; });
   set_ok(ok, read);
   return out;
 }

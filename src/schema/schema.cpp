@@ -12,7 +12,7 @@
 namespace schema {
 namespace {
 
-constexpr int kLatestVersion = 22;
+constexpr int kLatestVersion = 23;
 // Versions whose step makes the server's own functions anew, their text having changed.
 constexpr int kServerFunctionsChanged[] = {18};
 

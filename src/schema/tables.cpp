@@ -242,16 +242,17 @@ std::vector<Index> make_indexes() {
       // The overview's issues summed per reagent, from fixed-width entries of the issues alone: in
       // the wide index the server's walk past the kind and date texts cost twice as much.
       {22, "试剂变动_出库_试剂_金额", "试剂变动", "试剂ID, 数量, 单价", "变动标志 = '2'"},
+      // Reagents listed in pinyin order (the code, the name after it), as the stock search walks
+      // them; it takes the place of the index on the name.
+      {23, "试剂信息表_拼音_名称", "试剂信息表", "COALESCE(拼音代码, ''), COALESCE(试剂名称, ''), 试剂ID"},
   };
 }
 
 // Indexes that a later version replaced; a database made before it loses them in its step.
 std::vector<DroppedIndex> make_dropped_indexes() {
   return {
-      {17, "试剂信息表_试剂名称"},
-      {17, "库存表_在库_试剂ID_有效期"},
-      {17, "试剂变动_标志_试剂_日期"},
-      {19, "试剂变动_标志_日期"},
+      {17, "试剂信息表_试剂名称"}, {17, "库存表_在库_试剂ID_有效期"},  {17, "试剂变动_标志_试剂_日期"},
+      {19, "试剂变动_标志_日期"},  {23, "试剂信息表_试剂名称_试剂ID"},
   };
 }
 
@@ -271,6 +272,8 @@ const std::vector<DroppedIndex>& dropped_indexes() {
   static const std::vector<DroppedIndex> all = make_dropped_indexes();
   return all;
 }
+
+QString reagent_pinyin_order() { return QStringLiteral("COALESCE(r.拼音代码, ''), COALESCE(r.试剂名称, '')"); }
 
 const Table* find_table(const QString& table) {
   for (const Table& t : tables())

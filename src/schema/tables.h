@@ -67,6 +67,11 @@ const std::vector<Table>& tables();
 const std::vector<Index>& indexes();
 const std::vector<DroppedIndex>& dropped_indexes();
 
+// Reagents in pinyin order, alike on every engine: their stored code, then the name (a missing
+// one counts as empty), the expressions of the reagents' pinyin index; "r" is the catalogue table
+// in the statement.
+QString reagent_pinyin_order();
+
 const Table* find_table(const QString& table);
 const Column* find_column(const QString& table, const QString& column);
 

@@ -26,6 +26,7 @@ const QString& kTitle = core::kTipTitleAscii;
 ExitWindow::ExitWindow(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
   core::load_app_resources();
   setFixedSize(398, 218);
+  setWindowTitle(QStringLiteral("退出软件"));
 
   auto* background = new QLabel(this);
   background->setObjectName(QStringLiteral("标签_背景"));

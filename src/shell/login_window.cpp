@@ -183,8 +183,10 @@ void LoginWindow::show_user_level_notice() {
                                 platform::kIconInformation, kNoticeTitle, this);
   } else {
     编辑框_登陆密码->clear();
-    编辑框_登陆密码->setFocus();
   }
+  // Back from the notice the keys go to the password, after what is typed there already.
+  编辑框_登陆密码->setFocus();
+  编辑框_登陆密码->end(false);
 }
 
 void LoginWindow::open_upgrade_by_password_code() {

@@ -27,6 +27,36 @@ QuitHandler& quit_handler() {
 
 const QString& kNoticeTitle = core::kTipTitle;
 
+const QLocale kChinese(QLocale::Chinese, QLocale::China);
+
+// LC_ALL as the desktop gave it, while the program's own stands in for it.
+struct SavedLocaleEnvironment {
+  bool saved = false;
+  bool was_set = false;
+  QByteArray value;
+};
+
+SavedLocaleEnvironment& saved_locale_environment() {
+  static SavedLocaleEnvironment saved;
+  return saved;
+}
+
+// Qt asks for a folder's type ("Folder") in a context that its Chinese catalogue lacks; the file
+// dialog's entries for the same words answer for it.
+class FileTypeTranslator : public QTranslator {
+ public:
+  FileTypeTranslator(const QTranslator& catalogue, QObject* parent) : QTranslator(parent), catalogue_(catalogue) {}
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source_text, const char* disambiguation, int n) const override {
+    if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+    QString text = catalogue_.translate(context, source_text, disambiguation, n);
+    return text.isEmpty() ? catalogue_.translate("QFileDialog", source_text, nullptr, n) : text;
+  }
+
+ private:
+  const QTranslator& catalogue_;
+};
+
 }  // namespace
 
 void seed_random_at_start() {
@@ -49,16 +79,40 @@ std::optional<int> refuse_second_copy(SingleInstance& instance) {
   return 0;
 }
 
+void prefer_chinese_system_locale() {
+  SavedLocaleEnvironment& saved = saved_locale_environment();
+  if (!saved.saved) {
+    saved = {true, qEnvironmentVariableIsSet("LC_ALL"), qgetenv("LC_ALL")};
+  }
+  qputenv("LC_ALL", "zh_CN.UTF-8");
+}
+
+void settle_chinese_locale() {
+  QLocale::setDefault(kChinese);
+  // Qt keeps what it has read; the environment can go back to what it was.
+  (void)QLocale::system().name();
+  SavedLocaleEnvironment& saved = saved_locale_environment();
+  if (saved.saved) {
+    if (saved.was_set)
+      qputenv("LC_ALL", saved.value);
+    else
+      qunsetenv("LC_ALL");
+    saved = {};
+  }
+  load_qt_translations();
+}
+
 bool load_qt_translations() {
   static QTranslator* translator = nullptr;
   if (translator) return true;
   auto* t = new QTranslator(QCoreApplication::instance());
-  if (!t->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+  if (!t->load(kChinese, QStringLiteral("qtbase"), QStringLiteral("_"),
                QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
       !QCoreApplication::installTranslator(t)) {
     delete t;
     return false;
   }
+  QCoreApplication::installTranslator(new FileTypeTranslator(*t, t));
   translator = t;
   return true;
 }
@@ -69,7 +123,7 @@ bool write_log_row_retried(platform::Database& db, const QString& category, cons
 }
 
 int program_start() {
-  load_qt_translations();
+  settle_chinese_locale();
   // Windows come and go (the login window hides, a failed main window closes): the program
   // ends only through quit_program.
   QApplication::setQuitOnLastWindowClosed(false);

@@ -26,6 +26,13 @@ void quit_program(int exit_code);
 // asked to show its window, the notice has been shown, and this is the exit code to end with.
 std::optional<int> refuse_second_copy(SingleInstance& instance);
 
+// Qt reads the system locale (a file chooser's dates and sizes) from the environment once, as the
+// application starts. Called before the QApplication: that locale is Chinese whatever the desktop's.
+void prefer_chinese_system_locale();
+// Called once the QApplication stands: Chinese is the default locale too, Qt's own texts are
+// Chinese, and the programs the store starts get the desktop's own locale environment back.
+void settle_chinese_locale();
+
 // Qt's own texts (file choosers, standard buttons) in Chinese; false when the translations are
 // not installed.
 bool load_qt_translations();

@@ -1,5 +1,6 @@
 #include "stock/overview_data.h"
 
+#include "platform/pinyin.h"
 #include "platform/texts.h"
 #include "schema/vocabulary.h"
 #include "stock/warning_rules.h"
@@ -140,7 +141,7 @@ std::vector<GroupFigure> overview_figure_by_group(const platform::Database& db, 
   const FigureRows rows = figure_rows(figure, today, near_expiry_days);
   // A group left empty and one never set are the same group to the reader.
   const QString group = QStringLiteral("COALESCE(r.组别, '')");
-  const QString grouped = QStringLiteral(" GROUP BY ") + group + QStringLiteral(" ORDER BY ") + group;
+  const QString grouped = QStringLiteral(" GROUP BY ") + group;
   QString sql;
   if (figure.source == OverviewFigure::Source::Reagents) {
     sql = QStringLiteral("SELECT ") + group + QStringLiteral(", ") + rows.statistic + from_sql(rows, false) + grouped;
@@ -152,8 +153,14 @@ std::vector<GroupFigure> overview_figure_by_group(const platform::Database& db, 
           QStringLiteral(" AS v") + from_sql(rows, rows.joined) +
           QStringLiteral(" GROUP BY s.试剂ID) t JOIN 试剂信息表 r ON r.试剂ID = t.试剂ID") + grouped;
   }
-  return db.rows_of<GroupFigure>(
-      sql, rows.params, [](const platform::Row& row) { return GroupFigure{row.text(0), row.number(1)}; }, ok);
+  std::vector<GroupFigure> groups = db.rows_of<GroupFigure>(
+      sql, rows.params,
+      [](const platform::Row& row) {
+        return GroupFigure{row.text(0), row.number(1)};
+      },
+      ok);
+  platform::sort_by_pinyin(groups, [](const GroupFigure& g) { return g.group; });
+  return groups;
 }
 
 QString group_balloon_text(const QString& title, const std::vector<GroupFigure>& groups, bool amounts) {

@@ -393,7 +393,7 @@ void WarningWindow::mark_shortage_arrived() {
     fill_shortage_tree();
   } else {
     message(QStringLiteral("采购订单[") + order + QStringLiteral("]缺货试剂补货验收失败，请重新执行此操作！"),
-            platform::kIconInformation, core::kTipTitle, this);
+            platform::kIconError, core::kTipTitle, this);
   }
 }
 
@@ -507,7 +507,7 @@ void WarningWindow::save_certificate_info() {
   if (save_document(外部数据库1, *kind, key, certificate_picture_path_, 日期框1->date()) == platform::WriteStatus::Done)
     message(QStringLiteral("恭喜你,证件信息修改成功!"), platform::kIconInformation, core::kTipTitleAscii, this);
   else
-    message(QStringLiteral("证件信息修改失败!"), platform::kIconInformation, core::kTipTitleAscii, this);
+    message(QStringLiteral("证件信息修改失败!"), platform::kIconError, core::kTipTitleAscii, this);
 }
 
 void WarningWindow::preview_certificate_picture() {

@@ -67,6 +67,7 @@ class BackupRestoreTest : public testing_support::AppFixture {
 
 TEST_F(BackupRestoreTest, ABackupGoesIntoTheChosenFolderAndIsRecordedAfterwards) {
   auto w = open();
+  EXPECT_EQ(w->标签_最近备份时间->text(), "目前软件没有备份数据!");
   ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('华东试剂')"));
   const QString file = back_up(*w);
   EXPECT_EQ(QFileInfo(file).fileName(), "5.0版管理员于2017年3月11日8时5分9秒备份.bak");
@@ -76,6 +77,9 @@ TEST_F(BackupRestoreTest, ABackupGoesIntoTheChosenFolderAndIsRecordedAfterwards)
   const platform::IniFile ini(core::settings_ini_path());
   EXPECT_EQ(ini.read("数据备份目录", "路径"), folder);
   EXPECT_EQ(ini.read("数据备份目录", "最后备份时间"), "2017年3月11日8时5分9秒");
+  // The tab says so at once.
+  EXPECT_EQ(w->标签_最近备份时间->text(), "最近备份时间:2017年3月11日8时5分9秒");
+  EXPECT_EQ(w->标签_上次备份目录->text(), "上次备份目录:" + folder);
   platform::Database copy;
   ASSERT_TRUE(open_backup(copy, file));
   EXPECT_EQ(suppliers(copy, "华东试剂"), 1);

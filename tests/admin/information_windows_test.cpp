@@ -32,8 +32,8 @@ TEST_F(InformationTest, TheThreeWindowsShowTheirTitlesAndContentAndClose) {
     const char *caption, *title;
     QSize size;
   } cases[] = {
-      {&version, "升级版本信息", "软 件 版 本 信 息", {721, 437}},
-      {&faq, "升级版本信息", "常见问题解答", {732, 435}},
+      {&version, "软件版本信息", "软 件 版 本 信 息", {721, 437}},
+      {&faq, "常见问题解答", "常见问题解答", {732, 435}},
       {&certificate, "软件著作权证书", "软件著作权证书", {413, 594}},
   };
   for (const auto& c : cases) {

@@ -60,7 +60,13 @@ TEST_F(PasswordWindowTest, ChangesTheLoginPasswordOnlyWithTheRightOldOneAndAMatc
       w.编辑框_新密码->setText(c.new_password);
       w.编辑框_新密码确认->setText(c.confirmation);
       w.按钮_修改密码->click();
-      EXPECT_EQ(w.编辑框_新密码->text(), c.new_password);  // the boxes stay as typed
+      if (QString::fromUtf8(c.message) == "密码修改成功!") {
+        // Emptied for the next change: nothing typed is left to be taken as the old password.
+        EXPECT_EQ(w.编辑框_原密码->text() + w.编辑框_新密码->text() + w.编辑框_新密码确认->text(), "");
+        EXPECT_EQ(w.focusWidget(), w.编辑框_原密码);
+      } else {
+        EXPECT_EQ(w.编辑框_新密码->text(), c.new_password);  // a refusal keeps the boxes as typed
+      }
     });
     open_password_change_window(nullptr);
     ASSERT_EQ(desktop->messages.size(), 1u) << c.message;

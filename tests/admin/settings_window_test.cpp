@@ -160,7 +160,7 @@ TEST_F(SettingsWindowTest, AReportChosenByTheOpenerShowsItsHeaderAndFooterAndSav
 
   w->编辑框_表头->setText(QString(201, QLatin1Char('x')));  // wider than the column
   w->按钮_保存编辑->click();
-  expect_message("报表打印信息保存失败，请稍后重试！", platform::kIconInformation, kTipAscii);
+  expect_message("报表打印信息保存失败，请稍后重试！", platform::kIconError, kTipAscii);
   EXPECT_EQ(admin::read_report_print_setting(db(), row->id)->header, "试剂出库单");
 }
 

@@ -130,7 +130,7 @@ TEST_F(UsageLogWindowTest, TheAdministratorDeletesByCategoryUserAndRowAfterAskin
   EXPECT_EQ(desktop->messages[0].text, "你确定将操作事项为[入库B]的操作信息从列表中删除吗？");
   EXPECT_EQ(desktop->messages[1].text, "操作事项为[入库B]的操作信息删除成功！");
   EXPECT_EQ(desktop->messages[1].title, "禾檀软件工作室");
-  EXPECT_EQ(desktop->messages[1].flags, platform::kIconError);
+  EXPECT_EQ(desktop->messages[1].flags, platform::kIconInformation);
   EXPECT_EQ(grid_column(w, 4), QStringList{"入库A"});
   EXPECT_EQ(grid_column(w, 0), QStringList{"1"});
   EXPECT_EQ(log_items().last(), "软件设置|将日志名为[入库B]的操作信息删除");
@@ -152,6 +152,7 @@ TEST_F(UsageLogWindowTest, TheAdministratorDeletesByCategoryUserAndRowAfterAskin
   EXPECT_EQ(desktop->messages[0].text, "你确定将操作用户为[李四]的操作信息从列表中删除吗？");
   EXPECT_EQ(desktop->messages[1].text, "操作用户为[李四]的操作信息删除成功！");
   EXPECT_EQ(desktop->messages[1].title, "禾檀软件工作室");
+  EXPECT_EQ(desktop->messages[1].flags, platform::kIconInformation);
   EXPECT_EQ(w.log_model().rowCount(), 0);
   EXPECT_EQ(log_items().last(), "软件设置|将操作用户为[李四]的操作信息删除");
 

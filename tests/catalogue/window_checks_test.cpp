@@ -86,9 +86,9 @@ TEST(PartnerAndLookupChecks, RefusalsOfAddAndModify) {
        refusal("请在信息操作框中填写相关内容！", warning, "禾檀软件友情提示：")},
       {"lookup modify", validate_lookup_modify(5, 1, "冷冻柜", "存放地点"), std::nullopt},
       {"lookup modify heading row", validate_lookup_modify(5, 0, "冷冻柜", "存放地点"),
-       refusal("〖存放地点〗修改失败！", info, "失败")},
+       refusal("〖存放地点〗修改失败！", warning, "失败")},
       {"lookup modify nothing listed", validate_lookup_modify(0, 2, "冷冻柜", "存放地点"),
-       refusal("〖存放地点〗修改失败！", info, "失败")},
+       refusal("〖存放地点〗修改失败！", warning, "失败")},
       {"lookup modify empty", validate_lookup_modify(5, 1, "", "存放地点"),
        refusal("请在信息操作框中填写相关内容！", warning, "禾檀软件友情提示：")},
   };

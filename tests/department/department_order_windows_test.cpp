@@ -103,6 +103,7 @@ TEST_F(DepartmentOrderWindows, StoreReturnsAndRegroupsPendingLines) {
 
   DepartmentOrderAuditWindow window;
   ASSERT_TRUE(window.connected());
+  EXPECT_EQ(window.windowTitle(), "部门订单审核");
   platform::Tree& tree = *window.树型框_部门订单;
   choose(tree, "3月", {});
   tree.set_current_item(find(tree, "3月"));

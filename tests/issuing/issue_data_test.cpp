@@ -53,13 +53,14 @@ class IssueDataTest : public AppFixture {
   qint64 department = 0;
 };
 
-TEST_F(IssueDataTest, SearchListsStockAboveZeroByNameThenExpiryInOneQuery) {
+TEST_F(IssueDataTest, SearchListsStockAboveZeroByPinyinThenExpiryInOneQuery) {
   receive(kHepatitisB, "LATE", {2019, 1, 1}, 3);
   receive(kHepatitisB, "EARLY", {2017, 1, 1}, 2);
   const SeedBatch empty = receive(kHepatitisB, "EMPTY", {2018, 1, 1}, 1);
   exec_ok(db(), "UPDATE 库存表 SET 数量 = 0 WHERE 入库ID = ?", {empty.movement});
   receive(kHepatitisC, "C1", {2018, 1, 1}, 5);
   receive(kHiv, "H1", {2018, 6, 1}, 4);  // no maker row
+  receive(kGlucose, "G1", {2018, 1, 1}, 1);
 
   const auto by_code = search_stock(db(), StockColumn::PinyinCode, "GB");  // YGBMKY only
   ASSERT_EQ(by_code.size(), 2u);
@@ -71,11 +72,15 @@ TEST_F(IssueDataTest, SearchListsStockAboveZeroByNameThenExpiryInOneQuery) {
   EXPECT_EQ(by_code[0].expiry, "2017-01-01 00:00:00");
   EXPECT_DOUBLE_EQ(by_code[0].quantity, 2);
 
-  // Names in their order: 丙肝抗体 before 乙肝表面抗原 (code point order), each by expiry.
-  const auto by_name = search_stock(db(), StockColumn::Name, "肝");
-  ASSERT_EQ(by_name.size(), 3u);
-  EXPECT_EQ(by_name[0].batch, "C1");
-  EXPECT_EQ(by_name[1].batch, "EARLY");
+  // Reagents in pinyin order: 丙肝抗体 (B), HIV抗体, 血糖试剂 (X), 乙肝表面抗原 (Y), each by expiry;
+  // one letter or more, on either engine.
+  const std::pair<QString, QStringList> by_pinyin[] = {{"96251", {"C1", "G1", "EARLY", "LATE"}},
+                                                       {"9", {"C1", "H1", "G1", "EARLY", "LATE"}}};
+  for (const auto& [text, expected] : by_pinyin) {
+    QStringList batches;
+    for (const StockLine& l : search_stock(db(), StockColumn::Barcode, text)) batches << l.batch;
+    EXPECT_EQ(batches, expected) << text.toStdString();
+  }
 
   const auto by_barcode = search_stock(db(), StockColumn::Barcode, "6901234567892");
   ASSERT_EQ(by_barcode.size(), 1u);
@@ -235,8 +240,9 @@ TEST_F(IssueDataTest, SlipTreeReadsYearsMonthsAndLeavesOfTheKindOnly) {
   EXPECT_TRUE(movement_months(db(), MovementKind::Issuing, 2018).empty());
   EXPECT_EQ(month_leaves(db(), MovementKind::Issuing, SlipOrganisation::SlipNumber, 2017, 3),
             std::vector<QString>({"[出]20170311-001", "[出]20170311-002"}));
+  // Departments in pinyin order: 检验科 (JYK) before 急诊科 (JZK).
   EXPECT_EQ(month_leaves(db(), MovementKind::Issuing, SlipOrganisation::Department, 2017, 3),
-            std::vector<QString>({"急诊科", "检验科"}));
+            std::vector<QString>({"检验科", "急诊科"}));
 
   EXPECT_EQ(period_lines(db(), MovementKind::Issuing, 2017).size(), 3u);
   EXPECT_EQ(period_lines(db(), MovementKind::Issuing, 2017, 3).size(), 2u);

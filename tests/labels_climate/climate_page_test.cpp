@@ -70,6 +70,7 @@ TEST_F(ClimatePageTest, LeaderAddsPointsOfTheOwnDepartmentChosenByKey) {
   point(chemistry_two, "冰箱1");
   desktop->modal_handlers.push_back([](QDialog& d) {
     auto& w = dynamic_cast<RecordPointWindow&>(d);
+    EXPECT_EQ(w.windowTitle(), "记录点编辑");
     EXPECT_FALSE(w.组合框_工作部门->isEnabled());
     EXPECT_EQ(w.组合框_工作部门->currentText(), "生化");  // not the prefix match 生化二组
     w.按钮_保存新增->click();
@@ -85,7 +86,7 @@ TEST_F(ClimatePageTest, LeaderAddsPointsOfTheOwnDepartmentChosenByKey) {
   EXPECT_EQ(desktop->messages[1].text, "请选择记录点责任人！");
   EXPECT_EQ(desktop->messages[2].text, "记录点[冰箱1]添加成功！");
   EXPECT_EQ(desktop->messages[2].title, "禾檀软件友情提示：");
-  EXPECT_EQ(desktop->messages[2].flags, platform::kIconWarning);
+  EXPECT_EQ(desktop->messages[2].flags, platform::kIconInformation);
   EXPECT_EQ(desktop->messages[3].text, "[生化]中已存在名称为[ 冰箱1 ]的记录点，请使用其它名称！");
   EXPECT_EQ(desktop->messages[3].flags, platform::kIconError);
   EXPECT_EQ(department_record_points(db(), chemistry).size(), 1u);
@@ -108,6 +109,7 @@ TEST_F(ClimatePageTest, TodaysReadingSavedTwiceStaysOneRowAndAStoredDayOpensForC
   db().exec("UPDATE 记录数据表 SET 单位 = 'F'");
   desktop->modal_handlers.push_back([&](QDialog& d) {
     auto& w = dynamic_cast<TemperatureReadingWindow&>(d);
+    EXPECT_EQ(w.windowTitle(), "温度记录");
     EXPECT_FALSE(w.editing());
     EXPECT_EQ(w.按钮1->text(), "保存新增");
     EXPECT_EQ(w.编辑框_温度单位->text(), "℃");

@@ -209,7 +209,7 @@ TEST_F(OrderHistoryDataTest, ScopesListTheirReagentsInUseOnce) {
   EXPECT_TRUE(scope_candidates(db(), "其它", {}).empty());
   const std::vector<RollUpItem> suppliers = add_scope_items(db(), kAddSupplier);
   ASSERT_EQ(suppliers.size(), 2u);
-  EXPECT_EQ(suppliers[0].caption, "甲公司");  // by name descending
+  EXPECT_EQ(suppliers[0].caption, "甲公司");  // pinyin order: 甲 (J) before 乙 (Y)
 
   // Searches: the cleaned text picks the column and makes the pattern.
   struct Case {

@@ -178,6 +178,7 @@ TEST_F(OrderHistoryPageTest, TheCreatorAddsRemovesMovesEditsAndDeletes) {
   desktop->message_answers.push_back(platform::kAnswerYes);
   press(1);
   EXPECT_EQ(desktop->last_message(), "试剂名称为[血糖试剂]的试剂信息删除成功！");
+  EXPECT_EQ(desktop->messages.back().flags, platform::kIconInformation);
   EXPECT_EQ(column(0), QStringList({"1", "2", "3"}));
 
   // Moving down; the stored serials follow the grid.

@@ -152,12 +152,13 @@ TEST_F(ChartTest, BarChartOfIssuesByDepartmentHasEveryDepartmentAndTheSpansMonth
   EXPECT_EQ(bar.category_caption, "月份");
   EXPECT_EQ(bar.divisions, 10);
   EXPECT_EQ(bar.categories, (QStringList{"4月", "5月", "6月"}));
-  // Missing and empty departments are one series; 急诊科 had issues in 2016 only.
-  EXPECT_EQ(names(bar), (QStringList{"", "急诊科", "检验科", "输血科"}));
+  // Missing and empty departments are one series; 急诊科 had issues in 2016 only. Pinyin order:
+  // 检验科 (JYK) before 急诊科 (JZK).
+  EXPECT_EQ(names(bar), (QStringList{"", "检验科", "急诊科", "输血科"}));
   ASSERT_EQ(bar.series.size(), 4u);
   EXPECT_EQ(bar.series[0].values, (std::vector<double>{0, 0, 0}));
-  EXPECT_EQ(bar.series[1].values, (std::vector<double>{0, 0, 0}));
-  EXPECT_EQ(bar.series[2].values, (std::vector<double>{10, 0, 2.5}));
+  EXPECT_EQ(bar.series[1].values, (std::vector<double>{10, 0, 2.5}));
+  EXPECT_EQ(bar.series[2].values, (std::vector<double>{0, 0, 0}));
   EXPECT_EQ(bar.series[3].values, (std::vector<double>{0, 0, 5}));
   EXPECT_EQ(bar.series[0].colour, 4 * 39054);
   EXPECT_EQ(bar.series[3].colour, 7 * 39054);
@@ -236,7 +237,7 @@ TEST_F(ChartTest, StockPiesShareOutTheStocksValue) {
   double sum = 0;
   for (const ChartSlice& slice : pie.slices) sum += slice.value;
   EXPECT_DOUBLE_EQ(sum, value);
-  EXPECT_EQ(names(pie), (QStringList{"", "冷藏柜", "常温柜"}));
+  EXPECT_EQ(names(pie), (QStringList{"", "常温柜", "冷藏柜"}));  // pinyin order
   EXPECT_EQ(pie.slices[0].colour, 3245649 & 0xFFFFFF);
   EXPECT_EQ(pie.title, "库存试剂合计：" + pie_total_text(value) + "元，查询方式：[按存放地点]");
 
@@ -301,8 +302,8 @@ TEST_F(ChartTest, PersonsAndReasonsAreListedOnceEachWithTheMissingOneAmongThem) 
   ASSERT_TRUE(ok);
   QStringList listed;
   for (const MonthlySeries& p : persons) listed << p.name;
-  EXPECT_EQ(listed, (QStringList{"", "张三", "李四"}));
-  EXPECT_EQ(persons[1].amounts[2], 20);
+  EXPECT_EQ(listed, (QStringList{"", "李四", "张三"}));  // pinyin order
+  EXPECT_EQ(persons[2].amounts[2], 20);
 
   const std::vector<PieRow> reasons = movement_pie_rows(db(), QStringLiteral("3"), SeriesColumn::Reason, 2017, 3, &ok);
   ASSERT_TRUE(ok);

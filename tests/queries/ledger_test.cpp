@@ -202,12 +202,12 @@ TEST_F(LedgerDataTest, GeneralLedgerSumsThePeriodWithWholeDaysAndTheStockNow) {
       general_ledger_rows(db(), QDate(2017, 3, 1), QDate(2017, 3, 11), std::nullopt, &ok);
   ASSERT_TRUE(ok);
   ASSERT_EQ(rows.size(), 2u);
-  // The glucose receipt at 15:30 on the last day is inside the period.
-  EXPECT_EQ(general_ledger_cells(rows[0], 1),
-            (QStringList{"1", "乙肝表面抗原", "48人份", "科华生物", "免疫", "0", "1", "0", "8", "盒", "0.00", "2.50",
-                         "0.00", "18.50"}));
-  EXPECT_EQ(rows[1].name, "血糖试剂");
-  EXPECT_DOUBLE_EQ(rows[1].moved.quantity[0], 4);
+  // Pinyin order: 血糖试剂 (XTSJ) before 乙肝表面抗原 (YGBMKY). The glucose receipt at 15:30 on
+  // the last day is inside the period.
+  EXPECT_EQ(rows[0].name, "血糖试剂");
+  EXPECT_DOUBLE_EQ(rows[0].moved.quantity[0], 4);
+  EXPECT_EQ(general_ledger_cells(rows[1], 1), (QStringList{"1", "乙肝表面抗原", "48人份", "科华生物", "免疫", "0", "1",
+                                                           "0", "8", "盒", "0.00", "2.50", "0.00", "18.50"}));
 
   rows = general_ledger_rows(db(), QDate(2016, 1, 1), QDate(2016, 12, 31), QStringLiteral("免疫"));
   ASSERT_EQ(rows.size(), 1u);
@@ -269,10 +269,10 @@ TEST_F(AppFixture, HalfCentAmountsAndAveragesRoundUpInEveryLedger) {
 
   std::vector<GeneralLedgerRow> rows = general_ledger_rows(db(), march, QDate(2017, 3, 11), std::nullopt);
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].name, "HIV抗体");
-  EXPECT_EQ(general_ledger_cells(rows[0], 1).mid(10, 3), (QStringList{"21.65", "0.00", "21.65"}));
-  EXPECT_EQ(rows[1].name, "丙肝抗体");
-  EXPECT_EQ(general_ledger_cells(rows[1], 2).mid(10), (QStringList{"24.69", "12.35", "0.00", "12.35"}));
+  EXPECT_EQ(rows[0].name, "丙肝抗体");
+  EXPECT_EQ(general_ledger_cells(rows[0], 1).mid(10), (QStringList{"24.69", "12.35", "0.00", "12.35"}));
+  EXPECT_EQ(rows[1].name, "HIV抗体");
+  EXPECT_EQ(general_ledger_cells(rows[1], 2).mid(10, 3), (QStringList{"21.65", "0.00", "21.65"}));
   EXPECT_EQ(rows[2].name, "血糖试剂");
   EXPECT_EQ(general_ledger_cells(rows[2], 3).mid(10), (QStringList{"200.95", "100.48", "0.00", "100.48"}));
 
@@ -427,7 +427,7 @@ TEST_F(LedgerPageTest, GeneralLedgerListsThePeriodAndKeepsItsWidths) {
   EXPECT_EQ(general->标签_查询总账信息->text(), "  2017年3月1日至2017年3月11日试剂出入库及库存情况表〖全部组别试剂〗");
   ASSERT_EQ(general_grid().row_count(), 3);
   EXPECT_EQ(general_grid().cell_text(0, 13), "库存金额");
-  EXPECT_EQ(row(general_grid(), 2).mid(0, 6), (QStringList{"2", "血糖试剂", "500ml", "科华生物", "生化", "4"}));
+  EXPECT_EQ(row(general_grid(), 1).mid(0, 6), (QStringList{"1", "血糖试剂", "500ml", "科华生物", "生化", "4"}));
 
   general_grid().horizontalHeader()->resizeSection(1, 99);
   platform::IniFile ini(run_dir() + "/ljpz.ini");

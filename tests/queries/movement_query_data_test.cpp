@@ -141,9 +141,11 @@ TEST_F(MovementQueryDataTest, ReagentListsHoldMovedReagentsOnly) {
     return out;
   };
   EXPECT_EQ(keys(moved_reagents(db())), (std::vector<qint64>{kHepatitisB, kHepatitisC, kGlucose, kDisabled, kHiv}));
-  // By name; letters without regard to case; typed signs taken literally.
-  EXPECT_EQ(keys(search_moved_reagents(db(), "t", true)), (std::vector<qint64>{kHiv, kHepatitisC, kDisabled, kGlucose}));
-  EXPECT_EQ(keys(search_moved_reagents(db(), "t", false)), (std::vector<qint64>{kHiv, kHepatitisC, kGlucose}));
+  // In pinyin order (BGKT, HIVKT, TYSJ, XTSJ); letters without regard to case; typed signs taken
+  // literally.
+  EXPECT_EQ(keys(search_moved_reagents(db(), "t", true)),
+            (std::vector<qint64>{kHepatitisC, kHiv, kDisabled, kGlucose}));
+  EXPECT_EQ(keys(search_moved_reagents(db(), "t", false)), (std::vector<qint64>{kHepatitisC, kHiv, kGlucose}));
   EXPECT_TRUE(search_moved_reagents(db(), "%", true).empty());
 }
 

@@ -75,10 +75,11 @@ TEST_F(StockQueryDataTest, EachBatchViewListsItsRows) {
       {StockDetailView::NearExpiry, 0, "", {"C1", "C2", "G1", "B2"}},
       {StockDetailView::Expired, 0, "", {"G2"}},
       {StockDetailView::ByReagent, kGlucose, "", {"G1", "G2"}},
-      {StockDetailView::ByGroup, 0, "免疫", {"H1", "C1", "C2", "B1", "B2"}},
+      // Reagents in pinyin order: 丙肝 (BGKT), HIV, 血糖 (XTSJ), 乙肝 (YGBMKY).
+      {StockDetailView::ByGroup, 0, "免疫", {"C1", "C2", "H1", "B1", "B2"}},
       {StockDetailView::ByPlace, 0, "冷藏柜", {"B1", "B2"}},
       {StockDetailView::BySupplier, kSupplierYi, "", {"C1", "C2", "G1"}},
-      {StockDetailView::ByMaker, 1, "", {"C1", "C2", "B1", "B2", "G1", "G2"}},
+      {StockDetailView::ByMaker, 1, "", {"C1", "C2", "G1", "G2", "B1", "B2"}},
   };
   for (const auto& c : cases) {
     bool ok = false;
@@ -123,11 +124,11 @@ TEST_F(StockQueryDataTest, ReagentListsFollowTotalsAndStrictLimits) {
 TEST_F(StockQueryDataTest, CategoryMembers) {
   QStringList places;
   for (const QueryListItem& p : stock_places(db())) places << p.text;
-  EXPECT_EQ(places, QStringList({"冷藏柜", "常温柜", "试剂柜"}));
+  EXPECT_EQ(places, QStringList({"常温柜", "冷藏柜", "试剂柜"}));
   exec_ok(db(), QStringLiteral("DELETE FROM 库存表 WHERE 试剂ID = ?"), {kHiv});
   QStringList reagents;
   for (const QueryListItem& r : stocked_reagents(db())) reagents << r.text;
-  EXPECT_EQ(reagents, QStringList({"丙肝抗体", "乙肝表面抗原", "血糖试剂"}));
+  EXPECT_EQ(reagents, QStringList({"丙肝抗体", "血糖试剂", "乙肝表面抗原"}));
 }
 
 TEST(StockQueryRules, ExpiryColourBandIsSixtyDays) {

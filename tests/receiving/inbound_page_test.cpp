@@ -457,7 +457,7 @@ TEST_F(InboundPageTest, AFailedSaveLeavesNothingAndKeepsTheFields) {
     ASSERT_EQ(desktop->messages.size(), 1u);
     EXPECT_EQ(desktop->messages[0].text, "很遗憾，试剂〖乙肝表面抗原〗入库失败！");
     EXPECT_EQ(desktop->messages[0].title, kTitle);
-    EXPECT_EQ(desktop->messages[0].flags, platform::kIconInformation);
+    EXPECT_EQ(desktop->messages[0].flags, platform::kIconError);
     EXPECT_EQ(count("SELECT COUNT(*) FROM 试剂变动"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM 库存表"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM 用户操作信息"), 0);

@@ -68,7 +68,7 @@ TEST_F(ReceiptSlipDataTest, TreeLevelsComeFromReceiptsOnly) {
   EXPECT_EQ(texts(suppliers), QStringList({"甲公司", "乙公司"}));
   EXPECT_EQ(suppliers[1].id, kSupplierYi);
   EXPECT_EQ(texts(receipt_groups(db(), SlipTreeMode::ByInvoice, 2017, 3)), QStringList({"NO:", "NO:A1", "NO:X9"}));
-  EXPECT_EQ(texts(receipt_groups(db(), SlipTreeMode::ByPlace, 2017, 3)), QStringList({"冷藏柜", "常温柜"}));
+  EXPECT_EQ(texts(receipt_groups(db(), SlipTreeMode::ByPlace, 2017, 3)), QStringList({"常温柜", "冷藏柜"}));
 
   // The deleted supplier's line is still listed under its month, with its own values.
   const auto month = receipt_lines(db(), {.year = 2017, .month = 3});

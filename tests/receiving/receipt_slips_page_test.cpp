@@ -174,7 +174,7 @@ TEST_F(ReceiptSlipsPageTest, TheTreeBrowsesByYearMonthSlipAndPlace) {
   EXPECT_EQ(tree().item_caption(0), "按存放地点组织查询");
   tree().open_item(item("2017年"));
   tree().open_item(item("3月"));
-  EXPECT_EQ(children(item("3月")), QStringList({"冷藏柜", "常温柜"}));
+  EXPECT_EQ(children(item("3月")), QStringList({"常温柜", "冷藏柜"}));
   choose("常温柜");
   ASSERT_EQ(grid().row_count(), 2);
   EXPECT_EQ(cell(1, 18), "NO:B");

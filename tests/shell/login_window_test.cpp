@@ -238,15 +238,20 @@ TEST_F(LoginTest, ChoosingAUserShowsItsLevelOrEmptiesThePassword) {
   for (const Case& c : cases) {
     desktop->messages.clear();
     login.编辑框_登陆密码->setText("typed");
+    login.编辑框_登陆密码->home(false);
+    login.组合框_用户名称->setFocus();
     QTest::keyClick(login.组合框_用户名称, Qt::Key_Down);  // the user picks the next name
+    // What the user types next goes on in the password box.
+    ASSERT_EQ(login.focusWidget(), login.编辑框_登陆密码);
+    QTest::keyClicks(login.focusWidget(), "-2017");
     if (*c.message) {
       ASSERT_EQ(desktop->messages.size(), 1u);
       EXPECT_EQ(desktop->messages[0].text, QString::fromUtf8(c.message));
       EXPECT_EQ(desktop->messages[0].flags, platform::kIconInformation);
-      EXPECT_EQ(login.编辑框_登陆密码->text(), "typed");
+      EXPECT_EQ(login.编辑框_登陆密码->text(), "typed-2017");
     } else {
       EXPECT_TRUE(desktop->messages.empty());
-      EXPECT_TRUE(login.编辑框_登陆密码->text().isEmpty());
+      EXPECT_EQ(login.编辑框_登陆密码->text(), "-2017");
     }
   }
 }

@@ -1,8 +1,19 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include "core/installation.h"
 #include "shell/start.h"
@@ -22,6 +33,95 @@ TEST(QtTranslations, StandardButtonsAndFileChoosersSpeakChinese) {
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("是(&Y)"));
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&No"), QStringLiteral("否(&N)"));
   EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+}
+
+namespace {
+
+// The file chooser's own list (not the desktop's native one) showing a folder holding one
+// subfolder and one 160-byte file last changed at 2026-12-16 09:05: its type, size and date
+// texts of the subfolder and the file, once its model has read them.
+struct ChooserTexts {
+  QString folder_type, file_size, file_date;
+};
+
+ChooserTexts file_chooser_texts() {
+  QTemporaryDir dir;
+  QDir(dir.path()).mkdir(QStringLiteral("备份"));
+  QFile file(dir.filePath(QStringLiteral("5.0版.bak")));
+  if (!file.open(QIODevice::WriteOnly)) return {};
+  file.write(QByteArray(160, 'x'));
+  file.close();
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  file.setFileTime(QDateTime(QDate(2026, 12, 16), QTime(9, 5)), QFileDevice::FileModificationTime);
+  file.close();
+  QFileDialog dialog(nullptr, QString(), dir.path());
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  if (!model) return {};
+  const QModelIndex folder = model->index(dir.filePath(QStringLiteral("备份")));
+  const QModelIndex bak = model->index(file.fileName());
+  ChooserTexts texts;
+  (void)QTest::qWaitFor([&] {
+    texts = {folder.siblingAtColumn(2).data().toString(), bak.siblingAtColumn(1).data().toString(),
+             bak.siblingAtColumn(3).data().toString()};
+    return !texts.folder_type.isEmpty() && !texts.file_size.isEmpty() && !texts.file_date.isEmpty();
+  });
+  return texts;
+}
+
+}  // namespace
+
+TEST(ProgramLocale, QtsOwnDatesSizesAndFileTypesAreChinese) {
+  shell::settle_chinese_locale();
+  const QLocale locale;
+  EXPECT_EQ(locale.toString(QDate(2026, 12, 16), QLocale::LongFormat), "2026年12月16日星期三");
+  EXPECT_EQ(locale.toString(QDateTime(QDate(2026, 12, 16), QTime(9, 5)), QLocale::ShortFormat), "2026/12/16 09:05");
+  EXPECT_EQ(locale.formattedDataSize(160), "160 字节");
+  EXPECT_EQ(file_chooser_texts().folder_type, "文件夹");
+
+  // Every caption, hint and heading of the chooser itself: no English word left.
+  QFileDialog dialog(nullptr, QStringLiteral("请选择你要恢复的备份数据："), QDir::tempPath());
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setViewMode(QFileDialog::Detail);
+  dialog.show();
+  QStringList texts;
+  for (const QLabel* label : dialog.findChildren<QLabel*>()) texts << label->text();
+  for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+    texts << button->text() << button->toolTip();
+  for (const QHeaderView* header : dialog.findChildren<QHeaderView*>())
+    for (int i = 0; i < header->count(); ++i) texts << header->model()->headerData(i, header->orientation()).toString();
+  texts.replaceInStrings(QRegularExpression(QStringLiteral("\\(&[A-Z]\\)")), QString());
+  EXPECT_EQ(texts.filter(QRegularExpression(QStringLiteral("[A-Za-z]"))), QStringList());
+  EXPECT_TRUE(texts.contains(QStringLiteral("修改日期")));
+}
+
+// Qt reads the desktop's locale once, as the application starts: a process of its own starts
+// the way the program does, under an English desktop.
+TEST(ProgramLocale, FileChoosersShowChineseDatesAndSizesUnderAnEnglishDesktop) {
+  if (qEnvironmentVariableIsSet(testing_support::kProgramLocaleRun)) {
+    shell::settle_chinese_locale();
+    const ChooserTexts texts = file_chooser_texts();
+    EXPECT_EQ(texts.folder_type, "文件夹");
+    EXPECT_EQ(texts.file_size, "160 字节");
+    EXPECT_EQ(texts.file_date, "2026/12/16 09:05");
+    // The programs the store starts see the desktop's own locale.
+    EXPECT_FALSE(qEnvironmentVariableIsSet("LC_ALL"));
+    return;
+  }
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+  environment.remove(QStringLiteral("LC_ALL"));
+  environment.insert(QString::fromLatin1(testing_support::kProgramLocaleRun), QStringLiteral("1"));
+  QProcess child;
+  child.setProcessEnvironment(environment);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(
+      QCoreApplication::applicationFilePath(),
+      {QStringLiteral("--gtest_filter=ProgramLocale.FileChoosersShowChineseDatesAndSizesUnderAnEnglishDesktop")});
+  ASSERT_TRUE(child.waitForFinished(60000));
+  const QString output = QString::fromUtf8(child.readAll());
+  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
 // A start that cannot go on says why before any window opens; the files stay as they were.

@@ -13,6 +13,9 @@
 
 namespace testing_support {
 
+// Set in a test's child process: its QApplication starts under the program's locale settings.
+inline constexpr char kProgramLocaleRun[] = "REAGENT_TEST_PROGRAM_LOCALE";
+
 inline const QString kTestSettingsKey = QStringLiteral("ABCDEFGH");
 inline const QString kTestUserKey = QStringLiteral("WXYZ");
 inline const QString kTestDatabaseKey = QStringLiteral("试剂管理系统");

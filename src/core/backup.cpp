@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QtDebug>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QtDebug>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "core/installation.h"
@@ -18,6 +20,7 @@
 #include "platform/desktop.h"
 #include "platform/ini_file.h"
 #include "platform/texts.h"
+#include "schema/schema.h"
 #include "schema/tables.h"
 
 namespace core {
@@ -62,9 +65,29 @@ bool copy_pages(sqlite3* source, const QString& dest) {
 // whatever the characters.
 constexpr int kNamePartLength = 32;
 
-// The tables every database of this program has had from its first release.
-const char* const kBaseTables[] = {"试剂信息表", "试剂变动", "库存表", "供应商", "厂商",
-                                   "试剂基础设置", "用户名称及权限", "KZXX", "运行信息"};
+// What a backup must hold to take the live database's place: every table with every column the
+// program reads (names compared without letter case, as the server folds them), a schema version
+// this program knows, and at least one user to log in with.
+struct BackupContents {
+  std::map<QString, QSet<QString>> columns;  // table -> its columns, all in lower case
+  int version = -1;
+  qint64 users = 0;
+};
+
+bool has_every_column(const BackupContents& backup) {
+  for (const schema::Table& t : schema::tables()) {
+    const auto found = backup.columns.find(QString::fromUtf8(t.name).toLower());
+    if (found == backup.columns.end()) return false;
+    for (const schema::Column& c : t.columns)
+      if (!found->second.contains(QString::fromUtf8(c.name).toLower())) return false;
+  }
+  return true;
+}
+
+bool fits_this_program(const BackupContents& backup) {
+  return backup.version >= 0 && backup.version <= schema::latest_version() && backup.users > 0 &&
+         has_every_column(backup);
+}
 
 void remove_with_sidecars(const QString& path) {
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
@@ -157,14 +180,59 @@ QString dump_contents(const QString& file) {
   return QString::fromUtf8(listing);
 }
 
+// An identifier of a dump's script: quotes removed, in lower case.
+QString script_name(QString name) {
+  if (name.startsWith(QStringLiteral("public."))) name.remove(0, 7);
+  return name.remove(QLatin1Char('"')).toLower();
+}
+
+// The tables and columns of a dump, from the statements that create them.
+void read_dump_columns(const QString& script, BackupContents& out) {
+  QString table;
+  for (const QString& line : script.split(QLatin1Char('\n'))) {
+    if (line.startsWith(QStringLiteral("CREATE TABLE "))) {
+      table = script_name(line.mid(13).section(QLatin1Char(' '), 0, 0));
+      out.columns[table];
+    } else if (!table.isEmpty()) {
+      if (line.startsWith(QLatin1Char(')')))
+        table.clear();
+      else if (const QString column = line.trimmed().section(QLatin1Char(' '), 0, 0);
+               !column.isEmpty() && column != QStringLiteral("CONSTRAINT"))
+        out.columns[table].insert(script_name(column));
+    }
+  }
+}
+
+// The schema version and the number of users, from the rows of their tables in the dump.
+void read_dump_rows(const QString& script, BackupContents& out) {
+  QString table;
+  for (const QString& line : script.split(QLatin1Char('\n'))) {
+    if (line.startsWith(QStringLiteral("COPY "))) {
+      table = script_name(line.mid(5).section(QLatin1Char(' '), 0, 0));
+    } else if (line == QStringLiteral("\\.")) {
+      table.clear();
+    } else if (table == QStringLiteral("数据库版本")) {
+      out.version = std::max(out.version, line.toInt());
+    } else if (table == QStringLiteral("用户名称及权限")) {
+      ++out.users;
+    }
+  }
+}
+
 bool is_restorable_dump(const QString& file) {
-  const QString contents = dump_contents(file);
-  if (contents.isEmpty()) return false;
-  for (const char* table : kBaseTables)
-    if (!contents.contains(QStringLiteral(" TABLE public ") + QString::fromUtf8(table) + QLatin1Char(' '),
-                           Qt::CaseInsensitive))
-      return false;
-  return true;
+  if (dump_contents(file).isEmpty()) return false;
+  const QString tool = server_tool(QStringLiteral("pg_restore"));
+  QByteArray definitions, rows;
+  if (!run_server_tool(tool, {QStringLiteral("--schema-only"), QStringLiteral("--file=-"), file}, {}, &definitions) ||
+      !run_server_tool(tool,
+                       {QStringLiteral("--data-only"), QStringLiteral("--table=数据库版本"),
+                        QStringLiteral("--table=用户名称及权限"), QStringLiteral("--file=-"), file},
+                       {}, &rows))
+    return false;
+  BackupContents contents;
+  read_dump_columns(QString::fromUtf8(definitions), contents);
+  read_dump_rows(QString::fromUtf8(rows), contents);
+  return fits_this_program(contents);
 }
 
 // Puts the dump's tables and rows in place of the server database's, in one transaction: all
@@ -262,15 +330,30 @@ bool is_restorable_backup(const QString& file_path) {
     sqlite3_busy_timeout(db, 5000);
     ok = first_text("PRAGMA integrity_check", nullptr) == "ok";
   }
-  for (const char* table : kBaseTables) {
-    if (!ok) break;
-    ok = first_text("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?", table) == "1";
+  if (ok) {
+    BackupContents contents;
+    for (const schema::Table& t : schema::tables()) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?)", -1, &stmt, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, t.name, -1, SQLITE_STATIC);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+          contents.columns[QString::fromUtf8(t.name).toLower()].insert(
+              QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))).toLower());
+      }
+      sqlite3_finalize(stmt);
+    }
+    contents.version = first_text("PRAGMA user_version", nullptr).toInt();
+    // Counted only once the table is known to be there.
+    if (has_every_column(contents))
+      contents.users = first_text("SELECT count(*) FROM 用户名称及权限", nullptr).toLongLong();
+    ok = fits_this_program(contents);
   }
   sqlite3_close(db);
   return ok;
 }
 
 RestoreStatus restore_database_from(const QString& backup_file, const QDateTime& time) {
+  remove_interrupted_restore_files();
   if (database_location().is_server()) return restore_server_database_from(backup_file, time);
   if (!is_restorable_backup(backup_file)) return RestoreStatus::NotADatabase;
   OwnerOnlyFiles owner_only;

@@ -242,6 +242,9 @@ std::vector<Index> make_indexes() {
       // The overview's issues summed per reagent, from fixed-width entries of the issues alone: in
       // the wide index the server's walk past the kind and date texts cost twice as much.
       {22, "试剂变动_出库_试剂_金额", "试剂变动", "试剂ID, 数量, 单价", "变动标志 = '2'"},
+      // One temperature row per record point and day: two windows saving the same day cannot
+      // both add one. It takes the place of the plain index on point and day.
+      {23, "记录数据表_记录点_日期", "记录数据表", "记录名称ID, 记录日期", nullptr, true},
   };
 }
 
@@ -252,6 +255,7 @@ std::vector<DroppedIndex> make_dropped_indexes() {
       {17, "库存表_在库_试剂ID_有效期"},
       {17, "试剂变动_标志_试剂_日期"},
       {19, "试剂变动_标志_日期"},
+      {23, "记录数据表_记录点"},
   };
 }
 

@@ -1,6 +1,9 @@
 #include "core/backup.h"
 
 #include <sqlite3.h>
+#include <sys/prctl.h>
+
+#include <csignal>
 
 #include <QDir>
 #include <QFile>
@@ -112,6 +115,22 @@ bool copy_database_file(const QString& source_path, const QString& dest) {
   return ok;
 }
 
+// Puts the database file into write-ahead logging, the mode every connection of the program sets.
+// A restored file in place already in that mode gives the first connection no journal to switch:
+// a switch killed half-way leaves a rollback journal that a read-only open cannot roll back.
+bool to_write_ahead_log(const QString& path) {
+  sqlite3* db = nullptr;
+  const QByteArray name = QFile::encodeName(path);
+  bool ok = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+  sqlite3_stmt* stmt = nullptr;
+  ok = ok && sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &stmt, nullptr) == SQLITE_OK &&
+       sqlite3_step(stmt) == SQLITE_ROW &&
+       qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal") == 0;
+  sqlite3_finalize(stmt);
+  // The last connection to close folds its log into the file and removes it.
+  return sqlite3_close(db) == SQLITE_OK && ok;
+}
+
 // The first of name.ext, name(2).ext, ... that no file has.
 QString first_free_name(const QString& stem, const QString& extension) {
   QString path = stem + extension;
@@ -151,6 +170,9 @@ bool run_server_tool(const QString& tool, QStringList arguments, const platform:
   if (!where.password.isEmpty()) environment.insert(QStringLiteral("PGPASSWORD"), where.password);
   process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::SeparateChannels);
+  // The tool ends with the program: a restore of a program killed half-way is rolled back by the
+  // server instead of finishing unseen while the next start already uses the database.
+  process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
   process.start(tool, arguments);
   if (!process.waitForStarted() || !process.waitForFinished(-1)) return false;
   if (output) *output = process.readAllStandardOutput();
@@ -299,8 +321,8 @@ QString back_up_database(const platform::Database& source, const QString& folder
                          const QDateTime& time) {
   // Parts of a backup that was killed half-way; only this program writes such names here.
   const QDir dir(folder);
-  for (const QString& part : dir.entryList({QStringLiteral(".5.0版*.bak.part"), QStringLiteral(".5.0版*.bak.part-journal")},
-                                           QDir::Files | QDir::Hidden))
+  // The copy takes the source's write-ahead log mode while it is made: its log files too.
+  for (const QString& part : dir.entryList({QStringLiteral(".5.0版*.bak.part*")}, QDir::Files | QDir::Hidden))
     QFile::remove(dir.filePath(part));
   QString path = backup_file_path(folder, user_name, time);
   for (int copy = 2; QFileInfo::exists(path); ++copy) path = backup_file_path(folder, user_name, time, copy);
@@ -361,7 +383,7 @@ RestoreStatus restore_database_from(const QString& backup_file, const QDateTime&
   const QFileInfo live_info(live);
   const QString staged = live_info.absolutePath() + QStringLiteral("/.") + live_info.fileName() + QStringLiteral(".restore");
   remove_with_sidecars(staged);
-  if (!copy_database_file(backup_file, staged)) {
+  if (!copy_database_file(backup_file, staged) || !to_write_ahead_log(staged)) {
     remove_with_sidecars(staged);
     return RestoreStatus::Failed;
   }
@@ -378,10 +400,11 @@ RestoreStatus restore_database_from(const QString& backup_file, const QDateTime&
   bool kept = false;
   {
     platform::Database current;
+    // The log is folded into the live file, which keeps its mode: switching it would pass through
+    // a rollback journal, which a kill could leave hot for the next start's read-only open.
     if (current.open(live)) {
       kept = back_up_database_to(current, safety);
-      // With no other connection left this folds the write-ahead log into the file and removes it.
-      if (kept) current.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+      if (kept) current.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
       current.close();
     }
   }
@@ -410,11 +433,9 @@ bool back_up_database_to(const platform::Database& source, const QString& file_p
   OwnerOnlyFiles owner_only;
   if (!QDir().mkpath(target.absolutePath())) return false;
   const QString part = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
-  QFile::remove(part);
-  QFile::remove(part + QStringLiteral("-journal"));
+  remove_with_sidecars(part);
   if (handle ? !copy_pages(handle, part) : !dump_server_database(source.location(), part)) {
-    QFile::remove(part);
-    QFile::remove(part + QStringLiteral("-journal"));
+    remove_with_sidecars(part);
     return false;
   }
   if (!rename_over(part, target.absoluteFilePath())) {

@@ -302,6 +302,17 @@ TEST_F(BackupRestoreTest, WhatAnInterruptedRestoreLeftIsRemovedAtTheNextRestoreA
   ASSERT_TRUE(core::prepare_installation().ok);
   EXPECT_EQ(hidden(), QStringList());
   EXPECT_TRUE(QFileInfo::exists(core::database_path()) || testing_support::on_postgresql());
+
+  // A backup killed half-way leaves its part with the log files the copy had then; the next
+  // backup removes them all.
+  const QString part = folder + "/.5.0版管理员于2017年3月10日9时0分0秒备份.bak.part";
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    QFile f(part + suffix);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("part");
+  }
+  EXPECT_FALSE(back_up(*w).isEmpty());
+  EXPECT_EQ(QDir(folder).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "issuing/loss_data.h"
 
-#include <algorithm>
-
 #include "movements/warning_rules.h"
 #include "platform/database.h"
 
@@ -26,7 +24,7 @@ FoundStock expired_found_stock(const platform::Database& db, const QDate& today,
 }
 
 namespace {
-// Past the last representable day the list simply has no upper bound.
+// The list ends where the warnings' near-expiry list does, however many days are stored.
 QDate near_expiry_limit(const QDate& today, int days) { return movements::near_expiry_bound(today, days); }
 }  // namespace
 

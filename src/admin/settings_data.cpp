@@ -6,6 +6,7 @@
 
 #include "core/message_titles.h"
 #include "core/operation_log.h"
+#include "movements/warning_rules.h"
 #include "platform/cipher.h"
 #include "platform/texts.h"
 #include "schema/tables.h"
@@ -85,6 +86,10 @@ std::optional<core::Refusal<core::NoField>> validate_expiry_days(const QString& 
   if (text.isEmpty() || days <= platform::kTolerance)
     return core::Refusal<core::NoField>{QStringLiteral("提醒天数不能设置为空或者负数!"), platform::kIconInformation,
                                         core::kTipTitleAscii};
+  // Further ahead no list would mean anything, and the day it ends must stay a date.
+  if (days >= movements::kMaxNearExpiryDays + 1)
+    return core::Refusal<core::NoField>{QStringLiteral("提醒天数不能超过%1天!").arg(movements::kMaxNearExpiryDays),
+                                        platform::kIconInformation, core::kTipTitleAscii};
   return std::nullopt;
 }
 

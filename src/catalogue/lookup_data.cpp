@@ -64,6 +64,8 @@ LookupStatus deletion_check(const platform::Database& db, int category, int id, 
 
 }  // namespace
 
+int lookup_text_width() { return schema::find_column(kTable, QStringLiteral("内容"))->width; }
+
 std::vector<LookupCategory> lookup_categories(const platform::Database& db) {
   std::vector<LookupCategory> out;
   const platform::ResultSet rs = db.query(

@@ -49,6 +49,9 @@ std::vector<LookupCategory> lookup_categories(const platform::Database& db);
 // A category's values in display order (序号, then key); empty when the query fails.
 std::vector<LookupValue> lookup_values(const platform::Database& db, int category);
 
+// The most characters a lookup value's text may have (its column's width).
+int lookup_text_width();
+
 // The word the in-use refusal names the category with: "存放地点[" + text + "]已被使用,不能删除!".
 QString lookup_category_word(int category);
 

@@ -228,6 +228,13 @@ bool LookupFieldWindow::report_refused_text(LookupStatus status, const QString& 
     case LookupStatus::QueryFailed:
       message(kQueryFailed, platform::kIconWarning, kTipTitle, this);
       return true;
+    case LookupStatus::TooLong:
+      message(QStringLiteral("〖%1〗最多%2个字，请缩短后再执行%3操作！")
+                  .arg(lookup_field_name_)
+                  .arg(lookup_text_width())
+                  .arg(operation),
+              platform::kIconWarning, kTipTitle, this);
+      return true;
     default:
       return false;
   }

@@ -1,15 +1,20 @@
 #include "core/backup.h"
 
 #include <sqlite3.h>
+#include <sys/prctl.h>
+
+#include <csignal>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QtDebug>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QtDebug>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "core/installation.h"
@@ -18,6 +23,7 @@
 #include "platform/desktop.h"
 #include "platform/ini_file.h"
 #include "platform/texts.h"
+#include "schema/schema.h"
 #include "schema/tables.h"
 
 namespace core {
@@ -62,9 +68,29 @@ bool copy_pages(sqlite3* source, const QString& dest) {
 // whatever the characters.
 constexpr int kNamePartLength = 32;
 
-// The tables every database of this program has had from its first release.
-const char* const kBaseTables[] = {"试剂信息表", "试剂变动", "库存表", "供应商", "厂商",
-                                   "试剂基础设置", "用户名称及权限", "KZXX", "运行信息"};
+// What a backup must hold to take the live database's place: every table with every column the
+// program reads (names compared without letter case, as the server folds them), a schema version
+// this program knows, and at least one user to log in with.
+struct BackupContents {
+  std::map<QString, QSet<QString>> columns;  // table -> its columns, all in lower case
+  int version = -1;
+  qint64 users = 0;
+};
+
+bool has_every_column(const BackupContents& backup) {
+  for (const schema::Table& t : schema::tables()) {
+    const auto found = backup.columns.find(QString::fromUtf8(t.name).toLower());
+    if (found == backup.columns.end()) return false;
+    for (const schema::Column& c : t.columns)
+      if (!found->second.contains(QString::fromUtf8(c.name).toLower())) return false;
+  }
+  return true;
+}
+
+bool fits_this_program(const BackupContents& backup) {
+  return backup.version >= 0 && backup.version <= schema::latest_version() && backup.users > 0 &&
+         has_every_column(backup);
+}
 
 void remove_with_sidecars(const QString& path) {
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
@@ -87,6 +113,22 @@ bool copy_database_file(const QString& source_path, const QString& dest) {
   }
   sqlite3_close(source);
   return ok;
+}
+
+// Puts the database file into write-ahead logging, the mode every connection of the program sets.
+// A restored file in place already in that mode gives the first connection no journal to switch:
+// a switch killed half-way leaves a rollback journal that a read-only open cannot roll back.
+bool to_write_ahead_log(const QString& path) {
+  sqlite3* db = nullptr;
+  const QByteArray name = QFile::encodeName(path);
+  bool ok = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+  sqlite3_stmt* stmt = nullptr;
+  ok = ok && sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &stmt, nullptr) == SQLITE_OK &&
+       sqlite3_step(stmt) == SQLITE_ROW &&
+       qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal") == 0;
+  sqlite3_finalize(stmt);
+  // The last connection to close folds its log into the file and removes it.
+  return sqlite3_close(db) == SQLITE_OK && ok;
 }
 
 // The first of name.ext, name(2).ext, ... that no file has.
@@ -128,6 +170,9 @@ bool run_server_tool(const QString& tool, QStringList arguments, const platform:
   if (!where.password.isEmpty()) environment.insert(QStringLiteral("PGPASSWORD"), where.password);
   process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::SeparateChannels);
+  // The tool ends with the program: a restore of a program killed half-way is rolled back by the
+  // server instead of finishing unseen while the next start already uses the database.
+  process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
   process.start(tool, arguments);
   if (!process.waitForStarted() || !process.waitForFinished(-1)) return false;
   if (output) *output = process.readAllStandardOutput();
@@ -157,14 +202,59 @@ QString dump_contents(const QString& file) {
   return QString::fromUtf8(listing);
 }
 
+// An identifier of a dump's script: quotes removed, in lower case.
+QString script_name(QString name) {
+  if (name.startsWith(QStringLiteral("public."))) name.remove(0, 7);
+  return name.remove(QLatin1Char('"')).toLower();
+}
+
+// The tables and columns of a dump, from the statements that create them.
+void read_dump_columns(const QString& script, BackupContents& out) {
+  QString table;
+  for (const QString& line : script.split(QLatin1Char('\n'))) {
+    if (line.startsWith(QStringLiteral("CREATE TABLE "))) {
+      table = script_name(line.mid(13).section(QLatin1Char(' '), 0, 0));
+      out.columns[table];
+    } else if (!table.isEmpty()) {
+      if (line.startsWith(QLatin1Char(')')))
+        table.clear();
+      else if (const QString column = line.trimmed().section(QLatin1Char(' '), 0, 0);
+               !column.isEmpty() && column != QStringLiteral("CONSTRAINT"))
+        out.columns[table].insert(script_name(column));
+    }
+  }
+}
+
+// The schema version and the number of users, from the rows of their tables in the dump.
+void read_dump_rows(const QString& script, BackupContents& out) {
+  QString table;
+  for (const QString& line : script.split(QLatin1Char('\n'))) {
+    if (line.startsWith(QStringLiteral("COPY "))) {
+      table = script_name(line.mid(5).section(QLatin1Char(' '), 0, 0));
+    } else if (line == QStringLiteral("\\.")) {
+      table.clear();
+    } else if (table == QStringLiteral("数据库版本")) {
+      out.version = std::max(out.version, line.toInt());
+    } else if (table == QStringLiteral("用户名称及权限")) {
+      ++out.users;
+    }
+  }
+}
+
 bool is_restorable_dump(const QString& file) {
-  const QString contents = dump_contents(file);
-  if (contents.isEmpty()) return false;
-  for (const char* table : kBaseTables)
-    if (!contents.contains(QStringLiteral(" TABLE public ") + QString::fromUtf8(table) + QLatin1Char(' '),
-                           Qt::CaseInsensitive))
-      return false;
-  return true;
+  if (dump_contents(file).isEmpty()) return false;
+  const QString tool = server_tool(QStringLiteral("pg_restore"));
+  QByteArray definitions, rows;
+  if (!run_server_tool(tool, {QStringLiteral("--schema-only"), QStringLiteral("--file=-"), file}, {}, &definitions) ||
+      !run_server_tool(tool,
+                       {QStringLiteral("--data-only"), QStringLiteral("--table=数据库版本"),
+                        QStringLiteral("--table=用户名称及权限"), QStringLiteral("--file=-"), file},
+                       {}, &rows))
+    return false;
+  BackupContents contents;
+  read_dump_columns(QString::fromUtf8(definitions), contents);
+  read_dump_rows(QString::fromUtf8(rows), contents);
+  return fits_this_program(contents);
 }
 
 // Puts the dump's tables and rows in place of the server database's, in one transaction: all
@@ -231,8 +321,8 @@ QString back_up_database(const platform::Database& source, const QString& folder
                          const QDateTime& time) {
   // Parts of a backup that was killed half-way; only this program writes such names here.
   const QDir dir(folder);
-  for (const QString& part : dir.entryList({QStringLiteral(".5.0版*.bak.part"), QStringLiteral(".5.0版*.bak.part-journal")},
-                                           QDir::Files | QDir::Hidden))
+  // The copy takes the source's write-ahead log mode while it is made: its log files too.
+  for (const QString& part : dir.entryList({QStringLiteral(".5.0版*.bak.part*")}, QDir::Files | QDir::Hidden))
     QFile::remove(dir.filePath(part));
   QString path = backup_file_path(folder, user_name, time);
   for (int copy = 2; QFileInfo::exists(path); ++copy) path = backup_file_path(folder, user_name, time, copy);
@@ -262,15 +352,30 @@ bool is_restorable_backup(const QString& file_path) {
     sqlite3_busy_timeout(db, 5000);
     ok = first_text("PRAGMA integrity_check", nullptr) == "ok";
   }
-  for (const char* table : kBaseTables) {
-    if (!ok) break;
-    ok = first_text("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?", table) == "1";
+  if (ok) {
+    BackupContents contents;
+    for (const schema::Table& t : schema::tables()) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?)", -1, &stmt, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, t.name, -1, SQLITE_STATIC);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+          contents.columns[QString::fromUtf8(t.name).toLower()].insert(
+              QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))).toLower());
+      }
+      sqlite3_finalize(stmt);
+    }
+    contents.version = first_text("PRAGMA user_version", nullptr).toInt();
+    // Counted only once the table is known to be there.
+    if (has_every_column(contents))
+      contents.users = first_text("SELECT count(*) FROM 用户名称及权限", nullptr).toLongLong();
+    ok = fits_this_program(contents);
   }
   sqlite3_close(db);
   return ok;
 }
 
 RestoreStatus restore_database_from(const QString& backup_file, const QDateTime& time) {
+  remove_interrupted_restore_files();
   if (database_location().is_server()) return restore_server_database_from(backup_file, time);
   if (!is_restorable_backup(backup_file)) return RestoreStatus::NotADatabase;
   OwnerOnlyFiles owner_only;
@@ -278,7 +383,7 @@ RestoreStatus restore_database_from(const QString& backup_file, const QDateTime&
   const QFileInfo live_info(live);
   const QString staged = live_info.absolutePath() + QStringLiteral("/.") + live_info.fileName() + QStringLiteral(".restore");
   remove_with_sidecars(staged);
-  if (!copy_database_file(backup_file, staged)) {
+  if (!copy_database_file(backup_file, staged) || !to_write_ahead_log(staged)) {
     remove_with_sidecars(staged);
     return RestoreStatus::Failed;
   }
@@ -295,10 +400,11 @@ RestoreStatus restore_database_from(const QString& backup_file, const QDateTime&
   bool kept = false;
   {
     platform::Database current;
+    // The log is folded into the live file, which keeps its mode: switching it would pass through
+    // a rollback journal, which a kill could leave hot for the next start's read-only open.
     if (current.open(live)) {
       kept = back_up_database_to(current, safety);
-      // With no other connection left this folds the write-ahead log into the file and removes it.
-      if (kept) current.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+      if (kept) current.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
       current.close();
     }
   }
@@ -327,11 +433,9 @@ bool back_up_database_to(const platform::Database& source, const QString& file_p
   OwnerOnlyFiles owner_only;
   if (!QDir().mkpath(target.absolutePath())) return false;
   const QString part = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
-  QFile::remove(part);
-  QFile::remove(part + QStringLiteral("-journal"));
+  remove_with_sidecars(part);
   if (handle ? !copy_pages(handle, part) : !dump_server_database(source.location(), part)) {
-    QFile::remove(part);
-    QFile::remove(part + QStringLiteral("-journal"));
+    remove_with_sidecars(part);
     return false;
   }
   if (!rename_over(part, target.absoluteFilePath())) {

@@ -36,7 +36,8 @@ QString back_up_database(const platform::Database& source, const QString& folder
                          const QDateTime& time);
 
 // Whether the file is a database of this program: an SQLite file that passes its integrity check
-// and holds the program's base tables; with a server database, a dump that holds them.
+// (with a server database, a dump pg_restore reads) and holds every table with every column of
+// the schema, a schema version no later than this program's and at least one user.
 bool is_restorable_backup(const QString& file_path);
 
 enum class RestoreStatus {
@@ -53,6 +54,7 @@ enum class RestoreStatus {
 // A server database is first dumped as "ljsjk恢复前<yyyyMMddHHmmss>.bak" into the database folder
 // of the run directory; then the process's connections close and the backup's tables and rows
 // replace the database's in one transaction.
+// What an earlier restore left when it was interrupted is removed first.
 RestoreStatus restore_database_from(const QString& backup_file, const QDateTime& time);
 
 // Hands the backup folder to the desktop to open.

@@ -184,6 +184,15 @@ void reload_install_settings() { cached() = load_install_settings(); }
 
 QString new_database_path() { return database_path() + QStringLiteral(".new"); }
 
+void remove_interrupted_restore_files() {
+  const QFileInfo live(database_path());
+  const QDir dir(live.absolutePath());
+  const QStringList parts = dir.entryList(
+      {QStringLiteral(".") + live.fileName() + QStringLiteral(".restore*"), QStringLiteral(".ljsjk恢复前*.part*")},
+      QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& part : parts) QFile::remove(dir.filePath(part));
+}
+
 OwnerOnlyFiles::OwnerOnlyFiles() : previous_(::umask(077)) {}
 OwnerOnlyFiles::~OwnerOnlyFiles() { ::umask(static_cast<mode_t>(previous_)); }
 
@@ -220,6 +229,7 @@ StartCheck prepare_installation() {
         return refuse(QStringLiteral("软件数据文件夹〖%1〗不能建立，软件不能启动。")
                           .arg(QDir::toNativeSeparators(root.filePath(QString::fromUtf8(sub)))));
     }
+    remove_interrupted_restore_files();
     if (!ini.existed() && !write_new_install_ini(ini))
       return refuse(QStringLiteral("安装设置文件〖%1〗不能写入，软件不能启动。").arg(QDir::toNativeSeparators(ini_path)));
   }

@@ -68,6 +68,9 @@ bool ensure_installation();
 
 // The file a new database is built in before it takes its place.
 QString new_database_path();
+// Removes what an interrupted restore left hidden in the database folder: the staged copy and the
+// part of the copy of the database as it was (with their journals). Only a restore writes them.
+void remove_interrupted_restore_files();
 
 // While alive, files and folders are created readable by their owner only.
 class OwnerOnlyFiles {

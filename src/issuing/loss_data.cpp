@@ -1,7 +1,6 @@
 #include "issuing/loss_data.h"
 
-#include <algorithm>
-
+#include "movements/warning_rules.h"
 #include "platform/database.h"
 
 namespace issuing {
@@ -25,8 +24,8 @@ FoundStock expired_found_stock(const platform::Database& db, const QDate& today,
 }
 
 namespace {
-// Past the last representable day the list simply has no upper bound.
-QDate near_expiry_limit(const QDate& today, int days) { return today.addDays(std::clamp(days, 0, 3650000)); }
+// The list ends where the warnings' near-expiry list does, however many days are stored.
+QDate near_expiry_limit(const QDate& today, int days) { return movements::near_expiry_bound(today, days); }
 }  // namespace
 
 std::vector<StockLine> near_expiry_stock(const platform::Database& db, const QDate& today, int days, bool* ok) {

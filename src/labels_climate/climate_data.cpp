@@ -134,10 +134,17 @@ std::optional<Reading> day_reading(const platform::Database& db, int point_id, i
 
 ReadingSaved insert_reading(platform::Database& db, const Reading& reading) {
   if (!reading_fits(reading)) return {ReadingStatus::TooLong, 0};
+  platform::Transaction tx(db);
+  if (!tx.active()) return {ReadingStatus::WriteFailed, 0};
+  // Another window may have saved the day since this one read it.
+  const QVariant taken =
+      db.scalar(QStringLiteral("SELECT ID FROM 记录数据表 WHERE 记录名称ID = ? AND 记录日期 = ? ORDER BY ID LIMIT 1"),
+                {reading.point_id, platform::sql_date(reading.day)});
+  if (taken.isValid() && !taken.isNull()) return {ReadingStatus::DayTaken, taken.toInt()};
   const qint64 id = db.insert(QStringLiteral("INSERT INTO 记录数据表 (记录名称ID, 部门ID, 记录日期, 单位, 记录人, 类型, "
                                              "C1, C2, D1, D2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                               reading_values(reading));
-  if (id < 0) return {ReadingStatus::WriteFailed, 0};
+  if (id < 0 || !tx.commit()) return {ReadingStatus::WriteFailed, 0};
   return {ReadingStatus::Done, int(id)};
 }
 

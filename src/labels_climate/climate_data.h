@@ -61,12 +61,18 @@ struct Reading {
 // The first row of the point, department and day; nullopt when there is none (or the query failed).
 std::optional<Reading> day_reading(const platform::Database& db, int point_id, int department_id, const QDate& day);
 
-enum class ReadingStatus { Done, TooLong, NotFound, WriteFailed };
+enum class ReadingStatus {
+  Done,
+  TooLong,
+  NotFound,
+  DayTaken,  // the point already has its row of that day (id says which); nothing written
+  WriteFailed,
+};
 struct ReadingSaved {
   ReadingStatus status = ReadingStatus::WriteFailed;
   int id = 0;
 };
-// Inserts a row for reading.point_id, department_id and day.
+// Inserts the row of reading.point_id, department_id and day, unless the point has that day's row.
 ReadingSaved insert_reading(platform::Database& db, const Reading& reading);
 // Rewrites row reading.id, which must belong to reading.department_id.
 ReadingSaved update_reading(platform::Database& db, const Reading& reading);

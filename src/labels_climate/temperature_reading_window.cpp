@@ -105,10 +105,21 @@ void TemperatureReadingWindow::save_temperature_reading() {
   r.d1 = 编辑框_冷冻上->text();
   r.d2 = 编辑框_冷冻下->text();
   if (!editing_) {
-    const bool ok = insert_reading(外部数据库1, r).status == ReadingStatus::Done;
-    platform::desktop().message(
-        ok ? QStringLiteral("温度和湿度信息保存成功") : QStringLiteral("温度和湿度信息保存失败"),
-        ok ? platform::kIconInformation : platform::kIconError, core::kTipTitleShort, this);
+    const ReadingSaved saved = insert_reading(外部数据库1, r);
+    if (saved.status == ReadingStatus::DayTaken) {
+      // Saved meanwhile from another window: what was typed here stays and corrects that row
+      // at the next save.
+      editing_ = true;
+      loaded_reading_id_ = saved.id;
+      按钮1->setText(QStringLiteral("保存修改"));
+      platform::desktop().message(QStringLiteral("这一天的温度记录已由别处保存，不能再新增一条！"
+                                                 "若要以本窗口填写的数据更正它，请再点〖保存修改〗。"),
+                                  platform::kIconWarning, core::kTipTitleShort, this);
+      return;
+    }
+    const bool ok = saved.status == ReadingStatus::Done;
+    platform::desktop().message(ok ? QStringLiteral("温度和湿度信息保存成功") : QStringLiteral("温度和湿度信息保存失败"),
+                                ok ? platform::kIconInformation : platform::kIconError, core::kTipTitleShort, this);
     // The day now has its row: the next save corrects it instead of adding a second one.
     if (ok) load_day_reading();
     return;

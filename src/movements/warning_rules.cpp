@@ -1,5 +1,7 @@
 #include "movements/warning_rules.h"
 
+#include <algorithm>
+
 #include <QStringList>
 
 #include "core/permissions.h"
@@ -45,14 +47,17 @@ QString RowSet::select_sql(const QString& columns, const QString& joins, const Q
   return sql;
 }
 
+QDate near_expiry_bound(const QDate& today, int days) { return today.addDays(std::clamp(days, 0, kMaxNearExpiryDays)); }
+
 RowSet warning_rows(WarningClass c, const QDate& today, int near_expiry_days) {
   const QString day = platform::sql_date(today);
   switch (c) {
     case WarningClass::Expired:
       return {kStockJoin, QStringLiteral("s.有效期 < ?"), {day}};
     case WarningClass::NearExpiry:
-      return {kStockJoin, QStringLiteral("s.有效期 > ? AND s.有效期 < ?"),
-              {day, platform::sql_date(today.addDays(near_expiry_days))}};
+      return {kStockJoin,
+              QStringLiteral("s.有效期 > ? AND s.有效期 < ?"),
+              {day, platform::sql_date(near_expiry_bound(today, near_expiry_days))}};
     case WarningClass::BelowLimit:
       return {kTotalsJoin, QStringLiteral("t.总量 < r.下限 - ") + kTolerance, {}};
     case WarningClass::AboveLimit:

@@ -48,6 +48,11 @@ struct RowSet {
 };
 
 RowSet warning_rows(WarningClass c, const QDate& today, int near_expiry_days);
+// The most near-expiry days the setting takes: ten years.
+inline constexpr int kMaxNearExpiryDays = 3650;
+// The day a near-expiry list ends: today plus the days, kept within 0 to kMaxNearExpiryDays so
+// that the date stays a four-digit year (dates are compared as texts).
+QDate near_expiry_bound(const QDate& today, int days);
 // Every reagent with at least one stock row and its total (the limit classes without their
 // condition).
 RowSet reagent_stock_totals();

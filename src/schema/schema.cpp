@@ -12,7 +12,7 @@
 namespace schema {
 namespace {
 
-constexpr int kLatestVersion = 23;
+constexpr int kLatestVersion = 24;
 // Versions whose step makes the server's own functions anew, their text having changed.
 constexpr int kServerFunctionsChanged[] = {18};
 
@@ -78,10 +78,30 @@ bool dropped_by(const char* name, int version) {
 bool create_indexes(platform::Database& db, int up_to_version, int from_version = 1) {
   for (const Index& i : indexes()) {
     if (i.since < from_version || i.since > up_to_version || dropped_by(i.name, up_to_version)) continue;
-    QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
-                      .arg(QString::fromUtf8(i.name), QString::fromUtf8(i.table), QString::fromUtf8(i.columns));
+    QString sql = QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3(%4)")
+                      .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), QString::fromUtf8(i.name),
+                           QString::fromUtf8(i.table), QString::fromUtf8(i.columns));
     if (i.where) sql += QStringLiteral(" WHERE ") + QString::fromUtf8(i.where);
     if (!db.exec(sql)) return false;
+  }
+  return true;
+}
+
+// Before a unique index of the version is made, every row but the first (by key) of each of its
+// values is removed; rows with an empty part are no duplicates to it.
+bool remove_duplicates(platform::Database& db, int version) {
+  for (const Index& i : indexes()) {
+    if (!i.unique || i.since != version) continue;
+    const Table* t = find_table(QString::fromUtf8(i.table));
+    if (!t || t->columns.empty() || t->columns.front().type != ColumnType::Key) return false;
+    const QString key = QString::fromUtf8(t->columns.front().name);
+    const QString columns = QString::fromUtf8(i.columns);
+    QStringList present;
+    for (const QString& c : columns.split(QStringLiteral(", "))) present << c + QStringLiteral(" IS NOT NULL");
+    // Names come from the schema's own data.
+    if (!db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 AND %3 NOT IN (SELECT MIN(%3) FROM %1 GROUP BY %4)")
+                     .arg(QString::fromUtf8(i.table), present.join(QStringLiteral(" AND ")), key, columns)))
+      return false;
   }
   return true;
 }
@@ -234,8 +254,9 @@ bool upgrade_database(platform::Database& db) {
     }
     const bool new_functions = std::find(std::begin(kServerFunctionsChanged), std::end(kServerFunctionsChanged),
                                          next) != std::end(kServerFunctionsChanged);
-    if (!widen_columns(db, next) || !create_indexes(db, next, next) || !drop_indexes(db, next) ||
-        (new_functions && !db.create_engine_objects()) || !set_version(db, next) || !tx.commit())
+    if (!widen_columns(db, next) || !remove_duplicates(db, next) || !create_indexes(db, next, next) ||
+        !drop_indexes(db, next) || (new_functions && !db.create_engine_objects()) || !set_version(db, next) ||
+        !tx.commit())
       return false;
     version = next;
   }

@@ -245,14 +245,21 @@ std::vector<Index> make_indexes() {
       // Reagents listed in pinyin order (the code, the name after it), as the stock search walks
       // them; it takes the place of the index on the name.
       {23, "试剂信息表_拼音_名称", "试剂信息表", "COALESCE(拼音代码, ''), COALESCE(试剂名称, ''), 试剂ID"},
+      // One temperature row per record point and day: two windows saving the same day cannot
+      // both add one. It takes the place of the plain index on point and day.
+      {24, "记录数据表_记录点_日期", "记录数据表", "记录名称ID, 记录日期", nullptr, true},
   };
 }
 
 // Indexes that a later version replaced; a database made before it loses them in its step.
 std::vector<DroppedIndex> make_dropped_indexes() {
   return {
-      {17, "试剂信息表_试剂名称"}, {17, "库存表_在库_试剂ID_有效期"},  {17, "试剂变动_标志_试剂_日期"},
-      {19, "试剂变动_标志_日期"},  {23, "试剂信息表_试剂名称_试剂ID"},
+      {17, "试剂信息表_试剂名称"},
+      {17, "库存表_在库_试剂ID_有效期"},
+      {17, "试剂变动_标志_试剂_日期"},
+      {19, "试剂变动_标志_日期"},
+      {23, "试剂信息表_试剂名称_试剂ID"},
+      {24, "记录数据表_记录点"},
   };
 }
 

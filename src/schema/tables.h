@@ -55,6 +55,7 @@ struct Index {
   const char* table;
   const char* columns;  // with the collation of the comparison it serves
   const char* where = nullptr;  // the rows it holds, when not all
+  bool unique = false;          // its step first removes all but the first row of each value
 };
 
 struct DroppedIndex {

@@ -8,12 +8,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
 
 #include "admin/settings_window.h"
 #include "core/backup.h"
 #include "core/installation.h"
 #include "core/session.h"
 #include "platform/ini_file.h"
+#include "schema/schema.h"
 #include "support/fixture.h"
 
 using admin::SettingsWindow;
@@ -60,6 +62,21 @@ class BackupRestoreTest : public testing_support::AppFixture {
     EXPECT_EQ(sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_GT(QFileInfo(core::database_path() + "-wal").size(), 0);
     return raw;
+  }
+  // A backup of a new database of this program that `change` then spoiled.
+  QString spoiled_backup(const QString& name, const std::function<bool(platform::Database&)>& change) {
+    platform::Database other;
+    if (testing_support::on_postgresql()) {
+      EXPECT_TRUE(other.open_raw(new_empty_server_database()));
+      EXPECT_TRUE(schema::create_tables(other, testing_support::kTestSettingsKey));
+    } else {
+      EXPECT_TRUE(schema::create_new_database(folder + "/" + name + ".db", testing_support::kTestSettingsKey));
+      EXPECT_TRUE(other.open_raw(folder + "/" + name + ".db"));
+    }
+    EXPECT_TRUE(change(other)) << name.toStdString() << ": " << other.last_error().toStdString();
+    const QString file = folder + "/" + name + ".bak";
+    EXPECT_TRUE(core::back_up_database_to(other, file));
+    return file;
   }
   QString folder;
   std::vector<int> end_codes;
@@ -225,7 +242,81 @@ TEST_F(BackupRestoreTest, AFileThatIsNoDatabaseOfThisProgramIsRefusedAndNothingC
   w->编辑框_数据恢复路径->clear();
   w->超级按钮_数据恢复->click();
   EXPECT_EQ(desktop->last_message(), "请选择要恢复的备份数据!");
+  EXPECT_TRUE(QDir(QFileInfo(core::database_path()).path()).entryList({"ljsjk恢复前*"}, QDir::Files).isEmpty());
   EXPECT_EQ(desktop->messages.back().flags, platform::kIconWarning);
+}
+
+// A database with the program's tables can still be none of its own: a table that lost its
+// columns, a later program's schema, no user to log in with.
+TEST_F(BackupRestoreTest, ABackupMissingColumnsOrUsersOrOfALaterVersionIsRefusedAndNothingChanges) {
+  const bool server = testing_support::on_postgresql();
+  const QString fine = spoiled_backup("完好", [](platform::Database&) { return true; });
+  const QStringList spoiled = {
+      spoiled_backup("缺列",
+                     [](platform::Database& d) {
+                       return d.exec("DROP TABLE 库存表") && d.exec("CREATE TABLE 库存表 (库存ID INTEGER, 数量 REAL)");
+                     }),
+      spoiled_backup("新版本",
+                     [server](platform::Database& d) {
+                       return d.exec(server ? "UPDATE 数据库版本 SET 版本 = 999" : "PRAGMA user_version = 999");
+                     }),
+      spoiled_backup("无用户", [](platform::Database& d) { return d.exec("DELETE FROM 用户名称及权限"); }),
+  };
+  ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('留着')"));
+  EXPECT_TRUE(core::is_restorable_backup(fine));
+  auto w = open();
+  for (const QString& file : spoiled) {
+    desktop->messages.clear();
+    restore(*w, file);
+    EXPECT_EQ(desktop->last_message(), "所选文件不是本软件的备份数据，不能恢复！") << file.toStdString();
+    EXPECT_EQ(desktop->messages.back().title, kTipAscii);
+  }
+  EXPECT_TRUE(end_codes.empty());
+  EXPECT_EQ(suppliers(db(), "留着"), 1);
+  EXPECT_EQ(suppliers(w->外部数据库1, "留着"), 1);
+  EXPECT_TRUE(QDir(QFileInfo(core::database_path()).path()).entryList({"ljsjk恢复前*"}, QDir::Files).isEmpty());
+}
+
+// A restore killed half-way leaves hidden copies the size of the database; the next restore and
+// the next start remove them.
+TEST_F(BackupRestoreTest, WhatAnInterruptedRestoreLeftIsRemovedAtTheNextRestoreAndStart) {
+  const QString date_folder = QFileInfo(core::database_path()).path();
+  const QStringList left = {".ljsjk.db.restore",
+                            ".ljsjk.db.restore-journal",
+                            ".ljsjk恢复前20170310120000.db.part",
+                            ".ljsjk恢复前20170310120000.db.part-journal",
+                            ".ljsjk恢复前20170310120000.db.part-wal",
+                            ".ljsjk恢复前20170310120000.bak.part"};
+  const auto leave = [&] {
+    for (const QString& name : left) {
+      QFile f(date_folder + "/" + name);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("part");
+    }
+  };
+  const auto hidden = [&] { return QDir(date_folder).entryList({".*"}, QDir::Files | QDir::Hidden); };
+  leave();
+  auto w = open();
+  restore(*w, folder + "/没有这个文件.bak");
+  EXPECT_EQ(desktop->last_message(), "所选文件不是本软件的备份数据，不能恢复！");
+  EXPECT_EQ(hidden(), QStringList());
+
+  leave();
+  ASSERT_EQ(hidden().size(), left.size());
+  ASSERT_TRUE(core::prepare_installation().ok);
+  EXPECT_EQ(hidden(), QStringList());
+  EXPECT_TRUE(QFileInfo::exists(core::database_path()) || testing_support::on_postgresql());
+
+  // A backup killed half-way leaves its part with the log files the copy had then; the next
+  // backup removes them all.
+  const QString part = folder + "/.5.0版管理员于2017年3月10日9时0分0秒备份.bak.part";
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    QFile f(part + suffix);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("part");
+  }
+  EXPECT_FALSE(back_up(*w).isEmpty());
+  EXPECT_EQ(QDir(folder).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 }  // namespace

@@ -44,20 +44,33 @@ class SettingsWindowTest : public testing_support::AppFixture {
   int names_shown = 0;
 };
 
-TEST(ExpiryDaysRules, EmptyZeroNegativeAndNoNumberAreRefusedAlike) {
+TEST(ExpiryDaysRules, EmptyZeroNegativeNoNumberAndMoreThanTenYearsAreRefused) {
+  const char* const none = "提醒天数不能设置为空或者负数!";
+  const char* const too_many = "提醒天数不能超过3650天!";
   struct Case {
     const char* text;
-    bool refused;
+    const char* refusal;  // nullptr: taken
     int days;
   };
-  const Case cases[] = {{"", true, 0},        {"0", true, 0},      {"-5", true, 0},   {"0.0000001", true, 0},
-                        {"abc", true, 0},     {"45", false, 45},   {"45.9", false, 45}, {"7天", false, 7},
-                        {"0.5", false, 0},    {"1e30", false, std::numeric_limits<int>::max()}};
+  const Case cases[] = {{"", none, 0},
+                        {"0", none, 0},
+                        {"-5", none, 0},
+                        {"0.0000001", none, 0},
+                        {"abc", none, 0},
+                        {"45", nullptr, 45},
+                        {"45.9", nullptr, 45},
+                        {"7天", nullptr, 7},
+                        {"0.5", nullptr, 0},
+                        {"3650", nullptr, 3650},
+                        {"3650.9", nullptr, 3650},
+                        {"3651", too_many, 0},
+                        {"3000000", too_many, 0},
+                        {"1e30", too_many, 0}};
   for (const Case& c : cases) {
     const auto refusal = admin::validate_expiry_days(QString::fromUtf8(c.text));
-    EXPECT_EQ(refusal.has_value(), c.refused) << c.text;
+    EXPECT_EQ(refusal.has_value(), c.refusal != nullptr) << c.text;
     if (refusal) {
-      EXPECT_EQ(refusal->text, "提醒天数不能设置为空或者负数!");
+      EXPECT_EQ(refusal->text, QString::fromUtf8(c.refusal)) << c.text;
       EXPECT_EQ(refusal->title, kTipAscii);
       EXPECT_EQ(refusal->icon, platform::kIconInformation);
     } else {
@@ -75,6 +88,9 @@ TEST_F(SettingsWindowTest, NearExpiryDaysAreRefusedOrStoredLoggedAndUsedAtOnce) 
     w->按钮1->click();
     expect_message("提醒天数不能设置为空或者负数!", platform::kIconInformation, kTipAscii);
   }
+  w->编辑框1->setText("3000000");
+  w->按钮1->click();
+  expect_message("提醒天数不能超过3650天!", platform::kIconInformation, kTipAscii);
   EXPECT_EQ(stored("TXTS"), "60");
 
   w->编辑框1->setText("45");

@@ -209,6 +209,23 @@ TEST_F(LookupWindowTest, ModifyRefusesADuplicateAndAnEmptyText) {
   EXPECT_EQ(grid_texts(*w), QStringList({"盒", "瓶"}));
 }
 
+TEST_F(LookupWindowTest, ATextLongerThanItsColumnIsRefusedWithTheLimit) {
+  value(kPersons, "张三", 1);
+  auto w = open_on(kPersons);
+  w->编辑框_信息操作框->setText(QString(10000, QChar(u'长')));
+  w->按钮_添加记录->click();
+  EXPECT_EQ(desktop->last_message(), "〖人员〗最多255个字，请缩短后再执行添加操作！");
+  EXPECT_EQ(desktop->messages.back().flags, platform::kIconWarning);
+  w->高级表格1->select_cell(1, 1);
+  w->编辑框_信息操作框->setText(QString(256, QChar(u'长')));
+  w->按钮_修改记录->click();
+  EXPECT_EQ(desktop->last_message(), "〖人员〗最多255个字，请缩短后再执行修改操作！");
+  EXPECT_EQ(grid_texts(*w), QStringList({"张三"}));
+  w->编辑框_信息操作框->setText(QString(255, QChar(u'长')));
+  w->按钮_修改记录->click();
+  EXPECT_EQ(desktop->last_message(), "〖人员〗修改成功！");
+}
+
 TEST_F(LookupWindowTest, DeletingAPlaceInUseIsRefusedAnUnusedOneAfterConfirmation) {
   value(kStoragePlaces, "冷藏柜", 1);
   value(kStoragePlaces, "冷冻柜", 2);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 
+#include "core/installation.h"
 #include "posting_driver.h"
 #include "store_checks.h"
 #include "support/fixture.h"
@@ -30,7 +31,13 @@ class CrashTest : public AppFixture {
 
   QString action_log() const { return run_dir() + QStringLiteral("/actions.log"); }
 
-  QStringList violations() { return store_violations(db(), action_log(), !testing_support::on_postgresql()); }
+  // Read through a connection of its own, closed before the next driver posts: a restore may have
+  // put another database file in place since.
+  QStringList violations() {
+    platform::Database fresh;
+    if (!fresh.open(core::database_location())) return {QStringLiteral("database not openable: ") + fresh.last_error()};
+    return store_violations(fresh, action_log(), !testing_support::on_postgresql()) + file_violations(run_dir());
+  }
 
   // Starts a driver; it opens the database and waits for go().
   void launch(QProcess& driver, unsigned seed, int actions, bool split_issue = false) {
@@ -54,6 +61,8 @@ class CrashTest : public AppFixture {
   // Kills a posting driver at a random instant, `kills` times, checking the store after each.
   // A few drivers start ahead, each waiting for its turn, as starting one costs more than a round.
   KillRun kill_repeatedly(int kills, bool split_issue, bool stop_at_violation) {
+    // No connection of the test stays on a file a driver's restore replaces.
+    db().close();
     KillRun run;
     std::mt19937 random(20171311);
     std::deque<std::unique_ptr<QProcess>> waiting;
@@ -73,7 +82,9 @@ class CrashTest : public AppFixture {
         break;
       }
       top_up();
-      QThread::msleep(std::uniform_int_distribution<unsigned>(0, 100)(random));
+      // A round that begins with a backup and restore is killed anywhere within the time they take.
+      const unsigned longest = restore_round(unsigned(i + 1)) ? (testing_support::on_postgresql() ? 2000 : 300) : 100;
+      QThread::msleep(std::uniform_int_distribution<unsigned>(0, longest)(random));
       if (driver->state() != QProcess::Running) {
         ADD_FAILURE() << "driver ended by itself, exit code " << driver->exitCode();
         break;
@@ -104,10 +115,16 @@ TEST_F(CrashTest, KilledPostingsLeaveEveryCommittedActionWholeAndTheStockConsist
   const KillRun run = kill_repeatedly(kill_count(), false, false);
   std::printf("kills: %d, violations: %d\n", run.kills, run.violated);
   EXPECT_EQ(run.violated, 0) << run.first.join(QLatin1Char('\n')).toStdString();
-  // The kills did land among committed postings.
+  // The kills did land among committed postings, regroupings, backups and restores.
   QFile log(action_log());
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-  EXPECT_GT(log.size(), 0);
+  const QByteArray text = log.readAll();
+  const auto count = [&](const char* kind) {
+    return text.count(QByteArray("\n") + kind) + (text.startsWith(kind) ? 1 : 0);
+  };
+  std::printf("regroupings: %d, backups begun: %d, backups made: %d, restores done: %d\n", int(count("G ")),
+              int(count("y ")), int(count("Y ")), int(count("Z ")));
+  for (const char* kind : {"R ", "G ", "y ", "Z "}) EXPECT_GT(count(kind), 0) << "no " << kind;
 }
 
 TEST_F(CrashTest, AnIssueDrawnOutsideItsMovementsTransactionIsCaught) {
@@ -133,7 +150,7 @@ TEST_F(CrashTest, TwoDriversRacingOnOneStoreKeepItConsistent) {
   QFile log(action_log());
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QByteArray text = log.readAll();
-  QList<QByteArray> kinds = {"R ", "I ", "L ", "C ", "E ", "B ", "O ", "K ", "P ", "D ", "U "};
+  QList<QByteArray> kinds = {"R ", "I ", "L ", "C ", "E ", "B ", "O ", "K ", "P ", "D ", "U ", "G "};
   if (!testing_support::on_postgresql()) kinds << "W ";
   for (const QByteArray& kind : kinds)
     EXPECT_TRUE(text.startsWith(kind) || text.contains("\n" + kind)) << "no committed " << kind.constData();

@@ -4,14 +4,17 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <cstdio>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QThread>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <vector>
 
+#include "core/backup.h"
 #include "core/installation.h"
 #include "core/operation_log.h"
 #include "core/session.h"
@@ -25,6 +28,7 @@
 #include "platform/database.h"
 #include "platform/texts.h"
 #include "purchasing/order_data.h"
+#include "purchasing/regroup_data.h"
 #include "receiving/order_receiving_data.h"
 #include "receiving/receipt_data.h"
 #include "schema/vocabulary.h"
@@ -43,12 +47,12 @@ class Driver {
 
   bool start() {
     log_fd_ = ::open(o_.action_log.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (log_fd_ < 0 || !connect()) return false;
     const auto rs = db_.query(QStringLiteral("SELECT 试剂基础设置ID FROM 试剂基础设置 WHERE FID = ? AND 内容 = ?"),
                               {schema::category_fid(schema::kDepartments), kDriverDepartment});
-    if (log_fd_ < 0 || !rs.ok() || rs.size() != 1) return false;
+    if (!rs.ok() || rs.size() != 1) return false;
     department_id_ = rs.integer(0, 0);
-    // A checkpoint after nearly every commit, so that kills land inside checkpoints too.
-    return db_.is_postgresql() || db_.exec(QStringLiteral("PRAGMA wal_autocheckpoint=16"));
+    return true;
   }
 
   // One random action; what it committed goes to the action log.
@@ -60,10 +64,13 @@ class Driver {
       void (Driver::*act)();
     };
     static const Kind kinds[] = {
-        {4, &Driver::receipt},      {4, &Driver::issue},         {2, &Driver::loss},
-        {2, &Driver::cancel},       {2, &Driver::edit},          {2, &Driver::batch_issue},
-        {1, &Driver::order_receipt}, {2, &Driver::confirm},     {1, &Driver::order},
-        {3, &Driver::department_issue}, {1, &Driver::undo},      {1, &Driver::checkpoint},
+        {4, &Driver::receipt},       {4, &Driver::issue},
+        {2, &Driver::loss},          {2, &Driver::cancel},
+        {2, &Driver::edit},          {2, &Driver::batch_issue},
+        {1, &Driver::order_receipt}, {2, &Driver::confirm},
+        {1, &Driver::order},         {3, &Driver::department_issue},
+        {1, &Driver::undo},          {1, &Driver::checkpoint},
+        {1, &Driver::regroup},       {1, &Driver::backup_and_restore},
     };
     int total = 0;
     for (const Kind& k : kinds) total += k.weight;
@@ -75,6 +82,14 @@ class Driver {
   }
 
  private:
+  // Opened (again after a restore, which closes every connection) on the file or server database
+  // the installation names now.
+  bool connect() {
+    if (!db_.is_open() && !db_.open(core::database_location())) return false;
+    // A checkpoint after nearly every commit, so that kills land inside checkpoints too.
+    return db_.is_postgresql() || db_.exec(QStringLiteral("PRAGMA wal_autocheckpoint=16"));
+  }
+
   int pick_below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
   // A tag unique over every driver process: it marks the action's rows and its log row.
   QString tag(QChar kind) { return QStringLiteral("%1%2x%3").arg(kind).arg(::getpid()).arg(++serial_); }
@@ -190,25 +205,33 @@ class Driver {
 
   // An issue or loss written by a single posting (a batch issue's lines are left whole), with
   // its kind.
-  std::optional<std::pair<qint64, movements::MovementKind>> pick_drawn() {
+  struct Drawn {
+    qint64 id = 0;
+    movements::MovementKind kind{};
+    QString slip;
+  };
+  std::optional<Drawn> pick_drawn() {
     const auto rs = db_.query(
-        QStringLiteral("SELECT 变动ID, 变动标志 FROM 试剂变动 WHERE 变动标志 IN (?, ?) AND 认领人 NOT LIKE ? "
+        QStringLiteral("SELECT 变动ID, 变动标志, 单号 FROM 试剂变动 WHERE 变动标志 IN (?, ?) AND 认领人 NOT LIKE ? "
                        "AND COALESCE(申领入库, 0) <> 1 ORDER BY 变动ID DESC LIMIT 30"),
         {schema::kFlagIssuing, schema::kFlagLoss, QStringLiteral("B%")});
     if (!rs.ok() || rs.size() == 0) return std::nullopt;
     const int row = pick_below(rs.size());
-    return std::pair{rs.integer(row, 0), rs.text(row, 1) == schema::kFlagIssuing ? movements::MovementKind::Issuing
-                                                                                  : movements::MovementKind::Loss};
+    return Drawn{
+        rs.integer(row, 0),
+        rs.text(row, 1) == schema::kFlagIssuing ? movements::MovementKind::Issuing : movements::MovementKind::Loss,
+        rs.text(row, 2)};
   }
 
   void cancel() {
     const auto m = pick_drawn();
     if (!m) return;
     const QString t = tag(QLatin1Char('C'));
-    const QString event = t + QStringLiteral(":") + QString::number(m->first);
-    if (movements::cancel_drawn_movement(db_, m->first, m->second, QStringLiteral("撤销"), event) ==
+    // The cancel's log row names the movement it removes and that movement's own tag, its slip.
+    const QString event = t + QStringLiteral(":") + QString::number(m->id) + QStringLiteral(":") + m->slip;
+    if (movements::cancel_drawn_movement(db_, m->id, m->kind, QStringLiteral("撤销"), event) ==
         movements::DrawnChangeStatus::Done)
-      record(QStringLiteral("C"), t, m->first);
+      record(QStringLiteral("C"), t, m->id);
   }
 
   void edit() {
@@ -216,13 +239,16 @@ class Driver {
     if (!m) return;
     const QString t = tag(QLatin1Char('E'));
     movements::DrawnEdit e;
-    e.movement_id = m->first;
-    e.kind = m->second;
+    e.movement_id = m->id;
+    e.kind = m->kind;
     e.department = kDriverDepartment;
     e.person = t;
     e.reason = issuing::kLossReasons.back();
-    if (movements::update_drawn_movement(db_, e, QStringLiteral("修改"), t) == movements::DrawnChangeStatus::Done)
-      record(QStringLiteral("E"), t, m->first);
+    // The log row names the movement, so that the newest edit of each can be compared with it.
+    if (movements::update_drawn_movement(db_, e, QStringLiteral("修改"),
+                                         t + QStringLiteral(":") + QString::number(m->id)) ==
+        movements::DrawnChangeStatus::Done)
+      record(QStringLiteral("E"), t, m->id);
   }
 
   void batch_issue() {
@@ -302,6 +328,55 @@ class Driver {
       record(QStringLiteral("P"), QString(saved.order_number).replace(QLatin1Char(' '), QLatin1Char('_')), key);
   }
 
+  // One of the orders saved so far regrouped into a new order. 库存量 carries the action's key, as
+  // an order's does.
+  void regroup() {
+    const auto numbers =
+        db_.query(QStringLiteral("SELECT DISTINCT 订单号 FROM 订单明细 ORDER BY 订单号 DESC LIMIT 30"));
+    if (!numbers.ok() || numbers.size() == 0) return;
+    const QString source = numbers.text(pick_below(numbers.size()), 0);
+    const qint64 key = qint64(::getpid()) * 100000 + ++serial_;
+    std::vector<purchasing::OrderLine> lines;
+    for (const purchasing::HistoryLine& l : purchasing::regroup_source_lines(db_, source, purchasing::kAnyOrderKind, 0))
+      lines.push_back({l.reagent_id, kSupplier, double(key), l.quantity, l.price});
+    // A regrouped order's lines are one to three.
+    if (lines.empty()) return;
+    lines.resize(size_t(1 + key % 3), lines.front());
+    const QDateTime time = QDateTime(kDay, QTime(9, 0)).addSecs(60 * pick_below(20));
+    const purchasing::SaveResult saved = purchasing::save_regrouped_order(db_, lines, QStringLiteral("driver"), time);
+    if (saved.status == purchasing::SaveStatus::Done)
+      record(QStringLiteral("G"), QString(saved.order_number).replace(QLatin1Char(' '), QLatin1Char('_')), key);
+  }
+
+  // A backup of the store as it is, then a restore of that backup, which puts the same store in
+  // place: a kill in either leaves the store whole, and only the last interrupted one's parts.
+  // Kill runs only: a restore would take back what a racing driver posted meanwhile.
+  void backup_and_restore() {
+    // Rarer than a posting: on the server a round killed inside one would post nothing else.
+    if (o_.actions == 0 && pick_below(8) == 0) back_up_and_restore();
+  }
+
+ public:
+  void back_up_and_restore() {
+    const QString folder = o_.run_dir + QStringLiteral("/备份");
+    const QString date_folder = QFileInfo(core::database_path()).absolutePath();
+    // Earlier rounds' complete files, so that the folders stay small; parts are the program's.
+    for (const QString& f : QDir(folder).entryList({QStringLiteral("*.bak")}, QDir::Files))
+      QFile::remove(folder + QLatin1Char('/') + f);
+    for (const QString& f : QDir(date_folder).entryList({QStringLiteral("ljsjk恢复前*")}, QDir::Files))
+      QFile::remove(date_folder + QLatin1Char('/') + f);
+    const QString t = tag(QLatin1Char('Y'));
+    record(QStringLiteral("y"), t, 0);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString file = core::back_up_database(db_, folder, t, now);
+    if (file.isEmpty()) return;
+    record(QStringLiteral("Y"), t, 0);
+    const core::RestoreStatus restored = core::restore_database_from(file, now);
+    if (!connect()) ::_exit(4);
+    if (restored == core::RestoreStatus::Done) record(QStringLiteral("Z"), t, 0);
+  }
+
+ private:
   // Draws on the department stock its confirmations made, onto the day's slip or the next one.
   void department_issue() {
     const qint64 outbound =
@@ -366,15 +441,17 @@ int run_driver(int argc, char** argv) {
   core::reload_install_settings();
   core::session().current_user_name = QStringLiteral("管理员");
   core::session().current_user_id = QStringLiteral("1");
-  platform::Database db;
-  if (!db.open(core::database_location())) return 2;
-  Driver driver(db, o);
-  if (!driver.start()) return 2;
-  // Started ahead of its turn: it says when its database is open and posts once told to go.
+  core::session().current_permission_text = QString(33, QLatin1Char('1'));
+  // Started ahead of its turn: it opens its database once told to go, as a restore by the driver
+  // before may have put another file in place meanwhile.
   std::fputs("ready\n", stdout);
   std::fflush(stdout);
   char go[8];
   if (!std::fgets(go, sizeof go, stdin)) return 0;
+  platform::Database db;
+  Driver driver(db, o);
+  if (!driver.start()) return 2;
+  if (o.actions == 0 && restore_round(o.seed)) driver.back_up_and_restore();
   for (int i = 0; o.actions == 0 || i < o.actions; ++i) driver.step();
   return 0;
 }

@@ -20,6 +20,10 @@ struct DriverOptions {
   bool split_issue = false;
 };
 
+// Killed drivers whose seed this says begin with a backup and a restore of it, so that the
+// killer can give them the time one takes.
+inline bool restore_round(unsigned seed) { return seed % 6 == 0; }
+
 // Command line: --drive <run_dir> <action_log> <seed> <actions> [--split-issue]. It prints
 // "ready" once its database is open and starts posting at the next line on its input.
 bool is_driver_command(int argc, char** argv);

@@ -1,10 +1,16 @@
 #include "store_checks.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <map>
 #include <set>
 #include <vector>
 
+#include "core/backup.h"
+#include "core/installation.h"
+#include "issuing/loss_data.h"
 #include "platform/texts.h"
 #include "schema/vocabulary.h"
 
@@ -16,9 +22,6 @@ struct Movement {
   QString flag, batch, person;
   bool confirmed = false;
 };
-
-// The tags of batch issues: their log rows carry the reagent, not the tag.
-const QString kBatchTags = QStringLiteral("B%");
 
 void check_stock(platform::Database& db, QStringList& out) {
   const auto rs = db.query(
@@ -100,17 +103,147 @@ void check_order_numbers(platform::Database& db, QStringList& out) {
   for (int i = 0; i < shared.size(); ++i) out << QStringLiteral("order number %1 given to two orders").arg(shared.text(i, 0));
 }
 
-// Every movement's tag (a receipt's batch, an issue's or loss's recipient) has the log row its
-// transaction wrote.
+// A driver's tag: its kind's letter, the driver's process, 'x', a serial.
+bool is_tag(const QString& text, const char* kinds) {
+  static const QRegularExpression tag(QStringLiteral("^[A-Z]\\d+x\\d+$"));
+  return !text.isEmpty() && QByteArray(kinds).contains(char(text[0].unicode())) && tag.match(text).hasMatch();
+}
+
+// What a batch issue logs for each line: "出库[<reagent>]<quantity><unit>".
+QString batch_line_text(const QString& reagent, double quantity, const QString& unit) {
+  return QStringLiteral("出库[") + reagent + QStringLiteral("]") + platform::number_text(quantity) + unit;
+}
+
+// Log rows and movements both ways: every movement has the log row its transaction wrote, and
+// every log row of a posting has its movement (or the cancel that removed it). A receipt's tag
+// is its batch, a single issue's or loss's its slip and first recipient, an edit's the recipient
+// it wrote (its log row adds the movement's key); a batch issue's lines log their reagent, so
+// those are counted text by text. The newest edit of a movement is what it holds.
 void check_log_rows(platform::Database& db, QStringList& out) {
-  const auto missing = db.query(
-      QStringLiteral("SELECT m.变动ID FROM 试剂变动 m WHERE NOT EXISTS (SELECT 1 FROM 用户操作信息 l WHERE "
-                     "l.操作事项 = CASE WHEN m.变动标志 = ? THEN m.批号 ELSE m.认领人 END) "
-                     "AND COALESCE(m.认领人, ?) NOT LIKE ?"),
-      {schema::kFlagReceiving, QString(), kBatchTags});
-  if (!missing.ok()) return out << QStringLiteral("log rows not readable"), void();
-  for (int i = 0; i < missing.size(); ++i)
-    out << QStringLiteral("movement %1 without its log row").arg(missing.integer(i, 0));
+  const auto logs = db.query(QStringLiteral("SELECT ID, 操作事项 FROM 用户操作信息 ORDER BY ID"));
+  const auto moves = db.query(
+      QStringLiteral("SELECT m.变动ID, m.变动标志, m.单号, m.批号, m.认领人, m.报损原因, m.数量, r.试剂名称, r.单位 "
+                     "FROM 试剂变动 m LEFT JOIN 试剂信息表 r ON r.试剂ID = m.试剂ID"));
+  if (!logs.ok() || !moves.ok()) return out << QStringLiteral("log rows not readable"), void();
+  std::map<QString, int> logged;  // text -> rows
+  std::set<qint64> cancelled_ids;
+  std::set<QString> cancelled_slips;
+  std::map<qint64, QString> newest_edit;  // movement -> the tag of its newest edit
+  for (int i = 0; i < logs.size(); ++i) {
+    const QString text = logs.text(i, 1);
+    ++logged[text];
+    const QString tag = text.section(QLatin1Char(':'), 0, 0);
+    if (is_tag(tag, "C")) {
+      cancelled_ids.insert(text.section(QLatin1Char(':'), 1, 1).toLongLong());
+      cancelled_slips.insert(text.section(QLatin1Char(':'), 2));
+    } else if (is_tag(tag, "E")) {
+      newest_edit[text.section(QLatin1Char(':'), 1).toLongLong()] = tag;
+    }
+  }
+  std::set<qint64> ids;
+  std::set<QString> receipt_batches, slips;
+  std::map<QString, int> batch_lines;  // a batch issue's line text -> movements
+  for (int i = 0; i < moves.size(); ++i) {
+    const qint64 id = moves.integer(i, 0);
+    const QString flag = moves.text(i, 1), slip = moves.text(i, 2), batch = moves.text(i, 3), person = moves.text(i, 4);
+    ids.insert(id);
+    slips.insert(slip);
+    if (flag == schema::kFlagReceiving) receipt_batches.insert(batch);
+    QString needs;
+    if (flag == schema::kFlagReceiving)
+      needs = batch;
+    else if (is_tag(slip, "B"))
+      ++batch_lines[batch_line_text(moves.text(i, 7), moves.number(i, 6), moves.text(i, 8))];
+    else
+      needs = is_tag(person, "E") ? person + QStringLiteral(":") + QString::number(id) : person;
+    if (!needs.isEmpty() && !logged.count(needs)) out << QStringLiteral("movement %1 without its log row").arg(id);
+    if (const auto edit = newest_edit.find(id); edit != newest_edit.end()) {
+      if (person != edit->second)
+        out << QStringLiteral("movement %1 last edited by %2 names %3").arg(id).arg(edit->second, person);
+      if (flag == schema::kFlagLoss && moves.text(i, 5) != issuing::kLossReasons.back())
+        out << QStringLiteral("loss %1 edited by %2 gives the reason %3").arg(id).arg(edit->second, moves.text(i, 5));
+    }
+  }
+  for (const auto& [text, rows] : logged) {
+    const QString tag = text.section(QLatin1Char(':'), 0, 0);
+    bool found = true;
+    if (is_tag(text, "RO"))
+      found = receipt_batches.count(text);
+    else if (is_tag(text, "IL"))
+      found = slips.count(text) || cancelled_slips.count(text);
+    else if (is_tag(tag, "E")) {
+      const qint64 id = text.section(QLatin1Char(':'), 1).toLongLong();
+      found = ids.count(id) || cancelled_ids.count(id);
+    } else if (text.startsWith(QStringLiteral("出库["))) {
+      const auto lines = batch_lines.find(text);
+      found = lines != batch_lines.end() && lines->second == rows;
+    }
+    if (!found) out << QStringLiteral("log row %1 (%2 rows) without its movement").arg(text).arg(rows);
+  }
+  for (const auto& [text, lines] : batch_lines)
+    if (logged[text] != lines)
+      out << QStringLiteral("batch issue lines %1: %2 movements, %3 log rows").arg(text).arg(lines).arg(logged[text]);
+}
+
+// A received order line has the receipt it was booked as (the batch, invoice and expiry it was
+// given, its reagent and ordered quantity), and a receipt booked from an order has its line.
+void check_received_lines(platform::Database& db, QStringList& out) {
+  const auto lines = db.query(
+      QStringLiteral(
+          "SELECT o.ID, o.批号, o.试剂ID, o.拟采购量, o.发票号, o.有效期, m.试剂ID, m.数量, m.发票号, m.有效期 "
+          "FROM 订单明细 o LEFT JOIN 试剂变动 m ON m.批号 = o.批号 AND m.变动标志 = ? WHERE o.转入库 = ?"),
+      {schema::kFlagReceiving, schema::kOrderReceived});
+  const auto receipts =
+      db.query(QStringLiteral(
+                   "SELECT m.批号 FROM 试剂变动 m WHERE m.变动标志 = ? AND m.批号 LIKE ? AND NOT EXISTS (SELECT 1 FROM "
+                   "订单明细 o WHERE o.批号 = m.批号 AND o.转入库 = ?)"),
+               {schema::kFlagReceiving, QStringLiteral("O%"), schema::kOrderReceived});
+  if (!lines.ok() || !receipts.ok()) return out << QStringLiteral("order lines not readable"), void();
+  std::map<qint64, int> receipts_of;
+  for (int i = 0; i < lines.size(); ++i) {
+    const qint64 id = lines.integer(i, 0);
+    ++receipts_of[id];
+    // A receipt keeps its invoice behind "NO:".
+    const auto same = [&](int line_column) {
+      const QString line = (line_column == 4 ? QStringLiteral("NO:") : QString()) + lines.text(i, line_column);
+      return line == lines.text(i, line_column + 4) ||
+             (line_column == 3 && platform::is_zero(lines.number(i, 3) - lines.number(i, 7)));
+    };
+    if (lines.value(i, 6).isNull())
+      out << QStringLiteral("order line %1 received as %2 without its receipt").arg(id).arg(lines.text(i, 1));
+    else if (!same(2) || !same(3) || !same(4) || !same(5))
+      out << QStringLiteral("order line %1 received as %2 [%3 %4 %5 %6], its receipt [%7 %8 %9 %10]")
+                 .arg(id)
+                 .arg(lines.text(i, 1), lines.text(i, 2), lines.text(i, 3), lines.text(i, 4), lines.text(i, 5),
+                      lines.text(i, 6), lines.text(i, 7), lines.text(i, 8), lines.text(i, 9));
+  }
+  for (const auto& [id, n] : receipts_of)
+    if (n > 1) out << QStringLiteral("order line %1 received %2 times").arg(id).arg(n);
+  for (int i = 0; i < receipts.size(); ++i)
+    if (is_tag(receipts.text(i, 0), "O"))
+      out << QStringLiteral("receipt of batch %1 without its received order line").arg(receipts.text(i, 0));
+}
+
+// A regrouped order and its log row come together: one row per order number, and lines for each.
+void check_regrouped_orders(platform::Database& db, QStringList& out) {
+  const QString prefix = QStringLiteral("生成重组订单号为:");
+  const auto logs =
+      db.query(QStringLiteral("SELECT 操作事项 FROM 用户操作信息 WHERE 操作事项 LIKE ?"), {prefix + QLatin1Char('%')});
+  const auto orders =
+      db.query(QStringLiteral("SELECT DISTINCT 订单号 FROM 订单明细 WHERE 订单号 LIKE ?"), {QStringLiteral("[重组]%")});
+  if (!logs.ok() || !orders.ok()) return out << QStringLiteral("regrouped orders not readable"), void();
+  std::map<QString, int> logged;
+  for (int i = 0; i < logs.size(); ++i) ++logged[logs.text(i, 0).mid(prefix.size())];
+  std::set<QString> saved;
+  for (int i = 0; i < orders.size(); ++i) saved.insert(orders.text(i, 0));
+  for (const auto& [number, rows] : logged)
+    if (rows != 1 || !saved.count(number))
+      out << QStringLiteral("regrouped order %1: %2 log rows, %3 lines")
+                 .arg(number)
+                 .arg(rows)
+                 .arg(saved.count(number) ? "some" : "no");
+  for (const QString& number : saved)
+    if (!logged.count(number)) out << QStringLiteral("regrouped order %1 without its log row").arg(number);
 }
 
 void check_actions(platform::Database& db, const QString& action_log, QStringList& out) {
@@ -140,7 +273,7 @@ void check_actions(platform::Database& db, const QString& action_log, QStringLis
   std::set<qint64> cancelled;
   const auto c = db.query(QStringLiteral("SELECT 操作事项 FROM 用户操作信息 WHERE 操作类别 = ?"), {QStringLiteral("撤销")});
   for (int i = 0; i < c.size(); ++i) {
-    const qint64 id = c.text(i, 0).section(QLatin1Char(':'), 1).toLongLong();
+    const qint64 id = c.text(i, 0).section(QLatin1Char(':'), 1, 1).toLongLong();
     cancelled.insert(id);
     if (moves.count(id)) out << QStringLiteral("cancel logged, movement kept: ") + c.text(i, 0);
   }
@@ -191,7 +324,7 @@ void check_actions(platform::Database& db, const QString& action_log, QStringLis
         out << what + QStringLiteral("department issue line missing");
     } else if (kind == QStringLiteral("U")) {
       if (department_lines.count(n)) out << what + QStringLiteral("undone line still there");
-    } else if (kind == QStringLiteral("P")) {
+    } else if (kind == QStringLiteral("P") || kind == QStringLiteral("G")) {
       const QString number = QString(tag).replace(QLatin1Char('_'), QLatin1Char(' '));
       if (!once.insert({number, 0}).second) out << what + QStringLiteral("order number given twice");
       const auto saved = order_lines.find({number, n});
@@ -214,7 +347,31 @@ QStringList store_violations(platform::Database& db, const QString& action_log, 
   check_department(db, out);
   check_order_numbers(db, out);
   check_log_rows(db, out);
+  check_received_lines(db, out);
+  check_regrouped_orders(db, out);
   check_actions(db, action_log, out);
+  return out;
+}
+
+QStringList file_violations(const QString& run_dir) {
+  QStringList out;
+  // Every backup in the folder is whole: a kill leaves only the hidden part.
+  const QDir backups(run_dir + QStringLiteral("/备份"));
+  for (const QString& f : backups.entryList({QStringLiteral("*.bak")}, QDir::Files))
+    if (!core::is_restorable_backup(backups.filePath(f))) out << QStringLiteral("backup %1 is no whole backup").arg(f);
+  // Parts of an interrupted backup or restore go at the next one: at most one's are left.
+  const auto parts_of = [&](const QDir& dir, const QString& pattern, const QString& end) {
+    std::set<QString> stems;
+    const QStringList parts = dir.entryList({pattern}, QDir::Files | QDir::Hidden);
+    for (const QString& f : parts) stems.insert(f.section(end, 0, 0));
+    if (stems.size() > 1)
+      out << QStringLiteral("parts of %1 interrupted runs left in %2: %3")
+                 .arg(stems.size())
+                 .arg(dir.dirName(), parts.join(QLatin1Char(' ')));
+  };
+  parts_of(backups, QStringLiteral(".5.0版*.bak.part*"), QStringLiteral(".part"));
+  const QDir date_folder(QFileInfo(core::database_path()).absolutePath());
+  parts_of(date_folder, QStringLiteral(".ljsjk恢复前*.part*"), QStringLiteral(".part"));
   return out;
 }
 

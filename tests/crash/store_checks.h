@@ -9,5 +9,7 @@
 namespace crash_test {
 
 QStringList store_violations(platform::Database& db, const QString& action_log, bool sqlite);
+// The backups and the parts of interrupted backups and restores in the run directory.
+QStringList file_violations(const QString& run_dir);
 
 }  // namespace crash_test

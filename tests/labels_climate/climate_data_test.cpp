@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "labels_climate/climate_data.h"
+#include "platform/texts.h"
+#include "schema/schema.h"
 #include "support/fixture.h"
 #include "support/store_seed.h"
 
@@ -125,6 +127,43 @@ TEST_F(ClimateDataTest, TreeLevelsAndMonthListings) {
   EXPECT_EQ(order, (QStringList{"a1/冰箱A", "b2/冰箱B", "a20/冰箱A"}));
   EXPECT_EQ(month_readings(db(), chemistry, 2017, 3, b).size(), 1u);
   EXPECT_EQ(month_readings(db(), immunology, 2017, 3).size(), 0u);
+}
+
+// One row per point and day: a second insert from any connection is refused, the index refuses
+// what would pass by the check, and the upgrade to it keeps the first row of each day.
+TEST_F(ClimateDataTest, APointHasOneReadingADayAndTheUpgradeKeepsTheFirstOfEachDay) {
+  const int fridge = point(chemistry, "冰箱1");
+  const int freezer = point(chemistry, "冰柜");
+  const QDate day(2017, 3, 11);
+  const int first = reading(fridge, chemistry, day, "4");
+  reading(freezer, chemistry, day, "-18");  // another point's day is its own
+  Reading again;
+  again.point_id = fridge;
+  again.department_id = chemistry;
+  again.day = day;
+  again.c1 = "6";
+  const auto other_window = open_second_connection();
+  const ReadingSaved refused = insert_reading(*other_window, again);
+  EXPECT_EQ(refused.status, ReadingStatus::DayTaken);
+  EXPECT_EQ(refused.id, first);
+  EXPECT_EQ(day_reading(db(), fridge, chemistry, day)->c1, "4");
+  const QString raw = "INSERT INTO 记录数据表 (记录名称ID, 部门ID, 记录日期, C1) VALUES (?, ?, ?, ?)";
+  EXPECT_FALSE(db().exec(raw, {fridge, chemistry, platform::sql_date(day), "7"}));
+
+  // A database of the version before, with days stored twice.
+  ASSERT_TRUE(db().exec("DROP INDEX 记录数据表_记录点_日期"));
+  ASSERT_TRUE(db().exec(raw, {fridge, chemistry, platform::sql_date(day), "dup"}));
+  const QDate next = day.addDays(1);
+  for (const char* c1 : {"first", "second", "third"})
+    ASSERT_TRUE(db().exec(raw, {fridge, chemistry, platform::sql_date(next), QString::fromUtf8(c1)}));
+  ASSERT_TRUE(db().exec(on_postgresql() ? "UPDATE 数据库版本 SET 版本 = 23" : "PRAGMA user_version = 23"));
+  ASSERT_TRUE(schema::upgrade_database(db()));
+  EXPECT_EQ(schema::schema_version(db()), schema::latest_version());
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 记录数据表").toInt(), 3);
+  EXPECT_EQ(day_reading(db(), fridge, chemistry, day)->c1, "4");
+  EXPECT_EQ(day_reading(db(), fridge, chemistry, next)->c1, "first");
+  EXPECT_EQ(day_reading(db(), freezer, chemistry, day)->c1, "-18");
+  EXPECT_FALSE(db().exec(raw, {fridge, chemistry, platform::sql_date(next), "7"}));
 }
 
 }  // namespace

@@ -147,6 +147,31 @@ TEST_F(ClimatePageTest, TodaysReadingSavedTwiceStaysOneRowAndAStoredDayOpensForC
   EXPECT_EQ(day_reading(db(), fridge, chemistry, QDate(2017, 3, 1))->c1, "5");
 }
 
+// Two reading windows opened on the same point and day: the second save is refused with a
+// reason instead of adding the day twice, and its typed values then correct the stored row.
+TEST_F(ClimatePageTest, TwoWindowsSavingOneDayLeaveOneRowAndTheSecondCorrectsIt) {
+  const int fridge = point(chemistry, "冰箱1");
+  TemperatureReadingWindow first(fridge, desktop->clock, 0), second(fridge, desktop->clock, 0);
+  ASSERT_TRUE(first.connected() && second.connected());
+  first.编辑框_冷藏上->setText("4");
+  second.编辑框_冷藏上->setText("6");
+  first.按钮1->click();
+  second.按钮1->click();
+  ASSERT_EQ(desktop->messages.size(), 2u);
+  EXPECT_EQ(desktop->messages[0].text, "温度和湿度信息保存成功");
+  EXPECT_EQ(desktop->messages[1].text,
+            "这一天的温度记录已由别处保存，不能再新增一条！若要以本窗口填写的数据更正它，请再点〖保存修改〗。");
+  EXPECT_EQ(desktop->messages[1].flags, platform::kIconWarning);
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 记录数据表").toInt(), 1);
+  EXPECT_EQ(day_reading(db(), fridge, chemistry, QDate(2017, 3, 11))->c1, "4");
+  EXPECT_EQ(second.按钮1->text(), "保存修改");
+  EXPECT_EQ(second.编辑框_冷藏上->text(), "6");
+  second.按钮1->click();
+  EXPECT_EQ(desktop->last_message(), "温度湿度资料修改成功！");
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 记录数据表").toInt(), 1);
+  EXPECT_EQ(day_reading(db(), fridge, chemistry, QDate(2017, 3, 11))->c1, "6");
+}
+
 TEST_F(ClimatePageTest, MainPageTreeGridFolderAndRename) {
   const int a = point(chemistry, "冰箱A");
   const int b = point(chemistry, "冰箱B");

@@ -51,6 +51,20 @@ TEST_F(WarningDataTest, ExpiryClassesUseStrictBoundsAndSkipUndatedAndOrphanBatch
   }
 }
 
+// Days far past any expiry (a setting stored before it was bounded) still list the batches: the
+// list ends ten years ahead, a date whose text still compares.
+TEST_F(WarningDataTest, NearExpiryDaysPastTenYearsEndTheListTenYearsAhead) {
+  const qint64 r = reagent("甲");
+  batch(r, kToday.addDays(10));
+  batch(r, kToday.addDays(3649));
+  batch(r, kToday.addDays(3651));
+  for (const int days : {3650, 3000000, 2147483647}) {
+    EXPECT_EQ(count(WarningClass::NearExpiry, days), 2) << days;
+    EXPECT_EQ(list_expiry_rows(db(), WarningClass::NearExpiry, kToday, days).size(), 2u) << days;
+  }
+  EXPECT_EQ(count(WarningClass::NearExpiry, -7), 0);
+}
+
 TEST_F(WarningDataTest, LimitsCompareEachReagentsTotalAndZeroStockLooksOnlyForRows) {
   const qint64 eleven = reagent("十一", 11, 20);
   batch(eleven, kToday, 4);

@@ -74,8 +74,7 @@ Desktop& desktop();
 void install_desktop(std::unique_ptr<Desktop> d);
 std::unique_ptr<Desktop> make_qt_desktop();
 
-// Called first thing at start: local times are worked out from the time zone read once, and
-// memory a listing freed is kept for the next one.
+// Called first thing at start: local times are worked out from the time zone read once.
 void settle_process();
 
 }  // namespace platform

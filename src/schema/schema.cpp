@@ -12,7 +12,7 @@
 namespace schema {
 namespace {
 
-constexpr int kLatestVersion = 22;
+constexpr int kLatestVersion = 24;
 // Versions whose step makes the server's own functions anew, their text having changed.
 constexpr int kServerFunctionsChanged[] = {18};
 
@@ -60,10 +60,10 @@ QString column_sql(const Column& c, platform::Engine engine) {
 }
 
 // Table and column names come from the schema's own data, never from input.
-QString create_table_sql(const Table& t, platform::Engine engine) {
+QString create_table_sql(const Table& t, platform::Engine engine, bool if_missing = false) {
   QStringList columns;
   for (const Column& c : t.columns) columns << column_sql(c, engine);
-  return QStringLiteral("CREATE TABLE %1 (%2)").arg(QString::fromUtf8(t.name), columns.join(QStringLiteral(", ")));
+  return QStringLiteral("CREATE TABLE %1%2 (%3)").arg(if_missing ? QStringLiteral("IF NOT EXISTS ") : QString(), QString::fromUtf8(t.name), columns.join(QStringLiteral(", ")));
 }
 
 // PostgreSQL has no user_version: a one-row table of its own holds the number.
@@ -78,8 +78,8 @@ bool dropped_by(const char* name, int version) {
 bool create_indexes(platform::Database& db, int up_to_version, int from_version = 1) {
   for (const Index& i : indexes()) {
     if (i.since < from_version || i.since > up_to_version || dropped_by(i.name, up_to_version)) continue;
-    QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
-                      .arg(QString::fromUtf8(i.name), QString::fromUtf8(i.table), QString::fromUtf8(i.columns));
+    QString sql = QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3(%4)")
+                      .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), QString::fromUtf8(i.name), QString::fromUtf8(i.table), QString::fromUtf8(i.columns));
     if (i.where) sql += QStringLiteral(" WHERE ") + QString::fromUtf8(i.where);
     if (!db.exec(sql)) return false;
   }
@@ -120,6 +120,20 @@ bool widen_columns(platform::Database& db, int version) {
   return true;
 }
 
+bool create_tables_of(platform::Database& db, int version) {
+  for (const Table& t : tables()) {
+    if (t.since != version) continue;
+    if (!db.exec(create_table_sql(t, db.engine(), true))) return false;
+  }
+  return true;
+}
+
+// What a version's step fills in after its tables and indexes are made.
+bool fill_for(platform::Database& db, int version) {
+  if (version == 24) return refill_movement_totals(db);
+  return true;
+}
+
 bool set_version(platform::Database& db, int version) {
   if (db.is_postgresql())
     return db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (版本 BIGINT NOT NULL)").arg(kServerVersionTable)) &&
@@ -157,6 +171,23 @@ bool insert_default_rows(platform::Database& db, const QString& settings_key) {
 }  // namespace
 
 int latest_version() { return kLatestVersion; }
+
+QString movement_total_key_sql() {
+  return QStringLiteral("COALESCE(变动标志, ''), COALESCE(SUBSTR(登记日期, 1, 7), '')");
+}
+
+// Whole millionths: sums of whole numbers come out the same whatever their order, so a posting
+// taken back leaves no rounding crumb behind.
+QString movement_value_sql() {
+  return QStringLiteral("CAST(ROUND(COALESCE(数量, 0) * COALESCE(单价, 0) * 1000000) AS BIGINT)");
+}
+
+bool refill_movement_totals(platform::Database& db) {
+  const QString key = movement_total_key_sql();
+  return db.exec(QStringLiteral("DELETE FROM 变动月计")) &&
+         db.exec(QStringLiteral("INSERT INTO 变动月计 (变动标志, 月份, 金额) SELECT ") + key + QStringLiteral(", SUM(") +
+                 movement_value_sql() + QStringLiteral(") FROM 试剂变动 GROUP BY ") + key);
+}
 
 ReportPrintRow default_report_print_row(int id) {
   struct PrintRow {
@@ -234,7 +265,8 @@ bool upgrade_database(platform::Database& db) {
     }
     const bool new_functions = std::find(std::begin(kServerFunctionsChanged), std::end(kServerFunctionsChanged),
                                          next) != std::end(kServerFunctionsChanged);
-    if (!widen_columns(db, next) || !create_indexes(db, next, next) || !drop_indexes(db, next) ||
+    if (!widen_columns(db, next) || !create_tables_of(db, next) || !create_indexes(db, next, next) ||
+        !drop_indexes(db, next) || !fill_for(db, next) ||
         (new_functions && !db.create_engine_objects()) || !set_version(db, next) || !tx.commit())
       return false;
     version = next;

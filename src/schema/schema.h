@@ -13,7 +13,7 @@ namespace schema {
 // Each version's step only adds (indexes IF NOT EXISTS, ...), so running it twice is harmless.
 int latest_version();
 
-// The twenty tables of a complete database, in creation order.
+// The tables of a complete database, in creation order.
 QStringList table_names();
 
 // Creates every table, index and default row in an empty database, at the latest version.
@@ -39,6 +39,13 @@ ReportPrintRow default_report_print_row(int id);
 // "name TYPE constraints" of a column as the tables describe it, in the engine's types; empty
 // for an unknown column.
 QString column_definition_sql(const QString& table, const QString& column, platform::Engine engine);
+
+// Over a 试剂变动 row: its kind, its month and its value (数量 x 单价) as 变动月计 keeps them.
+QString movement_total_key_sql();
+QString movement_value_sql();
+
+// Sums every movement into 变动月计 anew.
+bool refill_movement_totals(platform::Database& db);
 
 // The database's version (PRAGMA user_version on SQLite, a one-row table on PostgreSQL); -1
 // when it cannot be read.

@@ -119,6 +119,10 @@ std::vector<Table> make_tables() {
       {"用户操作信息",
        {key("ID"), text("计算机名", 12), text("用户名", 10), date("操作时间"), text("操作类别", 14),
         text("操作事项", 100)}},
+      // The value of the movements of each kind per month (yyyy-MM of 登记日期), in millionths of
+      // a yuan so that a posting and its cancel add up to exactly nothing. The posting paths keep
+      // it; the overview reads its totals from it.
+      {"变动月计", {text("变动标志"), text("月份", 10), integer("金额")}, 24},
   };
 }
 
@@ -242,6 +246,7 @@ std::vector<Index> make_indexes() {
       // The overview's issues summed per reagent, from fixed-width entries of the issues alone: in
       // the wide index the server's walk past the kind and date texts cost twice as much.
       {22, "试剂变动_出库_试剂_金额", "试剂变动", "试剂ID, 数量, 单价", "变动标志 = '2'"},
+      {24, "变动月计_标志_月份", "变动月计", "变动标志, 月份", nullptr, true},
   };
 }
 

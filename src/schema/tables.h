@@ -47,6 +47,7 @@ struct Column {
 struct Table {
   const char* name;
   std::vector<Column> columns;
+  int since = 1;  // the schema version that added it
 };
 
 struct Index {
@@ -55,6 +56,7 @@ struct Index {
   const char* table;
   const char* columns;  // with the collation of the comparison it serves
   const char* where = nullptr;  // the rows it holds, when not all
+  bool unique = false;
 };
 
 struct DroppedIndex {
@@ -62,7 +64,7 @@ struct DroppedIndex {
   const char* name;
 };
 
-// The twenty tables in creation order.
+// The tables in creation order.
 const std::vector<Table>& tables();
 const std::vector<Index>& indexes();
 const std::vector<DroppedIndex>& dropped_indexes();

@@ -99,40 +99,38 @@ std::optional<std::pair<QDate, QDate>> period_days(Period period, const QDate& t
   return std::nullopt;
 }
 
+namespace {
+
+// 变动月计 keeps millionths of a yuan.
+constexpr double kTotalUnits = 1000000.0;
+
+// A kind's value over whole months, from the monthly totals: a few rows whatever the years kept.
+std::optional<double> monthly_total(const platform::Database& db, const QString& kind,
+                                    const std::optional<std::pair<QDate, QDate>>& days) {
+  QString sql = QStringLiteral("SELECT COALESCE(SUM(金额), 0) FROM 变动月计 WHERE 变动标志 = ?");
+  QVariantList params{kind};
+  if (days) {
+    sql += QStringLiteral(" AND 月份 >= ? AND 月份 < ?");
+    params << days->first.toString(QStringLiteral("yyyy-MM")) << days->second.toString(QStringLiteral("yyyy-MM"));
+  }
+  const platform::ResultSet rs = db.query(sql, params);
+  if (!rs.ok() || rs.empty()) return std::nullopt;
+  return rs.number(0, 0) / kTotalUnits;
+}
+
+}  // namespace
+
 std::optional<double> overview_figure(const platform::Database& db, const OverviewFigure& figure, const QDate& today,
                                       int near_expiry_days) {
+  // Movements over whole months come from the monthly totals; a day's from the movements.
+  if (figure.source == OverviewFigure::Source::Movements && figure.period != Period::Today)
+    return monthly_total(db, figure.kind, period_days(figure.period, today));
   const FigureRows rows = figure_rows(figure, today, near_expiry_days);
   const platform::ResultSet rs =
       db.query(QStringLiteral("SELECT COALESCE(") + rows.statistic + QStringLiteral(", 0)") + from_sql(rows, rows.joined),
                rows.params);
   if (!rs.ok() || rs.empty()) return std::nullopt;
   return rs.number(0, 0);
-}
-
-std::optional<std::vector<double>> all_time_amounts(const platform::Database& db, const QStringList& kinds) {
-  std::vector<double> sums;
-  if (!db.is_postgresql()) {
-    // SQLite sums each kind from its covering index.
-    for (const QString& kind : kinds) {
-      const std::optional<double> sum = overview_figure(db, OverviewFigure::movements(kind, Period::All), QDate(), 0);
-      if (!sum) return std::nullopt;
-      sums.push_back(*sum);
-    }
-    return sums;
-  }
-  // On the server one pass over the movements serves every kind: summed kind by kind from the
-  // indexes it ran slower among the other work of a busy session.
-  QStringList columns;
-  QVariantList params;
-  for (const QString& kind : kinds) {
-    columns << QStringLiteral("COALESCE(SUM(CASE WHEN s.变动标志 = ? THEN s.数量 * s.单价 END), 0)");
-    params << kind;
-  }
-  const platform::ResultSet rs =
-      db.query(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM 试剂变动 s"), params);
-  if (!rs.ok() || rs.empty()) return std::nullopt;
-  for (int i = 0; i < kinds.size(); ++i) sums.push_back(rs.number(0, i));
-  return sums;
 }
 
 std::vector<GroupFigure> overview_figure_by_group(const platform::Database& db, const OverviewFigure& figure,

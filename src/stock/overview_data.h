@@ -44,12 +44,10 @@ struct OverviewFigure {
 std::optional<std::pair<QDate, QDate>> period_days(Period period, const QDate& today);
 
 // The figure over all its rows; 0 over no rows, nullopt when the query failed. Movement and
-// stock rows count whether or not their reagent is in the catalogue.
+// stock rows count whether or not their reagent is in the catalogue. Movements over whole months
+// are read from their monthly totals.
 std::optional<double> overview_figure(const platform::Database& db, const OverviewFigure& figure, const QDate& today,
                                       int near_expiry_days);
-
-// Each kind's movement amount over all time, in the kinds' order; nullopt when the query failed.
-std::optional<std::vector<double>> all_time_amounts(const platform::Database& db, const QStringList& kinds);
 
 struct GroupFigure {
   QString group;  // empty for reagents without a group

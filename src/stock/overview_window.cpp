@@ -141,15 +141,9 @@ void OverviewWindow::build_controls() {
 void OverviewWindow::overview_window_created() {
   connected_ = core::open_database_connection(外部数据库1, this);
   if (!connected_) return;
-  const std::optional<std::vector<double>> all_time =
-      all_time_amounts(外部数据库1, {schema::kFlagReceiving, schema::kFlagIssuing, schema::kFlagLoss});
-  const auto of_kind = [&all_time](size_t i) { return all_time ? std::optional<double>((*all_time)[i]) : std::nullopt; };
-  show_movement_amounts(schema::kFlagReceiving, of_kind(0), 标签_所有入库, 标签_本年入库, 标签_本季入库, 标签_本月入库,
-                        标签_今日入库);
-  show_movement_amounts(schema::kFlagIssuing, of_kind(1), 标签_所有出库, 标签_本年出库, 标签_本季出库, 标签_本月出库,
-                        标签_今日出库);
-  show_movement_amounts(schema::kFlagLoss, of_kind(2), 标签_所有报损, 标签_本年报损, 标签_本季报损, 标签_本月报损,
-                        标签_今日报损);
+  show_movement_amounts(schema::kFlagReceiving, 标签_所有入库, 标签_本年入库, 标签_本季入库, 标签_本月入库, 标签_今日入库);
+  show_movement_amounts(schema::kFlagIssuing, 标签_所有出库, 标签_本年出库, 标签_本季出库, 标签_本月出库, 标签_今日出库);
+  show_movement_amounts(schema::kFlagLoss, 标签_所有报损, 标签_本年报损, 标签_本季报损, 标签_本月报损, 标签_今日报损);
   show_stock_amounts();
   show_reagent_counts();
   show_warning_counts();
@@ -171,9 +165,9 @@ void OverviewWindow::show_figure(QLabel* label, const OverviewFigure& figure) {
   show_value(label, value);
 }
 
-void OverviewWindow::show_movement_amounts(const QString& kind, std::optional<double> all_time, QLabel* all,
-                                           QLabel* year, QLabel* quarter, QLabel* month, QLabel* today) {
-  show_value(all, all_time);
+void OverviewWindow::show_movement_amounts(const QString& kind, QLabel* all, QLabel* year, QLabel* quarter,
+                                           QLabel* month, QLabel* today) {
+  show_figure(all, OverviewFigure::movements(kind, Period::All));
   show_figure(year, OverviewFigure::movements(kind, Period::Year));
   show_figure(quarter, OverviewFigure::movements(kind, Period::Quarter));
   show_figure(month, OverviewFigure::movements(kind, Period::Month));

@@ -26,8 +26,8 @@ class OverviewWindow : public platform::BandedDialog {
   void layout_overview_window();
   // Fills one movement block: the kind's value of all time (read beforehand for every kind at
   // once), this year, quarter, month and today.
-  void show_movement_amounts(const QString& kind, std::optional<double> all_time, QLabel* all, QLabel* year,
-                             QLabel* quarter, QLabel* month, QLabel* today);
+  void show_movement_amounts(const QString& kind, QLabel* all, QLabel* year, QLabel* quarter, QLabel* month,
+                             QLabel* today);
   void show_stock_amounts();
   void show_reagent_counts();
   void show_warning_counts();

@@ -225,12 +225,13 @@ void WarningWindow::set_limit_list_columns() {
 
 namespace {
 
-// The expired list opens at every login and may hold thousands of batches: rows become texts
-// only when shown or read. `colour` paints columns 1-10; `centred` centres every column.
-void fill_expiry_rows(platform::Grid& grid, platform::TextTable table, int colour, bool centred) {
-  auto rows = std::make_shared<const platform::TextTable>(std::move(table));
+// The expired list opens at every login and may hold thousands of batches: rows are read and
+// become texts only when shown or read. `colour` paints columns 1-10; `centred` centres every
+// column.
+void fill_expiry_rows(platform::Grid& grid, ExpiryListing listing, int colour, bool centred) {
+  auto rows = std::make_shared<const ExpiryListing>(std::move(listing));
   grid.append_rows(rows->size(), [rows, colour, centred](int i, platform::GridRow& row) {
-    const ExpiryRow r = expiry_row_at(*rows, i);
+    const ExpiryRow r = rows->row(i);
     row.texts = {QString::number(i + 1),
                  r.name,
                  r.spec,
@@ -275,7 +276,7 @@ void WarningWindow::show_expired_list() {
   platform::GridBatch batch(*高级表格1);
   fill_expiry_rows(
       *高级表格1,
-      list_expiry_texts(外部数据库1, WarningClass::Expired, warning_today(), core::session().near_expiry_days), kRed,
+      ExpiryListing(外部数据库1, WarningClass::Expired, warning_today(), core::session().near_expiry_days), kRed,
       false);
 }
 
@@ -285,7 +286,7 @@ void WarningWindow::show_near_expiry_list() {
   platform::GridBatch batch(*高级表格1);
   fill_expiry_rows(
       *高级表格1,
-      list_expiry_texts(外部数据库1, WarningClass::NearExpiry, warning_today(), core::session().near_expiry_days),
+      ExpiryListing(外部数据库1, WarningClass::NearExpiry, warning_today(), core::session().near_expiry_days),
       kBlue, true);
 }
 

@@ -247,6 +247,8 @@ std::vector<Index> make_indexes() {
       // the wide index the server's walk past the kind and date texts cost twice as much.
       {22, "试剂变动_出库_试剂_金额", "试剂变动", "试剂ID, 数量, 单价", "变动标志 = '2'"},
       {24, "变动月计_标志_月份", "变动月计", "变动标志, 月份", nullptr, true},
+      // The overview's stock figures: every batch's expiry and value, reagent by reagent.
+      {24, "库存表_试剂ID_有效期_金额", "库存表", "试剂ID, 有效期, 数量, 单价"},
   };
 }
 

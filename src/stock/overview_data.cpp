@@ -133,6 +133,53 @@ std::optional<double> overview_figure(const platform::Database& db, const Overvi
   return rs.number(0, 0);
 }
 
+StockFigures stock_figures(const platform::Database& db, const QDate& today, int near_expiry_days) {
+  StockFigures f;
+  const RowSet expired = warning_rows(WarningClass::Expired, today, near_expiry_days);
+  const RowSet near = warning_rows(WarningClass::NearExpiry, today, near_expiry_days);
+  const QString amount = QStringLiteral("s.数量 * s.单价");
+  const auto when = [](const QString& condition, const QString& value) {
+    return QStringLiteral("CASE WHEN ") + condition + QStringLiteral(" THEN ") + value + QStringLiteral(" END");
+  };
+  // Every batch, whether or not its reagent is catalogued.
+  const platform::ResultSet amounts = db.query(
+      QStringLiteral("SELECT COALESCE(SUM(%1), 0), COALESCE(SUM(%2), 0), COALESCE(SUM(%3), 0) FROM 库存表 s")
+          .arg(amount, when(expired.where, amount), when(near.where, amount)),
+      expired.params + near.params);
+  if (amounts.ok() && !amounts.empty()) {
+    f.all = amounts.number(0, 0);
+    f.expired = amounts.number(0, 1);
+    f.near_expiry = amounts.number(0, 2);
+  }
+  // The batches of catalogued reagents, reagent by reagent along the batches' index.
+  const platform::ResultSet joined = db.query(
+      QStringLiteral("SELECT COALESCE(SUM(%1), 0), COALESCE(SUM(%2), 0), COUNT(%3), COUNT(%4) "
+                     "FROM 试剂信息表 r CROSS JOIN 库存表 s WHERE s.试剂ID = r.试剂ID")
+          .arg(when(QStringLiteral("s.数量 > r.上限 + ") + kTolerance, amount),
+               when(QStringLiteral("s.数量 < r.下限 - ") + kTolerance, amount), when(expired.where, QStringLiteral("1")),
+               when(near.where, QStringLiteral("1"))),
+      expired.params + near.params);
+  if (joined.ok() && !joined.empty()) {
+    f.above_limit = joined.number(0, 0);
+    f.below_limit = joined.number(0, 1);
+    f.expired_batches = joined.integer(0, 2);
+    f.near_expiry_batches = joined.integer(0, 3);
+  }
+  // Reagents by their total over all their batches.
+  const RowSet below = warning_rows(WarningClass::BelowLimit, today, near_expiry_days);
+  const RowSet above = warning_rows(WarningClass::AboveLimit, today, near_expiry_days);
+  const platform::ResultSet totals =
+      db.query(movements::reagent_stock_totals().select_sql(
+                   QStringLiteral("COUNT(%1), COUNT(%2)").arg(when(below.where, QStringLiteral("1")),
+                                                             when(above.where, QStringLiteral("1")))),
+               below.params + above.params);
+  if (totals.ok() && !totals.empty()) {
+    f.below_limit_reagents = totals.integer(0, 0);
+    f.above_limit_reagents = totals.integer(0, 1);
+  }
+  return f;
+}
+
 std::vector<GroupFigure> overview_figure_by_group(const platform::Database& db, const OverviewFigure& figure,
                                                   const QDate& today, int near_expiry_days, bool* ok) {
   const FigureRows rows = figure_rows(figure, today, near_expiry_days);

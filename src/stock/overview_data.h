@@ -49,6 +49,15 @@ std::optional<std::pair<QDate, QDate>> period_days(Period period, const QDate& t
 std::optional<double> overview_figure(const platform::Database& db, const OverviewFigure& figure, const QDate& today,
                                       int near_expiry_days);
 
+// The stock block's five amounts and the warning block's counts of batches and of reagents by
+// their total, read in three passes over the batches: each figure as overview_figure and the
+// warning classes take it. A pass that fails leaves its figures empty.
+struct StockFigures {
+  std::optional<double> all, expired, near_expiry, above_limit, below_limit;  // amounts
+  std::optional<qint64> expired_batches, near_expiry_batches, below_limit_reagents, above_limit_reagents;
+};
+StockFigures stock_figures(const platform::Database& db, const QDate& today, int near_expiry_days);
+
 struct GroupFigure {
   QString group;  // empty for reagents without a group
   double value = 0;

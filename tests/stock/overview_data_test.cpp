@@ -109,6 +109,17 @@ TEST_F(OverviewDataTest, StockValuesTakeSingleBatchesAndCountsTakeReagents) {
   };
   for (const Case& c : cases) EXPECT_EQ(figure(OverviewFigure::of_stock(c.slice)), c.value) << int(c.slice);
   EXPECT_EQ(figure(OverviewFigure::of_stock(StockSlice::NearExpiry), 1), 0.0);
+  // The window reads the same figures and the warning counts together.
+  const StockFigures together = stock_figures(db(), kToday, 2);
+  EXPECT_EQ(together.all, 11132.0);
+  EXPECT_EQ(together.expired, 11000.0);
+  EXPECT_EQ(together.near_expiry, 10.0);
+  EXPECT_EQ(together.above_limit, 16.0);
+  EXPECT_EQ(together.below_limit, 6.0);
+  EXPECT_EQ(together.expired_batches, 1);  // the batch of the reagent gone is no warning
+  EXPECT_EQ(together.near_expiry_batches, 1);
+  EXPECT_EQ(together.below_limit_reagents, 0);  // 6 is not below 5
+  EXPECT_EQ(together.above_limit_reagents, 1);
 
   // Six reagents: one disabled, one neither in use nor disabled.
   EXPECT_EQ(figure(OverviewFigure::of_reagents(ReagentSlice::All)), 6.0);

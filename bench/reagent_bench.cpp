@@ -439,6 +439,8 @@ int run_cold(const QString& scenario) {
     // The whole store's order from usage on the purchase page, then the page entered again,
     // which empties it: the memory the order leaves behind.
     shell::MainWindow& w = main_window();
+    // Both pages the path goes through are set up before the memory is taken.
+    w.enter_page(w.标签_试剂出库);
     w.enter_page(w.标签_试剂采购);
     settle();
     const double before = resident_mb();

@@ -1,5 +1,9 @@
 #include "platform/desktop.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
@@ -134,6 +138,12 @@ void settle_process() {
   // Without TZ the C library looks at /etc/localtime again for every local time (each date of
   // a listing's rows); naming the file makes it read the file once.
   if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
+}
+
+void give_back_memory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
 }  // namespace platform

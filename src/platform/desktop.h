@@ -77,4 +77,8 @@ std::unique_ptr<Desktop> make_qt_desktop();
 // Called first thing at start: local times are worked out from the time zone read once.
 void settle_process();
 
+// Hands the pages of memory freed so far back to the system: after a read of the whole store, so
+// that the program does not keep what that one read needed until it ends.
+void give_back_memory();
+
 }  // namespace platform

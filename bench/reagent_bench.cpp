@@ -435,6 +435,26 @@ int run_cold(const QString& scenario) {
     std::printf("ms %.3f\n", double(clock.nsecsElapsed()) / 1e6);
     return 0;
   }
+  if (scenario == QLatin1String("issuing-first-search")) {
+    // The issuing page opened, a moment for the user to reach the keyboard, then the first
+    // search of the session: the busiest reagent's pinyin code, typed until its rows are drawn.
+    shell::MainWindow& w = main_window();
+    w.enter_page(w.标签_试剂出库);
+    issuing::IssuingPage& page = *w.issuing_page();
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    const QString code = w.外部数据库1.scalar(QStringLiteral(
+        "SELECT r.拼音代码 FROM 试剂变动 v JOIN 试剂信息表 r ON r.试剂ID = v.试剂ID WHERE v.变动标志 = '1' "
+        "GROUP BY r.试剂ID, r.拼音代码 ORDER BY COUNT(*) DESC LIMIT 1")).toString();
+    watch.watch(page.高级表格_出库检索->viewport());
+    clock.start();
+    page.编辑框_出库试剂拼音检索->setText(code);
+    page.高级表格_出库检索->viewport()->update();
+    if (!wait_for_paint(watch)) return 1;
+    std::printf("ms %.3f\n", double(clock.nsecsElapsed()) / 1e6);
+    return 0;
+  }
   if (scenario == QLatin1String("order-memory")) {
     // The whole store's order from usage on the purchase page, then the page entered again,
     // which empties it: the memory the order leaves behind.
@@ -924,6 +944,7 @@ void register_all() {
     });
   }
 
+  add_cold("9 issuing search: the first of a session (fresh process)", "issuing-first-search", &g_data);
   add("9 issuing a line", [](benchmark::State& state) {
     platform::Database& db = store().db;
     const qint64 movements = db.scalar(QStringLiteral("SELECT MAX(变动ID) FROM 试剂变动")).toLongLong();

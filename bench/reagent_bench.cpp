@@ -395,6 +395,13 @@ double resident_mb() {
   return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
+// Waits for the watched widgets' first paint and prints the time since `clock` started.
+int report_paint(const PaintWatch& watch, const QElapsedTimer& clock) {
+  if (!wait_for_paint(watch)) return 1;
+  std::printf("ms %.3f\n", double(clock.nsecsElapsed()) / 1e6);
+  return 0;
+}
+
 template <typename W>
 W* open_top_level(const char* what) {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -412,9 +419,7 @@ int run_cold(const QString& scenario) {
     auto* w = new stock::OverviewWindow;
     w->show();
     watch.watch(w->标签_所有出库);
-    if (!wait_for_paint(watch)) return 1;
-    std::printf("ms %.3f\n", double(clock.nsecsElapsed()) / 1e6);
-    return 0;
+    return report_paint(watch, clock);
   }
   if (scenario == QLatin1String("login")) {
     core::session() = core::Session{};
@@ -431,9 +436,7 @@ int run_cold(const QString& scenario) {
     // The start-up warning window opens beside it, its list of expired batches shown.
     if (auto* warnings = open_top_level<stock::WarningWindow>("warning window")) watch.watch(warnings->高级表格1->viewport());
     else return 1;
-    if (!wait_for_paint(watch)) return 1;
-    std::printf("ms %.3f\n", double(clock.nsecsElapsed()) / 1e6);
-    return 0;
+    return report_paint(watch, clock);
   }
   if (scenario == QLatin1String("issuing-first-search")) {
     // The issuing page opened, a moment for the user to reach the keyboard, then the first
@@ -451,9 +454,7 @@ int run_cold(const QString& scenario) {
     clock.start();
     page.编辑框_出库试剂拼音检索->setText(code);
     page.高级表格_出库检索->viewport()->update();
-    if (!wait_for_paint(watch)) return 1;
-    std::printf("ms %.3f\n", double(clock.nsecsElapsed()) / 1e6);
-    return 0;
+    return report_paint(watch, clock);
   }
   if (scenario == QLatin1String("order-memory")) {
     // The whole store's order from usage on the purchase page, then the page entered again,

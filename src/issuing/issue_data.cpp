@@ -213,8 +213,8 @@ FoundStock search_found_stock(const platform::Database& db, StockColumn column, 
 
 void warm_stock_search(const platform::Database& db) {
   // A letter most pinyin codes hold and a character of many names; the rows are not kept.
-  for (const auto& [column, text] : {std::pair{StockColumn::PinyinCode, QStringLiteral("J")},
-                                     std::pair{StockColumn::Name, QStringLiteral("试")}}) {
+  for (const auto& [column, text] :
+       {std::pair{StockColumn::PinyinCode, QStringLiteral("J")}, std::pair{StockColumn::Name, QStringLiteral("试")}}) {
     const FoundStock found = search_found_stock(db, column, text);
     if (found.size() > 0) found.line(0);
   }

@@ -265,12 +265,13 @@ platform::WriteResult update_receipt(platform::Database& db, const InboundEdit& 
     return {free};
   // The value leaves its month as it was and comes back as it is now.
   if (!movements::uncount_movement(db, e.movement_id)) return {};
-  if (!db.exec(QStringLiteral("UPDATE 试剂变动 SET 批号 = ?, 有效期 = ?, 存放地点 = ?, 发票号 = ?, 供应商ID = ?, 数量 = ?, "
-                              "单价 = ?, 外包装 = ?, 内包装 = ?, 验收 = ?, 最高温 = ?, 最低温 = ?, 记录仪文件 = ? "
-                              "WHERE 变动ID = ? AND 变动标志 = ?"),
-               {e.batch, e.expiry, e.place, e.invoice_number, e.supplier_id, e.quantity, e.price, e.outer_package,
-                e.inner_package, e.acceptance, e.highest_temperature, e.lowest_temperature, e.recorder_file,
-                e.movement_id, schema::kFlagReceiving}) ||
+  if (!db.exec(
+          QStringLiteral("UPDATE 试剂变动 SET 批号 = ?, 有效期 = ?, 存放地点 = ?, 发票号 = ?, 供应商ID = ?, 数量 = ?, "
+                         "单价 = ?, 外包装 = ?, 内包装 = ?, 验收 = ?, 最高温 = ?, 最低温 = ?, 记录仪文件 = ? "
+                         "WHERE 变动ID = ? AND 变动标志 = ?"),
+          {e.batch, e.expiry, e.place, e.invoice_number, e.supplier_id, e.quantity, e.price, e.outer_package,
+           e.inner_package, e.acceptance, e.highest_temperature, e.lowest_temperature, e.recorder_file, e.movement_id,
+           schema::kFlagReceiving}) ||
       db.changes() != 1 || !movements::count_movement(db, e.movement_id))
     return {};
   // Nothing has drawn on the batch, so its stock moves by the change of the received quantity.

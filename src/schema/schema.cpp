@@ -63,7 +63,9 @@ QString column_sql(const Column& c, platform::Engine engine) {
 QString create_table_sql(const Table& t, platform::Engine engine, bool if_missing = false) {
   QStringList columns;
   for (const Column& c : t.columns) columns << column_sql(c, engine);
-  return QStringLiteral("CREATE TABLE %1%2 (%3)").arg(if_missing ? QStringLiteral("IF NOT EXISTS ") : QString(), QString::fromUtf8(t.name), columns.join(QStringLiteral(", ")));
+  return QStringLiteral("CREATE TABLE %1%2 (%3)")
+      .arg(if_missing ? QStringLiteral("IF NOT EXISTS ") : QString(), QString::fromUtf8(t.name),
+           columns.join(QStringLiteral(", ")));
 }
 
 // PostgreSQL has no user_version: a one-row table of its own holds the number.
@@ -79,7 +81,8 @@ bool create_indexes(platform::Database& db, int up_to_version, int from_version 
   for (const Index& i : indexes()) {
     if (i.since < from_version || i.since > up_to_version || dropped_by(i.name, up_to_version)) continue;
     QString sql = QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3(%4)")
-                      .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), QString::fromUtf8(i.name), QString::fromUtf8(i.table), QString::fromUtf8(i.columns));
+                      .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), QString::fromUtf8(i.name),
+                           QString::fromUtf8(i.table), QString::fromUtf8(i.columns));
     if (i.where) sql += QStringLiteral(" WHERE ") + QString::fromUtf8(i.where);
     if (!db.exec(sql)) return false;
   }
@@ -185,8 +188,8 @@ QString movement_value_sql() {
 bool refill_movement_totals(platform::Database& db) {
   const QString key = movement_total_key_sql();
   return db.exec(QStringLiteral("DELETE FROM 变动月计")) &&
-         db.exec(QStringLiteral("INSERT INTO 变动月计 (变动标志, 月份, 金额) SELECT ") + key + QStringLiteral(", SUM(") +
-                 movement_value_sql() + QStringLiteral(") FROM 试剂变动 GROUP BY ") + key);
+         db.exec(QStringLiteral("INSERT INTO 变动月计 (变动标志, 月份, 金额) SELECT ") + key +
+                 QStringLiteral(", SUM(") + movement_value_sql() + QStringLiteral(") FROM 试剂变动 GROUP BY ") + key);
 }
 
 ReportPrintRow default_report_print_row(int id) {
@@ -266,8 +269,8 @@ bool upgrade_database(platform::Database& db) {
     const bool new_functions = std::find(std::begin(kServerFunctionsChanged), std::end(kServerFunctionsChanged),
                                          next) != std::end(kServerFunctionsChanged);
     if (!widen_columns(db, next) || !create_tables_of(db, next) || !create_indexes(db, next, next) ||
-        !drop_indexes(db, next) || !fill_for(db, next) ||
-        (new_functions && !db.create_engine_objects()) || !set_version(db, next) || !tx.commit())
+        !drop_indexes(db, next) || !fill_for(db, next) || (new_functions && !db.create_engine_objects()) ||
+        !set_version(db, next) || !tx.commit())
       return false;
     version = next;
   }

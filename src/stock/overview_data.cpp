@@ -142,23 +142,23 @@ StockFigures stock_figures(const platform::Database& db, const QDate& today, int
     return QStringLiteral("CASE WHEN ") + condition + QStringLiteral(" THEN ") + value + QStringLiteral(" END");
   };
   // Every batch, whether or not its reagent is catalogued.
-  const platform::ResultSet amounts = db.query(
-      QStringLiteral("SELECT COALESCE(SUM(%1), 0), COALESCE(SUM(%2), 0), COALESCE(SUM(%3), 0) FROM 库存表 s")
-          .arg(amount, when(expired.where, amount), when(near.where, amount)),
-      expired.params + near.params);
+  const platform::ResultSet amounts =
+      db.query(QStringLiteral("SELECT COALESCE(SUM(%1), 0), COALESCE(SUM(%2), 0), COALESCE(SUM(%3), 0) FROM 库存表 s")
+                   .arg(amount, when(expired.where, amount), when(near.where, amount)),
+               expired.params + near.params);
   if (amounts.ok() && !amounts.empty()) {
     f.all = amounts.number(0, 0);
     f.expired = amounts.number(0, 1);
     f.near_expiry = amounts.number(0, 2);
   }
   // The batches of catalogued reagents, reagent by reagent along the batches' index.
-  const platform::ResultSet joined = db.query(
-      QStringLiteral("SELECT COALESCE(SUM(%1), 0), COALESCE(SUM(%2), 0), COUNT(%3), COUNT(%4) "
-                     "FROM 试剂信息表 r CROSS JOIN 库存表 s WHERE s.试剂ID = r.试剂ID")
-          .arg(when(QStringLiteral("s.数量 > r.上限 + ") + kTolerance, amount),
-               when(QStringLiteral("s.数量 < r.下限 - ") + kTolerance, amount), when(expired.where, QStringLiteral("1")),
-               when(near.where, QStringLiteral("1"))),
-      expired.params + near.params);
+  const platform::ResultSet joined =
+      db.query(QStringLiteral("SELECT COALESCE(SUM(%1), 0), COALESCE(SUM(%2), 0), COUNT(%3), COUNT(%4) "
+                              "FROM 试剂信息表 r CROSS JOIN 库存表 s WHERE s.试剂ID = r.试剂ID")
+                   .arg(when(QStringLiteral("s.数量 > r.上限 + ") + kTolerance, amount),
+                        when(QStringLiteral("s.数量 < r.下限 - ") + kTolerance, amount),
+                        when(expired.where, QStringLiteral("1")), when(near.where, QStringLiteral("1"))),
+               expired.params + near.params);
   if (joined.ok() && !joined.empty()) {
     f.above_limit = joined.number(0, 0);
     f.below_limit = joined.number(0, 1);
@@ -170,8 +170,8 @@ StockFigures stock_figures(const platform::Database& db, const QDate& today, int
   const RowSet above = warning_rows(WarningClass::AboveLimit, today, near_expiry_days);
   const platform::ResultSet totals =
       db.query(movements::reagent_stock_totals().select_sql(
-                   QStringLiteral("COUNT(%1), COUNT(%2)").arg(when(below.where, QStringLiteral("1")),
-                                                             when(above.where, QStringLiteral("1")))),
+                   QStringLiteral("COUNT(%1), COUNT(%2)")
+                       .arg(when(below.where, QStringLiteral("1")), when(above.where, QStringLiteral("1")))),
                below.params + above.params);
   if (totals.ok() && !totals.empty()) {
     f.below_limit_reagents = totals.integer(0, 0);

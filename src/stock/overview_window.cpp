@@ -141,8 +141,10 @@ void OverviewWindow::build_controls() {
 void OverviewWindow::overview_window_created() {
   connected_ = core::open_database_connection(外部数据库1, this);
   if (!connected_) return;
-  show_movement_amounts(schema::kFlagReceiving, 标签_所有入库, 标签_本年入库, 标签_本季入库, 标签_本月入库, 标签_今日入库);
-  show_movement_amounts(schema::kFlagIssuing, 标签_所有出库, 标签_本年出库, 标签_本季出库, 标签_本月出库, 标签_今日出库);
+  show_movement_amounts(schema::kFlagReceiving, 标签_所有入库, 标签_本年入库, 标签_本季入库, 标签_本月入库,
+                        标签_今日入库);
+  show_movement_amounts(schema::kFlagIssuing, 标签_所有出库, 标签_本年出库, 标签_本季出库, 标签_本月出库,
+                        标签_今日出库);
   show_movement_amounts(schema::kFlagLoss, 标签_所有报损, 标签_本年报损, 标签_本季报损, 标签_本月报损, 标签_今日报损);
   const StockFigures stock = stock_figures(外部数据库1, warning_today(), core::session().near_expiry_days);
   show_stock_amounts(stock);
@@ -197,8 +199,8 @@ void OverviewWindow::show_warning_counts(const StockFigures& f) {
   show_count(透明标签_将过期, f.near_expiry_batches);
   show_count(透明标签_超低, f.below_limit_reagents);
   show_count(透明标签_超高, f.above_limit_reagents);
-  show_count(透明标签_零库存,
-             count_rows(外部数据库1, warning_rows(WarningClass::ZeroStock, warning_today(), core::session().near_expiry_days)));
+  show_count(透明标签_零库存, count_rows(外部数据库1, warning_rows(WarningClass::ZeroStock, warning_today(),
+                                                                   core::session().near_expiry_days)));
 }
 
 void OverviewWindow::show_group_balloon(QLabel* label) {

@@ -62,7 +62,8 @@ bool any_startup_warning(const platform::Database& db, const QDate& today) {
         WarningClass::SupplierLicence, WarningClass::MakerLicence, WarningClass::ZeroStock, WarningClass::BelowLimit,
         WarningClass::AboveLimit}) {
     const RowSet set = warning_rows(c, today, kStartupNearExpiryDays);
-    const platform::ResultSet rs = db.query(set.select_sql(QStringLiteral("1"), {}, QStringLiteral("LIMIT 1")), set.params);
+    const platform::ResultSet rs =
+        db.query(set.select_sql(QStringLiteral("1"), {}, QStringLiteral("LIMIT 1")), set.params);
     if (rs.ok() && !rs.empty()) return true;
   }
   return false;
@@ -72,13 +73,15 @@ bool count_warnings(const platform::Database& db) { return any_startup_warning(d
 
 namespace {
 
-const QString kExpiryColumns = QStringLiteral("r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.组别");
+const QString kExpiryColumns =
+    QStringLiteral("r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.组别");
 
 // The columns from `first` on.
 ExpiryRow expiry_row_from(const platform::TextTable& t, int row, int first) {
-  return ExpiryRow{t.text(row, first),          t.text(row, first + 1),   t.text(row, first + 2),
-                   date_time_of(t, row, first + 3), t.text(row, first + 4), t.number(row, first + 5),
-                   t.number(row, first + 6),    t.text(row, first + 7),   t.text(row, first + 8)};
+  return ExpiryRow{
+      t.text(row, first),     t.text(row, first + 1),   t.text(row, first + 2),   date_time_of(t, row, first + 3),
+      t.text(row, first + 4), t.number(row, first + 5), t.number(row, first + 6), t.text(row, first + 7),
+      t.text(row, first + 8)};
 }
 
 }  // namespace
@@ -101,9 +104,9 @@ ExpiryListing::ExpiryListing(const platform::Database& db, WarningClass c, const
   const QString select = QStringLiteral("SELECT s.库存ID, ") + kExpiryColumns + QLatin1Char(' ') + set.from +
                          QLatin1Char(' ') + kMakerJoin + QStringLiteral(" WHERE ");
   if (read)
-    rows_ = platform::KeyedRows(platform::BlockTexts(platform::BlockTexts::by_keys(db, select, QStringLiteral("s.库存ID")),
-                                                     block_size),
-                                std::move(keys));
+    rows_ = platform::KeyedRows(
+        platform::BlockTexts(platform::BlockTexts::by_keys(db, select, QStringLiteral("s.库存ID")), block_size),
+        std::move(keys));
   if (ok) *ok = read;
 }
 

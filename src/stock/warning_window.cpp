@@ -274,10 +274,9 @@ void WarningWindow::show_expired_list() {
   core::program_values().warning_mode = kExpiryMode;
   set_expiry_list_columns();
   platform::GridBatch batch(*高级表格1);
-  fill_expiry_rows(
-      *高级表格1,
-      ExpiryListing(外部数据库1, WarningClass::Expired, warning_today(), core::session().near_expiry_days), kRed,
-      false);
+  fill_expiry_rows(*高级表格1,
+                   ExpiryListing(外部数据库1, WarningClass::Expired, warning_today(), core::session().near_expiry_days),
+                   kRed, false);
 }
 
 void WarningWindow::show_near_expiry_list() {
@@ -286,8 +285,8 @@ void WarningWindow::show_near_expiry_list() {
   platform::GridBatch batch(*高级表格1);
   fill_expiry_rows(
       *高级表格1,
-      ExpiryListing(外部数据库1, WarningClass::NearExpiry, warning_today(), core::session().near_expiry_days),
-      kBlue, true);
+      ExpiryListing(外部数据库1, WarningClass::NearExpiry, warning_today(), core::session().near_expiry_days), kBlue,
+      true);
 }
 
 void WarningWindow::show_below_limit_list() {

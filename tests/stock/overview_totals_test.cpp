@@ -128,15 +128,20 @@ TEST_F(OverviewTotalsTest, TheUpgradeFillsTheTotalsFromTheMovementsKeptSoFar) {
     const char* kind;
     QDate day;
     double quantity, price;
-  } rows[] = {{"1", {2015, 6, 1}, 3, 0.1}, {"1", {2017, 3, 1}, 2, 10.25}, {"2", {2017, 1, 31}, 1, 7},
-              {"3", kToday, 1, 2.5},        {"2", {2017, 3, 31}, 5, 1.1}};
+  } rows[] = {{"1", {2015, 6, 1}, 3, 0.1},
+              {"1", {2017, 3, 1}, 2, 10.25},
+              {"2", {2017, 1, 31}, 1, 7},
+              {"3", kToday, 1, 2.5},
+              {"2", {2017, 3, 31}, 5, 1.1}};
   for (const auto& r : rows)
     exec_ok(db(), "INSERT INTO 试剂变动 (变动标志, 登记日期, 试剂ID, 数量, 单价) VALUES (?, ?, ?, ?, ?)",
             {QString::fromUtf8(r.kind), r.day, reagent_, r.quantity, r.price});
   exec_ok(db(), "INSERT INTO 试剂变动 (变动标志, 试剂ID, 数量, 单价) VALUES ('2', ?, 2, 4)", {reagent_});  // undated
   exec_ok(db(), "DROP TABLE 变动月计");
-  if (db().is_postgresql()) exec_ok(db(), "UPDATE 数据库版本 SET 版本 = 22");
-  else exec_ok(db(), "PRAGMA user_version = 22");
+  if (db().is_postgresql())
+    exec_ok(db(), "UPDATE 数据库版本 SET 版本 = 22");
+  else
+    exec_ok(db(), "PRAGMA user_version = 22");
 
   ASSERT_TRUE(schema::upgrade_database(db()));
   EXPECT_EQ(schema::schema_version(db()), schema::latest_version());

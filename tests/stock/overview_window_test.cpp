@@ -53,8 +53,9 @@ class OverviewWindowTest : public AppFixture {
     return StoreSeed(db()).reagent({.name = name, .group = group, .in_use = in_use, .lower = lower, .upper = upper});
   }
   void movement(const QString& kind, const QDate& day, qint64 reagent_id, double quantity, double price) {
-    const qint64 id = db().insert("INSERT INTO 试剂变动 (变动标志, 登记日期, 试剂ID, 数量, 单价) VALUES (?, ?, ?, ?, ?)",
-                                  {kind, day, reagent_id, quantity, price});
+    const qint64 id =
+        db().insert("INSERT INTO 试剂变动 (变动标志, 登记日期, 试剂ID, 数量, 单价) VALUES (?, ?, ?, ?, ?)",
+                    {kind, day, reagent_id, quantity, price});
     ASSERT_TRUE(id > 0 && movements::count_movement(db(), id));
   }
   void batch(qint64 reagent_id, const QDate& expiry, double quantity, double price) {

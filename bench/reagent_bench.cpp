@@ -468,13 +468,15 @@ int run_cold(const QString& scenario) {
     purchasing::PurchasePage& page = *w.purchase_page();
     page.卷帘式菜单_采购->set_current_group(0);
     page.卷帘式菜单_采购->set_current_group_item(0);
+    clock.start();
     page.all_reagents_order_command();
     settle();
+    const double order_ms = double(clock.nsecsElapsed()) / 1e6;
     const int lines = page.高级表格_试剂采购->row_count() - 1;
     w.enter_page(w.标签_试剂出库);
     w.enter_page(w.标签_试剂采购);
     settle();
-    std::printf("mb %.3f\nrows %d\n", resident_mb() - before, lines);
+    std::printf("mb %.3f\nrows %d\norder_ms %.3f\n", resident_mb() - before, lines, order_ms);
     return 0;
   }
   std::fprintf(stderr, "unknown scenario %s\n", qPrintable(scenario));
@@ -1235,6 +1237,7 @@ void register_all() {
     }
     state.counters["MB"] = figures.at("mb");
     state.counters["rows"] = figures["rows"];
+    state.counters["first order ms"] = figures["order_ms"];
   })->Iterations(1);
   add_floor("13 purchase: whole-store order from usage",
             "SELECT r.试剂ID, r.试剂名称, m.名称, u.首次, u.末次, u.用量, s.库存, lr.单价, p.名称 FROM 试剂信息表 r "

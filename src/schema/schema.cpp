@@ -175,8 +175,14 @@ bool insert_default_rows(platform::Database& db, const QString& settings_key) {
 
 int latest_version() { return kLatestVersion; }
 
-QString movement_total_key_sql() {
-  return QStringLiteral("COALESCE(变动标志, ''), COALESCE(SUBSTR(登记日期, 1, 7), '')");
+const std::vector<MovementTotals>& movement_totals() {
+  static const std::vector<MovementTotals> all = {
+      {QStringLiteral("变动月计"), QStringLiteral("变动标志, 月份"),
+       QStringLiteral("COALESCE(变动标志, ''), COALESCE(SUBSTR(登记日期, 1, 7), '')")},
+      {QStringLiteral("变动总计"), QStringLiteral("变动标志, 试剂ID"),
+       QStringLiteral("COALESCE(变动标志, ''), COALESCE(试剂ID, 0)")},
+  };
+  return all;
 }
 
 // Whole millionths: sums of whole numbers come out the same whatever their order, so a posting
@@ -186,10 +192,15 @@ QString movement_value_sql() {
 }
 
 bool refill_movement_totals(platform::Database& db) {
-  const QString key = movement_total_key_sql();
-  return db.exec(QStringLiteral("DELETE FROM 变动月计")) &&
-         db.exec(QStringLiteral("INSERT INTO 变动月计 (变动标志, 月份, 金额) SELECT ") + key +
-                 QStringLiteral(", SUM(") + movement_value_sql() + QStringLiteral(") FROM 试剂变动 GROUP BY ") + key);
+  for (const MovementTotals& t : movement_totals()) {
+    // Names and keys come from the schema's own list.
+    if (!db.exec(QStringLiteral("DELETE FROM ") + t.table) ||
+        !db.exec(
+            QStringLiteral("INSERT INTO %1 (%2, 金额, 笔数) SELECT %3, SUM(%4), COUNT(*) FROM 试剂变动 GROUP BY %3")
+                .arg(t.table, t.columns, t.key, movement_value_sql())))
+      return false;
+  }
+  return true;
 }
 
 ReportPrintRow default_report_print_row(int id) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace platform {
 class Database;
@@ -40,11 +41,16 @@ ReportPrintRow default_report_print_row(int id);
 // for an unknown column.
 QString column_definition_sql(const QString& table, const QString& column, platform::Engine engine);
 
-// Over a 试剂变动 row: its kind, its month and its value (数量 x 单价) as 变动月计 keeps them.
-QString movement_total_key_sql();
+// The totals of the movements' value and number kept beside them: 变动月计 per kind and month, 变动总计 per
+// kind and reagent. `key` is the SQL over a 试剂变动 row that gives the `columns`.
+struct MovementTotals {
+  QString table, columns, key;
+};
+const std::vector<MovementTotals>& movement_totals();
+// A 试剂变动 row's value (数量 x 单价) as the totals keep it.
 QString movement_value_sql();
 
-// Sums every movement into 变动月计 anew.
+// Sums every movement into 变动月计 and 变动总计 anew.
 bool refill_movement_totals(platform::Database& db);
 
 // The database's version (PRAGMA user_version on SQLite, a one-row table on PostgreSQL); -1

@@ -122,7 +122,10 @@ std::vector<Table> make_tables() {
       // The value of the movements of each kind per month (yyyy-MM of 登记日期), in millionths of
       // a yuan so that a posting and its cancel add up to exactly nothing. The posting paths keep
       // it; the overview reads its totals from it.
-      {"变动月计", {text("变动标志"), text("月份", 10), integer("金额")}, 24},
+      {"变动月计", {text("变动标志"), text("月份", 10), integer("金额"), integer("笔数")}, 24},
+      // The same per reagent and kind over all time, with the number of movements (a group whose
+      // movements were all cancelled has no line): the overview's balloons by group.
+      {"变动总计", {text("变动标志"), integer("试剂ID"), integer("金额"), integer("笔数")}, 24},
   };
 }
 
@@ -247,6 +250,7 @@ std::vector<Index> make_indexes() {
       // the wide index the server's walk past the kind and date texts cost twice as much.
       {22, "试剂变动_出库_试剂_金额", "试剂变动", "试剂ID, 数量, 单价", "变动标志 = '2'"},
       {24, "变动月计_标志_月份", "变动月计", "变动标志, 月份", nullptr, true},
+      {24, "变动总计_标志_试剂ID", "变动总计", "变动标志, 试剂ID", nullptr, true},
       // The overview's stock figures: every batch's expiry and value, reagent by reagent.
       {24, "库存表_试剂ID_有效期_金额", "库存表", "试剂ID, 有效期, 数量, 单价"},
   };

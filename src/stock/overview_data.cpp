@@ -186,6 +186,19 @@ std::vector<GroupFigure> overview_figure_by_group(const platform::Database& db, 
   // A group left empty and one never set are the same group to the reader.
   const QString group = QStringLiteral("COALESCE(r.组别, '')");
   const QString grouped = QStringLiteral(" GROUP BY ") + group + QStringLiteral(" ORDER BY ") + group;
+  if (figure.source == OverviewFigure::Source::Movements && figure.period == Period::All) {
+    // All time: from each reagent's totals, a few thousand rows whatever the years kept.
+    return db.rows_of<GroupFigure>(
+        QStringLiteral("SELECT ") + group +
+            QStringLiteral(", COALESCE(SUM(t.金额), 0) FROM 变动总计 t JOIN 试剂信息表 r ON r.试剂ID = t.试剂ID "
+                           "WHERE t.变动标志 = ? AND t.笔数 > 0") +
+            grouped,
+        {figure.kind},
+        [](const platform::Row& row) {
+          return GroupFigure{row.text(0), row.number(1) / kTotalUnits};
+        },
+        ok);
+  }
   QString sql;
   if (figure.source == OverviewFigure::Source::Reagents) {
     sql = QStringLiteral("SELECT ") + group + QStringLiteral(", ") + rows.statistic + from_sql(rows, false) + grouped;

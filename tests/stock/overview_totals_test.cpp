@@ -84,6 +84,20 @@ class OverviewTotalsTest : public testing_support::AppFixture {
         EXPECT_EQ(platform::number_text(*shown), platform::number_text(db().scalar(sql, params).toDouble()))
             << when << ": kind " << kind.toStdString() << ", period " << int(period);
       }
+      // The balloon over all time, group by group.
+      bool ok = false;
+      QStringList balloon, direct;
+      for (const GroupFigure& g :
+           overview_figure_by_group(db(), OverviewFigure::movements(kind, Period::All), kToday, 30, &ok))
+        balloon << g.group + QLatin1Char(':') + platform::number_text(g.value);
+      EXPECT_TRUE(ok) << when;
+      db().for_each_row(QStringLiteral("SELECT COALESCE(r.组别, ''), SUM(v.数量 * v.单价) FROM 试剂变动 v "
+                                       "JOIN 试剂信息表 r ON r.试剂ID = v.试剂ID WHERE v.变动标志 = ? "
+                                       "GROUP BY COALESCE(r.组别, '') ORDER BY COALESCE(r.组别, '')"),
+                        {kind}, [&](const platform::Row& row) {
+                          direct << row.text(0) + QLatin1Char(':') + platform::number_text(row.number(1));
+                        });
+      EXPECT_EQ(balloon, direct) << when << ": kind " << kind.toStdString();
     }
   }
 };
@@ -138,6 +152,7 @@ TEST_F(OverviewTotalsTest, TheUpgradeFillsTheTotalsFromTheMovementsKeptSoFar) {
             {QString::fromUtf8(r.kind), r.day, reagent_, r.quantity, r.price});
   exec_ok(db(), "INSERT INTO 试剂变动 (变动标志, 试剂ID, 数量, 单价) VALUES ('2', ?, 2, 4)", {reagent_});  // undated
   exec_ok(db(), "DROP TABLE 变动月计");
+  exec_ok(db(), "DROP TABLE 变动总计");
   if (db().is_postgresql())
     exec_ok(db(), "UPDATE 数据库版本 SET 版本 = 22");
   else

@@ -1,9 +1,11 @@
 // Writes the benchmark store: ten years of a large laboratory, the same on every run (fixed
 // seed), into a run directory made by the program's own installation and schema code.
 //
-//   bench_generate <run-directory> [--tiny]
+//   bench_generate <run-directory> [--tiny | --one-year]
 //
-// --tiny writes a few hundred rows of each kind (the build's smoke run).
+// --tiny writes a few hundred rows of each kind (the build's smoke run); --one-year writes the
+// same laboratory's last year alone, a tenth of the movements, beside which the ten-year store
+// shows what grows with the years kept.
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -21,6 +23,7 @@
 #include "movements/slip_numbers.h"
 #include "platform/database.h"
 #include "platform/pinyin.h"
+#include "schema/schema.h"
 
 namespace {
 
@@ -30,7 +33,12 @@ struct Sizes {
 };
 constexpr Sizes kFull{5000, 40, 300, 500, 20, 60, 30, 40, 250000, 730000, 20000, 2000000, 50000};
 constexpr Sizes kTiny{100, 40, 30, 50, 20, 60, 30, 40, 500, 1400, 50, 2000, 100};
-const QDate kFirstDay(2016, 1, 1);
+constexpr Sizes kOneYear{5000, 40, 300, 500, 20, 60, 30, 40, 25000, 73000, 2000, 200000, 5000};
+// The last year is busier than the ones before: its days carry this much more of each total.
+constexpr double kLastYearExtra = 0.3;
+// One reagent is used every day of the years kept: this many issues a day from its own batches.
+constexpr int kDailyIssues = 9;
+constexpr int kDailyBatch = 60;
 
 // splitmix64: the same numbers on every platform, unlike the standard distributions.
 class Random {
@@ -185,11 +193,14 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() < 2) {
-    std::fprintf(stderr, "usage: bench_generate <run-directory> [--tiny]\n");
+    std::fprintf(stderr, "usage: bench_generate <run-directory> [--tiny | --one-year]\n");
     return 2;
   }
   const QString dir = args[1];
-  const Sizes n = args.contains(QStringLiteral("--tiny")) ? kTiny : kFull;
+  const bool tiny = args.contains(QStringLiteral("--tiny"));
+  const bool one_year = args.contains(QStringLiteral("--one-year"));
+  const Sizes n = tiny ? kTiny : one_year ? kOneYear : kFull;
+  const QDate kFirstDay = one_year ? bench::kLastDay.addYears(-1).addDays(1) : QDate(2016, 1, 1);
 
   bench::use_run_directory(dir);
   if (QFile::exists(core::database_path())) {
@@ -222,6 +233,8 @@ int main(int argc, char** argv) {
   Random rnd(20260101);
 
   const int days = int(kFirstDay.daysTo(bench::kLastDay)) + 1;
+  // Days elapsed, the last year's counting for more.
+  const auto weight = [days](int elapsed) { return elapsed + kLastYearExtra * std::max(0, elapsed - (days - 365)); };
 
   // Lookup values: categories 1 departments, 2 persons, 3 groups, 4 units, 5 storage places.
   // The last department, person and place are never used.
@@ -317,6 +330,10 @@ int main(int argc, char** argv) {
                        "存放地点, 厂家ID, 认领部门, 认领人, 报损原因, 入库ID, 库存部门ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                        "?, ?, ?, ?, ?, ?)");
     size_t head = 0;  // open[0, head) are used up
+    // The daily reagent draws on batches of its own, received when the last one is used up.
+    Random daily_rnd(20260404);
+    const ReagentRow& daily = reagents[1];
+    std::vector<OpenBatch> daily_batches;
     qint64 movement_id = 0;
     const QStringList loss_reasons = {QStringLiteral("过期"), QStringLiteral("破损"), QStringLiteral("质控失败"),
                                       QStringLiteral("污染")};
@@ -333,7 +350,7 @@ int main(int argc, char** argv) {
       const QDate day = kFirstDay.addDays(d);
       const QString when = date_text(day);
       const QString ymd = day.toString(QStringLiteral("yyMMdd"));
-      auto due = [&](int total) { return int(qint64(total) * (d + 1) / days); };
+      auto due = [&](int total) { return int(total * weight(d + 1) / weight(days)); };
       int serial = 0;
       while (receipts_done < due(n.receipts)) {
         const QString slip = movements::format_slip_number(movements::MovementKind::Receiving, day, ++serial);
@@ -353,6 +370,16 @@ int main(int argc, char** argv) {
           open.push_back(std::move(b));
         }
         receipts_done += lines;
+      }
+      if (!tiny && (daily_batches.empty() || daily_batches.back().remaining < kDailyIssues)) {
+        const QString slip = movements::format_slip_number(movements::MovementKind::Receiving, day, ++serial);
+        OpenBatch b{++movement_id, daily.id, QStringLiteral("D%1").arg(ymd), date_text(day.addDays(365)), daily.price,
+                    1, places[0], daily.maker_id, kDailyBatch, kDailyBatch};
+        receipt.bind(1, b.movement_id).bind(2, slip).bind(3, QStringLiteral("NO:D%1").arg(ymd)).bind(4, when)
+            .bind(5, b.reagent_id).bind(6, b.batch).bind(7, b.expiry).bind(8, double(b.received)).bind(9, b.price)
+            .bind(10, b.supplier_id).bind(11, qint64(1)).bind(12, b.place).bind(13, b.maker_id).run();
+        ++receipts_done;
+        daily_batches.push_back(std::move(b));
       }
       for (const bool loss : {false, true}) {
         const movements::MovementKind kind = loss ? movements::MovementKind::Loss : movements::MovementKind::Issuing;
@@ -383,8 +410,23 @@ int main(int argc, char** argv) {
           }
           if (!take_batch()) break;  // nothing left in stock today
         }
+        if (!loss && !tiny) {
+          const QString slip = movements::format_slip_number(kind, day, ++serial);
+          OpenBatch& b = daily_batches.back();
+          for (int k = 0; k < kDailyIssues; ++k) {
+            const int department = daily_rnd.below(n.departments - 1);
+            --b.remaining;
+            outgoing.bind(1, ++movement_id).bind(2, movements::movement_flag(kind)).bind(3, slip).bind(4, when)
+                .bind(5, b.reagent_id).bind(6, b.batch).bind(7, b.expiry).bind(8, 1.0).bind(9, b.price)
+                .bind(10, b.supplier_id).bind(11, qint64(1)).bind(12, b.place).bind(13, b.maker_id)
+                .bind(14, departments[department]).bind(15, persons[daily_rnd.below(n.persons - 1)]).bind_null(16)
+                .bind(17, b.movement_id).bind(18, department_ids[size_t(department)]).run();
+            ++done;
+          }
+        }
       }
     }
+    open.insert(open.end(), daily_batches.begin(), daily_batches.end());
   }
 
   // One stock row per batch that still holds something.
@@ -505,6 +547,16 @@ int main(int argc, char** argv) {
   exec(db, "COMMIT");
   exec(db, "PRAGMA journal_mode=WAL");
   if (sqlite3_close(db) != SQLITE_OK) return 1;
+  {
+    // The monthly totals the posting paths keep, summed once over the movements written above.
+    platform::Database program_db;
+    if (!program_db.open(core::database_path())) return 1;
+    platform::Transaction tx(program_db);
+    if (!tx.active() || !schema::refill_movement_totals(program_db) || !tx.commit()) {
+      std::fprintf(stderr, "cannot fill the monthly totals\n");
+      return 1;
+    }
+  }
   std::printf("%d reagents, %d receipts, %d issues, %d losses, %d stock rows, %d log rows, %d order lines\n", n.reagents,
               receipts_done, issues_done, losses_done, stock_rows, n.log_rows, n.order_lines);
   return 0;

@@ -1,7 +1,7 @@
 // Copies a generated store into a PostgreSQL database, so that the benchmarks run the same
 // operations on the server:
 //
-//   bench_load_server <store-run-directory> <server-run-directory> <socket-folder-or-host> <user>
+//   bench_load_server <store-run-directory> <server-run-directory> <socket-folder-or-host> <user> [database]
 //
 // The server run directory gets the store's install.ini with a [database] section and the
 // store's file beside it (the benchmarks' bare-SQLite floors read it); the database is made
@@ -50,7 +50,8 @@ int fail(const char* what) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  if (argc != 5) return fail("usage: bench_load_server <store-dir> <server-dir> <host> <user>");
+  if (argc != 5 && argc != 6) return fail("usage: bench_load_server <store-dir> <server-dir> <host> <user> [database]");
+  const QString name = argc == 6 ? QString::fromLocal8Bit(argv[5]) : QString::fromUtf8(kName);
   const QString store_dir = QString::fromLocal8Bit(argv[1]);
   const QString server_dir = QString::fromLocal8Bit(argv[2]);
 
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
     ini.write(QStringLiteral("database"), QStringLiteral("engine"), QStringLiteral("postgresql"));
     ini.write(QStringLiteral("database"), QStringLiteral("host"), QString::fromLocal8Bit(argv[3]));
     ini.write(QStringLiteral("database"), QStringLiteral("user"), QString::fromLocal8Bit(argv[4]));
-    ini.write(QStringLiteral("database"), QStringLiteral("name"), QString::fromUtf8(kName));
+    ini.write(QStringLiteral("database"), QStringLiteral("name"), name);
   }
   bench::use_run_directory(server_dir);
   const platform::DatabaseLocation where = core::database_location();
@@ -79,8 +80,8 @@ int main(int argc, char** argv) {
     maintenance.name = QStringLiteral("postgres");
     platform::Database admin;
     if (!admin.open_raw(maintenance)) return fail("no server");
-    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QString::fromUtf8(kName)));
-    if (!admin.exec(QStringLiteral("CREATE DATABASE %1").arg(QString::fromUtf8(kName)))) return fail("no database");
+    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    if (!admin.exec(QStringLiteral("CREATE DATABASE %1").arg(name))) return fail("no database");
   }
   platform::Database target;
   if (!target.open_raw(where) || !schema::create_tables(target, core::install_settings().settings_key))

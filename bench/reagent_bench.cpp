@@ -14,7 +14,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -44,6 +47,7 @@
 #include "platform/grid.h"
 #include "platform/tree.h"
 #include "purchasing/order_generation_data.h"
+#include "purchasing/purchase_page.h"
 #include "purchasing/order_history_data.h"
 #include "purchasing/regroup_data.h"
 #include "purchasing/template_data.h"
@@ -65,6 +69,7 @@
 #include "shell/main_window.h"
 #include "stock/overview_window.h"
 #include "stock/warning_data.h"
+#include "stock/warning_window.h"
 
 namespace {
 
@@ -141,6 +146,7 @@ struct Store {
   std::unique_ptr<Bare> bare;
   qint64 busiest_supplier = 0;
   qint64 busiest_reagent = 0;
+  qint64 daily_reagent = 0;  // the one with most movements: used every day of the years kept
   QString letter;        // the single letter that finds the most reagents
   QString pinyin_code;   // the busiest reagent's code, whole
   QString name_part;     // two characters of a name
@@ -168,6 +174,8 @@ Store& store() {
         "SELECT 供应商ID FROM 试剂变动 WHERE 变动标志 = '1' GROUP BY 供应商ID ORDER BY COUNT(*) DESC LIMIT 1");
     st->busiest_reagent = b.integer(
         "SELECT 试剂ID FROM 试剂变动 WHERE 变动标志 = '1' GROUP BY 试剂ID ORDER BY COUNT(*) DESC LIMIT 1");
+    st->daily_reagent =
+        b.integer("SELECT 试剂ID FROM 试剂变动 GROUP BY 试剂ID ORDER BY COUNT(*) DESC, 试剂ID LIMIT 1");
     const platform::ResultSet r = st->db.query(
         QStringLiteral("SELECT 拼音代码, 试剂名称, 条形码 FROM 试剂信息表 WHERE 试剂ID = ?"), {st->busiest_reagent});
     st->pinyin_code = r.text(0, 0);
@@ -338,6 +346,176 @@ issuing::IssuingPage& issuing_page() {
     return w.issuing_page();
   }();
   return *page;
+}
+
+
+// ---- Fresh processes -----------------------------------------------------------------------
+// A window's first open and the login as the user meets them: the program started anew (cold
+// for the program, warm for the operating system), each window at its default size and drawn,
+// timed from the event to the first paint of the widget that holds the result. The benchmark
+// starts this binary once per repetition with --cold=<scenario>; the child prints its figures.
+
+// Notes the first paint of each watched widget.
+class PaintWatch : public QObject {
+ public:
+  void watch(QWidget* w) {
+    if (!w || watched_.count(w)) return;
+    watched_[w] = false;
+    w->installEventFilter(this);
+  }
+  bool all_painted() const {
+    for (const auto& [w, painted] : watched_)
+      if (!painted) return false;
+    return !watched_.empty();
+  }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Paint) {
+      auto it = watched_.find(static_cast<QWidget*>(o));
+      if (it != watched_.end()) it->second = true;
+    }
+    return false;
+  }
+
+ private:
+  std::map<QWidget*, bool> watched_;
+};
+
+// Pumps events until every watched widget has painted (at most ten seconds).
+bool wait_for_paint(const PaintWatch& watch) {
+  QElapsedTimer limit;
+  limit.start();
+  while (!watch.all_painted() && limit.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  return watch.all_painted();
+}
+
+// The process's resident memory in MB.
+double resident_mb() {
+  QFile f(QStringLiteral("/proc/self/statm"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = f.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// Waits for the watched widgets' first paint and prints the time since `clock` started.
+int report_paint(const PaintWatch& watch, const QElapsedTimer& clock) {
+  if (!wait_for_paint(watch)) return 1;
+  std::printf("ms %.3f\n", double(clock.nsecsElapsed()) / 1e6);
+  return 0;
+}
+
+template <typename W>
+W* open_top_level(const char* what) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* found = qobject_cast<W*>(w); found && found->isVisible()) return found;
+  std::fprintf(stderr, "no %s\n", what);
+  return nullptr;
+}
+
+// Runs one scenario in this fresh process; prints "ms <figure>" or "mb <figure>"; 0 when done.
+int run_cold(const QString& scenario) {
+  QElapsedTimer clock;
+  PaintWatch watch;
+  if (scenario == QLatin1String("overview")) {
+    clock.start();
+    auto* w = new stock::OverviewWindow;
+    w->show();
+    watch.watch(w->标签_所有出库);
+    return report_paint(watch, clock);
+  }
+  if (scenario == QLatin1String("login")) {
+    core::session() = core::Session{};
+    auto* login = new shell::LoginWindow;
+    if (!login->login_window_created()) return 1;
+    login->show();
+    settle();
+    login->编辑框_登陆密码->setText(bench::kAdminPassword);
+    clock.start();
+    login->图形按钮_登陆软件->click();
+    shell::MainWindow* main = login->main_window();
+    if (!main) return 1;
+    watch.watch(main);
+    // The start-up warning window opens beside it, its list of expired batches shown.
+    if (auto* warnings = open_top_level<stock::WarningWindow>("warning window")) watch.watch(warnings->高级表格1->viewport());
+    else return 1;
+    return report_paint(watch, clock);
+  }
+  if (scenario == QLatin1String("issuing-first-search")) {
+    // The issuing page opened, a moment for the user to reach the keyboard, then the first
+    // search of the session: the busiest reagent's pinyin code, typed until its rows are drawn.
+    shell::MainWindow& w = main_window();
+    w.enter_page(w.标签_试剂出库);
+    issuing::IssuingPage& page = *w.issuing_page();
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    const QString code = w.外部数据库1.scalar(QStringLiteral(
+        "SELECT r.拼音代码 FROM 试剂变动 v JOIN 试剂信息表 r ON r.试剂ID = v.试剂ID WHERE v.变动标志 = '1' "
+        "GROUP BY r.试剂ID, r.拼音代码 ORDER BY COUNT(*) DESC LIMIT 1")).toString();
+    watch.watch(page.高级表格_出库检索->viewport());
+    clock.start();
+    page.编辑框_出库试剂拼音检索->setText(code);
+    page.高级表格_出库检索->viewport()->update();
+    return report_paint(watch, clock);
+  }
+  if (scenario == QLatin1String("order-memory")) {
+    // The whole store's order from usage on the purchase page, then the page entered again,
+    // which empties it: the memory the order leaves behind.
+    shell::MainWindow& w = main_window();
+    // Both pages the path goes through are set up before the memory is taken.
+    w.enter_page(w.标签_试剂出库);
+    w.enter_page(w.标签_试剂采购);
+    settle();
+    const double before = resident_mb();
+    purchasing::PurchasePage& page = *w.purchase_page();
+    page.卷帘式菜单_采购->set_current_group(0);
+    page.卷帘式菜单_采购->set_current_group_item(0);
+    clock.start();
+    page.all_reagents_order_command();
+    settle();
+    const double order_ms = double(clock.nsecsElapsed()) / 1e6;
+    const int lines = page.高级表格_试剂采购->row_count() - 1;
+    w.enter_page(w.标签_试剂出库);
+    w.enter_page(w.标签_试剂采购);
+    settle();
+    std::printf("mb %.3f\nrows %d\norder_ms %.3f\n", resident_mb() - before, lines, order_ms);
+    return 0;
+  }
+  std::fprintf(stderr, "unknown scenario %s\n", qPrintable(scenario));
+  return 2;
+}
+
+QString g_data, g_one_year_data;
+
+// The child's figures by name ("ms", "mb", "rows"); empty when it failed.
+std::map<std::string, double> run_child(const QString& data, const char* scenario) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  p.start(QCoreApplication::applicationFilePath(),
+          {QStringLiteral("--data=") + data, QStringLiteral("--cold=") + QString::fromUtf8(scenario)});
+  std::map<std::string, double> out;
+  if (!p.waitForFinished(120000) || p.exitCode() != 0) return out;
+  for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+    const QList<QByteArray> parts = line.trimmed().split(' ');
+    if (parts.size() == 2) out[parts[0].toStdString()] = parts[1].toDouble();
+  }
+  return out;
+}
+
+void add_cold(const std::string& name, const char* scenario, const QString* data) {
+  benchmark::RegisterBenchmark(name.c_str(), [scenario, data](benchmark::State& state) {
+    if (data->isEmpty()) {
+      state.SkipWithError("no store given");
+      return;
+    }
+    for (auto _ : state) {
+      const auto figures = run_child(*data, scenario);
+      if (!figures.count("ms")) {
+        state.SkipWithError("the fresh process failed");
+        return;
+      }
+      state.SetIterationTime(figures.at("ms") / 1000.0);
+    }
+  })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 }
 
 // ---- Registration ---------------------------------------------------------------------------
@@ -537,6 +715,7 @@ void register_all() {
     state.counters["MB"] = added / (1024.0 * 1024.0);
   })->Iterations(1);
 
+  add_cold("5 login to the settled main window and its warnings (fresh process)", "login", &g_data);
   add("5 login to the main window shown", [](benchmark::State& state) {
     for (auto _ : state) {
       state.PauseTiming();
@@ -769,6 +948,7 @@ void register_all() {
     });
   }
 
+  add_cold("9 issuing search: the first of a session (fresh process)", "issuing-first-search", &g_data);
   add("9 issuing a line", [](benchmark::State& state) {
     platform::Database& db = store().db;
     const qint64 movements = db.scalar(QStringLiteral("SELECT MAX(变动ID) FROM 试剂变动")).toLongLong();
@@ -977,6 +1157,8 @@ void register_all() {
               [] { return std::vector<Value>{like(store().pinyin_code)}; });
   }
 
+  add_cold("12 overview: first open, one-year store (fresh process)", "overview", &g_one_year_data);
+  add_cold("12 overview: first open, ten-year store (fresh process)", "overview", &g_data);
   // The overview window: opened with its connection and its 28 figures, and its heaviest
   // balloon (all issues by group). The floor reads the same figures in one bare statement.
   {
@@ -1049,6 +1231,17 @@ void register_all() {
       lines = purchasing::propose_from_usage(store().db, purchasing::Collection::InUse, scope, 30).lines.size();
     state.counters["rows"] = double(lines);
   });
+  add("13 purchase: memory left after the whole-store order (fresh process)", [](benchmark::State& state) {
+    std::map<std::string, double> figures;
+    for (auto _ : state) figures = run_child(g_data, "order-memory");
+    if (!figures.count("mb")) {
+      state.SkipWithError("the fresh process failed");
+      return;
+    }
+    state.counters["MB"] = figures.at("mb");
+    state.counters["rows"] = figures["rows"];
+    state.counters["first order ms"] = figures["order_ms"];
+  })->Iterations(1);
   add_floor("13 purchase: whole-store order from usage",
             "SELECT r.试剂ID, r.试剂名称, m.名称, u.首次, u.末次, u.用量, s.库存, lr.单价, p.名称 FROM 试剂信息表 r "
             "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
@@ -1389,12 +1582,12 @@ void register_all() {
     const QDate last = bench::kLastDay;
     const QString year_from = platform::sql_date(QDate(last.year(), 1, 1));
     const QString year_until = platform::sql_date(QDate(last.year() + 1, 1, 1));
-    add("20 reagent ledger: the busiest reagent since records began", [ledger_page](benchmark::State& state) {
+    add("20 reagent ledger: the daily reagent since records began", [ledger_page](benchmark::State& state) {
       queries::ReagentLedgerPane& pane = *ledger_page(&queries::QueryPage::setup_reagent_ledger_subpage)->reagent_ledger;
       platform::Tree& tree = *pane.树型框_试剂台账;
       int item = -1;
       for (int i = 0; i < tree.count_items() && item < 0; ++i)
-        if (tree.item_number(i) == store().busiest_reagent && tree.item_depth(i) == 2) item = i;
+        if (tree.item_number(i) == store().daily_reagent && tree.item_depth(i) == 2) item = i;
       pane.组合框_台账周期->set_current_index(0);
       for (auto _ : state) {
         tree.set_current_item(item);
@@ -1402,11 +1595,11 @@ void register_all() {
       }
       state.counters["rows"] = pane.高级表格_试剂台账->row_count() - 3;
     });
-    add_floor("20 reagent ledger: the busiest reagent since records began",
+    add_floor("20 reagent ledger: the daily reagent since records began",
               "SELECT v.变动标志, v.单号, s.名称, v.登记日期, v.数量, v.单价, u.用户, r.试剂名称 FROM 试剂变动 v "
               "JOIN 试剂信息表 r ON r.试剂ID = v.试剂ID LEFT JOIN 供应商 s ON s.供应商ID = v.供应商ID "
               "LEFT JOIN 用户名称及权限 u ON u.ID = v.操作者ID WHERE v.试剂ID = ? ORDER BY v.登记日期, v.变动ID",
-              [] { return std::vector<Value>{store().busiest_reagent}; });
+              [] { return std::vector<Value>{store().daily_reagent}; });
     add("20 general ledger: the last year, all groups", [ledger_page, last](benchmark::State& state) {
       queries::GeneralLedgerPane& pane = *ledger_page(&queries::QueryPage::setup_general_ledger_subpage)->general_ledger;
       pane.日期框_起始时间_总账->set_date(QDate(last.year(), 1, 1));
@@ -1604,12 +1797,15 @@ void register_all() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QString data;
+  QString data, cold;
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     if (std::strncmp(argv[i], "--data=", 7) == 0) data = QString::fromLocal8Bit(argv[i] + 7);
+    else if (std::strncmp(argv[i], "--one-year-data=", 16) == 0) g_one_year_data = QString::fromLocal8Bit(argv[i] + 16);
+    else if (std::strncmp(argv[i], "--cold=", 7) == 0) cold = QString::fromLocal8Bit(argv[i] + 7);
     else rest.push_back(argv[i]);
   }
+  g_data = data;
   if (data.isEmpty()) {
     std::fprintf(stderr, "usage: reagent_bench --data=<run-directory> [benchmark flags]\n");
     return 2;
@@ -1623,6 +1819,11 @@ int main(int argc, char** argv) {
   bench::install_bench_desktop();
   core::init_globals();
   log_in_as_administrator();
+  if (!cold.isEmpty()) {
+    const int rc = run_cold(cold);
+    std::fflush(nullptr);
+    std::_Exit(rc);
+  }
   store();
   register_all();
 

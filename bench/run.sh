@@ -9,7 +9,9 @@
 # that out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-data="${REAGENT_BENCH_DATA:-${XDG_CACHE_HOME:-$HOME/.cache}/reagent-store-bench/v3}"
+data="${REAGENT_BENCH_DATA:-${XDG_CACHE_HOME:-$HOME/.cache}/reagent-store-bench/v4}"
+# The same laboratory's last year alone: what grows with the years kept shows beside it.
+one_year="$data-one-year"
 server="${REAGENT_BENCH_SERVER:-yes}"
 runs="${REAGENT_BENCH_RUNS:-1}"
 export CCACHE_BASEDIR="$PWD"
@@ -20,14 +22,19 @@ if [[ ! -f "$data/date/ljsjk.db" ]]; then
   echo "generating the store in $data ..."
   ./build-bench/bench/bench_generate "$data"
 fi
+if [[ ! -f "$one_year/date/ljsjk.db" ]]; then
+  rm -rf "$one_year"
+  echo "generating the one-year store in $one_year ..."
+  ./build-bench/bench/bench_generate "$one_year" --one-year
+fi
 work="$(mktemp -d)"
 cluster="/tmp/reagent-bench-pg-$$"
 trap 'rm -rf "$work"; scripts/test_postgresql.sh stop "$cluster"' EXIT
-# run_set <engine> <run directory>: the whole set, $runs times.
+# run_set <engine> <run directory> <one-year run directory>: the whole set, $runs times.
 run_set() {
   for ((i = 1; i <= runs; i++)); do
     cut -d' ' -f1-3 /proc/loadavg >"$work/load-$1-$i"
-    if ! QT_QPA_PLATFORM=offscreen ./build-bench/bench/reagent_bench --data="$2" --benchmark_repetitions=5 \
+    if ! QT_QPA_PLATFORM=offscreen ./build-bench/bench/reagent_bench --data="$2" --one-year-data="$3" --benchmark_repetitions=5 \
       --benchmark_report_aggregates_only=true --benchmark_out="$work/run-$1-$i.json" --benchmark_out_format=json \
       "${extra[@]}" >"$work/log" 2>&1; then
       cat "$work/log"
@@ -36,12 +43,14 @@ run_set() {
   done
 }
 extra=("$@")
-run_set sqlite "$data"
+run_set sqlite "$data" "$one_year"
 if [[ "$server" != no ]]; then
   scripts/test_postgresql.sh start "$cluster"
   ./build-bench/bench/bench_load_server "$data" "$work/server" "$cluster" reagent_test >"$work/load.log" 2>&1 ||
     { cat "$work/load.log"; exit 1; }
-  run_set postgresql "$work/server"
+  ./build-bench/bench/bench_load_server "$one_year" "$work/server-one-year" "$cluster" reagent_test reagent_bench_one_year \
+    >"$work/load.log" 2>&1 || { cat "$work/load.log"; exit 1; }
+  run_set postgresql "$work/server" "$work/server-one-year"
 fi
 python3 - "$work" "$runs" <<'PY'
 import json, os, sys
@@ -58,7 +67,8 @@ def read(engine):
         for b in data["benchmarks"]:
             if b.get("aggregate_name") != "median":
                 continue
-            name = b["run_name"].removesuffix("/real_time").removesuffix("/iterations:1")
+            name = b["run_name"].removesuffix("/iterations:1").removesuffix("/real_time").removesuffix("/manual_time")
+            name = name.removesuffix("/iterations:1")
             scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
             ms = b["real_time"] * scale
             extra = {k: v for k, v in b.items() if k in ("rows", "MB")}

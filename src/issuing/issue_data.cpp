@@ -217,6 +217,15 @@ FoundStock search_found_stock(const platform::Database& db, StockColumn column, 
       block_size);
 }
 
+void warm_stock_search(const platform::Database& db) {
+  // A letter most pinyin codes hold and a character of many names; the rows are not kept.
+  for (const auto& [column, text] :
+       {std::pair{StockColumn::PinyinCode, QStringLiteral("J")}, std::pair{StockColumn::Name, QStringLiteral("试")}}) {
+    const FoundStock found = search_found_stock(db, column, text);
+    if (found.size() > 0) found.line(0);
+  }
+}
+
 FoundStock::FoundStock(const platform::Database& db, std::vector<qint64> stock_ids, int block_size)
     : rows_(stock_texts(db, block_size), std::move(stock_ids)) {}
 

@@ -66,6 +66,9 @@ class FoundStock {
 };
 FoundStock search_found_stock(const platform::Database& db, StockColumn column, const QString& text, bool* ok = nullptr,
                               int block_size = FoundStock::kBlock);
+// Runs what a page's first search runs (its statements prepared, the reagents' codes and names
+// and a first block of stock read), so that the first keystroke costs what the later ones do.
+void warm_stock_search(const platform::Database& db);
 
 // Stock rows whose expiry lies strictly between the two days (midnight of each; an invalid `after`
 // sets no lower bound), by expiry. Whatever their quantity: the loss page lists them to write off.

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QCursor>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <cmath>
@@ -303,6 +304,11 @@ void IssuingPage::outbound_page_setup() {
     report_read_failure(window());
 
   编辑框_出库试剂拼音检索->setFocus();
+  if (!search_warmed_) {
+    // Once the page is drawn, before the first key comes.
+    search_warmed_ = true;
+    QTimer::singleShot(0, this, [this] { warm_stock_search(frame_.database()); });
+  }
 }
 
 void IssuingPage::lay_out_outbound_page() { lay_out(frame_.page_area_size()); }

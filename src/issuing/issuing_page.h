@@ -188,6 +188,7 @@ class IssuingPage : public QWidget, public core::Page, public core::PromptTarget
   int spin_minimum_ = 1;
   int spin_maximum_ = 1;
   bool search_columns_ready_ = false;
+  bool search_warmed_ = false;
 };
 
 }  // namespace issuing

@@ -154,13 +154,11 @@ void settle_process() {
   // Without TZ the C library looks at /etc/localtime again for every local time (each date of
   // a listing's rows); naming the file makes it read the file once.
   if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
+}
+
+void give_back_memory() {
 #ifdef __GLIBC__
-  // By default the C library hands large blocks and the freed top of the heap back to the system
-  // at once, so every long listing touches fresh pages again, and a page first touched costs
-  // more than the reading that fills it (a listing of every reagent spent half its time so).
-  mallopt(M_MMAP_THRESHOLD, 256 << 20);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  mallopt(M_TOP_PAD, 16 << 20);
+  malloc_trim(0);
 #endif
 }
 

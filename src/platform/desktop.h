@@ -79,8 +79,11 @@ std::unique_ptr<Desktop> make_qt_desktop();
 // Widens an input box so that the text it offers (an order's proposed name, say) shows whole.
 void fit_input_box(QInputDialog& box);
 
-// Called first thing at start: local times are worked out from the time zone read once, and
-// memory a listing freed is kept for the next one.
+// Called first thing at start: local times are worked out from the time zone read once.
 void settle_process();
+
+// Hands the pages of memory freed so far back to the system: after a read of the whole store, so
+// that the program does not keep what that one read needed until it ends.
+void give_back_memory();
 
 }  // namespace platform

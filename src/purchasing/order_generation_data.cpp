@@ -3,6 +3,7 @@
 #include <QHash>
 #include <cmath>
 
+#include "platform/desktop.h"
 #include "platform/pinyin.h"
 #include "platform/texts.h"
 #include "schema/vocabulary.h"
@@ -222,6 +223,19 @@ float headcount_quantity(double headcount, int tests_per_person, int tests_per_p
 
 // ---------------------------------------------------------------- proposals
 
+namespace {
+
+// Above this many reagents a proposal has read most of the movements.
+constexpr size_t kLargeSelection = 500;
+
+void release_read_memory(const platform::Database& db) {
+  // SQLite frees the pages it keeps; the server keeps its own.
+  if (!db.is_postgresql()) db.query(QStringLiteral("PRAGMA shrink_memory"));
+  platform::give_back_memory();
+}
+
+}  // namespace
+
 Proposal propose_from_usage(const platform::Database& db, Collection collection, const Scope& scope, int cycle_days) {
   Proposal p;
   bool keys_ok = false, facts_ok = false;
@@ -232,6 +246,9 @@ Proposal propose_from_usage(const platform::Database& db, Collection collection,
     return p;
   }
   const QHash<qint64, Facts> facts = facts_of(db, selection_of(collection, scope), &facts_ok);
+  // The read walked every reagent's movements: its pages leave the connection's cache, which
+  // would otherwise keep them (and the program the memory) for the rest of the session.
+  if (keys.size() > kLargeSelection) release_read_memory(db);
   if (!facts_ok) return p;
   p.lines.reserve(keys.size());
   for (const qint64 key : keys) {

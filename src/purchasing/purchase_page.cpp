@@ -329,6 +329,8 @@ QAction* PurchasePage::toolbar_button(int button) const {
 
 void PurchasePage::enter_page() {
   高级表格_试剂采购->set_row_count(1);
+  // A whole store's order held thousands of lines: what they took goes back to the system.
+  platform::give_back_memory();
   purchase_page_setup();
 }
 

@@ -114,10 +114,26 @@ Period month_period(int year, int month) {
 
 MovementListing::MovementListing(const platform::Database& db, const MovementSelection& s, bool* ok, int block_size)
     : texts_(platform::BlockTexts::by_keys(db, kBlockTexts, QStringLiteral("v.变动ID")), block_size) {
-  QString sql = QStringLiteral(
-                    "SELECT v.变动ID, v.数量, v.单价 FROM 试剂变动 v %1 试剂信息表 r ON r.试剂ID = v.试剂ID "
-                    "WHERE v.变动标志 = ?")
-                    .arg(s.keep_without_reagent ? QStringLiteral("LEFT JOIN") : QStringLiteral("JOIN"));
+  // The catalogue's part of the condition (the reagent is listed, of the group) is answered from
+  // the few thousand reagents' keys rather than by a look-up for each of a year's movements.
+  std::vector<qint64> listed_reagents;
+  const bool by_reagent = !s.keep_without_reagent || s.group;
+  if (by_reagent) {
+    QString reagents = QStringLiteral("SELECT 试剂ID FROM 试剂信息表");
+    QVariantList reagent_params;
+    if (s.group) {
+      reagents += QStringLiteral(" WHERE 组别 = ?");
+      reagent_params << *s.group;
+    }
+    bool read = false;
+    listed_reagents = db.keys(reagents, reagent_params, &read);
+    std::sort(listed_reagents.begin(), listed_reagents.end());
+    if (!read) {
+      if (ok) *ok = false;
+      return;
+    }
+  }
+  QString sql = QStringLiteral("SELECT v.变动ID, v.数量, v.单价, v.试剂ID FROM 试剂变动 v WHERE v.变动标志 = ?");
   QVariantList params = {s.flag};
   // Periods are ranges of the stored texts, which the index on kind and date serves.
   if (s.period) {
@@ -136,10 +152,6 @@ MovementListing::MovementListing(const platform::Database& db, const MovementSel
     sql += QStringLiteral(" AND v.试剂ID = ?");
     params << *s.reagent_id;
   }
-  if (s.group) {
-    sql += QStringLiteral(" AND r.组别 = ?");
-    params << *s.group;
-  }
   if (s.leaf) {
     const QString column = QStringLiteral("v.") + leaf_column_name(*s.leaf);
     if (*s.leaf == LeafColumn::Supplier) {
@@ -154,7 +166,10 @@ MovementListing::MovementListing(const platform::Database& db, const MovementSel
     }
   }
   sql += QStringLiteral(" ORDER BY v.登记日期, v.变动ID");
-  const bool read = db.for_each_row(sql, params, [this](const platform::Row& row) {
+  const bool read = db.for_each_row(sql, params, [&](const platform::Row& row) {
+    if (by_reagent &&
+        (row.is_null(3) || !std::binary_search(listed_reagents.begin(), listed_reagents.end(), row.integer(3))))
+      return;
     ids_.push_back(row.integer(0));
     quantities_.push_back(row.number(1));
     prices_.push_back(row.number(2));

@@ -12,7 +12,7 @@
 namespace schema {
 namespace {
 
-constexpr int kLatestVersion = 24;
+constexpr int kLatestVersion = 25;
 // Versions whose step makes the server's own functions anew, their text having changed.
 constexpr int kServerFunctionsChanged[] = {18};
 
@@ -60,10 +60,12 @@ QString column_sql(const Column& c, platform::Engine engine) {
 }
 
 // Table and column names come from the schema's own data, never from input.
-QString create_table_sql(const Table& t, platform::Engine engine) {
+QString create_table_sql(const Table& t, platform::Engine engine, bool if_missing = false) {
   QStringList columns;
   for (const Column& c : t.columns) columns << column_sql(c, engine);
-  return QStringLiteral("CREATE TABLE %1 (%2)").arg(QString::fromUtf8(t.name), columns.join(QStringLiteral(", ")));
+  return QStringLiteral("CREATE TABLE %1%2 (%3)")
+      .arg(if_missing ? QStringLiteral("IF NOT EXISTS ") : QString(), QString::fromUtf8(t.name),
+           columns.join(QStringLiteral(", ")));
 }
 
 // PostgreSQL has no user_version: a one-row table of its own holds the number.
@@ -93,6 +95,7 @@ bool remove_duplicates(platform::Database& db, int version) {
   for (const Index& i : indexes()) {
     if (!i.unique || i.since != version) continue;
     const Table* t = find_table(QString::fromUtf8(i.table));
+    if (t && t->since == version) continue;  // made in this very step: empty
     if (!t || t->columns.empty() || t->columns.front().type != ColumnType::Key) return false;
     const QString key = QString::fromUtf8(t->columns.front().name);
     const QString columns = QString::fromUtf8(i.columns);
@@ -140,6 +143,20 @@ bool widen_columns(platform::Database& db, int version) {
   return true;
 }
 
+bool create_tables_of(platform::Database& db, int version) {
+  for (const Table& t : tables()) {
+    if (t.since != version) continue;
+    if (!db.exec(create_table_sql(t, db.engine(), true))) return false;
+  }
+  return true;
+}
+
+// What a version's step fills in after its tables and indexes are made.
+bool fill_for(platform::Database& db, int version) {
+  if (version == 25) return refill_movement_totals(db);
+  return true;
+}
+
 bool set_version(platform::Database& db, int version) {
   if (db.is_postgresql())
     return db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (版本 BIGINT NOT NULL)").arg(kServerVersionTable)) &&
@@ -177,6 +194,34 @@ bool insert_default_rows(platform::Database& db, const QString& settings_key) {
 }  // namespace
 
 int latest_version() { return kLatestVersion; }
+
+const std::vector<MovementTotals>& movement_totals() {
+  static const std::vector<MovementTotals> all = {
+      {QStringLiteral("变动月计"), QStringLiteral("变动标志, 月份"),
+       QStringLiteral("COALESCE(变动标志, ''), COALESCE(SUBSTR(登记日期, 1, 7), '')")},
+      {QStringLiteral("变动总计"), QStringLiteral("变动标志, 试剂ID"),
+       QStringLiteral("COALESCE(变动标志, ''), COALESCE(试剂ID, 0)")},
+  };
+  return all;
+}
+
+// Whole millionths: sums of whole numbers come out the same whatever their order, so a posting
+// taken back leaves no rounding crumb behind.
+QString movement_value_sql() {
+  return QStringLiteral("CAST(ROUND(COALESCE(数量, 0) * COALESCE(单价, 0) * 1000000) AS BIGINT)");
+}
+
+bool refill_movement_totals(platform::Database& db) {
+  for (const MovementTotals& t : movement_totals()) {
+    // Names and keys come from the schema's own list.
+    if (!db.exec(QStringLiteral("DELETE FROM ") + t.table) ||
+        !db.exec(
+            QStringLiteral("INSERT INTO %1 (%2, 金额, 笔数) SELECT %3, SUM(%4), COUNT(*) FROM 试剂变动 GROUP BY %3")
+                .arg(t.table, t.columns, t.key, movement_value_sql())))
+      return false;
+  }
+  return true;
+}
 
 ReportPrintRow default_report_print_row(int id) {
   struct PrintRow {
@@ -254,9 +299,9 @@ bool upgrade_database(platform::Database& db) {
     }
     const bool new_functions = std::find(std::begin(kServerFunctionsChanged), std::end(kServerFunctionsChanged),
                                          next) != std::end(kServerFunctionsChanged);
-    if (!widen_columns(db, next) || !remove_duplicates(db, next) || !create_indexes(db, next, next) ||
-        !drop_indexes(db, next) || (new_functions && !db.create_engine_objects()) || !set_version(db, next) ||
-        !tx.commit())
+    if (!widen_columns(db, next) || !create_tables_of(db, next) || !remove_duplicates(db, next) ||
+        !create_indexes(db, next, next) || !drop_indexes(db, next) || !fill_for(db, next) ||
+        (new_functions && !db.create_engine_objects()) || !set_version(db, next) || !tx.commit())
       return false;
     version = next;
   }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace platform {
 class Database;
@@ -13,7 +14,7 @@ namespace schema {
 // Each version's step only adds (indexes IF NOT EXISTS, ...), so running it twice is harmless.
 int latest_version();
 
-// The twenty tables of a complete database, in creation order.
+// The tables of a complete database, in creation order.
 QStringList table_names();
 
 // Creates every table, index and default row in an empty database, at the latest version.
@@ -39,6 +40,18 @@ ReportPrintRow default_report_print_row(int id);
 // "name TYPE constraints" of a column as the tables describe it, in the engine's types; empty
 // for an unknown column.
 QString column_definition_sql(const QString& table, const QString& column, platform::Engine engine);
+
+// The totals of the movements' value and number kept beside them: 变动月计 per kind and month, 变动总计 per
+// kind and reagent. `key` is the SQL over a 试剂变动 row that gives the `columns`.
+struct MovementTotals {
+  QString table, columns, key;
+};
+const std::vector<MovementTotals>& movement_totals();
+// A 试剂变动 row's value (数量 x 单价) as the totals keep it.
+QString movement_value_sql();
+
+// Sums every movement into 变动月计 and 变动总计 anew.
+bool refill_movement_totals(platform::Database& db);
 
 // The database's version (PRAGMA user_version on SQLite, a one-row table on PostgreSQL); -1
 // when it cannot be read.

@@ -119,6 +119,13 @@ std::vector<Table> make_tables() {
       {"用户操作信息",
        {key("ID"), text("计算机名", 12), text("用户名", 10), date("操作时间"), text("操作类别", 14),
         text("操作事项", 100)}},
+      // The value of the movements of each kind per month (yyyy-MM of 登记日期), in millionths of
+      // a yuan so that a posting and its cancel add up to exactly nothing. The posting paths keep
+      // it; the overview reads its totals from it.
+      {"变动月计", {text("变动标志"), text("月份", 10), integer("金额"), integer("笔数")}, 25},
+      // The same per reagent and kind over all time, with the number of movements (a group whose
+      // movements were all cancelled has no line): the overview's balloons by group.
+      {"变动总计", {text("变动标志"), integer("试剂ID"), integer("金额"), integer("笔数")}, 25},
   };
 }
 
@@ -248,6 +255,10 @@ std::vector<Index> make_indexes() {
       // One temperature row per record point and day: two windows saving the same day cannot
       // both add one. It takes the place of the plain index on point and day.
       {24, "记录数据表_记录点_日期", "记录数据表", "记录名称ID, 记录日期", nullptr, true},
+      {25, "变动月计_标志_月份", "变动月计", "变动标志, 月份", nullptr, true},
+      {25, "变动总计_标志_试剂ID", "变动总计", "变动标志, 试剂ID", nullptr, true},
+      // The overview's stock figures: every batch's expiry and value, reagent by reagent.
+      {25, "库存表_试剂ID_有效期_金额", "库存表", "试剂ID, 有效期, 数量, 单价"},
   };
 }
 

@@ -47,6 +47,7 @@ struct Column {
 struct Table {
   const char* name;
   std::vector<Column> columns;
+  int since = 1;  // the schema version that added it
 };
 
 struct Index {
@@ -63,7 +64,7 @@ struct DroppedIndex {
   const char* name;
 };
 
-// The twenty tables in creation order.
+// The tables in creation order.
 const std::vector<Table>& tables();
 const std::vector<Index>& indexes();
 const std::vector<DroppedIndex>& dropped_indexes();

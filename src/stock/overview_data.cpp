@@ -100,8 +100,32 @@ std::optional<std::pair<QDate, QDate>> period_days(Period period, const QDate& t
   return std::nullopt;
 }
 
+namespace {
+
+// 变动月计 keeps millionths of a yuan.
+constexpr double kTotalUnits = 1000000.0;
+
+// A kind's value over whole months, from the monthly totals: a few rows whatever the years kept.
+std::optional<double> monthly_total(const platform::Database& db, const QString& kind,
+                                    const std::optional<std::pair<QDate, QDate>>& days) {
+  QString sql = QStringLiteral("SELECT COALESCE(SUM(金额), 0) FROM 变动月计 WHERE 变动标志 = ?");
+  QVariantList params{kind};
+  if (days) {
+    sql += QStringLiteral(" AND 月份 >= ? AND 月份 < ?");
+    params << days->first.toString(QStringLiteral("yyyy-MM")) << days->second.toString(QStringLiteral("yyyy-MM"));
+  }
+  const platform::ResultSet rs = db.query(sql, params);
+  if (!rs.ok() || rs.empty()) return std::nullopt;
+  return rs.number(0, 0) / kTotalUnits;
+}
+
+}  // namespace
+
 std::optional<double> overview_figure(const platform::Database& db, const OverviewFigure& figure, const QDate& today,
                                       int near_expiry_days) {
+  // Movements over whole months come from the monthly totals; a day's from the movements.
+  if (figure.source == OverviewFigure::Source::Movements && figure.period != Period::Today)
+    return monthly_total(db, figure.kind, period_days(figure.period, today));
   const FigureRows rows = figure_rows(figure, today, near_expiry_days);
   const platform::ResultSet rs =
       db.query(QStringLiteral("SELECT COALESCE(") + rows.statistic + QStringLiteral(", 0)") + from_sql(rows, rows.joined),
@@ -110,30 +134,51 @@ std::optional<double> overview_figure(const platform::Database& db, const Overvi
   return rs.number(0, 0);
 }
 
-std::optional<std::vector<double>> all_time_amounts(const platform::Database& db, const QStringList& kinds) {
-  std::vector<double> sums;
-  if (!db.is_postgresql()) {
-    // SQLite sums each kind from its covering index.
-    for (const QString& kind : kinds) {
-      const std::optional<double> sum = overview_figure(db, OverviewFigure::movements(kind, Period::All), QDate(), 0);
-      if (!sum) return std::nullopt;
-      sums.push_back(*sum);
-    }
-    return sums;
+StockFigures stock_figures(const platform::Database& db, const QDate& today, int near_expiry_days) {
+  StockFigures f;
+  const RowSet expired = warning_rows(WarningClass::Expired, today, near_expiry_days);
+  const RowSet near = warning_rows(WarningClass::NearExpiry, today, near_expiry_days);
+  const QString amount = QStringLiteral("s.数量 * s.单价");
+  const auto when = [](const QString& condition, const QString& value) {
+    return QStringLiteral("CASE WHEN ") + condition + QStringLiteral(" THEN ") + value + QStringLiteral(" END");
+  };
+  // Every batch, whether or not its reagent is catalogued.
+  const platform::ResultSet amounts =
+      db.query(QStringLiteral("SELECT COALESCE(SUM(%1), 0), COALESCE(SUM(%2), 0), COALESCE(SUM(%3), 0) FROM 库存表 s")
+                   .arg(amount, when(expired.where, amount), when(near.where, amount)),
+               expired.params + near.params);
+  if (amounts.ok() && !amounts.empty()) {
+    f.all = amounts.number(0, 0);
+    f.expired = amounts.number(0, 1);
+    f.near_expiry = amounts.number(0, 2);
   }
-  // On the server one pass over the movements serves every kind: summed kind by kind from the
-  // indexes it ran slower among the other work of a busy session.
-  QStringList columns;
-  QVariantList params;
-  for (const QString& kind : kinds) {
-    columns << QStringLiteral("COALESCE(SUM(CASE WHEN s.变动标志 = ? THEN s.数量 * s.单价 END), 0)");
-    params << kind;
+  // The batches of catalogued reagents, reagent by reagent along the batches' index.
+  const platform::ResultSet joined =
+      db.query(QStringLiteral("SELECT COALESCE(SUM(%1), 0), COALESCE(SUM(%2), 0), COUNT(%3), COUNT(%4) "
+                              "FROM 试剂信息表 r CROSS JOIN 库存表 s WHERE s.试剂ID = r.试剂ID")
+                   .arg(when(QStringLiteral("s.数量 > r.上限 + ") + kTolerance, amount),
+                        when(QStringLiteral("s.数量 < r.下限 - ") + kTolerance, amount),
+                        when(expired.where, QStringLiteral("1")), when(near.where, QStringLiteral("1"))),
+               expired.params + near.params);
+  if (joined.ok() && !joined.empty()) {
+    f.above_limit = joined.number(0, 0);
+    f.below_limit = joined.number(0, 1);
+    f.expired_batches = joined.integer(0, 2);
+    f.near_expiry_batches = joined.integer(0, 3);
   }
-  const platform::ResultSet rs =
-      db.query(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM 试剂变动 s"), params);
-  if (!rs.ok() || rs.empty()) return std::nullopt;
-  for (int i = 0; i < kinds.size(); ++i) sums.push_back(rs.number(0, i));
-  return sums;
+  // Reagents by their total over all their batches.
+  const RowSet below = warning_rows(WarningClass::BelowLimit, today, near_expiry_days);
+  const RowSet above = warning_rows(WarningClass::AboveLimit, today, near_expiry_days);
+  const platform::ResultSet totals =
+      db.query(movements::reagent_stock_totals().select_sql(
+                   QStringLiteral("COUNT(%1), COUNT(%2)")
+                       .arg(when(below.where, QStringLiteral("1")), when(above.where, QStringLiteral("1")))),
+               below.params + above.params);
+  if (totals.ok() && !totals.empty()) {
+    f.below_limit_reagents = totals.integer(0, 0);
+    f.above_limit_reagents = totals.integer(0, 1);
+  }
+  return f;
 }
 
 std::vector<GroupFigure> overview_figure_by_group(const platform::Database& db, const OverviewFigure& figure,
@@ -142,6 +187,21 @@ std::vector<GroupFigure> overview_figure_by_group(const platform::Database& db, 
   // A group left empty and one never set are the same group to the reader.
   const QString group = QStringLiteral("COALESCE(r.组别, '')");
   const QString grouped = QStringLiteral(" GROUP BY ") + group;
+  if (figure.source == OverviewFigure::Source::Movements && figure.period == Period::All) {
+    // All time: from each reagent's totals, a few thousand rows whatever the years kept.
+    std::vector<GroupFigure> groups = db.rows_of<GroupFigure>(
+        QStringLiteral("SELECT ") + group +
+            QStringLiteral(", COALESCE(SUM(t.金额), 0) FROM 变动总计 t JOIN 试剂信息表 r ON r.试剂ID = t.试剂ID "
+                           "WHERE t.变动标志 = ? AND t.笔数 > 0") +
+            grouped,
+        {figure.kind},
+        [](const platform::Row& row) {
+          return GroupFigure{row.text(0), row.number(1) / kTotalUnits};
+        },
+        ok);
+    platform::sort_by_pinyin(groups, [](const GroupFigure& g) { return g.group; });
+    return groups;
+  }
   QString sql;
   if (figure.source == OverviewFigure::Source::Reagents) {
     sql = QStringLiteral("SELECT ") + group + QStringLiteral(", ") + rows.statistic + from_sql(rows, false) + grouped;

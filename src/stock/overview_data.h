@@ -44,12 +44,19 @@ struct OverviewFigure {
 std::optional<std::pair<QDate, QDate>> period_days(Period period, const QDate& today);
 
 // The figure over all its rows; 0 over no rows, nullopt when the query failed. Movement and
-// stock rows count whether or not their reagent is in the catalogue.
+// stock rows count whether or not their reagent is in the catalogue. Movements over whole months
+// are read from their monthly totals.
 std::optional<double> overview_figure(const platform::Database& db, const OverviewFigure& figure, const QDate& today,
                                       int near_expiry_days);
 
-// Each kind's movement amount over all time, in the kinds' order; nullopt when the query failed.
-std::optional<std::vector<double>> all_time_amounts(const platform::Database& db, const QStringList& kinds);
+// The stock block's five amounts and the warning block's counts of batches and of reagents by
+// their total, read in three passes over the batches: each figure as overview_figure and the
+// warning classes take it. A pass that fails leaves its figures empty.
+struct StockFigures {
+  std::optional<double> all, expired, near_expiry, above_limit, below_limit;  // amounts
+  std::optional<qint64> expired_batches, near_expiry_batches, below_limit_reagents, above_limit_reagents;
+};
+StockFigures stock_figures(const platform::Database& db, const QDate& today, int near_expiry_days);
 
 struct GroupFigure {
   QString group;  // empty for reagents without a group

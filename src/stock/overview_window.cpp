@@ -141,18 +141,15 @@ void OverviewWindow::build_controls() {
 void OverviewWindow::overview_window_created() {
   connected_ = core::open_database_connection(外部数据库1, this);
   if (!connected_) return;
-  const std::optional<std::vector<double>> all_time =
-      all_time_amounts(外部数据库1, {schema::kFlagReceiving, schema::kFlagIssuing, schema::kFlagLoss});
-  const auto of_kind = [&all_time](size_t i) { return all_time ? std::optional<double>((*all_time)[i]) : std::nullopt; };
-  show_movement_amounts(schema::kFlagReceiving, of_kind(0), 标签_所有入库, 标签_本年入库, 标签_本季入库, 标签_本月入库,
+  show_movement_amounts(schema::kFlagReceiving, 标签_所有入库, 标签_本年入库, 标签_本季入库, 标签_本月入库,
                         标签_今日入库);
-  show_movement_amounts(schema::kFlagIssuing, of_kind(1), 标签_所有出库, 标签_本年出库, 标签_本季出库, 标签_本月出库,
+  show_movement_amounts(schema::kFlagIssuing, 标签_所有出库, 标签_本年出库, 标签_本季出库, 标签_本月出库,
                         标签_今日出库);
-  show_movement_amounts(schema::kFlagLoss, of_kind(2), 标签_所有报损, 标签_本年报损, 标签_本季报损, 标签_本月报损,
-                        标签_今日报损);
-  show_stock_amounts();
+  show_movement_amounts(schema::kFlagLoss, 标签_所有报损, 标签_本年报损, 标签_本季报损, 标签_本月报损, 标签_今日报损);
+  const StockFigures stock = stock_figures(外部数据库1, warning_today(), core::session().near_expiry_days);
+  show_stock_amounts(stock);
   show_reagent_counts();
-  show_warning_counts();
+  show_warning_counts(stock);
 }
 
 void OverviewWindow::layout_band() {
@@ -171,21 +168,21 @@ void OverviewWindow::show_figure(QLabel* label, const OverviewFigure& figure) {
   show_value(label, value);
 }
 
-void OverviewWindow::show_movement_amounts(const QString& kind, std::optional<double> all_time, QLabel* all,
-                                           QLabel* year, QLabel* quarter, QLabel* month, QLabel* today) {
-  show_value(all, all_time);
+void OverviewWindow::show_movement_amounts(const QString& kind, QLabel* all, QLabel* year, QLabel* quarter,
+                                           QLabel* month, QLabel* today) {
+  show_figure(all, OverviewFigure::movements(kind, Period::All));
   show_figure(year, OverviewFigure::movements(kind, Period::Year));
   show_figure(quarter, OverviewFigure::movements(kind, Period::Quarter));
   show_figure(month, OverviewFigure::movements(kind, Period::Month));
   show_figure(today, OverviewFigure::movements(kind, Period::Today));
 }
 
-void OverviewWindow::show_stock_amounts() {
-  show_figure(标签_全部库存, OverviewFigure::of_stock(StockSlice::All));
-  show_figure(标签_失效库存, OverviewFigure::of_stock(StockSlice::Expired));
-  show_figure(标签_近效库存, OverviewFigure::of_stock(StockSlice::NearExpiry));
-  show_figure(标签_超上限库存, OverviewFigure::of_stock(StockSlice::AboveLimit));
-  show_figure(标签_超下限库存, OverviewFigure::of_stock(StockSlice::BelowLimit));
+void OverviewWindow::show_stock_amounts(const StockFigures& f) {
+  show_value(标签_全部库存, f.all);
+  show_value(标签_失效库存, f.expired);
+  show_value(标签_近效库存, f.near_expiry);
+  show_value(标签_超上限库存, f.above_limit);
+  show_value(标签_超下限库存, f.below_limit);
 }
 
 void OverviewWindow::show_reagent_counts() {
@@ -194,18 +191,16 @@ void OverviewWindow::show_reagent_counts() {
   show_figure(标签_停用试剂品种, OverviewFigure::of_reagents(ReagentSlice::Disabled));
 }
 
-void OverviewWindow::show_warning_counts() {
-  const QDate today = warning_today();
-  const int days = core::session().near_expiry_days;
-  const std::pair<QLabel*, WarningClass> counts[] = {{透明标签_已过期, WarningClass::Expired},
-                                                     {透明标签_将过期, WarningClass::NearExpiry},
-                                                     {透明标签_超低, WarningClass::BelowLimit},
-                                                     {透明标签_超高, WarningClass::AboveLimit},
-                                                     {透明标签_零库存, WarningClass::ZeroStock}};
-  for (const auto& [label, c] : counts) {
-    const std::optional<qint64> n = count_rows(外部数据库1, warning_rows(c, today, days));
+void OverviewWindow::show_warning_counts(const StockFigures& f) {
+  const auto show_count = [](QLabel* label, const std::optional<qint64>& n) {
     show_value(label, n ? std::optional<double>(double(*n)) : std::nullopt);
-  }
+  };
+  show_count(透明标签_已过期, f.expired_batches);
+  show_count(透明标签_将过期, f.near_expiry_batches);
+  show_count(透明标签_超低, f.below_limit_reagents);
+  show_count(透明标签_超高, f.above_limit_reagents);
+  show_count(透明标签_零库存, count_rows(外部数据库1, warning_rows(WarningClass::ZeroStock, warning_today(),
+                                                                   core::session().near_expiry_days)));
 }
 
 void OverviewWindow::show_group_balloon(QLabel* label) {

@@ -26,11 +26,11 @@ class OverviewWindow : public platform::BandedDialog {
   void layout_overview_window();
   // Fills one movement block: the kind's value of all time (read beforehand for every kind at
   // once), this year, quarter, month and today.
-  void show_movement_amounts(const QString& kind, std::optional<double> all_time, QLabel* all, QLabel* year,
-                             QLabel* quarter, QLabel* month, QLabel* today);
-  void show_stock_amounts();
+  void show_movement_amounts(const QString& kind, QLabel* all, QLabel* year, QLabel* quarter, QLabel* month,
+                             QLabel* today);
+  void show_stock_amounts(const StockFigures& figures);
   void show_reagent_counts();
-  void show_warning_counts();
+  void show_warning_counts(const StockFigures& figures);
   // Reads the label's figure by reagent group afresh and makes it the label's balloon.
   void show_group_balloon(QLabel* label);
 

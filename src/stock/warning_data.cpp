@@ -55,20 +55,64 @@ qint64 count_startup_warnings(const platform::Database& db, const QDate& today) 
   return total;
 }
 
-bool count_warnings(const platform::Database& db) { return count_startup_warnings(db, warning_today()) > 0; }
+bool any_startup_warning(const platform::Database& db, const QDate& today) {
+  // The nine classes of the count, asked one by one: any row of any class is a warning.
+  for (const WarningClass c :
+       {WarningClass::Expired, WarningClass::NearExpiry, WarningClass::OrderShortage, WarningClass::ReagentCertificate,
+        WarningClass::SupplierLicence, WarningClass::MakerLicence, WarningClass::ZeroStock, WarningClass::BelowLimit,
+        WarningClass::AboveLimit}) {
+    const RowSet set = warning_rows(c, today, kStartupNearExpiryDays);
+    const platform::ResultSet rs =
+        db.query(set.select_sql(QStringLiteral("1"), {}, QStringLiteral("LIMIT 1")), set.params);
+    if (rs.ok() && !rs.empty()) return true;
+  }
+  return false;
+}
+
+bool count_warnings(const platform::Database& db) { return any_startup_warning(db, warning_today()); }
+
+namespace {
+
+const QString kExpiryColumns =
+    QStringLiteral("r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.组别");
+
+// The columns from `first` on.
+ExpiryRow expiry_row_from(const platform::TextTable& t, int row, int first) {
+  return ExpiryRow{
+      t.text(row, first),     t.text(row, first + 1),   t.text(row, first + 2),   date_time_of(t, row, first + 3),
+      t.text(row, first + 4), t.number(row, first + 5), t.number(row, first + 6), t.text(row, first + 7),
+      t.text(row, first + 8)};
+}
+
+}  // namespace
 
 platform::TextTable list_expiry_texts(const platform::Database& db, WarningClass c, const QDate& today,
                                       int near_expiry_days, bool* ok) {
   const RowSet set = warning_rows(c, today, near_expiry_days);
-  const QString sql = set.select_sql(
-      QStringLiteral("r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.组别"), kMakerJoin,
-      QStringLiteral("ORDER BY s.库存ID"));
-  return db.text_rows(sql, set.params, ok);
+  return db.text_rows(set.select_sql(kExpiryColumns, kMakerJoin, QStringLiteral("ORDER BY s.库存ID")), set.params, ok);
 }
 
-ExpiryRow expiry_row_at(const platform::TextTable& t, int row) {
-  return ExpiryRow{t.text(row, 0),   t.text(row, 1),   t.text(row, 2), date_time_of(t, row, 3), t.text(row, 4),
-                   t.number(row, 5), t.number(row, 6), t.text(row, 7), t.text(row, 8)};
+ExpiryRow expiry_row_at(const platform::TextTable& t, int row) { return expiry_row_from(t, row, 0); }
+
+ExpiryListing::ExpiryListing(const platform::Database& db, WarningClass c, const QDate& today, int near_expiry_days,
+                             bool* ok, int block_size) {
+  const RowSet set = warning_rows(c, today, near_expiry_days);
+  bool read = false;
+  std::vector<qint64> keys =
+      db.keys(set.select_sql(QStringLiteral("s.库存ID"), {}, QStringLiteral("ORDER BY s.库存ID")), set.params, &read);
+  // The texts of a block: the batches of the keys, with the row set's own tables.
+  const QString select = QStringLiteral("SELECT s.库存ID, ") + kExpiryColumns + QLatin1Char(' ') + set.from +
+                         QLatin1Char(' ') + kMakerJoin + QStringLiteral(" WHERE ");
+  if (read)
+    rows_ = platform::KeyedRows(
+        platform::BlockTexts(platform::BlockTexts::by_keys(db, select, QStringLiteral("s.库存ID")), block_size),
+        std::move(keys));
+  if (ok) *ok = read;
+}
+
+ExpiryRow ExpiryListing::row(int row) const {
+  const platform::BlockTexts::Place place = rows_.at(row);
+  return place.table ? expiry_row_from(*place.table, place.row, 1) : ExpiryRow{};
 }
 
 std::vector<ExpiryRow> list_expiry_rows(const platform::Database& db, WarningClass c, const QDate& today,

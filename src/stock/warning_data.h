@@ -26,8 +26,10 @@ std::optional<qint64> count_rows(const platform::Database& db, const RowSet& set
 // The nine counts of the start-up check added up (near expiry by the fixed 60 days). A count
 // that fails adds nothing.
 qint64 count_startup_warnings(const platform::Database& db, const QDate& today);
-// True when the start-up counts of today find at least one warning.
+// True when the start-up counts of today find at least one warning. Asks each class only whether
+// it has a row, stopping at the first that has: nothing at login grows with the batches kept.
 bool count_warnings(const platform::Database& db);
+bool any_startup_warning(const platform::Database& db, const QDate& today);
 
 // ---- stock warnings ----
 
@@ -45,6 +47,22 @@ platform::TextTable list_expiry_texts(const platform::Database& db, WarningClass
 ExpiryRow expiry_row_at(const platform::TextTable& table, int row);
 std::vector<ExpiryRow> list_expiry_rows(const platform::Database& db, WarningClass c, const QDate& today,
                                         int near_expiry_days, bool* ok = nullptr);
+
+// The same batches for the window's list: their keys at once, a row's texts with its block of
+// rows when the grid first shows or reads it. The list opens at every login and holds every
+// expired batch never written off.
+class ExpiryListing {
+ public:
+  ExpiryListing() = default;
+  ExpiryListing(const platform::Database& db, WarningClass c, const QDate& today, int near_expiry_days,
+                bool* ok = nullptr, int block_size = platform::BlockTexts::kBlock);
+  int size() const { return rows_.size(); }
+  // An empty row when the batch is gone since the keys were read.
+  ExpiryRow row(int row) const;
+
+ private:
+  platform::KeyedRows rows_;
+};
 
 struct LimitRow {
   QString name, spec, maker, group;

@@ -226,12 +226,13 @@ void WarningWindow::set_limit_list_columns() {
 
 namespace {
 
-// The expired list opens at every login and may hold thousands of batches: rows become texts
-// only when shown or read. `colour` paints columns 1-10; `centred` centres every column.
-void fill_expiry_rows(platform::Grid& grid, platform::TextTable table, int colour, bool centred) {
-  auto rows = std::make_shared<const platform::TextTable>(std::move(table));
+// The expired list opens at every login and may hold thousands of batches: rows are read and
+// become texts only when shown or read. `colour` paints columns 1-10; `centred` centres every
+// column.
+void fill_expiry_rows(platform::Grid& grid, ExpiryListing listing, int colour, bool centred) {
+  auto rows = std::make_shared<const ExpiryListing>(std::move(listing));
   grid.append_rows(rows->size(), [rows, colour, centred](int i, platform::GridRow& row) {
-    const ExpiryRow r = expiry_row_at(*rows, i);
+    const ExpiryRow r = rows->row(i);
     row.texts = {QString::number(i + 1),
                  r.name,
                  r.spec,
@@ -274,10 +275,9 @@ void WarningWindow::show_expired_list() {
   core::program_values().warning_mode = kExpiryMode;
   set_expiry_list_columns();
   platform::GridBatch batch(*高级表格1);
-  fill_expiry_rows(
-      *高级表格1,
-      list_expiry_texts(外部数据库1, WarningClass::Expired, warning_today(), core::session().near_expiry_days), kRed,
-      false);
+  fill_expiry_rows(*高级表格1,
+                   ExpiryListing(外部数据库1, WarningClass::Expired, warning_today(), core::session().near_expiry_days),
+                   kRed, false);
 }
 
 void WarningWindow::show_near_expiry_list() {
@@ -286,8 +286,8 @@ void WarningWindow::show_near_expiry_list() {
   platform::GridBatch batch(*高级表格1);
   fill_expiry_rows(
       *高级表格1,
-      list_expiry_texts(外部数据库1, WarningClass::NearExpiry, warning_today(), core::session().near_expiry_days),
-      kBlue, true);
+      ExpiryListing(外部数据库1, WarningClass::NearExpiry, warning_today(), core::session().near_expiry_days), kBlue,
+      true);
 }
 
 void WarningWindow::show_below_limit_list() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "movements/movement_totals.h"
 #include "schema/vocabulary.h"
 #include "stock/overview_data.h"
 #include "support/fixture.h"
@@ -20,8 +21,10 @@ class OverviewDataTest : public testing_support::AppFixture {
     return StoreSeed(db()).reagent({.name = name, .group = group, .in_use = in_use, .lower = lower, .upper = upper});
   }
   void movement(const QString& kind, const QDate& day, qint64 reagent_id, double quantity, double price) {
-    exec_ok(db(), "INSERT INTO 试剂变动 (变动标志, 登记日期, 试剂ID, 数量, 单价) VALUES (?, ?, ?, ?, ?)",
-            {kind, day, reagent_id, quantity, price});
+    const qint64 id =
+        db().insert("INSERT INTO 试剂变动 (变动标志, 登记日期, 试剂ID, 数量, 单价) VALUES (?, ?, ?, ?, ?)",
+                    {kind, day, reagent_id, quantity, price});
+    ASSERT_TRUE(id > 0 && movements::count_movement(db(), id));
   }
   void batch(qint64 reagent_id, const QDate& expiry, double quantity, double price) {
     exec_ok(db(), "INSERT INTO 库存表 (试剂ID, 有效期, 数量, 单价) VALUES (?, ?, ?, ?)",
@@ -76,9 +79,6 @@ TEST_F(OverviewDataTest, MovementValuesSumTheirKindOverEachPeriod) {
     EXPECT_EQ(figure(OverviewFigure::movements(in, c.period)), c.value) << int(c.period);
   // A kind without rows sums to 0, not to nothing.
   EXPECT_EQ(figure(OverviewFigure::movements(schema::kFlagLoss, Period::All)), 0.0);
-  // All kinds over all time at once, in the order asked.
-  EXPECT_EQ(all_time_amounts(db(), {schema::kFlagLoss, in, schema::kFlagIssuing}),
-            (std::vector<double>{0, 1136.5, 50000}));
 
   // By group the uncatalogued reagent's movement belongs to no line.
   EXPECT_EQ(balloon(OverviewFigure::movements(in, Period::Quarter)),
@@ -110,6 +110,17 @@ TEST_F(OverviewDataTest, StockValuesTakeSingleBatchesAndCountsTakeReagents) {
   };
   for (const Case& c : cases) EXPECT_EQ(figure(OverviewFigure::of_stock(c.slice)), c.value) << int(c.slice);
   EXPECT_EQ(figure(OverviewFigure::of_stock(StockSlice::NearExpiry), 1), 0.0);
+  // The window reads the same figures and the warning counts together.
+  const StockFigures together = stock_figures(db(), kToday, 2);
+  EXPECT_EQ(together.all, 11132.0);
+  EXPECT_EQ(together.expired, 11000.0);
+  EXPECT_EQ(together.near_expiry, 10.0);
+  EXPECT_EQ(together.above_limit, 16.0);
+  EXPECT_EQ(together.below_limit, 6.0);
+  EXPECT_EQ(together.expired_batches, 1);  // the batch of the reagent gone is no warning
+  EXPECT_EQ(together.near_expiry_batches, 1);
+  EXPECT_EQ(together.below_limit_reagents, 0);  // 6 is not below 5
+  EXPECT_EQ(together.above_limit_reagents, 1);
 
   // Six reagents: one disabled, one neither in use nor disabled.
   EXPECT_EQ(figure(OverviewFigure::of_reagents(ReagentSlice::All)), 6.0);

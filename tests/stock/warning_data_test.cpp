@@ -128,6 +128,7 @@ TEST_F(WarningDataTest, StartupCountFindsEachClassWithItsFixedSixtyDays) {
     // Whatever the reagent rows, nothing but the case itself may warn.
     exec_ok(db(), "UPDATE 试剂信息表 SET 停用 = '0'");
     EXPECT_EQ(count_startup_warnings(db(), kToday) > 0, c.warns) << c.what;
+    EXPECT_EQ(any_startup_warning(db(), kToday), c.warns) << c.what;
   }
   EXPECT_EQ(read_startup_switch(db(), testing_support::kTestSettingsKey), "加载窗口");
   exec_ok(db(), "UPDATE KZXX SET JSCK = 'no cipher text'");
@@ -138,6 +139,30 @@ TEST_F(WarningDataTest, AFailingCountAddsNothing) {
   batch(reagent("甲"), kToday.addDays(-1));
   exec_ok(db(), "DROP TABLE 订单明细");
   EXPECT_EQ(count_startup_warnings(db(), kToday), 1);
+  EXPECT_TRUE(any_startup_warning(db(), kToday));
+}
+
+TEST_F(WarningDataTest, TheWindowsExpiryListReadsItsRowsABlockAtATime) {
+  const qint64 r = reagent("甲");
+  for (int i = 0; i < 7; ++i) batch(r, kToday.addDays(-1 - i));
+  batch(999, kToday.addDays(-5));  // its reagent is gone: not listed
+  const std::vector<ExpiryRow> whole = list_expiry_rows(db(), WarningClass::Expired, kToday, 30);
+  bool ok = false;
+  const ExpiryListing paged(db(), WarningClass::Expired, kToday, 30, &ok, 3);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(paged.size(), 7);
+  ASSERT_EQ(int(whole.size()), 7);
+  // Rows read from the last block first, then the first: each as the whole list has it.
+  for (const int i : {6, 5, 0, 3}) {
+    EXPECT_EQ(paged.row(i).expiry, whole[size_t(i)].expiry) << i;
+    EXPECT_EQ(paged.row(i).name, QStringLiteral("甲")) << i;
+  }
+  // A batch written off after the keys were read, before its block was, leaves an empty row.
+  const ExpiryListing later(db(), WarningClass::Expired, kToday, 30, &ok, 3);
+  EXPECT_EQ(later.row(0).name, QStringLiteral("甲"));
+  exec_ok(db(), "DELETE FROM 库存表 WHERE 有效期 = ?", {kToday.addDays(-5)});
+  EXPECT_EQ(later.row(4).name, QString());
+  EXPECT_EQ(later.row(5).name, QStringLiteral("甲"));
 }
 
 TEST_F(WarningDataTest, ShortageLinesAndTheirArrivalAllOrNothing) {

@@ -346,8 +346,13 @@ class Database {
   mutable bool aborted_ = false;  // a statement failed inside the open PostgreSQL transaction
   sqlite3* sqlite_ = nullptr;  // set while a QSQLITE connection is open
   bool through_driver_ = false;
-  std::unique_ptr<Statements> statements_;
-  std::unique_ptr<ServerStatements> server_statements_;
+  // Each engine's file deletes its own statements.
+  struct Forget {
+    void operator()(Statements* s) const;
+    void operator()(ServerStatements* s) const;
+  };
+  std::unique_ptr<Statements, Forget> statements_;
+  std::unique_ptr<ServerStatements, Forget> server_statements_;
   mutable QString last_error_;
   std::unique_ptr<DatabaseLocation> closed_location_;  // set by close_all_connections
 };

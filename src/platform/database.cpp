@@ -227,12 +227,13 @@ void Database::reopen_closed_connections() {
 }
 
 bool Database::connect(const DatabaseLocation& location) {
-  close();
+  end_connection();
   closed_location_.reset();
   return location.is_server() ? connect_server(location) : connect_sqlite(location.path);
 }
 
 bool Database::open(const DatabaseLocation& location) {
+  lost_location_.reset();
   if (location.is_server()) {
     if (connect(location) && has_program_tables()) return true;
     close();
@@ -248,7 +249,10 @@ bool Database::open(const DatabaseLocation& location) {
   return connect(location);
 }
 
-bool Database::open_raw(const DatabaseLocation& location) { return connect(location); }
+bool Database::open_raw(const DatabaseLocation& location) {
+  lost_location_.reset();
+  return connect(location);
+}
 
 bool Database::has_program_tables() const {
   const QString table = QStringLiteral("用户名称及权限");
@@ -262,6 +266,11 @@ bool Database::has_program_tables() const {
 }
 
 void Database::close() {
+  lost_location_.reset();
+  end_connection();
+}
+
+void Database::end_connection() {
   // Before the driver closes: SQLite refuses to close a connection with statements left.
   statements_.reset();
   if (!keep_connection()) server_statements_.reset();
@@ -288,8 +297,14 @@ bool Database::read(const QString& sql, const QVariantList& params, const std::f
                     QStringList* names, int* rows_hint) const {
   if (sqlite_ && !through_driver_) return read_sqlite(sql, params, reader, names, rows_hint);
   if (rows_hint) *rows_hint = 0;
-  if (!is_open()) return false;
-  if (server_statements_) return read_server(sql, params, reader, names);
+  if (!recover() || !is_open()) return false;
+  if (server_statements_) {
+    // The reader gets no row of a failed read. A session the server ended while this one was
+    // idle (a restart) shows only when used: outside a transaction the read runs once more, on a
+    // new session.
+    if (read_server(sql, params, reader, names)) return true;
+    return lost_location_ && depth_ == 0 && recover() && read_server(sql, params, reader, names);
+  }
   return read_driver(sql, params, reader, names);
 }
 
@@ -337,7 +352,7 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params) const 
 
 bool Database::exec(const QString& sql, const QVariantList& params) {
   changes_ = 0;
-  if (!is_open()) return false;
+  if (!recover() || !is_open()) return false;
   if (server_statements_) {
     int changed = 0;
     const bool ok = run_server(sql, params, [&changed](QSqlQuery& q) { changed = q.numRowsAffected(); });
@@ -359,7 +374,7 @@ bool Database::exec(const QString& sql, const QVariantList& params) {
 
 qint64 Database::insert(const QString& sql, const QVariantList& params) {
   changes_ = 0;
-  if (!is_open()) return -1;
+  if (!recover() || !is_open()) return -1;
   if (server_statements_) return insert_server(sql, params);
   QSqlQuery q(QSqlDatabase::database(name_, false));
   if (!engines::prepare(q, sql, params) || !q.exec()) {
@@ -391,7 +406,8 @@ bool Database::begin() {
     depth_ = 1;
     return true;
   }
-  if (!exec(QStringLiteral("BEGIN"))) return false;
+  // Nothing has run yet when BEGIN finds the session lost: it runs once more on a new one.
+  if (!exec(QStringLiteral("BEGIN")) && !(lost_location_ && exec(QStringLiteral("BEGIN")))) return false;
   depth_ = 1;
   aborted_ = false;
   if (exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kWriteLock})) return true;
@@ -417,6 +433,8 @@ void Database::rollback() {
   --depth_;
   if (depth_ == 0) {
     aborted_ = false;
+    // A lost session took its transaction with it; the next statement opens a new one.
+    if (lost_location_) return;
     // SQLite may already have rolled back on its own after some errors.
     if (is_postgresql()) exec(QStringLiteral("ROLLBACK"));
     else if (sqlite3* h = handle(); h && !sqlite3_get_autocommit(h)) exec(QStringLiteral("ROLLBACK"));

@@ -295,6 +295,10 @@ class Database {
   // The SQLite connection; null on other engines.
   sqlite3* handle() const;
   QString last_error() const { return last_error_; }
+  // Whether the server connection was lost (a server restart, a broken network): every statement
+  // fails until the next statement outside a transaction finds the server answering again on a
+  // new connection. A read that failed so must not be shown as finding nothing.
+  bool unreachable() const { return lost_location_ != nullptr; }
 
   // Every open connection of the process, closed so that the database file can be replaced;
   // the second call opens again those the first one closed (on the file now at their path).
@@ -314,6 +318,13 @@ class Database {
   struct KeptConnection;
   static std::vector<KeptConnection>& kept_connections();
   bool connect(const DatabaseLocation& location);
+  // Closes the connection; close() also forgets a lost one.
+  void end_connection();
+  // After a lost server connection, outside a transaction: opens a new one. False while the
+  // server does not answer, or inside the transaction the lost connection held.
+  bool recover() const;
+  // After a failed server statement: notes a connection the server or the network ended.
+  void note_lost_connection() const;
   bool connect_sqlite(const QString& path);
   bool connect_server(const DatabaseLocation& location);
   // A kept server connection to `location` made on this thread, taken over; false when none.
@@ -355,6 +366,7 @@ class Database {
   std::unique_ptr<ServerStatements, Forget> server_statements_;
   mutable QString last_error_;
   std::unique_ptr<DatabaseLocation> closed_location_;  // set by close_all_connections
+  mutable std::unique_ptr<DatabaseLocation> lost_location_;  // set while the server connection is lost
 };
 
 // How a writer ended. Checks particular to one kind of row have their own status enums; these

@@ -285,6 +285,26 @@ class Database::ServerStatements {
   // Identity columns by table, learnt from the catalogue once per connection.
   std::unordered_map<QString, QString> keys;
 
+  // Whether the session is still open. After a failed statement the client library may still
+  // call a session open whose server has gone: reading what is there finds the end.
+  bool alive() {
+    PGconn* conn = session();
+    if (!conn) return true;
+    if (broken_ || PQstatus(conn) != CONNECTION_OK || PQsocket(conn) < 0) return false;
+    return PQconsumeInput(conn) && PQstatus(conn) == CONNECTION_OK;
+  }
+
+  // Whether the server still answers on this session (a kept one may have been ended meanwhile).
+  bool answers() {
+    PGconn* conn = session();
+    if (!conn) return true;
+    if (PQstatus(conn) != CONNECTION_OK) return false;
+    PGresult* r = PQexec(conn, "SELECT 1");
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+    PQclear(r);
+    return ok;
+  }
+
   // Reads through the client library on the driver's own session, its values read in place
   // (the driver would make a QVariant of each). Null when the driver gives no session handle.
   PGconn* session() {
@@ -377,8 +397,8 @@ class Database::ServerStatements {
   // (a month the statistics know nothing of looks empty), and that planning costs more than the
   // read. The setting is made and reset around the run in one round trip; the three run in one
   // transaction, so a failed read leaves the setting as it was.
-  static PGresult* run_generic(PGconn* conn, const QByteArray& name, const std::vector<const char*>& values,
-                               const std::vector<int>& lengths, const std::vector<int>& formats) {
+  PGresult* run_generic(PGconn* conn, const QByteArray& name, const std::vector<const char*>& values,
+                        const std::vector<int>& lengths, const std::vector<int>& formats) {
     const int count = int(values.size());
     if (!PQenterPipelineMode(conn))
       return PQexecPrepared(conn, name.constData(), count, values.data(), lengths.data(), formats.data(), 0);
@@ -409,7 +429,9 @@ class Database::ServerStatements {
       PQclear(r);
       if (end) break;
     }
-    PQexitPipelineMode(conn);
+    // A session cut off mid-pipeline keeps results it will never get and cannot leave the
+    // pipeline: it serves no further statement.
+    if (!PQexitPipelineMode(conn)) broken_ = true;
     return read;
   }
   static QString server_message(const PGresult* result, PGconn* conn) {
@@ -424,6 +446,7 @@ class Database::ServerStatements {
   }
   PGconn* session_ = nullptr;
   bool session_checked_ = false;
+  bool broken_ = false;
   std::unordered_map<QString, QByteArray> prepared_;  // SQL -> the server's statement name
   std::unordered_map<QString, QByteArray> searches_;  // SQL -> the server's text of it
   quint64 prepared_count_ = 0;
@@ -480,38 +503,38 @@ void Database::keep_closed_server_connections(int count) {
 }
 
 bool Database::take_kept_connection(const DatabaseLocation& location) {
-  KeptConnection taken;
-  {
-    std::lock_guard lock(engines::registry_mutex());
-    auto& kept = kept_connections();
-    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
-      return false;
-    // The session used last goes first: its server process has the pages the work reads at
-    // hand, where one idle for a while would fetch them anew.
-    const auto it = std::find_if(kept.rbegin(), kept.rend(), [&](const KeptConnection& k) {
-      return same_server(k.location, location);
-    });
-    if (it == kept.rend()) return false;
-    taken = std::move(*it);
-    kept.erase(std::next(it).base());
+  for (;;) {
+    KeptConnection taken;
+    {
+      std::lock_guard lock(engines::registry_mutex());
+      auto& kept = kept_connections();
+      if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return false;
+      // The session used last goes first: its server process has the pages the work reads at
+      // hand, where one idle for a while would fetch them anew.
+      const auto it = std::find_if(kept.rbegin(), kept.rend(),
+                                   [&](const KeptConnection& k) { return same_server(k.location, location); });
+      if (it == kept.rend()) return false;
+      taken = std::move(*it);
+      kept.erase(std::next(it).base());
+    }
+    // A session the server ended meanwhile (a restart, a timeout) is closed, not handed on; the
+    // next kept one is tried.
+    if (!taken.statements->answers()) {
+      taken.end();
+      continue;
+    }
+    name_ = taken.name;
+    location_ = taken.location;
+    server_statements_ = std::move(taken.statements);
+    return true;
   }
-  const QString own_name = name_;
-  name_ = taken.name;
-  location_ = taken.location;
-  server_statements_ = std::move(taken.statements);
-  // A session the server ended meanwhile (a restart, a timeout) is closed, not handed on.
-  if (scalar(QStringLiteral("SELECT 1")).toInt() == 1) return true;
-  server_statements_.reset();
-  remove_connection(name_);
-  name_ = own_name;
-  location_ = DatabaseLocation();
-  return false;
 }
 
 bool Database::keep_connection() {
-  // Connections belong to their thread: only the application's own are kept.
-  if (!location_.is_server() || depth_ != 0 || !QCoreApplication::instance() ||
-      QThread::currentThread() != QCoreApplication::instance()->thread() || !is_open())
+  // Connections belong to their thread: only the application's own are kept; a lost one never.
+  if (!location_.is_server() || depth_ != 0 || lost_location_ || !server_statements_ || !server_statements_->alive() ||
+      !QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread() || !is_open())
     return false;
   KeptConnection oldest;
   {
@@ -529,6 +552,29 @@ bool Database::keep_connection() {
   if (!oldest.name.isEmpty()) oldest.end();
   return true;
 }
+void Database::note_lost_connection() const {
+  if (lost_location_ || !server_statements_ || server_statements_->alive()) return;
+  lost_location_ = std::make_unique<DatabaseLocation>(location_);
+}
+
+bool Database::recover() const {
+  if (!lost_location_) return true;
+  if (depth_ > 0) {
+    last_error_ = QStringLiteral("the connection to the server was lost");
+    return false;
+  }
+  // Statements of this object are only ever run by their owner: opening anew is part of the
+  // next statement, whatever its constness.
+  auto* self = const_cast<Database*>(this);
+  const DatabaseLocation location = *lost_location_;
+  lost_location_.reset();  // the new session's own set-up statements run as on any open
+  if (self->connect(location)) return true;
+  lost_location_ = std::make_unique<DatabaseLocation>(location);
+  self->location_ = location;  // still the same database, for what callers ask of it
+  qWarning().noquote() << "reconnecting failed:" << last_error_;
+  return false;
+}
+
 bool Database::connect_server(const DatabaseLocation& location) {
   if (take_kept_connection(location)) return true;
   {
@@ -619,6 +665,7 @@ bool Database::run_server(const QString& sql, const QVariantList& params,
   last_error_ = error;
   // The server refuses every further statement of a transaction after a failed one.
   if (depth_ > 0) aborted_ = true;
+  note_lost_connection();
   qWarning().noquote() << "statement failed:" << last_error_;
   return false;
 }
@@ -632,6 +679,7 @@ bool Database::read_server(const QString& sql, const QVariantList& params,
       last_error_ = error;
       // The server refuses every further statement of a transaction after a failed one.
       if (depth_ > 0) aborted_ = true;
+      note_lost_connection();
       qWarning().noquote() << "query failed:" << last_error_;
       return false;
     }

@@ -342,8 +342,8 @@ class Database {
                    QStringList* names) const;
   bool read_server(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
                    QStringList* names) const;
-  // Runs a statement on the server: directly without parameters, else as a kept prepared
-  // statement. Hands the executed query to `done` (rows, changes) and reports failure.
+  // Runs a statement on the server through the driver, with its values bound. Hands the
+  // executed query to `done` (rows, changes) and reports failure.
   bool run_server(const QString& sql, const QVariantList& params,
                   const std::function<void(QSqlQuery&)>& done) const;
   QString key_column(const QString& table) const;

@@ -42,52 +42,11 @@ void remove_connection(const QString& name) {
 
 bool is_word_char(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c.unicode() >= 0x80; }
 
-// Past the ? mark that follows `at` (after blanks), or -1.
-int past_mark(const QString& sql, int at) {
-  while (at < sql.size() && sql.at(at).isSpace()) ++at;
-  return at < sql.size() && sql.at(at) == QLatin1Char('?') ? at + 1 : -1;
-}
-
-// Past an `ESCAPE '\'` at `at` (after blanks), or -1. The server's LIKE escapes with \ unasked,
-// and a plan made for any value works a named escape into the pattern again for every row.
-int past_default_escape(const QString& sql, int at) {
-  while (at < sql.size() && sql.at(at).isSpace()) ++at;
-  const QLatin1String escape("ESCAPE '\\'");
-  if (QStringView(sql).mid(at, escape.size()).compare(escape, Qt::CaseInsensitive) != 0) return -1;
-  return at + int(escape.size());
-}
-
-// `column LIKE ? [ESCAPE '\']` at `like` (the position of LIKE) rewritten to compare lower-cased
-// texts: ILIKE folds the value and the column for each row (case folding the value again on a
-// plan made for any value), a fifth slower on the stores' codes. The value is lower-cased once:
-// at planning, or beside a plan made for any value (`generic`). False, leaving `out` alone, for
-// any other form.
-bool lower_once(const QString& sql, int like, bool generic, QString& out, int& resume) {
-  int end = int(out.size());
-  while (end > 0 && out.at(end - 1).isSpace()) --end;
-  int start = end;
-  while (start > 0 && (is_word_char(out.at(start - 1)) || out.at(start - 1) == QLatin1Char('.'))) --start;
-  const QStringView column = QStringView(out).mid(start, end - start);
-  if (column.isEmpty() || column.compare(QLatin1String("NOT"), Qt::CaseInsensitive) == 0 ||
-      column.compare(QLatin1String("END"), Qt::CaseInsensitive) == 0 ||
-      (start > 0 && !out.at(start - 1).isSpace() && out.at(start - 1) != QLatin1Char('(')))
-    return false;
-  int i = past_mark(sql, like + 4);
-  if (i < 0) return false;
-  if (const int escaped = past_default_escape(sql, i); escaped >= 0) i = escaped;
-  const QString lowered = QStringLiteral("lower(") + column.toString() +
-                          (generic ? QStringLiteral(") LIKE (SELECT lower(?))") : QStringLiteral(") LIKE lower(?)"));
-  out.replace(start, out.size() - start, lowered);
-  resume = i;
-  return true;
-}
-
 // The statement as the server runs it. LIKE compares without letter case on SQLite (for
 // Latin letters); ILIKE is the server's same comparison. Quoted texts and names are left
 // alone. Without Latin letters in the statement's texts and values the two give the same
-// rows, and LIKE runs several times faster: `latin_values` false keeps LIKE then. `generic`
-// tells a statement planned once for any value.
-QString server_sql(const QString& sql, bool latin_values = true, bool generic = false) {
+// rows, and LIKE runs several times faster: `latin_values` false keeps LIKE then.
+QString server_sql(const QString& sql, bool latin_values = true) {
   QString out;
   out.reserve(sql.size() + 8);
   const int n = int(sql.size());
@@ -112,20 +71,8 @@ QString server_sql(const QString& sql, bool latin_values = true, bool generic = 
     if ((c == QLatin1Char('L') || c == QLatin1Char('l')) && (i == 0 || !is_word_char(sql.at(i - 1))) && i + 4 <= n &&
         QStringView(sql).mid(i, 4).compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0 &&
         (i + 4 == n || !is_word_char(sql.at(i + 4)))) {
-      int resume = 0;
-      if (latin_values && lower_once(sql, i, generic, out, resume)) {
-        i = resume - 1;
-        continue;
-      }
       out += latin_values ? QLatin1String("ILIKE") : QLatin1String("LIKE");
       i += 3;
-      // `LIKE ? ESCAPE '\'` keeps its mark and loses the escape.
-      if (const int mark = past_mark(sql, i + 1); mark >= 0) {
-        if (const int escaped = past_default_escape(sql, mark); escaped >= 0) {
-          out += QLatin1String(" ?");
-          i = escaped - 1;
-        }
-      }
       continue;
     }
     out += c;
@@ -232,55 +179,13 @@ QVariant server_value(const QSqlQuery& q, int column) {
 
 }  // namespace
 
-// Prepared statements of one PostgreSQL connection, kept by their SQL: a kept statement runs
-// in one round trip, where preparing it anew would take three. A statement that is running (a
-// reader that queries again from inside its callback) is not handed out twice.
+// What one PostgreSQL session keeps: its reads prepared once (one round trip each where preparing
+// anew would take three), the tables' key columns and the client library's session.
 class Database::ServerStatements {
  public:
   explicit ServerStatements(QString connection) : connection_(std::move(connection)) {}
   ServerStatements(const ServerStatements&) = delete;
   ServerStatements& operator=(const ServerStatements&) = delete;
-
-  struct Use {
-    QSqlQuery* query = nullptr;
-    bool* busy = nullptr;
-    std::unique_ptr<QSqlQuery> own;  // a second, unkept statement for the same SQL
-  };
-
-  // Null with the driver's message when the statement cannot be prepared.
-  Use take(const QString& sql, QString* error) {
-    Use use;
-    auto it = kept_.find(sql);
-    if (it != kept_.end() && !it->second.busy) {
-      it->second.busy = true;
-      use.query = it->second.query.get();
-      use.busy = &it->second.busy;
-      return use;
-    }
-    auto q = std::make_unique<QSqlQuery>(QSqlDatabase::database(connection_, false));
-    q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!q->prepare(server_sql(sql))) {
-      *error = q->lastError().text();
-      return {};
-    }
-    if (it != kept_.end()) {
-      use.own = std::move(q);
-      use.query = use.own.get();
-      return use;
-    }
-    if (kept_.size() >= kLimit) drop_idle();
-    Entry& e = kept_[sql];
-    e.query = std::move(q);
-    e.busy = true;
-    use.query = e.query.get();
-    use.busy = &e.busy;
-    return use;
-  }
-
-  static void give_back(Use& use) {
-    use.query->finish();
-    if (use.busy) *use.busy = false;
-  }
 
   // Identity columns by table, learnt from the catalogue once per connection.
   std::unordered_map<QString, QString> keys;
@@ -290,7 +195,7 @@ class Database::ServerStatements {
   bool alive() {
     PGconn* conn = session();
     if (!conn) return true;
-    if (broken_ || PQstatus(conn) != CONNECTION_OK || PQsocket(conn) < 0) return false;
+    if (PQstatus(conn) != CONNECTION_OK || PQsocket(conn) < 0) return false;
     return PQconsumeInput(conn) && PQstatus(conn) == CONNECTION_OK;
   }
 
@@ -346,7 +251,7 @@ class Database::ServerStatements {
       if (prepared_.size() >= kPreparedLimit) forget_prepared(conn);
       const QByteArray name = "rs_" + QByteArray::number(++prepared_count_);
       PGresult* made = PQprepare(conn, name.constData(),
-                                 numbered_placeholders(server_sql(sql, latin, once)).toUtf8().constData(), 0, nullptr);
+                                 numbered_placeholders(server_sql(sql, latin)).toUtf8().constData(), 0, nullptr);
       const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
       if (!ok) *error = server_message(made, conn);
       PQclear(made);
@@ -373,12 +278,10 @@ class Database::ServerStatements {
       values[size_t(i)] = texts[size_t(i)].constData();
       lengths[size_t(i)] = int(texts[size_t(i)].size());
     }
-    PGresult* result =
-        search ? PQexecParams(conn, text->second.constData(), int(params.size()), nullptr, values.data(), lengths.data(),
-                              formats.data(), 0)
-        : once ? run_generic(conn, it->second, values, lengths, formats)
-               : PQexecPrepared(conn, it->second.constData(), int(params.size()), values.data(), lengths.data(),
-                                formats.data(), 0);
+    PGresult* result = search ? PQexecParams(conn, text->second.constData(), int(params.size()), nullptr, values.data(),
+                                             lengths.data(), formats.data(), 0)
+                              : PQexecPrepared(conn, it->second.constData(), int(params.size()), values.data(),
+                                               lengths.data(), formats.data(), 0);
     const ExecStatusType status = PQresultStatus(result);
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return result;
     *error = server_message(result, conn);
@@ -387,53 +290,7 @@ class Database::ServerStatements {
   }
 
  private:
-  struct Entry {
-    std::unique_ptr<QSqlQuery> query;
-    bool busy = false;
-  };
   static constexpr size_t kPreparedLimit = 256;
-  // Runs a prepared statement on the plan made for any value. Left to itself the server plans
-  // again on every run while a plan for the values it saw looks cheaper than the general one
-  // (a month the statistics know nothing of looks empty), and that planning costs more than the
-  // read. The setting is made and reset around the run in one round trip; the three run in one
-  // transaction, so a failed read leaves the setting as it was.
-  PGresult* run_generic(PGconn* conn, const QByteArray& name, const std::vector<const char*>& values,
-                        const std::vector<int>& lengths, const std::vector<int>& formats) {
-    const int count = int(values.size());
-    if (!PQenterPipelineMode(conn))
-      return PQexecPrepared(conn, name.constData(), count, values.data(), lengths.data(), formats.data(), 0);
-    int queued = 0;
-    if (PQsendQueryParams(conn, "SET plan_cache_mode = force_generic_plan", 0, nullptr, nullptr, nullptr, nullptr, 0)) {
-      ++queued;
-      if (PQsendQueryPrepared(conn, name.constData(), count, values.data(), lengths.data(), formats.data(), 0)) {
-        ++queued;
-        if (PQsendQueryParams(conn, "RESET plan_cache_mode", 0, nullptr, nullptr, nullptr, nullptr, 0)) ++queued;
-      }
-    }
-    const bool synced = PQpipelineSync(conn);
-    // Each statement's results end with a null; the sync's own result comes last.
-    PGresult* read = nullptr;
-    for (int statement = 0; statement < queued; ++statement) {
-      while (PGresult* r = PQgetResult(conn)) {
-        const ExecStatusType status = PQresultStatus(r);
-        const bool failed = status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
-        // The read's result, or the first failure (a failed statement voids the rest).
-        if ((statement == 1 || failed) && !read) read = r;
-        else PQclear(r);
-      }
-    }
-    while (synced) {
-      PGresult* r = PQgetResult(conn);
-      if (!r) break;
-      const bool end = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
-      PQclear(r);
-      if (end) break;
-    }
-    // A session cut off mid-pipeline keeps results it will never get and cannot leave the
-    // pipeline: it serves no further statement.
-    if (!PQexitPipelineMode(conn)) broken_ = true;
-    return read;
-  }
   static QString server_message(const PGresult* result, PGconn* conn) {
     const char* m = result ? PQresultErrorMessage(result) : PQerrorMessage(conn);
     return QString::fromUtf8(m).trimmed();
@@ -446,19 +303,10 @@ class Database::ServerStatements {
   }
   PGconn* session_ = nullptr;
   bool session_checked_ = false;
-  bool broken_ = false;
   std::unordered_map<QString, QByteArray> prepared_;  // SQL -> the server's statement name
   std::unordered_map<QString, QByteArray> searches_;  // SQL -> the server's text of it
   quint64 prepared_count_ = 0;
-  static constexpr size_t kLimit = 64;
-  void drop_idle() {
-    for (auto it = kept_.begin(); it != kept_.end();) {
-      if (it->second.busy) ++it;
-      else it = kept_.erase(it);
-    }
-  }
   QString connection_;
-  std::unordered_map<QString, Entry> kept_;
 };
 
 // A closed server connection still open, with its prepared statements.
@@ -653,13 +501,12 @@ bool Database::run_server(const QString& sql, const QVariantList& params,
     }
     error = q.lastError().text();
   } else {
-    ServerStatements::Use use = server_statements_->take(sql, &error);
-    if (use.query) {
-      for (int i = 0; i < params.size(); ++i) use.query->bindValue(i, bindable(params[i]));
-      if (use.query->exec()) done(*use.query);
-      else error = use.query->lastError().text();
-      ServerStatements::give_back(use);
-    }
+    QSqlQuery q(QSqlDatabase::database(name_, false));
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (engines::prepare(q, server_sql(sql), params) && q.exec())
+      done(q);
+    else
+      error = q.lastError().text();
   }
   if (error.isEmpty()) return true;
   last_error_ = error;

@@ -7,6 +7,9 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <QByteArray>
+#include <QLocale>
+
 #include <unordered_map>
 #include <unordered_set>
 
@@ -105,43 +108,10 @@ QString Row::text(int column) const {
 
 namespace {
 
-// The text Qt gives a real number (QVariant::toString: its shortest digits, in decimal or
-// exponent form, whichever is shorter, decimal on a tie), written without a QString: long lists
-// read tens of thousands of them.
+// The text Qt gives a real number (QVariant::toString).
 void append_real(double v, std::string& to) {
-  char text[40];
-  const char* end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific).ptr;
-  const bool negative = text[0] == '-';
-  const char* mantissa = text + (negative ? 1 : 0);
-  const char* e = std::find(mantissa, end, 'e');
-  std::string digits;
-  for (const char* c = mantissa; c < e; ++c)
-    if (*c != '.') digits += *c;
-  if (digits == "0") {
-    to += '0';
-    return;
-  }
-  int exponent = 0;
-  std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);  // the text has no end mark
-  const int point = exponent + 1;  // digits before the decimal point
-  const int n = int(digits.size());
-  const int exponent_length = int(e - mantissa) + 2 + (std::abs(exponent) >= 100 ? 3 : 2);
-  const int decimal_length = point <= 0 ? 2 - point + n : point >= n ? point : n + 1;
-  if (negative) to += '-';
-  if (decimal_length > exponent_length) {
-    to.append(mantissa, size_t(end - mantissa));
-  } else if (point <= 0) {
-    to += "0.";
-    to.append(size_t(-point), '0');
-    to += digits;
-  } else if (point >= n) {
-    to += digits;
-    to.append(size_t(point - n), '0');
-  } else {
-    to.append(digits, 0, size_t(point));
-    to += '.';
-    to.append(digits, size_t(point), std::string::npos);
-  }
+  const QByteArray text = QByteArray::number(v, 'g', QLocale::FloatingPointShortest);
+  to.append(text.constData(), size_t(text.size()));
 }
 
 }  // namespace

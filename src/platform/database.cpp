@@ -77,28 +77,23 @@ QVariant ResultSet::value(int row, const QString& column) const { return value(r
 
 TextTable Database::text_rows(const QString& sql, const QVariantList& params, bool* ok) const {
   TextTable table;
-  int hint = 0;
   bool started = false;
-  const bool read_ok = read(
-      sql, params,
-      [&](const Row& row) {
-        const int columns = row.size();
-        if (!started) {
-          table.columns_ = columns;
-          table.rows_.reserve(size_t(hint));
-          started = true;
-        }
-        const size_t head = size_t(columns) * sizeof(quint32);
-        std::string block(head, '\0');
-        block.reserve(head + size_t(columns) * 16);
-        for (int c = 0; c < columns; ++c) {
-          row.append_utf8(c, block);
-          const quint32 end = quint32(block.size() - head);
-          std::memcpy(block.data() + size_t(c) * sizeof end, &end, sizeof end);
-        }
-        table.rows_.push_back(std::move(block));
-      },
-      nullptr, &hint);
+  const bool read_ok = read(sql, params, [&](const Row& row) {
+    const int columns = row.size();
+    if (!started) {
+      table.columns_ = columns;
+      started = true;
+    }
+    const size_t head = size_t(columns) * sizeof(quint32);
+    std::string block(head, '\0');
+    block.reserve(head + size_t(columns) * 16);
+    for (int c = 0; c < columns; ++c) {
+      row.append_utf8(c, block);
+      const quint32 end = quint32(block.size() - head);
+      std::memcpy(block.data() + size_t(c) * sizeof end, &end, sizeof end);
+    }
+    table.rows_.push_back(std::move(block));
+  });
   if (ok) *ok = read_ok;
   return table;
 }
@@ -271,8 +266,6 @@ void Database::close() {
 }
 
 void Database::end_connection() {
-  // Before the driver closes: SQLite refuses to close a connection with statements left.
-  statements_.reset();
   if (!keep_connection()) server_statements_.reset();
   sqlite_ = nullptr;
   if (QSqlDatabase::contains(name_)) {
@@ -294,9 +287,8 @@ bool Database::is_open() const {
 sqlite3* Database::handle() const { return sqlite_; }
 
 bool Database::read(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
-                    QStringList* names, int* rows_hint) const {
-  if (sqlite_ && !through_driver_) return read_sqlite(sql, params, reader, names, rows_hint);
-  if (rows_hint) *rows_hint = 0;
+                    QStringList* names) const {
+  if (sqlite_ && !through_driver_) return read_sqlite(sql, params, reader, names);
   if (!recover() || !is_open()) return false;
   if (server_statements_) {
     // The reader gets no row of a failed read. A session the server ended while this one was
@@ -311,21 +303,15 @@ bool Database::read(const QString& sql, const QVariantList& params, const std::f
 ResultSet Database::query(const QString& sql, const QVariantList& params) const {
   ResultSet rs;
   if (sql.trimmed().isEmpty()) return rs;
-  int hint = 0;
-  bool reserved = false;
   rs.ok_ = read(
       sql, params,
-      [&rs, &reserved, &hint](const Row& row) {
-        if (!reserved) {
-          rs.rows_.reserve(size_t(hint));
-          reserved = true;
-        }
+      [&rs](const Row& row) {
         QVector<QVariant> values;
         values.reserve(row.size());
         for (int i = 0; i < row.size(); ++i) values.append(row.value(i));
         rs.rows_.push_back(std::move(values));
       },
-      &rs.columns_, &hint);
+      &rs.columns_);
   if (!rs.ok_) rs = ResultSet();
   return rs;
 }

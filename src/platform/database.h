@@ -238,23 +238,11 @@ class Database {
   // Streams rows read in place, without a QVariant per value: the way for long lists.
   bool for_each_row(const QString& sql, const QVariantList& params,
                     const std::function<void(const Row&)>& row) const;
-  // Every row made into a T by make(row), the vector reserved for as many rows as the same
-  // query gave last time. *ok (when given) says whether the query ran to its end.
+  // Every row made into a T by make(row). *ok (when given) says whether the query ran to its end.
   template <typename T, typename Make>
   std::vector<T> rows_of(const QString& sql, const QVariantList& params, Make make, bool* ok = nullptr) const {
     std::vector<T> out;
-    int hint = 0;
-    bool reserved = false;
-    const bool read_ok = read(
-        sql, params,
-        [&](const Row& row) {
-          if (!reserved) {
-            out.reserve(size_t(hint));
-            reserved = true;
-          }
-          out.push_back(make(row));
-        },
-        nullptr, &hint);
+    const bool read_ok = read(sql, params, [&](const Row& row) { out.push_back(make(row)); });
     if (ok) *ok = read_ok;
     return out;
   }
@@ -313,7 +301,6 @@ class Database {
   void set_rows_through_driver(bool on) { through_driver_ = on; }
 
  private:
-  class Statements;
   class ServerStatements;
   struct KeptConnection;
   static std::vector<KeptConnection>& kept_connections();
@@ -331,13 +318,12 @@ class Database {
   bool take_kept_connection(const DatabaseLocation& location);
   // Hands this open server connection to the kept ones; false when it must close.
   bool keep_connection();
-  // Runs a query and hands each row to the reader: SQLite's values in place through a cached
-  // prepared statement, or the driver's values on other engines. Fills the column names
-  // first when asked; *rows_hint gets the row count of the statement's previous run.
+  // Runs a query and hands each row to the reader: SQLite's or the client library's values in
+  // place, or the driver's values. Fills the column names first when asked.
   bool read(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
-            QStringList* names = nullptr, int* rows_hint = nullptr) const;
+            QStringList* names = nullptr) const;
   bool read_sqlite(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
-                   QStringList* names, int* rows_hint) const;
+                   QStringList* names) const;
   bool read_driver(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
                    QStringList* names) const;
   bool read_server(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
@@ -357,12 +343,10 @@ class Database {
   mutable bool aborted_ = false;  // a statement failed inside the open PostgreSQL transaction
   sqlite3* sqlite_ = nullptr;  // set while a QSQLITE connection is open
   bool through_driver_ = false;
-  // Each engine's file deletes its own statements.
+  // The server's file deletes its own statements.
   struct Forget {
-    void operator()(Statements* s) const;
     void operator()(ServerStatements* s) const;
   };
-  std::unique_ptr<Statements, Forget> statements_;
   std::unique_ptr<ServerStatements, Forget> server_statements_;
   mutable QString last_error_;
   std::unique_ptr<DatabaseLocation> closed_location_;  // set by close_all_connections

@@ -10,10 +10,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtDebug>
-#include <unordered_map>
 
 // The SQLite engine: the connection's settings and SQL functions, and reads of the engine's
-// values in place through prepared statements kept per connection.
+// values in place.
 
 namespace platform {
 
@@ -76,6 +75,28 @@ int bind_sqlite(sqlite3_stmt* stmt, int index, const QVariant& v) {
   }
 }
 
+// The statement prepared; null with the engine's message on failure.
+sqlite3_stmt* prepare_statement(sqlite3* db, const QString& sql, QString* error) {
+  sqlite3_stmt* stmt = nullptr;
+  const void* tail = nullptr;
+  const int rc = sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * sizeof(QChar)), &stmt, &tail);
+  if (rc != SQLITE_OK || !stmt) {
+    *error = rc != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("empty statement");
+    sqlite3_finalize(stmt);
+    return nullptr;
+  }
+  // As the driver does: one statement per call, never a second one hidden behind the first.
+  const QChar* rest = static_cast<const QChar*>(tail);
+  const QChar* end = sql.constData() + sql.size();
+  while (rest && rest < end && rest->isSpace()) ++rest;
+  if (rest && rest < end) {
+    *error = QStringLiteral("Unable to execute multiple statements at a time");
+    sqlite3_finalize(stmt);
+    return nullptr;
+  }
+  return stmt;
+}
+
 // A column's name as the QSQLITE driver reports it: without quotes.
 QString sqlite_column_name(sqlite3_stmt* stmt, int column) {
   return QString(static_cast<const QChar*>(sqlite3_column_name16(stmt, column))).remove(QLatin1Char('"'));
@@ -107,95 +128,6 @@ bool is_program_database(const QString& path) {
 
 using engines::bindable;
 
-// Prepared statements of one SQLite connection, kept by their SQL: lists and searches run the
-// same few statements at every keystroke. A statement is reset and unbound when handed back,
-// so none holds a read transaction between queries.
-class Database::Statements {
- public:
-  explicit Statements(sqlite3* db) : db_(db) {}
-  ~Statements() { clear(); }
-  Statements(const Statements&) = delete;
-  Statements& operator=(const Statements&) = delete;
-
-  struct Entry {
-    sqlite3_stmt* stmt = nullptr;
-    bool busy = false;
-    int rows = 0;  // of the last run: how much to reserve next time
-  };
-
-  struct Use {
-    sqlite3_stmt* stmt = nullptr;
-    Entry* entry = nullptr;  // null: a statement of its own, finalized when handed back
-  };
-
-  // The SQL's prepared statement; a fresh one when the kept one is running (a reader that
-  // queries again from inside its callback). Null with the engine's message on failure.
-  Use take(const QString& sql, QString* error) {
-    auto it = kept_.find(sql);
-    if (it != kept_.end() && !it->second.busy) {
-      it->second.busy = true;
-      return {it->second.stmt, &it->second};
-    }
-    sqlite3_stmt* stmt = nullptr;
-    const void* tail = nullptr;
-    const int rc = sqlite3_prepare16_v3(db_, sql.utf16(), int(sql.size() * sizeof(QChar)),
-                                        SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
-    if (rc != SQLITE_OK || !stmt) {
-      *error = rc != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("empty statement");
-      sqlite3_finalize(stmt);
-      return {};
-    }
-    // As the driver does: one statement per call, never a second one hidden behind the first.
-    const QChar* rest = static_cast<const QChar*>(tail);
-    const QChar* end = sql.constData() + sql.size();
-    while (rest && rest < end && rest->isSpace()) ++rest;
-    if (rest && rest < end) {
-      *error = QStringLiteral("Unable to execute multiple statements at a time");
-      sqlite3_finalize(stmt);
-      return {};
-    }
-    if (it != kept_.end()) return {stmt, nullptr};
-    if (kept_.size() >= kLimit) drop_idle();
-    Entry& e = kept_[sql];
-    e.stmt = stmt;
-    e.busy = true;
-    return {stmt, &e};
-  }
-
-  void give_back(const Use& use, int rows) {
-    sqlite3_reset(use.stmt);
-    sqlite3_clear_bindings(use.stmt);
-    if (!use.entry) {
-      sqlite3_finalize(use.stmt);
-      return;
-    }
-    use.entry->busy = false;
-    use.entry->rows = rows;
-  }
-
-  void clear() {
-    for (auto& [sql, e] : kept_) sqlite3_finalize(e.stmt);
-    kept_.clear();
-  }
-
- private:
-  static constexpr size_t kLimit = 64;
-  void drop_idle() {
-    for (auto it = kept_.begin(); it != kept_.end();) {
-      if (it->second.busy) {
-        ++it;
-        continue;
-      }
-      sqlite3_finalize(it->second.stmt);
-      it = kept_.erase(it);
-    }
-  }
-  sqlite3* db_;
-  std::unordered_map<QString, Entry> kept_;
-};
-
-void Database::Forget::operator()(Statements* s) const { delete s; }
-
 bool Database::connect_sqlite(const QString& path) {
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
@@ -218,7 +150,6 @@ bool Database::connect_sqlite(const QString& path) {
     close();
     return false;
   }
-  statements_.reset(new Statements(h));
   sqlite3_create_function(h, "year", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sql_year, nullptr, nullptr);
   sqlite3_create_function(h, "month", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sql_month, nullptr, nullptr);
   // A file that is not a database fails here, on its first read.
@@ -234,13 +165,9 @@ bool Database::connect_sqlite(const QString& path) {
 }
 
 bool Database::read_sqlite(const QString& sql, const QVariantList& params,
-                           const std::function<void(const Row&)>& reader, QStringList* names, int* rows_hint) const {
+                           const std::function<void(const Row&)>& reader, QStringList* names) const {
   QString error;
-  const Statements::Use use = statements_->take(sql, &error);
-  int rows = 0;
-  if (use.stmt) {
-    sqlite3_stmt* stmt = use.stmt;
-    if (rows_hint) *rows_hint = use.entry ? use.entry->rows : 0;
+  if (sqlite3_stmt* stmt = prepare_statement(sqlite_, sql, &error)) {
     int rc = SQLITE_OK;
     if (sqlite3_bind_parameter_count(stmt) != params.size()) {
       error = QStringLiteral("Parameter count mismatch");
@@ -254,14 +181,11 @@ bool Database::read_sqlite(const QString& sql, const QVariantList& params,
           for (int c = 0; c < columns; ++c) names->append(sqlite_column_name(stmt, c));
         }
         const Row row(stmt, columns);
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-          reader(row);
-          ++rows;
-        }
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) reader(row);
       }
       if (rc != SQLITE_DONE) error = QString::fromUtf8(sqlite3_errmsg(sqlite_));
     }
-    statements_->give_back(use, rows);
+    sqlite3_finalize(stmt);
   }
   if (error.isEmpty()) return true;
   last_error_ = error;

@@ -24,4 +24,10 @@ bool open_database_connection(platform::Database& db, QWidget* window) {
   return false;
 }
 
+void report_read_failure(const platform::Database& db, QWidget* parent) {
+  platform::desktop().message(db.unreachable() ? QStringLiteral("软件数据库打开失败，请稍后重试！")
+                                               : QStringLiteral("数据库查询失败，请稍后重试！"),
+                              platform::kIconWarning, kTipTitle, parent);
+}
+
 }  // namespace core

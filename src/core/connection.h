@@ -11,4 +11,8 @@ namespace core {
 // warning, closes the window and returns false; the caller's set-up stops there.
 bool open_database_connection(platform::Database& db, QWidget* window);
 
+// Tells the user that a read failed, so that it is not taken for finding nothing: that the
+// database cannot be reached when the server connection was lost, else that the query failed.
+void report_read_failure(const platform::Database& db, QWidget* parent);
+
 }  // namespace core

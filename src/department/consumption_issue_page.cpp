@@ -221,7 +221,7 @@ void ConsumptionIssuePage::new_department_slip_number() {
   const QString slip = 编辑框_出库单号->text();
   const auto lines = count_department_slip_lines(frame_.database(), dept(), slip);
   if (!lines) {
-    issuing::report_read_failure(frame_.frame_window());
+    issuing::report_read_failure(frame_.database(), frame_.frame_window());
     return;
   }
   if (*lines == 0) {

@@ -301,7 +301,7 @@ void IssuingPage::outbound_page_setup() {
   if (const auto number = movements::slip_number_of_date(frame_.database(), MovementKind::Issuing, now.date()))
     write_slip_number(*number);
   else
-    report_read_failure(window());
+    report_read_failure(frame_.database(), window());
 
   编辑框_出库试剂拼音检索->setFocus();
   if (!search_warmed_) {
@@ -392,11 +392,15 @@ void IssuingPage::set_outbound_search_columns() {
   batch_lines_.clear();
 }
 
-void IssuingPage::fill_outbound_search_grid(StockLines lines) {
-  platform::GridBatch batch(*高级表格_出库检索);
-  set_outbound_search_columns();
-  lines_ = std::move(lines);
-  fill_stock_search_grid(*高级表格_出库检索, lines_);
+void IssuingPage::fill_outbound_search_grid(StockLines lines, bool read) {
+  {
+    platform::GridBatch batch(*高级表格_出库检索);
+    set_outbound_search_columns();
+    lines_ = std::move(lines);
+    fill_stock_search_grid(*高级表格_出库检索, lines_);
+  }
+  stock_unread_ = !read;
+  if (!read) report_read_failure(frame_.database(), window());
 }
 
 void IssuingPage::search_outbound_stock(bool may_issue_by_barcode) {
@@ -404,7 +408,10 @@ void IssuingPage::search_outbound_stock(bool may_issue_by_barcode) {
   const QString typed = 编辑框_出库试剂拼音检索->text();
   const StockSearch plan = plan_stock_search(typed);
   if (!plan.runs) return;
-  fill_outbound_search_grid(StockLines(search_found_stock(frame_.database(), plan.column, without_blanks(typed))));
+  bool read = true;
+  StockLines found(search_found_stock(frame_.database(), plan.column, without_blanks(typed), &read));
+  fill_outbound_search_grid(std::move(found), read);
+  if (!read) return;
   if (plan.barcode) {
     高级表格_出库检索->select_cell(1, col::kBarcode);
     if (!may_issue_by_barcode) return;
@@ -480,7 +487,7 @@ void IssuingPage::next_outbound_slip_number() {
   if (const auto number = movements::slip_number_of_date(frame_.database(), MovementKind::Issuing, date))
     write_slip_number(*number);
   else
-    report_read_failure(window());
+    report_read_failure(frame_.database(), window());
 }
 
 void IssuingPage::advance_outbound_slip_number() {
@@ -521,6 +528,10 @@ void IssuingPage::issue_by_barcode() {
 }
 
 void IssuingPage::issue_selected_stock() {
+  if (stock_unread_ && 高级表格_出库检索->row_count() < 2) {
+    report_read_failure(frame_.database(), window());
+    return;
+  }
   const int row = current_line_row();
   RegularIssueEntry entry;
   entry.may_issue = core::has_right(core::rights::kIssuing);
@@ -541,7 +552,7 @@ void IssuingPage::issue_selected_stock() {
   const QString name = 高级表格_出库检索->cell_text(row, col::kName);
   const movements::BatchStock stock = movements::batch_stock(frame_.database(), line.inbound_id);
   if (!stock.ok) {
-    report_read_failure(window());
+    report_read_failure(frame_.database(), window());
     return;
   }
   if (platform::to_number(entry.quantity_text) - stock.or_zero() > platform::kTolerance) {

@@ -52,7 +52,8 @@ class IssuingPage : public QWidget, public core::Page, public core::PromptTarget
   void set_outbound_search_columns();
   // `may_issue_by_barcode` false: a refresh after an issue, which lists and selects only.
   void search_outbound_stock(bool may_issue_by_barcode = true);
-  void fill_outbound_search_grid(StockLines lines);
+  // Fills the search grid; a failed read (`read` false) is said so and leaves the grid empty.
+  void fill_outbound_search_grid(StockLines lines, bool read = true);
   void pick_outbound_stock_row();
   void select_outbound_row_on_enter();
   void update_outbound_amount();
@@ -189,6 +190,7 @@ class IssuingPage : public QWidget, public core::Page, public core::PromptTarget
   int spin_maximum_ = 1;
   bool search_columns_ready_ = false;
   bool search_warmed_ = false;
+  bool stock_unread_ = false;  // the last stock search failed: its empty grid says nothing of the stock
 };
 
 }  // namespace issuing

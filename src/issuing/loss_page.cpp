@@ -293,7 +293,7 @@ void LossPage::loss_page_setup() {
   if (const auto number = movements::slip_number_of_date(frame_.database(), MovementKind::Loss, now.date()))
     write_slip_number(*number);
   else
-    report_read_failure(window());
+    report_read_failure(frame_.database(), window());
 
   编辑框_报损试剂拼音检索->setFocus();
 }
@@ -361,11 +361,15 @@ void LossPage::set_loss_search_columns() {
   lines_.clear();
 }
 
-void LossPage::fill_loss_search_grid(StockLines lines, int bgr) {
-  platform::GridBatch batch(*高级表格_报损检索);
-  set_loss_search_columns();
-  lines_ = std::move(lines);
-  fill_stock_search_grid(*高级表格_报损检索, lines_, bgr);
+void LossPage::fill_loss_search_grid(StockLines lines, int bgr, bool read) {
+  {
+    platform::GridBatch batch(*高级表格_报损检索);
+    set_loss_search_columns();
+    lines_ = std::move(lines);
+    fill_stock_search_grid(*高级表格_报损检索, lines_, bgr);
+  }
+  stock_unread_ = !read;
+  if (!read) report_read_failure(frame_.database(), window());
 }
 
 void LossPage::search_loss_stock(bool may_write_off_by_barcode) {
@@ -373,7 +377,10 @@ void LossPage::search_loss_stock(bool may_write_off_by_barcode) {
   const QString typed = 编辑框_报损试剂拼音检索->text();
   const StockSearch plan = plan_stock_search(typed);
   if (!plan.runs) return;
-  fill_loss_search_grid(StockLines(search_found_stock(frame_.database(), plan.column, without_blanks(typed))));
+  bool read = true;
+  StockLines found(search_found_stock(frame_.database(), plan.column, without_blanks(typed), &read));
+  fill_loss_search_grid(std::move(found), -1, read);
+  if (!read) return;
   if (plan.barcode) {
     高级表格_报损检索->select_cell(1, col::kBarcode);
     if (!may_write_off_by_barcode) return;
@@ -388,16 +395,18 @@ void LossPage::search_loss_stock(bool may_write_off_by_barcode) {
 
 void LossPage::list_expired_stock() {
   platform::BusyCursor busy;
-  fill_loss_search_grid(StockLines(expired_found_stock(frame_.database(), platform::desktop().now().date())),
-                        kExpiredColour);
+  bool read = true;
+  StockLines found(expired_found_stock(frame_.database(), platform::desktop().now().date(), &read));
+  fill_loss_search_grid(std::move(found), kExpiredColour, read);
 }
 
 void LossPage::list_expiring_stock() {
   platform::BusyCursor busy;
   const double days = std::trunc(platform::to_number(编辑框_过期时间->text()));
-  fill_loss_search_grid(StockLines(near_expiry_found_stock(frame_.database(), platform::desktop().now().date(),
-                                                          int(std::clamp(days, -1.0, 1e7)))),
-                        kExpiringColour);
+  bool read = true;
+  StockLines found(near_expiry_found_stock(frame_.database(), platform::desktop().now().date(),
+                                           int(std::clamp(days, -1.0, 1e7)), &read));
+  fill_loss_search_grid(std::move(found), kExpiringColour, read);
 }
 
 void LossPage::select_loss_row_on_enter() {
@@ -453,7 +462,7 @@ void LossPage::next_loss_slip_number() {
   if (const auto number = movements::slip_number_of_date(frame_.database(), MovementKind::Loss, date))
     write_slip_number(*number);
   else
-    report_read_failure(window());
+    report_read_failure(frame_.database(), window());
 }
 
 void LossPage::advance_loss_slip_number() {
@@ -467,6 +476,10 @@ void LossPage::advance_loss_slip_number() {
 // ---------------------------------------------------------------- writing off
 
 void LossPage::save_loss() {
+  if (stock_unread_ && 高级表格_报损检索->row_count() < 2) {
+    report_read_failure(frame_.database(), window());
+    return;
+  }
   const int row = current_line_row();
   LossEntry entry;
   entry.has_lines = 高级表格_报损检索->row_count() >= 2;
@@ -492,7 +505,7 @@ void LossPage::save_loss() {
   }
   const movements::BatchStock stock = movements::batch_stock(frame_.database(), lines_[size_t(row - 1)].inbound_id);
   if (!stock.ok) {
-    report_read_failure(window());
+    report_read_failure(frame_.database(), window());
     return;
   }
   if (platform::to_number(entry.quantity_text) - stock.or_zero() > platform::kTolerance) {

@@ -53,7 +53,8 @@ class LossPage : public QWidget, public core::Page, public core::PromptTarget {
   void list_expired_stock();
   void list_expiring_stock();
   // `bgr`: the text colour of the rows, -1 for none.
-  void fill_loss_search_grid(StockLines lines, int bgr = -1);
+  // Fills the search grid; a failed read (`read` false) is said so and leaves the grid empty.
+  void fill_loss_search_grid(StockLines lines, int bgr = -1, bool read = true);
   void pick_loss_stock_row();
   void select_loss_row_on_enter();
   void update_loss_amount();
@@ -166,6 +167,7 @@ class LossPage : public QWidget, public core::Page, public core::PromptTarget {
   int spin_minimum_ = 1;
   int spin_maximum_ = 1;
   bool search_columns_ready_ = false;
+  bool stock_unread_ = false;  // the last stock search failed: its empty grid says nothing of the stock
 };
 
 }  // namespace issuing

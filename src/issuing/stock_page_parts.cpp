@@ -64,11 +64,6 @@ QString date_text(const QString& stored) {
   return t.isValid() ? platform::format_date_time(t, 2) : QString();
 }
 
-void report_read_failure(QWidget* parent) {
-  platform::desktop().message(QStringLiteral("数据库查询失败，请稍后重试！"), platform::kIconWarning, core::kTipTitle,
-                              parent);
-}
-
 // ---------------------------------------------------------------- stock search grid
 
 const QStringList kStockSearchHeaders = {
@@ -273,7 +268,7 @@ std::optional<QString> advanced_slip_number(const platform::Database& db, moveme
                                             const QString& unused_message, QWidget* parent) {
   const movements::NewSlipNumber next = movements::advance_slip_number(db, kind, number, fallback_date);
   if (!next.ok) {
-    report_read_failure(parent);
+    report_read_failure(db, parent);
     return std::nullopt;
   }
   if (!next.in_use) {

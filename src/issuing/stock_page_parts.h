@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/connection.h"
 #include "issuing/issue_data.h"
 #include "movements/slip_numbers.h"
 #include "platform/texts.h"
@@ -50,7 +51,8 @@ bool is_enter(int key);
 // The date part of a stored date-time ("2017-03-11"); empty when there is none.
 QString date_text(const QString& stored);
 
-void report_read_failure(QWidget* parent);
+// A failed read, said so (the database out of reach, or the query failed), never as no stock.
+using core::report_read_failure;
 
 // ---- the stock search grid (same columns on both pages) ----
 

@@ -238,23 +238,11 @@ class Database {
   // Streams rows read in place, without a QVariant per value: the way for long lists.
   bool for_each_row(const QString& sql, const QVariantList& params,
                     const std::function<void(const Row&)>& row) const;
-  // Every row made into a T by make(row), the vector reserved for as many rows as the same
-  // query gave last time. *ok (when given) says whether the query ran to its end.
+  // Every row made into a T by make(row). *ok (when given) says whether the query ran to its end.
   template <typename T, typename Make>
   std::vector<T> rows_of(const QString& sql, const QVariantList& params, Make make, bool* ok = nullptr) const {
     std::vector<T> out;
-    int hint = 0;
-    bool reserved = false;
-    const bool read_ok = read(
-        sql, params,
-        [&](const Row& row) {
-          if (!reserved) {
-            out.reserve(size_t(hint));
-            reserved = true;
-          }
-          out.push_back(make(row));
-        },
-        nullptr, &hint);
+    const bool read_ok = read(sql, params, [&](const Row& row) { out.push_back(make(row)); });
     if (ok) *ok = read_ok;
     return out;
   }
@@ -295,6 +283,10 @@ class Database {
   // The SQLite connection; null on other engines.
   sqlite3* handle() const;
   QString last_error() const { return last_error_; }
+  // Whether the server connection was lost (a server restart, a broken network): every statement
+  // fails until the next statement outside a transaction finds the server answering again on a
+  // new connection. A read that failed so must not be shown as finding nothing.
+  bool unreachable() const { return lost_location_ != nullptr; }
 
   // Every open connection of the process, closed so that the database file can be replaced;
   // the second call opens again those the first one closed (on the file now at their path).
@@ -309,30 +301,35 @@ class Database {
   void set_rows_through_driver(bool on) { through_driver_ = on; }
 
  private:
-  class Statements;
   class ServerStatements;
   struct KeptConnection;
   static std::vector<KeptConnection>& kept_connections();
   bool connect(const DatabaseLocation& location);
+  // Closes the connection; close() also forgets a lost one.
+  void end_connection();
+  // After a lost server connection, outside a transaction: opens a new one. False while the
+  // server does not answer, or inside the transaction the lost connection held.
+  bool recover() const;
+  // After a failed server statement: notes a connection the server or the network ended.
+  void note_lost_connection() const;
   bool connect_sqlite(const QString& path);
   bool connect_server(const DatabaseLocation& location);
   // A kept server connection to `location` made on this thread, taken over; false when none.
   bool take_kept_connection(const DatabaseLocation& location);
   // Hands this open server connection to the kept ones; false when it must close.
   bool keep_connection();
-  // Runs a query and hands each row to the reader: SQLite's values in place through a cached
-  // prepared statement, or the driver's values on other engines. Fills the column names
-  // first when asked; *rows_hint gets the row count of the statement's previous run.
+  // Runs a query and hands each row to the reader: SQLite's or the client library's values in
+  // place, or the driver's values. Fills the column names first when asked.
   bool read(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
-            QStringList* names = nullptr, int* rows_hint = nullptr) const;
+            QStringList* names = nullptr) const;
   bool read_sqlite(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
-                   QStringList* names, int* rows_hint) const;
+                   QStringList* names) const;
   bool read_driver(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
                    QStringList* names) const;
   bool read_server(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
                    QStringList* names) const;
-  // Runs a statement on the server: directly without parameters, else as a kept prepared
-  // statement. Hands the executed query to `done` (rows, changes) and reports failure.
+  // Runs a statement on the server through the driver, with its values bound. Hands the
+  // executed query to `done` (rows, changes) and reports failure.
   bool run_server(const QString& sql, const QVariantList& params,
                   const std::function<void(QSqlQuery&)>& done) const;
   QString key_column(const QString& table) const;
@@ -346,10 +343,14 @@ class Database {
   mutable bool aborted_ = false;  // a statement failed inside the open PostgreSQL transaction
   sqlite3* sqlite_ = nullptr;  // set while a QSQLITE connection is open
   bool through_driver_ = false;
-  std::unique_ptr<Statements> statements_;
-  std::unique_ptr<ServerStatements> server_statements_;
+  // The server's file deletes its own statements.
+  struct Forget {
+    void operator()(ServerStatements* s) const;
+  };
+  std::unique_ptr<ServerStatements, Forget> server_statements_;
   mutable QString last_error_;
   std::unique_ptr<DatabaseLocation> closed_location_;  // set by close_all_connections
+  mutable std::unique_ptr<DatabaseLocation> lost_location_;  // set while the server connection is lost
 };
 
 // How a writer ended. Checks particular to one kind of row have their own status enums; these

@@ -14,41 +14,33 @@
 #include <QTimer>
 #include <memory>
 
-#include "core/installation.h"
-#include "core/page_helpers.h"
-#include "core/permissions.h"
-#include "core/session.h"
 #include "catalogue/catalogue_events.h"
 #include "catalogue/catalogue_values.h"
 #include "catalogue/lookup_data.h"
 #include "catalogue/lookup_field_window.h"
+#include "core/connection.h"
+#include "core/installation.h"
+#include "core/message_titles.h"
+#include "core/page_helpers.h"
+#include "core/permissions.h"
+#include "core/session.h"
+#include "movements/slip_numbers.h"
 #include "platform/colours.h"
 #include "platform/combo.h"
+#include "platform/controls.h"
 #include "platform/database.h"
 #include "platform/date_box.h"
 #include "platform/desktop.h"
 #include "platform/gbk.h"
 #include "platform/grid.h"
 #include "platform/ini_file.h"
+#include "platform/key_hops.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
-#include "platform/controls.h"
-#include "platform/key_hops.h"
 #include "receiving/inbound_checks.h"
 #include "receiving/receipt_data.h"
-#include "movements/slip_numbers.h"
-#include "core/message_titles.h"
-
 
 namespace receiving {
-
-// A failed read of the day's slips proposes no number (it could be one in use); the box keeps
-// its text. A failed read of a reagent's last receipt is said too: its empty price would look
-// like that of a reagent never received.
-static void report_read_failure(QWidget* parent) {
-  platform::desktop().message(QStringLiteral("数据库查询失败，请稍后重试！"), platform::kIconWarning, core::kTipTitle,
-                              parent);
-}
 
 namespace {
 using platform::without_blanks;
@@ -313,7 +305,7 @@ void InboundPage::inbound_page_setup() {
   if (const auto number = movements::slip_number_of_date(db, movements::MovementKind::Receiving, now.date()))
     write_slip_number(*number);
   else
-    report_read_failure(window());
+    core::report_read_failure(frame_.database(), window());
   日期框_有效期->set_date_time(now.addYears(1));
 
   if (ini.read(QStringLiteral("设置"), QStringLiteral("帮助提醒")) == QStringLiteral("打开")) attach_inbound_tips();
@@ -432,7 +424,7 @@ void InboundPage::next_inbound_slip_number() {
   if (const auto number = movements::slip_number_of_date(frame_.database(), movements::MovementKind::Receiving, date))
     write_slip_number(*number);
   else
-    report_read_failure(window());
+    core::report_read_failure(frame_.database(), window());
 }
 
 void InboundPage::advance_inbound_slip_number() {
@@ -440,7 +432,7 @@ void InboundPage::advance_inbound_slip_number() {
   const movements::NewSlipNumber next = movements::advance_slip_number(frame_.database(), movements::MovementKind::Receiving, number,
                                                  日期框_入库时间->date().value_or(today()));
   if (!next.ok) {
-    report_read_failure(window());
+    core::report_read_failure(frame_.database(), window());
     return;
   }
   if (!next.in_use) {
@@ -605,8 +597,12 @@ void InboundPage::search_inbound_reagents() {
       return;
     }
   }
-  fill_inbound_search_grid(find_reagents(frame_.database(), search));
-
+  bool read = true;
+  fill_inbound_search_grid(find_reagents(frame_.database(), search, &read));
+  if (!read) {
+    core::report_read_failure(frame_.database(), window());
+    return;
+  }
   if (exact_column < 0) return;
   const int reagents = 高级表格_检索->row_count() - 1;
   if (reagents == 1 && 高级表格_检索->cell_text(1, exact_column) == typed) {
@@ -718,7 +714,7 @@ void InboundPage::pick_inbound_reagent() {
   bool read = true;
   const auto latest =
       latest_receipt(frame_.database(), 高级表格_检索->cell_text(row, kColReagentId).toLongLong(), &read);
-  if (!read) report_read_failure(window());
+  if (!read) core::report_read_failure(frame_.database(), window());
   编辑框_单价->setText(latest ? platform::number_text(latest->price) : QString());
   if (latest && !latest->storage_place.isEmpty()) 组合框_存放地点->select_text(latest->storage_place);
   编辑框_试剂批号->setFocus();

@@ -1,0 +1,30 @@
+#pragma once
+// What the files of the database layer share behind database.h; nothing else includes it.
+#include <QString>
+#include <QVariant>
+#include <mutex>
+
+class QSqlQuery;
+
+namespace platform::engines {
+
+// Marks a read planned once per session (Database::plan_once); a comment, so that both engines
+// read the statement as it stands.
+inline const QString kPlanOnce = QStringLiteral("/* plan once */ ");
+
+// A name for a new Qt connection.
+QString new_connection_name();
+// Guards the registry of connections and the kept server sessions.
+std::recursive_mutex& registry_mutex();
+// How many closed server sessions are kept; guarded by the registry mutex.
+size_t& kept_limit();
+
+// A value as the engines bind it: dates as stored texts.
+QVariant bindable(const QVariant& v);
+bool is_null_value(const QVariant& v);
+// A statement of the Qt driver with its values bound.
+bool prepare(QSqlQuery& q, const QString& sql, const QVariantList& params);
+// Looks at the file through a read-only connection: true when it holds this program's tables.
+bool is_program_database(const QString& path);
+
+}  // namespace platform::engines

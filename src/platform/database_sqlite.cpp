@@ -1,0 +1,225 @@
+#include "platform/database.h"
+#include "platform/database_engines.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtDebug>
+
+// The SQLite engine: the connection's settings and SQL functions, and reads of the engine's
+// values in place.
+
+namespace platform {
+
+namespace {
+
+using engines::is_null_value;
+
+// Date parts of a stored "yyyy-MM-dd ..." text, as queries write year(x) and month(x).
+void date_part(sqlite3_context* ctx, int argc, sqlite3_value** argv, int from, int length) {
+  if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  QByteArray s(text ? text : "");
+  int dash = s.indexOf('-');
+  if (dash <= 0) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  bool ok = false;
+  int value = from == 0 ? s.left(dash).toInt(&ok) : s.mid(dash + 1, length).toInt(&ok);
+  if (ok) sqlite3_result_int(ctx, value);
+  else sqlite3_result_null(ctx);
+}
+void sql_year(sqlite3_context* ctx, int argc, sqlite3_value** argv) { date_part(ctx, argc, argv, 0, 0); }
+void sql_month(sqlite3_context* ctx, int argc, sqlite3_value** argv) { date_part(ctx, argc, argv, 1, 2); }
+
+
+// Binds as the QSQLITE driver binds, so that both paths compare alike.
+int bind_sqlite(sqlite3_stmt* stmt, int index, const QVariant& v) {
+  if (is_null_value(v)) return sqlite3_bind_null(stmt, index);
+  switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: return sqlite3_bind_int64(stmt, index, v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: return sqlite3_bind_double(stmt, index, v.toDouble());
+    case QMetaType::QByteArray: {
+      const auto* bytes = static_cast<const QByteArray*>(v.constData());
+      return sqlite3_bind_blob(stmt, index, bytes->constData(), int(bytes->size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QString: {
+      const auto* text = static_cast<const QString*>(v.constData());
+      return sqlite3_bind_text16(stmt, index, text->utf16(), int(text->size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    default: {
+      const QString text = v.toString();
+      return sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+  }
+}
+
+// The statement prepared; null with the engine's message on failure.
+sqlite3_stmt* prepare_statement(sqlite3* db, const QString& sql, QString* error) {
+  sqlite3_stmt* stmt = nullptr;
+  const void* tail = nullptr;
+  const int rc = sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * sizeof(QChar)), &stmt, &tail);
+  if (rc != SQLITE_OK || !stmt) {
+    *error = rc != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("empty statement");
+    sqlite3_finalize(stmt);
+    return nullptr;
+  }
+  // As the driver does: one statement per call, never a second one hidden behind the first.
+  const QChar* rest = static_cast<const QChar*>(tail);
+  const QChar* end = sql.constData() + sql.size();
+  while (rest && rest < end && rest->isSpace()) ++rest;
+  if (rest && rest < end) {
+    *error = QStringLiteral("Unable to execute multiple statements at a time");
+    sqlite3_finalize(stmt);
+    return nullptr;
+  }
+  return stmt;
+}
+
+// A column's name as the QSQLITE driver reports it: without quotes.
+QString sqlite_column_name(sqlite3_stmt* stmt, int column) {
+  return QString(static_cast<const QChar*>(sqlite3_column_name16(stmt, column))).remove(QLatin1Char('"'));
+}
+
+}  // namespace
+
+namespace engines {
+
+// Looks at the file through a read-only connection: true when it holds this program's tables.
+bool is_program_database(const QString& path) {
+  sqlite3* db = nullptr;
+  const QByteArray name = QFile::encodeName(path);
+  bool ours = false;
+  if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='用户名称及权限'", -1,
+                           &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+      ours = sqlite3_column_int(stmt, 0) == 1;
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return ours;
+}
+
+}  // namespace engines
+
+using engines::bindable;
+
+bool Database::connect_sqlite(const QString& path) {
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+      last_error_ = db.lastError().text();
+      db = QSqlDatabase();
+      QSqlDatabase::removeDatabase(name_);
+      return false;
+    }
+  }
+  location_ = DatabaseLocation::file(path);
+  {
+    const QVariant v = QSqlDatabase::database(name_, false).driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) sqlite_ = *static_cast<sqlite3* const*>(v.constData());
+  }
+  sqlite3* h = sqlite_;
+  if (!h) {
+    close();
+    return false;
+  }
+  sqlite3_create_function(h, "year", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sql_year, nullptr, nullptr);
+  sqlite3_create_function(h, "month", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sql_month, nullptr, nullptr);
+  // A file that is not a database fails here, on its first read.
+  if (!exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !exec(QStringLiteral("PRAGMA synchronous=FULL")) ||
+      !exec(QStringLiteral("PRAGMA busy_timeout=5000")) ||
+      // Long lists walk indexes of a store of many years: their pages stay in the process
+      // rather than being read from the file again at every keystroke.
+      !exec(QStringLiteral("PRAGMA cache_size=-65536"))) {
+    close();
+    return false;
+  }
+  return true;
+}
+
+bool Database::read_sqlite(const QString& sql, const QVariantList& params,
+                           const std::function<void(const Row&)>& reader, QStringList* names) const {
+  QString error;
+  if (sqlite3_stmt* stmt = prepare_statement(sqlite_, sql, &error)) {
+    int rc = SQLITE_OK;
+    if (sqlite3_bind_parameter_count(stmt) != params.size()) {
+      error = QStringLiteral("Parameter count mismatch");
+    } else {
+      for (int i = 0; i < params.size() && rc == SQLITE_OK; ++i) rc = bind_sqlite(stmt, i + 1, bindable(params[i]));
+      if (rc == SQLITE_OK) {
+        const int columns = sqlite3_column_count(stmt);
+        if (names) {
+          names->clear();
+          names->reserve(columns);
+          for (int c = 0; c < columns; ++c) names->append(sqlite_column_name(stmt, c));
+        }
+        const Row row(stmt, columns);
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) reader(row);
+      }
+      if (rc != SQLITE_DONE) error = QString::fromUtf8(sqlite3_errmsg(sqlite_));
+    }
+    sqlite3_finalize(stmt);
+  }
+  if (error.isEmpty()) return true;
+  last_error_ = error;
+  qWarning().noquote() << "query failed:" << last_error_;
+  return false;
+}
+
+bool Database::read_driver(const QString& sql, const QVariantList& params,
+                           const std::function<void(const Row&)>& reader, QStringList* names) const {
+  QSqlQuery q(QSqlDatabase::database(name_, false));
+  q.setForwardOnly(true);
+  if (!engines::prepare(q, sql, params) || !q.exec()) {
+    last_error_ = q.lastError().text();
+    qWarning().noquote() << "query failed:" << last_error_;
+    return false;
+  }
+  const QSqlRecord rec = q.record();
+  const int n = rec.count();
+  if (names) {
+    names->clear();
+    for (int i = 0; i < n; ++i) names->append(rec.fieldName(i));
+  }
+  QVector<QVariant> values(n);
+  const Row row(&values);
+  while (q.next()) {
+    for (int i = 0; i < n; ++i) values[i] = q.value(i);
+    reader(row);
+  }
+  if (q.lastError().isValid()) {
+    last_error_ = q.lastError().text();
+    qWarning().noquote() << "query failed:" << last_error_;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace platform

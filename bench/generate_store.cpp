@@ -38,6 +38,11 @@ constexpr Sizes kOneYear{5000, 40, 300, 500, 20, 60, 30, 40, 25000, 73000, 2000,
 constexpr double kLastYearExtra = 0.3;
 // One reagent is used every day of the years kept: this many issues a day from its own batches.
 constexpr int kDailyIssues = 9;
+// A laboratory orders what it uses: above this many units on its shelves a receipt line brings a
+// few units only, so ten years end with about the stock of one (the one-year store stays below).
+constexpr int kShelfUnits = 70000;
+// One receipt line in this many is put aside and forgotten: never issued, never written off.
+constexpr int kForgottenEvery = 42;
 constexpr int kDailyBatch = 60;
 
 // splitmix64: the same numbers on every platform, unlike the standard distributions.
@@ -320,6 +325,8 @@ int main(int argc, char** argv) {
   // batches still in stock.
   std::vector<OpenBatch> open;
   int receipts_done = 0, issues_done = 0, losses_done = 0;
+  std::vector<OpenBatch> forgotten;
+  int open_units = 0;  // on the shelves in `open`
   {
     Statement receipt(db,
                       "INSERT INTO 试剂变动 (变动ID, 变动标志, 单号, 发票号, 登记日期, 试剂ID, 批号, 有效期, 数量, 单价, 供应商ID, "
@@ -360,14 +367,21 @@ int main(int argc, char** argv) {
         const int lines = std::min(rnd.between(1, 12), due(n.receipts) - receipts_done);
         for (int l = 0; l < lines; ++l) {
           const ReagentRow& r = reagents[size_t(rnd.skewed(n.reagents))];
+          const QString expiry = date_text(day.addDays(rnd.between(180, 720)));
+          const QString place = places[rnd.below(n.places - 1)];
+          const int received = open_units > kShelfUnits ? rnd.between(1, 6) : rnd.between(6, 19);
           OpenBatch b{++movement_id, r.id, QStringLiteral("B%1%2").arg(ymd).arg(l + 1, 2, 10, QLatin1Char('0')),
-                      date_text(day.addDays(rnd.between(180, 720))), r.price, supplier,
-                      places[rnd.below(n.places - 1)], r.maker_id, 0, rnd.between(6, 19)};
+                      expiry, r.price, supplier, place, r.maker_id, 0, received};
           b.remaining = b.received;
           receipt.bind(1, b.movement_id).bind(2, slip).bind(3, invoice).bind(4, when).bind(5, b.reagent_id)
               .bind(6, b.batch).bind(7, b.expiry).bind(8, double(b.received)).bind(9, b.price).bind(10, supplier)
               .bind(11, user).bind(12, b.place).bind(13, b.maker_id).run();
-          open.push_back(std::move(b));
+          if ((receipts_done + l) % kForgottenEvery == kForgottenEvery - 1) {
+            forgotten.push_back(std::move(b));
+          } else {
+            open_units += b.received;
+            open.push_back(std::move(b));
+          }
         }
         receipts_done += lines;
       }
@@ -397,6 +411,7 @@ int main(int argc, char** argv) {
             if (!b) break;
             const int quantity = std::min(b->remaining, loss ? rnd.between(1, 3) : rnd.between(1, 7));
             b->remaining -= quantity;
+            open_units -= quantity;
             outgoing.bind(1, ++movement_id).bind(2, movements::movement_flag(kind)).bind(3, slip).bind(4, when)
                 .bind(5, b->reagent_id).bind(6, b->batch).bind(7, b->expiry).bind(8, double(quantity)).bind(9, b->price)
                 .bind(10, b->supplier_id).bind(11, user).bind(12, b->place).bind(13, b->maker_id);
@@ -427,6 +442,7 @@ int main(int argc, char** argv) {
       }
     }
     open.insert(open.end(), daily_batches.begin(), daily_batches.end());
+    open.insert(open.end(), forgotten.begin(), forgotten.end());
   }
 
   // One stock row per batch that still holds something.

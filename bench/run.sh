@@ -9,7 +9,7 @@
 # that out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-data="${REAGENT_BENCH_DATA:-${XDG_CACHE_HOME:-$HOME/.cache}/reagent-store-bench/v4}"
+data="${REAGENT_BENCH_DATA:-${XDG_CACHE_HOME:-$HOME/.cache}/reagent-store-bench/v5}"
 # The same laboratory's last year alone: what grows with the years kept shows beside it.
 one_year="$data-one-year"
 server="${REAGENT_BENCH_SERVER:-yes}"

@@ -259,6 +259,10 @@ std::vector<Index> make_indexes() {
       {25, "变动总计_标志_试剂ID", "变动总计", "变动标志, 试剂ID", nullptr, true},
       // The overview's stock figures: every batch's expiry and value, reagent by reagent.
       {25, "库存表_试剂ID_有效期_金额", "库存表", "试剂ID, 有效期, 数量, 单价"},
+      // A reagent's ledger lists its movements by day and entry; the server sorted them after
+      // reading when the key was not in the index. It takes the place of the index on reagent
+      // and day.
+      {26, "试剂变动_试剂_日期_ID", "试剂变动", "试剂ID, 登记日期, 变动ID"},
   };
 }
 
@@ -271,6 +275,7 @@ std::vector<DroppedIndex> make_dropped_indexes() {
       {19, "试剂变动_标志_日期"},
       {23, "试剂信息表_试剂名称_试剂ID"},
       {24, "记录数据表_记录点"},
+      {26, "试剂变动_试剂ID"},
   };
 }
 

@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtDebug>
 #include <set>
 
@@ -431,6 +432,22 @@ void Database::rollback() {
   exec(QStringLiteral("ROLLBACK TO ") + savepoint_name(depth_));
   aborted_ = false;
   exec(QStringLiteral("RELEASE ") + savepoint_name(depth_));
+}
+
+void Database::read_driver_rows(QSqlQuery& q, QVariant (*value)(const QSqlQuery&, int),
+                                const std::function<void(const Row&)>& reader, QStringList* names) {
+  const QSqlRecord rec = q.record();
+  const int n = rec.count();
+  if (names) {
+    names->clear();
+    for (int i = 0; i < n; ++i) names->append(rec.fieldName(i));
+  }
+  QVector<QVariant> values(n);
+  const Row row(&values);
+  while (q.next()) {
+    for (int i = 0; i < n; ++i) values[i] = value(q, i);
+    reader(row);
+  }
 }
 
 }  // namespace platform

@@ -328,6 +328,9 @@ class Database {
                    QStringList* names) const;
   bool read_server(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
                    QStringList* names) const;
+  // Hands each row of a driver query that has run to the reader, each value as `value` reads it.
+  static void read_driver_rows(QSqlQuery& q, QVariant (*value)(const QSqlQuery&, int),
+                               const std::function<void(const Row&)>& reader, QStringList* names);
   // Runs a statement on the server through the driver, with its values bound. Hands the
   // executed query to `done` (rows, changes) and reports failure.
   bool run_server(const QString& sql, const QVariantList& params,

@@ -547,21 +547,8 @@ bool Database::read_server(const QString& sql, const QVariantList& params,
     PQclear(result);
     return true;
   }
-  return run_server(sql, params, [&](QSqlQuery& q) {
-    const QSqlRecord rec = q.record();
-    const int n = rec.count();
-    if (names) {
-      names->clear();
-      for (int i = 0; i < n; ++i) names->append(rec.fieldName(i));
-    }
-    // The whole result has arrived: the reader may query again from inside its callback.
-    QVector<QVariant> values(n);
-    const Row row(&values);
-    while (q.next()) {
-      for (int i = 0; i < n; ++i) values[i] = server_value(q, i);
-      reader(row);
-    }
-  });
+  // The whole result has arrived: the reader may query again from inside its callback.
+  return run_server(sql, params, [&](QSqlQuery& q) { read_driver_rows(q, server_value, reader, names); });
 }
 
 QString Database::key_column(const QString& table) const {

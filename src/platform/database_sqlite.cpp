@@ -202,18 +202,8 @@ bool Database::read_driver(const QString& sql, const QVariantList& params,
     qWarning().noquote() << "query failed:" << last_error_;
     return false;
   }
-  const QSqlRecord rec = q.record();
-  const int n = rec.count();
-  if (names) {
-    names->clear();
-    for (int i = 0; i < n; ++i) names->append(rec.fieldName(i));
-  }
-  QVector<QVariant> values(n);
-  const Row row(&values);
-  while (q.next()) {
-    for (int i = 0; i < n; ++i) values[i] = q.value(i);
-    reader(row);
-  }
+  read_driver_rows(
+      q, [](const QSqlQuery& query, int column) { return query.value(column); }, reader, names);
   if (q.lastError().isValid()) {
     last_error_ = q.lastError().text();
     qWarning().noquote() << "query failed:" << last_error_;

@@ -22,25 +22,18 @@ using namespace testing_support;
 
 namespace {
 
-class ExportWiringTest : public ShellFixture {
+class ExportWiringTest : public MainWindowFixture {
  protected:
   void SetUp() override {
-    ShellFixture::SetUp();
+    MainWindowFixture::SetUp();
     seed_store(db());
     StoreSeed seed(db());
     const SeedBatch batch = seed.receive({.reagent = kHepatitisB, .supplier = kSupplierJia, .batch = "NEW",
                                           .expiry = {2018, 1, 1}, .quantity = 5, .price = 12.5, .place = "冷藏柜"});
     seed.issue({.batch = batch.movement, .quantity = 2, .department = "检验科", .person = "张三"});
     core::session().unit_short_name = "人民医院";
-    window = std::make_unique<shell::MainWindow>();
-    ASSERT_TRUE(window->main_window_created());
-    window->show();
+    ASSERT_NO_FATAL_FAILURE(open_main_window());
   }
-  void TearDown() override {
-    window.reset();
-    ShellFixture::TearDown();
-  }
-  std::unique_ptr<shell::MainWindow> window;
   QTemporaryDir out;
 };
 

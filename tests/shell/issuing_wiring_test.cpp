@@ -18,24 +18,17 @@
 #include "shell/main_window.h"
 #include "shell/shell_test_fixture.h"
 
-using testing_support::ShellFixture;
+using testing_support::MainWindowFixture;
 
 namespace {
 
-class IssuingWiringTest : public ShellFixture {
+class IssuingWiringTest : public MainWindowFixture {
  protected:
   void SetUp() override {
-    ShellFixture::SetUp();
+    MainWindowFixture::SetUp();
     testing_support::StoreSeed(db()).lookup(2, "张三", 1);
-    window = std::make_unique<shell::MainWindow>();
-    ASSERT_TRUE(window->main_window_created());
-    window->show();
+    ASSERT_NO_FATAL_FAILURE(open_main_window());
   }
-  void TearDown() override {
-    window.reset();
-    ShellFixture::TearDown();
-  }
-  std::unique_ptr<shell::MainWindow> window;
 };
 
 TEST_F(IssuingWiringTest, TheLabelShowsThePageAndItsRecipientButtonOpensTheLookupEditorOnPersons) {

@@ -14,23 +14,16 @@
 #include "shell/main_window.h"
 #include "shell/shell_test_fixture.h"
 
-using testing_support::ShellFixture;
+using testing_support::MainWindowFixture;
 
 namespace {
 
-class LossWiringTest : public ShellFixture {
+class LossWiringTest : public MainWindowFixture {
  protected:
   void SetUp() override {
-    ShellFixture::SetUp();
-    window = std::make_unique<shell::MainWindow>();
-    ASSERT_TRUE(window->main_window_created());
-    window->show();
+    MainWindowFixture::SetUp();
+    ASSERT_NO_FATAL_FAILURE(open_main_window());
   }
-  void TearDown() override {
-    window.reset();
-    ShellFixture::TearDown();
-  }
-  std::unique_ptr<shell::MainWindow> window;
 };
 
 TEST_F(LossWiringTest, TheLabelShowsThePageAndItsDepartmentButtonOpensTheLookupEditor) {

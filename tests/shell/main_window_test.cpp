@@ -25,20 +25,14 @@
 #include "queries/query_page.h"
 #include "receiving/inbound_page.h"
 
-using testing_support::ShellFixture;
+using testing_support::MainWindowFixture;
 
-class MainWindowTest : public ShellFixture {
+class MainWindowTest : public MainWindowFixture {
  protected:
   void SetUp() override {
-    ShellFixture::SetUp();
+    MainWindowFixture::SetUp();
     core::session().unit_name = "检验科";
-    window = std::make_unique<shell::MainWindow>();
-    ASSERT_TRUE(window->main_window_created());
-    window->show();
-  }
-  void TearDown() override {
-    window.reset();
-    ShellFixture::TearDown();
+    ASSERT_NO_FATAL_FAILURE(open_main_window());
   }
 
   QLabel* label(const char* name) { return window->findChild<QLabel*>(QString::fromUtf8(name)); }
@@ -55,7 +49,6 @@ class MainWindowTest : public ShellFixture {
     return QRect(0, 0, s->geometry().width(), s->availableGeometry().bottom() + 1);
   }
 
-  std::unique_ptr<shell::MainWindow> window;
 };
 
 TEST_F(MainWindowTest, OpensOnTheReceivingPageFillingTheWorkArea) {

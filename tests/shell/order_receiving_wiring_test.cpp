@@ -18,22 +18,16 @@ using W = receiving::OrderReceivingWindow;
 
 namespace {
 
-class OrderReceivingWiringTest : public ShellFixture {
+class OrderReceivingWiringTest : public MainWindowFixture {
  protected:
   void SetUp() override {
-    ShellFixture::SetUp();
+    MainWindowFixture::SetUp();
     seed_store(db());
     exec_ok(db(),
             "INSERT INTO 订单明细 (订单号, 下单时间, 试剂ID, 供应商ID, 序号, 转入库, 拟采购量, 单价, 下单人员) "
             "VALUES ('CG1', '2017-03-10 09:30:00', ?, ?, 1, '1', 2, 10, '管理员')",
             {kHepatitisB, kSupplierJia});
-    window = std::make_unique<shell::MainWindow>();
-    ASSERT_TRUE(window->main_window_created());
-    window->show();
-  }
-  void TearDown() override {
-    window.reset();
-    ShellFixture::TearDown();
+    ASSERT_NO_FATAL_FAILURE(open_main_window());
   }
   // Opens the window from the page, fills the order's line with a batch expired yesterday and
   // checks it; the check's answer.
@@ -55,7 +49,6 @@ class OrderReceivingWiringTest : public ShellFixture {
     EXPECT_TRUE(desktop->modal_handlers.empty());
     return desktop->last_message();
   }
-  std::unique_ptr<shell::MainWindow> window;
 };
 
 TEST_F(OrderReceivingWiringTest, TheReceivingPagesExpiryOptionDecidesOnExpiredBatches) {

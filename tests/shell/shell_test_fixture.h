@@ -8,11 +8,13 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
+#include <memory>
 #include <vector>
 
 #include "core/installation.h"
 #include "core/login_data.h"
 #include "core/session.h"
+#include "shell/main_window.h"
 #include "shell/start.h"
 #include "platform/cipher.h"
 #include "platform/ini_file.h"
@@ -88,6 +90,21 @@ class ShellFixture : public AppFixture {
 
   std::vector<int> quit_codes;
   QString backup_dir;
+};
+
+// The store's main window, opened by the test's SetUp over what it seeded first.
+class MainWindowFixture : public ShellFixture {
+ protected:
+  void open_main_window() {
+    window = std::make_unique<shell::MainWindow>();
+    ASSERT_TRUE(window->main_window_created());
+    window->show();
+  }
+  void TearDown() override {
+    window.reset();
+    ShellFixture::TearDown();
+  }
+  std::unique_ptr<shell::MainWindow> window;
 };
 
 }  // namespace testing_support

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <string>
 
@@ -105,55 +106,90 @@ QString number_text(double v) {
   return s;
 }
 
-QString rounded_text(double v, int decimals) {
-  decimals = std::clamp(decimals, 0, 15);
-  if (!std::isfinite(v)) return QString::number(v, 'f', decimals);
+namespace {
+
+// Room for the widest double written out in full with 15 decimals, its sign and point.
+constexpr int kRoundedRoom = 344;
+
+// Writes v rounded half away from zero to `decimals` places into `out` (kRoundedRoom chars) and
+// returns where the text starts; it ends at *end. Totals foot tens of thousands of these, so
+// nothing is allocated.
+const char* write_rounded(double v, int decimals, char* out, char** end) {
   // The decimal digits the double stands for: its first 15 significant digits, which also drop
   // the binary tail a sum or a product leaves (69.23499999999999 reads 69.235).
   char text[40];
-  const char* end = std::to_chars(text, text + sizeof text, std::fabs(v), std::chars_format::scientific, 14).ptr;
-  std::string digits{text[0]};
-  digits.append(text + 2, text + 16);
+  const char* text_end = std::to_chars(text, text + sizeof text, std::fabs(v), std::chars_format::scientific, 14).ptr;
+  char digits[17];
+  int n = 0;
+  digits[n++] = text[0];
+  for (int i = 2; i < 16; ++i) digits[n++] = text[i];
   int exponent = 0;
   const char* e = text + 17;  // past "d.dddddddddddddde"
-  std::from_chars(*e == '+' ? e + 1 : e, end, exponent);
+  std::from_chars(*e == '+' ? e + 1 : e, text_end, exponent);
   // Digits kept before the cut: the integer part (exponent + 1 of them) and the decimals.
   const int kept = exponent + 1 + decimals;
   if (kept < 0) {
-    digits = "0";
-  } else if (kept < int(digits.size())) {
-    const bool up = digits[size_t(kept)] >= '5';  // half away from zero: the magnitude goes up
-    digits.resize(size_t(kept));
+    digits[0] = '0';
+    n = 1;
+  } else if (kept < n) {
+    const bool up = digits[kept] >= '5';  // half away from zero: the magnitude goes up
+    n = kept;
     if (up) {
       int i = kept - 1;
-      for (; i >= 0 && digits[size_t(i)] == '9'; --i) digits[size_t(i)] = '0';
-      if (i >= 0)
-        ++digits[size_t(i)];
-      else {
-        digits.insert(digits.begin(), '1');
+      for (; i >= 0 && digits[i] == '9'; --i) digits[i] = '0';
+      if (i >= 0) {
+        ++digits[i];
+      } else {
+        std::memmove(digits + 1, digits, size_t(n));
+        digits[0] = '1';
+        ++n;
         ++exponent;
       }
     }
   }
   // Place the point: the digits stand for 0.d1d2... x 10^(exponent + 1).
   const int integer_digits = exponent + 1;
-  std::string integer, fraction;
-  for (int i = 0; i < integer_digits; ++i) integer += i < int(digits.size()) ? digits[size_t(i)] : '0';
-  for (int i = 0; i < decimals; ++i) {
-    const int at = integer_digits + i;
-    fraction += at >= 0 && at < int(digits.size()) ? digits[size_t(at)] : '0';
+  char* const start = out + 1;  // room for the sign
+  char* p = start;
+  bool zero = true;
+  auto put = [&](int at) {
+    const char c = at >= 0 && at < n ? digits[at] : '0';
+    zero = zero && c == '0';
+    *p++ = c;
+  };
+  if (integer_digits <= 0) *p++ = '0';
+  for (int i = 0; i < integer_digits; ++i) put(i);
+  if (decimals > 0) {
+    *p++ = '.';
+    for (int i = 0; i < decimals; ++i) put(integer_digits + i);
   }
-  if (integer.empty()) integer = "0";
-  QString s = QString::fromLatin1(integer);
-  if (decimals > 0) s += QLatin1Char('.') + QString::fromLatin1(fraction);
-  const bool zero =
-      integer.find_first_not_of('0') == std::string::npos && fraction.find_first_not_of('0') == std::string::npos;
-  return v < 0 && !zero ? QLatin1Char('-') + s : s;
+  *end = p;
+  if (v < 0 && !zero) {
+    out[0] = '-';
+    return out;
+  }
+  return start;
+}
+
+}  // namespace
+
+QString rounded_text(double v, int decimals) {
+  decimals = std::clamp(decimals, 0, 15);
+  if (!std::isfinite(v)) return QString::number(v, 'f', decimals);
+  char out[kRoundedRoom];
+  char* end = nullptr;
+  const char* start = write_rounded(v, decimals, out, &end);
+  return QString::fromLatin1(start, end - start);
 }
 
 double rounded(double v, int decimals) {
   if (!std::isfinite(v)) return v;
-  return rounded_text(v, decimals).toDouble();
+  char out[kRoundedRoom];
+  char* end = nullptr;
+  const char* start = write_rounded(v, std::clamp(decimals, 0, 15), out, &end);
+  double r = 0;
+  std::from_chars(start, end, r);
+  return r;
 }
 
 QString format_number(double v, int decimals, bool grouping) {

@@ -457,6 +457,26 @@ int run_cold(const QString& scenario) {
     page.高级表格_出库检索->viewport()->update();
     return report_paint(watch, clock);
   }
+  if (scenario == QLatin1String("query-year")) {
+    // The query page on issues with this year chosen, a moment for the user, then "查询数据"
+    // clicked: timed until the grid's first screen of the year's issues is drawn.
+    shell::MainWindow& w = main_window();
+    w.enter_page(w.标签_报表查询);
+    queries::QueryPage& page = *w.query_page();
+    page.单选框_出库查询->click();
+    page.单选框_今年->setChecked(true);
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    watch.watch(page.高级表格_出入库查询->viewport());
+    clock.start();
+    page.按钮_确定查询->click();
+    if (const int rows = page.高级表格_出入库查询->row_count() - 1; rows < 1000) {
+      std::fprintf(stderr, "only %d rows listed\n", rows);
+      return 1;
+    }
+    return report_paint(watch, clock);
+  }
   if (scenario == QLatin1String("order-memory")) {
     // The whole store's order from usage on the purchase page, then the page entered again,
     // which empties it: the memory the order leaves behind.
@@ -1100,6 +1120,7 @@ void register_all() {
       });
       add_floor(c.name, listing, [c] { return std::vector<Value>{c.from, c.until}; });
     }
+    add_cold("10 criteria query: a year of issues, its first screen (fresh process)", "query-year", &g_data);
   }
 
   // Loss page: the expired and near-expiry lists (one click each, listed and coloured) and the

@@ -263,6 +263,10 @@ std::vector<Index> make_indexes() {
       // reading when the key was not in the index. It takes the place of the index on reagent
       // and day.
       {26, "试剂变动_试剂_日期_ID", "试剂变动", "试剂ID, 登记日期, 变动ID"},
+      // One index serves both: a reagent's ledger in day and entry order, and an order's usage
+      // summed over a span from the index alone. With two, the server took the narrower for the
+      // sums and read every movement's row (2.2 s against 0.35 s for a whole-store order).
+      {27, "试剂变动_试剂_日期_ID_标志_数量", "试剂变动", "试剂ID, 登记日期, 变动ID, 变动标志, 数量"},
   };
 }
 
@@ -276,6 +280,8 @@ std::vector<DroppedIndex> make_dropped_indexes() {
       {23, "试剂信息表_试剂名称_试剂ID"},
       {24, "记录数据表_记录点"},
       {26, "试剂变动_试剂ID"},
+      {27, "试剂变动_试剂_日期_标志_数量"},
+      {27, "试剂变动_试剂_日期_ID"},
   };
 }
 

@@ -6,6 +6,7 @@
 #include <QChart>
 #include <QFrame>
 #include <QLabel>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QPieSeries>
@@ -32,6 +33,7 @@ constexpr int kMenuWidth = 180;
 constexpr int kStripHeight = 30;
 const QString kValueCaption = QStringLiteral("元");
 const QString kCategoryCaption = QStringLiteral("月份");
+constexpr qsizetype kMostLegendEntries = 60;
 
 }  // namespace
 
@@ -53,6 +55,11 @@ void ChartControl::draw(const ChartContent& content) {
       if (s.colour >= 0) slice->setColor(platform::colour_from_bgr(s.colour));
     }
     chart->addSeries(pie);
+    // Beside the pie a column of names fits; above it a row of hundreds kept only the colours.
+    chart->legend()->setAlignment(Qt::AlignRight);
+    // No screen is tall enough for more entries: the rest would only be laid out and cut.
+    const QList<QLegendMarker*> markers = chart->legend()->markers(pie);
+    for (qsizetype i = kMostLegendEntries; i < markers.size(); ++i) markers[i]->setVisible(false);
   } else {
     auto* categories = new QBarCategoryAxis;
     categories->append(content.categories);

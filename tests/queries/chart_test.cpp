@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QChart>
+#include <QFontMetricsF>
 #include <QFrame>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -38,6 +43,31 @@ TEST(ChartRules, PieTotalsAreGroupedCents) {
   EXPECT_EQ(pie_total_text(1234567.891), "1,234,567.89");
   EXPECT_EQ(pie_total_text(0), "0.00");
   EXPECT_EQ(stock_pie_title(StockPie::ByMaker, 1000), "库存试剂合计：1,000.00元，查询方式：[生产厂家]");
+}
+
+// A pie of hundreds of suppliers: the names stand beside the pie with room to be read, as many
+// as a screen can hold.
+TEST(ChartControlView, PieNamesItsSlicesBesideIt) {
+  ChartControl view(ChartControl::Kind::Pie);
+  view.resize(580, 560);
+  view.show();
+  ChartContent content;
+  content.value_caption = QStringLiteral("元");
+  for (int i = 0; i < 300; ++i)
+    content.slices.push_back({QStringLiteral("供应商%1医疗器械有限公司").arg(i), 1000.0 + i, 245649 * (i + 1)});
+  view.draw(content);
+  QApplication::processEvents();
+  const QLegend* legend = view.chart()->legend();
+  const QRectF names = legend->geometry();
+  EXPECT_GE(names.left(), view.chart()->plotArea().right());
+  const QList<QLegendMarker*> markers = legend->markers();
+  ASSERT_EQ(markers.size(), 300);
+  const QFontMetricsF metrics(legend->font());
+  EXPECT_GE(names.width(), metrics.horizontalAdvance(markers[0]->label())) << qPrintable(markers[0]->label());
+  int shown = 0;
+  for (const QLegendMarker* m : markers) shown += m->isVisible();
+  EXPECT_EQ(shown, 60);
+  EXPECT_TRUE(markers[0]->isVisible());
 }
 
 // ---------------------------------------------------------------- the sub-page

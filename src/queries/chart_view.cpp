@@ -52,14 +52,13 @@ void ChartControl::draw(const ChartContent& content) {
     for (const ChartSlice& s : content.slices) {
       QPieSlice* slice = pie->append(s.name + QStringLiteral(" ") + platform::amount_text(s.value) + content.value_caption,
                                      s.value);
-      if (s.colour >= 0) slice->setColor(platform::colour_from_bgr(s.colour));
+      // Edged in their own colour: white edges wash out hundreds of narrow slices.
+      if (s.colour >= 0) {
+        slice->setColor(platform::colour_from_bgr(s.colour));
+        slice->setBorderColor(slice->color());
+      }
     }
     chart->addSeries(pie);
-    // Beside the pie a column of names fits; above it a row of hundreds kept only the colours.
-    chart->legend()->setAlignment(Qt::AlignRight);
-    // No screen is tall enough for more entries: the rest would only be laid out and cut.
-    const QList<QLegendMarker*> markers = chart->legend()->markers(pie);
-    for (qsizetype i = kMostLegendEntries; i < markers.size(); ++i) markers[i]->setVisible(false);
   } else {
     auto* categories = new QBarCategoryAxis;
     categories->append(content.categories);
@@ -76,7 +75,10 @@ void ChartControl::draw(const ChartContent& content) {
       for (const ChartSeries& s : content.series) {
         auto* set = new QBarSet(s.name);
         for (double v : s.values) set->append(v);
-        if (s.colour >= 0) set->setColor(platform::colour_from_bgr(s.colour));
+        if (s.colour >= 0) {
+          set->setColor(platform::colour_from_bgr(s.colour));
+          set->setBorderColor(set->color());
+        }
         bars->append(set);
       }
       chart->addSeries(bars);
@@ -94,6 +96,11 @@ void ChartControl::draw(const ChartContent& content) {
       }
     }
   }
+  // Beside the chart a column of names fits; above it a row of a few dozen kept only the colours.
+  chart->legend()->setAlignment(Qt::AlignRight);
+  // No screen is tall enough for more entries: the rest would only be laid out and cut.
+  const QList<QLegendMarker*> markers = chart->legend()->markers();
+  for (qsizetype i = kMostLegendEntries; i < markers.size(); ++i) markers[i]->setVisible(false);
   QChart* old = this->chart();
   setChart(chart);
   delete old;

@@ -600,10 +600,9 @@ bool IssuingPage::write_issue(IssuePath path) {
   issue.inbound_id = line.inbound_id;
   issue.storage_place = line.storage_place;
   issue.maker_id = line.maker_id;
-  std::optional<QString> log_event;
-  if (regular)
-    log_event = QStringLiteral("出库[") + 编辑框_出库试剂名称->text() + QStringLiteral("]") + 编辑框_出库数量->text() +
-                编辑框_出库单位->text();
+  // A scan fills neither the name nor the unit box: its row is logged from the line scanned.
+  const QString log_event = QStringLiteral("出库[") + (regular ? 编辑框_出库试剂名称->text() : name) +
+                            QStringLiteral("]") + 编辑框_出库数量->text() + (regular ? 编辑框_出库单位->text() : unit);
 
   const IssueResult result = issue_stock(frame_.database(), issue, log_event);
   switch (result.status) {

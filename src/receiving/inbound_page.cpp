@@ -39,6 +39,7 @@
 #include "platform/tree.h"
 #include "receiving/inbound_checks.h"
 #include "receiving/receipt_data.h"
+#include "receiving/receipt_entries.h"
 
 namespace receiving {
 
@@ -185,6 +186,7 @@ void InboundPage::create_controls() {
   编辑框_温度记录路径->setText(kRecorderPrompt);
   // Only attaching a recorder file writes this box; a typed name would point at no file.
   编辑框_温度记录路径->setReadOnly(true);
+  limit_receipt_entries({编辑框_入库单号, 编辑框_发票号, 编辑框_试剂批号, 编辑框_最低温, 编辑框_最高温});
 
   // Amount panel, shown while a quantity is being typed.
   外形框_入库金额显示 = platform::named(new QFrame(this), QStringLiteral("外形框_入库金额显示"));
@@ -955,7 +957,16 @@ void InboundPage::save_inbound() {
   const QString log_event =
       QStringLiteral("入库[") + name + QStringLiteral("]") + 编辑框_数量->text() + 编辑框_包装单位->text();
 
-  if (!save_receipt(frame_.database(), line, log_event)) {
+  const platform::WriteResult saved = save_receipt(frame_.database(), line, log_event);
+  if (saved.status == platform::WriteStatus::NotFound) {
+    // Deleted at another workstation since it was listed: list the search again without it.
+    save_message(QStringLiteral("很遗憾，试剂〖") + name + QStringLiteral("〗已被删除，不能入库！"),
+                 platform::kIconError);
+    外形框_入库金额显示->hide();
+    search_inbound_reagents();
+    return;
+  }
+  if (!saved) {
     save_message(QStringLiteral("很遗憾，试剂〖") + name + QStringLiteral("〗入库失败！"), platform::kIconError);
     外形框_入库金额显示->hide();
     return;

@@ -34,6 +34,7 @@
 #include "platform/tree.h"
 #include "receiving/order_receiving_data.h"
 #include "receiving/receipt_data.h"
+#include "receiving/receipt_entries.h"
 #include "receiving/receipt_slip_data.h"
 #include "receiving/recorder_files.h"
 
@@ -219,6 +220,7 @@ void OrderReceivingWindow::create_entry_panel() {
                                                  QStringLiteral("批量入库订单试剂"), {674, kRow2, 120, 22});
   编辑框_发票号->installEventFilter(this);
   编辑框_试剂批号->installEventFilter(this);
+  limit_receipt_entries({编辑框_入库单号, 编辑框_发票号, 编辑框_试剂批号, 编辑框_最低温, 编辑框_最高温});
 }
 
 void OrderReceivingWindow::connect_controls() {
@@ -392,6 +394,8 @@ void OrderReceivingWindow::set_order_grid_columns() {
   for (int c = 0; c < kOrderColumns; ++c) g.put_cell(0, c, kOrderHeaders[c]);
   core::hide_key_columns(g);
   g.set_editable(false);
+  g.set_column_max_length(kColInvoice, 编辑框_发票号->maxLength());
+  g.set_column_max_length(kColBatch, 编辑框_试剂批号->maxLength());
 }
 
 void OrderReceivingWindow::load_receiving_order_lines() {
@@ -801,7 +805,7 @@ void OrderReceivingWindow::apply_order_cell_edit(int row, int column) {
     amount();
     bool number = false;
     const double quantity = g.cell_text(row, kColQuantity).trimmed().toDouble(&number);
-    if (number) set_order_line_quantity(外部数据库1, line_id, quantity);
+    if (number) set_order_line_arrival(外部数据库1, line_id, quantity);
   } else if (column == kColPrice) {
     const double price = platform::to_number(g.cell_text(row, kColPrice));
     g.put_cell(row, kColPrice, platform::amount_text(price));
@@ -972,7 +976,10 @@ void OrderReceivingWindow::receive_order_lines() {
       report += QStringLiteral("[") + name + QStringLiteral("]更新库存成功!") + kCrLf;
     } else {
       failed << name;
-      report += QStringLiteral("[") + name + QStringLiteral("]入库失败！") + kCrLf;
+      report += QStringLiteral("[") + name +
+                (status == OrderReceiptStatus::ReagentDeleted ? QStringLiteral("]入库失败，试剂已被删除！")
+                                                              : QStringLiteral("]入库失败！")) +
+                kCrLf;
     }
     if (status == OrderReceiptStatus::Received || status == OrderReceiptStatus::AlreadyReceived) {
       gone.push_back(r);

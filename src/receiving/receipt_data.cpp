@@ -159,9 +159,11 @@ const QStringList kStockColumns = {QStringLiteral("试剂ID"),   QStringLiteral(
                                    QStringLiteral("数量"),     QStringLiteral("单价"),     QStringLiteral("存放地点"),
                                    QStringLiteral("供应商ID"), QStringLiteral("入库ID")};
 
+const QString kInvoicePrefix = QStringLiteral("NO:");
+
 QVariantList movement_values(const ReceiptLine& line) {
   const QVariant maker = line.maker_id.isEmpty() ? QVariant() : QVariant(line.maker_id.toLongLong());
-  return {schema::kFlagReceiving, line.slip_number,   QStringLiteral("NO:") + line.invoice_number,
+  return {schema::kFlagReceiving, line.slip_number,   kInvoicePrefix + line.invoice_number,
           line.receiving_date,    line.reagent_id,    line.batch,
           line.expiry,            line.quantity,      line.price,
           line.supplier_id,       line.operator_id,   line.storage_place,
@@ -189,11 +191,23 @@ bool receipt_texts_fit(const ReceiptLine& line) {
          schema::texts_fit(QStringLiteral("库存表"), kStockColumns, stock_values(line, 0));
 }
 
+int receipt_entry_length(const QString& column) {
+  const schema::Column* c = schema::find_column(QStringLiteral("试剂变动"), column);
+  if (!c) return 0;
+  return column == QStringLiteral("发票号") ? c->width - int(kInvoicePrefix.size()) : c->width;
+}
+
 platform::WriteResult save_receipt(platform::Database& db, const ReceiptLine& line, const QString& log_event) {
   using platform::WriteStatus;
   if (!receipt_texts_fit(line)) return {WriteStatus::TooLong};
   platform::Transaction tx(db);
   if (!tx.active()) return {};
+  // Another workstation may have deleted the reagent since it was picked: its stock could never
+  // be issued. Deleting one takes the write lock too, so it cannot come in between.
+  const QVariant catalogued =
+      db.scalar(QStringLiteral("SELECT COUNT(*) FROM 试剂信息表 WHERE 试剂ID = ?"), {line.reagent_id});
+  if (!catalogued.isValid()) return {WriteStatus::QueryFailed};
+  if (catalogued.toLongLong() == 0) return {WriteStatus::NotFound};
   const qint64 movement_id = db.insert(insert_sql(QStringLiteral("试剂变动"), kMovementColumns), movement_values(line));
   if (movement_id < 0 || !movements::count_movement(db, movement_id)) return {};
   if (db.insert(insert_sql(QStringLiteral("库存表"), kStockColumns), stock_values(line, movement_id)) < 0) return {};

@@ -111,9 +111,13 @@ struct ReceiptLine {
 // recorder file's name 200, batch, slip, invoice and storage place 255); the database would not
 // refuse longer texts, so the receipt does.
 bool receipt_texts_fit(const ReceiptLine& line);
+// The longest text an entry box may take for a receipt's column of 试剂变动 (the invoice number
+// leaves room for its "NO:"), so that typing stops where the save would fail.
+int receipt_entry_length(const QString& column);
 
 // Writes the receiving movement, the batch's stock row (linked by the movement's own new key)
-// and the operation-log row together, or nothing at all. The key is the movement's.
+// and the operation-log row together, or nothing at all. The key is the movement's. NotFound:
+// the reagent is no longer in the catalogue.
 platform::WriteResult save_receipt(platform::Database& db, const ReceiptLine& line, const QString& log_event);
 
 }  // namespace receiving

@@ -12,7 +12,7 @@
 namespace schema {
 namespace {
 
-constexpr int kLatestVersion = 27;
+constexpr int kLatestVersion = 29;
 // Versions whose step makes the server's own functions anew, their text having changed.
 constexpr int kServerFunctionsChanged[] = {18};
 
@@ -125,8 +125,9 @@ struct Widening {
   const char* table;
   const char* column;
 };
-// A department issue line holds a batch as long as the department stock row's.
-constexpr Widening kWidenings[] = {{15, "部门试剂变动", "批号"}};
+// A department issue line holds a batch as long as the department stock row's; an order line
+// holds the invoice and batch its receipt takes.
+constexpr Widening kWidenings[] = {{15, "部门试剂变动", "批号"}, {29, "订单明细", "发票号"}, {29, "订单明细", "批号"}};
 
 bool widen_columns(platform::Database& db, int version) {
   if (!db.is_postgresql()) return true;

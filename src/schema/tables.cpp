@@ -93,7 +93,7 @@ std::vector<Table> make_tables() {
       {"订单明细",
        {key("ID"), date("下单时间"), integer("供应商ID", Target::Supplier), text("下单人员", 10),
         integer("试剂ID", Target::Reagent), real("库存量"), real("拟采购量"), real("单价"), text("转入库", 4),
-        integer("序号"), text("发票号", 20), text("批号", 20), date("有效期"), text("订单号", 50), text("审核", 2),
+        integer("序号"), text("发票号"), text("批号"), date("有效期"), text("订单号", 50), text("审核", 2),
         text("审核人", 10), date("审核时间"), real("到货数量"), text("订单类型", 2)}},
       {"关联", {key("ID"), integer("试剂ID", Target::Reagent), integer("测试"), integer("模块ID", Target::Module)}},
       {"模块名称", {key("ID"), text("名称", 50), text("模块类型", 6), text("生成人员", 10)}},

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolBar>
 
 #include "department/department_order_audit_window.h"
@@ -137,6 +138,15 @@ TEST_F(DepartmentOrderWindows, StoreReturnsAndRegroupsPendingLines) {
   EXPECT_TRUE(desktop->messages.back().text.startsWith("重组订单〖[部门重组]2017-03-11 08:05:09〗保存成功"));
   EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细 WHERE 订单类型 = ?", {"5"}).toInt(), 2);
   EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 部门订单表 WHERE 订单状态 = ?", {kOrderAudited}).toInt(), 2);
+
+  // Saved once: the lines leave the list, and the button clicked again finds nothing to save.
+  EXPECT_EQ(grid.row_count(), 1);
+  EXPECT_EQ(window.标签1->text(), "准备就绪，请选择订单后双击上表中的试剂记录即可添加试剂到下表。");
+  desktop->clock = desktop->clock.addSecs(5);
+  window.按钮_保存重组订单->click();
+  EXPECT_EQ(desktop->messages.back().text, "重组订单表格中没有可保存的试剂信息，请双击上表添加试剂信息！");
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细").toInt(), 2);
+  EXPECT_EQ(db().scalar("SELECT COUNT(DISTINCT 订单号) FROM 订单明细").toInt(), 1);
 }
 
 TEST_F(DepartmentOrderWindows, ReturnedOrderLeavesTheAuditAndIsEditableAgain) {

@@ -237,7 +237,8 @@ TEST_F(IssuingPageTest, AThirteenDigitBarcodeIssuesOneUnitAtOnce) {
   search("9625168000035");
   EXPECT_DOUBLE_EQ(stock(glucose), 4);
   EXPECT_TRUE(desktop->messages.empty());  // no success message
-  EXPECT_TRUE(log_items().isEmpty());       // and no log row on this path
+  // Logged as every other issue is.
+  EXPECT_EQ(log_items(), QStringList({"试剂出库|出库[血糖试剂]1瓶"}));
   EXPECT_EQ(column(slip_grid(), 7), QStringList({"李四"}));
   EXPECT_EQ(column(slip_grid(), 8), QStringList({"1"}));
   EXPECT_EQ(page->编辑框_出库试剂拼音检索->text(), "");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "catalogue/reagent_data.h"
 #include "receiving/receipt_data.h"
 #include "support/store_seed.h"
 #include "support/catalogue.h"
@@ -255,6 +256,45 @@ TEST_F(ReceiptDataTest, TextsLongerThanTheirColumnsAreRefused) {
   }
   EXPECT_EQ(count("试剂变动"), 0);
   EXPECT_EQ(count("用户操作信息"), 0);
+}
+
+TEST_F(ReceiptDataTest, EntryBoxesTakeWhatTheirColumnsHoldAndNoMore) {
+  struct Case {
+    const char* column;
+    std::function<void(receiving::ReceiptLine&, const QString&)> put;
+  };
+  const Case cases[] = {
+      {"单号", [](auto& l, const QString& t) { l.slip_number = t; }},
+      {"发票号", [](auto& l, const QString& t) { l.invoice_number = t; }},
+      {"批号", [](auto& l, const QString& t) { l.batch = t; }},
+      {"最低温", [](auto& l, const QString& t) { l.lowest_temperature = t; }},
+      {"最高温", [](auto& l, const QString& t) { l.highest_temperature = t; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    const int length = receiving::receipt_entry_length(c.column);
+    ASSERT_GT(length, 0);
+    receiving::ReceiptLine l = line();
+    c.put(l, QString(length, QChar(0x8BD5)));
+    EXPECT_TRUE(receiving::receipt_texts_fit(l));
+    c.put(l, QString(length + 1, QChar(0x8BD5)));
+    EXPECT_FALSE(receiving::receipt_texts_fit(l));
+  }
+}
+
+TEST_F(ReceiptDataTest, AReagentDeletedAtAnotherWorkstationIsNotReceived) {
+  const auto other = open_second_connection();
+  ASSERT_EQ(catalogue::delete_reagent(*other, kHepatitisB, "乙肝表面抗原"), catalogue::DeleteOutcome::Deleted);
+  const int logged = count("用户操作信息");
+  EXPECT_EQ(receiving::save_receipt(db(), line(), "入库[乙肝表面抗原]3盒").status, platform::WriteStatus::NotFound);
+  EXPECT_EQ(count("试剂变动"), 0);
+  EXPECT_EQ(count("库存表"), 0);
+  EXPECT_EQ(count("变动月计"), 0);
+  EXPECT_EQ(count("用户操作信息"), logged);
+  // Another reagent is received as ever.
+  receiving::ReceiptLine glucose = line();
+  glucose.reagent_id = kGlucose;
+  EXPECT_TRUE(receiving::save_receipt(db(), glucose, "入库[血糖试剂]3瓶"));
 }
 
 }  // namespace

@@ -96,18 +96,26 @@ TEST_F(SchemaUpgradeTest, FailedStepLeavesTheVersionAndTheWindowStillOpens) {
 
 TEST_F(SchemaUpgradeTest, AWidenedTextColumnTakesItsNewWidthOnTheServer) {
   if (!testing_support::on_postgresql()) GTEST_SKIP() << "SQLite texts have no width";
-  // A department issue line as databases before the step made it.
-  ASSERT_TRUE(db().exec("ALTER TABLE 部门试剂变动 ALTER COLUMN 批号 TYPE VARCHAR(20)"));
-  ASSERT_TRUE(testing_support::set_schema_version(db(), 14));
-  const QString batch(30, QLatin1Char('B'));
-  const QString insert = "INSERT INTO 部门试剂变动 (部门ID, 批号) VALUES (1, ?)";
-  ASSERT_FALSE(db().exec(insert, {batch}));
+  // Columns as databases before their step made them: a department issue line's batch, an order
+  // line's invoice and batch.
+  const struct {
+    int before;
+    QString table, column;
+  } widened[] = {{14, "部门试剂变动", "批号"}, {28, "订单明细", "发票号"}, {28, "订单明细", "批号"}};
+  for (const auto& w : widened) {
+    SCOPED_TRACE(w.column.toStdString() + " of " + w.table.toStdString());
+    ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE VARCHAR(20)").arg(w.table, w.column)));
+    ASSERT_TRUE(testing_support::set_schema_version(db(), w.before));
+    const QString text(schema::find_column(w.table, w.column)->width, QLatin1Char('B'));
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(w.table, w.column);
+    ASSERT_FALSE(db().exec(insert, {text}));
 
-  platform::Database window_db;
-  ASSERT_TRUE(core::open_database_connection(window_db, nullptr));
-  EXPECT_EQ(schema::schema_version(window_db), schema::latest_version());
-  EXPECT_TRUE(window_db.exec(insert, {batch}));
-  EXPECT_FALSE(window_db.exec(insert, {batch + "B"}));
+    platform::Database window_db;
+    ASSERT_TRUE(core::open_database_connection(window_db, nullptr));
+    EXPECT_EQ(schema::schema_version(window_db), schema::latest_version());
+    EXPECT_TRUE(window_db.exec(insert, {text}));
+    EXPECT_FALSE(window_db.exec(insert, {text + "B"}));
+  }
 }
 
 TEST_F(SchemaUpgradeTest, TheServersDateFunctionsAreMadeAnewByTheirStep) {

@@ -567,9 +567,11 @@ bool LossPage::write_loss(LossPath path) {
   loss.reason = 组合框_报损原因->item_text(组合框_报损原因->current_index());
   loss.inbound_id = line.inbound_id;
   loss.maker_id = line.maker_id;
-  std::optional<QString> log_event;
-  if (confirmed)
-    log_event = QStringLiteral("报损[") + name + QStringLiteral("]") + 编辑框_报损数量->text() + 编辑框_报损单位->text();
+  // A scan fills neither the name nor the unit box: its row is logged from the line scanned.
+  const QString log_event = QStringLiteral("报损[") +
+                            (confirmed ? name : 高级表格_报损检索->cell_text(row, col::kName)) + QStringLiteral("]") +
+                            编辑框_报损数量->text() +
+                            (confirmed ? 编辑框_报损单位->text() : 高级表格_报损检索->cell_text(row, col::kUnit));
 
   const LossResult result = write_off_stock(frame_.database(), loss, log_event);
   switch (result.status) {

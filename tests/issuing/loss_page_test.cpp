@@ -209,7 +209,8 @@ TEST_F(LossPageTest, AScannedBarcodeWritesOffOneUnitAndHalfAUnitIsRefused) {
   search("9625168000035");
   EXPECT_DOUBLE_EQ(stock(glucose), 4);
   EXPECT_TRUE(desktop->messages.empty());
-  EXPECT_TRUE(log_items().isEmpty());
+  // Logged as every other loss is.
+  EXPECT_EQ(log_items(), QStringList({"试剂报损|报损[血糖试剂]1瓶"}));
   EXPECT_EQ(column(slip_grid(), 7), QStringList({"1"}));
   EXPECT_EQ(page->编辑框_报损试剂拼音检索->text(), "");
 

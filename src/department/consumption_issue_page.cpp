@@ -281,7 +281,7 @@ void ConsumptionIssuePage::fill_issue_candidates(std::vector<IssueCandidate> fou
                  c.expiry,
                  c.maker,
                  platform::number_text(c.stock),
-                 platform::number_text(c.price),
+                 platform::amount_text(c.price),
                  c.unit,
                  platform::amount_text(c.stock * c.price),
                  QString::number(c.reagent_id),
@@ -315,7 +315,7 @@ void ConsumptionIssuePage::choose(int row) {
   chosen_row_ = row;
   编辑框_出库名称->setText(c.name);
   编辑框_出库数量->setText(platform::number_text(c.stock));
-  编辑框_出库价格显示->setText(platform::number_text(c.price));
+  编辑框_出库价格显示->setText(platform::amount_text(c.price));
   编辑框_出库单位->setText(c.unit);
   编辑框_出库数量->setFocus();
 }
@@ -355,7 +355,8 @@ void ConsumptionIssuePage::validate_department_issue() {
   issue.department_id = dept();
   issue.outbound_id = c.outbound_id;
   issue.quantity = q;
-  issue.price = 编辑框_出库价格显示->text().toDouble();
+  // The stored price, not the box's rounded display of it.
+  issue.price = c.price;
   issue.day = 日期框_部门出库时间->date().value_or(QDate());
   issue.slip = 编辑框_出库单号->text();
   issue.person = 组合框_操作人员->item_text(组合框_操作人员->current_index());
@@ -392,8 +393,8 @@ void ConsumptionIssuePage::show_issue_slip_lines() {
 void ConsumptionIssuePage::fill_issued_lines(std::vector<IssuedLine> found) {
   show_issued_lines_header();
   auto lines = std::make_shared<const std::vector<IssuedLine>>(std::move(found));
-  double total = 0;
-  for (const IssuedLine& l : *lines) total += l.amount();
+  qint64 total = 0;
+  for (const IssuedLine& l : *lines) total += platform::value_millionths(l.quantity, l.price);
   platform::Grid& grid = *高级表格_出库成功显示表;
   {
     platform::GridBatch batch(grid);
@@ -419,8 +420,8 @@ void ConsumptionIssuePage::fill_issued_lines(std::vector<IssuedLine> found) {
   const QString named = open ? 树型框_部门出库单号->item_caption(树型框_部门出库单号->current_item())
                              : 编辑框_出库单号->text();
   标签_出库成功提示->setText((open ? QStringLiteral("    单号[") : QStringLiteral("    出库单号[")) + named +
-                            QStringLiteral("]共有") + QString::number(lines->size()) + QStringLiteral("试剂,共计:￥") +
-                            platform::amount_text(total) + QStringLiteral("。"));
+                             QStringLiteral("]共有") + QString::number(lines->size()) + QStringLiteral("试剂,共计:￥") +
+                             platform::amount_text(platform::from_millionths(total)) + QStringLiteral("。"));
 }
 
 void ConsumptionIssuePage::toggle_issue_slip_panel() {

@@ -138,7 +138,9 @@ void DepartmentStockPage::show_department_stock_list() {
         db, item == kExpired ? movements::DepartmentClass::Expired : movements::DepartmentClass::NearExpiry,
         s.current_department_id, now.date()));
     count = rows->size();
-    for (int i = 0; i < count; ++i) total += rows->number(i, 5) * rows->number(i, 6);
+    qint64 sum = 0;
+    for (int i = 0; i < count; ++i) sum += platform::value_millionths(rows->number(i, 5), rows->number(i, 6));
+    total = platform::from_millionths(sum);
     row_at = [rows](int i) { return stock::department_expiry_row_at(*rows, i); };
   }
   platform::Grid& grid = *高级表格_部门库存表;
@@ -157,7 +159,7 @@ void DepartmentStockPage::show_department_stock_list() {
                    r.expiry.isValid() ? platform::format_date_time(r.expiry, 2) : QString(),
                    r.maker,
                    platform::number_text(r.quantity),
-                   platform::number_text(r.price),
+                   platform::amount_text(r.price),
                    r.unit,
                    platform::amount_text(r.amount()),
                    r.approval};

@@ -143,8 +143,8 @@ void RequisitionPage::show_requisition_slip_lines() {
   platform::BusyCursor busy;
   auto lines = std::make_shared<const std::vector<RequisitionLine>>(
       requisition_lines(frame_.database(), slip, core::session().current_department_id));
-  double total = 0;
-  for (const RequisitionLine& l : *lines) total += l.amount();
+  qint64 total = 0;
+  for (const RequisitionLine& l : *lines) total += platform::value_millionths(l.quantity, l.price);
   platform::Grid& grid = *高级表格_申领入库;
   {
     platform::GridBatch batch(grid);
@@ -173,8 +173,9 @@ void RequisitionPage::show_requisition_slip_lines() {
       row.alignment(11, 11, 3);
     });
   }
-  标签_申领入库提示->setText(QStringLiteral("   申领单号[") + slip + QStringLiteral("]有") + QString::number(lines->size()) +
-                             QStringLiteral("记录,金额:￥") + platform::total_text(total) + QStringLiteral("。"));
+  标签_申领入库提示->setText(QStringLiteral("   申领单号[") + slip + QStringLiteral("]有") +
+                             QString::number(lines->size()) + QStringLiteral("记录,金额:￥") +
+                             platform::total_text(platform::from_millionths(total)) + QStringLiteral("。"));
 }
 
 void RequisitionPage::confirm_requisition_receipt() {

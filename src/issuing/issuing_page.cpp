@@ -468,7 +468,8 @@ bool IssuingPage::move_to_issue_after_receipt(const QString& name, const std::op
 
 void IssuingPage::update_outbound_amount() {
   const int row = current_line_row();
-  const double price = row > 0 ? platform::to_number(高级表格_出库检索->cell_text(row, col::kPrice)) : 0;
+  // The stored price: the cell shows it rounded.
+  const double price = row > 0 ? lines_[size_t(row - 1)].price : 0;
   编辑框_出库价格显示->setText(amount_caption(编辑框_出库数量->text(), price));
 }
 
@@ -694,8 +695,8 @@ void IssuingPage::list_batch_issue_lines() {
       const QDateTime expiry = platform::date_time_from_sql(l.expiry);
       rows.append({QString::number(++n), l.pinyin_code, l.name, l.barcode, l.specification, l.batch,
                    expiry.isValid() ? platform::chinese_date_time_text(expiry) : QString(), l.maker_name,
-                   platform::number_text(r.left()), platform::number_text(l.price), l.unit,
-                   QStringLiteral("￥") + platform::number_text(l.price * l.quantity), l.storage_place,
+                   platform::number_text(r.left()), platform::amount_text(l.price), l.unit,
+                   QStringLiteral("￥") + platform::amount_text(l.price * l.quantity), l.storage_place,
                    l.approval_number, QString::number(l.reagent_id), QString::number(l.inbound_id),
                    QString::number(l.supplier_id), l.maker_id});
     }
@@ -897,13 +898,15 @@ void IssuingPage::fill_outbound_slip_grid(const std::vector<SlipLine>& lines) {
   QList<QStringList> rows;
   rows.reserve(int(lines.size()));
   int n = 0;
+  qint64 total = 0;
   for (const SlipLine& l : lines) {
     rows.append({QString::number(++n), date_text(l.date), l.name, l.specification, l.batch, date_text(l.expiry),
                  l.department, l.person, platform::number_text(l.quantity), platform::amount_text(l.price), l.unit,
                  platform::amount_text(l.amount()), l.operator_name, l.group, l.slip_number,
                  QString::number(l.movement_id), QString::number(l.inbound_id), QString::number(l.confirmed)});
-    outbound_slip_total_ += l.amount();
+    total += platform::value_millionths(l.quantity, l.price);
   }
+  outbound_slip_total_ = platform::from_millionths(total);
   高级表格_出库信息->append_rows(rows);
   // Lines the receiving department has confirmed are red; runs of them take one call.
   for (int i = 0; i < int(lines.size());) {
@@ -918,10 +921,7 @@ void IssuingPage::fill_outbound_slip_grid(const std::vector<SlipLine>& lines) {
   }
 }
 
-void IssuingPage::show_slip_caption(const QString& caption) {
-  标签_出库试剂信息->setText(caption);
-  outbound_slip_total_ = 0;
-}
+void IssuingPage::show_slip_caption(const QString& caption) { 标签_出库试剂信息->setText(caption); }
 
 void IssuingPage::show_outbound_slip() {
   platform::BusyCursor busy;

@@ -85,6 +85,8 @@ class IssuingPage : public QWidget, public core::Page, public core::PromptTarget
   void set_outbound_slip_columns();
   void show_outbound_slip();
   void fill_outbound_slip_grid(const std::vector<SlipLine>& lines);
+  // The listed lines' amounts summed exactly: the caption's total, and the printed slip's.
+  double outbound_total() const { return outbound_slip_total_; }
   void toggle_outbound_slip_panel();
   void build_outbound_slip_tree();
   void expand_outbound_slip_tree(int index);

@@ -443,7 +443,8 @@ void LossPage::pick_loss_stock_row() {
 
 void LossPage::update_loss_amount() {
   const int row = current_line_row();
-  const double price = row > 0 ? platform::to_number(高级表格_报损检索->cell_text(row, col::kPrice)) : 0;
+  // The stored price: the cell shows it rounded.
+  const double price = row > 0 ? lines_[size_t(row - 1)].price : 0;
   编辑框_报损价格显示->setText(amount_caption(编辑框_报损数量->text(), price));
 }
 
@@ -708,16 +709,14 @@ double LossPage::fill_loss_slip_grid(const std::vector<SlipLine>& lines) {
   platform::GridBatch batch(*高级表格_报损信息);
   QList<QStringList> rows;
   rows.reserve(int(lines.size()));
-  double total = 0;
+  qint64 total = 0;
   int n = 0;
   for (const SlipLine& l : lines) {
-    const QString quantity = platform::number_text(l.quantity);
-    const QString price = platform::amount_text(l.price);
     rows.append({QString::number(++n), date_text(l.date), l.name, l.specification, l.batch, l.department, l.person,
-                 quantity, price, l.unit, platform::amount_text(l.amount()), l.operator_name, l.group, l.reason,
-                 l.slip_number, QString::number(l.movement_id), QString::number(l.inbound_id)});
-    // The total multiplies the price as shown, as a reader of the grid would add it up.
-    total += platform::to_number(quantity) * platform::to_number(price);
+                 platform::number_text(l.quantity), platform::amount_text(l.price), l.unit,
+                 platform::amount_text(l.amount()), l.operator_name, l.group, l.reason, l.slip_number,
+                 QString::number(l.movement_id), QString::number(l.inbound_id)});
+    total += platform::value_millionths(l.quantity, l.price);
   }
   高级表格_报损信息->append_rows(rows);
   const int last = 高级表格_报损信息->row_count() - 1;
@@ -725,7 +724,8 @@ double LossPage::fill_loss_slip_grid(const std::vector<SlipLine>& lines) {
     高级表格_报损信息->range_alignment(1, kSlipColPrice, last, kSlipColPrice, 3);
     高级表格_报损信息->range_alignment(1, kSlipColAmount, last, kSlipColAmount, 3);
   }
-  return total;
+  loss_slip_total_ = platform::from_millionths(total);
+  return loss_slip_total_;
 }
 
 void LossPage::show_loss_slip() {

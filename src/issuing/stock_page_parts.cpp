@@ -32,8 +32,8 @@ namespace issuing {
 
 namespace {
 
-// number_text, with whole numbers (most stock and prices) written without the general
-// conversion: a one-letter search formats tens of thousands of them.
+// number_text, with whole numbers (most stock) written without the general conversion: a
+// one-letter search formats tens of thousands of them.
 QString quantity_text(double v) {
   if (v == std::trunc(v) && std::fabs(v) < 1e15) return QString::number(qint64(v));
   return platform::number_text(v);
@@ -151,7 +151,7 @@ void fill_stock_search_grid(platform::Grid& grid, const StockLines& lines, int b
                  date_text(l.expiry),
                  l.maker_name,
                  quantity_text(l.quantity),
-                 quantity_text(l.price),
+                 platform::amount_text(l.price),
                  l.unit,
                  platform::amount_text(l.quantity * l.price),
                  l.storage_place,

@@ -357,7 +357,7 @@ void BarcodePage::print_barcode_labels() {
     return;
 
   qint64 printed = 0;
-  platform::PrintOutcome outcome{true, {}};
+  platform::PrintOutcome outcome{true, {}, {}};
   LabelContent last;
   {
     platform::BusyCursor busy;

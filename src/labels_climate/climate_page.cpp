@@ -12,6 +12,7 @@
 #include "core/main_frame.h"
 #include "core/message_titles.h"
 #include "core/page_helpers.h"
+#include "core/print_preview.h"
 #include "core/session.h"
 #include "labels_climate/climate_data.h"
 #include "labels_climate/monthly_sheet.h"
@@ -365,7 +366,7 @@ void ClimatePage::print_temperature_sheet() {
   else
     source.point_name = [this](int row) { return row_point_names_.value(row); };
   build_temperature_sheet(print_table_, source, today);
-  print_table_.show_print_preview(this);
+  core::show_report_preview(print_table_, this);
 }
 
 }  // namespace labels_climate

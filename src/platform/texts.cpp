@@ -192,6 +192,13 @@ double rounded(double v, int decimals) {
   return r;
 }
 
+qint64 to_millionths(double yuan) {
+  const double m = std::round(yuan * 1e6);
+  // Past what a qint64 holds the amount is no money the store keeps.
+  if (!std::isfinite(m) || std::fabs(m) >= 9.2e18) return 0;
+  return qint64(m);
+}
+
 QString format_number(double v, int decimals, bool grouping) {
   QString s = rounded_text(v, decimals);
   if (!grouping) return s;

@@ -6,6 +6,7 @@
 #include "platform/desktop.h"
 #include "platform/pinyin.h"
 #include "platform/texts.h"
+#include "schema/schema.h"
 #include "schema/vocabulary.h"
 
 namespace purchasing {
@@ -333,13 +334,13 @@ UsageFigures usage_figures(const platform::Database& db, qint64 reagent_id) {
   const QDate last = platform::date_from_sql(f.last_use);
   if (first.isValid() && last.isValid()) {
     // From the first day's start to the last day's midnight, as the usage dates are compared.
-    const platform::ResultSet totals =
-        db.query(QStringLiteral("SELECT SUM(数量), SUM(数量 * 单价) FROM 试剂变动 "
-                                "WHERE 试剂ID = ? AND 变动标志 <> ? AND 登记日期 >= ? AND 登记日期 <= ?"),
-                 {reagent_id, schema::kFlagReceiving, platform::sql_date(first), platform::sql_date(last)});
+    const platform::ResultSet totals = db.query(
+        QStringLiteral("SELECT SUM(数量), ") + schema::value_sum_sql(schema::movement_value_sql()) +
+            QStringLiteral(" FROM 试剂变动 WHERE 试剂ID = ? AND 变动标志 <> ? AND 登记日期 >= ? AND 登记日期 <= ?"),
+        {reagent_id, schema::kFlagReceiving, platform::sql_date(first), platform::sql_date(last)});
     if (!totals.ok()) return f;
     f.total = totals.number(0, 0);
-    f.amount = totals.number(0, 1);
+    f.amount = platform::from_millionths(totals.integer(0, 1));
   }
   f.ok = true;
   return f;

@@ -3,6 +3,8 @@
 #include <QHash>
 
 #include "platform/pinyin.h"
+#include "platform/texts.h"
+#include "schema/schema.h"
 #include "schema/vocabulary.h"
 
 namespace queries {
@@ -27,7 +29,12 @@ QVariantList period_params(const QString& flag, const Period& p) {
   return {flag, platform::sql_date(p.from), platform::sql_date(p.until)};
 }
 
-const QString kAmount = QStringLiteral("SUM(单价 * 数量)");
+// Amounts summed exactly in millionths (read back with yuan()), so that a chart's total is the
+// figure the ledgers give for the same period.
+const QString kAmount = schema::value_sum_sql(schema::movement_value_sql());
+const QString kStockAmount =
+    schema::value_sum_sql(schema::value_sql(QStringLiteral("s.数量"), QStringLiteral("s.单价")));
+double yuan(const platform::Row& row, int column) { return platform::from_millionths(row.integer(column)); }
 
 QString slice_name(const PieRow& row) { return row.name; }
 
@@ -95,7 +102,7 @@ std::vector<MonthlySeries> bar_chart_series(const platform::Database& db, const 
     const auto at = position.constFind(row.text(0));
     const int month = int(row.integer(1));
     if (at == position.constEnd() || month < 1 || month > 12) return;
-    out[*at].amounts[size_t(month - 1)] += row.number(2);
+    out[*at].amounts[size_t(month - 1)] += yuan(row, 2);
   });
   if (ok) *ok = summed;
   return out;
@@ -111,7 +118,7 @@ std::array<double, 12> supplier_month_amounts(const platform::Database& db, cons
           .arg(kAmount),
       {flag, supplier, platform::sql_date(y.from), platform::sql_date(y.until)}, [&](const platform::Row& row) {
         const int month = int(row.integer(0));
-        if (month >= 1 && month <= 12) amounts[size_t(month - 1)] += row.number(1);
+        if (month >= 1 && month <= 12) amounts[size_t(month - 1)] += yuan(row, 1);
       });
   if (ok) *ok = read;
   return amounts;
@@ -135,7 +142,7 @@ std::vector<PieRow> movement_pie_rows(const platform::Database& db, const QStrin
   std::vector<PieRow> rows = db.rows_of<PieRow>(
       sql, period_params(flag, p),
       [](const platform::Row& row) {
-        return PieRow{row.text(0), row.number(1)};
+        return PieRow{row.text(0), yuan(row, 1)};
       },
       ok);
   if (column != SeriesColumn::Supplier) platform::sort_by_pinyin(rows, slice_name);
@@ -147,29 +154,29 @@ std::vector<PieRow> stock_pie_rows(const platform::Database& db, StockPie pie, b
   switch (pie) {
     case StockPie::ByGroup:
       sql = QStringLiteral(
-          "SELECT COALESCE(r.组别, ''), SUM(s.数量 * s.单价) FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
+          "SELECT COALESCE(r.组别, ''), %1 FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
           "GROUP BY COALESCE(r.组别, '') ORDER BY 1");
       break;
     case StockPie::ByPlace:
-      sql = QStringLiteral(
-          "SELECT COALESCE(存放地点, ''), SUM(数量 * 单价) FROM 库存表 GROUP BY COALESCE(存放地点, '') ORDER BY 1");
+      sql =
+          QStringLiteral("SELECT COALESCE(存放地点, ''), %1 FROM 库存表 s GROUP BY COALESCE(存放地点, '') ORDER BY 1");
       break;
     case StockPie::BySupplier:
       sql = QStringLiteral(
-          "SELECT p.名称, SUM(s.数量 * s.单价) FROM 库存表 s JOIN 供应商 p ON p.供应商ID = s.供应商ID "
+          "SELECT p.名称, %1 FROM 库存表 s JOIN 供应商 p ON p.供应商ID = s.供应商ID "
           "GROUP BY p.供应商ID, p.名称 ORDER BY p.供应商ID");
       break;
     case StockPie::ByMaker:
       sql = QStringLiteral(
-          "SELECT COALESCE(m.名称, ''), SUM(s.数量 * s.单价) FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
+          "SELECT COALESCE(m.名称, ''), %1 FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
           "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID GROUP BY r.厂商ID, m.名称 "
           "ORDER BY CASE WHEN r.厂商ID IS NULL THEN 0 ELSE 1 END, r.厂商ID");
       break;
   }
   std::vector<PieRow> rows = db.rows_of<PieRow>(
-      sql, {},
+      sql.arg(kStockAmount), {},
       [](const platform::Row& row) {
-        return PieRow{row.text(0), row.number(1)};
+        return PieRow{row.text(0), yuan(row, 1)};
       },
       ok);
   if (pie == StockPie::ByGroup || pie == StockPie::ByPlace) platform::sort_by_pinyin(rows, slice_name);

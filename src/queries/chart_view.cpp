@@ -378,14 +378,15 @@ void ChartSubpage::draw_movement_pie_chart() {
   }
   ChartContent c;
   c.value_caption = kValueCaption;
-  double total = 0;
+  // The slices hold whole millionths: summed as such, the total is exact.
+  qint64 total = 0;
   for (size_t n = 0; n < rows.size(); ++n) {
     c.slices.push_back({rows[n].name, rows[n].amount, movement_slice_colour(int(n) + 1)});
-    total += rows[n].amount;
+    total += platform::to_millionths(rows[n].amount);
   }
   c.title = movement_pie_title(years.item_text(years.current_index()), months.item_text(month_item),
-                               卷帘式菜单_图文报表->item_caption(int(ChartGroup::MovementPie), item), total,
-                               arrangement.item_text(arrangement.current_index()));
+                               卷帘式菜单_图文报表->item_caption(int(ChartGroup::MovementPie), item),
+                               platform::from_millionths(total), arrangement.item_text(arrangement.current_index()));
   饼形图控件1->draw(c);
 }
 
@@ -396,12 +397,12 @@ void ChartSubpage::draw_stock_pie(StockPie pie) {
   if (!ok) return report_read_failure();
   ChartContent c;
   c.value_caption = kValueCaption;
-  double total = 0;
+  qint64 total = 0;
   for (size_t n = 0; n < rows.size(); ++n) {
     c.slices.push_back({rows[n].name, rows[n].amount, stock_slice_colour(pie, int(n) + 1)});
-    total += rows[n].amount;
+    total += platform::to_millionths(rows[n].amount);
   }
-  c.title = stock_pie_title(pie, total);
+  c.title = stock_pie_title(pie, platform::from_millionths(total));
   饼形图控件1->draw(c);
 }
 

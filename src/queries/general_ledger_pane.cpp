@@ -157,6 +157,11 @@ void GeneralLedgerPane::run_general_ledger_query() {
     return;
   }
   core::program_values().query_grid_mode = kGeneralLedgerMode;
+  ledger_amounts_ = {};
+  for (const GeneralLedgerRow& r : *rows) {
+    for (int k = 0; k < 3; ++k) ledger_amounts_[size_t(k)] += r.moved.amount[k];
+    ledger_amounts_[3] += r.stock_amount;
+  }
   platform::Grid& g = *高级表格_总账查询;
   platform::GridBatch batch(g);
   set_general_ledger_grid_header();

@@ -42,10 +42,11 @@ enum LedgerColumn { kLedgerFlag, kLedgerSlip, kLedgerSupplier, kLedgerDate, kLed
 platform::TextTable ledger_movement_texts(const platform::Database& db, qint64 reagent_id,
                                           const std::optional<QDate>& from, bool* ok = nullptr);
 
-// Quantity and amount of receipts, issues and losses.
+// Quantity and amount of receipts, issues and losses; amounts in millionths of a yuan
+// (platform::to_millionths), so that sums and balances are exact.
 struct KindSums {
   double quantity[3] = {0, 0, 0};
-  double amount[3] = {0, 0, 0};
+  qint64 amount[3] = {0, 0, 0};
 };
 // The reagent's sums of each kind before the day.
 KindSums ledger_opening_sums(const platform::Database& db, qint64 reagent_id, const QDate& before, bool* ok = nullptr);
@@ -55,7 +56,8 @@ KindSums ledger_opening_sums(const platform::Database& db, qint64 reagent_id, co
 struct GeneralLedgerRow {
   QString name, spec, maker, group;
   KindSums moved;  // in the period
-  double stock_quantity = 0, stock_amount = 0;  // now
+  double stock_quantity = 0;  // now
+  qint64 stock_amount = 0;    // now, in millionths
   QString unit;
 };
 // One row per reagent that moved between the two days, both whole days included, by name;
@@ -68,11 +70,11 @@ std::vector<int> ledger_years(const platform::Database& db);
 
 // ---- yearly consumption summary ----
 
-// Issue and loss amounts of one month and department.
+// Issue and loss amounts of one month and department, in millionths of a yuan.
 struct ConsumptionCell {
   int month = 0;  // 1-12
   QString department;  // empty and missing departments alike
-  double issued = 0, lost = 0;
+  qint64 issued = 0, lost = 0;
 };
 // The year's issues and losses summed per month and department (only those that have any).
 std::vector<ConsumptionCell> consumption_cells(const platform::Database& db, int year, bool* ok = nullptr);

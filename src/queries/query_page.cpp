@@ -352,9 +352,10 @@ void QueryPage::prepare_grid(const GridLayout& layout) {
 double QueryPage::fill_grid(MovementListing rows, MovementKind kind, bool criteria) {
   platform::Grid& g = *高级表格_出入库查询;
   auto listed = std::make_shared<const MovementListing>(std::move(rows));
-  // The total foots the amounts as they are shown; the listing has every row's numbers.
-  double total = 0;
-  for (int i = 0; i < listed->size(); ++i) total += shown_amount(listed->quantity(i) * listed->price(i));
+  // The exact sum of the stored amounts, rounded once where it is shown; the listing has every
+  // row's numbers.
+  qint64 total = 0;
+  for (int i = 0; i < listed->size(); ++i) total += platform::value_millionths(listed->quantity(i), listed->price(i));
   // A year of movements runs to tens of thousands: rows become texts only when shown or read.
   const GridLayout& layout = criteria ? criteria_layout(kind) : tree_layout(kind);
   const int price = layout.price_column;
@@ -370,7 +371,8 @@ double QueryPage::fill_grid(MovementListing rows, MovementKind kind, bool criter
       row.alignment(amount, amount, 3);
     }
   });
-  return total;
+  movement_total_ = platform::from_millionths(total);
+  return movement_total_;
 }
 
 // ---------------------------------------------------------------- criteria

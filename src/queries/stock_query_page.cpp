@@ -181,9 +181,10 @@ void QueryPage::run_stock_detail_view(StockDetailView view, const QString& item_
   platform::Grid& g = *高级表格_库存查询;
   platform::GridBatch batch(g);
   prepare_stock_grid(stock_detail_headers(), core::kStockRowWidthsKey, kStockDetailDefaultWidths);
-  // The caption foots the amount column as it is shown, so the two always agree.
-  double total = 0;
-  for (const StockBatchRow& r : *rows) total += platform::to_number(platform::amount_text(r.price * r.quantity));
+  // The exact sum of the batches' amounts, rounded once in the caption and the report.
+  qint64 total = 0;
+  for (const StockBatchRow& r : *rows) total += platform::value_millionths(r.quantity, r.price);
+  stock_total_ = platform::from_millionths(total);
   const RowColours colours = rule.colours;
   g.append_rows(int(rows->size()), [rows, colours, now](int i, platform::GridRow& row) {
     const StockBatchRow& r = (*rows)[size_t(i)];
@@ -197,7 +198,7 @@ void QueryPage::run_stock_detail_view(StockDetailView view, const QString& item_
     else if (colours == RowColours::ByExpiry) colour = expiry_colour(r.expiry, now);
     if (colour >= 0) row.text_colour(1, 14, colour);
   });
-  标签_查询库存信息->setText(stock_detail_caption(view, item_text, int(rows->size()), total));
+  标签_查询库存信息->setText(stock_detail_caption(view, item_text, int(rows->size()), stock_total_));
 }
 
 void QueryPage::run_reagent_stock_list(ReagentStockList list) {

@@ -148,8 +148,12 @@ bool InboundPage::fill_inbound_lines(const std::vector<ReceiptLineRow>& lines, b
   grid.set_row_count(1);
   QList<QStringList> rows;
   rows.reserve(int(lines.size()));
+  line_values_.clear();
   int n = 0;
-  for (const ReceiptLineRow& l : lines) rows.append(line_cells(l, ++n));
+  for (const ReceiptLineRow& l : lines) {
+    rows.append(line_cells(l, ++n));
+    line_values_.push_back(platform::value_millionths(l.quantity, l.price));
+  }
   grid.append_rows(rows);
   if (n > 0) {
     grid.range_alignment(1, kColPrice, n, kColPrice, 3);
@@ -162,13 +166,12 @@ bool InboundPage::fill_inbound_lines(const std::vector<ReceiptLineRow>& lines, b
 
 int InboundPage::inbound_line_count() const { return 高级表格_入库信息->row_count() - 1; }
 
-QString InboundPage::inbound_line_total() const {
-  // The amounts as shown: the unit price rounded to two decimals.
-  double total = 0;
-  for (int row = 1; row < 高级表格_入库信息->row_count(); ++row)
-    total += platform::to_number(高级表格_入库信息->cell_text(row, kColQuantity)) *
-             platform::to_number(高级表格_入库信息->cell_text(row, kColPrice));
-  return platform::total_text(total);
+double InboundPage::inbound_total() const {
+  // The stored amounts, not the rounded cells: a total rounded once.
+  qint64 total = 0;
+  const size_t listed = std::min(line_values_.size(), size_t(std::max(inbound_line_count(), 0)));
+  for (size_t i = 0; i < listed; ++i) total += line_values_[i];
+  return platform::from_millionths(total);
 }
 
 void InboundPage::list_inbound_slip() {
@@ -388,6 +391,8 @@ void InboundPage::show_inbound_edit(const SavedInbound& saved) {
     grid.put_cell(row, kColQuantity, saved.quantity_text);
     grid.put_cell(row, kColPrice, saved.price_text);
     grid.put_cell(row, kColAmount, platform::amount_text(e.quantity * e.price));
+    if (size_t(row) <= line_values_.size())
+      line_values_[size_t(row) - 1] = platform::value_millionths(e.quantity, e.price);
     grid.put_cell(row, kColPlace, e.place);
     grid.put_cell(row, kColSupplier, saved.supplier_name);
     grid.put_cell(row, kColInvoice, e.invoice_number);

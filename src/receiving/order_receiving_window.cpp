@@ -517,7 +517,7 @@ void OrderReceivingWindow::list_received_order_lines() {
   ReceiptLineQuery q;
   q.slip_number = 编辑框_入库单号->text();
   QList<QStringList> rows;
-  double total = 0;
+  qint64 total = 0;
   int n = 0;
   for (const ReceiptLineRow& l : receipt_lines(外部数据库1, q)) {
     rows << QStringList{QString::number(++n), date_text(l.received.date()), l.reagent_name, l.specification, l.batch,
@@ -525,8 +525,8 @@ void OrderReceivingWindow::list_received_order_lines() {
                         platform::amount_text(l.price), l.unit, platform::amount_text(l.quantity * l.price), l.place,
                         l.operator_name, l.group, l.supplier_name, l.registration_number, l.approval_number,
                         l.slip_number, l.invoice_number, l.maker_id, QString::number(l.movement_id)};
-    // The total adds the prices as shown.
-    total += l.quantity * platform::amount_text(l.price).toDouble();
+    // The stored amounts summed exactly, as the receiving page totals the same slip.
+    total += platform::value_millionths(l.quantity, l.price);
   }
   platform::Grid& g = *高级表格_已入库订单试剂;
   g.append_rows(rows);
@@ -534,7 +534,7 @@ void OrderReceivingWindow::list_received_order_lines() {
   g.range_alignment(1, 10, g.row_count() - 1, 10, 3);
   标签_已入库提示信息->setText(QStringLiteral("入库单号〖") + 编辑框_入库单号->text() + QStringLiteral("〗共有") +
                                QString::number(n) + QStringLiteral("条试剂信息,金额总计：￥") +
-                               platform::total_text(total));
+                               platform::total_text(platform::from_millionths(total)));
 }
 
 void OrderReceivingWindow::next_receiving_slip_number() {

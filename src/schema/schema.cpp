@@ -208,8 +208,15 @@ const std::vector<MovementTotals>& movement_totals() {
 
 // Whole millionths: sums of whole numbers come out the same whatever their order, so a posting
 // taken back leaves no rounding crumb behind.
-QString movement_value_sql() {
-  return QStringLiteral("CAST(ROUND(COALESCE(数量, 0) * COALESCE(单价, 0) * 1000000) AS BIGINT)");
+QString value_sql(const QString& quantity, const QString& price) {
+  return QStringLiteral("CAST(ROUND(COALESCE(%1, 0) * COALESCE(%2, 0) * 1000000) AS BIGINT)").arg(quantity, price);
+}
+
+QString movement_value_sql() { return value_sql(QStringLiteral("数量"), QStringLiteral("单价")); }
+
+// The server sums whole numbers as numeric; back to a whole number the readers take alike.
+QString value_sum_sql(const QString& value) {
+  return QStringLiteral("CAST(COALESCE(SUM(%1), 0) AS BIGINT)").arg(value);
 }
 
 bool refill_movement_totals(platform::Database& db) {

@@ -47,8 +47,13 @@ struct MovementTotals {
   QString table, columns, key;
 };
 const std::vector<MovementTotals>& movement_totals();
+// A row's value (quantity x price) in whole millionths of a yuan (platform::value_millionths):
+// summed, the same figure in any grouping. The columns are the caller's SQL expressions.
+QString value_sql(const QString& quantity, const QString& price);
 // A 试剂变动 row's value (数量 x 单价) as the totals keep it.
 QString movement_value_sql();
+// The sum of value_sql over the rows, 0 for none, as a whole number on both engines.
+QString value_sum_sql(const QString& value);
 
 // Sums every movement into 变动月计 and 变动总计 anew.
 bool refill_movement_totals(platform::Database& db);

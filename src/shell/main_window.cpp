@@ -512,7 +512,7 @@ namespace {
 
 printing::SlipSource inbound_slip_source(const receiving::InboundPage& p) {
   return printing::read_slip_source(*p.高级表格_入库信息, *p.按钮_入库扩展收缩, *p.树型框_入库单号扩展,
-                                    *p.组合框_入库单号组织, *p.编辑框_入库单号);
+                                    *p.组合框_入库单号组织, *p.编辑框_入库单号, p.inbound_total());
 }
 
 }  // namespace
@@ -534,7 +534,7 @@ void MainWindow::print_outbound_slip() {
   if (!p) return;
   printing::print_slip(printing::SlipKind::Outbound, 外部数据库1, 数据源_打印,
                        printing::read_slip_source(*p->高级表格_出库信息, *p->按钮_出库扩展收缩, *p->树型框_出库单号扩展,
-                                                  *p->组合框_出库单号组织, *p->编辑框_出库单号),
+                                                  *p->组合框_出库单号组织, *p->编辑框_出库单号, p->outbound_total()),
                        this);
 }
 
@@ -543,7 +543,7 @@ void MainWindow::print_loss_slip() {
   if (!p) return;
   printing::print_slip(printing::SlipKind::Loss, 外部数据库1, 数据源_打印,
                        printing::read_slip_source(*p->高级表格_报损信息, *p->按钮_报损扩展收缩, *p->树型框_报损单号扩展,
-                                                  *p->组合框_报损单号组织, *p->编辑框_报损单号),
+                                                  *p->组合框_报损单号组织, *p->编辑框_报损单号, p->loss_total()),
                        this);
 }
 
@@ -633,12 +633,14 @@ void MainWindow::print_movement_query_report() {
   source.group = chosen_condition(*p->组合框_试剂组别);
   source.reagent = chosen_condition(*p->组合框_试剂名称);
   source.maker = chosen_condition(*p->组合框_试剂生产厂家);
+  source.total = p->movement_total();
   printing::print_movement_query_report(数据源_打印, source, this);
 }
 
 void MainWindow::print_stock_report() {
   if (queries::QueryPage* p = query_page())
-    printing::print_stock_report(数据源_打印, *p->高级表格_库存查询, core::program_values().stock_report_title, this);
+    printing::print_stock_report(数据源_打印, *p->高级表格_库存查询, core::program_values().stock_report_title,
+                                 p->stock_total(), this);
 }
 
 void MainWindow::export_stock_query() {
@@ -682,11 +684,11 @@ void MainWindow::print_general_ledger() {
   queries::QueryPage* p = query_page();
   if (!p) return;
   const queries::GeneralLedgerPane& g = *p->general_ledger;
-  printing::print_general_ledger(数据源_打印,
-                                 {g.高级表格_总账查询, g.组合框_总账查询->currentText(),
-                                  g.日期框_起始时间_总账->date().value_or(QDate()),
-                                  g.日期框_终止时间_总账->date().value_or(QDate())},
-                                 this);
+  printing::print_general_ledger(
+      数据源_打印,
+      {g.高级表格_总账查询, g.组合框_总账查询->currentText(), g.日期框_起始时间_总账->date().value_or(QDate()),
+       g.日期框_终止时间_总账->date().value_or(QDate()), g.general_ledger_amounts()},
+      this);
 }
 
 void MainWindow::print_consumption_summary() {

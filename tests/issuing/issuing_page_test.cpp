@@ -459,7 +459,7 @@ TEST_F(IssuingPageTest, BatchModeListsAReceivingSlipAndIssuesItWholeOrNotAtAll) 
   EXPECT_EQ(column(search_grid(), 5), QStringList({"OLD", "NEW", "NONE", "G1"}));
   EXPECT_EQ(column(search_grid(), 8), QStringList({"2", "2", "1", "5"}));
   EXPECT_EQ(search_grid().cell_text(1, 6), "2017年1月1日");
-  EXPECT_EQ(search_grid().cell_text(2, 11), "￥37.5");
+  EXPECT_EQ(search_grid().cell_text(2, 11), "￥37.50");
   EXPECT_EQ(search_grid().item(1, 5).foreground().color(), QColor(Qt::red));
   EXPECT_NE(search_grid().item(0, 5).foreground().color(), QColor(Qt::red));
   page->超级按钮_批量出库->click();

@@ -235,7 +235,7 @@ TEST_F(OrderGenerationTest, PurchaseTipFigures) {
   ASSERT_TRUE(f.ok);
   EXPECT_EQ(purchase_tip_texts("乙肝表面抗原", f),
             QStringList({"试剂名称：乙肝表面抗原", "启用时间：2017年3月1日", "使用总量：15盒[出库与报损]",
-                         "金额总计：￥52.50", "月均用量：15盒", "试剂均价：3.5/盒", "月需金额：￥52.5",
+                         "金额总计：￥52.50", "月均用量：15盒", "试剂均价：3.50/盒", "月需金额：￥52.50",
                          "库存情况：5盒", "库存测试：240人次"}));
 
   // A loss later in the day of last use defines the last use but stays out of the totals.
@@ -248,8 +248,8 @@ TEST_F(OrderGenerationTest, PurchaseTipFigures) {
   const QStringList none = purchase_tip_texts("丙肝抗体", usage_figures(db(), kHepatitisC));
   EXPECT_EQ(none[1], "启用时间：100年1月1日");
   EXPECT_EQ(none[4], "月均用量：0盒");
-  EXPECT_EQ(none[5], "试剂均价：0/盒");
-  EXPECT_EQ(none[6], "月需金额：￥0");
+  EXPECT_EQ(none[5], "试剂均价：0.00/盒");
+  EXPECT_EQ(none[6], "月需金额：￥0.00");
 }
 
 }  // namespace

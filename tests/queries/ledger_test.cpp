@@ -12,6 +12,7 @@
 #include "platform/date_box.h"
 #include "platform/grid.h"
 #include "platform/ini_file.h"
+#include "platform/texts.h"
 #include "platform/tree.h"
 #include "queries/general_ledger_pane.h"
 #include "queries/ledger_data.h"
@@ -98,18 +99,20 @@ TEST(LedgerRules, AveragePriceIsZeroForAZeroSideElseTwoDecimals) {
   const struct {
     double quantity, amount;
     const char* text;
-  } cases[] = {{0, 5, "0"}, {3, 0, "0"}, {1e-8, 5, "0"}, {8, 18.5, "2.31"}, {4, 11.5, "2.88"}, {2, 5, "2.5"},
-               {-2, -5, "2.5"}, {1234567, 2469134, "2"}};
-  for (const auto& c : cases) EXPECT_EQ(average_price_text(c.quantity, c.amount), c.text) << c.quantity;
+  } cases[] = {{0, 5, "0.00"},    {3, 0, "0.00"}, {1e-8, 5, "0.00"}, {8, 18.5, "2.31"},
+               {4, 11.5, "2.88"}, {2, 5, "2.50"}, {-2, -5, "2.50"},  {1234567, 2469134, "2.00"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(average_price_text(c.quantity, platform::to_millionths(c.amount)), c.text) << c.quantity;
   // Large quantities are written out, never in exponent form.
   KindSums sums;
   sums.quantity[0] = 1234567;
   EXPECT_EQ(ledger_sums_cells(QString(), sums, 1234567, 0)[6], "1234567");
 }
 
-TEST(LedgerRules, SummaryTotalsAddTheShownCellsAndBlocksCarryTheMonthTotal) {
-  // Half cents: each cell rounds up on its own, the total of both kinds once.
-  const std::vector<ConsumptionCell> cells = {{1, "", 0.005, 0.005}, {1, "检验科", 10, 0}, {2, "检验科", 0, 2.5}};
+TEST(LedgerRules, SummaryTotalsAreExactSumsRoundedOnceAndBlocksCarryTheMonthTotal) {
+  // Half cents: each cell and each total rounds its exact sum once (amounts in millionths).
+  const std::vector<ConsumptionCell> cells = {
+      {1, "", 5000, 5000}, {1, "检验科", 10000000, 0}, {2, "检验科", 0, 2500000}};
   const std::vector<QString> departments = {"", "检验科", "门诊"};
 
   SummaryTable t = consumption_summary(SummaryArrangement::ByMonth, 2017, cells, departments);
@@ -131,6 +134,14 @@ TEST(LedgerRules, SummaryTotalsAddTheShownCellsAndBlocksCarryTheMonthTotal) {
   EXPECT_EQ(t.rows[1], (QStringList{"2017年1月", "检验科", "10.00", "0.00", "10.00", ""}));
   EXPECT_EQ(t.rows[3], (QStringList{"2017年2月", "", "0.00", "0.00", "0.00", "2.50"}));
   EXPECT_EQ(t.rows[36], (QStringList{"", "金额合计:", "10.01", "2.51", "12.51", ""}));
+
+  // Two half cents show 0.01 each and add up to one cent, by month as by department.
+  const std::vector<ConsumptionCell> halves = {{1, "", 5000, 0}, {2, "门诊", 5000, 0}};
+  for (SummaryArrangement a : {SummaryArrangement::ByMonth, SummaryArrangement::ByDepartment}) {
+    t = consumption_summary(a, 2017, halves, departments);
+    EXPECT_EQ(t.rows.back().mid(2), (QStringList{"0.01", "0.00", "0.01"})) << int(a);
+  }
+  EXPECT_EQ(consumption_summary(SummaryArrangement::ByMonth, 2017, halves, departments).rows[1][2], "0.01");
 
   // Without departments only the totals row is left.
   t = consumption_summary(SummaryArrangement::ByMonthAndDepartment, 2017, {}, {});
@@ -166,14 +177,14 @@ TEST_F(LedgerDataTest, MovementsInDateThenEntryOrderWithNamesAndOpeningSums) {
   const KindSums opening = ledger_opening_sums(db(), kHepatitisB, QDate(2017, 1, 1), &ok);
   ASSERT_TRUE(ok);
   EXPECT_DOUBLE_EQ(opening.quantity[0], 15);
-  EXPECT_DOUBLE_EQ(opening.amount[0], 35);
+  EXPECT_EQ(opening.amount[0], 35000000);
   EXPECT_DOUBLE_EQ(opening.quantity[1], 4);
-  EXPECT_DOUBLE_EQ(opening.amount[2], 2);
+  EXPECT_EQ(opening.amount[2], 2000000);
 
   const LedgerBalances b = ledger_balances(year, opening);
   EXPECT_DOUBLE_EQ(b.opening_quantity, 10);
   EXPECT_EQ(b.quantity, (std::vector<double>{7, 9, 8}));
-  EXPECT_EQ(b.amount, (std::vector<double>{16, 21, 18.5}));
+  EXPECT_EQ(b.amount, (std::vector<qint64>{16000000, 21000000, 18500000}));
   EXPECT_DOUBLE_EQ(b.period.quantity[0], 2);  // the year's own receipts
 }
 
@@ -284,10 +295,11 @@ TEST_F(AppFixture, HalfCentAmountsAndAveragesRoundUpInEveryLedger) {
   EXPECT_EQ(by_department.rows[0].mid(2), (QStringList{"0.00", "21.65", "21.65"}));
   EXPECT_EQ(by_department.rows[1].mid(2), (QStringList{"69.24", "0.00", "69.24"}));
   EXPECT_EQ(by_department.rows[2].mid(2), (QStringList{"1308.41", "0.00", "1308.41"}));
-  EXPECT_EQ(by_department.rows.back().mid(2), (QStringList{"1377.65", "21.65", "1399.30"}));
+  // 1377.645 + 21.645: the total column is the exact sum rounded once, not the cells added.
+  EXPECT_EQ(by_department.rows.back().mid(2), (QStringList{"1377.65", "21.65", "1399.29"}));
   EXPECT_EQ(by_month.rows[0].mid(2), (QStringList{"69.24", "0.00", "69.24"}));
   EXPECT_EQ(by_month.rows[2].mid(2), (QStringList{"112.82", "21.65", "134.47"}));  // 12.345 + 100.475
-  EXPECT_EQ(by_month.rows.back().mid(2), (QStringList{"1377.65", "21.65", "1399.30"}));
+  EXPECT_EQ(by_month.rows.back().mid(2), (QStringList{"1377.65", "21.65", "1399.29"}));
 }
 
 // ---------------------------------------------------------------- the sub-pages
@@ -368,31 +380,31 @@ TEST_F(LedgerPageTest, HistoryLedgerClosesOnTheStockAndTheYearOpensOnWhatCameBef
   ASSERT_EQ(g.row_count(), 2 + 1 + 3 + 1);  // headers, opening, the year's three movements, totals
   EXPECT_EQ(g.cell_text(0, 6), "入库信息");
   EXPECT_EQ(g.cell_text(1, 14), "报金额");
-  EXPECT_EQ(row(g, 2), (QStringList{"", "承历史数据〖2017年1月1日〗前", "", "", "", "", "15", "2.33", "35", "4", "2", "8",
-                                    "1", "2", "2", "10", "2.5", "25", ""}));
-  EXPECT_EQ(row(g, 3).mid(0, 12), (QStringList{"1", "2017-01-05", "出库", "I2", "乙肝表面抗原", "乙公司", "", "", "",
-                                               "3", "3", "9"}));
-  EXPECT_EQ(row(g, 3).mid(15, 3), (QStringList{"7", "2.29", "16"}));
-  EXPECT_EQ(row(g, 6), (QStringList{"", "周 期 内 数 量 统 计 合 计:", "", "", "", "", "2", "2.5", "5", "4", "2.88",
-                                    "11.5", "0", "0", "0", "8", "2.31", "18.5", ""}));
+  EXPECT_EQ(row(g, 2), (QStringList{"", "承历史数据〖2017年1月1日〗前", "", "", "", "", "15", "2.33", "35.00", "4",
+                                    "2.00", "8.00", "1", "2.00", "2.00", "10", "2.50", "25.00", ""}));
+  EXPECT_EQ(row(g, 3).mid(0, 12),
+            (QStringList{"1", "2017-01-05", "出库", "I2", "乙肝表面抗原", "乙公司", "", "", "", "3", "3.00", "9.00"}));
+  EXPECT_EQ(row(g, 3).mid(15, 3), (QStringList{"7", "2.29", "16.00"}));
+  EXPECT_EQ(row(g, 6), (QStringList{"", "周 期 内 数 量 统 计 合 计:", "", "", "", "", "2", "2.50", "5.00", "4", "2.88",
+                                    "11.50", "0", "0.00", "0.00", "8", "2.31", "18.50", ""}));
   EXPECT_EQ(g.columnSpan(5, 1), 5);  // the view's rows start after the header
 
   choose_period(0);
   ASSERT_EQ(g.row_count(), 2 + 7 + 1);
   EXPECT_EQ(reagent->标签_试剂台账->text(), "〖乙肝表面抗原〗台账");
   // A receipt and the issue drawn on it the same day: the receipt first.
-  EXPECT_EQ(row(g, 2).mid(15, 3), (QStringList{"10", "2", "20"}));
-  EXPECT_EQ(row(g, 3).mid(15, 3), (QStringList{"6", "2", "12"}));
+  EXPECT_EQ(row(g, 2).mid(15, 3), (QStringList{"10", "2.00", "20.00"}));
+  EXPECT_EQ(row(g, 3).mid(15, 3), (QStringList{"6", "2.00", "12.00"}));
   EXPECT_EQ(row(g, 9).mid(1, 1), QStringList{"周 期 数 量 统 计 合 计:"});
   // The closing balance is the stock.
-  EXPECT_EQ(row(g, 9).mid(6, 12), (QStringList{"17", "2.35", "40", "8", "2.44", "19.5", "1", "2", "2", "8", "2.31",
-                                               "18.5"}));
+  EXPECT_EQ(row(g, 9).mid(6, 12),
+            (QStringList{"17", "2.35", "40.00", "8", "2.44", "19.50", "1", "2.00", "2.00", "8", "2.31", "18.50"}));
 
   // The month: everything before 1 March brought forward, one issue since.
   choose_period(3);
   EXPECT_EQ(g.row_count(), 2 + 1 + 1 + 1);
-  EXPECT_EQ(row(g, 2).mid(15, 3), (QStringList{"9", "2.33", "21"}));
-  EXPECT_EQ(row(g, 4).mid(6, 3), (QStringList{"0", "0", "0"}));
+  EXPECT_EQ(row(g, 2).mid(15, 3), (QStringList{"9", "2.33", "21.00"}));
+  EXPECT_EQ(row(g, 4).mid(6, 3), (QStringList{"0", "0.00", "0.00"}));
 
   // The root carries no reagent: a ledger without movements and no title.
   tree().set_current_item(0);

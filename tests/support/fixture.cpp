@@ -8,6 +8,7 @@
 #include "core/installation.h"
 #include "core/session.h"
 #include "platform/ini_file.h"
+#include "platform/printers.h"
 #include "schema/schema.h"
 
 namespace testing_support {
@@ -153,6 +154,7 @@ platform::DatabaseLocation AppFixture::new_empty_server_database() {
 void AppFixture::TearDown() {
   db_.reset();
   platform::install_desktop(platform::make_qt_desktop());
+  platform::install_printers(nullptr);
   // Connections a test left open (windows not yet deleted) go with their database.
   for (const QString& name : server_databases_)
     maintenance().exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));

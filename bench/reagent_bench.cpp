@@ -1092,10 +1092,8 @@ void register_all() {
       settle();
     }
     state.counters["rows"] = page.组合框_批量出库->count();
-    const double held = heap_in_use();
     page.enter_page();
     settle();
-    state.counters["heapMB"] = (held - heap_in_use()) / 1048576.0;
   });
   add_cold("9 issuing page: first open, ten-year store (fresh process)", "issuing-open", &g_data);
   add_cold("9 issuing page: first open, one-year store (fresh process)", "issuing-open", &g_one_year_data);

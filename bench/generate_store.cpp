@@ -16,8 +16,8 @@
 #include <QFile>
 #include <QStringList>
 #include <algorithm>
-#include <map>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 

@@ -16,13 +16,12 @@ std::vector<QString> receiving_slip_numbers(const platform::Database& db, bool* 
   // the years kept. Texts compare as the engines' binary order does, byte by byte in UTF-8.
   std::vector<std::string> numbers;
   std::string number;
-  const bool read = db.for_each_row(
-      QStringLiteral("SELECT 单号 FROM 试剂变动 WHERE 变动标志 = ? AND 单号 IS NOT NULL"), {schema::kFlagReceiving},
-      [&](const platform::Row& row) {
-        number.clear();
-        row.append_utf8(0, number);
-        if (numbers.empty() || numbers.back() != number) numbers.push_back(number);
-      });
+  const bool read = db.for_each_row(QStringLiteral("SELECT 单号 FROM 试剂变动 WHERE 变动标志 = ? AND 单号 IS NOT NULL"),
+                                    {schema::kFlagReceiving}, [&](const platform::Row& row) {
+                                      number.clear();
+                                      row.append_utf8(0, number);
+                                      if (numbers.empty() || numbers.back() != number) numbers.push_back(number);
+                                    });
   if (ok) *ok = read;
   std::sort(numbers.begin(), numbers.end(), std::greater<>());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());

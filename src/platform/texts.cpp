@@ -4,9 +4,9 @@
 #include <QStringList>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <iterator>
-#include <cmath>
 #include <string>
 
 namespace platform {

@@ -159,8 +159,7 @@ std::vector<ConsumptionCell> consumption_cells(const platform::Database& db, int
   const bool read = db.for_each_row(
       QStringLiteral("SELECT 月份, 认领部门, 变动标志, 金额 FROM 变动部门月计 "
                      "WHERE 变动标志 IN (?, ?) AND 月份 >= ? AND 月份 <= ? AND 笔数 > 0"),
-      {schema::kFlagIssuing, schema::kFlagLoss, first, last},
-      [&](const platform::Row& row) {
+      {schema::kFlagIssuing, schema::kFlagLoss, first, last}, [&](const platform::Row& row) {
         const int month = row.text(0).mid(5, 2).toInt();
         const QString department = row.text(1);
         const bool issued = row.text(2) == schema::kFlagIssuing;
@@ -178,7 +177,8 @@ std::vector<ConsumptionCell> consumption_cells(const platform::Database& db, int
 std::vector<QString> consumption_departments(const platform::Database& db, bool* ok) {
   // The totals keep a missing department as the empty one, which sorts first.
   return db.rows_of<QString>(
-      QStringLiteral("SELECT DISTINCT 认领部门 FROM 变动部门月计 WHERE 变动标志 IN (?, ?) AND 笔数 > 0 ORDER BY 认领部门"),
+      QStringLiteral(
+          "SELECT DISTINCT 认领部门 FROM 变动部门月计 WHERE 变动标志 IN (?, ?) AND 笔数 > 0 ORDER BY 认领部门"),
       {schema::kFlagIssuing, schema::kFlagLoss}, [](const platform::Row& row) { return row.text(0); }, ok);
 }
 

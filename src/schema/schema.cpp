@@ -153,8 +153,9 @@ bool create_tables_of(platform::Database& db, int version) {
 
 // What a version's step fills in after its tables and indexes are made.
 bool fill_for(platform::Database& db, int version) {
-  if (version == 25) return refill_movement_totals(db, QStringLiteral("变动月计")) &&
-                            refill_movement_totals(db, QStringLiteral("变动总计"));
+  if (version == 25)
+    return refill_movement_totals(db, QStringLiteral("变动月计")) &&
+           refill_movement_totals(db, QStringLiteral("变动总计"));
   if (version == 31) return refill_movement_totals(db, QStringLiteral("变动部门月计"));
   return true;
 }

@@ -379,7 +379,9 @@ T* MainWindow::page_behind(QLabel* MainWindow::*label) {
   return nullptr;
 }
 
-issuing::IssuingPage* MainWindow::issuing_page() { return page_behind<issuing::IssuingPage>(&MainWindow::标签_试剂出库); }
+issuing::IssuingPage* MainWindow::issuing_page() {
+  return page_behind<issuing::IssuingPage>(&MainWindow::标签_试剂出库);
+}
 issuing::LossPage* MainWindow::loss_page() { return page_behind<issuing::LossPage>(&MainWindow::标签_试剂报损); }
 queries::QueryPage* MainWindow::query_page() { return page_behind<queries::QueryPage>(&MainWindow::标签_报表查询); }
 purchasing::PurchasePage* MainWindow::purchase_page() {

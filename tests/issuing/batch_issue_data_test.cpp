@@ -64,8 +64,8 @@ TEST_F(BatchIssueDataTest, ListsTheSlipsAndEachLineWithWhatWasDrawnOnIt) {
   EXPECT_EQ(lines[2].line.inbound_id, c.movement);
 
   // A line added to the older slip today lies apart from its first line: the slip is one item.
-  StoreSeed(db()).receive({.reagent = kGlucose, .supplier = kSupplierYi, .slip = "[入]20170301-001", .batch = "LATE",
-                           .quantity = 1});
+  StoreSeed(db()).receive(
+      {.reagent = kGlucose, .supplier = kSupplierYi, .slip = "[入]20170301-001", .batch = "LATE", .quantity = 1});
   EXPECT_EQ(receiving_slip_numbers(db()), std::vector<QString>({kSlip, "[入]20170301-001"}));
 }
 

@@ -245,8 +245,11 @@ TEST_F(LedgerDataTest, ConsumptionByMonthAndDepartmentKeepsEmptyDepartmentsAndOt
 TEST_F(AppFixture, YearlySummaryFollowsDepartmentEditsCancelsAndTheUpgrade) {
   seed_store(db());
   StoreSeed seed(db());
-  const qint64 batch = seed.receive({.reagent = kHepatitisB, .supplier = kSupplierJia, .date = QDate(2016, 12, 1),
-                                     .quantity = 20, .price = 1.25})
+  const qint64 batch = seed.receive({.reagent = kHepatitisB,
+                                     .supplier = kSupplierJia,
+                                     .date = QDate(2016, 12, 1),
+                                     .quantity = 20,
+                                     .price = 1.25})
                            .movement;
   const qint64 moved = seed.issue({.batch = batch, .quantity = 2, .date = QDate(2017, 1, 9), .department = "门诊"});
   const qint64 cancelled = seed.issue({.batch = batch, .quantity = 3, .date = QDate(2017, 2, 1), .department = "急诊"});
@@ -257,22 +260,23 @@ TEST_F(AppFixture, YearlySummaryFollowsDepartmentEditsCancelsAndTheUpgrade) {
     QStringList kept, direct;
     for (const ConsumptionCell& c : consumption_cells(db(), 2017))
       kept << QStringLiteral("%1 %2 %3 %4").arg(c.month).arg(c.department).arg(c.issued).arg(c.lost);
-    db().for_each_row(QStringLiteral("SELECT month(登记日期), COALESCE(认领部门, ''), "
-                                     "SUM(CASE WHEN 变动标志 = '2' THEN 数量 * 单价 ELSE 0 END), "
-                                     "SUM(CASE WHEN 变动标志 = '3' THEN 数量 * 单价 ELSE 0 END) FROM 试剂变动 "
-                                     "WHERE 变动标志 IN ('2', '3') AND 登记日期 >= '2017-01-01' AND 登记日期 < '2018-01-01' "
-                                     "GROUP BY month(登记日期), COALESCE(认领部门, '')"),
-                      {}, [&](const platform::Row& r) {
-                        direct << QStringLiteral("%1 %2 %3 %4").arg(r.integer(0)).arg(r.text(1)).arg(r.number(2)).arg(
-                            r.number(3));
-                      });
+    db().for_each_row(
+        QStringLiteral("SELECT month(登记日期), COALESCE(认领部门, ''), "
+                       "SUM(CASE WHEN 变动标志 = '2' THEN 数量 * 单价 ELSE 0 END), "
+                       "SUM(CASE WHEN 变动标志 = '3' THEN 数量 * 单价 ELSE 0 END) FROM 试剂变动 "
+                       "WHERE 变动标志 IN ('2', '3') AND 登记日期 >= '2017-01-01' AND 登记日期 < '2018-01-01' "
+                       "GROUP BY month(登记日期), COALESCE(认领部门, '')"),
+        {}, [&](const platform::Row& r) {
+          direct << QStringLiteral("%1 %2 %3 %4").arg(r.integer(0)).arg(r.text(1)).arg(r.number(2)).arg(r.number(3));
+        });
     kept.sort();
     direct.sort();
     EXPECT_EQ(kept, direct) << when;
     QStringList departments;
-    db().for_each_row(QStringLiteral("SELECT DISTINCT COALESCE(认领部门, '') FROM 试剂变动 WHERE 变动标志 IN ('2', '3') "
-                                     "ORDER BY COALESCE(认领部门, '')"),
-                      {}, [&](const platform::Row& r) { departments << r.text(0); });
+    db().for_each_row(
+        QStringLiteral("SELECT DISTINCT COALESCE(认领部门, '') FROM 试剂变动 WHERE 变动标志 IN ('2', '3') "
+                       "ORDER BY COALESCE(认领部门, '')"),
+        {}, [&](const platform::Row& r) { departments << r.text(0); });
     const std::vector<QString> listed = consumption_departments(db());
     EXPECT_EQ(QStringList(listed.begin(), listed.end()), departments) << when;
   };

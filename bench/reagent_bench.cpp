@@ -1790,10 +1790,13 @@ void register_all() {
              "yearly-summary", &g_data);
     add_cold("20 yearly summary: the last year by month and department, one-year store (fresh process)",
              "yearly-summary", &g_one_year_data);
+    // The kept totals of the year's months, as the summary reads them.
     add_floor("20 yearly summary: the last year by month and department",
-              "SELECT substr(登记日期, 6, 2), 认领部门, 变动标志, SUM(数量 * 单价) FROM 试剂变动 WHERE 变动标志 IN ('2', '3') "
-              "AND 登记日期 >= ? AND 登记日期 < ? GROUP BY substr(登记日期, 6, 2), 认领部门, 变动标志",
-              [year_from, year_until] { return std::vector<Value>{year_from, year_until}; });
+              "SELECT 月份, 认领部门, 变动标志, 金额 FROM 变动部门月计 WHERE 变动标志 IN ('2', '3') AND 月份 >= ? "
+              "AND 月份 <= ? AND 笔数 > 0",
+              [last] {
+                return std::vector<Value>{QStringLiteral("%1-01").arg(last.year()), QStringLiteral("%1-12").arg(last.year())};
+              });
   }
   // The department window: the requisition tree of a department the store issues to (its years,
   // and the months of its busiest year when that year is expanded), and the stock page's list of

@@ -286,7 +286,9 @@ void IssuingPage::outbound_page_setup() {
   超级按钮_批量出库->setEnabled(false);
   超级按钮_常规出库->setEnabled(true);
   lay_out(frame_.page_area_size());
-  fill_receiving_slip_numbers();
+  // Every receiving slip kept: listed when the batch mode is chosen, not at each entry.
+  组合框_批量出库->combo_clear();
+  batch_slips_listed_ = false;
 
   search_columns_ready_ = false;
   set_outbound_slip_columns();
@@ -672,12 +674,14 @@ void IssuingPage::switch_issue_mode() {
   超级按钮_批量出库->setEnabled(batch);
   超级按钮_常规出库->setEnabled(!batch);
   标签15->setText(batch ? QStringLiteral(" 请选择批量出库的入库单号：") : QStringLiteral(" 请在下表中选择需出库试剂"));
+  if (batch && !batch_slips_listed_) fill_receiving_slip_numbers();
   组合框_批量出库->setVisible(batch);
 }
 
 void IssuingPage::fill_receiving_slip_numbers() {
-  组合框_批量出库->combo_clear();
-  for (const QString& number : receiving_slip_numbers(frame_.database())) 组合框_批量出库->add_item(number);
+  const std::vector<QString> numbers = receiving_slip_numbers(frame_.database());
+  组合框_批量出库->set_texts(QStringList(numbers.begin(), numbers.end()));
+  batch_slips_listed_ = true;
 }
 
 void IssuingPage::list_batch_issue_lines() {

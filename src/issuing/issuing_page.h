@@ -69,7 +69,8 @@ class IssuingPage : public QWidget, public core::Page, public core::PromptTarget
   void write_regular_issue();
   void write_outbound_movement() override;
 
-  // Batch mode: a whole receiving slip issued at once.
+  // Batch mode: a whole receiving slip issued at once. The receiving slips are listed when the
+  // mode is first chosen after the page was set up.
   void switch_issue_mode();
   void fill_receiving_slip_numbers();
   void list_batch_issue_lines();
@@ -192,6 +193,7 @@ class IssuingPage : public QWidget, public core::Page, public core::PromptTarget
   int spin_maximum_ = 1;
   bool search_columns_ready_ = false;
   bool search_warmed_ = false;
+  bool batch_slips_listed_ = false;  // 组合框_批量出库 holds the receiving slips since the page was set up
   bool stock_unread_ = false;  // the last stock search failed: its empty grid says nothing of the stock
 };
 

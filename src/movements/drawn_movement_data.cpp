@@ -112,7 +112,8 @@ DrawnChangeStatus update_drawn_movement(platform::Database& db, const DrawnEdit&
                          {e.department, e.person, e.reason}))
     return S::Failed;
   platform::Transaction tx(db);
-  if (!tx.active() || !db.exec(sql, params)) return S::Failed;
+  // The department is a key of the totals: the movement leaves its line and joins the new one.
+  if (!tx.active() || !uncount_movement(db, e.movement_id) || !db.exec(sql, params)) return S::Failed;
   if (db.changes() != 1) {
     if (db.changes() != 0) return S::Failed;
     bool read = false;
@@ -120,7 +121,7 @@ DrawnChangeStatus update_drawn_movement(platform::Database& db, const DrawnEdit&
     if (!read) return S::Failed;
     return now && now->confirmed ? S::Confirmed : S::NotFound;
   }
-  if (!log_written(db, log_category, log_event)) return S::Failed;
+  if (!count_movement(db, e.movement_id) || !log_written(db, log_category, log_event)) return S::Failed;
   return tx.commit() ? S::Done : S::Failed;
 }
 

@@ -158,19 +158,19 @@ std::vector<int> ledger_years(const platform::Database& db) {
 }
 
 std::vector<ConsumptionCell> consumption_cells(const platform::Database& db, int year, bool* ok) {
+  // The kept totals per kind, month and department (millionths of a yuan); a line whose
+  // movements were all cancelled counts none.
   std::vector<ConsumptionCell> cells;
+  const QString first = QStringLiteral("%1-01").arg(year, 4, 10, QLatin1Char('0'));
+  const QString last = QStringLiteral("%1-12").arg(year, 4, 10, QLatin1Char('0'));
   const bool read = db.for_each_row(
-      QStringLiteral("SELECT month(登记日期), 认领部门, 变动标志, ") + schema::value_sum_sql(kValue) +
-          QStringLiteral(" FROM 试剂变动 WHERE 变动标志 IN (?, ?) AND 登记日期 >= ? AND 登记日期 < ? "
-                         "GROUP BY month(登记日期), 认领部门, 变动标志"),
-      {schema::kFlagIssuing, schema::kFlagLoss, platform::sql_date(QDate(year, 1, 1)),
-       platform::sql_date(QDate(year + 1, 1, 1))},
-      [&](const platform::Row& row) {
-        const int month = int(row.integer(0));
+      QStringLiteral("SELECT 月份, 认领部门, 变动标志, 金额 FROM 变动部门月计 "
+                     "WHERE 变动标志 IN (?, ?) AND 月份 >= ? AND 月份 <= ? AND 笔数 > 0"),
+      {schema::kFlagIssuing, schema::kFlagLoss, first, last}, [&](const platform::Row& row) {
+        const int month = row.text(0).mid(5, 2).toInt();
         const QString department = row.text(1);
         const bool issued = row.text(2) == schema::kFlagIssuing;
         const qint64 amount = row.integer(3);
-        // A missing and an empty department are one department.
         auto same = std::find_if(cells.begin(), cells.end(), [&](const ConsumptionCell& c) {
           return c.month == month && c.department == department;
         });
@@ -182,27 +182,11 @@ std::vector<ConsumptionCell> consumption_cells(const platform::Database& db, int
 }
 
 std::vector<QString> consumption_departments(const platform::Database& db, bool* ok) {
-  // The distinct departments by seeks in the index that starts with the department, each kept
-  // when an issue or a loss names it; missing ones are the empty department.
-  const QString sql = QStringLiteral(
-      "WITH RECURSIVE d(x) AS ("
-      "SELECT MIN(认领部门) FROM 试剂变动 "
-      "UNION ALL "
-      "SELECT (SELECT MIN(v.认领部门) FROM 试剂变动 v WHERE v.认领部门 > d.x) FROM d WHERE d.x IS NOT NULL) "
-      "SELECT x FROM d WHERE x IS NOT NULL AND EXISTS "
-      "(SELECT 1 FROM 试剂变动 w WHERE w.认领部门 = d.x AND w.变动标志 IN (?, ?)) "
-      "UNION ALL SELECT '' WHERE EXISTS (SELECT 1 FROM 试剂变动 n WHERE n.认领部门 IS NULL AND n.变动标志 IN (?, ?))");
-  std::vector<QString> departments;
-  const bool read = db.for_each_row(
-      sql, {schema::kFlagIssuing, schema::kFlagLoss, schema::kFlagIssuing, schema::kFlagLoss},
-      [&](const platform::Row& row) {
-        const QString d = row.text(0);
-        if (std::find(departments.begin(), departments.end(), d) == departments.end()) departments.push_back(d);
-      });
-  // The empty department leads, as it sorts first.
-  std::stable_partition(departments.begin(), departments.end(), [](const QString& d) { return d.isEmpty(); });
-  if (ok) *ok = read;
-  return departments;
+  // The totals keep a missing department as the empty one, which sorts first.
+  return db.rows_of<QString>(
+      QStringLiteral(
+          "SELECT DISTINCT 认领部门 FROM 变动部门月计 WHERE 变动标志 IN (?, ?) AND 笔数 > 0 ORDER BY 认领部门"),
+      {schema::kFlagIssuing, schema::kFlagLoss}, [](const platform::Row& row) { return row.text(0); }, ok);
 }
 
 }  // namespace queries

@@ -12,7 +12,7 @@
 namespace schema {
 namespace {
 
-constexpr int kLatestVersion = 29;
+constexpr int kLatestVersion = 31;
 // Versions whose step makes the server's own functions anew, their text having changed.
 constexpr int kServerFunctionsChanged[] = {18};
 
@@ -154,7 +154,10 @@ bool create_tables_of(platform::Database& db, int version) {
 
 // What a version's step fills in after its tables and indexes are made.
 bool fill_for(platform::Database& db, int version) {
-  if (version == 25) return refill_movement_totals(db);
+  if (version == 25)
+    return refill_movement_totals(db, QStringLiteral("变动月计")) &&
+           refill_movement_totals(db, QStringLiteral("变动总计"));
+  if (version == 31) return refill_movement_totals(db, QStringLiteral("变动部门月计"));
   return true;
 }
 
@@ -202,6 +205,8 @@ const std::vector<MovementTotals>& movement_totals() {
        QStringLiteral("COALESCE(变动标志, ''), COALESCE(SUBSTR(登记日期, 1, 7), '')")},
       {QStringLiteral("变动总计"), QStringLiteral("变动标志, 试剂ID"),
        QStringLiteral("COALESCE(变动标志, ''), COALESCE(试剂ID, 0)")},
+      {QStringLiteral("变动部门月计"), QStringLiteral("变动标志, 月份, 认领部门"),
+       QStringLiteral("COALESCE(变动标志, ''), COALESCE(SUBSTR(登记日期, 1, 7), ''), COALESCE(认领部门, '')")},
   };
   return all;
 }
@@ -219,8 +224,9 @@ QString value_sum_sql(const QString& value) {
   return QStringLiteral("CAST(COALESCE(SUM(%1), 0) AS BIGINT)").arg(value);
 }
 
-bool refill_movement_totals(platform::Database& db) {
+bool refill_movement_totals(platform::Database& db, const QString& only) {
   for (const MovementTotals& t : movement_totals()) {
+    if (!only.isEmpty() && t.table != only) continue;
     // Names and keys come from the schema's own list.
     if (!db.exec(QStringLiteral("DELETE FROM ") + t.table) ||
         !db.exec(

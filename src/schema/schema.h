@@ -42,7 +42,8 @@ ReportPrintRow default_report_print_row(int id);
 QString column_definition_sql(const QString& table, const QString& column, platform::Engine engine);
 
 // The totals of the movements' value and number kept beside them: 变动月计 per kind and month, 变动总计 per
-// kind and reagent. `key` is the SQL over a 试剂变动 row that gives the `columns`.
+// kind and reagent, 变动部门月计 per kind, month and department. `key` is the SQL over a 试剂变动 row that
+// gives the `columns`.
 struct MovementTotals {
   QString table, columns, key;
 };
@@ -55,8 +56,8 @@ QString movement_value_sql();
 // The sum of value_sql over the rows, 0 for none, as a whole number on both engines.
 QString value_sum_sql(const QString& value);
 
-// Sums every movement into 变动月计 and 变动总计 anew.
-bool refill_movement_totals(platform::Database& db);
+// Sums every movement into the totals anew; into the one named `only` when given.
+bool refill_movement_totals(platform::Database& db, const QString& only = {});
 
 // The database's version (PRAGMA user_version on SQLite, a one-row table on PostgreSQL); -1
 // when it cannot be read.

@@ -126,6 +126,10 @@ std::vector<Table> make_tables() {
       // The same per reagent and kind over all time, with the number of movements (a group whose
       // movements were all cancelled has no line): the overview's balloons by group.
       {"变动总计", {text("变动标志"), integer("试剂ID"), integer("金额"), integer("笔数")}, 25},
+      // The same per kind, month and department (认领部门; a missing one as empty): the year's
+      // summary of issues and losses by month and department reads a few hundred lines of it
+      // instead of every movement of the year.
+      {"变动部门月计", {text("变动标志"), text("月份", 10), text("认领部门"), integer("金额"), integer("笔数")}, 31},
   };
 }
 
@@ -267,6 +271,7 @@ std::vector<Index> make_indexes() {
       // summed over a span from the index alone. With two, the server took the narrower for the
       // sums and read every movement's row (2.2 s against 0.35 s for a whole-store order).
       {27, "试剂变动_试剂_日期_ID_标志_数量", "试剂变动", "试剂ID, 登记日期, 变动ID, 变动标志, 数量"},
+      {31, "变动部门月计_标志_月份_部门", "变动部门月计", "变动标志, 月份, 认领部门", nullptr, true},
   };
 }
 

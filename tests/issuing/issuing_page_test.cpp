@@ -442,11 +442,13 @@ TEST_F(IssuingPageTest, BatchModeListsAReceivingSlipAndIssuesItWholeOrNotAtAll) 
     seed.receive({.reagent = reagent, .supplier = kSupplierJia, .batch = batch, .expiry = {2018, 1, 1},
                   .quantity = 2, .price = 2.5, .place = "常温柜"});
   page->enter_page();
-  ASSERT_EQ(page->组合框_批量出库->count(), 2);
-  EXPECT_EQ(page->组合框_批量出库->item_text(0), "[入]20170311-001");
-
+  // The receiving slips are listed once the batch mode is chosen, the newest first.
+  EXPECT_EQ(page->组合框_批量出库->count(), 0);
   page->组合框_出库模式->set_current_index(1);
   page->switch_issue_mode();
+  ASSERT_EQ(page->组合框_批量出库->count(), 2);
+  EXPECT_EQ(page->组合框_批量出库->item_text(0), "[入]20170311-001");
+  EXPECT_EQ(page->组合框_批量出库->current_index(), 0);
   EXPECT_TRUE(page->超级按钮_批量出库->isEnabled());
   EXPECT_FALSE(page->超级按钮_常规出库->isEnabled());
   EXPECT_TRUE(page->组合框_批量出库->isVisible());

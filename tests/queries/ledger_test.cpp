@@ -8,6 +8,7 @@
 
 #include "core/program_values.h"
 #include "core/session.h"
+#include "movements/drawn_movement_data.h"
 #include "platform/combo.h"
 #include "platform/date_box.h"
 #include "platform/grid.h"
@@ -19,6 +20,7 @@
 #include "queries/ledger_rules.h"
 #include "queries/query_page.h"
 #include "queries/reagent_ledger_pane.h"
+#include "schema/schema.h"
 #include "support/fake_frame.h"
 #include "support/fixture.h"
 #include "support/store_seed.h"
@@ -246,6 +248,65 @@ TEST_F(LedgerDataTest, ConsumptionByMonthAndDepartmentKeepsEmptyDepartmentsAndOt
   const SummaryTable year2016 =
       consumption_summary(SummaryArrangement::ByMonth, 2016, consumption_cells(db(), 2016), departments);
   EXPECT_EQ(year2016.rows[1], (QStringList{"2", "2016年2月", "0.00", "2.00", "2.00"}));
+}
+
+// The summary reads kept totals: after a department is changed, a movement cancelled, and after the
+// upgrade that first fills them from the movements, every cell and the departments are the sums
+// over the movements themselves.
+TEST_F(AppFixture, YearlySummaryFollowsDepartmentEditsCancelsAndTheUpgrade) {
+  seed_store(db());
+  StoreSeed seed(db());
+  const qint64 batch = seed.receive({.reagent = kHepatitisB,
+                                     .supplier = kSupplierJia,
+                                     .date = QDate(2016, 12, 1),
+                                     .quantity = 20,
+                                     .price = 1.25})
+                           .movement;
+  const qint64 moved = seed.issue({.batch = batch, .quantity = 2, .date = QDate(2017, 1, 9), .department = "门诊"});
+  const qint64 cancelled = seed.issue({.batch = batch, .quantity = 3, .date = QDate(2017, 2, 1), .department = "急诊"});
+  seed.issue({.batch = batch, .quantity = 4, .date = QDate(2017, 2, 1), .department = "检验科"});
+  seed.loss({.batch = batch, .quantity = 1, .date = QDate(2017, 2, 3)});
+  seed.issue({.batch = batch, .quantity = 1, .date = QDate(2016, 12, 30), .department = "门诊"});
+  const auto expect_sums = [&](const char* when) {
+    QStringList kept, direct;
+    for (const ConsumptionCell& c : consumption_cells(db(), 2017))
+      kept << QStringLiteral("%1 %2 %3 %4").arg(c.month).arg(c.department).arg(c.issued).arg(c.lost);
+    db().for_each_row(
+        QStringLiteral("SELECT month(登记日期), COALESCE(认领部门, ''), "
+                       "SUM(CASE WHEN 变动标志 = '2' THEN 数量 * 单价 ELSE 0 END), "
+                       "SUM(CASE WHEN 变动标志 = '3' THEN 数量 * 单价 ELSE 0 END) FROM 试剂变动 "
+                       "WHERE 变动标志 IN ('2', '3') AND 登记日期 >= '2017-01-01' AND 登记日期 < '2018-01-01' "
+                       "GROUP BY month(登记日期), COALESCE(认领部门, '')"),
+        {}, [&](const platform::Row& r) {
+          direct << QStringLiteral("%1 %2 %3 %4").arg(r.integer(0)).arg(r.text(1)).arg(r.number(2)).arg(r.number(3));
+        });
+    kept.sort();
+    direct.sort();
+    EXPECT_EQ(kept, direct) << when;
+    QStringList departments;
+    db().for_each_row(
+        QStringLiteral("SELECT DISTINCT COALESCE(认领部门, '') FROM 试剂变动 WHERE 变动标志 IN ('2', '3') "
+                       "ORDER BY COALESCE(认领部门, '')"),
+        {}, [&](const platform::Row& r) { departments << r.text(0); });
+    const std::vector<QString> listed = consumption_departments(db());
+    EXPECT_EQ(QStringList(listed.begin(), listed.end()), departments) << when;
+  };
+  expect_sums("after the postings");
+
+  movements::DrawnEdit edit;
+  edit.movement_id = moved;
+  edit.department = "急诊";
+  edit.person = "李四";
+  ASSERT_EQ(movements::update_drawn_movement(db(), edit, "出库修改", "修改"), movements::DrawnChangeStatus::Done);
+  ASSERT_EQ(movements::cancel_drawn_movement(db(), cancelled, movements::MovementKind::Issuing, "撤销", "撤销"),
+            movements::DrawnChangeStatus::Done);
+  expect_sums("after the edit and the cancel");
+  EXPECT_EQ(consumption_departments(db()), (std::vector<QString>{"", "急诊", "检验科", "门诊"}));
+
+  exec_ok(db(), "DROP TABLE 变动部门月计");
+  exec_ok(db(), db().is_postgresql() ? "UPDATE 数据库版本 SET 版本 = 30" : "PRAGMA user_version = 30");
+  ASSERT_TRUE(schema::upgrade_database(db()));
+  expect_sums("after the upgrade");
 }
 
 // Half cents whose doubles lie below or above them, read through the ledgers' own statements:

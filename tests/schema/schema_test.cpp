@@ -56,8 +56,9 @@ TEST_F(SchemaTest, NewDatabaseHasEveryTableWithItsColumnsInOrder) {
       {"用户操作信息", "ID 计算机名 用户名 操作时间 操作类别 操作事项"},
       {"变动月计", "变动标志 月份 金额 笔数"},
       {"变动总计", "变动标志 试剂ID 金额 笔数"},
+      {"变动部门月计", "变动标志 月份 认领部门 金额 笔数"},
   };
-  EXPECT_EQ(testing_support::program_table_count(db()), 22);
+  EXPECT_EQ(testing_support::program_table_count(db()), 23);
   for (const auto& [table, cols] : expected)
     EXPECT_EQ(columns_of(db(), table).join(' '), cols) << table.toStdString();
 }

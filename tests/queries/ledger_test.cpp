@@ -278,7 +278,10 @@ TEST_F(AppFixture, YearlySummaryFollowsDepartmentEditsCancelsAndTheUpgrade) {
                        "WHERE 变动标志 IN ('2', '3') AND 登记日期 >= '2017-01-01' AND 登记日期 < '2018-01-01' "
                        "GROUP BY month(登记日期), COALESCE(认领部门, '')"),
         {}, [&](const platform::Row& r) {
-          direct << QStringLiteral("%1 %2 %3 %4").arg(r.integer(0)).arg(r.text(1)).arg(r.number(2)).arg(r.number(3));
+          direct << QStringLiteral("%1 %2 %3 %4").arg(r.integer(0))
+                        .arg(r.text(1))
+                        .arg(qRound64(r.number(2) * 1e6))
+                        .arg(qRound64(r.number(3) * 1e6));
         });
     kept.sort();
     direct.sort();

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "schema/schema.h"
 #include "support/fake_frame.h"
 #include "support/fixture.h"
+#include "support/programs.h"
 #include "support/store_seed.h"
 
 using namespace testing_support;
@@ -25,24 +25,13 @@ namespace {
 const QString kUnreachable = "软件数据库打开失败，请稍后重试！";
 const QString kServerBin = "/usr/lib/postgresql/15/bin/";
 
-// Runs a command; `as_server`: as the server's own user (the server refuses to run as root).
-bool run(QStringList command, bool as_server = false) {
-  if (as_server && ::getuid() == 0) command = QStringList{"runuser", "-u", "postgres", "--"} + command;
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(command.takeFirst(), command);
-  const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-  if (!ok) ADD_FAILURE() << p.readAll().toStdString();
-  return ok;
-}
-
 class ServerRestartTest : public AppFixture {
  protected:
   void SetUp() override {
     if (!on_postgresql()) GTEST_SKIP() << "about a database server";
     AppFixture::SetUp();
     cluster_ = QStringLiteral("/tmp/reagent-restart-%1").arg(::getpid());
-    ASSERT_TRUE(run({REAGENT_TEST_POSTGRESQL_SCRIPT, "start", cluster_}));
+    ASSERT_TRUE(run_program({REAGENT_TEST_POSTGRESQL_SCRIPT, "start", cluster_}));
     started_ = true;
     location_.engine = platform::Engine::PostgreSQL;
     location_.host = cluster_;
@@ -71,15 +60,15 @@ class ServerRestartTest : public AppFixture {
     frame_.reset();
     store_.close();
     platform::Database::keep_closed_server_connections(0);
-    if (started_) run({REAGENT_TEST_POSTGRESQL_SCRIPT, "stop", cluster_});
+    if (started_) run_program({REAGENT_TEST_POSTGRESQL_SCRIPT, "stop", cluster_});
     AppFixture::TearDown();
   }
 
   void stop_server() {
-    ASSERT_TRUE(run({kServerBin + "pg_ctl", "-D", cluster_ + "/data", "-m", "immediate", "-w", "stop"}, true));
+    ASSERT_TRUE(run_program({kServerBin + "pg_ctl", "-D", cluster_ + "/data", "-m", "immediate", "-w", "stop"}, true));
   }
   void start_server() {
-    ASSERT_TRUE(run(
+    ASSERT_TRUE(run_program(
         {kServerBin + "pg_ctl", "-D", cluster_ + "/data", "-l", cluster_ + "/server.log", "-w", "-t", "60", "start"},
         true));
   }

@@ -286,13 +286,14 @@ void IssuingPage::outbound_page_setup() {
   超级按钮_批量出库->setEnabled(false);
   超级按钮_常规出库->setEnabled(true);
   lay_out(frame_.page_area_size());
-  fill_receiving_slip_numbers();
+  // One message for the set-up, however many of its reads failed.
+  bool read = fill_receiving_slip_numbers();
 
   search_columns_ready_ = false;
   set_outbound_slip_columns();
-  reload_departments();
+  read = reload_lookup(*组合框_出库领取部门, frame_.database(), catalogue::kDepartments) && read;
   组合框_出库领取部门->set_current_index(组合框_出库领取部门->count() > 0 ? 0 : -1);
-  reload_persons();
+  read = reload_lookup(*组合框_出库领取人员, frame_.database(), catalogue::kPersons) && read;
   组合框_出库领取人员->set_current_index(组合框_出库领取人员->count() > 0 ? 0 : -1);
 
   // Today's number is written with today's date, so that no line of an earlier day joins it.
@@ -301,7 +302,8 @@ void IssuingPage::outbound_page_setup() {
   if (const auto number = movements::slip_number_of_date(frame_.database(), MovementKind::Issuing, now.date()))
     write_slip_number(*number);
   else
-    report_read_failure(frame_.database(), window());
+    read = false;
+  if (!read) report_read_failure(frame_.database(), window());
 
   编辑框_出库试剂拼音检索->setFocus();
   if (!search_warmed_) {
@@ -372,10 +374,14 @@ void IssuingPage::show_outbound_tips() {
 // ---------------------------------------------------------------- lookup lists
 
 void IssuingPage::reload_departments() {
-  reload_lookup(*组合框_出库领取部门, frame_.database(), catalogue::kDepartments);
+  if (!reload_lookup(*组合框_出库领取部门, frame_.database(), catalogue::kDepartments))
+    report_read_failure(frame_.database(), window());
 }
 
-void IssuingPage::reload_persons() { reload_lookup(*组合框_出库领取人员, frame_.database(), catalogue::kPersons); }
+void IssuingPage::reload_persons() {
+  if (!reload_lookup(*组合框_出库领取人员, frame_.database(), catalogue::kPersons))
+    report_read_failure(frame_.database(), window());
+}
 
 void IssuingPage::open_department_lookup() {
   open_lookup_editor(catalogue::kDepartments, window(), open_lookup_field_window);
@@ -675,14 +681,17 @@ void IssuingPage::switch_issue_mode() {
   组合框_批量出库->setVisible(batch);
 }
 
-void IssuingPage::fill_receiving_slip_numbers() {
+bool IssuingPage::fill_receiving_slip_numbers() {
   组合框_批量出库->combo_clear();
-  for (const QString& number : receiving_slip_numbers(frame_.database())) 组合框_批量出库->add_item(number);
+  bool read = false;
+  for (const QString& number : receiving_slip_numbers(frame_.database(), &read)) 组合框_批量出库->add_item(number);
+  return read;
 }
 
 void IssuingPage::list_batch_issue_lines() {
   const QString slip = 组合框_批量出库->item_text(组合框_批量出库->current_index());
-  std::vector<ReceivedLine> received = received_lines(frame_.database(), slip);
+  bool read = false;
+  std::vector<ReceivedLine> received = received_lines(frame_.database(), slip, &read);
   {
     platform::BusyCursor busy;
     platform::GridBatch batch(*高级表格_出库检索);
@@ -710,6 +719,7 @@ void IssuingPage::list_batch_issue_lines() {
     batch_slip_ = slip;
     batch_lines_ = std::move(received);
   }
+  if (!read) return report_read_failure(frame_.database(), window());
   QToolTip::showText(QCursor::pos(), QStringLiteral("表格中红色文本显示的试剂是已有部分或全部出库或报损！"));
 }
 
@@ -927,10 +937,12 @@ void IssuingPage::show_slip_caption(const QString& caption) {
 void IssuingPage::show_outbound_slip() {
   platform::BusyCursor busy;
   const QString number = 编辑框_出库单号->text();
-  const std::vector<SlipLine> lines = slip_lines(frame_.database(), number);
+  bool read = false;
+  const std::vector<SlipLine> lines = slip_lines(frame_.database(), number, &read);
   fill_outbound_slip_grid(lines);
   show_slip_caption(QStringLiteral("出库单号〖") + number + QStringLiteral("〗共有") + QString::number(lines.size()) +
                     QStringLiteral("条试剂信息,金额总计：￥") + platform::total_text(outbound_slip_total_));
+  if (!read) report_read_failure(frame_.database(), window());
 }
 
 void IssuingPage::toggle_outbound_slip_panel() {
@@ -940,12 +952,15 @@ void IssuingPage::toggle_outbound_slip_panel() {
 void IssuingPage::build_outbound_slip_tree() {
   static const char* const kRoots[] = {"按出库单号组织查询", "按领取部门组织查询", "按领取人员组织查询"};
   const int organisation = std::clamp(组合框_出库单号组织->current_index(), 0, 2);
-  build_slip_tree(*树型框_出库单号扩展, frame_.database(), MovementKind::Issuing, QString::fromUtf8(kRoots[organisation]));
+  if (!build_slip_tree(*树型框_出库单号扩展, frame_.database(), MovementKind::Issuing,
+                       QString::fromUtf8(kRoots[organisation])))
+    report_read_failure(frame_.database(), window());
 }
 
 void IssuingPage::expand_outbound_slip_tree(int index) {
-  expand_slip_tree(*树型框_出库单号扩展, frame_.database(), MovementKind::Issuing,
-                   SlipOrganisation(std::clamp(组合框_出库单号组织->current_index(), 0, 2)), index);
+  if (!expand_slip_tree(*树型框_出库单号扩展, frame_.database(), MovementKind::Issuing,
+                        SlipOrganisation(std::clamp(组合框_出库单号组织->current_index(), 0, 2)), index))
+    report_read_failure(frame_.database(), window());
 }
 
 void IssuingPage::show_outbound_tree_selection() {
@@ -964,12 +979,14 @@ void IssuingPage::show_outbound_tree_selection() {
     show_slip_caption(QStringLiteral(" 请选择出库查询条件"));
     return;
   }
+  bool read = false;
   if (depth == 2) {
     const int year = tree->item_number(index);
-    const std::vector<SlipLine> lines = period_lines(db, MovementKind::Issuing, year);
+    const std::vector<SlipLine> lines = period_lines(db, MovementKind::Issuing, year, 0, &read);
     fill_outbound_slip_grid(lines);
     show_slip_caption(QString::number(year) + QStringLiteral("年共有") + QString::number(lines.size()) + totals +
                       platform::total_text(outbound_slip_total_));
+    if (!read) report_read_failure(db, window());
     return;
   }
   const int month_item = depth == 3 ? index : tree->item_parent(index);
@@ -977,10 +994,11 @@ void IssuingPage::show_outbound_tree_selection() {
   const int month = tree->item_number(month_item);
   const QString period = QString::number(year) + QStringLiteral("年") + QString::number(month);
   if (depth == 3) {
-    const std::vector<SlipLine> lines = period_lines(db, MovementKind::Issuing, year, month);
+    const std::vector<SlipLine> lines = period_lines(db, MovementKind::Issuing, year, month, &read);
     fill_outbound_slip_grid(lines);
     show_slip_caption(period + QStringLiteral("月共有") + QString::number(lines.size()) + totals +
                       platform::total_text(outbound_slip_total_));
+    if (!read) report_read_failure(db, window());
     return;
   }
   const QString leaf = tree->item_caption(index);
@@ -998,22 +1016,23 @@ void IssuingPage::show_outbound_tree_selection() {
         const QDate date = QDate::fromString(leaf.mid(tag.size(), 8), QStringLiteral("yyyyMMdd"));
         if (date.isValid()) 日期框_出库->set_date(date);
       }
-      lines = slip_lines(db, leaf);
+      lines = slip_lines(db, leaf, &read);
       label = QStringLiteral("月出库单号为〖");
       break;
     }
     case 1:
-      lines = organisation_lines(db, MovementKind::Issuing, SlipOrganisation::Department, leaf, year, month);
+      lines = organisation_lines(db, MovementKind::Issuing, SlipOrganisation::Department, leaf, year, month, &read);
       label = QStringLiteral("月领取部门为〖");
       break;
     default:
-      lines = organisation_lines(db, MovementKind::Issuing, SlipOrganisation::Person, leaf, year, month);
+      lines = organisation_lines(db, MovementKind::Issuing, SlipOrganisation::Person, leaf, year, month, &read);
       label = QStringLiteral("月领取人为〖");
       break;
   }
   fill_outbound_slip_grid(lines);
   show_slip_caption(period + label + leaf + QStringLiteral("〗共有") + QString::number(lines.size()) +
                     QStringLiteral("条试剂信息,金额总计：￥") + platform::total_text(outbound_slip_total_));
+  if (!read) report_read_failure(db, window());
 }
 
 }  // namespace issuing

@@ -196,12 +196,14 @@ void QueryPage::enter_page() {
   frame_.show_tab(kPageTab);
   query_page_setup();
   switch (core::program_values().last_query_kind) {
-    case 1:
-      fill_query_criteria_lists();
+    case 1: {
+      const bool read = fill_query_criteria_lists();
       if (单选框_入库查询->isChecked()) setup_inbound_query_subpage();
       else if (单选框_出库查询->isChecked()) setup_outbound_query_subpage();
       else if (单选框_报损查询->isChecked()) setup_loss_query_subpage();
+      report_unread_lists(read);
       break;
+    }
     case 2: setup_stock_query_subpage(); break;
     case 3: setup_general_ledger_subpage(); break;
     case 4: setup_reagent_ledger_subpage(); break;
@@ -213,9 +215,20 @@ void QueryPage::enter_page() {
 void QueryPage::relayout() {
   query_page_setup();
   switch (core::program_values().current_query_page) {
-    case 1: fill_query_criteria_lists(); setup_inbound_query_subpage(); break;
-    case 2: fill_query_criteria_lists(); setup_outbound_query_subpage(); break;
-    case 3: fill_query_criteria_lists(); setup_loss_query_subpage(); break;
+    case 1:
+    case 2:
+    case 3: {
+      const bool read = fill_query_criteria_lists();
+      const int subpage = core::program_values().current_query_page;
+      if (subpage == 1)
+        setup_inbound_query_subpage();
+      else if (subpage == 2)
+        setup_outbound_query_subpage();
+      else
+        setup_loss_query_subpage();
+      report_unread_lists(read);
+      break;
+    }
     case 4: setup_stock_query_subpage(); break;
     case 5: setup_general_ledger_subpage(); break;
     case 6: setup_reagent_ledger_subpage(); break;
@@ -371,7 +384,7 @@ double QueryPage::fill_grid(MovementListing rows, MovementKind kind, bool criter
 
 // ---------------------------------------------------------------- criteria
 
-void QueryPage::fill_query_criteria_lists() {
+bool QueryPage::fill_query_criteria_lists() {
   const QDate now = today();
   日期框_起始时间->set_date(QDate(now.year(), now.month(), 1));
   platform::Database& db = frame_.database();
@@ -382,7 +395,12 @@ void QueryPage::fill_query_criteria_lists() {
   fill_list(组合框_试剂组别, query_reagent_groups(db, &read[3]));
   for (platform::ComboBox* c : {组合框_试剂供应商, 组合框_试剂生产厂家, 组合框_试剂名称, 组合框_试剂组别})
     c->set_current_index(-1);
-  if (!(read[0] && read[1] && read[2] && read[3])) core::report_read_failure(db, window());
+  return read[0] && read[1] && read[2] && read[3];
+}
+
+void QueryPage::report_unread_lists(bool read) {
+  // The tree, set up with the lists, has said it already.
+  if (!read && !tree_unread_) core::report_read_failure(frame_.database(), window());
 }
 
 void QueryPage::search_query_reagents_by_pinyin() {
@@ -470,6 +488,7 @@ void QueryPage::build_movement_query() {
 void QueryPage::build_movement_query_tree() {
   platform::Tree& tree = *树型框_出入库查询;
   tree.remove_all();
+  tree_unread_ = false;
   const std::optional<MovementKind> kind = selected_kind();
   if (!kind) return;
   const int root = tree.append_item(-1, tree_mode(*kind, 组合框_出入库查询组织方式->current_index()).root_text, 0, 0);
@@ -480,6 +499,7 @@ void QueryPage::build_movement_query_tree() {
       tree.append_lazy_item(root, QString::number(year) + QStringLiteral("年"), 0, 1, year);
   }
   tree.open_item(root);
+  tree_unread_ = !read;
   if (!read) core::report_read_failure(frame_.database(), window());
 }
 

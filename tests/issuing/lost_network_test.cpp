@@ -34,7 +34,6 @@ using namespace testing_support;
 
 namespace {
 
-const QString kUnreachable = "软件数据库打开失败，请稍后重试！";
 const QString kDatabase = "reagent_net";
 const QString kRole = "reagent_net";
 const QString kPassword = "net-test-password";
@@ -131,18 +130,7 @@ class LostNetworkTest : public AppFixture {
 
     ASSERT_TRUE(store_.open_raw(cut_off_)) << store_.last_error().toStdString();
     ASSERT_TRUE(schema::create_tables(store_, kTestSettingsKey));
-    seed_store(store_);
-    StoreSeed seed(store_);
-    seed.lookup(1, "检验科", 1);
-    seed.lookup(2, "张三", 1);
-    batch_ = seed.receive({.reagent = kHepatitisB,
-                           .supplier = kSupplierJia,
-                           .date = {2017, 3, 1},
-                           .batch = "NEW",
-                           .expiry = {2018, 1, 1},
-                           .quantity = 3,
-                           .price = 12.5,
-                           .place = "冷藏柜"});
+    batch_ = seed_store_to_issue_from(store_);
     ASSERT_TRUE(other_workstation_.open(other_)) << other_workstation_.last_error().toStdString();
   }
 

@@ -22,7 +22,6 @@ using namespace testing_support;
 
 namespace {
 
-const QString kUnreachable = "软件数据库打开失败，请稍后重试！";
 const QString kServerBin = "/usr/lib/postgresql/15/bin/";
 
 class ServerRestartTest : public AppFixture {
@@ -42,18 +41,7 @@ class ServerRestartTest : public AppFixture {
     ASSERT_TRUE(store_.exec("ALTER SYSTEM SET synchronous_commit = on"));
     ASSERT_TRUE(store_.exec("SELECT pg_reload_conf()"));
     ASSERT_TRUE(schema::create_tables(store_, kTestSettingsKey));
-    seed_store(store_);
-    StoreSeed seed(store_);
-    seed.lookup(1, "检验科", 1);
-    seed.lookup(2, "张三", 1);
-    seed.receive({.reagent = kHepatitisB,
-                  .supplier = kSupplierJia,
-                  .date = {2017, 3, 1},
-                  .batch = "NEW",
-                  .expiry = {2018, 1, 1},
-                  .quantity = 3,
-                  .price = 12.5,
-                  .place = "冷藏柜"});
+    seed_store_to_issue_from(store_);
   }
 
   void TearDown() override {

@@ -109,12 +109,13 @@ std::vector<OrderLeaf> department_orders(const platform::Database& db, int depar
   return orders_of(db, QStringLiteral("部门ID = ?"), department_id, year, month, ok);
 }
 
-std::optional<OrderHeader> department_order(const platform::Database& db, qint64 order_id) {
+std::optional<OrderHeader> department_order(const platform::Database& db, qint64 order_id, bool* ok) {
   const platform::ResultSet rs = db.query(
       QStringLiteral("SELECT o.ID, o.部门ID, o.人员ID, o.订单时间, o.订单状态, o.订单名称, u.用户, d.内容 "
                      "FROM 部门订单表 o LEFT JOIN 用户名称及权限 u ON u.ID = o.人员ID "
                      "LEFT JOIN 试剂基础设置 d ON d.试剂基础设置ID = o.部门ID WHERE o.ID = ?"),
       {order_id});
+  if (ok) *ok = rs.ok();
   if (!rs.ok() || rs.size() != 1) return std::nullopt;
   OrderHeader h;
   h.id = rs.integer(0, 0);

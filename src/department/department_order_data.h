@@ -60,7 +60,8 @@ struct OrderHeader {
   QString state, name;
   QString creator_name, department_name;  // empty when the row is gone
 };
-std::optional<OrderHeader> department_order(const platform::Database& db, qint64 order_id);
+// None when there is no such order or the read failed, which *ok (when given) tells apart.
+std::optional<OrderHeader> department_order(const platform::Database& db, qint64 order_id, bool* ok = nullptr);
 
 struct OrderLineRow {
   qint64 line_id = 0;

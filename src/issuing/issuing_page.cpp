@@ -289,12 +289,13 @@ void IssuingPage::outbound_page_setup() {
   // Every receiving slip kept: listed when the batch mode is chosen, not at each entry.
   组合框_批量出库->combo_clear();
   batch_slips_listed_ = false;
+  bool read = true;
 
   search_columns_ready_ = false;
   set_outbound_slip_columns();
-  reload_departments();
+  read = reload_lookup(*组合框_出库领取部门, frame_.database(), catalogue::kDepartments) && read;
   组合框_出库领取部门->set_current_index(组合框_出库领取部门->count() > 0 ? 0 : -1);
-  reload_persons();
+  read = reload_lookup(*组合框_出库领取人员, frame_.database(), catalogue::kPersons) && read;
   组合框_出库领取人员->set_current_index(组合框_出库领取人员->count() > 0 ? 0 : -1);
 
   // Today's number is written with today's date, so that no line of an earlier day joins it.
@@ -303,7 +304,8 @@ void IssuingPage::outbound_page_setup() {
   if (const auto number = movements::slip_number_of_date(frame_.database(), MovementKind::Issuing, now.date()))
     write_slip_number(*number);
   else
-    report_read_failure(frame_.database(), window());
+    read = false;
+  if (!read) report_read_failure(frame_.database(), window());
 
   编辑框_出库试剂拼音检索->setFocus();
   if (!search_warmed_) {
@@ -374,10 +376,14 @@ void IssuingPage::show_outbound_tips() {
 // ---------------------------------------------------------------- lookup lists
 
 void IssuingPage::reload_departments() {
-  reload_lookup(*组合框_出库领取部门, frame_.database(), catalogue::kDepartments);
+  if (!reload_lookup(*组合框_出库领取部门, frame_.database(), catalogue::kDepartments))
+    report_read_failure(frame_.database(), window());
 }
 
-void IssuingPage::reload_persons() { reload_lookup(*组合框_出库领取人员, frame_.database(), catalogue::kPersons); }
+void IssuingPage::reload_persons() {
+  if (!reload_lookup(*组合框_出库领取人员, frame_.database(), catalogue::kPersons))
+    report_read_failure(frame_.database(), window());
+}
 
 void IssuingPage::open_department_lookup() {
   open_lookup_editor(catalogue::kDepartments, window(), open_lookup_field_window);
@@ -674,19 +680,23 @@ void IssuingPage::switch_issue_mode() {
   超级按钮_批量出库->setEnabled(batch);
   超级按钮_常规出库->setEnabled(!batch);
   标签15->setText(batch ? QStringLiteral(" 请选择批量出库的入库单号：") : QStringLiteral(" 请在下表中选择需出库试剂"));
-  if (batch && !batch_slips_listed_) fill_receiving_slip_numbers();
+  if (batch && !batch_slips_listed_ && !fill_receiving_slip_numbers())
+    report_read_failure(frame_.database(), window());
   组合框_批量出库->setVisible(batch);
 }
 
-void IssuingPage::fill_receiving_slip_numbers() {
-  const std::vector<QString> numbers = receiving_slip_numbers(frame_.database());
+bool IssuingPage::fill_receiving_slip_numbers() {
+  bool read = false;
+  const std::vector<QString> numbers = receiving_slip_numbers(frame_.database(), &read);
   组合框_批量出库->set_texts(QStringList(numbers.begin(), numbers.end()));
-  batch_slips_listed_ = true;
+  batch_slips_listed_ = read;
+  return read;
 }
 
 void IssuingPage::list_batch_issue_lines() {
   const QString slip = 组合框_批量出库->item_text(组合框_批量出库->current_index());
-  std::vector<ReceivedLine> received = received_lines(frame_.database(), slip);
+  bool read = false;
+  std::vector<ReceivedLine> received = received_lines(frame_.database(), slip, &read);
   {
     platform::BusyCursor busy;
     platform::GridBatch batch(*高级表格_出库检索);
@@ -714,6 +724,7 @@ void IssuingPage::list_batch_issue_lines() {
     batch_slip_ = slip;
     batch_lines_ = std::move(received);
   }
+  if (!read) return report_read_failure(frame_.database(), window());
   QToolTip::showText(QCursor::pos(), QStringLiteral("表格中红色文本显示的试剂是已有部分或全部出库或报损！"));
 }
 
@@ -930,10 +941,12 @@ void IssuingPage::show_slip_caption(const QString& caption) { 标签_出库试�
 void IssuingPage::show_outbound_slip() {
   platform::BusyCursor busy;
   const QString number = 编辑框_出库单号->text();
-  const std::vector<SlipLine> lines = slip_lines(frame_.database(), number);
+  bool read = false;
+  const std::vector<SlipLine> lines = slip_lines(frame_.database(), number, &read);
   fill_outbound_slip_grid(lines);
   show_slip_caption(QStringLiteral("出库单号〖") + number + QStringLiteral("〗共有") + QString::number(lines.size()) +
                     QStringLiteral("条试剂信息,金额总计：￥") + platform::total_text(outbound_slip_total_));
+  if (!read) report_read_failure(frame_.database(), window());
 }
 
 void IssuingPage::toggle_outbound_slip_panel() {
@@ -943,12 +956,15 @@ void IssuingPage::toggle_outbound_slip_panel() {
 void IssuingPage::build_outbound_slip_tree() {
   static const char* const kRoots[] = {"按出库单号组织查询", "按领取部门组织查询", "按领取人员组织查询"};
   const int organisation = std::clamp(组合框_出库单号组织->current_index(), 0, 2);
-  build_slip_tree(*树型框_出库单号扩展, frame_.database(), MovementKind::Issuing, QString::fromUtf8(kRoots[organisation]));
+  if (!build_slip_tree(*树型框_出库单号扩展, frame_.database(), MovementKind::Issuing,
+                       QString::fromUtf8(kRoots[organisation])))
+    report_read_failure(frame_.database(), window());
 }
 
 void IssuingPage::expand_outbound_slip_tree(int index) {
-  expand_slip_tree(*树型框_出库单号扩展, frame_.database(), MovementKind::Issuing,
-                   SlipOrganisation(std::clamp(组合框_出库单号组织->current_index(), 0, 2)), index);
+  if (!expand_slip_tree(*树型框_出库单号扩展, frame_.database(), MovementKind::Issuing,
+                        SlipOrganisation(std::clamp(组合框_出库单号组织->current_index(), 0, 2)), index))
+    report_read_failure(frame_.database(), window());
 }
 
 void IssuingPage::show_outbound_tree_selection() {
@@ -967,12 +983,14 @@ void IssuingPage::show_outbound_tree_selection() {
     show_slip_caption(QStringLiteral(" 请选择出库查询条件"));
     return;
   }
+  bool read = false;
   if (depth == 2) {
     const int year = tree->item_number(index);
-    const std::vector<SlipLine> lines = period_lines(db, MovementKind::Issuing, year);
+    const std::vector<SlipLine> lines = period_lines(db, MovementKind::Issuing, year, 0, &read);
     fill_outbound_slip_grid(lines);
     show_slip_caption(QString::number(year) + QStringLiteral("年共有") + QString::number(lines.size()) + totals +
                       platform::total_text(outbound_slip_total_));
+    if (!read) report_read_failure(db, window());
     return;
   }
   const int month_item = depth == 3 ? index : tree->item_parent(index);
@@ -980,10 +998,11 @@ void IssuingPage::show_outbound_tree_selection() {
   const int month = tree->item_number(month_item);
   const QString period = QString::number(year) + QStringLiteral("年") + QString::number(month);
   if (depth == 3) {
-    const std::vector<SlipLine> lines = period_lines(db, MovementKind::Issuing, year, month);
+    const std::vector<SlipLine> lines = period_lines(db, MovementKind::Issuing, year, month, &read);
     fill_outbound_slip_grid(lines);
     show_slip_caption(period + QStringLiteral("月共有") + QString::number(lines.size()) + totals +
                       platform::total_text(outbound_slip_total_));
+    if (!read) report_read_failure(db, window());
     return;
   }
   const QString leaf = tree->item_caption(index);
@@ -1001,22 +1020,23 @@ void IssuingPage::show_outbound_tree_selection() {
         const QDate date = QDate::fromString(leaf.mid(tag.size(), 8), QStringLiteral("yyyyMMdd"));
         if (date.isValid()) 日期框_出库->set_date(date);
       }
-      lines = slip_lines(db, leaf);
+      lines = slip_lines(db, leaf, &read);
       label = QStringLiteral("月出库单号为〖");
       break;
     }
     case 1:
-      lines = organisation_lines(db, MovementKind::Issuing, SlipOrganisation::Department, leaf, year, month);
+      lines = organisation_lines(db, MovementKind::Issuing, SlipOrganisation::Department, leaf, year, month, &read);
       label = QStringLiteral("月领取部门为〖");
       break;
     default:
-      lines = organisation_lines(db, MovementKind::Issuing, SlipOrganisation::Person, leaf, year, month);
+      lines = organisation_lines(db, MovementKind::Issuing, SlipOrganisation::Person, leaf, year, month, &read);
       label = QStringLiteral("月领取人为〖");
       break;
   }
   fill_outbound_slip_grid(lines);
   show_slip_caption(period + label + leaf + QStringLiteral("〗共有") + QString::number(lines.size()) +
                     QStringLiteral("条试剂信息,金额总计：￥") + platform::total_text(outbound_slip_total_));
+  if (!read) report_read_failure(db, window());
 }
 
 }  // namespace issuing

@@ -72,7 +72,8 @@ class IssuingPage : public QWidget, public core::Page, public core::PromptTarget
   // Batch mode: a whole receiving slip issued at once. The receiving slips are listed when the
   // mode is first chosen after the page was set up.
   void switch_issue_mode();
-  void fill_receiving_slip_numbers();
+  // False when the numbers could not be read.
+  bool fill_receiving_slip_numbers();
   void list_batch_issue_lines();
   void issue_receiving_slip();
 

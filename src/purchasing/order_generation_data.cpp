@@ -170,10 +170,12 @@ std::vector<RollUpItem> rollup_items(const platform::Database& db, int group, bo
       sql, params, [](const platform::Row& row) { return RollUpItem{row.text(0), row.integer(1)}; }, ok);
 }
 
-QStringList supplier_choices(const platform::Database& db) {
+QStringList supplier_choices(const platform::Database& db, bool* ok) {
   QStringList names;
-  db.for_each_row(QStringLiteral("SELECT 名称 FROM 供应商 WHERE 停用 = ? ORDER BY 供应商ID"), {schema::kPartnerInUse},
-                  [&](const platform::Row& row) { names << row.text(0); });
+  const bool read = db.for_each_row(QStringLiteral("SELECT 名称 FROM 供应商 WHERE 停用 = ? ORDER BY 供应商ID"),
+                                    {schema::kPartnerInUse}, [&](const platform::Row& row) { names << row.text(0); });
+  if (ok) *ok = read;
+  if (!read) names.clear();
   platform::sort_names_by_pinyin(names);
   return names;
 }

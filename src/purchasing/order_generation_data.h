@@ -25,7 +25,7 @@ struct RollUpItem {
 // in the order the database gives them.
 std::vector<RollUpItem> rollup_items(const platform::Database& db, int group, bool* ok = nullptr);
 // Names of the suppliers in use, descending: the choices of the grid's supplier column.
-QStringList supplier_choices(const platform::Database& db);
+QStringList supplier_choices(const platform::Database& db, bool* ok = nullptr);
 // The key of the supplier of that name; 0 when none.
 qint64 supplier_id_by_name(const platform::Database& db, const QString& name);
 

@@ -52,7 +52,7 @@ struct SupplierRef {
   QString name;
 };
 // The suppliers that occur in the scope's lines (the supplier filter is ignored).
-std::vector<SupplierRef> order_suppliers(const platform::Database& db, const HistoryScope& scope);
+std::vector<SupplierRef> order_suppliers(const platform::Database& db, const HistoryScope& scope, bool* ok = nullptr);
 
 // Who placed the order and its audit state, from its first line.
 struct OrderInfo {

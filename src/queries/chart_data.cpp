@@ -40,12 +40,17 @@ QString slice_name(const PieRow& row) { return row.name; }
 
 }  // namespace
 
-std::vector<int> chart_years(const platform::Database& db) { return movement_years(db, schema::kFlagReceiving); }
+std::vector<int> chart_years(const platform::Database& db, bool* ok) {
+  return movement_years(db, schema::kFlagReceiving, ok);
+}
 
-std::vector<QueryListItem> chart_suppliers(const platform::Database& db) {
+std::vector<QueryListItem> chart_suppliers(const platform::Database& db, bool* ok) {
   return db.rows_of<QueryListItem>(
       QStringLiteral("SELECT 供应商ID, 名称 FROM 供应商 WHERE 停用 = ? ORDER BY 供应商ID"), {schema::kPartnerInUse},
-      [](const platform::Row& row) { return QueryListItem{row.integer(0), row.text(1)}; });
+      [](const platform::Row& row) {
+        return QueryListItem{row.integer(0), row.text(1)};
+      },
+      ok);
 }
 
 std::vector<MonthlySeries> bar_chart_series(const platform::Database& db, const QString& flag, SeriesColumn column,

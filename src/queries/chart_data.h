@@ -12,9 +12,9 @@
 namespace queries {
 
 // The years that receipts were registered in, ascending.
-std::vector<int> chart_years(const platform::Database& db);
+std::vector<int> chart_years(const platform::Database& db, bool* ok = nullptr);
 // The suppliers in use, by key.
-std::vector<QueryListItem> chart_suppliers(const platform::Database& db);
+std::vector<QueryListItem> chart_suppliers(const platform::Database& db, bool* ok = nullptr);
 
 // One series of the bar chart: its name and its amount in each month (index 0 is January).
 struct MonthlySeries {

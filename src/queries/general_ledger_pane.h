@@ -33,7 +33,8 @@ class GeneralLedgerPane : public QWidget {
 
   // Lays the pane out over `area` and refills its lists; the grid keeps the last report.
   void setup_general_ledger_subpage(const QSize& area);
-  void fill_ledger_year_combo();
+  // False when the years could not be read.
+  bool fill_ledger_year_combo();
   void show_general_ledger_tips();
 
   void run_general_ledger_query();

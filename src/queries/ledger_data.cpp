@@ -26,10 +26,10 @@ int kind_index(const QString& flag) {
 
 }  // namespace
 
-std::vector<QString> ledger_groups(const platform::Database& db) {
-  std::vector<QString> groups =
-      db.rows_of<QString>(QStringLiteral("SELECT COALESCE(组别, '') FROM 试剂信息表 GROUP BY COALESCE(组别, '')"), {},
-                          [](const platform::Row& row) { return row.text(0); });
+std::vector<QString> ledger_groups(const platform::Database& db, bool* ok) {
+  std::vector<QString> groups = db.rows_of<QString>(
+      QStringLiteral("SELECT COALESCE(组别, '') FROM 试剂信息表 GROUP BY COALESCE(组别, '')"), {},
+      [](const platform::Row& row) { return row.text(0); }, ok);
   platform::sort_names_by_pinyin(groups);
   return groups;
 }
@@ -140,7 +140,7 @@ std::vector<GeneralLedgerRow> general_ledger_rows(const platform::Database& db, 
       ok);
 }
 
-std::vector<int> ledger_years(const platform::Database& db) {
+std::vector<int> ledger_years(const platform::Database& db, bool* ok) {
   // Each step seeks the first date of the next year in the index that starts with the date, so
   // the years cost a few look-ups whatever the number of movements.
   const QString sql = QStringLiteral(
@@ -151,8 +151,10 @@ std::vector<int> ledger_years(const platform::Database& db) {
       "FROM y WHERE y.d IS NOT NULL AND y.d < ?) "
       "SELECT year(d) FROM y WHERE d IS NOT NULL AND d < ?");
   std::vector<int> years;
-  db.for_each_row(sql, {kEarliestDate, kLatestDate, kLatestDate},
-                  [&](const platform::Row& row) { years.push_back(int(row.integer(0))); });
+  const bool read = db.for_each_row(sql, {kEarliestDate, kLatestDate, kLatestDate},
+                                    [&](const platform::Row& row) { years.push_back(int(row.integer(0))); });
+  if (ok) *ok = read;
+  if (!read) years.clear();
   std::reverse(years.begin(), years.end());
   return years;
 }

@@ -14,8 +14,9 @@ namespace queries {
 // ---- reagent ledger ----
 
 // The distinct groups of the catalogue, whether or not their reagents moved; reagents without a
-// group make one empty group.
-std::vector<QString> ledger_groups(const platform::Database& db);
+// group make one empty group. The readers of this module set *ok (when given) to whether the read
+// ran to its end.
+std::vector<QString> ledger_groups(const platform::Database& db, bool* ok = nullptr);
 
 struct LedgerReagent {
   qint64 id = 0;
@@ -66,7 +67,7 @@ std::vector<GeneralLedgerRow> general_ledger_rows(const platform::Database& db, 
                                                   const std::optional<QString>& group, bool* ok = nullptr);
 
 // The years of all movements, newest first.
-std::vector<int> ledger_years(const platform::Database& db);
+std::vector<int> ledger_years(const platform::Database& db, bool* ok = nullptr);
 
 // ---- yearly consumption summary ----
 

@@ -58,7 +58,10 @@ class QueryPage : public QWidget, public core::Page {
   void setup_chart_subpage();
 
   // Criteria.
-  void fill_query_criteria_lists();
+  // False when a list could not be read; the caller tells the user.
+  bool fill_query_criteria_lists();
+  // Tells the user that the criteria lists could not be read, unless the tree said it already.
+  void report_unread_lists(bool read);
   void search_query_reagents_by_pinyin();
   void run_movement_query();
   void build_movement_query();
@@ -173,6 +176,7 @@ class QueryPage : public QWidget, public core::Page {
   bool stock_grid_holds_view_ = false;
   double movement_total_ = 0;
   double stock_total_ = 0;
+  bool tree_unread_ = false;  // the movement tree's last build could not read its years, and said so
 };
 
 }  // namespace queries

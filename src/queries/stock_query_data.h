@@ -12,13 +12,14 @@
 namespace queries {
 
 // ---- tree members ----
+// Every reader of this module sets *ok (when given) to whether its read ran to its end.
 
 // Reagents with at least one stock row, by name.
-std::vector<QueryListItem> stocked_reagents(const platform::Database& db);
+std::vector<QueryListItem> stocked_reagents(const platform::Database& db, bool* ok = nullptr);
 // The reagent groups (lookup values of category 3), in their display order.
-std::vector<QueryListItem> stock_query_groups(const platform::Database& db);
+std::vector<QueryListItem> stock_query_groups(const platform::Database& db, bool* ok = nullptr);
 // The storage places that stock rows name (the id is 0).
-std::vector<QueryListItem> stock_places(const platform::Database& db);
+std::vector<QueryListItem> stock_places(const platform::Database& db, bool* ok = nullptr);
 
 // ---- batch lists ----
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "core/connection.h"
 #include "core/message_titles.h"
 #include "core/page_helpers.h"
 #include "core/permissions.h"
@@ -93,11 +94,6 @@ QStringList line_cells(const ReceiptLineRow& l, int number) {
           QString::number(l.movement_id)};
 }
 
-void report_read_failure(QWidget* parent) {
-  platform::desktop().message(QStringLiteral("数据库查询失败，请稍后重试！"), platform::kIconWarning, core::kTipTitle,
-                              parent);
-}
-
 SlipTreeMode mode_of(int index) { return static_cast<SlipTreeMode>(std::clamp(index, 0, 3)); }
 
 }  // namespace
@@ -160,7 +156,7 @@ bool InboundPage::fill_inbound_lines(const std::vector<ReceiptLineRow>& lines, b
     grid.range_alignment(1, kColAmount, n, kColAmount, 3);
   }
   // A failed read must not pass for a slip without lines.
-  if (!read) report_read_failure(window());
+  if (!read) core::report_read_failure(frame_.database(), window());
   return read;
 }
 
@@ -197,7 +193,7 @@ void InboundPage::build_inbound_slip_tree() {
   bool read = false;
   for (int year : receipt_years(frame_.database(), &read))
     tree.append_lazy_item(root, QString::number(year) + QStringLiteral("年"), 0, 1, year);
-  if (!read) report_read_failure(window());
+  if (!read) core::report_read_failure(frame_.database(), window());
   tree.open_item(root);
 }
 
@@ -216,7 +212,7 @@ void InboundPage::expand_inbound_slip_tree(int index) {
     for (const ListItem& group : receipt_groups(frame_.database(), mode, year, tree.item_number(index), &read))
       tree.append_item(index, group.text, 0, 1, mode == SlipTreeMode::BySupplier ? int(group.id) : 0);
   }
-  if (!read) report_read_failure(window());
+  if (!read) core::report_read_failure(frame_.database(), window());
 }
 
 void InboundPage::show_inbound_tree_selection() {
@@ -296,7 +292,7 @@ bool InboundPage::count_referring_movements() {
   const std::optional<int> n =
       receiving::count_referring_movements(frame_.database(), 高级表格_入库信息->cell_text(row, kColMovementId).toLongLong());
   // An unread count refuses, as a drawn-on receipt does; the change itself checks again.
-  if (!n) report_read_failure(window());
+  if (!n) core::report_read_failure(frame_.database(), window());
   return !n || *n > 0;
 }
 

@@ -11,14 +11,16 @@ namespace receiving {
 
 namespace {
 
-std::vector<ListItem> list_items(const platform::Database& db, const QString& sql, const QVariantList& params) {
+std::vector<ListItem> list_items(const platform::Database& db, const QString& sql, const QVariantList& params,
+                                 bool* ok) {
   std::vector<ListItem> items;
-  db.for_each(sql, params, [&](const QVector<QVariant>& row) {
+  const bool read = db.for_each(sql, params, [&](const QVector<QVariant>& row) {
     items.push_back({row.value(0).toLongLong(), row.value(1).toString()});
   });
+  if (ok) *ok = read;
+  if (!read) items.clear();
   return items;
 }
-
 
 QString column_name(SearchColumn column) {
   switch (column) {
@@ -56,19 +58,19 @@ std::vector<ReagentHit> reagent_hits(const platform::Database& db, const QString
 
 }  // namespace
 
-std::vector<ListItem> suppliers_in_use(const platform::Database& db) {
+std::vector<ListItem> suppliers_in_use(const platform::Database& db, bool* ok) {
   // In pinyin order of the names: a supplier's stored code is whatever was typed for it.
   std::vector<ListItem> suppliers =
       list_items(db, QStringLiteral("SELECT 供应商ID, 名称 FROM 供应商 WHERE 停用 = ? ORDER BY 供应商ID"),
-                 {schema::kPartnerInUse});
+                 {schema::kPartnerInUse}, ok);
   platform::sort_by_pinyin(suppliers, [](const ListItem& s) { return s.text; });
   return suppliers;
 }
 
-std::vector<ListItem> storage_places(const platform::Database& db) {
+std::vector<ListItem> storage_places(const platform::Database& db, bool* ok) {
   return list_items(
       db, QStringLiteral("SELECT 试剂基础设置ID, 内容 FROM 试剂基础设置 WHERE FID = ? ORDER BY 序号, 试剂基础设置ID"),
-      {schema::category_fid(schema::kStoragePlaces)});
+      {schema::category_fid(schema::kStoragePlaces)}, ok);
 }
 
 namespace {
@@ -118,10 +120,13 @@ FoundReagents find_reagents(const platform::Database& db, const ReagentSearch& s
   return FoundReagents(db, q.sql, q.params, ok, block_size);
 }
 
-QStringList reagent_groups(const platform::Database& db) {
+QStringList reagent_groups(const platform::Database& db, bool* ok) {
   QStringList groups;
-  db.for_each(QStringLiteral("SELECT DISTINCT 组别 FROM 试剂信息表 WHERE 停用 = ?"), {schema::kReagentInUse},
-              [&](const QVector<QVariant>& row) { groups << row.value(0).toString(); });
+  const bool read =
+      db.for_each(QStringLiteral("SELECT DISTINCT 组别 FROM 试剂信息表 WHERE 停用 = ?"), {schema::kReagentInUse},
+                  [&](const QVector<QVariant>& row) { groups << row.value(0).toString(); });
+  if (ok) *ok = read;
+  if (!read) groups.clear();
   platform::sort_names_by_pinyin(groups);
   return groups;
 }
@@ -132,9 +137,9 @@ std::vector<ReagentHit> reagents_of_group(const platform::Database& db, const QS
   return reagent_hits(db, kGroupReagents, {schema::kReagentInUse, group});
 }
 
-FoundReagents find_reagents_of_group(const platform::Database& db, const QString& group) {
+FoundReagents find_reagents_of_group(const platform::Database& db, const QString& group, bool* ok) {
   return FoundReagents(db, kReagentKeys + QStringLiteral(" AND r.组别 = ?") + kReagentOrder,
-                       {schema::kReagentInUse, group});
+                       {schema::kReagentInUse, group}, ok);
 }
 
 std::optional<LatestReceipt> latest_receipt(const platform::Database& db, qint64 reagent_id, bool* ok) {

@@ -17,10 +17,11 @@ struct ListItem {
   QString text;
 };
 
+// The lists below set *ok (when given) to whether their read ran to its end; a failed one is empty.
 // Suppliers in use ('使用中'), by name descending.
-std::vector<ListItem> suppliers_in_use(const platform::Database& db);
+std::vector<ListItem> suppliers_in_use(const platform::Database& db, bool* ok = nullptr);
 // Storage places (lookup values of category 5), in their display order.
-std::vector<ListItem> storage_places(const platform::Database& db);
+std::vector<ListItem> storage_places(const platform::Database& db, bool* ok = nullptr);
 
 // A reagent as the search grid lists it.
 struct ReagentHit {
@@ -55,7 +56,7 @@ struct ReagentSearch {
 // In-use reagents ('1') that match: one statement, the maker's name joined in.
 std::vector<ReagentHit> search_reagents(const platform::Database& db, const ReagentSearch& search);
 // Distinct groups of the in-use reagents, in order.
-QStringList reagent_groups(const platform::Database& db);
+QStringList reagent_groups(const platform::Database& db, bool* ok = nullptr);
 std::vector<ReagentHit> reagents_of_group(const platform::Database& db, const QString& group);
 // The same two lists as the grid shows them: every reagent's key is read at once, a row's texts
 // with its block of rows when it is first shown or read (one letter finds thousands). A row's
@@ -75,7 +76,7 @@ class FoundReagents {
 };
 FoundReagents find_reagents(const platform::Database& db, const ReagentSearch& search, bool* ok = nullptr,
                             int block_size = platform::BlockTexts::kBlock);
-FoundReagents find_reagents_of_group(const platform::Database& db, const QString& group);
+FoundReagents find_reagents_of_group(const platform::Database& db, const QString& group, bool* ok = nullptr);
 
 struct LatestReceipt {
   double price = 0;

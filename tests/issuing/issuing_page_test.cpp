@@ -7,6 +7,8 @@
 #include <QTest>
 #include <memory>
 
+#include "catalogue/catalogue_events.h"
+#include "catalogue/lookup_data.h"
 #include "core/login_data.h"
 #include "core/prompt_window.h"
 #include "core/session.h"
@@ -324,6 +326,40 @@ TEST_F(IssuingPageTest, ThePanelListsTheDaysSlipUnderItsYearAndMonth) {
   EXPECT_EQ(page->外形框_出库单号控制->width(), 0);
   EXPECT_EQ(slip_grid().row_count(), 3);
   EXPECT_EQ(slip_grid().x(), 0);
+}
+
+// A slip, a tree level or a list of the page that cannot be read is said, once for each action,
+// rather than shown as empty.
+TEST_F(IssuingPageTest, SlipsAndListsThatCannotBeReadAreSaid) {
+  pick_good_batch("1");
+  page->超级按钮_常规出库->click();
+  page->按钮_出库扩展收缩->click();
+  platform::Tree& tree = *page->树型框_出库单号扩展;
+  tree.open_item(1);
+  desktop->messages.clear();
+  const auto expect_said = [&](const char* action) {
+    SCOPED_TRACE(action);
+    expect_read_failure_said();
+  };
+
+  exec_ok(db(), "ALTER TABLE 试剂变动 RENAME TO 试剂变动_gone");
+  tree.collapseItem(tree.item_at(1));
+  tree.open_item(1);
+  expect_said("a year's months");
+  tree.set_current_item(1);
+  expect_said("a year's lines");
+  EXPECT_EQ(slip_grid().row_count(), 1);
+  page->编辑框_出库单号->setText("[出]20170311-002");
+  expect_said("a slip's lines");
+  emit page->组合框_出库单号组织->activated(1);
+  expect_said("the tree's years");
+  page->enter_page();
+  expect_said("the page set up");
+  exec_ok(db(), "ALTER TABLE 试剂变动_gone RENAME TO 试剂变动");
+  exec_ok(db(), "ALTER TABLE 试剂基础设置 RENAME TO 试剂基础设置_gone");
+  emit catalogue::catalogue_events().lookup_values_changed(catalogue::kPersons);
+  expect_said("the recipients");
+  EXPECT_EQ(page->组合框_出库领取人员->item_text(page->组合框_出库领取人员->current_index()), "张三");
 }
 
 TEST_F(IssuingPageTest, TheRecipientLookupNeedsTheLookupRight) {

@@ -267,6 +267,33 @@ TEST_F(ClimatePageTest, BlankSheetHasOneLinePerDayOfTheCurrentMonth) {
   EXPECT_EQ(table.get_print_settings().scale, -1);
 }
 
+TEST_F(ClimatePageTest, ReadingsThatCannotBeReadAreSaidNotShownAsNone) {
+  const int a = point(chemistry, "冰箱A");
+  reading(a, chemistry, QDate(2017, 3, 2), "2", "张三");
+  FakeFrame frame(db());
+  platform::PrintTable table;
+  ClimatePage page(frame, table, ClimatePage::Kind::Department);
+  page.enter_page();
+  platform::Tree& tree = *page.树型框_温度监控;
+  const int year = find(tree, "2017年");
+  tree.open_item(year);
+  const int month = find(tree, "3月", year);
+  ASSERT_TRUE(db().exec("ALTER TABLE 记录数据表 RENAME TO 记录数据表_gone"));
+  const auto expect_said = [&](const char* action) {
+    SCOPED_TRACE(action);
+    expect_read_failure_said();
+  };
+  tree.set_current_item(month);
+  expect_said("a month's readings");
+  EXPECT_EQ(page.高级表格_温度监控->row_count(), 2);  // the two header rows
+  tree.collapseItem(tree.item_at(year));
+  tree.open_item(year);
+  expect_said("a year's months");
+  page.enter_page();
+  expect_said("the years");
+  EXPECT_EQ(tree.count_items(), 1);
+}
+
 TEST_F(ClimatePageTest, DepartmentSheetPrintsTheGridWithPointNames) {
   const int a = point(chemistry, "冰箱A");
   const int other = point(chemistry_two, "他组冰箱");

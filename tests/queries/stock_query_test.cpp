@@ -6,8 +6,8 @@
 
 #include "core/program_values.h"
 #include "core/session.h"
-#include "platform/grid.h"
 #include "platform/colours.h"
+#include "platform/grid.h"
 #include "platform/tree.h"
 #include "queries/query_page.h"
 #include "queries/stock_query_data.h"
@@ -235,6 +235,45 @@ TEST_F(StockQueryPageTest, RefusedUserChangesNothing) {
   EXPECT_EQ(grid().column_count(), 8);
   EXPECT_EQ(caption(), "  〖零库存试剂〗共有1条库存记录。");
   EXPECT_EQ(core::program_values().stock_report_title, "零库存试剂");
+}
+
+// A stock list that cannot be read is no empty stock: the page says so and keeps the list, its
+// caption and its print title as they were.
+TEST_F(StockQueryPageTest, AListThatCannotBeReadIsSaidAndTheLastListStays) {
+  tree().set_current_item(item("全部库存试剂[明细]"));
+  ASSERT_EQ(grid().row_count(), 8);
+  const QString shown = caption();
+  const auto expect_kept = [&](const QString& message) {
+    expect_read_failure_said(message);
+    EXPECT_EQ(grid().row_count(), 8);
+    EXPECT_EQ(caption(), shown);
+    EXPECT_EQ(core::program_values().stock_report_title, "全部库存试剂[明细]");
+    EXPECT_EQ(core::program_values().query_grid_mode, "非零库存模式");
+  };
+
+  ASSERT_TRUE(db().exec("ALTER TABLE 库存表 RENAME TO 库存表_gone"));
+  for (const QString view : {"已经过期试剂", "超下限试剂", "全部库存试剂[汇总]"}) {
+    SCOPED_TRACE(view.toStdString());
+    tree().set_current_item(item(view));
+    expect_kept(kReadFailed);
+  }
+  page->高级选择夹_库存查询->setCurrentIndex(1);
+  const int places = item("按存放地点查询");
+  tree().open_item(places);
+  EXPECT_EQ(tree().child_count(places), 0);
+  expect_kept(kReadFailed);
+  ASSERT_TRUE(db().exec("ALTER TABLE 库存表_gone RENAME TO 库存表"));
+
+  if (!testing_support::on_postgresql()) return;
+  // The server stopped: the database cannot be reached.
+  page->高级选择夹_库存查询->setCurrentIndex(0);
+  ASSERT_TRUE(stop_serving_database());
+  tree().set_current_item(item("已经过期试剂"));
+  expect_kept(kUnreachable);
+  ASSERT_TRUE(serve_database_again());
+  tree().set_current_item(item("零库存试剂"));
+  EXPECT_TRUE(desktop->messages.empty());
+  EXPECT_EQ(caption(), "  〖零库存试剂〗共有1条库存记录。");
 }
 
 TEST_F(StockQueryPageTest, CategoryTreeLoadsMembersOnEachExpansionAndRunsTheirView) {

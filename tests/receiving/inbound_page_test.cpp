@@ -827,4 +827,27 @@ TEST_F(InboundPageTest, ListsFollowChangesAndGroupsListTheirReagents) {
   EXPECT_EQ(page->标签_试剂信息->text(), " 生化共有1试剂记录。");
 }
 
+// A list that cannot be read is said, and a list read before stays rather than being emptied.
+TEST_F(InboundPageTest, ListsThatCannotBeReadAreSaidAndKeepWhatTheyHeld) {
+  choose_supplier(1);
+  const auto expect_said = [&](const char* action) {
+    SCOPED_TRACE(action);
+    expect_read_failure_said();
+  };
+  desktop->messages.clear();
+  exec_ok(db(), "ALTER TABLE 供应商 RENAME TO 供应商_gone");
+  emit catalogue::catalogue_events().suppliers_changed();
+  expect_said("the suppliers reloaded");
+  EXPECT_EQ(page->组合框_供应商->count(), 2);
+  EXPECT_EQ(page->组合框_供应商->currentText(), "乙公司");
+  page->enter_page();
+  expect_said("the page set up");
+  exec_ok(db(), "ALTER TABLE 供应商_gone RENAME TO 供应商");
+
+  exec_ok(db(), "ALTER TABLE 试剂信息表 RENAME TO 试剂信息表_gone");
+  page->按钮_选择组别试剂->click();
+  expect_said("the groups");
+  EXPECT_EQ(page->列表框_显示组别->count(), 0);
+}
+
 }  // namespace

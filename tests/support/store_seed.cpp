@@ -136,4 +136,19 @@ void seed_store(platform::Database& db) {
   for (const auto& r : reagents) EXPECT_EQ(seed.reagent(r.row), r.key);
 }
 
+SeedBatch seed_store_to_issue_from(platform::Database& db) {
+  seed_store(db);
+  StoreSeed seed(db);
+  seed.lookup(1, QStringLiteral("检验科"), 1);
+  seed.lookup(2, QStringLiteral("张三"), 1);
+  return seed.receive({.reagent = kHepatitisB,
+                       .supplier = kSupplierJia,
+                       .date = {2017, 3, 1},
+                       .batch = QStringLiteral("NEW"),
+                       .expiry = {2018, 1, 1},
+                       .quantity = 3,
+                       .price = 12.5,
+                       .place = QStringLiteral("冷藏柜")});
+}
+
 }  // namespace testing_support

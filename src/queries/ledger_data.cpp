@@ -192,8 +192,8 @@ std::vector<QString> consumption_departments(const platform::Database& db, bool*
         const QString d = row.text(0);
         if (std::find(departments.begin(), departments.end(), d) == departments.end()) departments.push_back(d);
       });
-  // The empty department leads, as it sorts first.
-  std::stable_partition(departments.begin(), departments.end(), [](const QString& d) { return d.isEmpty(); });
+  // In pinyin order; the empty department leads, as it sorts first.
+  platform::sort_names_by_pinyin(departments);
   if (ok) *ok = read;
   return departments;
 }

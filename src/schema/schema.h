@@ -53,6 +53,9 @@ QString movement_value_sql();
 // Sums every movement into 变动月计 and 变动总计 anew.
 bool refill_movement_totals(platform::Database& db);
 
+// Whether the table has the column (names compared without letter case, as the server folds them).
+bool column_exists(const platform::Database& db, const QString& table, const QString& column);
+
 // The database's version (PRAGMA user_version on SQLite, a one-row table on PostgreSQL); -1
 // when it cannot be read.
 int schema_version(const platform::Database& db);

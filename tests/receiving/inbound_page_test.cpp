@@ -485,16 +485,16 @@ TEST_F(InboundPageTest, SearchAsYouTypeByKindOfFirstCharacter) {
     QStringList listed;
   };
   const Case cases[] = {
-      {"yg", {"乙肝表面抗原"}},            // pinyin, any case
-      {"k t", {"丙肝抗体", "HIV抗体"}},     // blanks are dropped
-      {"ＫＴ", {}},                         // full-width letters: a pinyin search for ＫＴ as typed
+      {"yg", {"乙肝表面抗原"}},          // pinyin, any case
+      {"k t", {"HIV抗体", "丙肝抗体"}},  // blanks are dropped; Latin letters before Chinese
+      {"ＫＴ", {}},                      // full-width letters: a pinyin search for ＫＴ as typed
       {"肝", {"丙肝抗体", "乙肝表面抗原"}},
-      {"96", {}},                           // digits wait for the whole barcode
+      {"96", {}},  // digits wait for the whole barcode
       {"962516800003", {}},
       {"9625168000035", {"血糖试剂"}},
       {"-1", {}},
       {"停用", {}},
-      {"", {"丙肝抗体", "HIV抗体", "血糖试剂", "乙肝表面抗原"}},
+      {"", {"HIV抗体", "丙肝抗体", "血糖试剂", "乙肝表面抗原"}},
   };
   for (const Case& c : cases) EXPECT_EQ(search(c.typed), c.listed) << c.typed.toStdString();
 
@@ -676,7 +676,7 @@ TEST_F(InboundPageTest, AClickIntoTheEmptySearchBoxThatHasTheFocusListsAsFocusin
     QStringList listed;
   };
   const Case cases[] = {
-      {false, {"丙肝抗体", "HIV抗体", "血糖试剂", "乙肝表面抗原"}},
+      {false, {"HIV抗体", "丙肝抗体", "血糖试剂", "乙肝表面抗原"}},
       {true, {"血糖试剂"}},  // the chosen supplier's reagents of the last year
   };
   for (const Case& c : cases) {
@@ -781,12 +781,13 @@ TEST_F(InboundPageTest, ListsFollowChangesAndGroupsListTheirReagents) {
   ASSERT_EQ(page->组合框_供应商->count(), 3);
   EXPECT_EQ(page->组合框_供应商->currentText(), "乙公司");
 
-  page->组合框_存放地点->setCurrentIndex(2);
+  page->组合框_存放地点->setCurrentIndex(page->组合框_存放地点->findText("冷藏柜"));
   exec_ok(db(), "INSERT INTO 试剂基础设置 (FID, 内容, 序号) VALUES ('5', '冷冻柜', 0)");
   page->open_lookup_field_window = [] {};
   page->按钮_打开存放地点->click();
   ASSERT_EQ(page->组合框_存放地点->count(), 4);
-  EXPECT_EQ(page->组合框_存放地点->item_text(0), "冷冻柜");
+  // In pinyin order: chang, leng cang, leng cang 2, leng dong.
+  EXPECT_EQ(page->组合框_存放地点->item_text(3), "冷冻柜");
   EXPECT_EQ(page->组合框_存放地点->currentText(), "冷藏柜");
 
   page->按钮_选择组别试剂->click();

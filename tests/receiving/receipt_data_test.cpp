@@ -62,8 +62,8 @@ TEST_F(ReceiptDataTest, ListsOfThePage) {
   const auto places = receiving::storage_places(db());
   ASSERT_EQ(places.size(), 3u);
   EXPECT_EQ(places[0].text, "常温柜");
-  EXPECT_EQ(places[1].text, "冷藏柜2");
-  EXPECT_EQ(places[2].text, "冷藏柜");
+  EXPECT_EQ(places[1].text, "冷藏柜");
+  EXPECT_EQ(places[2].text, "冷藏柜2");
 
   EXPECT_EQ(receiving::reagent_groups(db()), QStringList({"免疫", "生化"}));
   EXPECT_EQ(names(receiving::reagents_of_group(db(), "生化")), QStringList({"血糖试剂"}));
@@ -88,22 +88,40 @@ TEST_F(ReceiptDataTest, SearchByNamePinyinAndBarcode) {
     QStringList expected;
   };
   const Case cases[] = {
-      {"every in-use reagent", std::nullopt, "", false, std::nullopt, {"丙肝抗体", "HIV抗体", "血糖试剂", "乙肝表面抗原"}},
+      {"every in-use reagent",
+       std::nullopt,
+       "",
+       false,
+       std::nullopt,
+       {"HIV抗体", "丙肝抗体", "血糖试剂", "乙肝表面抗原"}},
       {"name part", SearchColumn::Name, "肝", false, std::nullopt, {"丙肝抗体", "乙肝表面抗原"}},
       {"disabled reagent by name", SearchColumn::Name, "停用", false, std::nullopt, {}},
       {"pinyin in any case", SearchColumn::PinyinCode, "gb", false, std::nullopt, {"乙肝表面抗原"}},
-      {"pinyin part", SearchColumn::PinyinCode, "KT", false, std::nullopt, {"丙肝抗体", "HIV抗体"}},
+      {"pinyin part", SearchColumn::PinyinCode, "KT", false, std::nullopt, {"HIV抗体", "丙肝抗体"}},
       {"wildcards are literal", SearchColumn::PinyinCode, "%", false, std::nullopt, {}},
       {"underscore is literal", SearchColumn::Name, "_", false, std::nullopt, {}},
       {"whole barcode, equal", SearchColumn::Barcode, "9625168000028", true, std::nullopt, {"丙肝抗体"}},
       {"barcode equality is not containment", SearchColumn::Barcode, "962516800002", true, std::nullopt, {}},
-      {"barcode part among the supplier's", SearchColumn::Barcode, "96", false, jia_last_year, {"血糖试剂", "乙肝表面抗原"}},
+      {"barcode part among the supplier's",
+       SearchColumn::Barcode,
+       "96",
+       false,
+       jia_last_year,
+       {"血糖试剂", "乙肝表面抗原"}},
       {"supplier's within the year", std::nullopt, "", false, jia_last_year, {"血糖试剂", "乙肝表面抗原"}},
-      {"supplier's within two years", std::nullopt, "", false,
-       SupplierPeriod{kSupplierJia, kToday.addYears(-2), kToday}, {"丙肝抗体", "血糖试剂", "乙肝表面抗原"}},
+      {"supplier's within two years",
+       std::nullopt,
+       "",
+       false,
+       SupplierPeriod{kSupplierJia, kToday.addYears(-2), kToday},
+       {"丙肝抗体", "血糖试剂", "乙肝表面抗原"}},
       {"no supplier chosen", std::nullopt, "", false, SupplierPeriod{-1, kToday.addYears(-1), kToday}, {}},
-      {"name among the supplier's", SearchColumn::Name, "抗", false,
-       SupplierPeriod{kSupplierYi, kToday.addYears(-1), kToday}, {"HIV抗体"}},
+      {"name among the supplier's",
+       SearchColumn::Name,
+       "抗",
+       false,
+       SupplierPeriod{kSupplierYi, kToday.addYears(-1), kToday},
+       {"HIV抗体"}},
   };
   for (const Case& c : cases) {
     ReagentSearch s;

@@ -59,31 +59,17 @@ QVariant expiry_value(const std::optional<QDate>& d) {
 
 // The values of every column but the key, in the order of kWriteColumns.
 QVariantList write_values(const Reagent& r) {
-  return {r.name,
-          r.pinyin,
-          r.spec,
-          r.unit,
-          r.group,
-          r.maker_id,
-          r.approval_number,
-          r.status,
-          r.lower_limit,
-          r.upper_limit,
-          r.tests,
-          r.label_print,
-          r.certificate_path,
-          r.form_path,
-          expiry_value(r.certificate_expiry),
-          r.registration_number,
-          r.tender_code,
-          platform::pinyin_sort_key(r.name)};
+  return {r.name,        r.pinyin,          r.spec,         r.unit,          r.group,
+          r.maker_id,    r.approval_number, r.status,       r.lower_limit,   r.upper_limit,
+          r.tests,       r.label_print,     r.certificate_path, r.form_path, expiry_value(r.certificate_expiry),
+          r.registration_number, r.tender_code, platform::pinyin_sort_key(r.name)};
 }
-const QStringList kWriteColumns = {QStringLiteral("试剂名称"), QStringLiteral("拼音代码"), QStringLiteral("规格"),
-                                   QStringLiteral("单位"),     QStringLiteral("组别"),     QStringLiteral("厂商ID"),
-                                   QStringLiteral("批准文号"), QStringLiteral("停用"),     QStringLiteral("下限"),
-                                   QStringLiteral("上限"),     QStringLiteral("测试"),     QStringLiteral("条码输出"),
-                                   QStringLiteral("注册证"),   QStringLiteral("登记表"),   QStringLiteral("证书效期"),
-                                   QStringLiteral("注册证号"), QStringLiteral("招标编码"), QStringLiteral("拼音排序")};
+const QStringList kWriteColumns = {
+    QStringLiteral("试剂名称"), QStringLiteral("拼音代码"), QStringLiteral("规格"),     QStringLiteral("单位"),
+    QStringLiteral("组别"),     QStringLiteral("厂商ID"),   QStringLiteral("批准文号"), QStringLiteral("停用"),
+    QStringLiteral("下限"),     QStringLiteral("上限"),     QStringLiteral("测试"),     QStringLiteral("条码输出"),
+    QStringLiteral("注册证"),   QStringLiteral("登记表"),   QStringLiteral("证书效期"), QStringLiteral("注册证号"),
+    QStringLiteral("招标编码"), QStringLiteral("拼音排序")};
 
 const QString kReagentTable = QStringLiteral("试剂信息表");
 

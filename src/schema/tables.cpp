@@ -25,6 +25,13 @@ Column text(const char* name, int width = kBaseText, Target refers = Target::Non
 // Names that identify things compare without letter case, as the old database did.
 Column name_text(const char* name) { return {name, T::Text, kBaseText, "COLLATE NOCASE"}; }
 Column state_text(const char* name) { return {name, T::Text, 6, "NOT NULL DEFAULT '使用中'"}; }
+// A name's full-pinyin sort key, along which lists are ordered and paged.
+Column sort_key(const char* name) { return {name, T::Text, kSortKey, "NOT NULL DEFAULT ''"}; }
+// A column that a later version added to its table.
+Column added_in(int version, Column c) {
+  c.since = version;
+  return c;
+}
 
 std::vector<Column> contact_columns() {
   return {name_text("名称"), text("拼音代码"), text("地址"), text("电话"),   text("传真"),
@@ -40,27 +47,11 @@ std::vector<Column> joined(std::vector<Column> a, const std::vector<Column>& b) 
 std::vector<Table> make_tables() {
   return {
       {"试剂信息表",
-       {key("试剂ID"),
-        text("试剂名称"),
-        text("拼音代码"),
-        text("规格"),
-        text("单位", kBaseText, Target::Unit),
-        text("组别", kBaseText, Target::ReagentGroup),
-        integer("厂商ID", Target::Maker),
-        text("批准文号"),
-        text("条形码"),
-        text("停用"),
-        real("下限"),
-        real("上限"),
-        integer("测试"),
-        {"条码输出", T::Text, 1, "NOT NULL DEFAULT '1'"},
-        text("注册证", kPath),
-        text("登记表", kPath),
-        date("证书效期"),
-        text("注册证号", kPath),
-        text("招标编码", kPath),
-        // The name's full-pinyin sort key: lists of reagents are ordered and paged along it.
-        {"拼音排序", T::Text, kSortKey, "NOT NULL DEFAULT ''", Target::None, 30}}},
+       {key("试剂ID"), text("试剂名称"), text("拼音代码"), text("规格"), text("单位", kBaseText, Target::Unit),
+        text("组别", kBaseText, Target::ReagentGroup), integer("厂商ID", Target::Maker), text("批准文号"),
+        text("条形码"), text("停用"), real("下限"), real("上限"), integer("测试"),
+        {"条码输出", T::Text, 1, "NOT NULL DEFAULT '1'"}, text("注册证", kPath), text("登记表", kPath),
+        date("证书效期"), text("注册证号", kPath), text("招标编码", kPath), added_in(30, sort_key("拼音排序"))}},
       {"试剂变动",
        {key("变动ID"),
         text("变动标志"),
@@ -92,25 +83,20 @@ std::vector<Table> make_tables() {
        {key("库存ID"), integer("试剂ID", Target::Reagent), text("批号"), date("有效期"), real("数量"), real("单价"),
         text("存放地点", kBaseText, Target::StoragePlace), integer("供应商ID", Target::Supplier),
         integer("入库ID", Target::Movement)}},
-      {"供应商",
-       joined(joined({key("供应商ID")}, contact_columns()),
-              {text("组织机构", kPath), text("法人营业执照", kPath), text("税务登记", kPath), text("器械许可", kPath),
-               text("序号", 10), date("组织效期"), date("法人效期"), date("税务效期"), date("经许效期")})},
-      {"厂商",
-       joined(joined({key("厂商ID")}, contact_columns()),
-              {text("组织机构", kPath), text("法人营业执照", kPath), text("生产许可证", kPath),
-               text("经营许可证", kPath), date("组织效期"), date("营业效期"), date("生许效期"), date("经许效期")})},
+      {"供应商", joined(joined({key("供应商ID")}, contact_columns()),
+                        {text("组织机构", kPath), text("法人营业执照", kPath), text("税务登记", kPath),
+                         text("器械许可", kPath), text("序号", 10), date("组织效期"), date("法人效期"),
+                         date("税务效期"), date("经许效期")})},
+      {"厂商", joined(joined({key("厂商ID")}, contact_columns()),
+                      {text("组织机构", kPath), text("法人营业执照", kPath), text("生产许可证", kPath),
+                       text("经营许可证", kPath), date("组织效期"), date("营业效期"), date("生许效期"),
+                       date("经许效期")})},
       {"试剂基础设置", {key("试剂基础设置ID"), text("FID"), name_text("内容"), integer("序号")}},
       {"用户名称及权限",
        {key("ID"), name_text("用户"), text("密码"), text("权限"), text("权限级别", 30),
         text("工作部门", 30, Target::Department), integer("工作部门ID", Target::Department)}},
       {"KZXX",
-       {{"ID", T::Integer, 0, "PRIMARY KEY"},
-        text("DWMC"),
-        text("DWJC"),
-        text("BFCK"),
-        text("JSCK"),
-        text("YJDM"),
+       {{"ID", T::Integer, 0, "PRIMARY KEY"}, text("DWMC"), text("DWJC"), text("BFCK"), text("JSCK"), text("YJDM"),
         text("TXTS")}},
       {"运行信息", {integer("ID"), text("内容")}},
       {"订单明细",
@@ -300,10 +286,18 @@ std::vector<Index> make_indexes() {
 // Indexes that a later version replaced; a database made before it loses them in its step.
 std::vector<DroppedIndex> make_dropped_indexes() {
   return {
-      {17, "试剂信息表_试剂名称"},      {17, "库存表_在库_试剂ID_有效期"},    {17, "试剂变动_标志_试剂_日期"},
-      {19, "试剂变动_标志_日期"},       {23, "试剂信息表_试剂名称_试剂ID"},   {24, "记录数据表_记录点"},
-      {26, "试剂变动_试剂ID"},          {27, "试剂变动_试剂_日期_标志_数量"}, {27, "试剂变动_试剂_日期_ID"},
-      {30, "试剂信息表_停用_拼音代码"}, {30, "试剂信息表_拼音_名称"},         {30, "试剂信息表_拼音代码"},
+      {17, "试剂信息表_试剂名称"},
+      {17, "库存表_在库_试剂ID_有效期"},
+      {17, "试剂变动_标志_试剂_日期"},
+      {19, "试剂变动_标志_日期"},
+      {23, "试剂信息表_试剂名称_试剂ID"},
+      {24, "记录数据表_记录点"},
+      {26, "试剂变动_试剂ID"},
+      {27, "试剂变动_试剂_日期_标志_数量"},
+      {27, "试剂变动_试剂_日期_ID"},
+      {30, "试剂信息表_停用_拼音代码"},
+      {30, "试剂信息表_拼音_名称"},
+      {30, "试剂信息表_拼音代码"},
   };
 }
 

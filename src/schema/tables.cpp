@@ -276,10 +276,11 @@ std::vector<Index> make_indexes() {
       // summed over a span from the index alone. With two, the server took the narrower for the
       // sums and read every movement's row (2.2 s against 0.35 s for a whole-store order).
       {27, "试剂变动_试剂_日期_ID_标志_数量", "试剂变动", "试剂ID, 登记日期, 变动ID, 变动标志, 数量"},
-      // Reagents in full pinyin order, as the searches and listings walk them, and the catalogue's
-      // listing by state and pinyin; they take the place of the indexes on the initials code.
+      // Reagents in full pinyin order, as the searches and listings walk them, and those of a state
+      // in that order (the catalogue, every search of reagents in use), their initials code beside
+      // for a search by it from the index alone; they take the place of the indexes on the code.
       {30, "试剂信息表_拼音排序", "试剂信息表", "拼音排序, COALESCE(试剂名称, ''), 试剂ID"},
-      {30, "试剂信息表_停用_拼音排序", "试剂信息表", "停用 DESC, 拼音排序, COALESCE(试剂名称, ''), 试剂ID"},
+      {30, "试剂信息表_停用_拼音排序", "试剂信息表", "停用 DESC, 拼音排序, COALESCE(试剂名称, ''), 试剂ID, 拼音代码"},
   };
 }
 

@@ -174,7 +174,7 @@ void UserWindow::attach_user_tips() {
 
 void UserWindow::fill_department_combo() {
   组合框_工作部门->combo_clear();
-  for (const catalogue::LookupValue& v : catalogue::lookup_values_by_pinyin(外部数据库1, schema::kDepartments))
+  for (const catalogue::LookupValue& v : catalogue::lookup_values(外部数据库1, schema::kDepartments))
     组合框_工作部门->add_item(v.text, v.id);
 }
 

@@ -5,7 +5,6 @@
 #include "catalogue/reference_counts.h"
 #include "core/operation_log.h"
 #include "platform/database.h"
-#include "platform/pinyin.h"
 #include "schema/tables.h"
 
 namespace catalogue {
@@ -85,12 +84,6 @@ std::vector<LookupValue> lookup_values(const platform::Database& db, int categor
   for (int i = 0; i < rs.size(); ++i)
     out.push_back({static_cast<int>(rs.integer(i, 0)), rs.text(i, 1), static_cast<int>(rs.integer(i, 2))});
   return out;
-}
-
-std::vector<LookupValue> lookup_values_by_pinyin(const platform::Database& db, int category) {
-  std::vector<LookupValue> values = lookup_values(db, category);
-  platform::sort_by_pinyin(values, [](const LookupValue& v) { return v.text; });
-  return values;
 }
 
 QString lookup_category_word(int category) {

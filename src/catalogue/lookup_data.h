@@ -49,8 +49,6 @@ std::vector<LookupCategory> lookup_categories(const platform::Database& db);
 // A category's values in display order (序号, then key), as this editor lists and moves them;
 // empty when the query fails.
 std::vector<LookupValue> lookup_values(const platform::Database& db, int category);
-// The same values in pinyin order of their texts, as the lists to choose from show them.
-std::vector<LookupValue> lookup_values_by_pinyin(const platform::Database& db, int category);
 
 // The most characters a lookup value's text may have (its column's width).
 int lookup_text_width();

@@ -226,7 +226,6 @@ std::vector<GroupCount> reagent_group_counts(const Database& db, bool* ok) {
       {schema::category_fid(schema::kReagentGroups)},
       [&groups](const QVector<QVariant>& v) { groups.push_back({text_of(v.value(0)), v.value(1).toInt()}); });
   if (!read) groups.clear();
-  platform::sort_by_pinyin(groups, [](const GroupCount& g) { return g.group; });
   if (ok) *ok = read;
   return groups;
 }
@@ -235,7 +234,6 @@ QStringList lookup_texts(const Database& db, int category) {
   QStringList values;
   db.for_each(QStringLiteral("SELECT 内容 FROM 试剂基础设置 WHERE FID = ? ORDER BY 序号, 试剂基础设置ID"),
               {QString::number(category)}, [&values](const QVector<QVariant>& v) { values << text_of(v.value(0)); });
-  platform::sort_names_by_pinyin(values);
   return values;
 }
 

@@ -91,11 +91,11 @@ struct GroupCount {
   int count = 0;
 };
 int count_all_reagents(const platform::Database& db);
-// The reagent groups (lookup category 3) in pinyin order with the number of reagents in each,
+// The reagent groups (lookup category 3) in display order with the number of reagents in each,
 // every status counted. When the query fails the list is empty and *ok (when given) false.
 std::vector<GroupCount> reagent_group_counts(const platform::Database& db, bool* ok = nullptr);
 
-// Lookup values of a category, in pinyin order.
+// Lookup values of a category, in display order (序号, as the keeper arranged them).
 QStringList lookup_texts(const platform::Database& db, int category);
 
 struct Maker {

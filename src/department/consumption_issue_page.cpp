@@ -126,7 +126,7 @@ void ConsumptionIssuePage::page_setup() {
   }
   lay_out();
   组合框_操作人员->combo_clear();
-  for (const catalogue::LookupValue& v : catalogue::lookup_values_by_pinyin(frame_.database(), kPersons))
+  for (const catalogue::LookupValue& v : catalogue::lookup_values(frame_.database(), kPersons))
     组合框_操作人员->add_item(v.text, v.id);
   组合框_操作人员->set_current_index(-1);
   show_issue_candidate_header();

@@ -367,7 +367,7 @@ void reload_lookup(platform::ComboBox& combo, const platform::Database& db, int 
   const int chosen = combo.current_index() >= 0 ? combo.current_value() : -1;
   combo.combo_clear();
   int keep = -1;
-  for (const catalogue::LookupValue& v : catalogue::lookup_values_by_pinyin(db, category)) {
+  for (const catalogue::LookupValue& v : catalogue::lookup_values(db, category)) {
     const int index = combo.add_item(v.text, v.id);
     if (v.id == chosen) keep = index;
   }

@@ -172,7 +172,6 @@ std::vector<TreeEntry> reading_departments(const platform::Database& db) {
       {schema::category_fid(schema::kDepartments)}, [](const platform::Row& row) {
         return TreeEntry{int(row.integer(0)), row.text(1)};
       });
-  platform::sort_by_pinyin(departments, [](const TreeEntry& d) { return d.text; });
   return departments;
 }
 

@@ -20,7 +20,7 @@ const QString kNameMissing = QStringLiteral("请填写记录点的名称，为�
 
 void fill(platform::ComboBox& box, const platform::Database& db, int category) {
   box.combo_clear();
-  for (const catalogue::LookupValue& v : catalogue::lookup_values_by_pinyin(db, category)) box.add_item(v.text, v.id);
+  for (const catalogue::LookupValue& v : catalogue::lookup_values(db, category)) box.add_item(v.text, v.id);
   box.set_current_index(-1);
 }
 

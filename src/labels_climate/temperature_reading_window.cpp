@@ -55,7 +55,7 @@ void TemperatureReadingWindow::reading_window_created() {
   connected_ = core::open_database_connection(外部数据库1, this);
   if (!connected_) return;
   组合框_记录人员->combo_clear();
-  for (const catalogue::LookupValue& v : catalogue::lookup_values_by_pinyin(外部数据库1, catalogue::kPersons))
+  for (const catalogue::LookupValue& v : catalogue::lookup_values(外部数据库1, catalogue::kPersons))
     组合框_记录人员->add_item(v.text, v.id);
   组合框_记录人员->set_current_index(-1);
   load_day_reading();

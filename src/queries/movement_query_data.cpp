@@ -107,9 +107,9 @@ std::vector<QueryListItem> search_moved_reagents(const platform::Database& db, c
 }
 
 std::vector<QueryListItem> query_reagent_groups(const platform::Database& db) {
-  return by_pinyin(list_items(
+  return list_items(
       db, QStringLiteral("SELECT 试剂基础设置ID, 内容 FROM 试剂基础设置 WHERE FID = ? ORDER BY 序号, 试剂基础设置ID"),
-      {schema::category_fid(schema::kReagentGroups)}));
+      {schema::category_fid(schema::kReagentGroups)});
 }
 
 Period year_period(int year) { return {QDate(year, 1, 1), QDate(year + 1, 1, 1)}; }

@@ -25,7 +25,7 @@ std::vector<QueryListItem> moved_reagents(const platform::Database& db);
 // without regard to letter case), in pinyin order; disabled ones only when asked.
 std::vector<QueryListItem> search_moved_reagents(const platform::Database& db, const QString& text,
                                                  bool include_disabled);
-// The reagent groups in pinyin order.
+// The reagent groups in display order.
 std::vector<QueryListItem> query_reagent_groups(const platform::Database& db);
 
 // Days from `from` up to, not including, `until`.

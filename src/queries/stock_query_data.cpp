@@ -44,7 +44,6 @@ std::vector<QueryListItem> stock_query_groups(const platform::Database& db) {
   std::vector<QueryListItem> groups = list_items(
       db, QStringLiteral("SELECT 试剂基础设置ID, 内容 FROM 试剂基础设置 WHERE FID = ? ORDER BY 序号, 试剂基础设置ID"),
       {schema::category_fid(schema::kReagentGroups)});
-  platform::sort_by_pinyin(groups, [](const QueryListItem& g) { return g.text; });
   return groups;
 }
 

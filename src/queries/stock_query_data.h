@@ -15,7 +15,7 @@ namespace queries {
 
 // Reagents with at least one stock row, in pinyin order.
 std::vector<QueryListItem> stocked_reagents(const platform::Database& db);
-// The reagent groups (lookup values of category 3), in pinyin order.
+// The reagent groups (lookup values of category 3), in display order.
 std::vector<QueryListItem> stock_query_groups(const platform::Database& db);
 // The storage places that stock rows name (the id is 0), in pinyin order.
 std::vector<QueryListItem> stock_places(const platform::Database& db);

@@ -70,7 +70,6 @@ std::vector<ListItem> storage_places(const platform::Database& db) {
   std::vector<ListItem> places = list_items(
       db, QStringLiteral("SELECT 试剂基础设置ID, 内容 FROM 试剂基础设置 WHERE FID = ? ORDER BY 序号, 试剂基础设置ID"),
       {schema::category_fid(schema::kStoragePlaces)});
-  platform::sort_by_pinyin(places, [](const ListItem& p) { return p.text; });
   return places;
 }
 

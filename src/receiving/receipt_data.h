@@ -19,7 +19,7 @@ struct ListItem {
 
 // Suppliers in use ('使用中'), in pinyin order.
 std::vector<ListItem> suppliers_in_use(const platform::Database& db);
-// Storage places (lookup values of category 5), in pinyin order.
+// Storage places (lookup values of category 5), in display order.
 std::vector<ListItem> storage_places(const platform::Database& db);
 
 // A reagent as the search grid lists it.

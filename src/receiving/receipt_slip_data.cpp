@@ -252,7 +252,6 @@ std::vector<ListItem> lookup_items(const platform::Database& db, int category) {
       {schema::category_fid(category)}, [](const platform::Row& row) {
         return ListItem{row.integer(0), row.text(1)};
       });
-  platform::sort_by_pinyin(values, [](const ListItem& v) { return v.text; });
   return values;
 }
 

@@ -104,8 +104,8 @@ struct InboundMovement {
 std::optional<InboundMovement> read_inbound_movement(const platform::Database& db, qint64 movement_id,
                                                      bool* ok = nullptr);
 
-// The edit window's lists in pinyin order: every supplier (in use or not), and the lookup values
-// of a category.
+// The edit window's lists: every supplier (in use or not) in pinyin order, and the lookup values
+// of a category in display order.
 std::vector<ListItem> all_suppliers(const platform::Database& db);
 std::vector<ListItem> lookup_items(const platform::Database& db, int category);
 

@@ -286,12 +286,10 @@ TEST_F(ReagentDataTest, GroupCountsCountEveryStatus) {
   EXPECT_EQ(count_all_reagents(db()), 4);
   const auto groups = reagent_group_counts(db());
   ASSERT_EQ(groups.size(), 3u);
-  // In pinyin order: 临检 lin, 免疫 mian, 生化 sheng.
-  EXPECT_EQ(groups[0].group, "临检");
-  EXPECT_EQ(groups[0].count, 0);
+  EXPECT_EQ(groups[0].group, "生化");
+  EXPECT_EQ(groups[0].count, 2);
   EXPECT_EQ(groups[1].count, 1);
-  EXPECT_EQ(groups[2].group, "生化");
-  EXPECT_EQ(groups[2].count, 2);
+  EXPECT_EQ(groups[2].count, 0);
 }
 
 TEST_F(ReagentDataTest, ExpiredCertificatesIncludeTodayAndDisabledReagents) {

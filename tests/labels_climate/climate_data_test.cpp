@@ -110,8 +110,8 @@ TEST_F(ClimateDataTest, TreeLevelsAndMonthListings) {
 
   const std::vector<TreeEntry> departments = reading_departments(db());
   ASSERT_EQ(departments.size(), 2u);  // 门诊 has no readings
-  EXPECT_EQ(departments[0].text, "免疫");  // in pinyin order
-  EXPECT_EQ(departments[1].number, chemistry);
+  EXPECT_EQ(departments[0].text, "生化");
+  EXPECT_EQ(departments[1].number, immunology);
 
   EXPECT_EQ(reading_years(db(), chemistry), (std::vector<int>{2016, 2017}));
   EXPECT_EQ(reading_years(db(), empty_department), std::vector<int>{});

@@ -118,7 +118,7 @@ TEST_F(ClimatePageTest, TodaysReadingSavedTwiceStaysOneRowAndAStoredDayOpensForC
     EXPECT_EQ(w.标签_工作部门->text(), "生化");
     EXPECT_EQ(w.组合框_记录人员->current_index(), -1);
     w.编辑框_冷藏上->setText("4");
-    w.组合框_记录人员->set_current_index(0);  // 李四, before 张三
+    w.组合框_记录人员->set_current_index(1);
     w.按钮1->click();
     EXPECT_EQ(w.按钮1->text(), "保存修改");
     w.编辑框_冷冻下->setText("-18");

@@ -57,6 +57,12 @@ const QStringList kPinyinOrder = {"北方",     "博奥", "蔡明", "陈静", "�
                                   "凝血酶原", "孙磊", "王芳", "吴敏", "杨帆", "张伟", "赵丽",       "周强",   "朱刚"};
 // The order the names are entered in: neither pinyin nor initials order.
 const int kEntryOrder[] = {15, 1, 8, 3, 16, 9, 0, 12, 6, 2, 17, 5, 13, 7, 11, 14, 4, 10};
+// Lookup values are listed in the order the keeper gave them (序号), here the order of entry.
+const QStringList kKeeperOrder = [] {
+  QStringList out;
+  for (const int i : kEntryOrder) out << kPinyinOrder[i];
+  return out;
+}();
 
 QStringList texts(const auto& rows, const auto& text_of) {
   QStringList out;
@@ -129,27 +135,19 @@ TEST_F(PinyinOrderTest, EveryListFunctionGivesItsNamesInPinyinOrder) {
   const auto item_text = [](const auto& item) { return item.text; };
   const auto name = [](const auto& row) { return row.name; };
   const auto caption = [](const auto& item) { return item.caption; };
-  const auto lookup = [&](int category) { return texts(lookup_values_by_pinyin(db(), category), item_text); };
+  const auto lookup = [&](int category) { return texts(lookup_values(db(), category), item_text); };
   const purchasing::ScopeNode whole_store{};
   const std::vector<std::pair<const char*, std::function<QStringList()>>> lists = {
-      {"departments", [&] { return lookup(kDepartments); }},
-      {"persons", [&] { return lookup(kPersons); }},
-      {"groups", [&] { return lookup(kReagentGroups); }},
-      {"places", [&] { return lookup(kStoragePlaces); }},
-      {"editor's groups", [&] { return lookup_texts(db(), kReagentGroups); }},
-      {"editor's group tree", [&] { return texts(reagent_group_counts(db()), [](const auto& g) { return g.group; }); }},
       {"editor's makers", [&] { return texts(makers_in_use(db()), name); }},
       {"supplier tree", [&] { return texts(list_partners(db(), PartnerMode::Supplier), name); }},
       {"maker tree", [&] { return texts(list_partners(db(), PartnerMode::Manufacturer), name); }},
       {"catalogue", [&] { return texts(list_reagents(db(), {}), name); }},
       {"receiving suppliers", [&] { return texts(receiving::suppliers_in_use(db()), item_text); }},
-      {"receiving places", [&] { return texts(receiving::storage_places(db()), item_text); }},
       {"receiving groups", [&] { return receiving::reagent_groups(db()); }},
       {"receiving search", [&] { return texts(receiving::search_reagents(db(), {}), name); }},
       {"receipt tree by supplier",
        [&] { return texts(receiving::receipt_groups(db(), receiving::SlipTreeMode::BySupplier, 2017, 3), item_text); }},
       {"edit window suppliers", [&] { return texts(receiving::all_suppliers(db()), item_text); }},
-      {"edit window departments", [&] { return texts(receiving::lookup_items(db(), kDepartments), item_text); }},
       {"issuing search",
        [&] { return texts(issuing::search_stock(db(), issuing::StockColumn::PinyinCode, "X"), name); }},
       {"issue tree by person",
@@ -161,7 +159,6 @@ TEST_F(PinyinOrderTest, EveryListFunctionGivesItsNamesInPinyinOrder) {
       {"query reagents", [&] { return texts(queries::moved_reagents(db()), item_text); }},
       {"query suppliers", [&] { return texts(queries::query_suppliers(db()), item_text); }},
       {"query makers", [&] { return texts(queries::query_makers(db()), item_text); }},
-      {"query groups", [&] { return texts(queries::query_reagent_groups(db()), item_text); }},
       {"stock query reagents", [&] { return texts(queries::stocked_reagents(db()), item_text); }},
       {"stock query places", [&] { return texts(queries::stock_places(db()), item_text); }},
       {"stock query batches",
@@ -202,6 +199,21 @@ TEST_F(PinyinOrderTest, EveryListFunctionGivesItsNamesInPinyinOrder) {
        }},
   };
   for (const auto& [what, list] : lists) EXPECT_EQ(list(), kPinyinOrder) << what;
+
+  // The lookup values keep the display order the keeper arranges in the lookup editor.
+  const std::vector<std::pair<const char*, std::function<QStringList()>>> lookup_lists = {
+      {"departments", [&] { return lookup(kDepartments); }},
+      {"persons", [&] { return lookup(kPersons); }},
+      {"groups", [&] { return lookup(kReagentGroups); }},
+      {"places", [&] { return lookup(kStoragePlaces); }},
+      {"editor's groups", [&] { return lookup_texts(db(), kReagentGroups); }},
+      {"editor's group tree", [&] { return texts(reagent_group_counts(db()), [](const auto& g) { return g.group; }); }},
+      {"receiving places", [&] { return texts(receiving::storage_places(db()), item_text); }},
+      {"edit window departments", [&] { return texts(receiving::lookup_items(db(), kDepartments), item_text); }},
+      {"query groups", [&] { return texts(queries::query_reagent_groups(db()), item_text); }},
+      {"stock query groups", [&] { return texts(queries::stock_query_groups(db()), item_text); }},
+  };
+  for (const auto& [what, list] : lookup_lists) EXPECT_EQ(list(), kKeeperOrder) << what;
 }
 
 // The combos and trees the issue names, as the pages show them.
@@ -224,18 +236,18 @@ class PinyinOrderPagesTest : public PinyinOrderTest {
 TEST_F(PinyinOrderPagesTest, IssuingLossAndReceivingCombos) {
   auto* issuing = new issuing::IssuingPage(*frame, &frame->window());
   issuing->enter_page();
-  EXPECT_EQ(items(*issuing->组合框_出库领取部门), kPinyinOrder);
-  EXPECT_EQ(items(*issuing->组合框_出库领取人员), kPinyinOrder);
-  EXPECT_EQ(issuing->组合框_出库领取部门->currentText(), kPinyinOrder.front());  // the first is chosen
+  EXPECT_EQ(items(*issuing->组合框_出库领取部门), kKeeperOrder);
+  EXPECT_EQ(items(*issuing->组合框_出库领取人员), kKeeperOrder);
+  EXPECT_EQ(issuing->组合框_出库领取部门->currentText(), kKeeperOrder.front());  // the first is chosen
 
   auto* loss = new issuing::LossPage(*frame, &frame->window());
   loss->enter_page();
-  EXPECT_EQ(items(*loss->组合框_报损部门), kPinyinOrder);
-  EXPECT_EQ(items(*loss->组合框_报损人员), kPinyinOrder);
+  EXPECT_EQ(items(*loss->组合框_报损部门), kKeeperOrder);
+  EXPECT_EQ(items(*loss->组合框_报损人员), kKeeperOrder);
 
   auto* inbound = new receiving::InboundPage(*frame, &frame->window());
   inbound->inbound_page_setup();
-  EXPECT_EQ(items(*inbound->组合框_存放地点), kPinyinOrder);
+  EXPECT_EQ(items(*inbound->组合框_存放地点), kKeeperOrder);
   EXPECT_EQ(items(*inbound->组合框_供应商), kPinyinOrder);
   inbound->按钮_选择组别试剂->click();
   QStringList groups;
@@ -246,8 +258,8 @@ TEST_F(PinyinOrderPagesTest, IssuingLossAndReceivingCombos) {
 TEST_F(PinyinOrderPagesTest, CatalogueTreesAndCombos) {
   catalogue::ReagentEditorWindow editor;
   ASSERT_TRUE(editor.connected());
-  EXPECT_EQ(captions(*editor.树型框_试剂信息, 2), kPinyinOrder);
-  EXPECT_EQ(items(*editor.组合框_试剂组别), kPinyinOrder);
+  EXPECT_EQ(captions(*editor.树型框_试剂信息, 2), kKeeperOrder);
+  EXPECT_EQ(items(*editor.组合框_试剂组别), kKeeperOrder);
   EXPECT_EQ(items(*editor.组合框_生产厂家), kPinyinOrder);
 
   catalogue::PartnerWindow suppliers(catalogue::PartnerMode::Supplier);
@@ -262,7 +274,7 @@ TEST_F(PinyinOrderPagesTest, QueryPageCombosAndTheYearlySummary) {
   EXPECT_EQ(items(*page->组合框_试剂名称), kPinyinOrder);
   EXPECT_EQ(items(*page->组合框_试剂供应商), kPinyinOrder);
   EXPECT_EQ(items(*page->组合框_试剂生产厂家), kPinyinOrder);
-  EXPECT_EQ(items(*page->组合框_试剂组别), kPinyinOrder);
+  EXPECT_EQ(items(*page->组合框_试剂组别), kKeeperOrder);
 
   // The year's issues summed by department: one row per department, then the total.
   page->单选框_总账查询->click();

@@ -781,13 +781,12 @@ TEST_F(InboundPageTest, ListsFollowChangesAndGroupsListTheirReagents) {
   ASSERT_EQ(page->组合框_供应商->count(), 3);
   EXPECT_EQ(page->组合框_供应商->currentText(), "乙公司");
 
-  page->组合框_存放地点->setCurrentIndex(page->组合框_存放地点->findText("冷藏柜"));
+  page->组合框_存放地点->setCurrentIndex(2);
   exec_ok(db(), "INSERT INTO 试剂基础设置 (FID, 内容, 序号) VALUES ('5', '冷冻柜', 0)");
   page->open_lookup_field_window = [] {};
   page->按钮_打开存放地点->click();
   ASSERT_EQ(page->组合框_存放地点->count(), 4);
-  // In pinyin order: chang, leng cang, leng cang 2, leng dong.
-  EXPECT_EQ(page->组合框_存放地点->item_text(3), "冷冻柜");
+  EXPECT_EQ(page->组合框_存放地点->item_text(0), "冷冻柜");
   EXPECT_EQ(page->组合框_存放地点->currentText(), "冷藏柜");
 
   page->按钮_选择组别试剂->click();

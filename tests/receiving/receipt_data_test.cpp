@@ -62,8 +62,8 @@ TEST_F(ReceiptDataTest, ListsOfThePage) {
   const auto places = receiving::storage_places(db());
   ASSERT_EQ(places.size(), 3u);
   EXPECT_EQ(places[0].text, "常温柜");
-  EXPECT_EQ(places[1].text, "冷藏柜");
-  EXPECT_EQ(places[2].text, "冷藏柜2");
+  EXPECT_EQ(places[1].text, "冷藏柜2");
+  EXPECT_EQ(places[2].text, "冷藏柜");
 
   EXPECT_EQ(receiving::reagent_groups(db()), QStringList({"免疫", "生化"}));
   EXPECT_EQ(names(receiving::reagents_of_group(db(), "生化")), QStringList({"血糖试剂"}));

@@ -383,10 +383,9 @@ TEST_F(ReceiptSlipsPageTest, TheEditWindowChangesAnIssuesRecipientAndALossReason
     EXPECT_EQ(w.标签_主标题->text(), "当前修改的出库试剂〖乙肝表面抗原〗");
     EXPECT_EQ(w.编辑框_出库或报损数量->text(), "2");
     EXPECT_TRUE(w.编辑框_出库或报损数量->isReadOnly());
-    // The exact text; in pinyin order 检验科 comes before 检验科二.
-    EXPECT_EQ(w.组合框_出库领取部门->current_index(), 0);
+    EXPECT_EQ(w.组合框_出库领取部门->current_index(), 1);  // the exact text, not the first prefix
     EXPECT_EQ(w.组合框_出库领取人员->currentText(), "王五（不在列表中）");
-    w.组合框_出库领取部门->set_current_index(1);
+    w.组合框_出库领取部门->set_current_index(0);
     w.超级按钮_确定修改出库或报损->click();
     EXPECT_EQ(desktop->last_message(), "试剂出库信息修改成功!");
     EXPECT_EQ(w.result(), QDialog::Accepted);
@@ -403,7 +402,7 @@ TEST_F(ReceiptSlipsPageTest, TheEditWindowChangesAnIssuesRecipientAndALossReason
     w.set_drawn_saved([&](const movements::DrawnEdit& e) { saved.push_back(e); });
     EXPECT_EQ(w.组合框_报损原因->currentText(), "试剂变质");
     w.组合框_报损原因->set_current_index(3);
-    w.组合框_出库领取人员->set_current_index(0);  // 李四, before 张三
+    w.组合框_出库领取人员->set_current_index(1);
     w.超级按钮_确定修改出库或报损->click();
     EXPECT_EQ(desktop->last_message(), "试剂报损信息修改成功!");
   }

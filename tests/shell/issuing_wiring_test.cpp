@@ -51,8 +51,8 @@ TEST_F(IssuingWiringTest, TheLabelShowsThePageAndItsRecipientButtonOpensTheLooku
   page->超级按钮_打开领取人员->click();
   EXPECT_EQ(category, 2);
   ASSERT_EQ(page->组合框_出库领取人员->count(), 2);
-  EXPECT_EQ(page->组合框_出库领取人员->item_text(0), "李四");  // in pinyin order
-  EXPECT_EQ(page->组合框_出库领取人员->current_index(), 1);    // the chosen recipient stays chosen
+  EXPECT_EQ(page->组合框_出库领取人员->item_text(1), "李四");
+  EXPECT_EQ(page->组合框_出库领取人员->current_index(), 0);  // the chosen recipient stays chosen
 }
 
 TEST_F(IssuingWiringTest, EditingAnIssuedLineOpensTheMovementEditWindowInItsIssueMode) {

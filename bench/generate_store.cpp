@@ -315,7 +315,8 @@ int main(int argc, char** argv) {
   {
     Statement reagent(db,
                       "INSERT INTO 试剂信息表 (试剂名称, 拼音代码, 规格, 单位, 组别, 厂商ID, 批准文号, 条形码, 停用, 下限, 上限, "
-                      "测试, 条码输出, 证书效期, 注册证号, 招标编码) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                      "测试, 条码输出, 证书效期, 注册证号, 招标编码, 拼音排序) "
+                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const int combos = kAnalytes.size() * kMethods.size() * kForms.size();
     for (int i = 0; i < n.reagents; ++i) {
       const int c = int((qint64(i) * 7919) % combos);  // spread over the combinations
@@ -332,7 +333,8 @@ int main(int argc, char** argv) {
           .bind(8, ean13(690000000000ll + qint64(i) * 37)).bind(9, i % 20 == 19 ? QStringLiteral("0") : QStringLiteral("1"))
           .bind(10, double(rnd.below(5))).bind(11, double(10 + rnd.below(40))).bind(12, tests)
           .bind(13, QStringLiteral("1")).bind(14, date_text(bench::kLastDay.addDays(rnd.between(-400, 900))))
-          .bind(15, QStringLiteral("国械注准%1").arg(20160000 + i)).bind(16, QStringLiteral("ZB%1").arg(100000 + i)).run();
+          .bind(15, QStringLiteral("国械注准%1").arg(20160000 + i)).bind(16, QStringLiteral("ZB%1").arg(100000 + i))
+          .bind(17, platform::pinyin_sort_key(name)).run();
       reagents.push_back({sqlite3_last_insert_rowid(db), maker, price});
     }
   }

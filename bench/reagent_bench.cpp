@@ -249,7 +249,7 @@ catalogue::ReagentEditorWindow& catalogue_window() {
 
 const char* const kReceivingSearchSql =
     "SELECT r.试剂ID, r.拼音代码, r.试剂名称, r.条形码, r.规格, r.单位, r.组别, r.批准文号, m.名称, r.厂商ID "
-    "FROM 试剂信息表 r LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE r.停用 = '1' AND %1 ORDER BY r.拼音代码, r.试剂ID";
+    "FROM 试剂信息表 r LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE r.停用 = '1' AND %1 ORDER BY r.拼音排序, COALESCE(r.试剂名称, ''), r.试剂ID";
 
 std::string receiving_sql(const char* condition) {
   return QString::fromUtf8(kReceivingSearchSql).arg(QString::fromUtf8(condition)).toStdString();
@@ -313,7 +313,7 @@ const char* const kCatalogueSql =
     "SELECT r.试剂ID, r.试剂名称, r.拼音代码, r.规格, r.单位, r.组别, r.厂商ID, r.批准文号, r.条形码, r.停用, r.下限, "
     "r.上限, r.测试, r.条码输出, r.注册证, r.登记表, r.证书效期, r.注册证号, r.招标编码, m.名称 "
     "FROM 试剂信息表 r LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE r.停用 IS NOT NULL AND %1 "
-    "AND COALESCE(r.组别, '') <> '' ORDER BY r.停用 DESC, r.拼音代码 ASC, r.试剂ID ASC";
+    "AND COALESCE(r.组别, '') <> '' ORDER BY r.停用 DESC, r.拼音排序, COALESCE(r.试剂名称, ''), r.试剂ID";
 
 std::string catalogue_sql(const char* condition) {
   return QString::fromUtf8(kCatalogueSql).arg(QString::fromUtf8(condition)).toStdString();
@@ -335,7 +335,7 @@ const char* const kIssuingSearchSql =
     "r.拼音代码, "
     "r.规格, r.单位, r.条形码, r.批准文号, r.厂商ID, m.名称 FROM 试剂信息表 r CROSS JOIN 库存表 s "
     "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE s.试剂ID = r.试剂ID AND s.数量 > 0 AND %1 "
-    "ORDER BY COALESCE(r.拼音代码, ''), COALESCE(r.试剂名称, ''), r.试剂ID, s.有效期, s.库存ID";
+    "ORDER BY r.拼音排序, COALESCE(r.试剂名称, ''), r.试剂ID, s.有效期, s.库存ID";
 
 std::string issuing_search_sql(const char* condition) {
   return QString::fromUtf8(kIssuingSearchSql).arg(QString::fromUtf8(condition)).toStdString();
@@ -1266,7 +1266,7 @@ void register_all() {
     const QString today = platform::sql_date(bench::kLastDay);
     const QString in_60_days = platform::sql_date(bench::kLastDay.addDays(60));
     const QString loss_list = QString::fromUtf8(kIssuingSearchSql)
-                                  .replace(QStringLiteral("s.数量 > 0 AND %1 ORDER BY COALESCE(r.拼音代码, ''), "
+                                  .replace(QStringLiteral("s.数量 > 0 AND %1 ORDER BY r.拼音排序, "
                                                           "COALESCE(r.试剂名称, ''), r.试剂ID, s.有效期"),
                                            QStringLiteral("%1 ORDER BY s.有效期"))
                                   .replace(QStringLiteral("试剂信息表 r CROSS JOIN 库存表 s"),
@@ -1421,10 +1421,12 @@ void register_all() {
     std::string where;
   } stock_views[] = {
       {"14 stock query: all batches", queries::StockDetailView::All,
-       "ORDER BY COALESCE(r.拼音代码, ''), COALESCE(s.有效期, ''), s.库存ID"},
+       "ORDER BY r.拼音排序, COALESCE(r.试剂名称, ''), COALESCE(s.有效期, ''), s.库存ID"},
       {"14 stock query: near-expiry batches", queries::StockDetailView::NearExpiry,
-       "WHERE s.有效期 > ?1 AND s.有效期 < ?2 ORDER BY COALESCE(r.拼音代码, ''), COALESCE(s.有效期, ''), s.库存ID"},
-      {"14 stock query: expired batches", queries::StockDetailView::Expired, "WHERE s.有效期 < ?1 ORDER BY s.库存ID"},
+       "WHERE s.有效期 > ?1 AND s.有效期 < ?2 ORDER BY r.拼音排序, COALESCE(r.试剂名称, ''), COALESCE(s.有效期, ''), "
+       "s.库存ID"},
+      {"14 stock query: expired batches", queries::StockDetailView::Expired,
+       "WHERE s.有效期 < ?1 ORDER BY r.拼音排序, COALESCE(r.试剂名称, ''), COALESCE(s.有效期, ''), s.库存ID"},
   };
   for (const StockViewCase& c : stock_views) {
     const queries::StockDetailView view = c.view;
@@ -1451,7 +1453,7 @@ void register_all() {
   add_floor("14 stock query: stock summary",
             "SELECT r.试剂名称, r.规格, m.名称, t.n, r.单位, r.组别, r.批准文号 FROM 试剂信息表 r JOIN (SELECT 试剂ID, "
             "SUM(数量) AS n FROM 库存表 GROUP BY 试剂ID) t ON t.试剂ID = r.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
-            "ORDER BY r.试剂ID",
+            "ORDER BY r.拼音排序, COALESCE(r.试剂名称, ''), r.试剂ID",
             [] { return std::vector<Value>{}; });
 
   // Temperature records of the first department: its tree's years and every year's months, and
@@ -1574,7 +1576,7 @@ void register_all() {
   add_floor("17 templates: a custom template's candidates",
             "SELECT r.试剂ID, r.组别, r.试剂名称, r.规格, r.单位, m.名称 FROM 试剂信息表 r "
             "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE r.停用 = '1' AND EXISTS (SELECT 1 FROM 试剂变动 w "
-            "WHERE w.变动标志 = '1' AND w.试剂ID = r.试剂ID) ORDER BY r.试剂ID",
+            "WHERE w.变动标志 = '1' AND w.试剂ID = r.试剂ID) ORDER BY r.拼音排序, COALESCE(r.试剂名称, ''), r.试剂ID",
             [] { return std::vector<Value>{}; });
   // Charts on the query page: a year's movements of one kind grouped by series and month, one
   // supplier's months, a year's pie, and the stock pies, each drawn. The floors group the same
@@ -1773,7 +1775,7 @@ void register_all() {
               "FROM 试剂变动 WHERE 登记日期 >= ? AND 登记日期 < ? GROUP BY 试剂ID) a "
               "JOIN 试剂信息表 r ON r.试剂ID = a.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
               "LEFT JOIN (SELECT 试剂ID, SUM(数量) AS n, SUM(数量 * 单价) AS a FROM 库存表 GROUP BY 试剂ID) s "
-              "ON s.试剂ID = r.试剂ID ORDER BY COALESCE(r.拼音代码, ''), COALESCE(r.试剂名称, ''), r.试剂ID",
+              "ON s.试剂ID = r.试剂ID ORDER BY r.拼音排序, COALESCE(r.试剂名称, ''), r.试剂ID",
               [year_from, last] {
                 return std::vector<Value>{year_from, platform::sql_date(last.addDays(1))};
               });
@@ -1851,7 +1853,7 @@ void register_all() {
     });
     add_floor("21 department: every batch of the department's stock",
               "SELECT s.ID, s.数量 * s.单价 FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
-              "WHERE s.部门ID = ? ORDER BY r.拼音代码, s.有效期, s.ID",
+              "WHERE s.部门ID = ? ORDER BY r.拼音排序, COALESCE(r.试剂名称, ''), r.试剂ID, s.有效期, s.ID",
               [] { return std::vector<Value>{holding_department()}; });
   }
   // The barcode page's list: the batches of the longest slip of the latest month, and of that
@@ -1918,7 +1920,7 @@ void register_all() {
     add_floor("23 department issue: stock search by pinyin",
               "SELECT r.拼音代码, r.试剂名称, s.批号, s.数量 FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
               "WHERE s.部门ID = ? AND r.拼音代码 LIKE ? "
-              "ORDER BY COALESCE(r.拼音代码, ''), COALESCE(r.试剂名称, ''), r.试剂ID, s.有效期, s.ID",
+              "ORDER BY r.拼音排序, COALESCE(r.试剂名称, ''), r.试剂ID, s.有效期, s.ID",
               [] {
                 return std::vector<Value>{holding(), QStringLiteral("%") + typed() + QStringLiteral("%")};
               });

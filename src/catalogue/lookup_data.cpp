@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/operation_log.h"
 #include "catalogue/reference_counts.h"
+#include "core/operation_log.h"
 #include "platform/database.h"
 #include "schema/tables.h"
 

@@ -69,8 +69,8 @@ bool copy_pages(sqlite3* source, const QString& dest) {
 constexpr int kNamePartLength = 32;
 
 // What a backup must hold to take the live database's place: every table with every column the
-// program reads (names compared without letter case, as the server folds them), a schema version
-// this program knows, and at least one user to log in with.
+// program reads that its version had (names compared without letter case, as the server folds
+// them), a schema version this program knows, and at least one user to log in with.
 struct BackupContents {
   std::map<QString, QSet<QString>> columns;  // table -> its columns, all in lower case
   int version = -1;
@@ -81,8 +81,11 @@ bool has_every_column(const BackupContents& backup) {
   for (const schema::Table& t : schema::tables()) {
     const auto found = backup.columns.find(QString::fromUtf8(t.name).toLower());
     if (found == backup.columns.end()) return false;
-    for (const schema::Column& c : t.columns)
+    for (const schema::Column& c : t.columns) {
+      // A backup of an older version gains the later columns when it is opened.
+      if (c.since > backup.version) continue;
       if (!found->second.contains(QString::fromUtf8(c.name).toLower())) return false;
+    }
   }
   return true;
 }

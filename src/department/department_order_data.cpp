@@ -254,14 +254,16 @@ std::vector<ReagentPick> search_department_reagents(const platform::Database& db
     return {};
   }
   const QString pattern = platform::like_contains_pattern(c >= 0x80 ? typed : typed.toUpper());
-  return db.rows_of<ReagentPick>(sql + QStringLiteral("ORDER BY r.试剂ID"), {schema::kReagentInUse, pattern}, pick_of,
-                                 ok);
+  return db.rows_of<ReagentPick>(
+      sql + QStringLiteral("ORDER BY ") + schema::reagent_pinyin_order() + QStringLiteral(", r.试剂ID"),
+      {schema::kReagentInUse, pattern}, pick_of, ok);
 }
 
 std::vector<ReagentPick> template_reagents(const platform::Database& db, qint64 template_id, bool* ok) {
-  return db.rows_of<ReagentPick>(
-      kPickSelect + QStringLiteral("JOIN 关联 k ON k.试剂ID = r.试剂ID WHERE k.模块ID = ? ORDER BY k.ID"), {template_id},
-      pick_of, ok);
+  return db.rows_of<ReagentPick>(kPickSelect +
+                                     QStringLiteral("JOIN 关联 k ON k.试剂ID = r.试剂ID WHERE k.模块ID = ? ORDER BY ") +
+                                     schema::reagent_pinyin_order() + QStringLiteral(", r.试剂ID, k.ID"),
+                                 {template_id}, pick_of, ok);
 }
 
 bool any_submitted_order(const platform::Database& db) {
@@ -286,7 +288,8 @@ std::vector<OrderLineRow> submitted_month_lines(const platform::Database& db, in
   // A month through the state-and-time index.
   return db.rows_of<OrderLineRow>(
       platform::Database::plan_once(
-          kLineSelect + QStringLiteral("WHERE o.订单状态 = ? AND o.订单时间 >= ? AND o.订单时间 < ? ORDER BY l.试剂ID, l.ID")),
+          kLineSelect + QStringLiteral("WHERE o.订单状态 = ? AND o.订单时间 >= ? AND o.订单时间 < ? "
+                                       "ORDER BY COALESCE(r.拼音排序, ''), COALESCE(r.试剂名称, ''), l.试剂ID, l.ID")),
       {kOrderSubmitted, p.from, p.to}, line_of, ok);
 }
 

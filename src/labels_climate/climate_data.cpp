@@ -1,6 +1,7 @@
 #include "labels_climate/climate_data.h"
 
 #include "platform/database.h"
+#include "platform/pinyin.h"
 #include "platform/time_walk.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
@@ -40,11 +41,15 @@ RecordPoint point_of(const platform::Row& row) {
 std::vector<RecordPoint> points_where(const platform::Database& db, const QString& where, const QVariantList& params,
                                       bool* ok = nullptr) {
   // `where` is one of this file's fixed fragments.
-  return db.rows_of<RecordPoint>(
-      QStringLiteral("SELECT p.ID, p.部门ID, p.名称, d.内容 FROM 记录点名称 p "
-                     "LEFT JOIN 试剂基础设置 d ON d.试剂基础设置ID = p.部门ID AND d.FID = ? ") +
-          where + QStringLiteral(" ORDER BY p.部门ID, p.ID"),
-      QVariantList{schema::category_fid(schema::kDepartments)} + params, point_of, ok);
+  std::vector<RecordPoint> points =
+      db.rows_of<RecordPoint>(QStringLiteral("SELECT p.ID, p.部门ID, p.名称, d.内容 FROM 记录点名称 p "
+                                             "LEFT JOIN 试剂基础设置 d ON d.试剂基础设置ID = p.部门ID AND d.FID = ? ") +
+                                  where + QStringLiteral(" ORDER BY p.部门ID, p.ID"),
+                              QVariantList{schema::category_fid(schema::kDepartments)} + params, point_of, ok);
+  // By department, then by name, both in pinyin order (the sort keeps the order of equals).
+  platform::sort_by_pinyin(points, [](const RecordPoint& p) { return p.name; });
+  platform::sort_by_pinyin(points, [](const RecordPoint& p) { return p.department_name; });
+  return points;
 }
 
 QVariantList reading_values(const Reading& r) {
@@ -184,7 +189,7 @@ std::vector<int> reading_months(const platform::Database& db, int department_id,
 
 std::vector<TreeEntry> reading_points(const platform::Database& db, int department_id, int year, int month, bool* ok) {
   const Period p = period_of(year, month);
-  return db.rows_of<TreeEntry>(
+  std::vector<TreeEntry> points = db.rows_of<TreeEntry>(
       QStringLiteral("SELECT ID, 名称 FROM 记录点名称 WHERE ID IN (SELECT 记录名称ID FROM 记录数据表 "
                      "WHERE 部门ID = ? AND 记录日期 >= ? AND 记录日期 < ?) ORDER BY ID"),
       {department_id, p.from, p.to},
@@ -192,6 +197,8 @@ std::vector<TreeEntry> reading_points(const platform::Database& db, int departme
         return TreeEntry{int(row.integer(0)), row.text(1)};
       },
       ok);
+  platform::sort_by_pinyin(points, [](const TreeEntry& point) { return point.text; });
+  return points;
 }
 
 std::vector<Reading> month_readings(const platform::Database& db, int department_id, int year, int month, int point_id,

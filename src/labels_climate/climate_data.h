@@ -44,8 +44,9 @@ PointAdded add_record_point(platform::Database& db, int department_id, const QSt
 PointStatus rename_record_point(platform::Database& db, int point_id, int department_id, const QString& name);
 
 std::optional<RecordPoint> record_point(const platform::Database& db, int point_id);
-// Every point with its department (ordered by department, then point), or one department's points.
-// The lists of this module set *ok (when given) to whether their read ran to its end.
+// Every point with its department, or one department's points: by department, then point, both
+// names in pinyin order. The lists of this module set *ok (when given) to whether their read ran
+// to its end.
 std::vector<RecordPoint> all_record_points(const platform::Database& db, bool* ok = nullptr);
 std::vector<RecordPoint> department_record_points(const platform::Database& db, int department_id, bool* ok = nullptr);
 
@@ -79,7 +80,7 @@ ReadingSaved insert_reading(platform::Database& db, const Reading& reading);
 ReadingSaved update_reading(platform::Database& db, const Reading& reading);
 
 // The tree's levels: departments that have readings (key, 内容), then a department's years,
-// a year's months and a month's points (key, name).
+// a year's months and a month's points (key, name); names in pinyin order.
 struct TreeEntry {
   int number = 0;
   QString text;

@@ -45,12 +45,14 @@ std::vector<int> chart_years(const platform::Database& db, bool* ok) {
 }
 
 std::vector<QueryListItem> chart_suppliers(const platform::Database& db, bool* ok) {
-  return db.rows_of<QueryListItem>(
+  std::vector<QueryListItem> suppliers = db.rows_of<QueryListItem>(
       QStringLiteral("SELECT 供应商ID, 名称 FROM 供应商 WHERE 停用 = ? ORDER BY 供应商ID"), {schema::kPartnerInUse},
       [](const platform::Row& row) {
         return QueryListItem{row.integer(0), row.text(1)};
       },
       ok);
+  platform::sort_by_pinyin(suppliers, [](const QueryListItem& s) { return s.text; });
+  return suppliers;
 }
 
 std::vector<MonthlySeries> bar_chart_series(const platform::Database& db, const QString& flag, SeriesColumn column,
@@ -64,11 +66,15 @@ std::vector<MonthlySeries> bar_chart_series(const platform::Database& db, const 
   bool listed = false;
   if (column == SeriesColumn::Supplier) {
     const Period y = year_period(year);
+    std::vector<QueryListItem> suppliers;
     listed = db.for_each_row(
         QStringLiteral("SELECT p.供应商ID, p.名称 FROM 供应商 p WHERE EXISTS (SELECT 1 FROM 试剂变动 v "
                        "WHERE v.供应商ID = p.供应商ID AND v.登记日期 >= ? AND v.登记日期 < ?) ORDER BY p.供应商ID"),
-        {platform::sql_date(y.from), platform::sql_date(y.until)},
-        [&](const platform::Row& row) { add_series(QString::number(row.integer(0)), row.text(1)); });
+        {platform::sql_date(y.from), platform::sql_date(y.until)}, [&](const platform::Row& row) {
+          suppliers.push_back({row.integer(0), row.text(1)});
+        });
+    platform::sort_by_pinyin(suppliers, [](const QueryListItem& s) { return s.text; });
+    for (const QueryListItem& s : suppliers) add_series(QString::number(s.id), s.text);
   } else {
     // Every value the kind ever held: one seek per value in the index on kind and column, and
     // one probe for a missing value, which stands with the empty one. The server guesses the
@@ -150,7 +156,7 @@ std::vector<PieRow> movement_pie_rows(const platform::Database& db, const QStrin
         return PieRow{row.text(0), yuan(row, 1)};
       },
       ok);
-  if (column != SeriesColumn::Supplier) platform::sort_by_pinyin(rows, slice_name);
+  platform::sort_by_pinyin(rows, slice_name);
   return rows;
 }
 
@@ -184,7 +190,7 @@ std::vector<PieRow> stock_pie_rows(const platform::Database& db, StockPie pie, b
         return PieRow{row.text(0), yuan(row, 1)};
       },
       ok);
-  if (pie == StockPie::ByGroup || pie == StockPie::ByPlace) platform::sort_by_pinyin(rows, slice_name);
+  platform::sort_by_pinyin(rows, slice_name);
   return rows;
 }
 

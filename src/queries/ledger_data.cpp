@@ -184,11 +184,12 @@ std::vector<ConsumptionCell> consumption_cells(const platform::Database& db, int
 }
 
 std::vector<QString> consumption_departments(const platform::Database& db, bool* ok) {
-  // The totals keep a missing department as the empty one, which sorts first.
-  return db.rows_of<QString>(
-      QStringLiteral(
-          "SELECT DISTINCT 认领部门 FROM 变动部门月计 WHERE 变动标志 IN (?, ?) AND 笔数 > 0 ORDER BY 认领部门"),
+  // The totals keep a missing department as the empty one; in pinyin order, the empty one first.
+  std::vector<QString> departments = db.rows_of<QString>(
+      QStringLiteral("SELECT DISTINCT 认领部门 FROM 变动部门月计 WHERE 变动标志 IN (?, ?) AND 笔数 > 0"),
       {schema::kFlagIssuing, schema::kFlagLoss}, [](const platform::Row& row) { return row.text(0); }, ok);
+  platform::sort_names_by_pinyin(departments);
+  return departments;
 }
 
 }  // namespace queries

@@ -61,7 +61,7 @@ struct GeneralLedgerRow {
   qint64 stock_amount = 0;    // now, in millionths
   QString unit;
 };
-// One row per reagent that moved between the two days, both whole days included, by name;
+// One row per reagent that moved between the two days, both whole days included, in pinyin order;
 // of one group when it is given.
 std::vector<GeneralLedgerRow> general_ledger_rows(const platform::Database& db, const QDate& from, const QDate& to,
                                                   const std::optional<QString>& group, bool* ok = nullptr);
@@ -79,7 +79,7 @@ struct ConsumptionCell {
 };
 // The year's issues and losses summed per month and department (only those that have any).
 std::vector<ConsumptionCell> consumption_cells(const platform::Database& db, int year, bool* ok = nullptr);
-// The departments that issues and losses of any year name, by text; empty and missing ones as
+// The departments that issues and losses of any year name, in pinyin order; empty and missing ones as
 // one empty department.
 std::vector<QString> consumption_departments(const platform::Database& db, bool* ok = nullptr);
 

@@ -76,20 +76,25 @@ void read_movement(const platform::TextTable& t, int row, MovementRow& m) {
 
 }  // namespace
 
+// Names in pinyin order: a partner's stored code is whatever was typed for it.
+std::vector<QueryListItem> by_pinyin(std::vector<QueryListItem> items) {
+  platform::sort_by_pinyin(items, [](const QueryListItem& item) { return item.text; });
+  return items;
+}
+
 std::vector<QueryListItem> query_suppliers(const platform::Database& db, bool* ok) {
-  return list_items(db, QStringLiteral("SELECT 供应商ID, 名称 FROM 供应商 ORDER BY COALESCE(拼音代码, ''), 供应商ID"),
-                    {}, ok);
+  return by_pinyin(list_items(db, QStringLiteral("SELECT 供应商ID, 名称 FROM 供应商 ORDER BY 供应商ID"), {}, ok));
 }
 
 std::vector<QueryListItem> query_makers(const platform::Database& db, bool* ok) {
-  return list_items(db, QStringLiteral("SELECT 厂商ID, 名称 FROM 厂商 ORDER BY COALESCE(拼音代码, ''), 厂商ID"), {},
-                    ok);
+  return by_pinyin(list_items(db, QStringLiteral("SELECT 厂商ID, 名称 FROM 厂商 ORDER BY 厂商ID"), {}, ok));
 }
 
 std::vector<QueryListItem> moved_reagents(const platform::Database& db, bool* ok) {
   return list_items(db,
                     QStringLiteral("SELECT r.试剂ID, r.试剂名称 FROM 试剂信息表 r WHERE EXISTS "
-                                   "(SELECT 1 FROM 试剂变动 v WHERE v.试剂ID = r.试剂ID) ORDER BY r.试剂ID"),
+                                   "(SELECT 1 FROM 试剂变动 v WHERE v.试剂ID = r.试剂ID) ORDER BY ") +
+                        schema::reagent_pinyin_order() + QStringLiteral(", r.试剂ID"),
                     {}, ok);
 }
 
@@ -242,8 +247,9 @@ std::vector<TreeLeaf> movement_leaves(const platform::Database& db, const QStrin
                                       int month, bool* ok) {
   const Period p = month_period(year, month);
   const QVariantList params = {flag, platform::sql_date(p.from), platform::sql_date(p.until)};
+  std::vector<TreeLeaf> leaves;
   if (column == LeafColumn::Supplier) {
-    return db.rows_of<TreeLeaf>(
+    leaves = db.rows_of<TreeLeaf>(
         QStringLiteral("SELECT 供应商ID, 名称 FROM 供应商 WHERE 供应商ID IN (SELECT 供应商ID FROM 试剂变动 "
                        "WHERE 变动标志 = ? AND 登记日期 >= ? AND 登记日期 < ? GROUP BY 供应商ID) ORDER BY 供应商ID"),
         params,
@@ -251,19 +257,20 @@ std::vector<TreeLeaf> movement_leaves(const platform::Database& db, const QStrin
           return TreeLeaf{row.text(1), row.integer(0)};
         },
         ok);
+  } else {
+    const QString value = QStringLiteral("COALESCE(%1, '')").arg(leaf_column_name(column));
+    leaves = db.rows_of<TreeLeaf>(
+        QStringLiteral("SELECT %1 FROM 试剂变动 WHERE 变动标志 = ? AND 登记日期 >= ? AND 登记日期 < ? "
+                       "GROUP BY %1 ORDER BY %1")
+            .arg(value),
+        params,
+        [](const platform::Row& row) {
+          return TreeLeaf{row.text(0), 0};
+        },
+        ok);
   }
-  const QString value = QStringLiteral("COALESCE(%1, '')").arg(leaf_column_name(column));
-  std::vector<TreeLeaf> leaves = db.rows_of<TreeLeaf>(
-      QStringLiteral("SELECT %1 FROM 试剂变动 WHERE 变动标志 = ? AND 登记日期 >= ? AND 登记日期 < ? "
-                     "GROUP BY %1 ORDER BY %1")
-          .arg(value),
-      params,
-      [](const platform::Row& row) {
-        return TreeLeaf{row.text(0), 0};
-      },
-      ok);
-  // Slip and invoice numbers stay in their own order; names of places, departments, persons and
-  // reasons come in pinyin order.
+  // Slip and invoice numbers stay in their own order; names of suppliers, places, departments,
+  // persons and reasons come in pinyin order.
   if (column != LeafColumn::Slip && column != LeafColumn::Invoice)
     platform::sort_by_pinyin(leaves, [](const TreeLeaf& leaf) { return leaf.caption; });
   return leaves;

@@ -23,7 +23,7 @@ const QString kReagentPinyin = schema::reagent_pinyin_order();
 const QString kByPinyin =
     QStringLiteral("ORDER BY ") + kReagentPinyin + QStringLiteral(", COALESCE(s.有效期, ''), s.库存ID");
 const QString kByName = QStringLiteral("ORDER BY ") + kReagentPinyin + QStringLiteral(", s.库存ID");
-// Views that ask for no order list in stock-row order, the same on every engine.
+// One reagent's batches in stock-row order, the same on every engine.
 const QString kByStockRow = QStringLiteral("ORDER BY s.库存ID");
 
 }  // namespace
@@ -69,7 +69,7 @@ std::vector<StockBatchRow> list_stock_batches(const platform::Database& db, cons
       break;
     case StockDetailView::Expired:
       set = movements::warning_rows(WarningClass::Expired, q.today, q.near_expiry_days);
-      order = kByStockRow;
+      order = kByPinyin;
       break;
     case StockDetailView::ByReagent:
       set.where = QStringLiteral("s.试剂ID = ?");
@@ -139,7 +139,8 @@ std::vector<ReagentStockRow> list_reagent_stock(const platform::Database& db, Re
   const QString columns = QStringLiteral("r.试剂名称, r.规格, m.名称, ") + total +
                           QStringLiteral(", r.单位, r.组别, ") + last;
   return db.rows_of<ReagentStockRow>(
-      set.select_sql(columns, QStringLiteral("LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID"), QStringLiteral("ORDER BY r.试剂ID")),
+      set.select_sql(columns, QStringLiteral("LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID"),
+                     QStringLiteral("ORDER BY ") + kReagentPinyin + QStringLiteral(", r.试剂ID")),
       set.params,
       [limit](const platform::Row& row) {
         ReagentStockRow r;

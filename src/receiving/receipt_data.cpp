@@ -36,7 +36,8 @@ const QString kReagentTexts = QStringLiteral(
     "FROM 试剂信息表 r LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE ");
 const QString kReagentColumns = kReagentTexts + QStringLiteral("r.停用 = ?");
 const QString kReagentKeys = QStringLiteral("SELECT r.试剂ID FROM 试剂信息表 r WHERE r.停用 = ?");
-const QString kReagentOrder = QStringLiteral(" ORDER BY r.拼音代码, r.试剂ID");
+const QString kReagentOrder =
+    QStringLiteral(" ORDER BY ") + schema::reagent_pinyin_order() + QStringLiteral(", r.试剂ID");
 
 // A one-letter search finds thousands: read in place, no QVariant per value.
 std::vector<ReagentHit> reagent_hits(const platform::Database& db, const QString& sql, const QVariantList& params) {

@@ -18,7 +18,7 @@ struct ListItem {
 };
 
 // The lists below set *ok (when given) to whether their read ran to its end; a failed one is empty.
-// Suppliers in use ('使用中'), by name descending.
+// Suppliers in use ('使用中'), in pinyin order.
 std::vector<ListItem> suppliers_in_use(const platform::Database& db, bool* ok = nullptr);
 // Storage places (lookup values of category 5), in their display order.
 std::vector<ListItem> storage_places(const platform::Database& db, bool* ok = nullptr);
@@ -53,7 +53,7 @@ struct ReagentSearch {
   std::optional<SupplierPeriod> received_from;
 };
 
-// In-use reagents ('1') that match: one statement, the maker's name joined in.
+// In-use reagents ('1') that match, in pinyin order: one statement, the maker's name joined in.
 std::vector<ReagentHit> search_reagents(const platform::Database& db, const ReagentSearch& search);
 // Distinct groups of the in-use reagents, in order.
 QStringList reagent_groups(const platform::Database& db, bool* ok = nullptr);

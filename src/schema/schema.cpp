@@ -3,9 +3,12 @@
 #include <QFile>
 #include <algorithm>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "platform/cipher.h"
 #include "platform/database.h"
+#include "platform/pinyin.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
 
@@ -144,6 +147,35 @@ bool widen_columns(platform::Database& db, int version) {
   return true;
 }
 
+// Columns added to tables that databases already have; a column already there is kept.
+bool add_columns(platform::Database& db, int version) {
+  for (const Table& t : tables()) {
+    if (t.since >= version) continue;
+    for (const Column& c : t.columns) {
+      if (c.since != version) continue;
+      const QString table = QString::fromUtf8(t.name);
+      if (column_exists(db, table, QString::fromUtf8(c.name))) continue;
+      // Names and definitions come from the schema's own data.
+      if (!db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, column_sql(c, db.engine())))) return false;
+    }
+  }
+  return true;
+}
+
+// Every reagent's sort key, made from its name.
+bool fill_reagent_sort_keys(platform::Database& db) {
+  std::vector<std::pair<qint64, QString>> reagents;
+  if (!db.for_each_row(QStringLiteral("SELECT 试剂ID, 试剂名称 FROM 试剂信息表"), {},
+                       [&](const platform::Row& row) { reagents.emplace_back(row.integer(0), row.text(1)); }))
+    return false;
+  for (const auto& [id, name] : reagents) {
+    if (!db.exec(QStringLiteral("UPDATE 试剂信息表 SET 拼音排序 = ? WHERE 试剂ID = ?"),
+                 {platform::pinyin_sort_key(name), id}))
+      return false;
+  }
+  return true;
+}
+
 bool create_tables_of(platform::Database& db, int version) {
   for (const Table& t : tables()) {
     if (t.since != version) continue;
@@ -157,6 +189,7 @@ bool fill_for(platform::Database& db, int version) {
   if (version == 25)
     return refill_movement_totals(db, QStringLiteral("变动月计")) &&
            refill_movement_totals(db, QStringLiteral("变动总计"));
+  if (version == 30) return fill_reagent_sort_keys(db);
   if (version == 31) return refill_movement_totals(db, QStringLiteral("变动部门月计"));
   return true;
 }
@@ -288,6 +321,19 @@ bool create_tables(platform::Database& db, const QString& settings_key) {
   return tx.commit();
 }
 
+bool column_exists(const platform::Database& db, const QString& table, const QString& column) {
+  if (db.is_postgresql())
+    return db.scalar(
+                 QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE table_schema = current_schema() "
+                                "AND lower(CAST(table_name AS text)) = lower(?) "
+                                "AND lower(CAST(column_name AS text)) = lower(?)"),
+                 {table, column})
+               .toInt() > 0;
+  return db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"),
+                   {table, column})
+             .toInt() > 0;
+}
+
 int schema_version(const platform::Database& db) {
   const platform::ResultSet rs =
       db.is_postgresql() ? db.query(QStringLiteral("SELECT max(版本) FROM %1").arg(kServerVersionTable))
@@ -313,9 +359,9 @@ bool upgrade_database(platform::Database& db) {
     }
     const bool new_functions = std::find(std::begin(kServerFunctionsChanged), std::end(kServerFunctionsChanged),
                                          next) != std::end(kServerFunctionsChanged);
-    if (!widen_columns(db, next) || !create_tables_of(db, next) || !remove_duplicates(db, next) ||
-        !create_indexes(db, next, next) || !drop_indexes(db, next) || !fill_for(db, next) ||
-        (new_functions && !db.create_engine_objects()) || !set_version(db, next) || !tx.commit())
+    if (!widen_columns(db, next) || !add_columns(db, next) || !create_tables_of(db, next) ||
+        !remove_duplicates(db, next) || !create_indexes(db, next, next) || !drop_indexes(db, next) ||
+        !fill_for(db, next) || (new_functions && !db.create_engine_objects()) || !set_version(db, next) || !tx.commit())
       return false;
     version = next;
   }

@@ -59,6 +59,9 @@ QString value_sum_sql(const QString& value);
 // Sums every movement into the totals anew; into the one named `only` when given.
 bool refill_movement_totals(platform::Database& db, const QString& only = {});
 
+// Whether the table has the column (names compared without letter case, as the server folds them).
+bool column_exists(const platform::Database& db, const QString& table, const QString& column);
+
 // The database's version (PRAGMA user_version on SQLite, a one-row table on PostgreSQL); -1
 // when it cannot be read.
 int schema_version(const platform::Database& db);

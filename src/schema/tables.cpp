@@ -12,6 +12,8 @@ using T = ColumnType;
 // text columns held at most.
 constexpr int kBaseText = 255;
 constexpr int kPath = 200;
+// A sort key spells each character of a name in at most seven letters ("zhuang1").
+constexpr int kSortKey = 7 * kBaseText;
 
 Column key(const char* name) { return {name, T::Key}; }
 Column integer(const char* name, Target refers = Target::None) { return {name, T::Integer, 0, "", refers}; }
@@ -23,6 +25,13 @@ Column text(const char* name, int width = kBaseText, Target refers = Target::Non
 // Names that identify things compare without letter case, as the old database did.
 Column name_text(const char* name) { return {name, T::Text, kBaseText, "COLLATE NOCASE"}; }
 Column state_text(const char* name) { return {name, T::Text, 6, "NOT NULL DEFAULT '使用中'"}; }
+// A name's full-pinyin sort key, along which lists are ordered and paged.
+Column sort_key(const char* name) { return {name, T::Text, kSortKey, "NOT NULL DEFAULT ''"}; }
+// A column that a later version added to its table.
+Column added_in(int version, Column c) {
+  c.since = version;
+  return c;
+}
 
 std::vector<Column> contact_columns() {
   return {name_text("名称"), text("拼音代码"), text("地址"), text("电话"),   text("传真"),
@@ -42,7 +51,7 @@ std::vector<Table> make_tables() {
         text("组别", kBaseText, Target::ReagentGroup), integer("厂商ID", Target::Maker), text("批准文号"),
         text("条形码"), text("停用"), real("下限"), real("上限"), integer("测试"),
         {"条码输出", T::Text, 1, "NOT NULL DEFAULT '1'"}, text("注册证", kPath), text("登记表", kPath),
-        date("证书效期"), text("注册证号", kPath), text("招标编码", kPath)}},
+        date("证书效期"), text("注册证号", kPath), text("招标编码", kPath), added_in(30, sort_key("拼音排序"))}},
       {"试剂变动",
        {key("变动ID"),
         text("变动标志"),
@@ -271,6 +280,11 @@ std::vector<Index> make_indexes() {
       // summed over a span from the index alone. With two, the server took the narrower for the
       // sums and read every movement's row (2.2 s against 0.35 s for a whole-store order).
       {27, "试剂变动_试剂_日期_ID_标志_数量", "试剂变动", "试剂ID, 登记日期, 变动ID, 变动标志, 数量"},
+      // Reagents in full pinyin order, as the searches and listings walk them, and those of a state
+      // in that order (the catalogue, every search of reagents in use), their initials code beside
+      // for a search by it from the index alone; they take the place of the indexes on the code.
+      {30, "试剂信息表_拼音排序", "试剂信息表", "拼音排序, COALESCE(试剂名称, ''), 试剂ID"},
+      {30, "试剂信息表_停用_拼音排序", "试剂信息表", "停用 DESC, 拼音排序, COALESCE(试剂名称, ''), 试剂ID, 拼音代码"},
       {31, "变动部门月计_标志_月份_部门", "变动部门月计", "变动标志, 月份, 认领部门", nullptr, true},
   };
 }
@@ -287,6 +301,9 @@ std::vector<DroppedIndex> make_dropped_indexes() {
       {26, "试剂变动_试剂ID"},
       {27, "试剂变动_试剂_日期_标志_数量"},
       {27, "试剂变动_试剂_日期_ID"},
+      {30, "试剂信息表_停用_拼音代码"},
+      {30, "试剂信息表_拼音_名称"},
+      {30, "试剂信息表_拼音代码"},
   };
 }
 
@@ -307,7 +324,9 @@ const std::vector<DroppedIndex>& dropped_indexes() {
   return all;
 }
 
-QString reagent_pinyin_order() { return QStringLiteral("COALESCE(r.拼音代码, ''), COALESCE(r.试剂名称, '')"); }
+QString reagent_pinyin_order(const QString& table) {
+  return QStringLiteral("%1.拼音排序, COALESCE(%1.试剂名称, '')").arg(table);
+}
 
 const Table* find_table(const QString& table) {
   for (const Table& t : tables())

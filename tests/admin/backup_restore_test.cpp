@@ -16,6 +16,7 @@
 #include "core/session.h"
 #include "platform/ini_file.h"
 #include "schema/schema.h"
+#include "schema/tables.h"
 #include "support/fixture.h"
 
 using admin::SettingsWindow;
@@ -275,6 +276,23 @@ TEST_F(BackupRestoreTest, ABackupMissingColumnsOrUsersOrOfALaterVersionIsRefused
   EXPECT_EQ(suppliers(db(), "留着"), 1);
   EXPECT_EQ(suppliers(w->外部数据库1, "留着"), 1);
   EXPECT_TRUE(QDir(QFileInfo(core::database_path()).path()).entryList({"ljsjk恢复前*"}, QDir::Files).isEmpty());
+}
+
+// A backup of an older version lacks the columns added since: it is restorable (opening it adds
+// them). The same lack in a backup of today's version is refused.
+TEST_F(BackupRestoreTest, ABackupMayLackOnlyTheColumnsOfLaterVersions) {
+  const bool server = testing_support::on_postgresql();
+  const int since = schema::find_column("试剂信息表", "拼音排序")->since;
+  const auto without_sort_key = [server](int version) {
+    return [server, version](platform::Database& d) {
+      return d.exec("DROP INDEX 试剂信息表_拼音排序") && d.exec("DROP INDEX 试剂信息表_停用_拼音排序") &&
+             d.exec("ALTER TABLE 试剂信息表 DROP COLUMN 拼音排序") &&
+             d.exec(server ? QString("UPDATE 数据库版本 SET 版本 = %1").arg(version)
+                           : QString("PRAGMA user_version = %1").arg(version));
+    };
+  };
+  EXPECT_TRUE(core::is_restorable_backup(spoiled_backup("旧版本", without_sort_key(since - 1))));
+  EXPECT_FALSE(core::is_restorable_backup(spoiled_backup("缺列新版本", without_sort_key(since))));
 }
 
 // A restore killed half-way leaves hidden copies the size of the database; the next restore and

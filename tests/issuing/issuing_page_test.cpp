@@ -37,9 +37,9 @@ class IssuingPageTest : public AppFixture {
     seed_store(db());
     StoreSeed seed(db());
     seed.lookup(1, "检验科", 1);
-    seed.lookup(1, "急诊科", 2);
+    seed.lookup(1, "门诊科", 2);
     seed.lookup(2, "张三", 1);
-    seed.lookup(2, "李四", 2);
+    seed.lookup(2, "赵六", 2);
     // Two batches of one reagent, the earlier one expired; a third one used up.
     expired = seed.receive({.reagent = kHepatitisB, .supplier = kSupplierJia, .date = {2017, 3, 1}, .batch = "OLD",
                             .expiry = {2017, 1, 1}, .quantity = 2, .price = 10, .place = "冷藏柜"});
@@ -110,7 +110,7 @@ TEST_F(IssuingPageTest, SetUpChoosesTheFirstDepartmentAndRecipientAndStartsToday
   EXPECT_EQ(frame->selected_label, "标签_试剂出库");
   EXPECT_EQ(frame->shown_tab, 1);
   EXPECT_EQ(page->组合框_出库领取部门->current_index(), 0);
-  EXPECT_EQ(page->组合框_出库领取部门->item_text(1), "急诊科");
+  EXPECT_EQ(page->组合框_出库领取部门->item_text(1), "门诊科");
   EXPECT_EQ(page->组合框_出库领取人员->item_text(page->组合框_出库领取人员->current_index()), "张三");
   EXPECT_EQ(page->日期框_出库->date_time(), desktop->clock);
   EXPECT_EQ(page->编辑框_出库单号->text(), "[出]20170311-001");
@@ -182,7 +182,7 @@ TEST_F(IssuingPageTest, IssuingOneOfThreeThenTheRestLowersThenDeletesTheStockRow
 TEST_F(IssuingPageTest, AQuantityAboveTheStockIsRefusedWithTheStockOffered) {
   pick_good_batch("5");
   // Another workstation drew one unit since the list was read.
-  StoreSeed(db()).issue({.batch = good.movement, .quantity = 1, .department = "急诊科", .person = "李四"});
+  StoreSeed(db()).issue({.batch = good.movement, .quantity = 1, .department = "门诊科", .person = "赵六"});
   page->超级按钮_常规出库->click();
   ASSERT_EQ(desktop->messages.size(), 1u);
   EXPECT_EQ(desktop->messages[0].text, "〖乙肝表面抗原〗库存数量：2盒，出库数量不能大于库存数量！");
@@ -459,7 +459,7 @@ TEST_F(IssuingPageTest, EditOpensTheEditorOnTheLineAndShowsWhatItSaved) {
   qint64 opened = 0;
   page->open_movement_edit_window = [&](qint64 movement_id, const movements::DrawnSaved& saved) {
     opened = movement_id;
-    if (saved) saved({movement_id, movements::MovementKind::Issuing, "急诊科", 2, "李四", ""});
+    if (saved) saved({movement_id, movements::MovementKind::Issuing, "门诊科", 2, "赵六", ""});
   };
   page->超级按钮_出库修改->click();
   EXPECT_EQ(desktop->last_message(), "请选择你要修改的试剂出库信息!");
@@ -468,8 +468,8 @@ TEST_F(IssuingPageTest, EditOpensTheEditorOnTheLineAndShowsWhatItSaved) {
   page->超级按钮_出库修改->click();
   EXPECT_EQ(opened, id);
   EXPECT_EQ(core::session().password_recheck_pending, 0);  // cleared on opening
-  EXPECT_EQ(slip_grid().cell_text(1, 6), "急诊科");
-  EXPECT_EQ(slip_grid().cell_text(1, 7), "李四");
+  EXPECT_EQ(slip_grid().cell_text(1, 6), "门诊科");
+  EXPECT_EQ(slip_grid().cell_text(1, 7), "赵六");
 }
 
 TEST_F(IssuingPageTest, BatchModeListsAReceivingSlipAndIssuesItWholeOrNotAtAll) {

@@ -224,22 +224,24 @@ TEST_F(ClimatePageTest, MainPageTreeGridFolderAndRename) {
   menu.setCurrentIndex(1);
   menu.setCurrentIndex(0);
   menu.setCurrentIndex(1);
+  // By department, then by point, in pinyin order.
   ASSERT_EQ(menu.item_count(1), 3);
-  EXPECT_EQ(menu.item_caption(1, 0), "生化二组-冰箱C");
-  EXPECT_EQ(menu.item_caption(1, 2), "生化-冰箱B");
+  EXPECT_EQ(menu.item_caption(1, 0), "生化-冰箱A");
+  EXPECT_EQ(menu.item_caption(1, 1), "生化-冰箱B");
+  EXPECT_EQ(menu.item_caption(1, 2), "生化二组-冰箱C");
 
   desktop->input_answers.push_back(QString("冷柜B"));
-  page.bar_item_right_clicked(1, 2);
-  EXPECT_EQ(menu.item_caption(1, 2), "生化-冷柜B");
+  page.bar_item_right_clicked(1, 1);
+  EXPECT_EQ(menu.item_caption(1, 1), "生化-冷柜B");
   EXPECT_EQ(desktop->last_message(), "记录点名称修改成功！");
   desktop->input_answers.push_back(QString("冰箱C"));  // 冰箱C is 生化二组's: still free in 生化
-  page.bar_item_right_clicked(1, 2);
+  page.bar_item_right_clicked(1, 1);
   EXPECT_EQ(record_point(db(), b)->name, "冰箱C");
   desktop->input_answers.push_back(QString("冰箱C"));
-  page.bar_item_right_clicked(1, 2);
+  page.bar_item_right_clicked(1, 1);
   EXPECT_EQ(desktop->last_message(), "模块名称为[ 冰箱C ]记录点名称已存在，不能重复添加！");
   desktop->input_answers.push_back(QString(""));
-  page.bar_item_right_clicked(1, 2);
+  page.bar_item_right_clicked(1, 1);
   EXPECT_EQ(desktop->last_message(), "请填写记录点的名称，为便于识别建议格式：工作部门-XXX！");
   EXPECT_EQ(record_point(db(), b)->name, "冰箱C");
 }

@@ -344,10 +344,10 @@ TEST_F(AppFixture, HalfCentAmountsAndAveragesRoundUpInEveryLedger) {
 
   std::vector<GeneralLedgerRow> rows = general_ledger_rows(db(), march, QDate(2017, 3, 11), std::nullopt);
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].name, "丙肝抗体");
-  EXPECT_EQ(general_ledger_cells(rows[0], 1).mid(10), (QStringList{"24.69", "12.35", "0.00", "12.35"}));
-  EXPECT_EQ(rows[1].name, "HIV抗体");
-  EXPECT_EQ(general_ledger_cells(rows[1], 2).mid(10, 3), (QStringList{"21.65", "0.00", "21.65"}));
+  EXPECT_EQ(rows[0].name, "HIV抗体");
+  EXPECT_EQ(general_ledger_cells(rows[0], 1).mid(10, 3), (QStringList{"21.65", "0.00", "21.65"}));
+  EXPECT_EQ(rows[1].name, "丙肝抗体");
+  EXPECT_EQ(general_ledger_cells(rows[1], 2).mid(10), (QStringList{"24.69", "12.35", "0.00", "12.35"}));
   EXPECT_EQ(rows[2].name, "血糖试剂");
   EXPECT_EQ(general_ledger_cells(rows[2], 3).mid(10), (QStringList{"200.95", "100.48", "0.00", "100.48"}));
 

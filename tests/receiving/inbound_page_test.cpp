@@ -511,16 +511,16 @@ TEST_F(InboundPageTest, SearchAsYouTypeByKindOfFirstCharacter) {
     QStringList listed;
   };
   const Case cases[] = {
-      {"yg", {"乙肝表面抗原"}},            // pinyin, any case
-      {"k t", {"丙肝抗体", "HIV抗体"}},     // blanks are dropped
-      {"ＫＴ", {}},                         // full-width letters: a pinyin search for ＫＴ as typed
+      {"yg", {"乙肝表面抗原"}},          // pinyin, any case
+      {"k t", {"HIV抗体", "丙肝抗体"}},  // blanks are dropped; Latin letters before Chinese
+      {"ＫＴ", {}},                      // full-width letters: a pinyin search for ＫＴ as typed
       {"肝", {"丙肝抗体", "乙肝表面抗原"}},
-      {"96", {}},                           // digits wait for the whole barcode
+      {"96", {}},  // digits wait for the whole barcode
       {"962516800003", {}},
       {"9625168000035", {"血糖试剂"}},
       {"-1", {}},
       {"停用", {}},
-      {"", {"丙肝抗体", "HIV抗体", "血糖试剂", "乙肝表面抗原"}},
+      {"", {"HIV抗体", "丙肝抗体", "血糖试剂", "乙肝表面抗原"}},
   };
   for (const Case& c : cases) EXPECT_EQ(search(c.typed), c.listed) << c.typed.toStdString();
 
@@ -702,7 +702,7 @@ TEST_F(InboundPageTest, AClickIntoTheEmptySearchBoxThatHasTheFocusListsAsFocusin
     QStringList listed;
   };
   const Case cases[] = {
-      {false, {"丙肝抗体", "HIV抗体", "血糖试剂", "乙肝表面抗原"}},
+      {false, {"HIV抗体", "丙肝抗体", "血糖试剂", "乙肝表面抗原"}},
       {true, {"血糖试剂"}},  // the chosen supplier's reagents of the last year
   };
   for (const Case& c : cases) {

@@ -89,11 +89,11 @@ TEST_F(ReceiptDataTest, SearchByNamePinyinAndBarcode) {
     QStringList expected;
   };
   const Case cases[] = {
-      {"every in-use reagent", std::nullopt, "", false, std::nullopt, {"丙肝抗体", "HIV抗体", "血糖试剂", "乙肝表面抗原"}},
+      {"every in-use reagent", std::nullopt, "", false, std::nullopt, {"HIV抗体", "丙肝抗体", "血糖试剂", "乙肝表面抗原"}},
       {"name part", SearchColumn::Name, "肝", false, std::nullopt, {"丙肝抗体", "乙肝表面抗原"}},
       {"disabled reagent by name", SearchColumn::Name, "停用", false, std::nullopt, {}},
       {"pinyin in any case", SearchColumn::PinyinCode, "gb", false, std::nullopt, {"乙肝表面抗原"}},
-      {"pinyin part", SearchColumn::PinyinCode, "KT", false, std::nullopt, {"丙肝抗体", "HIV抗体"}},
+      {"pinyin part", SearchColumn::PinyinCode, "KT", false, std::nullopt, {"HIV抗体", "丙肝抗体"}},
       {"wildcards are literal", SearchColumn::PinyinCode, "%", false, std::nullopt, {}},
       {"underscore is literal", SearchColumn::Name, "_", false, std::nullopt, {}},
       {"whole barcode, equal", SearchColumn::Barcode, "9625168000028", true, std::nullopt, {"丙肝抗体"}},

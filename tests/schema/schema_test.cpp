@@ -26,7 +26,7 @@ TEST_F(SchemaTest, NewDatabaseHasEveryTableWithItsColumnsInOrder) {
   const std::vector<std::pair<QString, QString>> expected = {
       {"试剂信息表",
        "试剂ID 试剂名称 拼音代码 规格 单位 组别 厂商ID 批准文号 条形码 停用 下限 上限 测试 条码输出 注册证 登记表 "
-       "证书效期 注册证号 招标编码"},
+       "证书效期 注册证号 招标编码 拼音排序"},
       {"试剂变动",
        "变动ID 变动标志 单号 发票号 登记日期 试剂ID 批号 有效期 数量 单价 供应商ID 操作者ID 存放地点 厂家ID 认领部门 "
        "认领人 报损原因 入库ID 库存部门ID 申领入库 外包装 内包装 验收 最低温 最高温 记录仪文件"},

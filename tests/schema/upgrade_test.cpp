@@ -78,6 +78,31 @@ TEST_F(SchemaUpgradeTest, DatabaseMadeBeforeAnIndexReceivesItOnOpen) {
   EXPECT_EQ(index_names(window_db).size(), now.size());
 }
 
+TEST_F(SchemaUpgradeTest, TheReagentsSortKeyReachesAnOlderDatabaseFilledFromTheNames) {
+  // A database of the version before the column, with reagents.
+  for (const char* name : {"朱刚", "蔡明", "HIV抗体"})
+    ASSERT_TRUE(db().exec("INSERT INTO 试剂信息表 (试剂名称) VALUES (?)", {QString::fromUtf8(name)}));
+  ASSERT_TRUE(db().exec("DROP INDEX 试剂信息表_拼音排序"));
+  ASSERT_TRUE(db().exec("DROP INDEX 试剂信息表_停用_拼音排序"));
+  ASSERT_TRUE(db().exec("ALTER TABLE 试剂信息表 DROP COLUMN 拼音排序"));
+  const int since = schema::find_column("试剂信息表", "拼音排序")->since;
+  ASSERT_TRUE(testing_support::set_schema_version(db(), since - 1));
+
+  platform::Database window_db;
+  ASSERT_TRUE(core::open_database_connection(window_db, nullptr));
+  EXPECT_EQ(schema::schema_version(window_db), schema::latest_version());
+  const platform::ResultSet rs = window_db.query("SELECT 试剂名称, 拼音排序 FROM 试剂信息表 ORDER BY 拼音排序");
+  ASSERT_EQ(rs.size(), 3);
+  EXPECT_EQ(QStringList({rs.text(0, 1), rs.text(1, 1), rs.text(2, 1)}),
+            QStringList({"HIVkang4ti3", "cai4ming2", "zhu1gang1"}));
+  const QStringList names = index_names(window_db);
+  EXPECT_TRUE(names.contains("试剂信息表_拼音排序"));
+  EXPECT_TRUE(names.contains("试剂信息表_停用_拼音排序"));
+  // The step again, as another workstation may run it: the column is kept.
+  ASSERT_TRUE(testing_support::set_schema_version(window_db, since - 1));
+  EXPECT_TRUE(schema::upgrade_database(window_db));
+}
+
 TEST_F(SchemaUpgradeTest, FailedStepLeavesTheVersionAndTheWindowStillOpens) {
   // A database of an older layout lacks a table an index needs: the step fails as a whole.
   ASSERT_TRUE(db().exec(QStringLiteral("DROP TABLE 记录点名称")));

@@ -40,8 +40,9 @@ qint64 StoreSeed::reagent(const SeedReagent& r) {
   const QString pinyin = r.pinyin.isEmpty() ? platform::make_pinyin_code(r.name).toUpper() : r.pinyin;
   return insert(
       QStringLiteral("INSERT INTO 试剂信息表 (试剂名称, 拼音代码, 规格, 单位, 组别, 厂商ID, 批准文号, 条形码, "
-                     "停用, 下限, 上限) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-      {r.name, pinyin, r.spec, r.unit, r.group, r.maker, r.approval, r.barcode, r.in_use, r.lower, r.upper});
+                     "停用, 下限, 上限, 拼音排序) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+      {r.name, pinyin, r.spec, r.unit, r.group, r.maker, r.approval, r.barcode, r.in_use, r.lower, r.upper,
+       platform::pinyin_sort_key(r.name)});
 }
 
 qint64 StoreSeed::user(const SeedUser& u) {

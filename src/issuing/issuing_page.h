@@ -190,6 +190,7 @@ class IssuingPage : public QWidget, public core::Page, public core::PromptTarget
   int spin_maximum_ = 1;
   bool search_columns_ready_ = false;
   bool search_warmed_ = false;
+  QLabel* mode_caption_ = nullptr;  // "出库模式"
   bool stock_unread_ = false;  // the last stock search failed: its empty grid says nothing of the stock
 };
 

@@ -81,6 +81,7 @@ void set_header(platform::Grid& grid, const QStringList& headers, int columns, c
   core::load_column_widths(grid, key, widths);
   for (int c = 0; c < columns; ++c) grid.put_cell(0, c, headers[c]);
   core::hide_key_columns(grid);
+  core::mark_reagent_columns(grid);
 }
 
 }  // namespace
@@ -125,6 +126,8 @@ void OrderRegroupWindow::create_controls() {
   树型框_订单列表 = platform::named(new platform::Tree(regroup), QStringLiteral("树型框_订单列表"), {1, 25, 227, 254});
   高级表格_待重组订单 =
       platform::named(new platform::Grid(regroup), QStringLiteral("高级表格_待重组订单"), {227, 25, 665, 254});
+  // An order's number ends in its time: the tree takes room from the grid to show it whole.
+  platform::let_tree_grow(*树型框_订单列表, 400, {}, {标签_标题, 高级表格_待重组订单});
   标签1 = platform::make_label(
       regroup, QStringLiteral("标签1"),
       QStringLiteral(" 下表为订单重组后试剂信息表，双击可删除试剂记录；编辑完成后请单击[保存重组订单]。"),

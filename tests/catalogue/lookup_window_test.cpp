@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -179,7 +181,12 @@ TEST_F(LookupWindowTest, WithNoValueRowCurrentModifyDeleteAndMovesActOnNothing) 
   auto w = open_on(kStoragePlaces);
   EXPECT_EQ(w->高级表格1->current_row(), 0);
   EXPECT_EQ(w->高级表格1->cell_text(0, 1), "存放地点");
-  EXPECT_EQ(w->编辑框_信息操作框->text(), "存放地点");
+  // The box only hints at the field: typing there gives the value alone.
+  EXPECT_EQ(w->编辑框_信息操作框->text(), "");
+  EXPECT_EQ(w->编辑框_信息操作框->placeholderText(), "存放地点");
+  QTest::keyClicks(w->编辑框_信息操作框, "冷藏室");
+  EXPECT_EQ(w->编辑框_信息操作框->text(), "冷藏室");
+  w->编辑框_信息操作框->clear();
   w->按钮_修改记录->click();
   w->按钮_删除记录->click();
   w->按钮_上移->click();

@@ -38,6 +38,7 @@ class ScriptedDesktop final : public platform::Desktop {
   std::vector<QString> started_programs;
   std::vector<QString> input_prompts;
   bool printer_answer = true;
+  bool handlers_installed = true;  // false: the desktop opens no file, folder or address
   QDateTime clock = QDateTime(QDate(2017, 3, 11), QTime(8, 5, 9));
   QString host = QStringLiteral("LAB-PC");
 
@@ -55,6 +56,7 @@ class ScriptedDesktop final : public platform::Desktop {
   QString choose_folder(const QString&, const QString&, QWidget*) override { return next_file(); }
   int run_modal(QDialog& dialog) override;
   bool open_with_desktop(const QString& path) override {
+    if (!handlers_installed) return false;
     opened.push_back(path);
     return true;
   }

@@ -9,6 +9,7 @@ packages=(
   libbotan-2-dev libzint-dev libxlsxwriter-dev libgtest-dev
   fonts-noto-cjk fonts-arphic-uming poppler-utils
   libcups2-dev zbar-tools
+  xvfb openbox x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -15,13 +15,21 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/reagent-xvfb.XXXXXX")"
 xvfb_pid=""
 wm_pid=""
 stop() {
-  [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  local status=$?
+  set +e
+  for pid in "$wm_pid" "$xvfb_pid"; do
+    [[ -n "$pid" ]] || continue
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
   rm -rf "$work"
+  exit "$status"
 }
 trap stop EXIT
 trap 'exit 130' INT TERM
 
+# Where X servers put their sockets; an unprivileged Xvfb cannot make it itself.
+[[ -d /tmp/.X11-unix ]] || mkdir -p -m 1777 /tmp/.X11-unix 2>/dev/null || true
 # Xvfb writes the display number it took to the descriptor once it accepts clients.
 Xvfb -displayfd 3 -screen 0 "${size}x24" -dpi 96 -nolisten tcp -noreset 3>"$work/display" \
   2>"$work/xvfb.log" &
@@ -35,7 +43,7 @@ grep -q . "$work/display" || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 
 # The window manager's own settings stay out of the keeper's home.
-XDG_CONFIG_HOME="$work/config" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 # openbox names itself on the root window once it manages the screen.
 for _ in $(seq 100); do

@@ -97,6 +97,9 @@ int Tree::wanted_width() const {
   option.font = font();
   option.fontMetrics = fontMetrics();
   option.features |= QStyleOptionViewItem::HasDisplay;
+  // As the view draws its items: pictures at the view's size, or the style's small-icon size.
+  const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+  option.decorationSize = iconSize().isValid() ? iconSize() : QSize(icon, icon);
   const QAbstractItemDelegate* delegate = itemDelegate();
   const int first_level = rootIsDecorated() ? 1 : 0;
   int widest = 0;

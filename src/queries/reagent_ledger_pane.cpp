@@ -77,9 +77,10 @@ ReagentLedgerPane::ReagentLedgerPane(core::MainFrame& frame, QWidget* parent) : 
 
 void ReagentLedgerPane::lay_out_reagent_ledger() {
   const QSize area = size();
-  // The panel is as wide as the tree needs to show its reagents' names whole, within a third of
-  // the page.
-  const int panel = std::clamp(树型框_试剂台账->wanted_width() + 2, kPanelWidth, std::max(area.width() / 3, kPanelWidth));
+  // The panel is as wide as the tree needs to show its reagents' names whole, within two fifths
+  // of the page.
+  const int panel =
+      std::clamp(树型框_试剂台账->wanted_width() + 2, kPanelWidth, std::max(area.width() * 2 / 5, kPanelWidth));
   外形框_试剂台账->setGeometry(0, 0, panel, area.height());
   const int tree_height = std::max(外形框_试剂台账->height() - kInfoHeight - 70, 0);
   树型框_试剂台账->setGeometry(1, 61, panel - 2, tree_height);

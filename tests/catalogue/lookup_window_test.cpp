@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QTest>
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -184,7 +182,7 @@ TEST_F(LookupWindowTest, WithNoValueRowCurrentModifyDeleteAndMovesActOnNothing) 
   // The box only hints at the field: typing there gives the value alone.
   EXPECT_EQ(w->编辑框_信息操作框->text(), "");
   EXPECT_EQ(w->编辑框_信息操作框->placeholderText(), "存放地点");
-  QTest::keyClicks(w->编辑框_信息操作框, "冷藏室");
+  w->编辑框_信息操作框->insert("冷藏室");  // typed at the cursor
   EXPECT_EQ(w->编辑框_信息操作框->text(), "冷藏室");
   w->编辑框_信息操作框->clear();
   w->按钮_修改记录->click();

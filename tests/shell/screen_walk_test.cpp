@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -330,17 +331,26 @@ class ClipFinder {
   }
 
   void tree_items(QTreeWidget* tree) {
-    const int text_margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
-    // The tree's right edge cuts what its column does not.
-    const int column = std::min(tree->columnWidth(0), tree->viewport()->width() - tree->header()->sectionViewportPosition(0));
+    const int column_end = std::min(tree->header()->sectionViewportPosition(0) + tree->columnWidth(0),
+                                    tree->viewport()->width());
     for (QTreeWidgetItem* item = tree->itemAt(0, 0); item; item = tree->itemBelow(item)) {
       const QRect rect = tree->visualItemRect(item);
       if (rect.top() >= tree->viewport()->height()) break;
-      int depth = tree->rootIsDecorated() ? 1 : 0;
-      for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) ++depth;
-      int needed = depth * tree->indentation() + tree->fontMetrics().horizontalAdvance(item->text(0)) + 2 * text_margin;
-      if (!item->icon(0).isNull()) needed += tree->iconSize().width() + 2 * text_margin;
-      if (needed > column) report(tree, item->text(0), needed, column);
+      // The item as the style sizes it (picture, spacing and text), from where its branch puts it
+      // to the column's end or the tree's right edge, whichever comes first.
+      QStyleOptionViewItem option;
+      option.initFrom(tree);
+      option.font = tree->font();
+      option.fontMetrics = tree->fontMetrics();
+      option.text = item->text(0);
+      option.features = QStyleOptionViewItem::HasDisplay;
+      if (!item->icon(0).isNull()) {
+        option.icon = item->icon(0);
+        option.features |= QStyleOptionViewItem::HasDecoration;
+        option.decorationSize = tree->iconSize().isValid() ? tree->iconSize() : QSize(16, 16);
+      }
+      const int needed = tree->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), tree).width();
+      if (rect.left() + needed > column_end) report(tree, item->text(0), rect.left() + needed, column_end);
     }
   }
 
@@ -459,6 +469,11 @@ class ScreenWalkTest : public ShellFixture {
       exec_ok(db(), "INSERT INTO 部门订单明细 (部门订单ID, 试剂ID, 数量) VALUES (?, ?, 12)", {request, reagent});
     exec_ok(db(), "INSERT INTO 记录点名称 (部门ID, 名称, 责任人ID) VALUES (?, '冰箱1号', ?)",
             {leader_department, person});
+    // A template of the purchase page with reagents linked to it.
+    const qint64 module =
+        db().insert("INSERT INTO 模块名称 (名称, 模块类型, 生成人员) VALUES ('乙肝五项', '自定义', '管理员')");
+    for (int reagent : {kHepatitisB, kHepatitisC})
+      exec_ok(db(), "INSERT INTO 关联 (试剂ID, 测试, 模块ID) VALUES (?, 100, ?)", {reagent, module});
     // The usage log names the reagents its rows are about.
     exec_ok(db(),
             "INSERT INTO 用户操作信息 (计算机名, 用户名, 操作时间, 操作事项, 操作类别) VALUES ('LAB-PC', '管理员', "
@@ -724,7 +739,7 @@ TEST_F(ScreenWalkTest, TheStartUpWarningWindowComesUpActiveAboveTheWindowItWarns
       }
       if (!warning || !warning->isVisible()) continue;
       view = window_manager_view();
-      if (view.active == warning->winId()) break;
+      if (view.active == warning->winId() && warning->isActiveWindow()) break;
     }
     ASSERT_NE(warning, nullptr);
     take_screenshot(QStringLiteral("登陆 ") + QString::fromUtf8(l.user));

@@ -179,7 +179,8 @@ bool program_installed(const QString& command) {
 namespace {
 bool start_setting(const QString& command) {
   if (!program_installed(command)) {
-    if (tool_available(command)) tell(QStringLiteral("没有找到程序“") + command.trimmed() + QStringLiteral("”，请先安装它。"));
+    if (tool_available(command))
+      tell(QStringLiteral("没有找到程序“") + command.trimmed() + QStringLiteral("”，请先安装它。"));
     return false;
   }
   if (platform::desktop().start_program(command.trimmed())) return true;

@@ -75,12 +75,13 @@ UsageLogWindow::UsageLogWindow(QWidget* parent) : platform::BandedDialog(parent)
   connect(树型框_软件日志, &platform::Tree::right_clicked, this, [this] { 删除->popup(QCursor::pos()); });
   connect(高级表格_日志信息, &QTableView::doubleClicked, this,
           [this](const QModelIndex& index) { delete_usage_log_row(index.row()); });
-  connect(高级表格_日志信息->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
-    if (quiet_widths_ > 0) return;
-    kept_widths_.insert(column);
-    if (column == kEventColumn) event_least_width_ = width;
-    save_usage_log_widths();
-  });
+  connect(高级表格_日志信息->horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this](int column, int, int width) {
+            if (quiet_widths_ > 0) return;
+            kept_widths_.insert(column);
+            if (column == kEventColumn) event_least_width_ = width;
+            save_usage_log_widths();
+          });
   platform::show_cut_texts_as_tips(*高级表格_日志信息);
   // Each list widens the columns its first screen needs, as the grids do.
   connect(model_, &QAbstractItemModel::modelReset, this, &UsageLogWindow::fit_usage_log_columns);
@@ -247,8 +248,8 @@ void UsageLogWindow::save_usage_log_widths() {
   QHeaderView* header = 高级表格_日志信息->horizontalHeader();
   for (int c = 0; c < model_->columnCount(); ++c)
     widths << QString::number(header->isSectionHidden(c) ? 0
-                              : c == kEventColumn     ? event_least_width_
-                                                      : header->sectionSize(c));
+                              : c == kEventColumn        ? event_least_width_
+                                                         : header->sectionSize(c));
   platform::IniFile ini(core::settings_ini_path());
   ini.write(kWidthsList, kWidthKey, widths.join(QLatin1Char(',')));  // a failed write only loses the widths
 }

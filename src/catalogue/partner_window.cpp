@@ -80,9 +80,7 @@ PartnerWindow::PartnerWindow(PartnerMode mode, QWidget* parent) : platform::Band
   partner_window_created();
 }
 
-int PartnerWindow::tree_width() const {
-  return std::clamp(树型框1->wanted_width(), kTreeWidth, kTreeWidth + 200);
-}
+int PartnerWindow::tree_width() const { return std::clamp(树型框1->wanted_width(), kTreeWidth, kTreeWidth + 200); }
 
 void PartnerWindow::build_controls() {
   QWidget* body = 外形框_界面;

@@ -63,7 +63,9 @@ void show_in_front(QWidget& window) {
 // window system.
 class ShowAfterOwner : public QObject {
  public:
-  ShowAfterOwner(QWidget& window, QWidget& owner) : QObject(&window), window_(window) { owner.installEventFilter(this); }
+  ShowAfterOwner(QWidget& window, QWidget& owner) : QObject(&window), window_(window) {
+    owner.installEventFilter(this);
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {

@@ -99,20 +99,29 @@ void show_amount_whole(QLineEdit& box) {
 void show_text_from_start(QLineEdit& box) {
   QObject::connect(&box, &QLineEdit::textChanged, &box, [&box](const QString& text) {
     box.setCursorPosition(0);
-    const int room = box.contentsRect().width() - 4 - 2 * box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &box);
+    const int room =
+        box.contentsRect().width() - 4 - 2 * box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &box);
     box.setToolTip(box.fontMetrics().horizontalAdvance(text) > room ? text : QString());
   });
+}
+
+QStyleOptionViewItem view_item_option(const QAbstractItemView& view) {
+  QStyleOptionViewItem option;
+  option.initFrom(&view);
+  option.widget = &view;
+  option.font = view.font();
+  option.fontMetrics = view.fontMetrics();
+  option.features |= QStyleOptionViewItem::HasDisplay;
+  const int icon = view.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &view);
+  option.decorationSize = view.iconSize().isValid() ? view.iconSize() : QSize(icon, icon);
+  return option;
 }
 
 bool text_cut(const QAbstractItemView& view, const QModelIndex& index) {
   if (!index.isValid() || index.data(Qt::DisplayRole).toString().isEmpty()) return false;
   const QRect rect = view.visualRect(index);
   if (rect.isEmpty()) return false;
-  QStyleOptionViewItem option;
-  option.initFrom(&view);
-  option.widget = &view;
-  option.font = view.font();
-  option.fontMetrics = view.fontMetrics();
+  QStyleOptionViewItem option = view_item_option(view);
   option.rect = rect;
   QAbstractItemDelegate* delegate = view.itemDelegateForIndex(index);
   if (!delegate) return false;

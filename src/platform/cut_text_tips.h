@@ -1,13 +1,20 @@
 #pragma once
-// Whole texts of cut cells as tool tips: a cell or tree item whose text its column or the view's
-// edge cuts shows the whole text when the mouse rests on it. Only the cell under the mouse is
-// read, so a list of any length costs nothing more.
+// Texts longer than the room they are shown in: a cell or tree item whose text its column or the
+// view's edge cuts shows the whole text as a tool tip when the mouse rests on it (only the cell
+// under the mouse is read, so a list of any length costs nothing more); so do labels shortened
+// with "…"; amount and name boxes never hide the start of what they show.
+#include <QStyleOptionViewItem>
+
 class QAbstractItemView;
 class QLabel;
 class QLineEdit;
 class QModelIndex;
 
 namespace platform {
+
+// The options a view's items are drawn with, for measuring them: its font, and pictures at the
+// view's size or the style's small-icon size.
+QStyleOptionViewItem view_item_option(const QAbstractItemView& view);
 
 // True when the view cannot show the index's text whole where it now lies: its column is too
 // narrow for it, or the view's right edge cuts it.

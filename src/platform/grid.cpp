@@ -98,11 +98,7 @@ void widen_columns_to_content(QTableView& view, const std::set<int>& keep, const
   const int first_screen = std::min(rows, in_view);
   const int grid_line = view.showGrid() ? 1 : 0;
 
-  QStyleOptionViewItem option;
-  option.initFrom(&view);
-  option.widget = &view;
-  option.font = view.font();
-  option.fontMetrics = view.fontMetrics();
+  QStyleOptionViewItem option = view_item_option(view);
   option.showDecorationSelected = true;
 
   std::vector<int> wanted(columns, 0);

@@ -91,15 +91,7 @@ void Tree::schedule_width_check() {
 }
 
 int Tree::wanted_width() const {
-  QStyleOptionViewItem option;
-  option.initFrom(this);
-  option.widget = this;
-  option.font = font();
-  option.fontMetrics = fontMetrics();
-  option.features |= QStyleOptionViewItem::HasDisplay;
-  // As the view draws its items: pictures at the view's size, or the style's small-icon size.
-  const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
-  option.decorationSize = iconSize().isValid() ? iconSize() : QSize(icon, icon);
+  const QStyleOptionViewItem option = view_item_option(*this);
   const QAbstractItemDelegate* delegate = itemDelegate();
   const int first_level = rootIsDecorated() ? 1 : 0;
   int widest = 0;

@@ -143,8 +143,10 @@ void InboundPage::create_controls() {
 
   // The place box as wide as the quantity box above it, so that the amount has the room for ten
   // digits.
-  组合框_存放地点 = platform::named(new platform::ComboBox(entry, true), QStringLiteral("组合框_存放地点"), {63, 195, 79, 22});
-  按钮_打开存放地点 = platform::make_button(entry, QStringLiteral("按钮_打开存放地点"), QStringLiteral("*"), {143, 195, 24, 22});
+  组合框_存放地点 =
+      platform::named(new platform::ComboBox(entry, true), QStringLiteral("组合框_存放地点"), {63, 195, 79, 22});
+  按钮_打开存放地点 =
+      platform::make_button(entry, QStringLiteral("按钮_打开存放地点"), QStringLiteral("*"), {143, 195, 24, 22});
   编辑框_价格显示 = platform::make_line_edit(entry, QStringLiteral("编辑框_价格显示"), {168, 195, 96, 22});
   编辑框_价格显示->setReadOnly(true);
   platform::show_amount_whole(*编辑框_价格显示);

@@ -569,9 +569,7 @@ void OrderReceivingWindow::layout_band() {
 }
 
 // The width the tree asks for to show its orders' times whole, beyond its designed width.
-int OrderReceivingWindow::tree_growth() const {
-  return std::max(树型框_订单->wanted_width() + 2 - kTreeWidth, 0);
-}
+int OrderReceivingWindow::tree_growth() const { return std::max(树型框_订单->wanted_width() + 2 - kTreeWidth, 0); }
 
 // The designed size, wider by what the tree asks for where the screen has the room.
 int OrderReceivingWindow::design_width() const {

@@ -182,7 +182,6 @@ const SettingsItem kSettingsItems[] = {
     {"辅助工具", "进入数据备份文件夹", [](MainWindow&) { core::open_backup_folder(); }},
 };
 
-
 int tab_of(QLabel* MainWindow::*label) {
   for (const PageEntry& entry : kPages)
     if (entry.label == label) return entry.tab;

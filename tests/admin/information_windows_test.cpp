@@ -67,8 +67,9 @@ TEST_F(InformationTest, TheHelpFileOpensOnlyWhenItIsThereAndWhatIsMissingIsSaid)
   open_help_file();
   EXPECT_TRUE(desktop->opened.empty());
   ASSERT_EQ(desktop->messages.size(), 1u);
-  EXPECT_EQ(desktop->messages[0].text, "没有找到软件帮助文档：请将“禾檀栎蕴使用说明书”（PDF或HTML文件）放在软件运行目录“" +
-                                           QDir::toNativeSeparators(core::run_directory()) + "”中。");
+  EXPECT_EQ(desktop->messages[0].text,
+            "没有找到软件帮助文档：请将“禾檀栎蕴使用说明书”（PDF或HTML文件）放在软件运行目录“" +
+                QDir::toNativeSeparators(core::run_directory()) + "”中。");
   EXPECT_EQ(desktop->messages[0].title, "禾檀软件友情提示：");
 
   QFile manual(run_dir() + "/禾檀栎蕴使用说明书.pdf");

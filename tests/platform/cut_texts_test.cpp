@@ -122,9 +122,7 @@ TEST(CutTexts, ShowWholeAsToolTipsWhereCutOnly) {
   grid.append_rows({{kLongName, "盒"}, {"血糖", "瓶"}});
   grid.show();
   QApplication::processEvents();
-  auto centre = [&](int row, int column) {
-    return grid.visualRect(grid.model()->index(row - 1, column)).center();
-  };
+  auto centre = [&](int row, int column) { return grid.visualRect(grid.model()->index(row - 1, column)).center(); };
   EXPECT_EQ(tip_at(grid.viewport(), centre(1, 0)), kLongName);
   EXPECT_EQ(tip_at(grid.viewport(), centre(2, 0)), "");
   EXPECT_EQ(tip_at(grid.viewport(), centre(1, 1)), "");
@@ -240,7 +238,8 @@ TEST(FileDialog, ShowsSizesInKilobytesAndItsColumnsWhole) {
     QTest::qWait(20);
     const QModelIndex root = list->rootIndex();
     for (int r = 0; r < list->model()->rowCount(root); ++r)
-      if (list->model()->index(r, 0, root).data().toString() == "试剂出库报表.xlsx") row = list->model()->index(r, 0, root);
+      if (list->model()->index(r, 0, root).data().toString() == "试剂出库报表.xlsx")
+        row = list->model()->index(r, 0, root);
   }
   ASSERT_TRUE(row.isValid()) << list->model()->rowCount(list->rootIndex());
   EXPECT_EQ(row.siblingAtColumn(1).data().toString(), "13 KB");

@@ -34,6 +34,7 @@
 #include "department/consumption_issue_page.h"
 #include "department/department_order_data.h"
 #include "issuing/issuing_page.h"
+#include "issuing/loss_page.h"
 #include "labels_climate/climate_page.h"
 #include "platform/cipher.h"
 #include "platform/combo.h"
@@ -49,7 +50,6 @@
 #include "shell/login_window.h"
 #include "shell/main_window.h"
 #include "shell/shell_test_fixture.h"
-#include "issuing/loss_page.h"
 #include "stock/department_warning_window.h"
 #include "stock/warning_window.h"
 
@@ -58,10 +58,11 @@ using namespace testing_support;
 namespace {
 
 // Reagents of one kind share long prefixes; only the whole name tells them apart.
-const char* const kLongNames[] = {
-    "乙型肝炎病毒表面抗原定量测定试剂盒（磁微粒子化学发光免疫法）", "乙型肝炎病毒表面抗原定性检测试剂盒（胶体金免疫层析试纸条法）",
-    "丙型肝炎病毒抗体检测试剂盒（酶联免疫吸附法）配套质控品三水平", "葡萄糖测定试剂盒（己糖激酶法）含校准品及高低双水平质控液二瓶",
-    "人类免疫缺陷病毒抗体及抗原联合检测试剂盒（第四代酶联免疫法）"};
+const char* const kLongNames[] = {"乙型肝炎病毒表面抗原定量测定试剂盒（磁微粒子化学发光免疫法）",
+                                  "乙型肝炎病毒表面抗原定性检测试剂盒（胶体金免疫层析试纸条法）",
+                                  "丙型肝炎病毒抗体检测试剂盒（酶联免疫吸附法）配套质控品三水平",
+                                  "葡萄糖测定试剂盒（己糖激酶法）含校准品及高低双水平质控液二瓶",
+                                  "人类免疫缺陷病毒抗体及抗原联合检测试剂盒（第四代酶联免疫法）"};
 const char kLongMaker[] = "上海科华生物工程股份有限公司";
 const char kLongSpec[] = "100人份/盒（含校准品）";
 const char kLongApproval[] = "国械注准20173400123";
@@ -70,8 +71,8 @@ constexpr double kBigPrice = 1234567890.55;
 
 // The columns a keeper tells reagents apart by: none of their cells in view may be cut.
 bool names_a_reagent(const QString& heading) {
-  static const QStringList headings = {"试剂名称", "名称", "规格", "试剂规格", "生产厂家", "厂家", "生产厂商",
-                                       "厂商",     "批准文号", "操作事项"};
+  static const QStringList headings = {"试剂名称", "名称",     "规格", "试剂规格", "生产厂家",
+                                       "厂家",     "生产厂商", "厂商", "批准文号", "操作事项"};
   return headings.contains(QString(heading).remove(QLatin1Char(' ')));
 }
 
@@ -85,14 +86,12 @@ void take_screenshot(const QString& where) {
   name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>| ]+")), QStringLiteral("_"));
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   QDir().mkpath(folder);
-  QGuiApplication::primaryScreen()
-      ->grabWindow(0)
-      .save(QStringLiteral("%1/%2x%3-%4-%5.png")
-                .arg(folder)
-                .arg(screen.width())
-                .arg(screen.height())
-                .arg(++taken, 3, 10, QLatin1Char('0'))
-                .arg(name));
+  QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("%1/%2x%3-%4-%5.png")
+                                                           .arg(folder)
+                                                           .arg(screen.width())
+                                                           .arg(screen.height())
+                                                           .arg(++taken, 3, 10, QLatin1Char('0'))
+                                                           .arg(name));
 }
 
 // The X window manager's view: the active window and the managed windows bottom to top.
@@ -102,8 +101,8 @@ struct WindowManagerView {
 };
 WindowManagerView window_manager_view() {
   QProcess xprop;
-  xprop.start(QStringLiteral("xprop"),
-              {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+  xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW"),
+                                        QStringLiteral("_NET_CLIENT_LIST_STACKING")});
   xprop.waitForFinished(5000);
   WindowManagerView view;
   static const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
@@ -331,8 +330,8 @@ class ClipFinder {
   }
 
   void tree_items(QTreeWidget* tree) {
-    const int column_end = std::min(tree->header()->sectionViewportPosition(0) + tree->columnWidth(0),
-                                    tree->viewport()->width());
+    const int column_end =
+        std::min(tree->header()->sectionViewportPosition(0) + tree->columnWidth(0), tree->viewport()->width());
     for (QTreeWidgetItem* item = tree->itemAt(0, 0); item; item = tree->itemBelow(item)) {
       const QRect rect = tree->visualItemRect(item);
       if (rect.top() >= tree->viewport()->height()) break;
@@ -384,7 +383,8 @@ class ScreenWalkTest : public ShellFixture {
   void SetUp() override {
     ShellFixture::SetUp();
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
-      GTEST_SKIP() << "needs an X server with a window manager: scripts/run_on_xvfb.sh 1366x768 " << "test_shell";
+      GTEST_SKIP() << "needs an X server with a window manager: scripts/run_on_xvfb.sh 1366x768 "
+                   << "test_shell";
     seed_store(db());
     // The catalogue as a laboratory writes it: long names, specifications, makers and approvals.
     const std::pair<int, const char*> names[] = {
@@ -457,7 +457,8 @@ class ScreenWalkTest : public ShellFixture {
           db(),
           "INSERT INTO 订单明细 (订单号, 下单时间, 试剂ID, 供应商ID, 序号, 转入库, 库存量, 拟采购量, 单价, 下单人员, "
           "审核, "
-          "审核人, 审核时间, 订单类型) VALUES (?, '2017-03-10 09:30:15', ?, 1, ?, '1', 3, 120, 10288065.7546, '管理员', '1', "
+          "审核人, 审核时间, 订单类型) VALUES (?, '2017-03-10 09:30:15', ?, 1, ?, '1', 3, 120, 10288065.7546, "
+          "'管理员', '1', "
           "'管理员', '2017-03-10 10:00:00', '0')",
           {order, reagent, reagent});
     const qint64 request = db().insert(
@@ -481,7 +482,8 @@ class ScreenWalkTest : public ShellFixture {
             {QStringLiteral("出库[") + QString::fromUtf8(kLongNames[0]) + QStringLiteral("]3盒")});
     // The department's own stock: a batch in date and one past it, for its warning window.
     for (const QDate& expiry : {QDate(2027, 10, 31), QDate(2017, 2, 28)})
-      exec_ok(db(), "INSERT INTO 部门库存 (部门ID, 试剂ID, 批号, 有效期, 数量, 单价, 出库ID) VALUES (?, ?, ?, ?, 2, ?, 0)",
+      exec_ok(db(),
+              "INSERT INTO 部门库存 (部门ID, 试剂ID, 批号, 有效期, 数量, 单价, 出库ID) VALUES (?, ?, ?, ?, 2, ?, 0)",
               {leader_department, kHepatitisB, QStringLiteral("BG2024-117-A00123456789-CX0917"), expiry, kBigPrice});
   }
 

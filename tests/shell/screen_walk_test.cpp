@@ -33,6 +33,7 @@
 
 #include "department/consumption_issue_page.h"
 #include "department/department_order_data.h"
+#include "department/department_order_page.h"
 #include "issuing/issuing_page.h"
 #include "issuing/loss_page.h"
 #include "labels_climate/climate_page.h"
@@ -43,6 +44,7 @@
 #include "platform/tree.h"
 #include "purchasing/order_data.h"
 #include "purchasing/purchase_page.h"
+#include "purchasing/template_link_window.h"
 #include "queries/query_page.h"
 #include "receiving/inbound_page.h"
 #include "schema/vocabulary.h"
@@ -390,7 +392,7 @@ class ScreenWalkTest : public ShellFixture {
     const std::pair<int, const char*> names[] = {
         {kHepatitisB, kLongNames[0]}, {kHepatitisC, kLongNames[2]}, {kGlucose, kLongNames[3]}, {kHiv, kLongNames[4]}};
     for (const auto& [reagent, name] : names)
-      exec_ok(db(), "UPDATE 试剂信息表 SET 试剂名称 = ?, 规格 = ?, 批准文号 = ? WHERE 试剂ID = ?",
+      exec_ok(db(), "UPDATE 试剂信息表 SET 试剂名称 = ?, 规格 = ?, 批准文号 = ?, 测试 = 100 WHERE 试剂ID = ?",
               {QString::fromUtf8(name), QString::fromUtf8(kLongSpec), QString::fromUtf8(kLongApproval), reagent});
     exec_ok(db(), "UPDATE 厂商 SET 名称 = ?", {QString::fromUtf8(kLongMaker)});
     StoreSeed seed(db());
@@ -449,7 +451,8 @@ class ScreenWalkTest : public ShellFixture {
     leader_department = int(immunology);
     leader = add_user(QStringLiteral("组长"), QStringLiteral("部门组长"), QStringLiteral("leader-pw"),
                       leader_department, QStringLiteral("免疫室"));
-    // A checked order of the whole store, and a department's request sent for checking.
+    // A checked order of the whole store, short of what it ordered, and a department's request
+    // sent for checking.
     const QString order =
         purchasing::order_number(QStringLiteral("生成整库试剂"), QDateTime({2017, 3, 10}, {9, 30, 15}));
     for (int reagent : {kHepatitisB, kHepatitisC, kGlucose})
@@ -457,9 +460,10 @@ class ScreenWalkTest : public ShellFixture {
           db(),
           "INSERT INTO 订单明细 (订单号, 下单时间, 试剂ID, 供应商ID, 序号, 转入库, 库存量, 拟采购量, 单价, 下单人员, "
           "审核, "
-          "审核人, 审核时间, 订单类型) VALUES (?, '2017-03-10 09:30:15', ?, 1, ?, '1', 3, 120, 10288065.7546, "
+          "审核人, 审核时间, 订单类型, 到货数量) VALUES (?, '2017-03-10 09:30:15', ?, 1, ?, '1', 3, 120, "
+          "10288065.7546, "
           "'管理员', '1', "
-          "'管理员', '2017-03-10 10:00:00', '0')",
+          "'管理员', '2017-03-10 10:00:00', '0', 100)",
           {order, reagent, reagent});
     const qint64 request = db().insert(
         "INSERT INTO 部门订单表 (部门ID, 人员ID, 订单时间, 订单状态, 订单名称) VALUES (?, ?, '2017-03-10 10:20:30', ?, "
@@ -475,6 +479,10 @@ class ScreenWalkTest : public ShellFixture {
         db().insert("INSERT INTO 模块名称 (名称, 模块类型, 生成人员) VALUES ('乙肝五项', '自定义', '管理员')");
     for (int reagent : {kHepatitisB, kHepatitisC})
       exec_ok(db(), "INSERT INTO 关联 (试剂ID, 测试, 模块ID) VALUES (?, 100, ?)", {reagent, module});
+    // And one of the departments'.
+    const qint64 department_module =
+        db().insert("INSERT INTO 模块名称 (名称, 模块类型, 生成人员) VALUES ('肝炎常规', '按部门', '组长')");
+    exec_ok(db(), "INSERT INTO 关联 (试剂ID, 测试, 模块ID) VALUES (?, 100, ?)", {kHepatitisB, department_module});
     // The usage log names the reagents its rows are about.
     exec_ok(db(),
             "INSERT INTO 用户操作信息 (计算机名, 用户名, 操作时间, 操作事项, 操作类别) VALUES ('LAB-PC', '管理员', "
@@ -503,15 +511,17 @@ class ScreenWalkTest : public ShellFixture {
   }
 
   // Checks `root` as shown, then with the last slip or order of each tree chosen, and so for each
-  // tab of every tab control shown, tabs within tabs too.
-  void walk_tabs(QWidget* root, const QString& where, ClipFinder& finder) {
-    walk_with_trees(root, where, finder);
+  // tab of every tab control shown, tabs within tabs too. The whole of `top` (`root` when none) is
+  // checked each time: what a tab's tree chooses may show beside the tab control.
+  void walk_tabs(QWidget* root, const QString& where, ClipFinder& finder, QWidget* top = nullptr) {
+    if (!top) top = root;
+    walk_with_trees(top, root, where, finder);
     for (QTabWidget* tabs : root->findChildren<QTabWidget*>()) {
       if (!tabs->isVisible() || !tabs->tabBar()->isVisible() || outer_tabs(tabs, root)) continue;
       const int was = tabs->currentIndex();
       for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
-        if (i != was) walk_tabs(tabs->widget(i), where + QStringLiteral(" / ") + tabs->tabText(i), finder);
+        if (i != was) walk_tabs(tabs->widget(i), where + QStringLiteral(" / ") + tabs->tabText(i), finder, top);
       }
       tabs->setCurrentIndex(was);
     }
@@ -525,35 +535,41 @@ class ScreenWalkTest : public ShellFixture {
     return false;
   }
 
-  void walk_with_trees(QWidget* root, const QString& where, ClipFinder& finder) {
+  // Opens every branch (their children are read on opening), then picks the last item, if any.
+  static bool choose_last_item(platform::Tree& tree) {
+    for (int i = 0; i < tree.count_items() && i < 400; ++i)
+      if (tree.child_count(i) > 0) tree.open_item(i);
+    if (tree.count_items() == 0) return false;
+    tree.set_current_item(tree.count_items() - 1);
+    return true;
+  }
+
+  // Checks `top`, then chooses the last item of each tree of `scope` and checks `top` again.
+  void walk_with_trees(QWidget* top, QWidget* scope, const QString& where, ClipFinder& finder) {
     ClipFinder plain(where);
-    plain.walk(root);
+    plain.walk(top);
     finder.found << plain.found;
     take_screenshot(where);
     bool chosen = false;
-    for (platform::Tree* tree : root->findChildren<platform::Tree*>()) {
-      if (!tree->isVisible()) continue;
-      // Opens every branch (their children are read on opening), then picks the last item.
-      for (int i = 0; i < tree->count_items() && i < 400; ++i)
-        if (tree->child_count(i) > 0) tree->open_item(i);
-      if (tree->count_items() == 0) continue;
-      tree->set_current_item(tree->count_items() - 1);
-      chosen = true;
-    }
+    for (platform::Tree* tree : scope->findChildren<platform::Tree*>())
+      if (tree->isVisible() && choose_last_item(*tree)) chosen = true;
     if (!chosen) return;
     ClipFinder slips(where + QStringLiteral(" (last item chosen)"));
-    slips.walk(root);
+    slips.walk(top);
     finder.found << slips.found;
     take_screenshot(where + QStringLiteral(" (last item chosen)"));
   }
 
-  // The modal windows a menu item or button opens: each is shown and checked, then closed.
-  void walk_modal(const std::function<void()>& open, const QString& where, QStringList& found) {
+  // The modal windows a menu item or button opens: each is shown, filled by `prepare` when given,
+  // and checked, then closed.
+  void walk_modal(const std::function<void()>& open, const QString& where, QStringList& found,
+                  const std::function<void(QDialog&)>& prepare = {}) {
     bool opened = false;
     desktop->modal_handlers.push_back([&](QDialog& d) {
       opened = true;
       d.show();
       EXPECT_TRUE(QTest::qWaitForWindowExposed(&d)) << where.toStdString();
+      if (prepare) prepare(d);
       const QString name =
           where + QStringLiteral(" (") + QString::fromLatin1(d.metaObject()->className()) + QStringLiteral(")");
       ClipFinder finder(name);
@@ -573,6 +589,15 @@ class ScreenWalkTest : public ShellFixture {
       if (qobject_cast<stock::WarningWindow*>(warning) || qobject_cast<stock::DepartmentWarningWindow*>(warning))
         warning->close();
     QApplication::processEvents();
+  }
+
+  // A template window with its last template chosen and reagents of a long name found to link.
+  static void find_template_candidates(QDialog& d) {
+    auto* window = qobject_cast<purchasing::TemplateLinkWindow*>(&d);
+    ASSERT_NE(window, nullptr);
+    choose_last_item(*window->树型框_模块名称);
+    window->编辑框1->setText(QStringLiteral("肝炎病毒"));
+    ASSERT_GT(window->高级表格_侯选->row_count(), 1);
   }
 
   int leader_department = 0;
@@ -615,8 +640,10 @@ TEST_F(ScreenWalkTest, TheStoreWindowShowsEveryCaptionAndValueWhole) {
   }
   purchasing::PurchasePage* purchase = window->purchase_page();
   QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_试剂采购")), Qt::LeftButton);
-  for (QPushButton* button : {purchase->按钮_订单整合, purchase->按钮_订单模块, purchase->按钮_部门订单审核})
+  for (QPushButton* button : {purchase->按钮_订单整合, purchase->按钮_部门订单审核})
     walk_modal([button] { button->click(); }, button->objectName(), found);
+  walk_modal([purchase] { purchase->按钮_订单模块->click(); }, QStringLiteral("按钮_订单模块"), found,
+             find_template_candidates);
   walk_modal([purchase] { purchase->order_generation_toolbar(0); }, QStringLiteral("添加试剂"), found);
   // The order receiving window, and the listing of a receiving slip to issue whole.
   QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_试剂入库")), Qt::LeftButton);
@@ -633,6 +660,8 @@ TEST_F(ScreenWalkTest, TheStoreWindowShowsEveryCaptionAndValueWhole) {
   // reagent chosen on the issuing and loss pages.
   QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_试剂入库")), Qt::LeftButton);
   receiving::InboundPage* inbound = window->inbound_page();
+  inbound->编辑框_试剂名称拼音->setText(QStringLiteral("肝炎病毒"));
+  ASSERT_GT(inbound->高级表格_检索->row_count(), 1);
   inbound->编辑框_数量->setText(QStringLiteral("1000000"));
   inbound->编辑框_单价->setText(QStringLiteral("1234.5"));
   walk_stop(inbound, QStringLiteral("标签_试剂入库 (金额)"), found);
@@ -701,7 +730,14 @@ TEST_F(ScreenWalkTest, TheDepartmentWindowShowsEveryCaptionAndValueWhole) {
   QTest::mouseClick(window->标签_采购订单, Qt::LeftButton);
   QAction* templates = window->findChild<QAction*>(QStringLiteral("进行采购订单维护窗口"));
   ASSERT_NE(templates, nullptr);
-  walk_modal([templates] { templates->trigger(); }, templates->objectName(), found);
+  walk_modal([templates] { templates->trigger(); }, templates->objectName(), found, find_template_candidates);
+  // Reagents found to order.
+  auto* order_page = window->findChild<department::DepartmentOrderPage*>();
+  ASSERT_NE(order_page, nullptr);
+  choose_last_item(*order_page->树型框_采购);
+  order_page->编辑框_采购检索->setText(QStringLiteral("肝炎病毒"));
+  ASSERT_GT(order_page->高级表格_采购检索->row_count(), 1);
+  walk_stop(order_page, QStringLiteral("标签_采购订单 (检索)"), found);
   QTest::mouseClick(window->标签_温度记录, Qt::LeftButton);
   walk_climate_windows(*window->climate_page(), QStringLiteral("标签_温度记录"), found);
   EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();

@@ -189,7 +189,9 @@ bool start_setting(const QString& command) {
 }
 bool open_setting(const QString& address) {
   if (!tool_available(address)) return false;
-  return platform::desktop().open_with_desktop(address.trimmed());
+  if (platform::desktop().open_with_desktop(address.trimmed())) return true;
+  tell(QStringLiteral("本机没有可以打开网页的程序，网址为“") + address.trimmed() + QStringLiteral("”。"));
+  return false;
 }
 }  // namespace
 

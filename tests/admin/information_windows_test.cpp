@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "admin/information_windows.h"
+#include "core/backup.h"
 #include "core/installation.h"
 #include "platform/ini_file.h"
 #include "support/fixture.h"
@@ -90,6 +91,10 @@ TEST_F(InformationTest, TheHelpFileOpensOnlyWhenItIsThereAndWhatIsMissingIsSaid)
   open_installation_folder();
   EXPECT_EQ(desktop->last_message(),
             "本机没有可以打开文件夹的程序，软件安装目录为“" + QDir::toNativeSeparators(core::run_directory()) + "”。");
+  core::open_backup_folder();
+  EXPECT_EQ(desktop->last_message(), "本机没有可以打开文件夹的程序，数据备份文件夹为“" +
+                                         QDir::toNativeSeparators(core::backup_folder()) + "”。");
+  EXPECT_EQ(desktop->opened.size(), 2u);
 }
 
 TEST_F(InformationTest, ToolsAndWebPagesComeFromTheInstallationSettingsAndEmptyOnesDoNothing) {
@@ -127,6 +132,11 @@ TEST_F(InformationTest, ToolsAndWebPagesComeFromTheInstallationSettingsAndEmptyO
     EXPECT_EQ(desktop->last_message(), QString("没有找到程序“") + missing + "”，请先安装它。");
   }
   EXPECT_EQ(desktop->started_programs.size(), 2u);
+
+  // A desktop without a web browser.
+  desktop->handlers_installed = false;
+  EXPECT_FALSE(open_home_page());
+  EXPECT_EQ(desktop->last_message(), "本机没有可以打开网页的程序，网址为“https://example.org/”。");
 }
 
 }  // namespace

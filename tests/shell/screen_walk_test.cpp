@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -149,6 +150,7 @@ class ClipFinder {
     widgets.prepend(root);
     for (QWidget* w : widgets) {
       if (!w->isVisible() || w->width() <= 0 || w->height() <= 0) continue;
+      if (auto* view = qobject_cast<QAbstractItemView*>(w)) beyond_panel(view);
       if (auto* l = qobject_cast<QLabel*>(w))
         label(l);
       else if (auto* b = qobject_cast<QCheckBox*>(w))
@@ -215,6 +217,27 @@ class ClipFinder {
       auto* button = qobject_cast<QAbstractButton*>(siblings[i]);
       if (button && button->isVisible() && button->geometry().intersects(drawn))
         found << QStringLiteral("%1 | %2 | \"%3\" lies under %4").arg(where_, name_of(l), text, name_of(button));
+    }
+  }
+
+  // A list or tree reaching past the panel it lies in hides its edge and its scroll bar (a
+  // pixel or two of its frame aside).
+  void beyond_panel(QAbstractItemView* view) {
+    if (qobject_cast<QHeaderView*>(view)) return;
+    for (QWidget* p = view->parentWidget(); p; p = p->parentWidget()) {
+      const QRect rect(view->mapTo(p, QPoint(0, 0)), view->size());
+      if (!p->rect().adjusted(-2, -2, 2, 2).contains(rect)) {
+        found << QStringLiteral("%1 | %2 | reaches past %3: %4,%5 %6x%7 in %8x%9")
+                     .arg(where_, name_of(view), name_of(p))
+                     .arg(rect.x())
+                     .arg(rect.y())
+                     .arg(rect.width())
+                     .arg(rect.height())
+                     .arg(p->width())
+                     .arg(p->height());
+        return;
+      }
+      if (p->isWindow()) return;
     }
   }
 

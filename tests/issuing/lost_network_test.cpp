@@ -77,6 +77,11 @@ class LostNetworkTest : public AppFixture {
       return;
     }
     namespace_made_ = true;
+    // A chroot can make a namespace but not enter it (ip mounts the namespace's /sys on entry).
+    if (!run_program({"ip", "-n", namespace_, "link", "show"}, false, true)) {
+      skip_reason_ = "network namespaces cannot be entered here";
+      return;
+    }
     cluster_ = QStringLiteral("/tmp/reagent-net-%1").arg(pid);
     started_ = run_program({"ip", "link", "add", cable + "h", "type", "veth", "peer", "name", cable + "s", "netns",
                             namespace_}) &&

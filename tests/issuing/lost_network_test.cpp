@@ -71,6 +71,11 @@ class LostNetworkTest : public AppFixture {
     const QString net = QStringLiteral("10.231.%1.").arg(slot / 64);
     const QString near_end = net + QString::number(slot % 64 * 4 + 1);
     server_address_ = net + QString::number(slot % 64 * 4 + 2);
+    // In a chroot the root is no mount point, and ip cannot enter a namespace it made there.
+    if (!run_program({"mountpoint", "-q", "/"}, false, true)) {
+      skip_reason_ = "network namespaces cannot be entered here (the root is no mount point)";
+      return;
+    }
     run_program({"ip", "netns", "del", namespace_}, false, true);  // left by an earlier process of this id
     if (!run_program({"ip", "netns", "add", namespace_}, false, true)) {
       skip_reason_ = "network namespaces cannot be made here";

@@ -955,8 +955,11 @@ void InboundPage::save_inbound() {
   const QString log_event =
       QStringLiteral("入库[") + name + QStringLiteral("]") + 编辑框_数量->text() + 编辑框_包装单位->text();
 
-  if (!save_receipt(frame_.database(), line, log_event)) {
-    save_message(QStringLiteral("很遗憾，试剂〖") + name + QStringLiteral("〗入库失败！"), platform::kIconError);
+  if (const platform::WriteResult saved = save_receipt(frame_.database(), line, log_event); !saved) {
+    save_message(saved.status == platform::WriteStatus::TooLarge
+                     ? core::amount_limit_text()
+                     : QStringLiteral("很遗憾，试剂〖") + name + QStringLiteral("〗入库失败！"),
+                 platform::kIconError);
     外形框_入库金额显示->hide();
     return;
   }

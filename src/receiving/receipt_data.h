@@ -113,7 +113,8 @@ struct ReceiptLine {
 bool receipt_texts_fit(const ReceiptLine& line);
 
 // Writes the receiving movement, the batch's stock row (linked by the movement's own new key)
-// and the operation-log row together, or nothing at all. The key is the movement's.
+// and the operation-log row together, or nothing at all (TooLarge: a value beyond the line limit).
+// The key is the movement's.
 platform::WriteResult save_receipt(platform::Database& db, const ReceiptLine& line, const QString& log_event);
 
 }  // namespace receiving

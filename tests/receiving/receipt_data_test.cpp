@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "receiving/receipt_data.h"
-#include "support/store_seed.h"
+#include "receiving/receipt_slip_data.h"
 #include "support/catalogue.h"
 #include "support/fixture.h"
+#include "support/store_seed.h"
 
 using receiving::ReagentSearch;
 using receiving::SearchColumn;
@@ -255,6 +256,22 @@ TEST_F(ReceiptDataTest, TextsLongerThanTheirColumnsAreRefused) {
   }
   EXPECT_EQ(count("试剂变动"), 0);
   EXPECT_EQ(count("用户操作信息"), 0);
+}
+
+TEST_F(ReceiptDataTest, ALineWorthMoreThanTheLimitIsRefusedAndNothingWritten) {
+  receiving::ReceiptLine l = line();
+  l.quantity = 1000;
+  l.price = 10000.01;
+  EXPECT_EQ(receiving::save_receipt(db(), l, "x").status, platform::WriteStatus::TooLarge);
+  EXPECT_EQ(count("试剂变动"), 0);
+  EXPECT_EQ(count("库存表"), 0);
+  l.price = 10000;
+  const platform::WriteResult saved = receiving::save_receipt(db(), l, "x");
+  ASSERT_TRUE(saved);
+
+  receiving::InboundEdit edit{.movement_id = saved.key, .quantity = 1001, .price = 10000};
+  EXPECT_EQ(receiving::update_receipt(db(), edit, "x").status, platform::WriteStatus::TooLarge);
+  EXPECT_EQ(db().scalar("SELECT 数量 FROM 库存表 WHERE 入库ID = ?", {saved.key}).toDouble(), 1000);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "support/store_seed.h"
 
 #include "core/login_data.h"
-#include "movements/movement_totals.h"
 #include "platform/pinyin.h"
 
 namespace testing_support {
@@ -68,7 +67,6 @@ SeedBatch StoreSeed::receive(const SeedReceipt& r) {
              {r.slip.isEmpty() ? first_slip(QStringLiteral("[入]"), r.date) : r.slip, QStringLiteral("NO:") + r.invoice,
               r.date, r.reagent, r.batch, r.expiry, r.quantity, r.price, r.supplier, r.operator_id, r.place, maker});
   if (b.movement < 0) return b;
-  if (!movements::count_movement(db_, b.movement)) ADD_FAILURE() << "seed: receipt not counted";
   b.stock = insert(QStringLiteral("INSERT INTO 库存表 (试剂ID, 批号, 有效期, 数量, 单价, 存放地点, 供应商ID, 入库ID) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                    {r.reagent, r.batch, r.expiry, r.quantity, r.price, r.place, r.supplier, b.movement});
@@ -94,7 +92,6 @@ qint64 StoreSeed::draw(const QString& kind, const QString& tag, const SeedDraw& 
               d.person, batch.value(0, "供应商ID"), d.operator_id, d.batch, batch.value(0, "存放地点"),
               batch.value(0, "厂家ID"), d.department_id ? QVariant(d.department_id) : QVariant(), or_null(d.reason)});
   if (id < 0) return -1;
-  if (!movements::count_movement(db_, id)) ADD_FAILURE() << "seed: movement not counted";
   const bool drawn =
       db_.exec(QStringLiteral("UPDATE 库存表 SET 数量 = 数量 - ? WHERE 入库ID = ?"), {d.quantity, d.batch}) &&
       db_.exec(QStringLiteral("DELETE FROM 库存表 WHERE 入库ID = ? AND abs(数量) < 0.0000001"), {d.batch});

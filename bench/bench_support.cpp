@@ -35,7 +35,7 @@ class BenchDesktop : public platform::Desktop {
   }
   bool open_with_desktop(const QString&) override { return false; }
   bool start_program(const QString&, const QStringList&) override { return false; }
-  bool choose_printer(QPrinter&, QWidget*) override { return false; }
+  std::optional<QString> choose_printer(QPrinter&, QWidget*) override { return std::nullopt; }
   QDateTime now() const override { return QDateTime(kLastDay, QTime(10, 0)); }
   QString host_name() const override { return QStringLiteral("BENCH-PC"); }
 };

@@ -1,11 +1,14 @@
 // Writes the benchmark store: ten years of a large laboratory, the same on every run (fixed
 // seed), into a run directory made by the program's own installation and schema code.
 //
-//   bench_generate <run-directory> [--tiny | --one-year]
+//   bench_generate <run-directory> [--tiny | --one-year] [--shape=dense]
 //
 // --tiny writes a few hundred rows of each kind (the build's smoke run); --one-year writes the
 // same laboratory's last year alone, a tenth of the movements, beside which the ten-year store
-// shows what grows with the years kept.
+// shows what grows with the years kept. --shape=dense writes a laboratory of the same size shaped
+// otherwise: fuller shelves (a third more batches in stock), lots delivered again on later
+// receipts, and small slips (more of them each day), so that a figure that holds only for the
+// bench's own shape shows.
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -14,6 +17,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,11 +41,22 @@ constexpr Sizes kOneYear{5000, 40, 300, 500, 20, 60, 30, 40, 25000, 73000, 2000,
 constexpr double kLastYearExtra = 0.3;
 // One reagent is used every day of the years kept: this many issues a day from its own batches.
 constexpr int kDailyIssues = 9;
-// A laboratory orders what it uses: above this many units on its shelves a receipt line brings a
-// few units only, so ten years end with about the stock of one (the one-year store stays below).
-constexpr int kShelfUnits = 70000;
-// One receipt line in this many is put aside and forgotten: never issued, never written off.
-constexpr int kForgottenEvery = 42;
+// How the laboratory works, beside its totals.
+struct Shape {
+  // A laboratory orders what it uses: above this many units on its shelves a receipt line brings
+  // a few units only, so ten years end with about the stock of one (the one-year store stays
+  // below).
+  int shelf_units;
+  // One receipt line in this many is put aside and forgotten: never issued, never written off.
+  int forgotten_every;
+  // Lines of a receipt slip and of an issue slip, at most.
+  int receipt_lines, issue_lines;
+  // A reagent received again within this many days comes from the same lot (batch number and
+  // expiry) as its last receipt; 0: every receipt line is a lot of its own.
+  int same_lot_days;
+};
+constexpr Shape kBenchShape{70000, 42, 12, 8, 0};
+constexpr Shape kDenseShape{90000, 30, 4, 3, 120};
 constexpr int kDailyBatch = 60;
 
 // splitmix64: the same numbers on every platform, unlike the standard distributions.
@@ -197,13 +212,14 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() < 2) {
-    std::fprintf(stderr, "usage: bench_generate <run-directory> [--tiny | --one-year]\n");
+    std::fprintf(stderr, "usage: bench_generate <run-directory> [--tiny | --one-year] [--shape=dense]\n");
     return 2;
   }
   const QString dir = args[1];
   const bool tiny = args.contains(QStringLiteral("--tiny"));
   const bool one_year = args.contains(QStringLiteral("--one-year"));
   const Sizes n = tiny ? kTiny : one_year ? kOneYear : kFull;
+  const Shape shape = args.contains(QStringLiteral("--shape=dense")) ? kDenseShape : kBenchShape;
   const QDate kFirstDay = one_year ? bench::kLastDay.addYears(-1).addDays(1) : QDate(2016, 1, 1);
 
   bench::use_run_directory(dir);
@@ -298,7 +314,8 @@ int main(int argc, char** argv) {
   {
     Statement reagent(db,
                       "INSERT INTO 试剂信息表 (试剂名称, 拼音代码, 规格, 单位, 组别, 厂商ID, 批准文号, 条形码, 停用, 下限, 上限, "
-                      "测试, 条码输出, 证书效期, 注册证号, 招标编码) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                      "测试, 条码输出, 证书效期, 注册证号, 招标编码, 拼音排序) "
+                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const int combos = kAnalytes.size() * kMethods.size() * kForms.size();
     for (int i = 0; i < n.reagents; ++i) {
       const int c = int((qint64(i) * 7919) % combos);  // spread over the combinations
@@ -315,7 +332,8 @@ int main(int argc, char** argv) {
           .bind(8, ean13(690000000000ll + qint64(i) * 37)).bind(9, i % 20 == 19 ? QStringLiteral("0") : QStringLiteral("1"))
           .bind(10, double(rnd.below(5))).bind(11, double(10 + rnd.below(40))).bind(12, tests)
           .bind(13, QStringLiteral("1")).bind(14, date_text(bench::kLastDay.addDays(rnd.between(-400, 900))))
-          .bind(15, QStringLiteral("国械注准%1").arg(20160000 + i)).bind(16, QStringLiteral("ZB%1").arg(100000 + i)).run();
+          .bind(15, QStringLiteral("国械注准%1").arg(20160000 + i)).bind(16, QStringLiteral("ZB%1").arg(100000 + i))
+          .bind(17, platform::pinyin_sort_key(name)).run();
       reagents.push_back({sqlite3_last_insert_rowid(db), maker, price});
     }
   }
@@ -340,6 +358,12 @@ int main(int argc, char** argv) {
     Random daily_rnd(20260404);
     const ReagentRow& daily = reagents[1];
     std::vector<OpenBatch> daily_batches;
+    // Each reagent's last lot, when lots are delivered again.
+    struct Lot {
+      QString batch, expiry;
+      QDate day;
+    };
+    std::map<qint64, Lot> last_lot;
     qint64 movement_id = 0;
     const QStringList loss_reasons = {QStringLiteral("过期"), QStringLiteral("破损"), QStringLiteral("质控失败"),
                                       QStringLiteral("污染")};
@@ -363,19 +387,28 @@ int main(int argc, char** argv) {
         const qint64 supplier = 1 + rnd.skewed(n.suppliers - 1);
         const QString invoice = QStringLiteral("NO:%1").arg(10000000 + receipts_done);
         const qint64 user = 1 + rnd.below(n.users);
-        const int lines = std::min(rnd.between(1, 12), due(n.receipts) - receipts_done);
+        const int lines = std::min(rnd.between(1, shape.receipt_lines), due(n.receipts) - receipts_done);
         for (int l = 0; l < lines; ++l) {
           const ReagentRow& r = reagents[size_t(rnd.skewed(n.reagents))];
-          const QString expiry = date_text(day.addDays(rnd.between(180, 720)));
+          QString expiry = date_text(day.addDays(rnd.between(180, 720)));
           const QString place = places[rnd.below(n.places - 1)];
-          const int received = open_units > kShelfUnits ? rnd.between(1, 6) : rnd.between(6, 19);
-          OpenBatch b{++movement_id, r.id, QStringLiteral("B%1%2").arg(ymd).arg(l + 1, 2, 10, QLatin1Char('0')),
-                      expiry, r.price, supplier, place, r.maker_id, 0, received};
+          const int received = open_units > shape.shelf_units ? rnd.between(1, 6) : rnd.between(6, 19);
+          QString batch = QStringLiteral("B%1%2").arg(ymd).arg(l + 1, 2, 10, QLatin1Char('0'));
+          if (shape.same_lot_days > 0) {
+            Lot& lot = last_lot[r.id];
+            if (lot.day.isValid() && lot.day.daysTo(day) <= shape.same_lot_days) {
+              batch = lot.batch;
+              expiry = lot.expiry;
+            } else {
+              lot = {batch, expiry, day};
+            }
+          }
+          OpenBatch b{++movement_id, r.id, batch, expiry, r.price, supplier, place, r.maker_id, 0, received};
           b.remaining = b.received;
           receipt.bind(1, b.movement_id).bind(2, slip).bind(3, invoice).bind(4, when).bind(5, b.reagent_id)
               .bind(6, b.batch).bind(7, b.expiry).bind(8, double(b.received)).bind(9, b.price).bind(10, supplier)
               .bind(11, user).bind(12, b.place).bind(13, b.maker_id).run();
-          if ((receipts_done + l) % kForgottenEvery == kForgottenEvery - 1) {
+          if ((receipts_done + l) % shape.forgotten_every == shape.forgotten_every - 1) {
             forgotten.push_back(std::move(b));
           } else {
             open_units += b.received;
@@ -404,7 +437,7 @@ int main(int argc, char** argv) {
           const int department = rnd.below(n.departments - 1);
           const QString person = persons[rnd.below(n.persons - 1)];
           const qint64 user = 1 + rnd.below(n.users);
-          const int lines = std::min(loss ? rnd.between(1, 3) : rnd.between(1, 8), due(total) - done);
+          const int lines = std::min(loss ? rnd.between(1, 3) : rnd.between(1, shape.issue_lines), due(total) - done);
           for (int l = 0; l < lines; ++l) {
             OpenBatch* b = take_batch();
             if (!b) break;

@@ -15,8 +15,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QProcess>
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -246,7 +249,7 @@ catalogue::ReagentEditorWindow& catalogue_window() {
 
 const char* const kReceivingSearchSql =
     "SELECT r.试剂ID, r.拼音代码, r.试剂名称, r.条形码, r.规格, r.单位, r.组别, r.批准文号, m.名称, r.厂商ID "
-    "FROM 试剂信息表 r LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE r.停用 = '1' AND %1 ORDER BY r.拼音代码, r.试剂ID";
+    "FROM 试剂信息表 r LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE r.停用 = '1' AND %1 ORDER BY r.拼音排序, COALESCE(r.试剂名称, ''), r.试剂ID";
 
 std::string receiving_sql(const char* condition) {
   return QString::fromUtf8(kReceivingSearchSql).arg(QString::fromUtf8(condition)).toStdString();
@@ -310,7 +313,7 @@ const char* const kCatalogueSql =
     "SELECT r.试剂ID, r.试剂名称, r.拼音代码, r.规格, r.单位, r.组别, r.厂商ID, r.批准文号, r.条形码, r.停用, r.下限, "
     "r.上限, r.测试, r.条码输出, r.注册证, r.登记表, r.证书效期, r.注册证号, r.招标编码, m.名称 "
     "FROM 试剂信息表 r LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE r.停用 IS NOT NULL AND %1 "
-    "AND COALESCE(r.组别, '') <> '' ORDER BY r.停用 DESC, r.拼音代码 ASC, r.试剂ID ASC";
+    "AND COALESCE(r.组别, '') <> '' ORDER BY r.停用 DESC, r.拼音排序, COALESCE(r.试剂名称, ''), r.试剂ID";
 
 std::string catalogue_sql(const char* condition) {
   return QString::fromUtf8(kCatalogueSql).arg(QString::fromUtf8(condition)).toStdString();
@@ -332,7 +335,7 @@ const char* const kIssuingSearchSql =
     "r.拼音代码, "
     "r.规格, r.单位, r.条形码, r.批准文号, r.厂商ID, m.名称 FROM 试剂信息表 r CROSS JOIN 库存表 s "
     "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE s.试剂ID = r.试剂ID AND s.数量 > 0 AND %1 "
-    "ORDER BY COALESCE(r.拼音代码, ''), COALESCE(r.试剂名称, ''), r.试剂ID, s.有效期, s.库存ID";
+    "ORDER BY r.拼音排序, COALESCE(r.试剂名称, ''), r.试剂ID, s.有效期, s.库存ID";
 
 std::string issuing_search_sql(const char* condition) {
   return QString::fromUtf8(kIssuingSearchSql).arg(QString::fromUtf8(condition)).toStdString();
@@ -397,9 +400,77 @@ double resident_mb() {
 }
 
 // Waits for the watched widgets' first paint and prints the time since `clock` started.
-int report_paint(const PaintWatch& watch, const QElapsedTimer& clock) {
+// Wall time and the window thread's processor time since start(): a wait (for the disk, a lock,
+// the server) shows as the difference.
+class Stopwatch {
+ public:
+  void start() {
+    wall_.start();
+    cpu_ = thread_cpu_ns();
+  }
+  qint64 nsecsElapsed() const { return wall_.nsecsElapsed(); }
+  double cpu_ms() const { return double(thread_cpu_ns() - cpu_) / 1e6; }
+
+ private:
+  static qint64 thread_cpu_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+  }
+  QElapsedTimer wall_;
+  qint64 cpu_ = 0;
+};
+
+void print_times(const Stopwatch& clock) {
+  std::printf("ms %.3f\ncpu %.3f\n", double(clock.nsecsElapsed()) / 1e6, clock.cpu_ms());
+}
+
+int report_paint(const PaintWatch& watch, const Stopwatch& clock) {
   if (!wait_for_paint(watch)) return 1;
-  std::printf("ms %.3f\n", double(clock.nsecsElapsed()) / 1e6);
+  print_times(clock);
+  return 0;
+}
+
+// Waits until the events queued so far have run: what a handler left for later (a search
+// warmed once the page is drawn) belongs to the screen the user waits for.
+void wait_settled() {
+  bool done = false;
+  QTimer::singleShot(0, qApp, [&done] { done = true; });
+  while (!done) QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// A left click on the widget, as the mouse gives it.
+void click(QWidget* w) {
+  const QPointF at(w->width() / 2.0, w->height() / 2.0);
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  }
+}
+
+// A moment for the user to reach the mouse or the keyboard: what was deferred has run.
+void pause_for_user() {
+  QElapsedTimer pause;
+  pause.start();
+  while (pause.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The issuing page entered by its label, timed until its grids are drawn and the page has
+// settled; prints the time and the memory the page added.
+int time_issuing_page_entry(shell::MainWindow& w) {
+  issuing::IssuingPage& page = *w.issuing_page();
+  PaintWatch watch;
+  watch.watch(page.高级表格_出库检索->viewport());
+  watch.watch(page.高级表格_出库信息->viewport());
+  const double before = resident_mb();
+  Stopwatch clock;
+  clock.start();
+  click(w.标签_试剂出库);
+  if (!wait_for_paint(watch)) return 1;
+  wait_settled();
+  print_times(clock);
+  std::printf("mb %.3f\n", resident_mb() - before);
   return 0;
 }
 
@@ -413,7 +484,7 @@ W* open_top_level(const char* what) {
 
 // Runs one scenario in this fresh process; prints "ms <figure>" or "mb <figure>"; 0 when done.
 int run_cold(const QString& scenario) {
-  QElapsedTimer clock;
+  Stopwatch clock;
   PaintWatch watch;
   if (scenario == QLatin1String("overview")) {
     clock.start();
@@ -437,6 +508,45 @@ int run_cold(const QString& scenario) {
     // The start-up warning window opens beside it, its list of expired batches shown.
     if (auto* warnings = open_top_level<stock::WarningWindow>("warning window")) watch.watch(warnings->高级表格1->viewport());
     else return 1;
+    return report_paint(watch, clock);
+  }
+  if (scenario == QLatin1String("issuing-open")) {
+    // The main window settled, then the issuing page's label clicked.
+    shell::MainWindow& w = main_window();
+    pause_for_user();
+    return time_issuing_page_entry(w);
+  }
+  if (scenario == QLatin1String("issuing-again")) {
+    // The issuing page opened once, the receiving page's label clicked, then the issuing
+    // page's label again.
+    shell::MainWindow& w = main_window();
+    pause_for_user();
+    click(w.标签_试剂出库);
+    wait_settled();
+    pause_for_user();
+    click(w.标签_试剂入库);
+    wait_settled();
+    pause_for_user();
+    return time_issuing_page_entry(w);
+  }
+  if (scenario == QLatin1String("yearly-summary")) {
+    // The query page's general ledger with the last year chosen and the summary by month and
+    // department; "查询数据" clicked, timed until the grid's first screen is drawn.
+    shell::MainWindow& w = main_window();
+    w.enter_page(w.标签_报表查询);
+    queries::QueryPage& page = *w.query_page();
+    page.单选框_总账查询->click();
+    queries::GeneralLedgerPane& pane = *page.general_ledger;
+    pane.组合框_查询年度->set_current_index(pane.组合框_查询年度->find_text(QString::number(bench::kLastDay.year())));
+    pane.单选框_按月份及部门明细汇总->click();
+    pause_for_user();
+    watch.watch(pane.高级表格_总账查询->viewport());
+    clock.start();
+    pane.按钮_确定查询2->click();
+    if (pane.高级表格_总账查询->row_count() <= 2) {
+      std::fprintf(stderr, "no summary listed\n");
+      return 1;
+    }
     return report_paint(watch, clock);
   }
   if (scenario == QLatin1String("issuing-first-search")) {
@@ -534,6 +644,8 @@ void add_cold(const std::string& name, const char* scenario, const QString* data
         return;
       }
       state.SetIterationTime(figures.at("ms") / 1000.0);
+      if (figures.count("mb")) state.counters["MB added"] = figures.at("mb");
+      if (figures.count("cpu")) state.counters["cpu ms"] = figures.at("cpu");
     }
   })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 }
@@ -968,6 +1080,25 @@ void register_all() {
     });
   }
 
+  add("9 issuing: the batch mode chosen, every receiving slip listed", [](benchmark::State& state) {
+    issuing::IssuingPage& page = issuing_page();
+    for (auto _ : state) {
+      state.PauseTiming();
+      page.enter_page();  // back to the regular mode, the slips unlisted
+      settle();
+      state.ResumeTiming();
+      page.组合框_出库模式->set_current_index(1);
+      page.switch_issue_mode();
+      settle();
+    }
+    state.counters["rows"] = page.组合框_批量出库->count();
+    page.enter_page();
+    settle();
+  });
+  add_cold("9 issuing page: first open, ten-year store (fresh process)", "issuing-open", &g_data);
+  add_cold("9 issuing page: first open, one-year store (fresh process)", "issuing-open", &g_one_year_data);
+  add_cold("9 issuing page: entered again, ten-year store (fresh process)", "issuing-again", &g_data);
+  add_cold("9 issuing page: entered again, one-year store (fresh process)", "issuing-again", &g_one_year_data);
   add_cold("9 issuing search: the first of a session (fresh process)", "issuing-first-search", &g_data);
   add("9 issuing a line", [](benchmark::State& state) {
     platform::Database& db = store().db;
@@ -1135,7 +1266,7 @@ void register_all() {
     const QString today = platform::sql_date(bench::kLastDay);
     const QString in_60_days = platform::sql_date(bench::kLastDay.addDays(60));
     const QString loss_list = QString::fromUtf8(kIssuingSearchSql)
-                                  .replace(QStringLiteral("s.数量 > 0 AND %1 ORDER BY COALESCE(r.拼音代码, ''), "
+                                  .replace(QStringLiteral("s.数量 > 0 AND %1 ORDER BY r.拼音排序, "
                                                           "COALESCE(r.试剂名称, ''), r.试剂ID, s.有效期"),
                                            QStringLiteral("%1 ORDER BY s.有效期"))
                                   .replace(QStringLiteral("试剂信息表 r CROSS JOIN 库存表 s"),
@@ -1290,10 +1421,12 @@ void register_all() {
     std::string where;
   } stock_views[] = {
       {"14 stock query: all batches", queries::StockDetailView::All,
-       "ORDER BY COALESCE(r.拼音代码, ''), COALESCE(s.有效期, ''), s.库存ID"},
+       "ORDER BY r.拼音排序, COALESCE(r.试剂名称, ''), COALESCE(s.有效期, ''), s.库存ID"},
       {"14 stock query: near-expiry batches", queries::StockDetailView::NearExpiry,
-       "WHERE s.有效期 > ?1 AND s.有效期 < ?2 ORDER BY COALESCE(r.拼音代码, ''), COALESCE(s.有效期, ''), s.库存ID"},
-      {"14 stock query: expired batches", queries::StockDetailView::Expired, "WHERE s.有效期 < ?1 ORDER BY s.库存ID"},
+       "WHERE s.有效期 > ?1 AND s.有效期 < ?2 ORDER BY r.拼音排序, COALESCE(r.试剂名称, ''), COALESCE(s.有效期, ''), "
+       "s.库存ID"},
+      {"14 stock query: expired batches", queries::StockDetailView::Expired,
+       "WHERE s.有效期 < ?1 ORDER BY r.拼音排序, COALESCE(r.试剂名称, ''), COALESCE(s.有效期, ''), s.库存ID"},
   };
   for (const StockViewCase& c : stock_views) {
     const queries::StockDetailView view = c.view;
@@ -1320,7 +1453,7 @@ void register_all() {
   add_floor("14 stock query: stock summary",
             "SELECT r.试剂名称, r.规格, m.名称, t.n, r.单位, r.组别, r.批准文号 FROM 试剂信息表 r JOIN (SELECT 试剂ID, "
             "SUM(数量) AS n FROM 库存表 GROUP BY 试剂ID) t ON t.试剂ID = r.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
-            "ORDER BY r.试剂ID",
+            "ORDER BY r.拼音排序, COALESCE(r.试剂名称, ''), r.试剂ID",
             [] { return std::vector<Value>{}; });
 
   // Temperature records of the first department: its tree's years and every year's months, and
@@ -1443,7 +1576,7 @@ void register_all() {
   add_floor("17 templates: a custom template's candidates",
             "SELECT r.试剂ID, r.组别, r.试剂名称, r.规格, r.单位, m.名称 FROM 试剂信息表 r "
             "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE r.停用 = '1' AND EXISTS (SELECT 1 FROM 试剂变动 w "
-            "WHERE w.变动标志 = '1' AND w.试剂ID = r.试剂ID) ORDER BY r.试剂ID",
+            "WHERE w.变动标志 = '1' AND w.试剂ID = r.试剂ID) ORDER BY r.拼音排序, COALESCE(r.试剂名称, ''), r.试剂ID",
             [] { return std::vector<Value>{}; });
   // Charts on the query page: a year's movements of one kind grouped by series and month, one
   // supplier's months, a year's pie, and the stock pies, each drawn. The floors group the same
@@ -1642,7 +1775,7 @@ void register_all() {
               "FROM 试剂变动 WHERE 登记日期 >= ? AND 登记日期 < ? GROUP BY 试剂ID) a "
               "JOIN 试剂信息表 r ON r.试剂ID = a.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
               "LEFT JOIN (SELECT 试剂ID, SUM(数量) AS n, SUM(数量 * 单价) AS a FROM 库存表 GROUP BY 试剂ID) s "
-              "ON s.试剂ID = r.试剂ID ORDER BY COALESCE(r.拼音代码, ''), COALESCE(r.试剂名称, ''), r.试剂ID",
+              "ON s.试剂ID = r.试剂ID ORDER BY r.拼音排序, COALESCE(r.试剂名称, ''), r.试剂ID",
               [year_from, last] {
                 return std::vector<Value>{year_from, platform::sql_date(last.addDays(1))};
               });
@@ -1655,10 +1788,17 @@ void register_all() {
       }
       state.counters["rows"] = pane.高级表格_总账查询->row_count() - 2;
     });
+    add_cold("20 yearly summary: the last year by month and department, ten-year store (fresh process)",
+             "yearly-summary", &g_data);
+    add_cold("20 yearly summary: the last year by month and department, one-year store (fresh process)",
+             "yearly-summary", &g_one_year_data);
+    // The kept totals of the year's months, as the summary reads them.
     add_floor("20 yearly summary: the last year by month and department",
-              "SELECT substr(登记日期, 6, 2), 认领部门, 变动标志, SUM(数量 * 单价) FROM 试剂变动 WHERE 变动标志 IN ('2', '3') "
-              "AND 登记日期 >= ? AND 登记日期 < ? GROUP BY substr(登记日期, 6, 2), 认领部门, 变动标志",
-              [year_from, year_until] { return std::vector<Value>{year_from, year_until}; });
+              "SELECT 月份, 认领部门, 变动标志, 金额 FROM 变动部门月计 WHERE 变动标志 IN ('2', '3') AND 月份 >= ? "
+              "AND 月份 <= ? AND 笔数 > 0",
+              [last] {
+                return std::vector<Value>{QStringLiteral("%1-01").arg(last.year()), QStringLiteral("%1-12").arg(last.year())};
+              });
   }
   // The department window: the requisition tree of a department the store issues to (its years,
   // and the months of its busiest year when that year is expanded), and the stock page's list of
@@ -1713,7 +1853,7 @@ void register_all() {
     });
     add_floor("21 department: every batch of the department's stock",
               "SELECT s.ID, s.数量 * s.单价 FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
-              "WHERE s.部门ID = ? ORDER BY r.拼音代码, s.有效期, s.ID",
+              "WHERE s.部门ID = ? ORDER BY r.拼音排序, COALESCE(r.试剂名称, ''), r.试剂ID, s.有效期, s.ID",
               [] { return std::vector<Value>{holding_department()}; });
   }
   // The barcode page's list: the batches of the longest slip of the latest month, and of that
@@ -1780,7 +1920,7 @@ void register_all() {
     add_floor("23 department issue: stock search by pinyin",
               "SELECT r.拼音代码, r.试剂名称, s.批号, s.数量 FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
               "WHERE s.部门ID = ? AND r.拼音代码 LIKE ? "
-              "ORDER BY COALESCE(r.拼音代码, ''), COALESCE(r.试剂名称, ''), r.试剂ID, s.有效期, s.ID",
+              "ORDER BY r.拼音排序, COALESCE(r.试剂名称, ''), r.试剂ID, s.有效期, s.ID",
               [] {
                 return std::vector<Value>{holding(), QStringLiteral("%") + typed() + QStringLiteral("%")};
               });

@@ -7,50 +7,76 @@
 # The same operations then run on PostgreSQL: a throwaway cluster (Unix socket only) gets a copy
 # of the store, and the table shows its medians beside SQLite's. REAGENT_BENCH_SERVER=no leaves
 # that out.
+# The fresh-process rows and the yearly summary also run on a store shaped unlike the bench's own
+# (fuller shelves, lots delivered again, small slips: bench_generate --shape=dense) and its last
+# year, listed below the table with "[dense]"; REAGENT_BENCH_DENSE=no leaves them out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 data="${REAGENT_BENCH_DATA:-${XDG_CACHE_HOME:-$HOME/.cache}/reagent-store-bench/v5}"
 # The same laboratory's last year alone: what grows with the years kept shows beside it.
 one_year="$data-one-year"
+dense="$data-dense"
+dense_one_year="$data-dense-one-year"
 server="${REAGENT_BENCH_SERVER:-yes}"
+with_dense="${REAGENT_BENCH_DENSE:-yes}"
+dense_rows='^(5|9|10|12|20) .*fresh process'
 runs="${REAGENT_BENCH_RUNS:-1}"
 export CCACHE_BASEDIR="$PWD"
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-bench -j"$(nproc)" --target bench_generate reagent_bench bench_load_server
-if [[ ! -f "$data/date/ljsjk.db" ]]; then
-  rm -rf "$data"
-  echo "generating the store in $data ..."
-  ./build-bench/bench/bench_generate "$data"
-fi
-if [[ ! -f "$one_year/date/ljsjk.db" ]]; then
-  rm -rf "$one_year"
-  echo "generating the one-year store in $one_year ..."
-  ./build-bench/bench/bench_generate "$one_year" --one-year
+# generate <run directory> [generator options]: the store, when it is missing.
+generate() {
+  local dir="$1"
+  shift
+  if [[ ! -f "$dir/date/ljsjk.db" ]]; then
+    rm -rf "$dir"
+    echo "generating the store in $dir ..."
+    ./build-bench/bench/bench_generate "$dir" "$@"
+  fi
+}
+generate "$data"
+generate "$one_year" --one-year
+if [[ "$with_dense" != no ]]; then
+  generate "$dense" --shape=dense
+  generate "$dense_one_year" --one-year --shape=dense
 fi
 work="$(mktemp -d)"
 cluster="/tmp/reagent-bench-pg-$$"
 trap 'rm -rf "$work"; scripts/test_postgresql.sh stop "$cluster"' EXIT
-# run_set <engine> <run directory> <one-year run directory>: the whole set, $runs times.
+# run_set <set> <run directory> <one-year run directory> [benchmark flags]: the benchmarks, $runs
+# times.
 run_set() {
+  local set="$1" dir="$2" year="$3"
+  shift 3
   for ((i = 1; i <= runs; i++)); do
-    cut -d' ' -f1-3 /proc/loadavg >"$work/load-$1-$i"
-    if ! QT_QPA_PLATFORM=offscreen ./build-bench/bench/reagent_bench --data="$2" --one-year-data="$3" --benchmark_repetitions=5 \
-      --benchmark_report_aggregates_only=true --benchmark_out="$work/run-$1-$i.json" --benchmark_out_format=json \
-      "${extra[@]}" >"$work/log" 2>&1; then
+    cut -d' ' -f1-3 /proc/loadavg >"$work/load-$set-$i"
+    if ! QT_QPA_PLATFORM=offscreen ./build-bench/bench/reagent_bench --data="$dir" --one-year-data="$year" --benchmark_repetitions=5 \
+      --benchmark_report_aggregates_only=true --benchmark_out="$work/run-$set-$i.json" --benchmark_out_format=json \
+      "$@" >"$work/log" 2>&1; then
       cat "$work/log"
       exit 1
     fi
   done
 }
-extra=("$@")
-run_set sqlite "$data" "$one_year"
+# load <store> <server run directory> [database]: a copy of the store in the cluster.
+load() {
+  ./build-bench/bench/bench_load_server "$1" "$2" "$cluster" reagent_test ${3:+"$3"} >"$work/load.log" 2>&1 ||
+    { cat "$work/load.log"; exit 1; }
+}
+run_set sqlite "$data" "$one_year" "$@"
+if [[ "$with_dense" != no ]]; then
+  run_set sqlite-dense "$dense" "$dense_one_year" --benchmark_filter="$dense_rows"
+fi
 if [[ "$server" != no ]]; then
   scripts/test_postgresql.sh start "$cluster"
-  ./build-bench/bench/bench_load_server "$data" "$work/server" "$cluster" reagent_test >"$work/load.log" 2>&1 ||
-    { cat "$work/load.log"; exit 1; }
-  ./build-bench/bench/bench_load_server "$one_year" "$work/server-one-year" "$cluster" reagent_test reagent_bench_one_year \
-    >"$work/load.log" 2>&1 || { cat "$work/load.log"; exit 1; }
-  run_set postgresql "$work/server" "$work/server-one-year"
+  load "$data" "$work/server"
+  load "$one_year" "$work/server-one-year" reagent_bench_one_year
+  run_set postgresql "$work/server" "$work/server-one-year" "$@"
+  if [[ "$with_dense" != no ]]; then
+    load "$dense" "$work/server-dense" reagent_bench_dense
+    load "$dense_one_year" "$work/server-dense-one-year" reagent_bench_dense_one_year
+    run_set postgresql-dense "$work/server-dense" "$work/server-dense-one-year" --benchmark_filter="$dense_rows"
+  fi
 fi
 python3 - "$work" "$runs" <<'PY'
 import json, os, sys
@@ -71,7 +97,7 @@ def read(engine):
             name = name.removesuffix("/iterations:1")
             scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
             ms = b["real_time"] * scale
-            extra = {k: v for k, v in b.items() if k in ("rows", "MB")}
+            extra = {k: v for k, v in b.items() if k in ("rows", "MB", "MB added", "cpu ms")}
             if name in medians:  # keep the better of two runs: the faster, or the smaller memory figure
                 if ("MB" in extra and extra["MB"] >= counters[name]["MB"]) or ("MB" not in extra and ms >= medians[name]):
                     continue
@@ -80,6 +106,12 @@ def read(engine):
 
 medians, counters, loads, data = read("sqlite")
 pg, pg_counters, pg_loads, _ = read("postgresql")
+# The dense store's rows follow the table's own, marked.
+for engine, into, into_counters in (("sqlite-dense", medians, counters), ("postgresql-dense", pg, pg_counters)):
+    dense, dense_counters, dense_loads, _ = read(engine)
+    for name, ms in dense.items():
+        into[name + " [dense]"], into_counters[name + " [dense]"] = ms, dense_counters[name]
+    (loads if engine.startswith("sqlite") else pg_loads).extend(dense_loads)
 ctx = data["context"]
 runs_text = "medians of 5 repetitions" if runs == 1 else f"best of {runs} runs, each the median of 5 repetitions"
 print(f'{ctx["date"][:10]}, {ctx["num_cpus"]} cores, load average {" / ".join(loads + pg_loads)} at the start, {runs_text}')
@@ -91,7 +123,7 @@ for name, ms in medians.items():
     if name.endswith(" [floor]"):
         continue
     floor = medians.get(name.removesuffix(" [data function]") + " [floor]")
-    note = ", ".join(f"{k} {v:.1f}" if k == "MB" else f"{k} {int(v)}" for k, v in counters[name].items())
+    note = ", ".join(f"{k} {int(v)}" if k == "rows" else f"{k} {v:.1f}" for k, v in counters[name].items())
     floor_text = f"{floor:.2f} ms" if floor is not None else "-"
     ratio = f"{ms / floor:.1f}x" if floor else "-"
     memory = "MB" in counters[name]

@@ -9,6 +9,7 @@ packages=(
   libbotan-2-dev libzint-dev libxlsxwriter-dev libgtest-dev
   fonts-noto-cjk fonts-arphic-uming poppler-utils
   libcups2-dev zbar-tools
+  iproute2 nftables  # the lost-network test drops a test server's packets in a network namespace
 )
 missing=()
 for p in "${packages[@]}"; do

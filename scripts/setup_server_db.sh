@@ -51,6 +51,17 @@ if [[ "$(psql -d postgres -Atc "SELECT 1 FROM pg_database WHERE datname = '$data
 fi
 psql -d "$database" -c "CREATE EXTENSION IF NOT EXISTS citext"
 psql -d "$database" -c "REVOKE ALL ON DATABASE $database FROM PUBLIC"
+# A workstation cut off from the network (a pulled cable) must not keep the database's write
+# lock: the server ends a transaction left idle for 30 seconds and a session whose client stops
+# answering within about 10 seconds, instead of after the kernel's two hours. The program asks
+# the same for each of its sessions; these hold for any other client of the role too.
+psql -d postgres <<SQL
+ALTER ROLE $role SET idle_in_transaction_session_timeout = '30s';
+ALTER ROLE $role SET tcp_keepalives_idle = 5;
+ALTER ROLE $role SET tcp_keepalives_interval = 2;
+ALTER ROLE $role SET tcp_keepalives_count = 3;
+ALTER ROLE $role SET tcp_user_timeout = 10000;
+SQL
 
 cat <<MSG
 Database "$database" and role "$role" are ready.

@@ -3,7 +3,9 @@
 # (listening on a Unix socket in DIR only, no TCP), `stop DIR` stops it and removes DIR.
 # Starting a cluster that already runs in DIR does nothing. As root the server runs as the
 # `postgres` system user (the server refuses to run as root). The superuser role is
-# `reagent_test`, trusted on the socket: the cluster holds nothing but test data.
+# `reagent_test`, trusted on the socket: the cluster holds nothing but test data. With
+# REAGENT_TEST_PG_LISTEN set to an address the server also listens on it over TCP, for roles
+# with a password from the networks it is connected to (tests of a lost network).
 set -euo pipefail
 action="${1:-}"
 dir="${2:-}"
@@ -30,7 +32,7 @@ case "$action" in
       >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
     # Test data only: nothing needs to survive a crash, so durability is traded for speed.
     cat >>"$dir/data/postgresql.conf" <<EOF
-listen_addresses = ''
+listen_addresses = '${REAGENT_TEST_PG_LISTEN:-}'
 unix_socket_directories = '$dir'
 unix_socket_permissions = 0777
 fsync = off
@@ -42,6 +44,9 @@ shared_buffers = 64MB
 # parallel worker is a new process that touches anew every page it reads.
 max_parallel_workers_per_gather = 0
 EOF
+    if [[ -n "${REAGENT_TEST_PG_LISTEN:-}" ]]; then
+      echo "host all all samenet scram-sha-256" >>"$dir/data/pg_hba.conf"
+    fi
     # For the same reason the server keeps the memory a statement freed for the next one
     # instead of handing it back to the system after each sort or hash.
     "${as_server[@]}" env MALLOC_MMAP_THRESHOLD_=268435456 MALLOC_TRIM_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=16777216 \

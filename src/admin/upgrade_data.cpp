@@ -284,17 +284,6 @@ bool table_exists(const platform::Database& db, const QString& table) {
              .toInt() > 0;
 }
 
-bool column_exists(const platform::Database& db, const QString& table, const QString& column) {
-  if (db.is_postgresql())
-    return db.scalar(QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE table_schema = current_schema() "
-                                    "AND lower(CAST(table_name AS text)) = lower(?) "
-                                    "AND lower(CAST(column_name AS text)) = lower(?)"),
-                     {table, column})
-               .toInt() > 0;
-  return db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"), {table, column})
-             .toInt() > 0;
-}
-
 void upgrade_supplier_table(platform::Database& db, const UpgradeOutput& out) {
   for (const AddColumn& a : kSupplierColumns) add(db, a, out);
 }

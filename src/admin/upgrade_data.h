@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/database.h"
+#include "schema/schema.h"
 
 namespace admin {
 
@@ -19,7 +20,7 @@ struct UpgradeOutput {
 };
 
 bool table_exists(const platform::Database& db, const QString& table);
-bool column_exists(const platform::Database& db, const QString& table, const QString& column);
+using schema::column_exists;
 
 // Runs step 1 to 10 on the connection.
 void run_upgrade_step(platform::Database& db, int step, const UpgradeOutput& out);

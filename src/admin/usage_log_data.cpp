@@ -1,17 +1,20 @@
 #include "admin/usage_log_data.h"
 
 #include "core/operation_log.h"
+#include "platform/pinyin.h"
 
 namespace admin {
 
 namespace {
 
+// The values in pinyin order.
 QStringList first_column(const platform::Database& db, const QString& sql, const QVariantList& params, bool* ok) {
   QStringList out;
   const bool done =
       db.for_each(sql, params, [&](const QVector<QVariant>& row) { out << row.value(0).toString(); });
   if (ok) *ok = done;
   if (!done) out.clear();
+  platform::sort_names_by_pinyin(out);
   return out;
 }
 

@@ -19,10 +19,9 @@ struct LogScope {
   QString only_user;
 };
 
-// Distinct categories (in the database's grouped order); ok (when given) says whether the query
-// worked.
+// Distinct categories in pinyin order; ok (when given) says whether the query worked.
 QStringList list_log_categories(const platform::Database& db, const LogScope& scope, bool* ok = nullptr);
-// Distinct user names of a category's rows.
+// Distinct user names of a category's rows, in pinyin order.
 QStringList list_log_users(const platform::Database& db, const QString& category, const LogScope& scope,
                            bool* ok = nullptr);
 

@@ -5,6 +5,7 @@
 #include "core/operation_log.h"
 #include "core/permissions.h"
 #include "platform/password_hash.h"
+#include "platform/pinyin.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
 
@@ -31,6 +32,7 @@ std::vector<UserListRow> list_users(const platform::Database& db, bool* ok) {
                                 });
   if (ok) *ok = done;
   if (!done) out.clear();
+  platform::sort_by_pinyin(out, [](const UserListRow& u) { return u.name; });
   return out;
 }
 

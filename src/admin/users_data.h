@@ -24,7 +24,7 @@ struct UserListRow {
   QString department;
 };
 
-// Every user in stored order; ok (when given) says whether the query worked.
+// Every user, in pinyin order of the names; ok (when given) says whether the query worked.
 std::vector<UserListRow> list_users(const platform::Database& db, bool* ok = nullptr);
 
 // The text padded at its end with "1" up to 33 characters; a longer text is kept whole.

@@ -9,6 +9,7 @@
 
 #include "core/installation.h"
 #include "core/message_titles.h"
+#include "core/print_preview.h"
 #include "platform/barcode_control.h"
 #include "platform/desktop.h"
 #include "platform/ini_file.h"
@@ -112,7 +113,8 @@ LabelPrinter find_label_printer() {
   p.stored = platform::IniFile(core::settings_ini_path()).read(kLabelPrinterSection, kLabelPrinterKey);
   const QStringList names = platform::printers().printer_names();
   if (names.isEmpty()) {
-    p.state = LabelPrinter::kNoneInstalled;
+    // A stopped print service names no printer either; it is not that none is installed.
+    p.state = platform::printers().reachable() ? LabelPrinter::kNoneInstalled : LabelPrinter::kUnreachable;
     return p;
   }
   // An empty name would match every printer: no label printer has been chosen then.
@@ -138,20 +140,33 @@ void tell_label_printer_missing(const QString& stored, QWidget* parent) {
 bool preview_labels(const LabelPrinter& printer, int count,
                     const std::function<void(QPainter&, const QRectF&, int)>& draw, QWidget* parent) {
   const QString n = QString::number(count);
-  const QString question =
-      printer.state == LabelPrinter::kNoneInstalled
-          ? QStringLiteral("本机没有安装打印机，本次[ ") + n +
-                QStringLiteral(
-                    " ]份试剂条码将在打印预览中显示，可从预览打印到PDF文件。\r\n\r\n单击[确定]打开打印预览；"
-                    "\r\n\r\n单击[取消]返回！")
-          : QStringLiteral("你还没有设置条码默认打印机，本次[ ") + n +
-                QStringLiteral(
-                    " ]份试剂条码将在打印预览中显示，可从预览选择打印机或打印到PDF文件。\r\n\r\n"
-                    "单击[确定]打开打印预览；\r\n\r\n单击[取消]你可返回设置条码默认打印机！");
+  const QString to_pdf = QStringLiteral(
+      " ]份试剂条码将在打印预览中显示，可从预览打印到PDF文件。\r\n\r\n单击[确定]打开打印预览；"
+      "\r\n\r\n单击[取消]返回！");
+  QString question;
+  switch (printer.state) {
+    case LabelPrinter::kNoneInstalled: question = QStringLiteral("本机没有安装打印机，本次[ ") + n + to_pdf; break;
+    case LabelPrinter::kUnreachable:
+      question = QStringLiteral("无法连接打印服务，") +
+                 (printer.stored.isEmpty()
+                      ? QString()
+                      : QStringLiteral("条码默认打印机[") + printer.stored + QStringLiteral("]现在不能打印，")) +
+                 QStringLiteral("本次[ ") + n + to_pdf;
+      break;
+    default:
+      question = QStringLiteral("你还没有设置条码默认打印机，本次[ ") + n +
+                 QStringLiteral(
+                     " ]份试剂条码将在打印预览中显示，可从预览选择打印机或打印到PDF文件。\r\n\r\n"
+                     "单击[确定]打开打印预览；\r\n\r\n单击[取消]你可返回设置条码默认打印机！");
+      break;
+  }
   if (platform::desktop().message(question, platform::kOkCancel | platform::kIconQuestion, core::kTipTitle, parent) !=
       platform::kAnswerOk)
     return false;
-  return platform::preview_pages(kLabelDocumentName, kLabelPaperMm, count, draw, parent);
+  return platform::preview_pages(kLabelDocumentName, kLabelPaperMm, count, draw, parent,
+                                 [parent](const platform::PrintOutcome& outcome) {
+                                   if (!outcome.printed) core::tell_print_failure(outcome, parent);
+                                 });
 }
 
 QString label_print_failure(const QString& printer, const QString& reason) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/operation_log.h"
 #include "catalogue/reference_counts.h"
+#include "core/operation_log.h"
 #include "platform/database.h"
 #include "schema/tables.h"
 
@@ -75,11 +75,12 @@ std::vector<LookupCategory> lookup_categories(const platform::Database& db) {
   return out;
 }
 
-std::vector<LookupValue> lookup_values(const platform::Database& db, int category) {
+std::vector<LookupValue> lookup_values(const platform::Database& db, int category, bool* ok) {
   std::vector<LookupValue> out;
   const platform::ResultSet rs = db.query(QStringLiteral("SELECT 试剂基础设置ID, 内容, 序号 FROM 试剂基础设置 "
                                                          "WHERE FID = ? ORDER BY 序号, 试剂基础设置ID"),
                                           {fid(category)});
+  if (ok) *ok = rs.ok();
   out.reserve(rs.size());
   for (int i = 0; i < rs.size(); ++i)
     out.push_back({static_cast<int>(rs.integer(i, 0)), rs.text(i, 1), static_cast<int>(rs.integer(i, 2))});

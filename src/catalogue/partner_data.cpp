@@ -1,8 +1,11 @@
 #include "catalogue/partner_data.h"
 
-#include "core/operation_log.h"
+#include <algorithm>
+
 #include "catalogue/reference_counts.h"
+#include "core/operation_log.h"
 #include "platform/database.h"
+#include "platform/pinyin.h"
 
 namespace catalogue {
 
@@ -132,6 +135,10 @@ std::vector<PartnerItem> list_partners(const platform::Database& db, PartnerMode
   std::vector<PartnerItem> out;
   out.reserve(rs.size());
   for (int i = 0; i < rs.size(); ++i) out.push_back({rs.integer(i, 0), rs.text(i, 1), rs.text(i, 2)});
+  // Each state's names in pinyin order.
+  platform::sort_by_pinyin(out, [](const PartnerItem& p) { return p.name; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const PartnerItem& a, const PartnerItem& b) { return a.state < b.state; });
   return out;
 }
 

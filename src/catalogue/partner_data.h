@@ -69,7 +69,7 @@ enum class PartnerStatus {
   WriteFailed,
 };
 
-// Partners in use first, then the disabled ones; by key within each group. ok (when given)
+// Partners in use first, then the disabled ones; in pinyin order of their names within each group. ok (when given)
 // says whether the query worked.
 std::vector<PartnerItem> list_partners(const platform::Database& db, PartnerMode mode, bool* ok = nullptr);
 std::optional<PartnerRecord> read_partner(const platform::Database& db, PartnerMode mode, qint64 id);

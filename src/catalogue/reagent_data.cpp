@@ -62,14 +62,14 @@ QVariantList write_values(const Reagent& r) {
   return {r.name,        r.pinyin,          r.spec,         r.unit,          r.group,
           r.maker_id,    r.approval_number, r.status,       r.lower_limit,   r.upper_limit,
           r.tests,       r.label_print,     r.certificate_path, r.form_path, expiry_value(r.certificate_expiry),
-          r.registration_number, r.tender_code};
+          r.registration_number, r.tender_code, platform::pinyin_sort_key(r.name)};
 }
 const QStringList kWriteColumns = {
     QStringLiteral("试剂名称"), QStringLiteral("拼音代码"), QStringLiteral("规格"),     QStringLiteral("单位"),
     QStringLiteral("组别"),     QStringLiteral("厂商ID"),   QStringLiteral("批准文号"), QStringLiteral("停用"),
     QStringLiteral("下限"),     QStringLiteral("上限"),     QStringLiteral("测试"),     QStringLiteral("条码输出"),
     QStringLiteral("注册证"),   QStringLiteral("登记表"),   QStringLiteral("证书效期"), QStringLiteral("注册证号"),
-    QStringLiteral("招标编码")};
+    QStringLiteral("招标编码"), QStringLiteral("拼音排序")};
 
 const QString kReagentTable = QStringLiteral("试剂信息表");
 
@@ -143,14 +143,15 @@ Query reagent_list_query(const ReagentListQuery& query) {
     sql += QStringLiteral(" AND r.组别 = ?");  // indexed
     params << query.group;
   }
-  sql += QStringLiteral(" ORDER BY r.停用 DESC, r.拼音代码 ASC, r.试剂ID ASC");
+  sql += QStringLiteral(" ORDER BY r.停用 DESC, ") + schema::reagent_pinyin_order() + QStringLiteral(", r.试剂ID");
   return {sql, params};
 }
 
 Query expired_certificates_query(const QString& group, const QDate& today) {
   // Stored dates carry midnight, so "on or before today" is "before tomorrow".
   return {QStringLiteral("SELECT ") + kReagentColumns + kReagentFrom +
-              QStringLiteral(" WHERE r.证书效期 < ? AND r.组别 = ? ORDER BY r.试剂ID"),
+              QStringLiteral(" WHERE r.证书效期 < ? AND r.组别 = ? ORDER BY ") + schema::reagent_pinyin_order() +
+              QStringLiteral(", r.试剂ID"),
           {platform::sql_date(today.addDays(1)), group}};
 }
 
@@ -238,9 +239,12 @@ QStringList lookup_texts(const Database& db, int category) {
 
 std::vector<Maker> makers_in_use(const Database& db) {
   std::vector<Maker> makers;
-  db.for_each(QStringLiteral("SELECT 厂商ID, 名称 FROM 厂商 WHERE 停用 = ? ORDER BY 拼音代码, 厂商ID"),
-              {schema::kPartnerInUse},
-              [&makers](const QVector<QVariant>& v) { makers.push_back({v.value(0).toLongLong(), text_of(v.value(1))}); });
+  db.for_each(QStringLiteral("SELECT 厂商ID, 名称 FROM 厂商 WHERE 停用 = ? ORDER BY 厂商ID"), {schema::kPartnerInUse},
+              [&makers](const QVector<QVariant>& v) {
+                makers.push_back({v.value(0).toLongLong(), text_of(v.value(1))});
+              });
+  // By the names: a manufacturer's stored code is whatever was typed for it.
+  platform::sort_by_pinyin(makers, [](const Maker& m) { return m.name; });
   return makers;
 }
 

@@ -69,10 +69,11 @@ struct ReagentListQuery {
   QString group;  // empty: every reagent that has a group
 };
 
-// The listed reagents, in-use ones first, then by pinyin code. One query; the manufacturer's
+// The listed reagents, in-use ones first, then in pinyin order. One query; the manufacturer's
 // name comes with each row.
 std::vector<Reagent> list_reagents(const platform::Database& db, const ReagentListQuery& query);
-// The group's reagents whose certificate expires on or before the day, whatever their status.
+// The group's reagents whose certificate expires on or before the day, whatever their status, in
+// pinyin order.
 std::vector<Reagent> list_expired_certificates(const platform::Database& db, const QString& group,
                                                const QDate& today);
 std::optional<Reagent> read_reagent(const platform::Database& db, qint64 id);
@@ -90,18 +91,18 @@ struct GroupCount {
   int count = 0;
 };
 int count_all_reagents(const platform::Database& db);
-// The reagent groups (lookup category 3) with the number of reagents in each, every status
-// counted. When the query fails the list is empty and *ok (when given) false.
+// The reagent groups (lookup category 3) in display order with the number of reagents in each,
+// every status counted. When the query fails the list is empty and *ok (when given) false.
 std::vector<GroupCount> reagent_group_counts(const platform::Database& db, bool* ok = nullptr);
 
-// Lookup values of a category, in display order.
+// Lookup values of a category, in display order (序号, as the keeper arranged them).
 QStringList lookup_texts(const platform::Database& db, int category);
 
 struct Maker {
   qint64 id = 0;
   QString name;
 };
-// Manufacturers in use, by pinyin code.
+// Manufacturers in use, in pinyin order of their names.
 std::vector<Maker> makers_in_use(const platform::Database& db);
 std::optional<Maker> read_maker(const platform::Database& db, qint64 id);
 

@@ -1355,6 +1355,7 @@ void ReagentEditorWindow::print_current_barcode() {
     case LabelPrinter::kMissing: tell_label_printer_missing(printer.stored, this); return;
     case LabelPrinter::kNotChosen:
     case LabelPrinter::kNoneInstalled:
+    case LabelPrinter::kUnreachable:
       printed = preview_labels(
           printer, 1, [&label](QPainter& painter, const QRectF& paper, int) { paint_label(painter, paper, label); },
           this);

@@ -8,6 +8,7 @@
 #include "platform/cipher.h"
 #include "platform/database.h"
 #include "platform/password_hash.h"
+#include "platform/pinyin.h"
 #include "platform/texts.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
@@ -18,6 +19,7 @@ std::vector<LoginUser> list_login_users(const platform::Database& db) {
   std::vector<LoginUser> users;
   db.for_each(QStringLiteral("SELECT ID, 用户 FROM 用户名称及权限 ORDER BY ID"), {},
               [&](const QVector<QVariant>& row) { users.push_back({row[0].toInt(), row[1].toString()}); });
+  platform::sort_by_pinyin(users, [](const LoginUser& u) { return u.name; });
   return users;
 }
 

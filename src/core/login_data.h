@@ -30,7 +30,7 @@ struct LabSettings {
   QString unit_short_name;
 };
 
-// Every user in stored order.
+// Every user, in pinyin order of the names.
 std::vector<LoginUser> list_login_users(const platform::Database& db);
 std::optional<UserRow> read_user_row(const platform::Database& db, int user_id);
 // Empty when there is no such user.

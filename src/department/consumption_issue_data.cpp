@@ -71,14 +71,17 @@ IssuedLine line_of(const platform::Row& row) {
 }
 
 std::vector<QString> month_texts(const platform::Database& db, const QString& column, int department_id, int year,
-                                 int month) {
+                                 int month, bool* ok) {
   const Period p = period_of(year, month);
   std::vector<QString> texts;
-  db.for_each_row(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM 部门试剂变动 WHERE 部门ID = ? AND 变动时间 >= ? "
-                                                                       "AND 变动时间 < ? AND 变动标志 = ? GROUP BY ") +
-                      column + QStringLiteral(" ORDER BY ") + column,
-                  {department_id, p.from, p.to, kIssueFlag},
-                  [&](const platform::Row& row) { texts.push_back(row.text(0)); });
+  const bool read = db.for_each_row(QStringLiteral("SELECT ") + column +
+                                        QStringLiteral(" FROM 部门试剂变动 WHERE 部门ID = ? AND 变动时间 >= ? "
+                                                       "AND 变动时间 < ? AND 变动标志 = ? GROUP BY ") +
+                                        column + QStringLiteral(" ORDER BY ") + column,
+                                    {department_id, p.from, p.to, kIssueFlag},
+                                    [&](const platform::Row& row) { texts.push_back(row.text(0)); });
+  if (ok) *ok = read;
+  if (!read) texts.clear();
   return texts;
 }
 
@@ -251,20 +254,21 @@ std::vector<IssuedLine> period_lines(const platform::Database& db, int departmen
   return db.rows_of<IssuedLine>(sql + QStringLiteral(" ORDER BY m.变动时间, m.ID"), params, line_of, ok);
 }
 
-std::vector<int> issue_years(const platform::Database& db, int department_id) {
-  return platform::years_holding(db, issue_times(department_id));
+std::vector<int> issue_years(const platform::Database& db, int department_id, bool* ok) {
+  return platform::years_holding(db, issue_times(department_id), ok);
 }
 
-std::vector<int> issue_months(const platform::Database& db, int department_id, int year) {
-  return platform::months_holding(db, issue_times(department_id), year);
+std::vector<int> issue_months(const platform::Database& db, int department_id, int year, bool* ok) {
+  return platform::months_holding(db, issue_times(department_id), year, ok);
 }
 
-std::vector<QString> issue_month_slips(const platform::Database& db, int department_id, int year, int month) {
-  return month_texts(db, QStringLiteral("单号"), department_id, year, month);
+std::vector<QString> issue_month_slips(const platform::Database& db, int department_id, int year, int month, bool* ok) {
+  return month_texts(db, QStringLiteral("单号"), department_id, year, month, ok);
 }
 
-std::vector<QString> issue_month_persons(const platform::Database& db, int department_id, int year, int month) {
-  std::vector<QString> persons = month_texts(db, QStringLiteral("出库人员"), department_id, year, month);
+std::vector<QString> issue_month_persons(const platform::Database& db, int department_id, int year, int month,
+                                         bool* ok) {
+  std::vector<QString> persons = month_texts(db, QStringLiteral("出库人员"), department_id, year, month, ok);
   platform::sort_names_by_pinyin(persons);
   return persons;
 }

@@ -92,10 +92,14 @@ std::vector<IssuedLine> slip_lines(const platform::Database& db, int department_
 std::vector<IssuedLine> period_lines(const platform::Database& db, int department_id, int year, int month,
                                      const QString& person = {}, bool* ok = nullptr);
 
-std::vector<int> issue_years(const platform::Database& db, int department_id);
-std::vector<int> issue_months(const platform::Database& db, int department_id, int year);
+// The tree's years and months; *ok (when given) says whether the read ran to its end, as for the
+// lists below.
+std::vector<int> issue_years(const platform::Database& db, int department_id, bool* ok = nullptr);
+std::vector<int> issue_months(const platform::Database& db, int department_id, int year, bool* ok = nullptr);
 // The distinct slip numbers, or operators, of the department's issues in a month, ascending.
-std::vector<QString> issue_month_slips(const platform::Database& db, int department_id, int year, int month);
-std::vector<QString> issue_month_persons(const platform::Database& db, int department_id, int year, int month);
+std::vector<QString> issue_month_slips(const platform::Database& db, int department_id, int year, int month,
+                                       bool* ok = nullptr);
+std::vector<QString> issue_month_persons(const platform::Database& db, int department_id, int year, int month,
+                                         bool* ok = nullptr);
 
 }  // namespace department

@@ -126,9 +126,11 @@ void ConsumptionIssuePage::page_setup() {
   }
   lay_out();
   组合框_操作人员->combo_clear();
-  for (const catalogue::LookupValue& v : catalogue::lookup_values(frame_.database(), kPersons))
+  bool read = false;
+  for (const catalogue::LookupValue& v : catalogue::lookup_values(frame_.database(), kPersons, &read))
     组合框_操作人员->add_item(v.text, v.id);
   组合框_操作人员->set_current_index(-1);
+  if (!read) issuing::report_read_failure(frame_.database(), frame_.frame_window());
   show_issue_candidate_header();
   show_issued_lines_header();
   next_department_slip_number();
@@ -250,7 +252,9 @@ void ConsumptionIssuePage::issue_search_text_changed() {
       break;
     case issuing::TextKind::None: return;
   }
-  fill_issue_candidates(search_department_stock(frame_.database(), dept(), column, t));
+  bool read = false;
+  fill_issue_candidates(search_department_stock(frame_.database(), dept(), column, t, &read));
+  if (!read) return issuing::report_read_failure(frame_.database(), frame_.frame_window());
   platform::Grid& grid = *高级表格_出库候选表;
   if (column == DepartmentSearch::Barcode) {
     if (!candidates_.empty()) grid.select_cell(1, 3);
@@ -281,7 +285,7 @@ void ConsumptionIssuePage::fill_issue_candidates(std::vector<IssueCandidate> fou
                  c.expiry,
                  c.maker,
                  platform::number_text(c.stock),
-                 platform::number_text(c.price),
+                 platform::amount_text(c.price),
                  c.unit,
                  platform::amount_text(c.stock * c.price),
                  QString::number(c.reagent_id),
@@ -315,7 +319,7 @@ void ConsumptionIssuePage::choose(int row) {
   chosen_row_ = row;
   编辑框_出库名称->setText(c.name);
   编辑框_出库数量->setText(platform::number_text(c.stock));
-  编辑框_出库价格显示->setText(platform::number_text(c.price));
+  编辑框_出库价格显示->setText(platform::amount_text(c.price));
   编辑框_出库单位->setText(c.unit);
   编辑框_出库数量->setFocus();
 }
@@ -355,7 +359,8 @@ void ConsumptionIssuePage::validate_department_issue() {
   issue.department_id = dept();
   issue.outbound_id = c.outbound_id;
   issue.quantity = q;
-  issue.price = 编辑框_出库价格显示->text().toDouble();
+  // The stored price, not the box's rounded display of it.
+  issue.price = c.price;
   issue.day = 日期框_部门出库时间->date().value_or(QDate());
   issue.slip = 编辑框_出库单号->text();
   issue.person = 组合框_操作人员->item_text(组合框_操作人员->current_index());
@@ -386,14 +391,17 @@ void ConsumptionIssuePage::validate_department_issue() {
 }
 
 void ConsumptionIssuePage::show_issue_slip_lines() {
-  fill_issued_lines(slip_lines(frame_.database(), dept(), issuing::without_blanks(编辑框_出库单号->text())));
+  bool read = false;
+  std::vector<IssuedLine> lines =
+      slip_lines(frame_.database(), dept(), issuing::without_blanks(编辑框_出库单号->text()), &read);
+  fill_issued_lines(std::move(lines), read);
 }
 
-void ConsumptionIssuePage::fill_issued_lines(std::vector<IssuedLine> found) {
+void ConsumptionIssuePage::fill_issued_lines(std::vector<IssuedLine> found, bool read) {
   show_issued_lines_header();
   auto lines = std::make_shared<const std::vector<IssuedLine>>(std::move(found));
-  double total = 0;
-  for (const IssuedLine& l : *lines) total += l.amount();
+  qint64 total = 0;
+  for (const IssuedLine& l : *lines) total += platform::value_millionths(l.quantity, l.price);
   platform::Grid& grid = *高级表格_出库成功显示表;
   {
     platform::GridBatch batch(grid);
@@ -419,8 +427,10 @@ void ConsumptionIssuePage::fill_issued_lines(std::vector<IssuedLine> found) {
   const QString named = open ? 树型框_部门出库单号->item_caption(树型框_部门出库单号->current_item())
                              : 编辑框_出库单号->text();
   标签_出库成功提示->setText((open ? QStringLiteral("    单号[") : QStringLiteral("    出库单号[")) + named +
-                            QStringLiteral("]共有") + QString::number(lines->size()) + QStringLiteral("试剂,共计:￥") +
-                            platform::amount_text(total) + QStringLiteral("。"));
+                             QStringLiteral("]共有") + QString::number(lines->size()) + QStringLiteral("试剂,共计:￥") +
+                             platform::amount_text(platform::from_millionths(total)) + QStringLiteral("。"));
+  // A slip that could not be read is no empty slip.
+  if (!read) issuing::report_read_failure(frame_.database(), frame_.frame_window());
 }
 
 void ConsumptionIssuePage::toggle_issue_slip_panel() {
@@ -437,48 +447,55 @@ void ConsumptionIssuePage::build_issue_slip_tree() {
   tree.remove_all();
   const bool by_person = 组合框_出库单号组织->current_index() == 1;
   const int root = tree.append_item(-1, by_person ? QStringLiteral("按操作人员组织查询") : QStringLiteral("按出库单号组织查询"));
-  for (const int year : issue_years(frame_.database(), dept()))
+  bool read = false;
+  for (const int year : issue_years(frame_.database(), dept(), &read))
     tree.append_lazy_item(root, QString::number(year) + QStringLiteral("年"), -1, -1, year);
   tree.open_item(root);
+  if (!read) issuing::report_read_failure(frame_.database(), frame_.frame_window());
 }
 
 void ConsumptionIssuePage::expand_issue_slip_tree(int item) {
   platform::Tree& tree = *树型框_部门出库单号;
   const int depth = tree.item_depth(item);
+  bool read = true;
   if (depth == 2) {
     tree.remove_children(item);
-    for (const int month : issue_months(frame_.database(), dept(), tree.item_number(item)))
+    for (const int month : issue_months(frame_.database(), dept(), tree.item_number(item), &read))
       tree.append_lazy_item(item, QString::number(month) + QStringLiteral("月"), -1, -1, month);
   } else if (depth == 3) {
     tree.remove_children(item);
     const int year = tree.item_number(tree.item_parent(item)), month = tree.item_number(item);
     const bool by_person = 组合框_出库单号组织->current_index() == 1;
-    for (const QString& text : by_person ? issue_month_persons(frame_.database(), dept(), year, month)
-                                         : issue_month_slips(frame_.database(), dept(), year, month))
+    for (const QString& text : by_person ? issue_month_persons(frame_.database(), dept(), year, month, &read)
+                                         : issue_month_slips(frame_.database(), dept(), year, month, &read))
       tree.append_item(item, text);
   }
+  if (!read) issuing::report_read_failure(frame_.database(), frame_.frame_window());
 }
 
 void ConsumptionIssuePage::show_issue_tree_selection() {
   platform::Tree& tree = *树型框_部门出库单号;
   const int item = tree.current_item();
   const int depth = tree.item_depth(item);
+  const platform::Database& db = frame_.database();
+  bool read = false;
   if (depth == 4) {
     const QString text = tree.item_caption(item);
     if (组合框_出库单号组织->current_index() == 0) {
       const QSignalBlocker quiet(编辑框_出库单号);
       编辑框_出库单号->setText(text);
-      fill_issued_lines(slip_lines(frame_.database(), dept(), text));
+      fill_issued_lines(slip_lines(db, dept(), text, &read), read);
     } else {
       const int month_item = tree.item_parent(item);
-      fill_issued_lines(period_lines(frame_.database(), dept(), tree.item_number(tree.item_parent(month_item)),
-                                     tree.item_number(month_item), text));
+      fill_issued_lines(period_lines(db, dept(), tree.item_number(tree.item_parent(month_item)),
+                                     tree.item_number(month_item), text, &read),
+                        read);
     }
   } else if (depth == 3) {
     fill_issued_lines(
-        period_lines(frame_.database(), dept(), tree.item_number(tree.item_parent(item)), tree.item_number(item)));
+        period_lines(db, dept(), tree.item_number(tree.item_parent(item)), tree.item_number(item), {}, &read), read);
   } else if (depth == 2) {
-    fill_issued_lines(period_lines(frame_.database(), dept(), tree.item_number(item), 0));
+    fill_issued_lines(period_lines(db, dept(), tree.item_number(item), 0, {}, &read), read);
   } else if (depth == 1) {
     fill_issued_lines({});
   }

@@ -76,7 +76,8 @@ class ConsumptionIssuePage : public QWidget, public core::Page {
  private:
   void lay_out();
   void fill_issue_candidates(std::vector<IssueCandidate> found);
-  void fill_issued_lines(std::vector<IssuedLine> lines);
+  // `read` false: the lines could not be read, which the user is told.
+  void fill_issued_lines(std::vector<IssuedLine> lines, bool read = true);
   bool receipt_date_passes(const IssueCandidate& c);
   void choose(int row);
 

@@ -409,6 +409,10 @@ void DepartmentOrderAuditWindow::clear_regrouped_order() {
   if (desk().message(QStringLiteral("你确定清空左表中已经编辑好的订单试剂信息吗？清除后将无法恢复！"),
                      platform::kYesNo | platform::kIconQuestion, core::kTipTitleShort, this) != platform::kAnswerYes)
     return;
+  empty_regrouped_order();
+}
+
+void DepartmentOrderAuditWindow::empty_regrouped_order() {
   show_regrouped_order_header();
   source_lines_.clear();
   标签1->setText(QStringLiteral("准备就绪，请选择订单后双击上表中的试剂记录即可添加试剂到下表。"));
@@ -456,6 +460,8 @@ void DepartmentOrderAuditWindow::save_department_regrouped_order() {
     desk().message(QStringLiteral("重组订单保存失败，没有写入任何试剂信息！"), platform::kIconError, core::kTipTitle, this);
     return;
   }
+  // The saved lines leave the list, as a regroup's do, so a second click cannot save them again.
+  empty_regrouped_order();
   desk().message(QStringLiteral("重组订单〖") + saved.order_number +
                      QStringLiteral("〗保存成功,你可以在 [试剂采购-订单管理-重组订单] 中查看和编辑订单信息！"),
                  platform::kIconInformation, core::kTipTitle, this);

@@ -64,6 +64,8 @@ class DepartmentOrderAuditWindow : public platform::BandedDialog {
   void show_regrouped_order_header();
   void add_regrouped_row(int pending_row);
   void show_regrouped_totals();
+  // The regrouped grid back to its header row, its caption to the ready text.
+  void empty_regrouped_order();
   // The chosen order: the current leaf's ID and name; 0 when no order is chosen.
   qint64 chosen_order(QString* name = nullptr) const;
   void collapse_month_of(int leaf);

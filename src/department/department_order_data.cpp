@@ -109,12 +109,13 @@ std::vector<OrderLeaf> department_orders(const platform::Database& db, int depar
   return orders_of(db, QStringLiteral("部门ID = ?"), department_id, year, month, ok);
 }
 
-std::optional<OrderHeader> department_order(const platform::Database& db, qint64 order_id) {
+std::optional<OrderHeader> department_order(const platform::Database& db, qint64 order_id, bool* ok) {
   const platform::ResultSet rs = db.query(
       QStringLiteral("SELECT o.ID, o.部门ID, o.人员ID, o.订单时间, o.订单状态, o.订单名称, u.用户, d.内容 "
                      "FROM 部门订单表 o LEFT JOIN 用户名称及权限 u ON u.ID = o.人员ID "
                      "LEFT JOIN 试剂基础设置 d ON d.试剂基础设置ID = o.部门ID WHERE o.ID = ?"),
       {order_id});
+  if (ok) *ok = rs.ok();
   if (!rs.ok() || rs.size() != 1) return std::nullopt;
   OrderHeader h;
   h.id = rs.integer(0, 0);
@@ -253,14 +254,16 @@ std::vector<ReagentPick> search_department_reagents(const platform::Database& db
     return {};
   }
   const QString pattern = platform::like_contains_pattern(c >= 0x80 ? typed : typed.toUpper());
-  return db.rows_of<ReagentPick>(sql + QStringLiteral("ORDER BY r.试剂ID"), {schema::kReagentInUse, pattern}, pick_of,
-                                 ok);
+  return db.rows_of<ReagentPick>(
+      sql + QStringLiteral("ORDER BY ") + schema::reagent_pinyin_order() + QStringLiteral(", r.试剂ID"),
+      {schema::kReagentInUse, pattern}, pick_of, ok);
 }
 
 std::vector<ReagentPick> template_reagents(const platform::Database& db, qint64 template_id, bool* ok) {
-  return db.rows_of<ReagentPick>(
-      kPickSelect + QStringLiteral("JOIN 关联 k ON k.试剂ID = r.试剂ID WHERE k.模块ID = ? ORDER BY k.ID"), {template_id},
-      pick_of, ok);
+  return db.rows_of<ReagentPick>(kPickSelect +
+                                     QStringLiteral("JOIN 关联 k ON k.试剂ID = r.试剂ID WHERE k.模块ID = ? ORDER BY ") +
+                                     schema::reagent_pinyin_order() + QStringLiteral(", r.试剂ID, k.ID"),
+                                 {template_id}, pick_of, ok);
 }
 
 bool any_submitted_order(const platform::Database& db) {
@@ -285,7 +288,8 @@ std::vector<OrderLineRow> submitted_month_lines(const platform::Database& db, in
   // A month through the state-and-time index.
   return db.rows_of<OrderLineRow>(
       platform::Database::plan_once(
-          kLineSelect + QStringLiteral("WHERE o.订单状态 = ? AND o.订单时间 >= ? AND o.订单时间 < ? ORDER BY l.试剂ID, l.ID")),
+          kLineSelect + QStringLiteral("WHERE o.订单状态 = ? AND o.订单时间 >= ? AND o.订单时间 < ? "
+                                       "ORDER BY COALESCE(r.拼音排序, ''), COALESCE(r.试剂名称, ''), l.试剂ID, l.ID")),
       {kOrderSubmitted, p.from, p.to}, line_of, ok);
 }
 

@@ -60,7 +60,8 @@ struct OrderHeader {
   QString state, name;
   QString creator_name, department_name;  // empty when the row is gone
 };
-std::optional<OrderHeader> department_order(const platform::Database& db, qint64 order_id);
+// None when there is no such order or the read failed, which *ok (when given) tells apart.
+std::optional<OrderHeader> department_order(const platform::Database& db, qint64 order_id, bool* ok = nullptr);
 
 struct OrderLineRow {
   qint64 line_id = 0;
@@ -103,10 +104,10 @@ struct ReagentPick {
   QString group, name, specification, maker_name, unit;
 };
 // In-use reagents whose name (typed text starting with a wide character) or pinyin code (starting
-// with a letter) contains the text; anything else finds nothing.
+// with a letter) contains the text, in pinyin order; anything else finds nothing.
 std::vector<ReagentPick> search_department_reagents(const platform::Database& db, const QString& typed,
                                                     bool* ok = nullptr);
-// The reagents linked to a template, in use or not.
+// The reagents linked to a template, in use or not, in pinyin order.
 std::vector<ReagentPick> template_reagents(const platform::Database& db, qint64 template_id, bool* ok = nullptr);
 
 // ---- the store's audit of submitted orders ----
@@ -115,7 +116,7 @@ bool any_submitted_order(const platform::Database& db);
 std::vector<int> submitted_order_years(const platform::Database& db, bool* ok = nullptr);
 std::vector<int> submitted_order_months(const platform::Database& db, int year, bool* ok = nullptr);
 std::vector<OrderLeaf> submitted_orders(const platform::Database& db, int year, int month, bool* ok = nullptr);
-// Every line of the month's submitted orders, by reagent.
+// Every line of the month's submitted orders, by reagent in pinyin order.
 std::vector<OrderLineRow> submitted_month_lines(const platform::Database& db, int year, int month,
                                                 bool* ok = nullptr);
 

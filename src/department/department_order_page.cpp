@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/connection.h"
 #include "core/installation.h"
 #include "core/main_frame.h"
 #include "core/message_titles.h"
@@ -157,25 +158,29 @@ void DepartmentOrderPage::build_department_order_tree() {
   platform::Tree& tree = *树型框_采购;
   tree.remove_all();
   const int root = tree.append_item(-1, core::session().current_department_name + QStringLiteral("采购订单"));
-  for (const int year : department_order_years(frame_.database(), core::session().current_department_id))
+  bool read = false;
+  for (const int year : department_order_years(frame_.database(), core::session().current_department_id, &read))
     tree.append_lazy_item(root, QString::number(year) + QStringLiteral("年"), -1, -1, year);
   tree.open_item(root);
+  if (!read) core::report_read_failure(frame_.database(), frame_.frame_window());
 }
 
 void DepartmentOrderPage::expand_department_order_tree(int item) {
   platform::Tree& tree = *树型框_采购;
   const int department = core::session().current_department_id;
   const int depth = tree.item_depth(item);
+  bool read = true;
   if (depth == 2) {
     tree.remove_children(item);
-    for (const int month : department_order_months(frame_.database(), department, tree.item_number(item)))
+    for (const int month : department_order_months(frame_.database(), department, tree.item_number(item), &read))
       tree.append_lazy_item(item, QString::number(month) + QStringLiteral("月"), -1, -1, month);
   } else if (depth == 3) {
     tree.remove_children(item);
     const int year = tree.item_number(tree.item_parent(item));
-    for (const OrderLeaf& leaf : department_orders(frame_.database(), department, year, tree.item_number(item)))
+    for (const OrderLeaf& leaf : department_orders(frame_.database(), department, year, tree.item_number(item), &read))
       tree.append_item(item, leaf.name, -1, -1, int(leaf.id));
   }
+  if (!read) core::report_read_failure(frame_.database(), frame_.frame_window());
 }
 
 qint64 DepartmentOrderPage::chosen_order(QString* name) const {
@@ -205,15 +210,17 @@ void DepartmentOrderPage::show_department_order() {
     标签_已采购提示->setText(kReady);
     return;
   }
-  const std::optional<OrderHeader> h = department_order(frame_.database(), id);
+  bool read = false;
+  const std::optional<OrderHeader> h = department_order(frame_.database(), id, &read);
   if (!h) {
     标签_已采购提示->setText(kReady);
+    if (!read) core::report_read_failure(frame_.database(), frame_.frame_window());
     return;
   }
   标签_订单人员->setText(h->creator_name);
   标签_订单时间->setText(platform::format_date_time(h->time, 1));
   标签_订单状态->setText(h->state);
-  auto lines = std::make_shared<const std::vector<OrderLineRow>>(department_order_lines(frame_.database(), id));
+  auto lines = std::make_shared<const std::vector<OrderLineRow>>(department_order_lines(frame_.database(), id, &read));
   const int colour = h->state == kOrderSubmitted ? kRed : kBlack;
   {
     platform::GridBatch batch(grid);
@@ -227,13 +234,17 @@ void DepartmentOrderPage::show_department_order() {
   }
   标签_已采购提示->setText(QStringLiteral(" 采购订单[") + name + QStringLiteral("]共有") + QString::number(lines->size()) +
                            QStringLiteral("记录信息，双击[拟购]列可修改拟购数量。"));
+  if (!read) core::report_read_failure(frame_.database(), frame_.frame_window());
 }
 
 void DepartmentOrderPage::fill_department_template_list() {
   组合框_订单模块->clear();
-  for (const purchasing::TemplateRow& t : purchasing::templates_of_type(frame_.database(), purchasing::kDepartmentTemplate))
+  bool read = false;
+  for (const purchasing::TemplateRow& t :
+       purchasing::templates_of_type(frame_.database(), purchasing::kDepartmentTemplate, &read))
     组合框_订单模块->addItem(t.name, t.id);
   组合框_订单模块->setCurrentIndex(-1);
+  if (!read) core::report_read_failure(frame_.database(), frame_.frame_window());
 }
 
 void DepartmentOrderPage::append_search_rows(const std::vector<ReagentPick>& picks) {
@@ -259,12 +270,16 @@ void DepartmentOrderPage::search_reagents_for_department_order() {
                    core::kTipTitleAscii, frame_.frame_window());
     return;
   }
-  append_search_rows(search_department_reagents(frame_.database(), 编辑框_采购检索->text()));
+  bool read = false;
+  append_search_rows(search_department_reagents(frame_.database(), 编辑框_采购检索->text(), &read));
+  if (!read) core::report_read_failure(frame_.database(), frame_.frame_window());
 }
 
 void DepartmentOrderPage::show_department_template_reagents(int index) {
   if (index < 0) return;
-  append_search_rows(template_reagents(frame_.database(), 组合框_订单模块->itemData(index).toLongLong()));
+  bool read = false;
+  append_search_rows(template_reagents(frame_.database(), 组合框_订单模块->itemData(index).toLongLong(), &read));
+  if (!read) core::report_read_failure(frame_.database(), frame_.frame_window());
 }
 
 void DepartmentOrderPage::report_stale(const QString& name) {

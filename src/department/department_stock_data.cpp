@@ -1,11 +1,15 @@
 #include "department/department_stock_data.h"
 
+#include "platform/texts.h"
+#include "schema/schema.h"
+#include "schema/tables.h"
+
 namespace department {
 
 namespace {
 
 const QString kBatchFrom = QStringLiteral(" FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID ");
-const QString kBatchOrder = QStringLiteral("r.拼音代码, s.有效期, s.ID");
+const QString kBatchOrder = schema::reagent_pinyin_order() + QStringLiteral(", r.试剂ID, s.有效期, s.ID");
 const QString kBatchTexts =
     QStringLiteral("SELECT s.ID, r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.批准文号") +
     kBatchFrom + QStringLiteral("LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE ");
@@ -27,17 +31,18 @@ DepartmentBatches::DepartmentBatches(const platform::Database& db, int departmen
   bool read = false;
   if (db.is_postgresql()) {
     // Ordering every batch costs the server a pass over every reagent. It reads the first block
-    // along the pinyin codes instead (planned for the department: the walk pays only for a
+    // along the reagents' pinyin order instead (planned for the department: the walk pays only for a
     // department holding much of the catalogue), and the other keys when a row past it is shown.
     // The count and the amounts need no reagent.
     int size = 0;
-    read = db.for_each_row(
-        platform::Database::plan_once(
-            QStringLiteral("SELECT COUNT(*), SUM(s.数量 * s.单价) FROM 部门库存 s WHERE s.部门ID = ?")),
-        {department_id}, [&](const platform::Row& row) {
-          size = int(row.integer(0));
-          total_ = row.number(1);
-        });
+    read = db.for_each_row(platform::Database::plan_once(QStringLiteral("SELECT COUNT(*), ") +
+                                                         schema::value_sum_sql(schema::value_sql(
+                                                             QStringLiteral("s.数量"), QStringLiteral("s.单价"))) +
+                                                         QStringLiteral(" FROM 部门库存 s WHERE s.部门ID = ?")),
+                           {department_id}, [&](const platform::Row& row) {
+                             size = int(row.integer(0));
+                             total_ = platform::from_millionths(row.integer(1));
+                           });
     platform::TextTable first;
     if (read && size > 0)
       first = db.text_rows(kBatchTexts + QStringLiteral("s.部门ID = ? ORDER BY %1 LIMIT %2").arg(kBatchOrder).arg(block_size),
@@ -47,12 +52,14 @@ DepartmentBatches::DepartmentBatches(const platform::Database& db, int departmen
                                   [&db, department_id] { return server_batch_keys(db, department_id); });
   } else {
     std::vector<qint64> keys;
-    read = db.for_each_row(QStringLiteral("SELECT s.ID, s.数量 * s.单价") + kBatchFrom +
+    qint64 total = 0;
+    read = db.for_each_row(QStringLiteral("SELECT s.ID, s.数量, s.单价") + kBatchFrom +
                                QStringLiteral("WHERE s.部门ID = ? ORDER BY ") + kBatchOrder,
                            {department_id}, [&](const platform::Row& row) {
                              keys.push_back(row.integer(0));
-                             total_ += row.number(1);
+                             total += platform::value_millionths(row.number(1), row.number(2));
                            });
+    total_ = platform::from_millionths(total);
     if (read) rows_ = platform::KeyedRows(std::move(texts), std::move(keys));
   }
   if (!read) *this = DepartmentBatches();
@@ -69,8 +76,9 @@ platform::TextTable list_department_stock_sum_texts(const platform::Database& db
       QStringLiteral("SELECT r.试剂名称, r.规格, m.名称, SUM(s.数量), r.单位, r.组别, r.批准文号 "
                      "FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
                      "WHERE s.部门ID = ? "
-                     "GROUP BY r.试剂ID, r.拼音代码, r.试剂名称, r.规格, m.名称, r.单位, r.组别, r.批准文号 "
-                     "ORDER BY r.拼音代码, r.试剂ID"),
+                     "GROUP BY r.试剂ID, r.拼音排序, r.试剂名称, r.规格, m.名称, r.单位, r.组别, r.批准文号 "
+                     "ORDER BY ") +
+          schema::reagent_pinyin_order() + QStringLiteral(", r.试剂ID"),
       {department_id}, ok);
 }
 

@@ -17,7 +17,7 @@ class DepartmentBatches {
   DepartmentBatches(const platform::Database& db, int department_id, bool* ok = nullptr,
                     int block_size = platform::BlockTexts::kBlock);
   int size() const { return rows_.size(); }
-  double total() const { return total_; }  // quantity times price, added up over the batches
+  double total() const { return total_; }  // quantity times price, summed exactly over the batches
   stock::DepartmentExpiryRow row(int row) const;
 
  private:

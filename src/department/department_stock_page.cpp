@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/connection.h"
 #include "core/main_frame.h"
 #include "core/page_helpers.h"
 #include "core/session.h"
@@ -128,17 +129,20 @@ void DepartmentStockPage::show_department_stock_list() {
   std::function<stock::DepartmentExpiryRow(int)> row_at;
   int count = 0;
   double total = 0;
+  bool read = false;
   if (item == kDetail) {
-    auto batches = std::make_shared<const DepartmentBatches>(db, s.current_department_id);
+    auto batches = std::make_shared<const DepartmentBatches>(db, s.current_department_id, &read);
     count = batches->size();
     total = batches->total();
     row_at = [batches](int i) { return batches->row(i); };
   } else {
     auto rows = std::make_shared<const platform::TextTable>(stock::list_department_expiry_texts(
         db, item == kExpired ? movements::DepartmentClass::Expired : movements::DepartmentClass::NearExpiry,
-        s.current_department_id, now.date()));
+        s.current_department_id, now.date(), &read));
     count = rows->size();
-    for (int i = 0; i < count; ++i) total += rows->number(i, 5) * rows->number(i, 6);
+    qint64 sum = 0;
+    for (int i = 0; i < count; ++i) sum += platform::value_millionths(rows->number(i, 5), rows->number(i, 6));
+    total = platform::from_millionths(sum);
     row_at = [rows](int i) { return stock::department_expiry_row_at(*rows, i); };
   }
   platform::Grid& grid = *高级表格_部门库存表;
@@ -157,7 +161,7 @@ void DepartmentStockPage::show_department_stock_list() {
                    r.expiry.isValid() ? platform::format_date_time(r.expiry, 2) : QString(),
                    r.maker,
                    platform::number_text(r.quantity),
-                   platform::number_text(r.price),
+                   platform::amount_text(r.price),
                    r.unit,
                    platform::amount_text(r.amount()),
                    r.approval};
@@ -169,6 +173,8 @@ void DepartmentStockPage::show_department_stock_list() {
   标签_部门库存提示->setText(QStringLiteral("   [") + s.current_department_name + QStringLiteral("]--[") + item +
                              QStringLiteral("]") + QString::number(count) + QStringLiteral("条，金额合计为：￥") +
                              platform::total_text(total) + QStringLiteral("。"));
+  // A list that could not be read is no empty stock.
+  if (!read) core::report_read_failure(db, frame_.frame_window());
 }
 
 void DepartmentStockPage::show_department_stock_header() {
@@ -198,8 +204,9 @@ void DepartmentStockPage::show_department_zero_stock() {
   show_reagent_header();
   platform::BusyCursor busy;
   platform::Grid& grid = *高级表格_部门库存表;
+  bool read = false;
   auto rows = std::make_shared<const platform::TextTable>(stock::list_department_zero_texts(
-      frame_.database(), core::session().current_department_id, platform::desktop().now().date()));
+      frame_.database(), core::session().current_department_id, platform::desktop().now().date(), &read));
   {
     platform::GridBatch batch(grid);
     grid.append_rows(rows->size(), [rows](int i, platform::GridRow& row) {
@@ -211,14 +218,16 @@ void DepartmentStockPage::show_department_zero_stock() {
   }
   标签_部门库存提示->setText(QStringLiteral("  [") + kZeroStock + QStringLiteral("]共有") + QString::number(rows->size()) +
                              QStringLiteral("条库存记录。"));
+  if (!read) core::report_read_failure(frame_.database(), frame_.frame_window());
 }
 
 void DepartmentStockPage::show_department_stock_summary() {
   show_reagent_header();
   platform::BusyCursor busy;
   platform::Grid& grid = *高级表格_部门库存表;
+  bool read = false;
   auto rows = std::make_shared<const platform::TextTable>(
-      list_department_stock_sum_texts(frame_.database(), core::session().current_department_id));
+      list_department_stock_sum_texts(frame_.database(), core::session().current_department_id, &read));
   {
     platform::GridBatch batch(grid);
     grid.append_rows(rows->size(), [rows](int i, platform::GridRow& row) {
@@ -231,6 +240,7 @@ void DepartmentStockPage::show_department_stock_summary() {
   }
   标签_部门库存提示->setText(QStringLiteral("  [") + kSummary + QStringLiteral("]共有") + QString::number(rows->size()) +
                              QStringLiteral("条库存记录。"));
+  if (!read) core::report_read_failure(frame_.database(), frame_.frame_window());
 }
 
 void DepartmentStockPage::save_department_stock_widths() {

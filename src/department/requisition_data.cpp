@@ -28,21 +28,24 @@ platform::TimeColumn issue_days(int department_id) {
 
 }  // namespace
 
-std::vector<int> requisition_years(const platform::Database& db, int department_id) {
-  return platform::years_holding(db, issue_days(department_id));
+std::vector<int> requisition_years(const platform::Database& db, int department_id, bool* ok) {
+  return platform::years_holding(db, issue_days(department_id), ok);
 }
 
-std::vector<int> requisition_months(const platform::Database& db, int department_id, int year) {
-  return platform::months_holding(db, issue_days(department_id), year);
+std::vector<int> requisition_months(const platform::Database& db, int department_id, int year, bool* ok) {
+  return platform::months_holding(db, issue_days(department_id), year, ok);
 }
 
-std::vector<QString> requisition_slips(const platform::Database& db, int department_id, int year, int month) {
+std::vector<QString> requisition_slips(const platform::Database& db, int department_id, int year, int month, bool* ok) {
   const Period p = period_of(year, month);
   std::vector<QString> slips;
-  db.for_each_row(QStringLiteral("SELECT 单号 FROM 试剂变动 WHERE 库存部门ID = ? AND 变动标志 = ? AND 登记日期 >= ? "
-                                 "AND 登记日期 < ? GROUP BY 单号 ORDER BY 单号"),
-                  {department_id, schema::kFlagIssuing, p.from, p.to},
-                  [&](const platform::Row& row) { slips.push_back(row.text(0)); });
+  const bool read = db.for_each_row(
+      QStringLiteral("SELECT 单号 FROM 试剂变动 WHERE 库存部门ID = ? AND 变动标志 = ? AND 登记日期 >= ? "
+                     "AND 登记日期 < ? GROUP BY 单号 ORDER BY 单号"),
+      {department_id, schema::kFlagIssuing, p.from, p.to},
+      [&](const platform::Row& row) { slips.push_back(row.text(0)); });
+  if (ok) *ok = read;
+  if (!read) slips.clear();
   return slips;
 }
 

@@ -10,10 +10,12 @@
 namespace department {
 
 // Years, then months of a year, that hold issues to the department, ascending; the slip numbers
-// of a month in slip order.
-std::vector<int> requisition_years(const platform::Database& db, int department_id);
-std::vector<int> requisition_months(const platform::Database& db, int department_id, int year);
-std::vector<QString> requisition_slips(const platform::Database& db, int department_id, int year, int month);
+// of a month in slip order. The lists of this module set *ok (when given) to whether their read
+// ran to its end.
+std::vector<int> requisition_years(const platform::Database& db, int department_id, bool* ok = nullptr);
+std::vector<int> requisition_months(const platform::Database& db, int department_id, int year, bool* ok = nullptr);
+std::vector<QString> requisition_slips(const platform::Database& db, int department_id, int year, int month,
+                                       bool* ok = nullptr);
 
 struct RequisitionLine {
   qint64 movement_id = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/connection.h"
 #include "core/installation.h"
 #include "core/main_frame.h"
 #include "core/message_titles.h"
@@ -109,26 +110,30 @@ void RequisitionPage::build_requisition_tree() {
   platform::Tree& tree = *树型框_申领入库;
   tree.remove_all();
   const int root = tree.append_item(-1, QStringLiteral("申领单号记录"));
-  for (const int year : requisition_years(frame_.database(), core::session().current_department_id))
+  bool read = false;
+  for (const int year : requisition_years(frame_.database(), core::session().current_department_id, &read))
     tree.append_lazy_item(root, QString::number(year) + QStringLiteral("年"), -1, -1, year);
   tree.open_item(root);
+  if (!read) core::report_read_failure(frame_.database(), frame_.frame_window());
 }
 
 void RequisitionPage::expand_requisition_tree(int item) {
   platform::Tree& tree = *树型框_申领入库;
   const int department = core::session().current_department_id;
   const int depth = tree.item_depth(item);
+  bool read = true;
   if (depth == 2) {
     tree.remove_children(item);
     const int year = tree.item_number(item);
-    for (const int month : requisition_months(frame_.database(), department, year))
+    for (const int month : requisition_months(frame_.database(), department, year, &read))
       tree.append_lazy_item(item, QString::number(month) + QStringLiteral("月"), -1, -1, month);
   } else if (depth == 3) {
     tree.remove_children(item);
     const int year = tree.item_number(tree.item_parent(item));
-    for (const QString& slip : requisition_slips(frame_.database(), department, year, tree.item_number(item)))
+    for (const QString& slip : requisition_slips(frame_.database(), department, year, tree.item_number(item), &read))
       tree.append_item(item, slip);
   }
+  if (!read) core::report_read_failure(frame_.database(), frame_.frame_window());
 }
 
 void RequisitionPage::show_requisition_slip_lines() {
@@ -141,10 +146,11 @@ void RequisitionPage::show_requisition_slip_lines() {
   }
   const QString slip = tree.item_caption(item);
   platform::BusyCursor busy;
+  bool read = false;
   auto lines = std::make_shared<const std::vector<RequisitionLine>>(
-      requisition_lines(frame_.database(), slip, core::session().current_department_id));
-  double total = 0;
-  for (const RequisitionLine& l : *lines) total += l.amount();
+      requisition_lines(frame_.database(), slip, core::session().current_department_id, &read));
+  qint64 total = 0;
+  for (const RequisitionLine& l : *lines) total += platform::value_millionths(l.quantity, l.price);
   platform::Grid& grid = *高级表格_申领入库;
   {
     platform::GridBatch batch(grid);
@@ -173,8 +179,10 @@ void RequisitionPage::show_requisition_slip_lines() {
       row.alignment(11, 11, 3);
     });
   }
-  标签_申领入库提示->setText(QStringLiteral("   申领单号[") + slip + QStringLiteral("]有") + QString::number(lines->size()) +
-                             QStringLiteral("记录,金额:￥") + platform::total_text(total) + QStringLiteral("。"));
+  标签_申领入库提示->setText(QStringLiteral("   申领单号[") + slip + QStringLiteral("]有") +
+                             QString::number(lines->size()) + QStringLiteral("记录,金额:￥") +
+                             platform::total_text(platform::from_millionths(total)) + QStringLiteral("。"));
+  if (!read) core::report_read_failure(frame_.database(), frame_.frame_window());
 }
 
 void RequisitionPage::confirm_requisition_receipt() {

@@ -1,5 +1,9 @@
 #include "issuing/batch_issue_data.h"
 
+#include <algorithm>
+#include <functional>
+#include <string>
+
 #include "platform/database.h"
 #include "platform/texts.h"
 #include "schema/vocabulary.h"
@@ -7,9 +11,25 @@
 namespace issuing {
 
 std::vector<QString> receiving_slip_numbers(const platform::Database& db, bool* ok) {
-  return db.rows_of<QString>(
-      QStringLiteral("SELECT 单号 FROM 试剂变动 WHERE 变动标志 = ? AND 单号 IS NOT NULL GROUP BY 单号 ORDER BY 单号 DESC"),
-      {schema::kFlagReceiving}, [](const platform::Row& row) { return row.text(0); }, ok);
+  // Every receipt line's number along the index on kind and date, where a slip's lines lie
+  // together, made distinct and ordered here: grouping in SQL sorted all the receipt lines of
+  // the years kept. Texts compare as the engines' binary order does, byte by byte in UTF-8.
+  std::vector<std::string> numbers;
+  std::string number;
+  const bool read = db.for_each_row(QStringLiteral("SELECT 单号 FROM 试剂变动 WHERE 变动标志 = ? AND 单号 IS NOT NULL"),
+                                    {schema::kFlagReceiving}, [&](const platform::Row& row) {
+                                      number.clear();
+                                      row.append_utf8(0, number);
+                                      if (numbers.empty() || numbers.back() != number) numbers.push_back(number);
+                                    });
+  if (ok) *ok = read;
+  std::sort(numbers.begin(), numbers.end(), std::greater<>());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  std::vector<QString> texts;
+  texts.reserve(numbers.size());
+  if (read)
+    for (const std::string& n : numbers) texts.push_back(QString::fromUtf8(n.data(), qsizetype(n.size())));
+  return texts;
 }
 
 std::vector<ReceivedLine> received_lines(const platform::Database& db, const QString& slip_number, bool* ok) {

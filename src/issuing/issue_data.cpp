@@ -60,28 +60,32 @@ const QString kLineColumns = QStringLiteral(
     "FROM 试剂变动 v JOIN 试剂信息表 r ON r.试剂ID = v.试剂ID LEFT JOIN 用户名称及权限 u ON u.ID = v.操作者ID WHERE ");
 const QString kLineOrder = QStringLiteral(" ORDER BY v.变动ID");
 
-std::vector<SlipLine> lines(const platform::Database& db, const QString& condition, const QVariantList& params) {
-  return db.rows_of<SlipLine>(kLineColumns + condition + kLineOrder, params, [](const platform::Row& row) {
-    SlipLine l;
-    l.movement_id = row.integer(0);
-    l.date = row.text(1);
-    l.name = row.text(2);
-    l.specification = row.text(3);
-    l.batch = row.text(4);
-    l.expiry = row.text(5);
-    l.department = row.text(6);
-    l.person = row.text(7);
-    l.quantity = row.number(8);
-    l.price = row.number(9);
-    l.unit = row.text(10);
-    l.operator_name = row.text(11);
-    l.group = row.text(12);
-    l.slip_number = row.text(13);
-    l.inbound_id = row.integer(14);
-    l.confirmed = int(row.integer(15));
-    l.reason = row.text(16);
-    return l;
-  });
+std::vector<SlipLine> lines(const platform::Database& db, const QString& condition, const QVariantList& params,
+                            bool* ok) {
+  return db.rows_of<SlipLine>(
+      kLineColumns + condition + kLineOrder, params,
+      [](const platform::Row& row) {
+        SlipLine l;
+        l.movement_id = row.integer(0);
+        l.date = row.text(1);
+        l.name = row.text(2);
+        l.specification = row.text(3);
+        l.batch = row.text(4);
+        l.expiry = row.text(5);
+        l.department = row.text(6);
+        l.person = row.text(7);
+        l.quantity = row.number(8);
+        l.price = row.number(9);
+        l.unit = row.text(10);
+        l.operator_name = row.text(11);
+        l.group = row.text(12);
+        l.slip_number = row.text(13);
+        l.inbound_id = row.integer(14);
+        l.confirmed = int(row.integer(15));
+        l.reason = row.text(16);
+        return l;
+      },
+      ok);
 }
 
 // The kind's movement dates, walked through the index on kind and date.
@@ -274,43 +278,47 @@ IssueResult issue_stock(platform::Database& db, const IssueLine& line, const std
       db, {kIssueColumns, issue_values(line), line.inbound_id, line.quantity, QStringLiteral("试剂出库"), log_event});
 }
 
-std::vector<SlipLine> slip_lines(const platform::Database& db, const QString& slip_number) {
-  return lines(db, QStringLiteral("v.单号 = ?"), {slip_number});
+std::vector<SlipLine> slip_lines(const platform::Database& db, const QString& slip_number, bool* ok) {
+  return lines(db, QStringLiteral("v.单号 = ?"), {slip_number}, ok);
 }
 
-std::vector<SlipLine> period_lines(const platform::Database& db, movements::MovementKind kind, int year, int month) {
+std::vector<SlipLine> period_lines(const platform::Database& db, movements::MovementKind kind, int year, int month,
+                                   bool* ok) {
   const Period p = period_of(year, month);
   return lines(db, QStringLiteral("v.变动标志 = ? AND v.登记日期 >= ? AND v.登记日期 < ?"),
-               {movements::movement_flag(kind), p.from, p.to});
+               {movements::movement_flag(kind), p.from, p.to}, ok);
 }
 
 std::vector<SlipLine> organisation_lines(const platform::Database& db, movements::MovementKind kind,
-                                         SlipOrganisation organisation, const QString& text, int year, int month) {
+                                         SlipOrganisation organisation, const QString& text, int year, int month,
+                                         bool* ok) {
   const Period p = period_of(year, month);
   return lines(db,
                QStringLiteral("v.变动标志 = ? AND v.登记日期 >= ? AND v.登记日期 < ? AND v.") +
                    organisation_column(organisation) + QStringLiteral(" = ?"),
-               {movements::movement_flag(kind), p.from, p.to, text});
+               {movements::movement_flag(kind), p.from, p.to, text}, ok);
 }
 
-std::vector<int> movement_years(const platform::Database& db, movements::MovementKind kind) {
-  return platform::years_holding(db, movement_dates(kind));
+std::vector<int> movement_years(const platform::Database& db, movements::MovementKind kind, bool* ok) {
+  return platform::years_holding(db, movement_dates(kind), ok);
 }
 
-std::vector<int> movement_months(const platform::Database& db, movements::MovementKind kind, int year) {
-  return platform::months_holding(db, movement_dates(kind), year);
+std::vector<int> movement_months(const platform::Database& db, movements::MovementKind kind, int year, bool* ok) {
+  return platform::months_holding(db, movement_dates(kind), year, ok);
 }
 
 std::vector<QString> month_leaves(const platform::Database& db, movements::MovementKind kind,
-                                  SlipOrganisation organisation, int year, int month) {
+                                  SlipOrganisation organisation, int year, int month, bool* ok) {
   const QString column = organisation_column(organisation);
   const Period p = period_of(year, month);
   std::vector<QString> leaves;
-  db.for_each_row(QStringLiteral("SELECT %1 FROM 试剂变动 WHERE 变动标志 = ? AND 登记日期 >= ? AND 登记日期 < ? "
-                                 "GROUP BY %1 ORDER BY %1")
-                      .arg(column),
-                  {movements::movement_flag(kind), p.from, p.to},
-                  [&](const platform::Row& row) { leaves.push_back(row.text(0)); });
+  const bool read = db.for_each_row(
+      QStringLiteral("SELECT %1 FROM 试剂变动 WHERE 变动标志 = ? AND 登记日期 >= ? AND 登记日期 < ? "
+                     "GROUP BY %1 ORDER BY %1")
+          .arg(column),
+      {movements::movement_flag(kind), p.from, p.to}, [&](const platform::Row& row) { leaves.push_back(row.text(0)); });
+  if (ok) *ok = read;
+  if (!read) leaves.clear();
   // Slip numbers in their own order; departments, persons and reasons in pinyin order.
   if (organisation != SlipOrganisation::SlipNumber) platform::sort_names_by_pinyin(leaves);
   return leaves;

@@ -134,20 +134,24 @@ struct SlipLine {
 // How the slip tree groups a month's movements.
 enum class SlipOrganisation { SlipNumber = 0, Department = 1, Person = 2, Reason = 3 };
 
+// The slip lists and the tree's lists set *ok (when given) to whether their read ran to its end:
+// a slip that failed to list is no empty slip.
 // Movements of any kind that carry the slip number, in the order they were written.
-std::vector<SlipLine> slip_lines(const platform::Database& db, const QString& slip_number);
+std::vector<SlipLine> slip_lines(const platform::Database& db, const QString& slip_number, bool* ok = nullptr);
 // The kind's movements of a year, or of a month (month 1..12).
-std::vector<SlipLine> period_lines(const platform::Database& db, movements::MovementKind kind, int year,
-                                   int month = 0);
+std::vector<SlipLine> period_lines(const platform::Database& db, movements::MovementKind kind, int year, int month = 0,
+                                   bool* ok = nullptr);
 // The kind's movements of a month whose department, recipient or reason is the text.
 std::vector<SlipLine> organisation_lines(const platform::Database& db, movements::MovementKind kind,
-                                         SlipOrganisation organisation, const QString& text, int year, int month);
+                                         SlipOrganisation organisation, const QString& text, int year, int month,
+                                         bool* ok = nullptr);
 
 // Years and months that have movements of the kind, ascending; leaves of a month (slip numbers,
 // departments, recipients or reasons), ascending.
-std::vector<int> movement_years(const platform::Database& db, movements::MovementKind kind);
-std::vector<int> movement_months(const platform::Database& db, movements::MovementKind kind, int year);
+std::vector<int> movement_years(const platform::Database& db, movements::MovementKind kind, bool* ok = nullptr);
+std::vector<int> movement_months(const platform::Database& db, movements::MovementKind kind, int year,
+                                 bool* ok = nullptr);
 std::vector<QString> month_leaves(const platform::Database& db, movements::MovementKind kind,
-                                  SlipOrganisation organisation, int year, int month);
+                                  SlipOrganisation organisation, int year, int month, bool* ok = nullptr);
 
 }  // namespace issuing

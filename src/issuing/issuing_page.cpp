@@ -286,13 +286,16 @@ void IssuingPage::outbound_page_setup() {
   超级按钮_批量出库->setEnabled(false);
   超级按钮_常规出库->setEnabled(true);
   lay_out(frame_.page_area_size());
-  fill_receiving_slip_numbers();
+  // Every receiving slip kept: listed when the batch mode is chosen, not at each entry.
+  组合框_批量出库->combo_clear();
+  batch_slips_listed_ = false;
+  bool read = true;
 
   search_columns_ready_ = false;
   set_outbound_slip_columns();
-  reload_departments();
+  read = reload_lookup(*组合框_出库领取部门, frame_.database(), catalogue::kDepartments) && read;
   组合框_出库领取部门->set_current_index(组合框_出库领取部门->count() > 0 ? 0 : -1);
-  reload_persons();
+  read = reload_lookup(*组合框_出库领取人员, frame_.database(), catalogue::kPersons) && read;
   组合框_出库领取人员->set_current_index(组合框_出库领取人员->count() > 0 ? 0 : -1);
 
   // Today's number is written with today's date, so that no line of an earlier day joins it.
@@ -301,7 +304,8 @@ void IssuingPage::outbound_page_setup() {
   if (const auto number = movements::slip_number_of_date(frame_.database(), MovementKind::Issuing, now.date()))
     write_slip_number(*number);
   else
-    report_read_failure(frame_.database(), window());
+    read = false;
+  if (!read) report_read_failure(frame_.database(), window());
 
   编辑框_出库试剂拼音检索->setFocus();
   if (!search_warmed_) {
@@ -372,10 +376,14 @@ void IssuingPage::show_outbound_tips() {
 // ---------------------------------------------------------------- lookup lists
 
 void IssuingPage::reload_departments() {
-  reload_lookup(*组合框_出库领取部门, frame_.database(), catalogue::kDepartments);
+  if (!reload_lookup(*组合框_出库领取部门, frame_.database(), catalogue::kDepartments))
+    report_read_failure(frame_.database(), window());
 }
 
-void IssuingPage::reload_persons() { reload_lookup(*组合框_出库领取人员, frame_.database(), catalogue::kPersons); }
+void IssuingPage::reload_persons() {
+  if (!reload_lookup(*组合框_出库领取人员, frame_.database(), catalogue::kPersons))
+    report_read_failure(frame_.database(), window());
+}
 
 void IssuingPage::open_department_lookup() {
   open_lookup_editor(catalogue::kDepartments, window(), open_lookup_field_window);
@@ -468,7 +476,8 @@ bool IssuingPage::move_to_issue_after_receipt(const QString& name, const std::op
 
 void IssuingPage::update_outbound_amount() {
   const int row = current_line_row();
-  const double price = row > 0 ? platform::to_number(高级表格_出库检索->cell_text(row, col::kPrice)) : 0;
+  // The stored price: the cell shows it rounded.
+  const double price = row > 0 ? lines_[size_t(row - 1)].price : 0;
   编辑框_出库价格显示->setText(amount_caption(编辑框_出库数量->text(), price));
 }
 
@@ -600,10 +609,9 @@ bool IssuingPage::write_issue(IssuePath path) {
   issue.inbound_id = line.inbound_id;
   issue.storage_place = line.storage_place;
   issue.maker_id = line.maker_id;
-  std::optional<QString> log_event;
-  if (regular)
-    log_event = QStringLiteral("出库[") + 编辑框_出库试剂名称->text() + QStringLiteral("]") + 编辑框_出库数量->text() +
-                编辑框_出库单位->text();
+  // A scan fills neither the name nor the unit box: its row is logged from the line scanned.
+  const QString log_event = QStringLiteral("出库[") + (regular ? 编辑框_出库试剂名称->text() : name) +
+                            QStringLiteral("]") + 编辑框_出库数量->text() + (regular ? 编辑框_出库单位->text() : unit);
 
   const IssueResult result = issue_stock(frame_.database(), issue, log_event);
   switch (result.status) {
@@ -672,17 +680,23 @@ void IssuingPage::switch_issue_mode() {
   超级按钮_批量出库->setEnabled(batch);
   超级按钮_常规出库->setEnabled(!batch);
   标签15->setText(batch ? QStringLiteral(" 请选择批量出库的入库单号：") : QStringLiteral(" 请在下表中选择需出库试剂"));
+  if (batch && !batch_slips_listed_ && !fill_receiving_slip_numbers())
+    report_read_failure(frame_.database(), window());
   组合框_批量出库->setVisible(batch);
 }
 
-void IssuingPage::fill_receiving_slip_numbers() {
-  组合框_批量出库->combo_clear();
-  for (const QString& number : receiving_slip_numbers(frame_.database())) 组合框_批量出库->add_item(number);
+bool IssuingPage::fill_receiving_slip_numbers() {
+  bool read = false;
+  const std::vector<QString> numbers = receiving_slip_numbers(frame_.database(), &read);
+  组合框_批量出库->set_texts(QStringList(numbers.begin(), numbers.end()));
+  batch_slips_listed_ = read;
+  return read;
 }
 
 void IssuingPage::list_batch_issue_lines() {
   const QString slip = 组合框_批量出库->item_text(组合框_批量出库->current_index());
-  std::vector<ReceivedLine> received = received_lines(frame_.database(), slip);
+  bool read = false;
+  std::vector<ReceivedLine> received = received_lines(frame_.database(), slip, &read);
   {
     platform::BusyCursor busy;
     platform::GridBatch batch(*高级表格_出库检索);
@@ -695,8 +709,8 @@ void IssuingPage::list_batch_issue_lines() {
       const QDateTime expiry = platform::date_time_from_sql(l.expiry);
       rows.append({QString::number(++n), l.pinyin_code, l.name, l.barcode, l.specification, l.batch,
                    expiry.isValid() ? platform::chinese_date_time_text(expiry) : QString(), l.maker_name,
-                   platform::number_text(r.left()), platform::number_text(l.price), l.unit,
-                   QStringLiteral("￥") + platform::number_text(l.price * l.quantity), l.storage_place,
+                   platform::number_text(r.left()), platform::amount_text(l.price), l.unit,
+                   QStringLiteral("￥") + platform::amount_text(l.price * l.quantity), l.storage_place,
                    l.approval_number, QString::number(l.reagent_id), QString::number(l.inbound_id),
                    QString::number(l.supplier_id), l.maker_id});
     }
@@ -710,6 +724,7 @@ void IssuingPage::list_batch_issue_lines() {
     batch_slip_ = slip;
     batch_lines_ = std::move(received);
   }
+  if (!read) return report_read_failure(frame_.database(), window());
   QToolTip::showText(QCursor::pos(), QStringLiteral("表格中红色文本显示的试剂是已有部分或全部出库或报损！"));
 }
 
@@ -898,13 +913,15 @@ void IssuingPage::fill_outbound_slip_grid(const std::vector<SlipLine>& lines) {
   QList<QStringList> rows;
   rows.reserve(int(lines.size()));
   int n = 0;
+  qint64 total = 0;
   for (const SlipLine& l : lines) {
     rows.append({QString::number(++n), date_text(l.date), l.name, l.specification, l.batch, date_text(l.expiry),
                  l.department, l.person, platform::number_text(l.quantity), platform::amount_text(l.price), l.unit,
                  platform::amount_text(l.amount()), l.operator_name, l.group, l.slip_number,
                  QString::number(l.movement_id), QString::number(l.inbound_id), QString::number(l.confirmed)});
-    outbound_slip_total_ += l.amount();
+    total += platform::value_millionths(l.quantity, l.price);
   }
+  outbound_slip_total_ = platform::from_millionths(total);
   高级表格_出库信息->append_rows(rows);
   // Lines the receiving department has confirmed are red; runs of them take one call.
   for (int i = 0; i < int(lines.size());) {
@@ -919,18 +936,17 @@ void IssuingPage::fill_outbound_slip_grid(const std::vector<SlipLine>& lines) {
   }
 }
 
-void IssuingPage::show_slip_caption(const QString& caption) {
-  标签_出库试剂信息->setText(caption);
-  outbound_slip_total_ = 0;
-}
+void IssuingPage::show_slip_caption(const QString& caption) { 标签_出库试剂信息->setText(caption); }
 
 void IssuingPage::show_outbound_slip() {
   platform::BusyCursor busy;
   const QString number = 编辑框_出库单号->text();
-  const std::vector<SlipLine> lines = slip_lines(frame_.database(), number);
+  bool read = false;
+  const std::vector<SlipLine> lines = slip_lines(frame_.database(), number, &read);
   fill_outbound_slip_grid(lines);
   show_slip_caption(QStringLiteral("出库单号〖") + number + QStringLiteral("〗共有") + QString::number(lines.size()) +
                     QStringLiteral("条试剂信息,金额总计：￥") + platform::total_text(outbound_slip_total_));
+  if (!read) report_read_failure(frame_.database(), window());
 }
 
 void IssuingPage::toggle_outbound_slip_panel() {
@@ -940,12 +956,15 @@ void IssuingPage::toggle_outbound_slip_panel() {
 void IssuingPage::build_outbound_slip_tree() {
   static const char* const kRoots[] = {"按出库单号组织查询", "按领取部门组织查询", "按领取人员组织查询"};
   const int organisation = std::clamp(组合框_出库单号组织->current_index(), 0, 2);
-  build_slip_tree(*树型框_出库单号扩展, frame_.database(), MovementKind::Issuing, QString::fromUtf8(kRoots[organisation]));
+  if (!build_slip_tree(*树型框_出库单号扩展, frame_.database(), MovementKind::Issuing,
+                       QString::fromUtf8(kRoots[organisation])))
+    report_read_failure(frame_.database(), window());
 }
 
 void IssuingPage::expand_outbound_slip_tree(int index) {
-  expand_slip_tree(*树型框_出库单号扩展, frame_.database(), MovementKind::Issuing,
-                   SlipOrganisation(std::clamp(组合框_出库单号组织->current_index(), 0, 2)), index);
+  if (!expand_slip_tree(*树型框_出库单号扩展, frame_.database(), MovementKind::Issuing,
+                        SlipOrganisation(std::clamp(组合框_出库单号组织->current_index(), 0, 2)), index))
+    report_read_failure(frame_.database(), window());
 }
 
 void IssuingPage::show_outbound_tree_selection() {
@@ -964,12 +983,14 @@ void IssuingPage::show_outbound_tree_selection() {
     show_slip_caption(QStringLiteral(" 请选择出库查询条件"));
     return;
   }
+  bool read = false;
   if (depth == 2) {
     const int year = tree->item_number(index);
-    const std::vector<SlipLine> lines = period_lines(db, MovementKind::Issuing, year);
+    const std::vector<SlipLine> lines = period_lines(db, MovementKind::Issuing, year, 0, &read);
     fill_outbound_slip_grid(lines);
     show_slip_caption(QString::number(year) + QStringLiteral("年共有") + QString::number(lines.size()) + totals +
                       platform::total_text(outbound_slip_total_));
+    if (!read) report_read_failure(db, window());
     return;
   }
   const int month_item = depth == 3 ? index : tree->item_parent(index);
@@ -977,10 +998,11 @@ void IssuingPage::show_outbound_tree_selection() {
   const int month = tree->item_number(month_item);
   const QString period = QString::number(year) + QStringLiteral("年") + QString::number(month);
   if (depth == 3) {
-    const std::vector<SlipLine> lines = period_lines(db, MovementKind::Issuing, year, month);
+    const std::vector<SlipLine> lines = period_lines(db, MovementKind::Issuing, year, month, &read);
     fill_outbound_slip_grid(lines);
     show_slip_caption(period + QStringLiteral("月共有") + QString::number(lines.size()) + totals +
                       platform::total_text(outbound_slip_total_));
+    if (!read) report_read_failure(db, window());
     return;
   }
   const QString leaf = tree->item_caption(index);
@@ -998,22 +1020,23 @@ void IssuingPage::show_outbound_tree_selection() {
         const QDate date = QDate::fromString(leaf.mid(tag.size(), 8), QStringLiteral("yyyyMMdd"));
         if (date.isValid()) 日期框_出库->set_date(date);
       }
-      lines = slip_lines(db, leaf);
+      lines = slip_lines(db, leaf, &read);
       label = QStringLiteral("月出库单号为〖");
       break;
     }
     case 1:
-      lines = organisation_lines(db, MovementKind::Issuing, SlipOrganisation::Department, leaf, year, month);
+      lines = organisation_lines(db, MovementKind::Issuing, SlipOrganisation::Department, leaf, year, month, &read);
       label = QStringLiteral("月领取部门为〖");
       break;
     default:
-      lines = organisation_lines(db, MovementKind::Issuing, SlipOrganisation::Person, leaf, year, month);
+      lines = organisation_lines(db, MovementKind::Issuing, SlipOrganisation::Person, leaf, year, month, &read);
       label = QStringLiteral("月领取人为〖");
       break;
   }
   fill_outbound_slip_grid(lines);
   show_slip_caption(period + label + leaf + QStringLiteral("〗共有") + QString::number(lines.size()) +
                     QStringLiteral("条试剂信息,金额总计：￥") + platform::total_text(outbound_slip_total_));
+  if (!read) report_read_failure(db, window());
 }
 
 }  // namespace issuing

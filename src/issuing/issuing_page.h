@@ -69,9 +69,11 @@ class IssuingPage : public QWidget, public core::Page, public core::PromptTarget
   void write_regular_issue();
   void write_outbound_movement() override;
 
-  // Batch mode: a whole receiving slip issued at once.
+  // Batch mode: a whole receiving slip issued at once. The receiving slips are listed when the
+  // mode is first chosen after the page was set up.
   void switch_issue_mode();
-  void fill_receiving_slip_numbers();
+  // False when the numbers could not be read.
+  bool fill_receiving_slip_numbers();
   void list_batch_issue_lines();
   void issue_receiving_slip();
 
@@ -85,6 +87,8 @@ class IssuingPage : public QWidget, public core::Page, public core::PromptTarget
   void set_outbound_slip_columns();
   void show_outbound_slip();
   void fill_outbound_slip_grid(const std::vector<SlipLine>& lines);
+  // The listed lines' amounts summed exactly: the caption's total, and the printed slip's.
+  double outbound_total() const { return outbound_slip_total_; }
   void toggle_outbound_slip_panel();
   void build_outbound_slip_tree();
   void expand_outbound_slip_tree(int index);
@@ -190,6 +194,7 @@ class IssuingPage : public QWidget, public core::Page, public core::PromptTarget
   int spin_maximum_ = 1;
   bool search_columns_ready_ = false;
   bool search_warmed_ = false;
+  bool batch_slips_listed_ = false;  // 组合框_批量出库 holds the receiving slips since the page was set up
   bool stock_unread_ = false;  // the last stock search failed: its empty grid says nothing of the stock
 };
 

@@ -281,9 +281,10 @@ void LossPage::loss_page_setup() {
   编辑框_过期时间->setText(QString::number(core::session().near_expiry_days));
   lay_out(frame_.page_area_size());
 
-  reload_departments();
+  // One message for the set-up, however many of its reads failed.
+  bool read = reload_lookup(*组合框_报损部门, frame_.database(), catalogue::kDepartments);
   组合框_报损部门->set_current_index(组合框_报损部门->count() > 0 ? 0 : -1);
-  reload_persons();
+  read = reload_lookup(*组合框_报损人员, frame_.database(), catalogue::kPersons) && read;
   组合框_报损人员->set_current_index(组合框_报损人员->count() > 0 ? 0 : -1);
   组合框_报损原因->set_current_index(0);
 
@@ -293,7 +294,8 @@ void LossPage::loss_page_setup() {
   if (const auto number = movements::slip_number_of_date(frame_.database(), MovementKind::Loss, now.date()))
     write_slip_number(*number);
   else
-    report_read_failure(frame_.database(), window());
+    read = false;
+  if (!read) report_read_failure(frame_.database(), window());
 
   编辑框_报损试剂拼音检索->setFocus();
 }
@@ -350,9 +352,15 @@ void LossPage::show_loss_tips() {
   for (const auto& [control, tip] : tips) control->setToolTip(QString::fromUtf8(tip));
 }
 
-void LossPage::reload_departments() { reload_lookup(*组合框_报损部门, frame_.database(), catalogue::kDepartments); }
+void LossPage::reload_departments() {
+  if (!reload_lookup(*组合框_报损部门, frame_.database(), catalogue::kDepartments))
+    report_read_failure(frame_.database(), window());
+}
 
-void LossPage::reload_persons() { reload_lookup(*组合框_报损人员, frame_.database(), catalogue::kPersons); }
+void LossPage::reload_persons() {
+  if (!reload_lookup(*组合框_报损人员, frame_.database(), catalogue::kPersons))
+    report_read_failure(frame_.database(), window());
+}
 
 // ---------------------------------------------------------------- search, lists and pick
 
@@ -443,7 +451,8 @@ void LossPage::pick_loss_stock_row() {
 
 void LossPage::update_loss_amount() {
   const int row = current_line_row();
-  const double price = row > 0 ? platform::to_number(高级表格_报损检索->cell_text(row, col::kPrice)) : 0;
+  // The stored price: the cell shows it rounded.
+  const double price = row > 0 ? lines_[size_t(row - 1)].price : 0;
   编辑框_报损价格显示->setText(amount_caption(编辑框_报损数量->text(), price));
 }
 
@@ -567,9 +576,11 @@ bool LossPage::write_loss(LossPath path) {
   loss.reason = 组合框_报损原因->item_text(组合框_报损原因->current_index());
   loss.inbound_id = line.inbound_id;
   loss.maker_id = line.maker_id;
-  std::optional<QString> log_event;
-  if (confirmed)
-    log_event = QStringLiteral("报损[") + name + QStringLiteral("]") + 编辑框_报损数量->text() + 编辑框_报损单位->text();
+  // A scan fills neither the name nor the unit box: its row is logged from the line scanned.
+  const QString log_event = QStringLiteral("报损[") +
+                            (confirmed ? name : 高级表格_报损检索->cell_text(row, col::kName)) + QStringLiteral("]") +
+                            编辑框_报损数量->text() +
+                            (confirmed ? 编辑框_报损单位->text() : 高级表格_报损检索->cell_text(row, col::kUnit));
 
   const LossResult result = write_off_stock(frame_.database(), loss, log_event);
   switch (result.status) {
@@ -706,16 +717,14 @@ double LossPage::fill_loss_slip_grid(const std::vector<SlipLine>& lines) {
   platform::GridBatch batch(*高级表格_报损信息);
   QList<QStringList> rows;
   rows.reserve(int(lines.size()));
-  double total = 0;
+  qint64 total = 0;
   int n = 0;
   for (const SlipLine& l : lines) {
-    const QString quantity = platform::number_text(l.quantity);
-    const QString price = platform::amount_text(l.price);
     rows.append({QString::number(++n), date_text(l.date), l.name, l.specification, l.batch, l.department, l.person,
-                 quantity, price, l.unit, platform::amount_text(l.amount()), l.operator_name, l.group, l.reason,
-                 l.slip_number, QString::number(l.movement_id), QString::number(l.inbound_id)});
-    // The total multiplies the price as shown, as a reader of the grid would add it up.
-    total += platform::to_number(quantity) * platform::to_number(price);
+                 platform::number_text(l.quantity), platform::amount_text(l.price), l.unit,
+                 platform::amount_text(l.amount()), l.operator_name, l.group, l.reason, l.slip_number,
+                 QString::number(l.movement_id), QString::number(l.inbound_id)});
+    total += platform::value_millionths(l.quantity, l.price);
   }
   高级表格_报损信息->append_rows(rows);
   const int last = 高级表格_报损信息->row_count() - 1;
@@ -723,17 +732,20 @@ double LossPage::fill_loss_slip_grid(const std::vector<SlipLine>& lines) {
     高级表格_报损信息->range_alignment(1, kSlipColPrice, last, kSlipColPrice, 3);
     高级表格_报损信息->range_alignment(1, kSlipColAmount, last, kSlipColAmount, 3);
   }
-  return total;
+  loss_slip_total_ = platform::from_millionths(total);
+  return loss_slip_total_;
 }
 
 void LossPage::show_loss_slip() {
   const QString number = 编辑框_报损单号->text();
   set_loss_slip_columns();
-  const std::vector<SlipLine> lines = slip_lines(frame_.database(), number);
+  bool read = false;
+  const std::vector<SlipLine> lines = slip_lines(frame_.database(), number, &read);
   const double total = fill_loss_slip_grid(lines);
   标签_报损试剂信息->setText(QStringLiteral("报损单号〖") + number + QStringLiteral("〗共有") +
                              QString::number(lines.size()) + QStringLiteral("条试剂信息,金额总计：￥") +
                              platform::total_text(total));
+  if (!read) report_read_failure(frame_.database(), window());
 }
 
 void LossPage::toggle_loss_slip_panel() {
@@ -744,12 +756,15 @@ void LossPage::build_loss_slip_tree() {
   static const char* const kRoots[] = {"按报损单号组织查询", "按报损部门组织查询", "按报损人员组织查询",
                                        "按报损原因组织查询"};
   const int organisation = std::clamp(组合框_报损单号组织->current_index(), 0, 3);
-  build_slip_tree(*树型框_报损单号扩展, frame_.database(), MovementKind::Loss, QString::fromUtf8(kRoots[organisation]));
+  if (!build_slip_tree(*树型框_报损单号扩展, frame_.database(), MovementKind::Loss,
+                       QString::fromUtf8(kRoots[organisation])))
+    report_read_failure(frame_.database(), window());
 }
 
 void LossPage::expand_loss_slip_tree(int index) {
-  expand_slip_tree(*树型框_报损单号扩展, frame_.database(), MovementKind::Loss,
-                   SlipOrganisation(std::clamp(组合框_报损单号组织->current_index(), 0, 3)), index);
+  if (!expand_slip_tree(*树型框_报损单号扩展, frame_.database(), MovementKind::Loss,
+                        SlipOrganisation(std::clamp(组合框_报损单号组织->current_index(), 0, 3)), index))
+    report_read_failure(frame_.database(), window());
 }
 
 void LossPage::show_loss_tree_selection() {
@@ -767,13 +782,15 @@ void LossPage::show_loss_tree_selection() {
   const int month_item = depth == 4 ? tree->item_parent(index) : index;
   const int year = depth == 2 ? tree->item_number(index) : tree->item_number(tree->item_parent(month_item));
   const int month = depth == 2 ? 0 : tree->item_number(month_item);
+  bool read = false;
   if (depth <= 3) {
-    const std::vector<SlipLine> lines = period_lines(db, MovementKind::Loss, year, month);
+    const std::vector<SlipLine> lines = period_lines(db, MovementKind::Loss, year, month, &read);
     const double total = fill_loss_slip_grid(lines);
     const QString period = QString::number(year) + QStringLiteral("年") +
                            (depth == 3 ? QString::number(month) + QStringLiteral("月") : QString());
     标签_报损试剂信息->setText(period + QStringLiteral("共有") + QString::number(lines.size()) + kTotals +
                                platform::total_text(total));
+    if (!read) report_read_failure(db, window());
     return;
   }
   static const char* const kLabels[] = {"月报损单号为〖", "月报损部门为〖", "月报损人为〖", "月报损原因为〖"};
@@ -787,15 +804,16 @@ void LossPage::show_loss_tree_selection() {
       编辑框_报损单号->setText(leaf);
     }
     if (const auto date = movements::slip_date(MovementKind::Loss, leaf)) 日期框_报损->set_date(*date);
-    lines = slip_lines(db, leaf);
+    lines = slip_lines(db, leaf, &read);
   } else {
-    lines = organisation_lines(db, MovementKind::Loss, SlipOrganisation(organisation), leaf, year, month);
+    lines = organisation_lines(db, MovementKind::Loss, SlipOrganisation(organisation), leaf, year, month, &read);
   }
   const double total = fill_loss_slip_grid(lines);
   标签_报损试剂信息->setText(QString::number(year) + QStringLiteral("年") + QString::number(month) +
                              QString::fromUtf8(kLabels[organisation]) + leaf + QStringLiteral("〗共有") +
                              QString::number(lines.size()) + QStringLiteral("条试剂信息,金额总计：￥") +
                              platform::total_text(total));
+  if (!read) report_read_failure(db, window());
 }
 
 }  // namespace issuing

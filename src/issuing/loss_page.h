@@ -75,6 +75,8 @@ class LossPage : public QWidget, public core::Page, public core::PromptTarget {
   // The slip grid, panel and tree.
   void set_loss_slip_columns();
   void show_loss_slip();
+  // The listed lines' amounts summed exactly: the caption's total, and the printed slip's.
+  double loss_total() const { return loss_slip_total_; }
   void toggle_loss_slip_panel();
   void build_loss_slip_tree();
   void expand_loss_slip_tree(int index);
@@ -154,7 +156,7 @@ class LossPage : public QWidget, public core::Page, public core::PromptTarget {
   // Writes off the current batch; true when it was written.
   enum class LossPath { Barcode, Confirmed };
   bool write_loss(LossPath path);
-  // Fills the slip grid and returns the caption's total: quantity times the price as shown.
+  // Fills the slip grid and returns the caption's total, the exact sum of the lines' amounts.
   double fill_loss_slip_grid(const std::vector<SlipLine>& lines);
   void close_slip_panel_after_loss();
 
@@ -166,6 +168,7 @@ class LossPage : public QWidget, public core::Page, public core::PromptTarget {
   StockLines lines_;  // the search grid's lines, row r at r - 1
   int spin_minimum_ = 1;
   int spin_maximum_ = 1;
+  double loss_slip_total_ = 0;
   bool search_columns_ready_ = false;
   bool stock_unread_ = false;  // the last stock search failed: its empty grid says nothing of the stock
 };

@@ -32,8 +32,8 @@ namespace issuing {
 
 namespace {
 
-// number_text, with whole numbers (most stock and prices) written without the general
-// conversion: a one-letter search formats tens of thousands of them.
+// number_text, with whole numbers (most stock) written without the general conversion: a
+// one-letter search formats tens of thousands of them.
 QString quantity_text(double v) {
   if (v == std::trunc(v) && std::fabs(v) < 1e15) return QString::number(qint64(v));
   return platform::number_text(v);
@@ -151,7 +151,7 @@ void fill_stock_search_grid(platform::Grid& grid, const StockLines& lines, int b
                  date_text(l.expiry),
                  l.maker_name,
                  quantity_text(l.quantity),
-                 quantity_text(l.price),
+                 platform::amount_text(l.price),
                  l.unit,
                  platform::amount_text(l.quantity * l.price),
                  l.storage_place,
@@ -336,42 +336,52 @@ void toggle_slip_panel(const SlipPanel& p, const QSize& page, const std::functio
   p.organisation->set_current_index(0);
 }
 
-void build_slip_tree(platform::Tree& tree, const platform::Database& db, movements::MovementKind kind,
+bool build_slip_tree(platform::Tree& tree, const platform::Database& db, movements::MovementKind kind,
                      const QString& root_text) {
   tree.remove_all();
   const int root = tree.append_item(-1, root_text);
-  for (const int year : movement_years(db, kind))
+  bool read = false;
+  for (const int year : movement_years(db, kind, &read))
     tree.append_lazy_item(root, QString::number(year) + QStringLiteral("年"), 0, 1, year);
   tree.open_item(root);
+  return read;
 }
 
-void expand_slip_tree(platform::Tree& tree, const platform::Database& db, movements::MovementKind kind,
+bool expand_slip_tree(platform::Tree& tree, const platform::Database& db, movements::MovementKind kind,
                       SlipOrganisation organisation, int index) {
   const int depth = tree.item_depth(index);
+  bool read = true;
   if (depth == 2) {
     tree.remove_children(index);
     const int year = tree.item_number(index);
-    for (const int month : movement_months(db, kind, year))
+    for (const int month : movement_months(db, kind, year, &read))
       tree.append_lazy_item(index, QString::number(month) + QStringLiteral("月"), 0, 1, month);
   } else if (depth == 3) {
     tree.remove_children(index);
     const int year = tree.item_number(tree.item_parent(index));
     const int month = tree.item_number(index);
-    for (const QString& leaf : month_leaves(db, kind, organisation, year, month)) tree.append_item(index, leaf, 0, 1);
+    for (const QString& leaf : month_leaves(db, kind, organisation, year, month, &read))
+      tree.append_item(index, leaf, 0, 1);
   }
+  return read;
 }
 
 // ---------------------------------------------------------------- lookup lists
 
-void reload_lookup(platform::ComboBox& combo, const platform::Database& db, int category) {
+bool reload_lookup(platform::ComboBox& combo, const platform::Database& db, int category) {
   const int chosen = combo.current_index() >= 0 ? combo.current_value() : -1;
+  bool read = false;
+  const std::vector<catalogue::LookupValue> values = catalogue::lookup_values(db, category, &read);
+  // A failed read leaves the list as it was: its values are those last read.
+  if (!read) return false;
   combo.combo_clear();
   int keep = -1;
-  for (const catalogue::LookupValue& v : catalogue::lookup_values(db, category)) {
+  for (const catalogue::LookupValue& v : values) {
     const int index = combo.add_item(v.text, v.id);
     if (v.id == chosen) keep = index;
   }
   combo.set_current_index(keep);
+  return true;
 }
 
 void drop_down(platform::ComboBox& combo) {

@@ -179,16 +179,18 @@ int slip_panel_width(const SlipPanel& p);
 void toggle_slip_panel(const SlipPanel& p, const QSize& page, const std::function<void()>& build);
 
 // The root (its text), one item per year of the kind's movements, each with its placeholder.
-void build_slip_tree(platform::Tree& tree, const platform::Database& db, movements::MovementKind kind,
+// False when the years could not be read.
+bool build_slip_tree(platform::Tree& tree, const platform::Database& db, movements::MovementKind kind,
                      const QString& root_text);
-// Reads a year's months or a month's leaves again.
-void expand_slip_tree(platform::Tree& tree, const platform::Database& db, movements::MovementKind kind,
+// Reads a year's months or a month's leaves again; false when they could not be read.
+bool expand_slip_tree(platform::Tree& tree, const platform::Database& db, movements::MovementKind kind,
                       SlipOrganisation organisation, int index);
 
 // ---- lookup lists ----
 
-// Reloads the category's values, keeping the chosen value when it is still there.
-void reload_lookup(platform::ComboBox& combo, const platform::Database& db, int category);
+// Reloads the category's values, keeping the chosen value when it is still there. False when
+// they could not be read.
+bool reload_lookup(platform::ComboBox& combo, const platform::Database& db, int category);
 // Moves the focus to the box and opens its list.
 void drop_down(platform::ComboBox& combo);
 // The lookup editor on a category, after the lookup right (position 1) was checked.

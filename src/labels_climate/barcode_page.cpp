@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "catalogue/barcode_print.h"
+#include "core/connection.h"
 #include "core/installation.h"
 #include "core/main_frame.h"
 #include "core/message_titles.h"
@@ -150,19 +151,22 @@ void BarcodePage::build_barcode_tree() {
   platform::Tree& tree = *树型框_条码打印;
   tree.remove_all();
   const int root = tree.append_item(-1, modes.item_text(0) + QStringLiteral("组织查询"));
-  for (int year : receiving::receipt_years(frame_.database()))
+  bool read = false;
+  for (int year : receiving::receipt_years(frame_.database(), &read))
     tree.append_lazy_item(root, QString::number(year) + QStringLiteral("年"), -1, -1, year);
   tree.open_item(root);
   set_barcode_grid_columns();
+  if (!read) core::report_read_failure(frame_.database(), window());
 }
 
 void BarcodePage::expand_barcode_tree(int node) {
   platform::Tree& tree = *树型框_条码打印;
   const platform::Database& db = frame_.database();
   const int depth = tree.item_depth(node);
+  bool read = true;
   if (depth == 2) {
     tree.remove_children(node);
-    for (int month : receiving::receipt_months(db, tree.item_number(node)))
+    for (int month : receiving::receipt_months(db, tree.item_number(node), &read))
       tree.append_lazy_item(node, QString::number(month) + QStringLiteral("月"), -1, -1, month);
   } else if (depth == 3) {
     tree.remove_children(node);
@@ -170,9 +174,10 @@ void BarcodePage::expand_barcode_tree(int node) {
     if (mode < 0 || mode >= int(kModes.size())) return;
     const int year = tree.item_number(tree.item_parent(node));
     for (const receiving::ListItem& g :
-         receiving::receipt_groups(db, SlipTreeMode(mode), year, tree.item_number(node)))
+         receiving::receipt_groups(db, SlipTreeMode(mode), year, tree.item_number(node), &read))
       tree.append_item(node, g.text, -1, -1, mode == int(SlipTreeMode::BySupplier) ? int(g.id) : 0);
   }
+  if (!read) core::report_read_failure(db, window());
 }
 
 // ---------------------------------------------------------------- list
@@ -206,7 +211,9 @@ void BarcodePage::show_barcode_node_movements(int node) {
   const int month_node = tree.item_parent(node);
   group.month = tree.item_number(month_node);
   group.year = tree.item_number(tree.item_parent(month_node));
-  auto batches = std::make_shared<std::vector<LabelBatch>>(label_batches(frame_.database(), group));
+  bool read = false;
+  auto batches = std::make_shared<std::vector<LabelBatch>>(label_batches(frame_.database(), group, &read));
+  if (!read) core::report_read_failure(frame_.database(), window());
   set_barcode_grid_columns();
   grid.append_rows(int(batches->size()), [batches](int i, platform::GridRow& row) {
     const LabelBatch& b = (*batches)[size_t(i)];
@@ -357,7 +364,7 @@ void BarcodePage::print_barcode_labels() {
     return;
 
   qint64 printed = 0;
-  platform::PrintOutcome outcome{true, {}};
+  platform::PrintOutcome outcome{true, {}, {}};
   LabelContent last;
   {
     platform::BusyCursor busy;

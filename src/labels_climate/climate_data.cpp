@@ -1,6 +1,7 @@
 #include "labels_climate/climate_data.h"
 
 #include "platform/database.h"
+#include "platform/pinyin.h"
 #include "platform/time_walk.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
@@ -37,13 +38,18 @@ RecordPoint point_of(const platform::Row& row) {
   return {int(row.integer(0)), int(row.integer(1)), row.text(2), row.text(3)};
 }
 
-std::vector<RecordPoint> points_where(const platform::Database& db, const QString& where, const QVariantList& params) {
+std::vector<RecordPoint> points_where(const platform::Database& db, const QString& where, const QVariantList& params,
+                                      bool* ok = nullptr) {
   // `where` is one of this file's fixed fragments.
-  return db.rows_of<RecordPoint>(
-      QStringLiteral("SELECT p.ID, p.部门ID, p.名称, d.内容 FROM 记录点名称 p "
-                     "LEFT JOIN 试剂基础设置 d ON d.试剂基础设置ID = p.部门ID AND d.FID = ? ") +
-          where + QStringLiteral(" ORDER BY p.部门ID, p.ID"),
-      QVariantList{schema::category_fid(schema::kDepartments)} + params, point_of);
+  std::vector<RecordPoint> points =
+      db.rows_of<RecordPoint>(QStringLiteral("SELECT p.ID, p.部门ID, p.名称, d.内容 FROM 记录点名称 p "
+                                             "LEFT JOIN 试剂基础设置 d ON d.试剂基础设置ID = p.部门ID AND d.FID = ? ") +
+                                  where + QStringLiteral(" ORDER BY p.部门ID, p.ID"),
+                              QVariantList{schema::category_fid(schema::kDepartments)} + params, point_of, ok);
+  // By department, then by name, both in pinyin order (the sort keeps the order of equals).
+  platform::sort_by_pinyin(points, [](const RecordPoint& p) { return p.name; });
+  platform::sort_by_pinyin(points, [](const RecordPoint& p) { return p.department_name; });
+  return points;
 }
 
 QVariantList reading_values(const Reading& r) {
@@ -113,13 +119,13 @@ std::optional<RecordPoint> record_point(const platform::Database& db, int point_
   return points.front();
 }
 
-std::vector<RecordPoint> all_record_points(const platform::Database& db) {
+std::vector<RecordPoint> all_record_points(const platform::Database& db, bool* ok) {
   // Points whose department row is gone have no department text to list them under.
-  return points_where(db, QStringLiteral("WHERE d.试剂基础设置ID IS NOT NULL"), {});
+  return points_where(db, QStringLiteral("WHERE d.试剂基础设置ID IS NOT NULL"), {}, ok);
 }
 
-std::vector<RecordPoint> department_record_points(const platform::Database& db, int department_id) {
-  return points_where(db, QStringLiteral("WHERE p.部门ID = ?"), {department_id});
+std::vector<RecordPoint> department_record_points(const platform::Database& db, int department_id, bool* ok) {
+  return points_where(db, QStringLiteral("WHERE p.部门ID = ?"), {department_id}, ok);
 }
 
 std::optional<Reading> day_reading(const platform::Database& db, int point_id, int department_id, const QDate& day) {
@@ -160,35 +166,43 @@ ReadingSaved update_reading(platform::Database& db, const Reading& reading) {
   return {ReadingStatus::Done, reading.id};
 }
 
-std::vector<TreeEntry> reading_departments(const platform::Database& db) {
+std::vector<TreeEntry> reading_departments(const platform::Database& db, bool* ok) {
   return db.rows_of<TreeEntry>(
       QStringLiteral("SELECT 试剂基础设置ID, 内容 FROM 试剂基础设置 WHERE FID = ? AND 试剂基础设置ID IN "
                      "(SELECT 部门ID FROM 记录数据表) ORDER BY 序号, 试剂基础设置ID"),
       {schema::category_fid(schema::kDepartments)},
-      [](const platform::Row& row) { return TreeEntry{int(row.integer(0)), row.text(1)}; });
+      [](const platform::Row& row) {
+        return TreeEntry{int(row.integer(0)), row.text(1)};
+      },
+      ok);
 }
 
 // Years and months step from one first day to the next through the index on department and
 // day, instead of grouping every reading.
-std::vector<int> reading_years(const platform::Database& db, int department_id) {
-  return platform::years_holding(db, reading_days(department_id));
+std::vector<int> reading_years(const platform::Database& db, int department_id, bool* ok) {
+  return platform::years_holding(db, reading_days(department_id), ok);
 }
 
-std::vector<int> reading_months(const platform::Database& db, int department_id, int year) {
-  return platform::months_holding(db, reading_days(department_id), year);
+std::vector<int> reading_months(const platform::Database& db, int department_id, int year, bool* ok) {
+  return platform::months_holding(db, reading_days(department_id), year, ok);
 }
 
-std::vector<TreeEntry> reading_points(const platform::Database& db, int department_id, int year, int month) {
+std::vector<TreeEntry> reading_points(const platform::Database& db, int department_id, int year, int month, bool* ok) {
   const Period p = period_of(year, month);
-  return db.rows_of<TreeEntry>(
+  std::vector<TreeEntry> points = db.rows_of<TreeEntry>(
       QStringLiteral("SELECT ID, 名称 FROM 记录点名称 WHERE ID IN (SELECT 记录名称ID FROM 记录数据表 "
                      "WHERE 部门ID = ? AND 记录日期 >= ? AND 记录日期 < ?) ORDER BY ID"),
       {department_id, p.from, p.to},
-      [](const platform::Row& row) { return TreeEntry{int(row.integer(0)), row.text(1)}; });
+      [](const platform::Row& row) {
+        return TreeEntry{int(row.integer(0)), row.text(1)};
+      },
+      ok);
+  platform::sort_by_pinyin(points, [](const TreeEntry& point) { return point.text; });
+  return points;
 }
 
-std::vector<Reading> month_readings(const platform::Database& db, int department_id, int year, int month,
-                                    int point_id) {
+std::vector<Reading> month_readings(const platform::Database& db, int department_id, int year, int month, int point_id,
+                                    bool* ok) {
   const Period p = period_of(year, month);
   QVariantList params{department_id, p.from, p.to};
   QString sql = QStringLiteral("SELECT ") + kReadingColumns +
@@ -199,7 +213,7 @@ std::vector<Reading> month_readings(const platform::Database& db, int department
     params << point_id;
   }
   sql += QStringLiteral(" ORDER BY r.记录日期, r.ID");
-  return db.rows_of<Reading>(sql, params, reading_of);
+  return db.rows_of<Reading>(sql, params, reading_of, ok);
 }
 
 }  // namespace labels_climate

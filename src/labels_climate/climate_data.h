@@ -44,9 +44,11 @@ PointAdded add_record_point(platform::Database& db, int department_id, const QSt
 PointStatus rename_record_point(platform::Database& db, int point_id, int department_id, const QString& name);
 
 std::optional<RecordPoint> record_point(const platform::Database& db, int point_id);
-// Every point with its department (ordered by department, then point), or one department's points.
-std::vector<RecordPoint> all_record_points(const platform::Database& db);
-std::vector<RecordPoint> department_record_points(const platform::Database& db, int department_id);
+// Every point with its department, or one department's points: by department, then point, both
+// names in pinyin order. The lists of this module set *ok (when given) to whether their read ran
+// to its end.
+std::vector<RecordPoint> all_record_points(const platform::Database& db, bool* ok = nullptr);
+std::vector<RecordPoint> department_record_points(const platform::Database& db, int department_id, bool* ok = nullptr);
 
 struct Reading {
   int id = 0;
@@ -78,18 +80,19 @@ ReadingSaved insert_reading(platform::Database& db, const Reading& reading);
 ReadingSaved update_reading(platform::Database& db, const Reading& reading);
 
 // The tree's levels: departments that have readings (key, 内容), then a department's years,
-// a year's months and a month's points (key, name).
+// a year's months and a month's points (key, name); names in pinyin order.
 struct TreeEntry {
   int number = 0;
   QString text;
 };
-std::vector<TreeEntry> reading_departments(const platform::Database& db);
-std::vector<int> reading_years(const platform::Database& db, int department_id);
-std::vector<int> reading_months(const platform::Database& db, int department_id, int year);
-std::vector<TreeEntry> reading_points(const platform::Database& db, int department_id, int year, int month);
+std::vector<TreeEntry> reading_departments(const platform::Database& db, bool* ok = nullptr);
+std::vector<int> reading_years(const platform::Database& db, int department_id, bool* ok = nullptr);
+std::vector<int> reading_months(const platform::Database& db, int department_id, int year, bool* ok = nullptr);
+std::vector<TreeEntry> reading_points(const platform::Database& db, int department_id, int year, int month,
+                                      bool* ok = nullptr);
 
 // A department's readings of one month, by day (then key), all points or one (point_id > 0).
 std::vector<Reading> month_readings(const platform::Database& db, int department_id, int year, int month,
-                                    int point_id = 0);
+                                    int point_id = 0, bool* ok = nullptr);
 
 }  // namespace labels_climate

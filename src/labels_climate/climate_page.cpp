@@ -8,10 +8,12 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include "core/connection.h"
 #include "core/installation.h"
 #include "core/main_frame.h"
 #include "core/message_titles.h"
 #include "core/page_helpers.h"
+#include "core/print_preview.h"
 #include "core/session.h"
 #include "labels_climate/climate_data.h"
 #include "labels_climate/monthly_sheet.h"
@@ -191,16 +193,18 @@ void ClimatePage::build_temperature_tree() {
   platform::Tree& tree = *树型框_温度监控;
   const platform::Database& db = frame_.database();
   tree.remove_all();
+  bool read = false;
   if (kind_ == Kind::Main) {
     const int root = tree.append_item(-1, QStringLiteral("温度湿度监控"));
-    for (const TreeEntry& d : reading_departments(db)) tree.append_lazy_item(root, d.text, -1, -1, d.number);
+    for (const TreeEntry& d : reading_departments(db, &read)) tree.append_lazy_item(root, d.text, -1, -1, d.number);
     tree.open_item(root);
-    return;
+  } else {
+    const int root = tree.append_item(-1, core::session().current_department_name + QStringLiteral("温度湿度监控"));
+    for (int year : reading_years(db, core::session().current_department_id, &read))
+      tree.append_lazy_item(root, QString::number(year) + QStringLiteral("年"), -1, -1, year);
+    tree.open_item(root);
   }
-  const int root = tree.append_item(-1, core::session().current_department_name + QStringLiteral("温度湿度监控"));
-  for (int year : reading_years(db, core::session().current_department_id))
-    tree.append_lazy_item(root, QString::number(year) + QStringLiteral("年"), -1, -1, year);
-  tree.open_item(root);
+  if (!read) core::report_read_failure(db, window());
 }
 
 void ClimatePage::expand_temperature_tree(int node) {
@@ -210,17 +214,19 @@ void ClimatePage::expand_temperature_tree(int node) {
   if (depth < year_depth() - (kind_ == Kind::Main ? 1 : 0) || depth > month_depth() || depth == 1) return;
   tree.remove_children(node);
   const int department = node_department(node);
+  bool read = false;
   if (depth == year_depth() - 1) {  // a department node of the main page
-    for (int year : reading_years(db, department))
+    for (int year : reading_years(db, department, &read))
       tree.append_lazy_item(node, QString::number(year) + QStringLiteral("年"), -1, -1, year);
   } else if (depth == year_depth()) {
-    for (int month : reading_months(db, department, tree.item_number(node)))
+    for (int month : reading_months(db, department, tree.item_number(node), &read))
       tree.append_lazy_item(node, QString::number(month) + QStringLiteral("月"), -1, -1, month);
   } else {
     const int year = tree.item_number(tree.item_parent(node));
-    for (const TreeEntry& p : reading_points(db, department, year, tree.item_number(node)))
+    for (const TreeEntry& p : reading_points(db, department, year, tree.item_number(node), &read))
       tree.append_item(node, p.text, -1, -1, p.number);
   }
+  if (!read) core::report_read_failure(db, window());
 }
 
 // ---------------------------------------------------------------- grid
@@ -259,7 +265,8 @@ void ClimatePage::show_temperature_readings(int node) {
   const int year = tree.item_number(tree.item_parent(month_node));
   const int month = tree.item_number(month_node);
   const int point = depth == point_depth() ? tree.item_number(node) : 0;
-  const std::vector<Reading> rows = month_readings(frame_.database(), node_department(node), year, month, point);
+  bool read = false;
+  const std::vector<Reading> rows = month_readings(frame_.database(), node_department(node), year, month, point, &read);
   const bool main = kind_ == Kind::Main;
   QList<QStringList> lines;
   lines.reserve(int(rows.size()));
@@ -278,6 +285,7 @@ void ClimatePage::show_temperature_readings(int node) {
   const QString count = QStringLiteral("共有") + QString::number(rows.size()) + QStringLiteral("温度记录。");
   标签_温度监控->setText(point > 0 ? when + QStringLiteral("-[") + tree.item_caption(node) + QStringLiteral("]") + count
                                    : when + count);
+  if (!read) core::report_read_failure(frame_.database(), window());
 }
 
 // ---------------------------------------------------------------- menu
@@ -285,13 +293,16 @@ void ClimatePage::show_temperature_readings(int node) {
 void ClimatePage::fill_record_point_folder() {
   ClimateRollUpMenu& menu = *卷帘式菜单_温度;
   menu.clear_folder(kPointFolder);
+  bool read = false;
   if (kind_ == Kind::Main) {
-    for (const RecordPoint& p : all_record_points(frame_.database()))
+    for (const RecordPoint& p : all_record_points(frame_.database(), &read))
       menu.add_item(kPointFolder, p.department_name + QStringLiteral("-") + p.name, p.id);
-    return;
+  } else {
+    for (const RecordPoint& p :
+         department_record_points(frame_.database(), core::session().current_department_id, &read))
+      menu.add_item(kPointFolder, p.name, p.id);
   }
-  for (const RecordPoint& p : department_record_points(frame_.database(), core::session().current_department_id))
-    menu.add_item(kPointFolder, p.name, p.id);
+  if (!read) core::report_read_failure(frame_.database(), window());
 }
 
 void ClimatePage::bar_folder_clicked(int folder) {
@@ -365,7 +376,7 @@ void ClimatePage::print_temperature_sheet() {
   else
     source.point_name = [this](int row) { return row_point_names_.value(row); };
   build_temperature_sheet(print_table_, source, today);
-  print_table_.show_print_preview(this);
+  core::show_report_preview(print_table_, this);
 }
 
 }  // namespace labels_climate

@@ -1,5 +1,7 @@
 #include "platform/combo.h"
 
+#include <QStringListModel>
+
 namespace platform {
 
 namespace {
@@ -17,6 +19,16 @@ void ComboBox::combo_clear() { clear(); }
 int ComboBox::add_item(const QString& text, int value) {
   addItem(text, value);
   return count() - 1;
+}
+
+void ComboBox::set_texts(const QStringList& texts) {
+  auto* list = qobject_cast<QStringListModel*>(model());
+  if (!list) {
+    list = new QStringListModel(this);
+    setModel(list);
+  }
+  list->setStringList(texts);
+  setCurrentIndex(texts.isEmpty() ? -1 : 0);
 }
 
 QString ComboBox::item_text(int index) const {

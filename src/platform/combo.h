@@ -12,6 +12,9 @@ class ComboBox : public QComboBox {
   void combo_clear();
   // Returns the new item's index.
   int add_item(const QString& text, int value = 0);
+  // Replaces the items by these texts, each of value 0, and chooses the first as adding them one
+  // by one would: a list of tens of thousands costs a string per item, not an item object.
+  void set_texts(const QStringList& texts);
   QString item_text(int index) const;  // empty for an unknown index
   int item_value(int index) const;     // 0 for an unknown index
 

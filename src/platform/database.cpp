@@ -229,7 +229,7 @@ bool Database::connect(const DatabaseLocation& location) {
 }
 
 bool Database::open(const DatabaseLocation& location) {
-  lost_location_.reset();
+  close();
   if (location.is_server()) {
     if (connect(location) && has_program_tables()) return true;
     close();
@@ -246,7 +246,7 @@ bool Database::open(const DatabaseLocation& location) {
 }
 
 bool Database::open_raw(const DatabaseLocation& location) {
-  lost_location_.reset();
+  close();
   return connect(location);
 }
 
@@ -262,8 +262,8 @@ bool Database::has_program_tables() const {
 }
 
 void Database::close() {
+  end_connection();  // a lost session is not kept for the next window
   lost_location_.reset();
-  end_connection();
 }
 
 void Database::end_connection() {

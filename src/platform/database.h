@@ -285,7 +285,9 @@ class Database {
   QString last_error() const { return last_error_; }
   // Whether the server connection was lost (a server restart, a broken network): every statement
   // fails until the next statement outside a transaction finds the server answering again on a
-  // new connection. A read that failed so must not be shown as finding nothing.
+  // new connection. A read that failed so must not be shown as finding nothing. While a server is
+  // known out of reach (its sessions ended only after the network's timeouts), statements to it
+  // fail at once, and a new connection is tried only once it answers again.
   bool unreachable() const { return lost_location_ != nullptr; }
 
   // Every open connection of the process, closed so that the database file can be replaced;
@@ -308,10 +310,13 @@ class Database {
   // Closes the connection; close() also forgets a lost one.
   void end_connection();
   // After a lost server connection, outside a transaction: opens a new one. False while the
-  // server does not answer, or inside the transaction the lost connection held.
+  // server does not answer, at once while it is known out of reach, or inside the transaction
+  // the lost connection held. A connection to a server another one found out of reach counts
+  // as lost.
   bool recover() const;
-  // After a failed server statement: notes a connection the server or the network ended.
-  void note_lost_connection() const;
+  // After a failed server statement that waited `waited_ms`: notes a connection the server or
+  // the network ended, and a server out of reach when the end came only after a long wait.
+  void note_lost_connection(qint64 waited_ms) const;
   bool connect_sqlite(const QString& path);
   bool connect_server(const DatabaseLocation& location);
   // A kept server connection to `location` made on this thread, taken over; false when none.

@@ -4,6 +4,7 @@
 #include <libpq-fe.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -12,8 +13,14 @@
 #include <QSqlRecord>
 #include <QThread>
 #include <QtDebug>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 // The PostgreSQL engine: statements rewritten for the server, reads through the client library
 // in place, prepared statements kept per session, keys of new rows, closed sessions kept for the
@@ -26,6 +33,112 @@ namespace {
 using engines::bindable;
 using engines::is_null_value;
 using engines::kPlanOnce;
+
+// How long a server that stopped answering (a pulled cable, a switch gone) is waited for. The
+// kernel's own limits are a quarter of an hour for data sent and not acknowledged and two hours
+// for an idle session: a workstation cut off hung that long, and the server kept the database's
+// write lock of a posting cut in the middle as long, so every other workstation's writes failed.
+// The server is told the same limits for the client's side of the session.
+constexpr int kConnectTimeoutSeconds = 10;
+constexpr int kUnacknowledgedMs = 10000;      // sent data unacknowledged this long ends the session
+constexpr int kKeepaliveIdleSeconds = 5;      // a quiet session is probed after this, and again
+constexpr int kKeepaliveIntervalSeconds = 2;  // at this interval
+constexpr int kKeepaliveCount = 3;
+// No transaction of the program waits for the user: one left idle this long belongs to a client
+// that vanished or hangs, and the server ends it, freeing the write lock.
+constexpr int kIdleTransactionMs = 30000;
+// A session lost only after this wait went with the network: a server that stops ends its
+// sessions at once, and refuses a new one at once.
+constexpr qint64 kSlowFailureMs = 2000;
+// A server out of reach is asked this often, in the background, whether it answers again.
+constexpr int kProbeIntervalMs = 3000;
+constexpr int kProbeTimeoutSeconds = 3;
+
+// The client library's settings of every server session: the waits above, and the server's
+// settings for the session in its start-up message (no round trip). Settings of PGOPTIONS in
+// the environment still apply after them.
+QString connect_options() {
+  QString server = QStringLiteral(
+                       "-c idle_in_transaction_session_timeout=%1 -c tcp_keepalives_idle=%2 "
+                       "-c tcp_keepalives_interval=%3 -c tcp_keepalives_count=%4 -c tcp_user_timeout=%5")
+                       .arg(kIdleTransactionMs)
+                       .arg(kKeepaliveIdleSeconds)
+                       .arg(kKeepaliveIntervalSeconds)
+                       .arg(kKeepaliveCount)
+                       .arg(kUnacknowledgedMs);
+  const QString environment = qEnvironmentVariable("PGOPTIONS").trimmed();
+  if (!environment.isEmpty()) server += QLatin1Char(' ') + environment;
+  server.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+  server.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+  return QStringLiteral(
+             "connect_timeout=%1 keepalives=1 keepalives_idle=%2 keepalives_interval=%3 "
+             "keepalives_count=%4 tcp_user_timeout=%5 options='%6'")
+      .arg(kConnectTimeoutSeconds)
+      .arg(kKeepaliveIdleSeconds)
+      .arg(kKeepaliveIntervalSeconds)
+      .arg(kKeepaliveCount)
+      .arg(kUnacknowledgedMs)
+      .arg(server);
+}
+
+// Servers known out of reach: a session to them or an attempt to open one failed only after a
+// long wait. Every statement and open to such a server fails at once, on every connection of the
+// process, instead of waiting as long again; a thread asks the server every few seconds whether
+// it answers and lifts the mark when it does. Never destroyed: a probe may outlive the program's
+// static objects.
+class ServersOutOfReach {
+ public:
+  static ServersOutOfReach& instance() {
+    static auto* servers = new ServersOutOfReach;
+    return *servers;
+  }
+
+  bool contains(const DatabaseLocation& l) {
+    if (count_.load(std::memory_order_acquire) == 0) return false;
+    std::lock_guard lock(mutex_);
+    return find(l) != servers_.end();
+  }
+
+  void add(const DatabaseLocation& l) {
+    {
+      std::lock_guard lock(mutex_);
+      if (find(l) != servers_.end()) return;
+      servers_.push_back({l.host, l.port});
+      count_.fetch_add(1, std::memory_order_release);
+    }
+    qWarning().noquote() << "database server out of reach:" << l.describe();
+    std::thread([this, l] {
+      do std::this_thread::sleep_for(std::chrono::milliseconds(kProbeIntervalMs));
+      while (!answers(l));
+      std::lock_guard lock(mutex_);
+      servers_.erase(find(l));
+      count_.fetch_sub(1, std::memory_order_release);
+    }).detach();
+  }
+
+ private:
+  struct Server {
+    QString host;
+    int port = 0;
+  };
+  std::vector<Server>::iterator find(const DatabaseLocation& l) {
+    return std::find_if(servers_.begin(), servers_.end(),
+                        [&](const Server& s) { return s.host == l.host && s.port == l.port; });
+  }
+  // Whether the server takes connections again (or answers with a refusal: then the program's
+  // own open says why). Empty values are left to libpq's environment and defaults.
+  static bool answers(const DatabaseLocation& l) {
+    const QByteArray host = l.host.toUtf8(), port = l.port > 0 ? QByteArray::number(l.port) : QByteArray(),
+                     name = l.name.toUtf8(), user = l.user.toUtf8(), timeout = QByteArray::number(kProbeTimeoutSeconds);
+    const char* const keys[] = {"host", "port", "dbname", "user", "connect_timeout", nullptr};
+    const char* const values[] = {host.constData(), port.constData(),    name.constData(),
+                                  user.constData(), timeout.constData(), nullptr};
+    return PQpingParams(keys, values, 0) != PQPING_NO_RESPONSE;
+  }
+  std::mutex mutex_;
+  std::vector<Server> servers_;
+  std::atomic<int> count_{0};
+};
 
 bool same_server(const DatabaseLocation& a, const DatabaseLocation& b) {
   return a.is_server() && b.is_server() && a.host == b.host && a.port == b.port && a.name == b.name &&
@@ -367,10 +480,14 @@ bool Database::take_kept_connection(const DatabaseLocation& location) {
       kept.erase(std::next(it).base());
     }
     // A session the server ended meanwhile (a restart, a timeout) is closed, not handed on; the
-    // next kept one is tried.
+    // next kept one is tried. One that answers nothing for long found the network gone.
+    QElapsedTimer asked;
+    asked.start();
     if (!taken.statements->answers()) {
       taken.end();
-      continue;
+      if (asked.elapsed() < kSlowFailureMs) continue;
+      ServersOutOfReach::instance().add(location);
+      return false;
     }
     name_ = taken.name;
     location_ = taken.location;
@@ -400,21 +517,31 @@ bool Database::keep_connection() {
   if (!oldest.name.isEmpty()) oldest.end();
   return true;
 }
-void Database::note_lost_connection() const {
+void Database::note_lost_connection(qint64 waited_ms) const {
   if (lost_location_ || !server_statements_ || server_statements_->alive()) return;
   lost_location_ = std::make_unique<DatabaseLocation>(location_);
+  if (waited_ms >= kSlowFailureMs) ServersOutOfReach::instance().add(location_);
 }
 
 bool Database::recover() const {
-  if (!lost_location_) return true;
+  if (!lost_location_) {
+    // Another connection found the server out of reach: this one's way to it is gone as well.
+    if (!server_statements_ || !ServersOutOfReach::instance().contains(location_)) return true;
+    lost_location_ = std::make_unique<DatabaseLocation>(location_);
+  }
   if (depth_ > 0) {
     last_error_ = QStringLiteral("the connection to the server was lost");
+    return false;
+  }
+  if (ServersOutOfReach::instance().contains(*lost_location_)) {
+    last_error_ = QStringLiteral("the database server cannot be reached");
     return false;
   }
   // Statements of this object are only ever run by their owner: opening anew is part of the
   // next statement, whatever its constness.
   auto* self = const_cast<Database*>(this);
   const DatabaseLocation location = *lost_location_;
+  self->end_connection();  // while still marked lost: a lost session is never kept for the next window
   lost_location_.reset();  // the new session's own set-up statements run as on any open
   if (self->connect(location)) return true;
   lost_location_ = std::make_unique<DatabaseLocation>(location);
@@ -424,7 +551,14 @@ bool Database::recover() const {
 }
 
 bool Database::connect_server(const DatabaseLocation& location) {
+  const auto out_of_reach = [&] {
+    if (!ServersOutOfReach::instance().contains(location)) return false;
+    last_error_ = QStringLiteral("the database server cannot be reached");
+    return true;
+  };
+  if (out_of_reach()) return false;
   if (take_kept_connection(location)) return true;
+  if (out_of_reach()) return false;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
     if (!db.isValid()) {
@@ -438,9 +572,12 @@ bool Database::connect_server(const DatabaseLocation& location) {
     db.setDatabaseName(location.name);
     db.setUserName(location.user);
     db.setPassword(location.password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    db.setConnectOptions(connect_options());
+    QElapsedTimer waited;
+    waited.start();
     if (!db.open()) {
       last_error_ = db.lastError().text();
+      if (waited.elapsed() >= kSlowFailureMs) ServersOutOfReach::instance().add(location);
       db = QSqlDatabase();
       QSqlDatabase::removeDatabase(name_);
       return false;
@@ -491,6 +628,8 @@ bool Database::create_engine_objects() {
 bool Database::run_server(const QString& sql, const QVariantList& params,
                           const std::function<void(QSqlQuery&)>& done) const {
   QString error;
+  QElapsedTimer waited;
+  waited.start();
   if (params.isEmpty()) {
     // Statements without values (DDL, BEGIN, SET) cannot be prepared; they run as they are.
     QSqlQuery q(QSqlDatabase::database(name_, false));
@@ -512,7 +651,7 @@ bool Database::run_server(const QString& sql, const QVariantList& params,
   last_error_ = error;
   // The server refuses every further statement of a transaction after a failed one.
   if (depth_ > 0) aborted_ = true;
-  note_lost_connection();
+  note_lost_connection(waited.elapsed());
   qWarning().noquote() << "statement failed:" << last_error_;
   return false;
 }
@@ -521,12 +660,14 @@ bool Database::read_server(const QString& sql, const QVariantList& params,
                            const std::function<void(const Row&)>& reader, QStringList* names) const {
   if (server_statements_->session()) {
     QString error;
+    QElapsedTimer waited;
+    waited.start();
     PGresult* result = server_statements_->run_read(sql, params, &error);
     if (!result) {
       last_error_ = error;
       // The server refuses every further statement of a transaction after a failed one.
       if (depth_ > 0) aborted_ = true;
-      note_lost_connection();
+      note_lost_connection(waited.elapsed());
       qWarning().noquote() << "query failed:" << last_error_;
       return false;
     }

@@ -109,9 +109,10 @@ class QtDesktop final : public Desktop {
     return QProcess::startDetached(program, arguments);
   }
 
-  bool choose_printer(QPrinter& printer, QWidget* parent) override {
+  std::optional<QString> choose_printer(QPrinter& printer, QWidget* parent) override {
     QPrintDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return printer.outputFormat() == QPrinter::PdfFormat ? QString() : printer.printerName();
   }
 
   QDateTime now() const override {

@@ -64,8 +64,9 @@ class Desktop {
   // Starts a program given by an installation setting; no shell is involved.
   virtual bool start_program(const QString& program, const QStringList& arguments = {}) = 0;
 
-  // Shows the print dialog for a printer; false when the user cancels.
-  virtual bool choose_printer(QPrinter& printer, QWidget* parent = nullptr) = 0;
+  // Shows the print dialog for the printer: nullopt when the user cancels, else the printer
+  // chosen, empty when the print goes to the PDF file the printer now names (outputFileName).
+  virtual std::optional<QString> choose_printer(QPrinter& printer, QWidget* parent = nullptr) = 0;
 
   virtual QDateTime now() const = 0;
   virtual QString host_name() const = 0;

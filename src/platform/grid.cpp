@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
@@ -441,6 +442,9 @@ class GridDelegate : public QStyledItemDelegate {
       editor = combo;
     } else {
       editor = QStyledItemDelegate::createEditor(parent, option, index);
+      const auto length = grid_->max_lengths_.find(index.column());
+      if (auto* line = qobject_cast<QLineEdit*>(editor); line && length != grid_->max_lengths_.end())
+        line->setMaxLength(length->second);
     }
     open_editor_ = editor;
     return editor;
@@ -710,6 +714,13 @@ void Grid::set_column_choices(int column, const QStringList& choices) {
 QStringList Grid::column_choices(int column) const {
   const auto it = choices_.find(column);
   return it == choices_.end() ? QStringList() : it->second;
+}
+
+void Grid::set_column_max_length(int column, int length) {
+  if (length > 0)
+    max_lengths_[column] = length;
+  else
+    max_lengths_.erase(column);
 }
 
 template <typename F>

@@ -147,6 +147,9 @@ class Grid : public QTableView {
   // An empty list makes it a plain column again.
   void set_column_choices(int column, const QStringList& choices);
   QStringList column_choices(int column) const;
+  // The most characters the user may type into a cell of the column (what its stored column
+  // takes); 0 takes the limit away. Texts the program writes are not cut.
+  void set_column_max_length(int column, int length);
 
   // Ranges are first row, first column, last row, last column, inclusive, clipped to the grid;
   // row 0 is the header.
@@ -220,6 +223,7 @@ class Grid : public QTableView {
   int edited_row_ = 0;     // pending cell_edited, 0 when none
   int edited_column_ = -1;
   std::map<int, QStringList> choices_;
+  std::map<int, int> max_lengths_;
   std::set<int> user_widths_;  // columns whose width the user chose
   std::set<int> key_columns_;
   std::set<int> zero_widths_;  // columns the program hid by a width of 0

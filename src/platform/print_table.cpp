@@ -196,6 +196,8 @@ void PrintTable::reset_print_table(int rows, int columns) {
   heights_.assign(rows, 0);
   merges_.clear();
   header_rows_ = 0;
+  // The job's name belongs to the report the table held, like its cells.
+  document_name_.clear();
 }
 
 void PrintTable::append_print_rows(int count) { insert_print_rows(print_table_row_count() + 1, count); }
@@ -567,7 +569,8 @@ QPrintPreviewDialog* PrintTable::preview() const { return preview_.data(); }
 void PrintTable::show_print_preview(QWidget* parent) {
   if (!preview_printer_) preview_printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
   apply_settings(*preview_printer_);
-  if (preview_) {
+  // A preview closed by a print goes at the next turn of the event loop: a new one opens.
+  if (preview_ && preview_->isVisible()) {
     if (auto* view = preview_->findChild<QPrintPreviewWidget*>()) view->updatePreview();
     preview_->raise();
     preview_->activateWindow();
@@ -578,6 +581,13 @@ void PrintTable::show_print_preview(QWidget* parent) {
   dialog->setObjectName(QStringLiteral("打印预览"));
   dialog->setWindowTitle(QStringLiteral("打印预览"));
   QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [this](QPrinter* printer) { paint(*printer); });
+  take_print_button(*dialog, [this, dialog] {
+    const std::optional<PrintOutcome> outcome =
+        print_with_dialog(*preview_printer_, dialog, [this](QPrinter& printer) { return print(printer); });
+    if (!outcome) return;
+    if (print_done_) print_done_(*outcome);
+    if (outcome->printed) dialog->accept();
+  });
   preview_ = dialog;
   dialog->show();
 }

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/printers.h"
+
 class QPainter;
 class QPrinter;
 class QPrintPreviewDialog;
@@ -99,8 +101,8 @@ class PrintTable {
   PrintTable(const PrintTable&) = delete;
   PrintTable& operator=(const PrintTable&) = delete;
 
-  // The table becomes rows x columns new cells; merges, sizes and header rows are gone. The
-  // page settings stay.
+  // The table becomes rows x columns new cells; merges, sizes, header rows and the document name
+  // are gone. The page settings stay.
   void reset_print_table(int rows, int columns);
   void append_print_rows(int count = 1);
   void insert_print_rows(int before_row, int count);
@@ -148,7 +150,12 @@ class PrintTable {
 
   // The modeless preview "打印预览" of this table, from which the page set-up and the print
   // dialog are reached; a second call brings the open one forward with the table drawn anew.
+  // A print goes to a PDF file or to a printer through printers(), whose answer is read; the
+  // preview closes once a print went out.
   void show_print_preview(QWidget* parent);
+  // Told what became of each print from the preview (the table's owner says a failure and logs
+  // a print).
+  void set_print_done(PrintDone done) { print_done_ = std::move(done); }
   QPrintPreviewDialog* preview() const;
 
  private:
@@ -167,6 +174,7 @@ class PrintTable {
   int header_rows_ = 0;
   PrintSettings settings_;
   QString document_name_;
+  PrintDone print_done_;
   std::unique_ptr<QPrinter> preview_printer_;
   QPointer<QPrintPreviewDialog> preview_;
 };

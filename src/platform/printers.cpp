@@ -2,10 +2,13 @@
 
 #include <cups/cups.h>
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPrintEngine>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -56,26 +59,68 @@ int job_state(int job) {
 
 // Hands the PDF file to the print system as one job and reads back whether it was taken. Qt's own
 // print engine drops the print system's answer, so a queue that refuses jobs looked printed.
-PrintOutcome submit_job(const QString& printer, const QString& file, const QString& title, const QString& media) {
-  cups_option_t* options = nullptr;
-  const int count = cupsAddOption("media", media.toUtf8().constData(), 0, &options);
-  const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(), file.toLocal8Bit().constData(),
-                                 title.toUtf8().constData(), count, options);
-  cupsFreeOptions(count, options);
+PrintOutcome submit_job(const QString& printer, const QString& file, const QString& title,
+                        const PrintOptions& options) {
+  cups_option_t* cups_options = nullptr;
+  int count = 0;
+  for (const auto& [name, value] : options)
+    count = cupsAddOption(name.toUtf8().constData(), value.toUtf8().constData(), count, &cups_options);
+  // A printer's instance ("name/instance") prints on the printer itself.
+  const QString queue = printer.section(QLatin1Char('/'), 0, 0);
+  const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(), file.toLocal8Bit().constData(),
+                                 title.toUtf8().constData(), count, cups_options);
+  cupsFreeOptions(count, cups_options);
   if (job == 0) {
     switch (cupsLastError()) {
-      case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return {false, QStringLiteral("打印机拒绝接收打印任务")};
-      case IPP_STATUS_ERROR_NOT_FOUND: return {false, QStringLiteral("打印机不存在")};
+      case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return {false, QStringLiteral("打印机拒绝接收打印任务"), printer};
+      case IPP_STATUS_ERROR_NOT_FOUND: return {false, QStringLiteral("打印机不存在"), printer};
+      case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE: return {false, QStringLiteral("打印服务无法连接"), printer};
       default:
-        return {false, QStringLiteral("打印系统没有接收打印任务（") + QString::fromUtf8(cupsLastErrorString()) +
-                           QStringLiteral("）")};
+        return {false,
+                QStringLiteral("打印系统没有接收打印任务（") + QString::fromUtf8(cupsLastErrorString()) +
+                    QStringLiteral("）"),
+                printer};
     }
   }
   switch (job_state(job)) {
-    case IPP_JSTATE_CANCELED: return {false, QStringLiteral("打印任务已被取消")};
-    case IPP_JSTATE_ABORTED: return {false, QStringLiteral("打印任务出错中止")};
-    default: return {true, {}};
+    case IPP_JSTATE_CANCELED: return {false, QStringLiteral("打印任务已被取消"), printer};
+    case IPP_JSTATE_ABORTED: return {false, QStringLiteral("打印任务出错中止"), printer};
+    default: return {true, {}, printer};
   }
+}
+
+// The print system's options of what the print dialog chose on the printer, as Qt's own print
+// engine would send them.
+PrintOptions job_options(QPrinter& printer, const QPageLayout& layout) {
+  PrintOptions options{{QStringLiteral("media"), layout.pageSize().key()}};
+  const int copies = printer.copyCount();
+  if (copies > 1) {
+    options.append({QStringLiteral("copies"), QString::number(copies)});
+    if (printer.collateCopies()) options.append({QStringLiteral("Collate"), QStringLiteral("True")});
+  }
+  const bool portrait = layout.orientation() == QPageLayout::Portrait;
+  switch (printer.duplex()) {
+    case QPrinter::DuplexNone: options.append({QStringLiteral("sides"), QStringLiteral("one-sided")}); break;
+    case QPrinter::DuplexAuto:
+      options.append({QStringLiteral("sides"),
+                      portrait ? QStringLiteral("two-sided-long-edge") : QStringLiteral("two-sided-short-edge")});
+      break;
+    case QPrinter::DuplexLongSide:
+      options.append({QStringLiteral("sides"), QStringLiteral("two-sided-long-edge")});
+      break;
+    case QPrinter::DuplexShortSide:
+      options.append({QStringLiteral("sides"), QStringLiteral("two-sided-short-edge")});
+      break;
+  }
+  if (!portrait) options.append({QStringLiteral("landscape"), QString()});
+  // What the dialog's other tabs chose (page ranges, odd or even pages, banners, ...), kept by the
+  // print engine as name, value, name, value.
+  constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+  if (QPrintEngine* engine = printer.printEngine()) {
+    const QStringList chosen = engine->property(kCupsOptions).toStringList();
+    for (qsizetype i = 0; i + 1 < chosen.size(); i += 2) options.append({chosen[i], chosen[i + 1]});
+  }
+  return options;
 }
 
 class QtPrinters final : public Printers {
@@ -86,19 +131,31 @@ class QtPrinters final : public Printers {
   PrintOutcome print_page(const QString& name, const QString& document, const QSizeF& paper_mm,
                           const std::function<void(QPainter&, const QRectF&)>& draw) override {
     // An unknown name would quietly go to the system default printer.
-    if (name.isEmpty() || !printer_names().contains(name)) return {false, QStringLiteral("打印机不存在")};
+    if (name.isEmpty() || !printer_names().contains(name)) return {false, QStringLiteral("打印机不存在"), name};
     // The page is made as a PDF file, as Qt's print engine does, and submitted here so that the
     // print system's answer is read.
     QTemporaryDir folder;
-    if (!folder.isValid()) return {false, QStringLiteral("不能写入临时文件")};
+    if (!folder.isValid()) return {false, QStringLiteral("不能写入临时文件"), name};
     const QString file = folder.filePath(QStringLiteral("page.pdf"));
     QPrinter pdf(QPrinter::HighResolution);
     pdf.setOutputFormat(QPrinter::PdfFormat);
     pdf.setOutputFileName(file);
     set_up(pdf, document, paper_mm);
     if (!paint_pages(pdf, 1, [&draw](QPainter& painter, const QRectF& paper, int) { draw(painter, paper); }))
-      return {false, QStringLiteral("不能生成打印内容")};
-    return submit_job(name, file, document, paper_size(paper_mm).key());
+      return {false, QStringLiteral("不能生成打印内容"), name};
+    return submit_job(name, file, document, {{QStringLiteral("media"), paper_size(paper_mm).key()}});
+  }
+
+  PrintOutcome print_file(const QString& name, const QString& document, const QString& pdf,
+                          const PrintOptions& options) override {
+    return submit_job(name, pdf, document, options);
+  }
+
+  bool reachable() const override {
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 3000, nullptr);
+    if (!http) return false;
+    httpClose(http);
+    return true;
   }
 };
 
@@ -117,16 +174,67 @@ Printers& printers() {
 
 void install_printers(std::unique_ptr<Printers> p) { current() = std::move(p); }
 
+std::optional<PrintOutcome> print_with_dialog(QPrinter& printer, QWidget* parent,
+                                              const std::function<bool(QPrinter&)>& paint,
+                                              const std::optional<QPageLayout>& kept) {
+  const std::optional<QString> chosen = desktop().choose_printer(printer, parent);
+  if (!chosen) return std::nullopt;
+  if (kept) printer.setPageLayout(*kept);
+  const QPageLayout layout = kept ? *kept : printer.pageLayout();
+  // The pages are made as a PDF file, as Qt's print engine does: the one chosen, or one that is
+  // handed to the printer here.
+  const bool to_file = chosen->isEmpty();
+  const QString target = to_file ? printer.outputFileName() : *chosen;
+  QTemporaryDir folder;
+  if (!to_file && !folder.isValid()) return PrintOutcome{false, QStringLiteral("不能写入临时文件"), target};
+  QPrinter pdf(QPrinter::HighResolution);
+  pdf.setOutputFormat(QPrinter::PdfFormat);
+  pdf.setOutputFileName(to_file ? target : folder.filePath(QStringLiteral("job.pdf")));
+  pdf.setDocName(printer.docName());
+  pdf.setFullPage(printer.fullPage());
+  pdf.setPageLayout(layout);
+  if (!paint(pdf) || pdf.printerState() == QPrinter::Error)
+    return PrintOutcome{false, to_file ? QStringLiteral("不能写入文件") : QStringLiteral("不能生成打印内容"), target};
+  if (to_file) return PrintOutcome{true, {}, target};
+  return printers().print_file(target, printer.docName(), pdf.outputFileName(), job_options(printer, layout));
+}
+
+void take_print_button(QPrintPreviewDialog& preview, const std::function<void()>& print) {
+  // The preview's own button, found by the words Qt gives it in any language.
+  const QString words = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+  for (QAction* action : preview.findChildren<QAction*>()) {
+    if (action->text() != words) continue;
+    QObject::disconnect(action, &QAction::triggered, &preview, nullptr);
+    action->setObjectName(QStringLiteral("打印"));
+    QObject::connect(action, &QAction::triggered, &preview, [print] { print(); });
+    return;
+  }
+}
+
 bool preview_pages(const QString& document, const QSizeF& paper_mm, int pages,
-                   const std::function<void(QPainter&, const QRectF&, int)>& draw, QWidget* parent) {
+                   const std::function<void(QPainter&, const QRectF&, int)>& draw, QWidget* parent,
+                   const PrintDone& done) {
   QPrinter printer(QPrinter::HighResolution);
   set_up(printer, document, paper_mm);
+  // The labels' paper, whatever the print dialog offers: a Letter or A4 sheet stretched them.
+  const QPageLayout labels = printer.pageLayout();
   QPrintPreviewDialog dialog(&printer, parent);
   dialog.setObjectName(QStringLiteral("打印预览"));
   dialog.setWindowTitle(QStringLiteral("打印预览"));
   QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                    [&](QPrinter* target) { paint_pages(*target, pages, draw); });
-  return desktop().run_modal(dialog) == QDialog::Accepted;
+  bool printed = false;
+  take_print_button(dialog, [&] {
+    const std::optional<PrintOutcome> outcome = print_with_dialog(
+        printer, &dialog, [&](QPrinter& target) { return paint_pages(target, pages, draw); }, labels);
+    if (!outcome) return;
+    if (done) done(*outcome);
+    if (!outcome->printed) return;
+    printed = true;
+    dialog.accept();
+  });
+  desktop().run_modal(dialog);
+  return printed;
 }
 
 }  // namespace platform

@@ -2,14 +2,20 @@
 // The workstation's printers: their names, the system default, one-page jobs on a named printer,
 // and the print preview of pages that are printed wherever the user chooses (a PDF file too).
 // The system default printer is only ever read. Tests replace the system's implementation.
+#include <QList>
+#include <QPageLayout>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QPainter;
+class QPrinter;
+class QPrintPreviewDialog;
 class QWidget;
 
 namespace platform {
@@ -19,7 +25,11 @@ namespace platform {
 struct PrintOutcome {
   bool printed = false;
   QString reason;
+  QString target;  // where it went: the printer's name or the PDF file
 };
+
+// The print system's options of a job, as name and value.
+using PrintOptions = QList<std::pair<QString, QString>>;
 
 class Printers {
  public:
@@ -34,17 +44,41 @@ class Printers {
   // in the painter's units.
   virtual PrintOutcome print_page(const QString& printer, const QString& document, const QSizeF& paper_mm,
                                   const std::function<void(QPainter&, const QRectF& paper)>& draw) = 0;
+  // One job of the pages of a PDF file on the printer named, under the document's name, with the
+  // options the print dialog chose (paper, copies, sides, page ranges...).
+  virtual PrintOutcome print_file(const QString& printer, const QString& document, const QString& pdf,
+                                  const PrintOptions& options) = 0;
+  // False when the print system itself cannot be reached (its service stopped): then it names
+  // no printer although printers may be set up.
+  virtual bool reachable() const = 0;
 };
 
 // The printers the program uses; the system's unless a test installed others.
 Printers& printers();
 void install_printers(std::unique_ptr<Printers> p);
 
+// What a print from a preview became, told to the preview's owner right after the print: a
+// failure while the preview stays open, a success as it closes.
+using PrintDone = std::function<void(const PrintOutcome&)>;
+
+// The print dialog on `printer`, then the print onto what was chosen there: a PDF file, or a
+// printer as one job through printers(), so that the print system's answer is read (Qt's own
+// printing drops it, and a queue that refuses jobs looked printed). `paint` draws every page
+// onto the printer it is given, set up as `printer`; false when it could not. With `kept` the
+// pages keep that layout whatever paper the dialog chose. nullopt when the dialog was cancelled.
+std::optional<PrintOutcome> print_with_dialog(QPrinter& printer, QWidget* parent,
+                                              const std::function<bool(QPrinter&)>& paint,
+                                              const std::optional<QPageLayout>& kept = std::nullopt);
+
+// Makes a preview's print button (object name "打印") run `print` in place of Qt's printing.
+void take_print_button(QPrintPreviewDialog& preview, const std::function<void()>& print);
+
 // The modal preview "打印预览" of pages of one paper size (millimetres, no margins), one job named
-// document; its print button offers every printer and printing to a PDF file. draw paints page
-// `index` (from 0). True when the user printed from it.
+// document; its print button offers every printer and printing to a PDF file, on that paper
+// whatever the dialog chose. draw paints page `index` (from 0). `done` hears of each print. True
+// when the user printed from it.
 bool preview_pages(const QString& document, const QSizeF& paper_mm, int pages,
                    const std::function<void(QPainter&, const QRectF& paper, int index)>& draw,
-                   QWidget* parent = nullptr);
+                   QWidget* parent = nullptr, const PrintDone& done = {});
 
 }  // namespace platform

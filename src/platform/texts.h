@@ -38,6 +38,12 @@ double rounded(double v, int decimals);
 QString format_number(double v, int decimals, bool grouping);
 inline QString amount_text(double v) { return format_number(v, 2, false); }
 inline QString total_text(double v) { return format_number(v, 2, true); }
+// Money summed exactly: each amount in whole millionths of a yuan, as the movement totals keep
+// it (schema::value_sql). Whole numbers add up alike in any order and grouping, so a total is the
+// same figure wherever the same lines are summed; it meets the rounding above once, when shown.
+qint64 to_millionths(double yuan);
+inline qint64 value_millionths(double quantity, double price) { return to_millionths(quantity * price); }
+inline double from_millionths(qint64 millionths) { return double(millionths) / 1e6; }
 // Reads the leading number of a text; a text that is no number reads 0.
 double to_number(const QString& text);
 

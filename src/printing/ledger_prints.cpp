@@ -5,6 +5,7 @@
 
 #include "core/message_titles.h"
 #include "core/permissions.h"
+#include "core/print_preview.h"
 #include "core/session.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
@@ -39,17 +40,14 @@ void build_general_ledger_print(platform::PrintTable& table, const GeneralLedger
   table.merge_cells(2, 1, 1, C);
   for (int c = 1; c <= C; ++c) table.set_column_width(c, 1, kWidths[c - 1]);
 
-  // Sums in double precision: single precision loses the fen on large stores.
-  std::array<double, 4> quantities{}, amounts{};
+  // Quantities in double precision: single precision loses digits on large stores.
+  std::array<double, 4> quantities{};
   const int R = grid.row_count();
   for (int r = 0; r < R; ++r) {
     table.append_print_rows(1);
     for (int c = 0; c < C; ++c) table.set_cell_text(r + 3, c + 1, grid.cell_text(r, c));
     if (r == 0) continue;
-    for (int k = 0; k < 4; ++k) {
-      quantities[k] += report_number(grid.cell_text(r, 5 + k));
-      amounts[k] += report_number(grid.cell_text(r, 10 + k));
-    }
+    for (int k = 0; k < 4; ++k) quantities[k] += report_number(grid.cell_text(r, 5 + k));
   }
   table.append_print_rows(1);
   const int last = R + 3;
@@ -74,7 +72,8 @@ void build_general_ledger_print(platform::PrintTable& table, const GeneralLedger
   for (int k = 0; k < 4; ++k) {
     // Plain numbers, never an exponent form.
     table.set_cell_text(last, 6 + k, platform::number_text(quantities[k]));
-    table.set_cell_text(last, 11 + k, QStringLiteral("￥") + platform::number_text(amounts[k]));
+    table.set_cell_text(last, 11 + k,
+                        QStringLiteral("￥") + platform::amount_text(platform::from_millionths(source.amounts[k])));
   }
   table.set_row_height(last, 1, 60);
   table.set_cell_font_size(last, 1, 1, C, 25);
@@ -277,7 +276,7 @@ bool print_consumption_summary(platform::PrintTable& table, const ConsumptionSum
     build_consumption_detail_print(table, source, today);
   else
     build_consumption_summary_print(table, source, today);
-  table.show_print_preview(parent);
+  core::show_report_preview(table, parent);
   return true;
 }
 
@@ -293,7 +292,7 @@ bool print_general_ledger(platform::PrintTable& table, const GeneralLedgerSource
     return false;
   }
   build_general_ledger_print(table, source, platform::desktop().now().date());
-  table.show_print_preview(parent);
+  core::show_report_preview(table, parent);
   return true;
 }
 
@@ -308,7 +307,7 @@ bool print_reagent_ledger(platform::PrintTable& table, const ReagentLedgerSource
     return false;
   }
   build_reagent_ledger_print(table, source, platform::desktop().now().date());
-  table.show_print_preview(parent);
+  core::show_report_preview(table, parent);
   return true;
 }
 

@@ -3,6 +3,7 @@
 // reagent, each a snapshot of what its grid shows, opened in the print preview.
 #include <QDate>
 #include <QString>
+#include <array>
 
 class QWidget;
 
@@ -18,6 +19,9 @@ struct GeneralLedgerSource {
   const platform::Grid* grid = nullptr;
   QString group;  // the current item of the group combo
   QDate from, to;
+  // The listed rows' amounts summed exactly (receipts, issues, losses, stock), in millionths of
+  // a yuan: the cells show each rounded.
+  std::array<qint64, 4> amounts{};
 };
 
 // What the reagent ledger print reads of its pane.

@@ -5,6 +5,7 @@
 #include "core/message_titles.h"
 #include "core/operation_log.h"
 #include "core/permissions.h"
+#include "core/print_preview.h"
 #include "core/session.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
@@ -117,8 +118,9 @@ bool print_purchase_order(platform::Database& db, platform::PrintTable& table, c
     return false;
   }
   build_purchase_order_print(db, table, grid, platform::desktop().now().date(), !without_prices);
-  table.show_print_preview(parent);
-  core::write_operation_log(db, QStringLiteral("采购订单"), QStringLiteral("打印采购订单"));
+  core::show_report_preview(table, parent, [&db] {
+    core::write_operation_log(db, QStringLiteral("采购订单"), QStringLiteral("打印采购订单"));
+  });
   return true;
 }
 

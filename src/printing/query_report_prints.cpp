@@ -6,6 +6,7 @@
 
 #include "core/message_titles.h"
 #include "core/permissions.h"
+#include "core/print_preview.h"
 #include "core/session.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
@@ -49,8 +50,6 @@ const std::array<MovementColumn, 12>& movement_columns() {
   }};
   return columns;
 }
-constexpr int kQuantityColumn = 8;  // of movement_columns()
-constexpr int kPriceColumn = 9;
 
 // The grid column under each report column, -1 where the layout has none.
 std::array<int, 12> locate_movement_columns(const platform::Grid& grid) {
@@ -132,20 +131,18 @@ void build_movement_query_print(platform::PrintTable& table, const MovementRepor
   for (int k = 0; k < C; ++k) table.set_column_width(k + 1, 1, columns[size_t(k)].width);
 
   // The node layouts name and place their columns otherwise; under the report's own headings
-  // they print the same facts, and the total foots their own quantity and price.
+  // they print the same facts.
   const std::array<int, C> from = locate_movement_columns(grid);
   const int R = grid.row_count();
   table.append_print_rows(1);
   for (int k = 0; k < C; ++k) table.set_cell_text(3, k + 1, QString::fromUtf8(columns[size_t(k)].heading));
-  double total = 0;
   for (int r = 1; r < R; ++r) {
     table.append_print_rows(1);
     for (int k = 0; k < C; ++k) table.set_cell_text(r + 3, k + 1, cell_of(grid, r, from[size_t(k)]));
-    total += report_number(cell_of(grid, r, from[kQuantityColumn])) * report_number(cell_of(grid, r, from[kPriceColumn]));
   }
   table.append_print_rows(1);
   const int last = table.print_table_row_count();
-  fill_total_row(table, last, {{{1, 2}, {3, 9}, {10, 12}}}, total);
+  fill_total_row(table, last, {{{1, 2}, {3, 9}, {10, 12}}}, source.total);
 
   table.set_row_height(3, last - 2, 50);
   table.set_cell_alignment(3, 1, last - 2, C, kCentred);
@@ -198,13 +195,11 @@ const StockLayout& reagent_layout() {
 }
 
 constexpr int kReagentLayoutColumns = 8;
-constexpr int kBatchQuantityColumn = 7;  // grid columns
-constexpr int kBatchPriceColumn = 8;
 
 }  // namespace
 
 void build_stock_report_print(platform::PrintTable& table, const platform::Grid& grid, const QString& query_name,
-                              const QDate& today) {
+                              double total, const QDate& today) {
   // The mode text can name the batch layout while the grid still holds reagents (the sub-page's
   // set-up resets it without refilling), so the grid's own width decides.
   const StockLayout& L = grid.column_count() > kReagentLayoutColumns ? batch_layout() : reagent_layout();
@@ -224,12 +219,9 @@ void build_stock_report_print(platform::PrintTable& table, const platform::Grid&
   for (int k = 0; k < C; ++k) table.set_column_width(k + 1, 1, L.columns[size_t(k)].second);
 
   const int R = grid.row_count();
-  double total = 0;
   for (int r = 0; r < R; ++r) {
     table.append_print_rows(1);
     for (int k = 0; k < C; ++k) table.set_cell_text(r + 3, k + 1, cell_of(grid, r, L.columns[size_t(k)].first));
-    if (L.total && r >= 1)
-      total += report_number(cell_of(grid, r, kBatchQuantityColumn)) * report_number(cell_of(grid, r, kBatchPriceColumn));
   }
   if (L.total) table.append_print_rows(1);
   const int last = table.print_table_row_count();
@@ -275,20 +267,20 @@ bool print_movement_query_report(platform::PrintTable& table, const MovementRepo
     return false;
   }
   build_movement_query_print(table, source, platform::desktop().now().date());
-  table.show_print_preview(parent);
+  core::show_report_preview(table, parent);
   return true;
 }
 
 bool print_stock_report(platform::PrintTable& table, const platform::Grid& grid, const QString& query_name,
-                        QWidget* parent) {
+                        double total, QWidget* parent) {
   if (refused(QStringLiteral("〗目前没有打印库存报表的权限，如果要使用本功能请与管理员联系！"), parent)) return false;
   if (grid.row_count() < 2) {
     platform::desktop().message(QStringLiteral("目前还没有可打印的试剂库存报表信息！"), platform::kIconWarning,
                                 core::kTipTitle, parent);
     return false;
   }
-  build_stock_report_print(table, grid, query_name, platform::desktop().now().date());
-  table.show_print_preview(parent);
+  build_stock_report_print(table, grid, query_name, total, platform::desktop().now().date());
+  core::show_report_preview(table, parent);
   return true;
 }
 

@@ -25,6 +25,7 @@ struct MovementReportSource {
   ExportPeriod period = ExportPeriod::None;     // the first checked period button
   QDate from, to;                               // the custom period's date boxes
   QString supplier, group, reagent, maker;
+  double total = 0;  // the listed amounts summed exactly, as the page's caption gives them
 };
 
 // Row 2 of the movement report: the print date and the four conditions.
@@ -36,14 +37,15 @@ QString movement_report_conditions(const MovementReportSource& source, const QDa
 void build_movement_query_print(platform::PrintTable& table, const MovementReportSource& source, const QDate& today);
 
 // The stock report: a grid wider than the reagent layout's eight columns prints as batches with
-// a total, any other as reagents; cells past the grid's last column print empty.
+// their total (the listed amounts summed exactly, as the page's caption gives it), any other as
+// reagents; cells past the grid's last column print empty.
 void build_stock_report_print(platform::PrintTable& table, const platform::Grid& grid, const QString& query_name,
-                              const QDate& today);
+                              double total, const QDate& today);
 
 // The print handlers: the user's right, a grid with a data row, the build and the preview. True
 // when the preview opened.
 bool print_movement_query_report(platform::PrintTable& table, const MovementReportSource& source, QWidget* parent);
 bool print_stock_report(platform::PrintTable& table, const platform::Grid& grid, const QString& query_name,
-                        QWidget* parent);
+                        double total, QWidget* parent);
 
 }  // namespace printing

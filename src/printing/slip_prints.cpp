@@ -7,6 +7,7 @@
 #include "core/message_titles.h"
 #include "core/operation_log.h"
 #include "core/permissions.h"
+#include "core/print_preview.h"
 #include "core/program_values.h"
 #include "core/session.h"
 #include "platform/combo.h"
@@ -40,7 +41,6 @@ struct SlipLayout {
   int band_height;
   int heading_font;
   int line_font;
-  int quantity_column, price_column;  // grid columns
   Block total_blocks[3];
   const char* total_label;
   int total_font;  // 0: the default height
@@ -49,29 +49,106 @@ struct SlipLayout {
 
 const SlipLayout& layout_of(SlipKind kind) {
   static const SlipLayout compact{kCompactInboundReport,
-                                  {{0, 90}, {1, 175}, {2, 300}, {3, 175}, {4, 175}, {5, 175},
-                                   {6, 155}, {14, 165}, {7, 105}, {8, 135}, {9, 100}, {10, 155}},
-                                  55, 12, 40, 60, 30, 28, 7, 8,
-                                  {{1, 2}, {3, 9}, {10, 12}}, "合 计(大写)", 35,
-                                  kPortrait, 90, 90, 90, 150};
+                                  {{0, 90},
+                                   {1, 175},
+                                   {2, 300},
+                                   {3, 175},
+                                   {4, 175},
+                                   {5, 175},
+                                   {6, 155},
+                                   {14, 165},
+                                   {7, 105},
+                                   {8, 135},
+                                   {9, 100},
+                                   {10, 155}},
+                                  55,
+                                  12,
+                                  40,
+                                  60,
+                                  30,
+                                  28,
+                                  {{1, 2}, {3, 9}, {10, 12}},
+                                  "合 计(大写)",
+                                  35,
+                                  kPortrait,
+                                  90,
+                                  90,
+                                  90,
+                                  150};
   static const SlipLayout landscape{kLandscapeInboundReport,
-                                    {{0, 100}, {1, 190}, {2, 320}, {3, 200}, {4, 200}, {5, 190}, {19, 250}, {16, 350},
-                                     {6, 200}, {14, 200}, {12, 150}, {7, 100}, {8, 150}, {9, 100}, {10, 180}},
-                                    55, 15, 40, 60, 30, 28, 7, 8,
-                                    {{1, 2}, {3, 12}, {13, 15}}, "合 计(大写)", 35,
-                                    kLandscape, 90, 90, 90, 150};
-  static const SlipLayout outbound{kOutboundReport,
-                                   {{0, 100}, {1, 190}, {2, 316}, {3, 200}, {4, 200}, {5, 190},
-                                    {7, 170}, {8, 100}, {9, 150}, {10, 100}, {11, 180}},
-                                   55, 11, 35, 60, 35, 30, 8, 9,
-                                   {{1, 2}, {3, 9}, {10, 11}}, "合 计(大写)", 35,
-                                   kPortrait, 100, 100, 90, 150};
+                                    {{0, 100},
+                                     {1, 190},
+                                     {2, 320},
+                                     {3, 200},
+                                     {4, 200},
+                                     {5, 190},
+                                     {19, 250},
+                                     {16, 350},
+                                     {6, 200},
+                                     {14, 200},
+                                     {12, 150},
+                                     {7, 100},
+                                     {8, 150},
+                                     {9, 100},
+                                     {10, 180}},
+                                    55,
+                                    15,
+                                    40,
+                                    60,
+                                    30,
+                                    28,
+                                    {{1, 2}, {3, 12}, {13, 15}},
+                                    "合 计(大写)",
+                                    35,
+                                    kLandscape,
+                                    90,
+                                    90,
+                                    90,
+                                    150};
+  static const SlipLayout outbound{
+      kOutboundReport,
+      {{0, 100}, {1, 190}, {2, 316}, {3, 200}, {4, 200}, {5, 190}, {7, 170}, {8, 100}, {9, 150}, {10, 100}, {11, 180}},
+      55,
+      11,
+      35,
+      60,
+      35,
+      30,
+      {{1, 2}, {3, 9}, {10, 11}},
+      "合 计(大写)",
+      35,
+      kPortrait,
+      100,
+      100,
+      90,
+      150};
   static const SlipLayout loss{kLossReport,
-                               {{0, 90}, {1, 190}, {2, 316}, {3, 200}, {4, 200}, {5, 190},
-                                {6, 150}, {12, 140}, {7, 100}, {8, 140}, {9, 130}, {10, 150}},
-                               40, 11, 35, 50, 30, 30, 7, 8,
-                               {{1, 2}, {3, 9}, {10, 12}}, "大写（合计）", 0,
-                               kPortrait, 100, 100, 90, 120};
+                               {{0, 90},
+                                {1, 190},
+                                {2, 316},
+                                {3, 200},
+                                {4, 200},
+                                {5, 190},
+                                {6, 150},
+                                {12, 140},
+                                {7, 100},
+                                {8, 140},
+                                {9, 130},
+                                {10, 150}},
+                               40,
+                               11,
+                               35,
+                               50,
+                               30,
+                               30,
+                               {{1, 2}, {3, 9}, {10, 12}},
+                               "大写（合计）",
+                               0,
+                               kPortrait,
+                               100,
+                               100,
+                               90,
+                               120};
   switch (kind) {
     case SlipKind::CompactInbound: return compact;
     case SlipKind::LandscapeInbound: return landscape;
@@ -154,8 +231,9 @@ const QString kPrintTime = QStringLiteral("打印时间：");
 
 SlipSource read_slip_source(const platform::Grid& grid, const QAbstractButton& panel_toggle,
                             const platform::Tree& slip_tree, const platform::ComboBox& organisation,
-                            const QLineEdit& slip_number) {
+                            const QLineEdit& slip_number, double total) {
   SlipSource s;
+  s.total = total;
   s.grid = &grid;
   s.panel_open = panel_toggle.text() == QStringLiteral("<<");
   const int item = slip_tree.current_item();
@@ -243,13 +321,10 @@ void build_slip_print(SlipKind kind, platform::Database& db, platform::PrintTabl
 
   const platform::Grid& grid = *source.grid;
   const int n = grid.row_count();
-  double total = 0;
   for (int i = 1; i <= n; ++i) {
     table.append_print_rows(1);
     const int row = i + 2;
     for (int c = 1; c <= C; ++c) table.set_cell_text(row, c, grid.cell_text(i - 1, L.columns[c - 1].grid_column));
-    if (i >= 2)
-      total += report_number(grid.cell_text(i - 1, L.quantity_column)) * report_number(grid.cell_text(i - 1, L.price_column));
   }
   table.set_row_height(3, n, L.band_height);
   table.set_cell_alignment(3, 1, n, C, kCentred);
@@ -262,8 +337,8 @@ void build_slip_print(SlipKind kind, platform::Database& db, platform::PrintTabl
   const int total_row = n + 3;
   for (const Block& b : L.total_blocks) table.merge_cells(total_row, b.first, 1, b.last - b.first + 1);
   table.set_cell_text(total_row, 1, text(L.total_label));
-  table.set_cell_text(total_row, L.total_blocks[1].first, to_capital_amount(total, false));
-  table.set_cell_text(total_row, L.total_blocks[2].first, platform::format_number(total, 2, true));
+  table.set_cell_text(total_row, L.total_blocks[1].first, to_capital_amount(source.total, false));
+  table.set_cell_text(total_row, L.total_blocks[2].first, platform::format_number(source.total, 2, true));
   table.set_cell_borders(3, 1, total_row - 2, C, platform::kBorderAll);
 
   table.append_print_rows(1);
@@ -293,9 +368,9 @@ bool print_slip(SlipKind kind, platform::Database& db, platform::PrintTable& tab
     return false;
   }
   build_slip_print(kind, db, table, source);
-  table.show_print_preview(parent);
-  // Written when the preview opens, whether or not the user then prints.
-  core::write_operation_log(db, text(h.category), text(h.item));
+  // Written for each print that went out: a queue that refused it printed nothing.
+  core::show_report_preview(table, parent,
+                            [&db, &h] { core::write_operation_log(db, text(h.category), text(h.item)); });
   return true;
 }
 

@@ -27,11 +27,14 @@ struct SlipSource {
   QString parent_caption;  // the year of a month item
   int mode = 0;            // the organisation combo's current index
   QString slip_number;     // the text of the page's slip-number box
+  // The listed lines' amounts summed exactly, as the page's caption gives it: the lines show
+  // each amount rounded, the total is rounded once.
+  double total = 0;
 };
 
 SlipSource read_slip_source(const platform::Grid& grid, const QAbstractButton& panel_toggle,
                             const platform::Tree& slip_tree, const platform::ComboBox& organisation,
-                            const QLineEdit& slip_number);
+                            const QLineEdit& slip_number, double total);
 
 enum class SlipKind { CompactInbound, LandscapeInbound, Outbound, Loss };
 

@@ -2,6 +2,7 @@
 
 #include "platform/pinyin.h"
 #include "platform/texts.h"
+#include "schema/tables.h"
 #include "schema/vocabulary.h"
 
 namespace purchasing {
@@ -32,7 +33,7 @@ bool scope_condition(const QString& mode, const ScopeNode& node, QString& sql, Q
 std::vector<Candidate> read_candidates(const platform::Database& db, const QString& sql, const QVariantList& params,
                                        bool* ok) {
   return db.rows_of<Candidate>(
-      sql + QStringLiteral(" ORDER BY r.试剂ID"), params,
+      sql + QStringLiteral(" ORDER BY ") + schema::reagent_pinyin_order() + QStringLiteral(", r.试剂ID"), params,
       [](const platform::Row& row) {
         Candidate c;
         c.reagent_id = row.integer(0);

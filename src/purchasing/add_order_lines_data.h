@@ -36,7 +36,7 @@ struct ScopeNode {
   QString caption;
 };
 
-// The reagents in use of a scope node, in the table's key order.
+// The reagents in use of a scope node, in pinyin order.
 std::vector<Candidate> scope_candidates(const platform::Database& db, const QString& mode, const ScopeNode& node,
                                         bool* ok = nullptr);
 

@@ -6,6 +6,8 @@
 #include "platform/desktop.h"
 #include "platform/pinyin.h"
 #include "platform/texts.h"
+#include "schema/schema.h"
+#include "schema/tables.h"
 #include "schema/vocabulary.h"
 
 namespace purchasing {
@@ -61,8 +63,10 @@ Selection selection_of(Collection collection, const Scope& scope) {
 
 std::vector<qint64> keys_of(const platform::Database& db, const Selection& s, bool* ok) {
   std::vector<qint64> keys;
-  const bool read = db.for_each_row(s.sql + QStringLiteral(" ORDER BY c.试剂ID"), s.params,
-                                    [&](const platform::Row& row) { keys.push_back(row.integer(0)); });
+  const bool read =
+      db.for_each_row(s.sql + QStringLiteral(" ORDER BY ") + schema::reagent_pinyin_order(QStringLiteral("c")) +
+                          QStringLiteral(", c.试剂ID"),
+                      s.params, [&](const platform::Row& row) { keys.push_back(row.integer(0)); });
   if (ok) *ok = read;
   return keys;
 }
@@ -165,14 +169,22 @@ std::vector<RollUpItem> rollup_items(const platform::Database& db, int group, bo
       if (ok) *ok = true;
       return {};
   }
-  return db.rows_of<RollUpItem>(
-      sql, params, [](const platform::Row& row) { return RollUpItem{row.text(0), row.integer(1)}; }, ok);
+  std::vector<RollUpItem> items = db.rows_of<RollUpItem>(
+      sql, params,
+      [](const platform::Row& row) {
+        return RollUpItem{row.text(0), row.integer(1)};
+      },
+      ok);
+  platform::sort_by_pinyin(items, [](const RollUpItem& item) { return item.caption; });
+  return items;
 }
 
-QStringList supplier_choices(const platform::Database& db) {
+QStringList supplier_choices(const platform::Database& db, bool* ok) {
   QStringList names;
-  db.for_each_row(QStringLiteral("SELECT 名称 FROM 供应商 WHERE 停用 = ? ORDER BY 供应商ID"), {schema::kPartnerInUse},
-                  [&](const platform::Row& row) { names << row.text(0); });
+  const bool read = db.for_each_row(QStringLiteral("SELECT 名称 FROM 供应商 WHERE 停用 = ? ORDER BY 供应商ID"),
+                                    {schema::kPartnerInUse}, [&](const platform::Row& row) { names << row.text(0); });
+  if (ok) *ok = read;
+  if (!read) names.clear();
   platform::sort_names_by_pinyin(names);
   return names;
 }
@@ -291,9 +303,14 @@ Proposal propose_for_headcount(const platform::Database& db, const HeadcountRequ
   };
   bool links_ok = false, facts_ok = false;
   const std::vector<Link> links = db.rows_of<Link>(
-      QStringLiteral("SELECT l.试剂ID, l.测试 FROM 关联 l WHERE l.模块ID = ? AND l.ID = "
-                     "(SELECT MIN(x.ID) FROM 关联 x WHERE x.模块ID = l.模块ID AND x.试剂ID = l.试剂ID) ORDER BY l.试剂ID"),
-      {request.template_id}, [](const platform::Row& row) { return Link{row.integer(0), int(row.integer(1))}; },
+      QStringLiteral("SELECT l.试剂ID, l.测试 FROM 关联 l JOIN 试剂信息表 c ON c.试剂ID = l.试剂ID WHERE l.模块ID = ? "
+                     "AND l.ID = (SELECT MIN(x.ID) FROM 关联 x WHERE x.模块ID = l.模块ID AND x.试剂ID = l.试剂ID) "
+                     "ORDER BY ") +
+          schema::reagent_pinyin_order(QStringLiteral("c")) + QStringLiteral(", l.试剂ID"),
+      {request.template_id},
+      [](const platform::Row& row) {
+        return Link{row.integer(0), int(row.integer(1))};
+      },
       &links_ok);
   if (!links_ok) return p;
   const Selection linked{QStringLiteral("SELECT l.试剂ID FROM 关联 l WHERE l.模块ID = ?"), {request.template_id}};
@@ -333,13 +350,13 @@ UsageFigures usage_figures(const platform::Database& db, qint64 reagent_id) {
   const QDate last = platform::date_from_sql(f.last_use);
   if (first.isValid() && last.isValid()) {
     // From the first day's start to the last day's midnight, as the usage dates are compared.
-    const platform::ResultSet totals =
-        db.query(QStringLiteral("SELECT SUM(数量), SUM(数量 * 单价) FROM 试剂变动 "
-                                "WHERE 试剂ID = ? AND 变动标志 <> ? AND 登记日期 >= ? AND 登记日期 <= ?"),
-                 {reagent_id, schema::kFlagReceiving, platform::sql_date(first), platform::sql_date(last)});
+    const platform::ResultSet totals = db.query(
+        QStringLiteral("SELECT SUM(数量), ") + schema::value_sum_sql(schema::movement_value_sql()) +
+            QStringLiteral(" FROM 试剂变动 WHERE 试剂ID = ? AND 变动标志 <> ? AND 登记日期 >= ? AND 登记日期 <= ?"),
+        {reagent_id, schema::kFlagReceiving, platform::sql_date(first), platform::sql_date(last)});
     if (!totals.ok()) return f;
     f.total = totals.number(0, 0);
-    f.amount = totals.number(0, 1);
+    f.amount = platform::from_millionths(totals.integer(0, 1));
   }
   f.ok = true;
   return f;

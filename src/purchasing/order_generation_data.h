@@ -22,10 +22,10 @@ struct RollUpItem {
 };
 
 // The items of group 1 to 4 (suppliers in use, reagent groups, custom and headcount templates),
-// in the order the database gives them.
+// in pinyin order.
 std::vector<RollUpItem> rollup_items(const platform::Database& db, int group, bool* ok = nullptr);
-// Names of the suppliers in use, descending: the choices of the grid's supplier column.
-QStringList supplier_choices(const platform::Database& db);
+// Names of the suppliers in use, in pinyin order: the choices of the grid's supplier column.
+QStringList supplier_choices(const platform::Database& db, bool* ok = nullptr);
 // The key of the supplier of that name; 0 when none.
 qint64 supplier_id_by_name(const platform::Database& db, const QString& name);
 
@@ -46,7 +46,7 @@ struct Scope {
   QDate period_to;
 };
 
-// The reagent keys of the collection, zero-stock ones first, each group ascending.
+// The reagent keys of the collection, zero-stock ones first, each group in pinyin order.
 std::vector<qint64> collect_reagents(const platform::Database& db, Collection collection, const Scope& scope,
                                      bool* ok = nullptr);
 
@@ -106,7 +106,8 @@ struct SingleProposal {
 };
 SingleProposal propose_reagent(const platform::Database& db, qint64 reagent_id, int cycle_days);
 
-// The order of a headcount template: its linked reagents by key, supplier from the last receipt.
+// The order of a headcount template: its linked reagents in pinyin order, supplier from the last
+// receipt.
 Proposal propose_for_headcount(const platform::Database& db, const HeadcountRequest& request);
 
 // ---- the purchase tip ----

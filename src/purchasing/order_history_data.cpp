@@ -4,6 +4,7 @@
 
 #include "core/operation_log.h"
 #include "core/session.h"
+#include "platform/pinyin.h"
 #include "platform/texts.h"
 #include "platform/time_walk.h"
 #include "schema/tables.h"
@@ -153,15 +154,20 @@ std::vector<HistoryLine> order_lines(const platform::Database& db, const History
       ok);
 }
 
-std::vector<SupplierRef> order_suppliers(const platform::Database& db, const HistoryScope& scope) {
+std::vector<SupplierRef> order_suppliers(const platform::Database& db, const HistoryScope& scope, bool* ok) {
   QVariantList params;
   const QString sql = QStringLiteral(
                           "SELECT p.供应商ID, p.名称 FROM 供应商 p WHERE p.供应商ID IN "
                           "(SELECT d.供应商ID FROM 订单明细 d WHERE ") +
                       scope_condition(scope, params) + QStringLiteral(") ORDER BY p.供应商ID");
-  return db.rows_of<SupplierRef>(sql, params, [](const platform::Row& row) {
-    return SupplierRef{row.integer(0), row.text(1)};
-  });
+  std::vector<SupplierRef> suppliers = db.rows_of<SupplierRef>(
+      sql, params,
+      [](const platform::Row& row) {
+        return SupplierRef{row.integer(0), row.text(1)};
+      },
+      ok);
+  platform::sort_by_pinyin(suppliers, [](const SupplierRef& s) { return s.name; });
+  return suppliers;
 }
 
 OrderInfo order_info(const platform::Database& db, const QString& order_number) {

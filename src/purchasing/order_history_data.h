@@ -51,8 +51,8 @@ struct SupplierRef {
   qint64 id = 0;
   QString name;
 };
-// The suppliers that occur in the scope's lines (the supplier filter is ignored).
-std::vector<SupplierRef> order_suppliers(const platform::Database& db, const HistoryScope& scope);
+// The suppliers that occur in the scope's lines (the supplier filter is ignored), in pinyin order.
+std::vector<SupplierRef> order_suppliers(const platform::Database& db, const HistoryScope& scope, bool* ok = nullptr);
 
 // Who placed the order and its audit state, from its first line.
 struct OrderInfo {

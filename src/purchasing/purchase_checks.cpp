@@ -125,8 +125,8 @@ QStringList purchase_tip_texts(const QString& reagent_name, const UsageFigures& 
           QStringLiteral("使用总量：") + platform::number_text(f.total) + f.unit + QStringLiteral("[出库与报损]"),
           QStringLiteral("金额总计：￥") + platform::total_text(f.amount),
           QStringLiteral("月均用量：") + platform::number_text(monthly) + f.unit,
-          QStringLiteral("试剂均价：") + platform::number_text(average) + QStringLiteral("/") + f.unit,
-          QStringLiteral("月需金额：￥") + platform::number_text(monthly_amount),
+          QStringLiteral("试剂均价：") + platform::amount_text(average) + QStringLiteral("/") + f.unit,
+          QStringLiteral("月需金额：￥") + platform::amount_text(monthly_amount),
           QStringLiteral("库存情况：") + platform::number_text(f.stock) + f.unit,
           QStringLiteral("库存测试：") + platform::number_text(f.stock * f.tests) + QStringLiteral("人次")};
 }

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "core/connection.h"
 #include "core/installation.h"
 #include "core/message_titles.h"
 #include "core/operation_log.h"
@@ -384,12 +385,16 @@ void PurchasePage::place_rollup(bool headcount_panel) {
 }
 
 void PurchasePage::fill_purchase_rollup_menu() {
+  bool read = true;
   for (int group = kBySupplier; group <= kByHeadcount; ++group) {
     卷帘式菜单_采购->clear_group(group);
-    for (const RollUpItem& item : rollup_items(frame_.database(), group))
+    bool group_read = false;
+    for (const RollUpItem& item : rollup_items(frame_.database(), group, &group_read))
       卷帘式菜单_采购->add_item(group, item.caption, item.number);
+    read = read && group_read;
   }
   卷帘式菜单_采购->set_current_group_item(0);
+  if (!read) report_read_failure();
 }
 
 void PurchasePage::switch_purchase_tab(int tab) {
@@ -526,9 +531,12 @@ QString PurchasePage::chosen_item_caption() const {
   return 卷帘式菜单_采购->item_caption(卷帘式菜单_采购->current_group(), 卷帘式菜单_采购->current_group_item());
 }
 
-void PurchasePage::report_read_failure() {
-  platform::desktop().message(QStringLiteral("数据库查询失败，请稍后重试！"), platform::kIconWarning, core::kTipTitle,
-                              window());
+void PurchasePage::report_read_failure() { core::report_read_failure(frame_.database(), window()); }
+
+bool PurchasePage::load_supplier_choices() {
+  bool read = false;
+  高级表格_试剂采购->set_column_choices(kColSupplier, supplier_choices(frame_.database(), &read));
+  return read;
 }
 
 void PurchasePage::generate_from_usage(Collection collection) {
@@ -545,8 +553,7 @@ void PurchasePage::generate_from_usage(Collection collection) {
   scope.period_to = today;
   const Proposal proposal = propose_from_usage(frame_.database(), collection, scope, cycle_days());
   set_purchase_grid_columns();
-  高级表格_试剂采购->set_column_choices(kColSupplier, supplier_choices(frame_.database()));
-  if (!proposal.ok) {
+  if (!load_supplier_choices() || !proposal.ok) {
     report_read_failure();
     return;
   }
@@ -580,8 +587,7 @@ void PurchasePage::generate_headcount_order() {
   request.deduct_stock = 选择框_是否核减库存->isChecked();
   const Proposal proposal = propose_for_headcount(frame_.database(), request);
   set_purchase_grid_columns();
-  高级表格_试剂采购->set_column_choices(kColSupplier, supplier_choices(frame_.database()));
-  if (!proposal.ok) {
+  if (!load_supplier_choices() || !proposal.ok) {
     report_read_failure();
     return;
   }
@@ -934,53 +940,63 @@ void PurchasePage::fill_order_history_tree() {
   const int kind = display_kind();
   if (kind < 0 || kind >= int(std::size(kHistoryRoots))) return;
   const int root = tree.append_item(-1, QString::fromUtf8(kHistoryRoots[kind]));
-  for (const int year : order_years(frame_.database(), kind))
+  bool read = false;
+  for (const int year : order_years(frame_.database(), kind, &read))
     tree.append_lazy_item(root, QString::number(year) + QStringLiteral("年"), -1, -1, year);
   tree.open_item(root);
+  if (!read) report_read_failure();
 }
 
 void PurchasePage::expand_order_history_tree(int node) {
   platform::Tree& tree = *树型框_采购历史订单;
   const int depth = tree.item_depth(node);
   const int kind = display_kind();
+  bool read = true;
   if (depth == 2) {
     tree.remove_children(node);
     const int year = tree.item_number(node);
-    for (const int month : order_months(frame_.database(), kind, year))
+    for (const int month : order_months(frame_.database(), kind, year, &read))
       tree.append_lazy_item(node, QString::number(month) + QStringLiteral("月"), -1, -1, month);
-    build_supplier_filter_panel();
+    read = build_supplier_filter_panel() && read;
   } else if (depth == 3) {
     tree.remove_children(node);
     const int year = tree.item_number(tree.item_parent(node));
-    for (const QString& number : order_numbers(frame_.database(), kind, year, tree.item_number(node)))
+    for (const QString& number : order_numbers(frame_.database(), kind, year, tree.item_number(node), &read))
       tree.append_item(node, number);
   }
+  if (!read) report_read_failure();
 }
 
 void PurchasePage::load_order_lines() {
   if (高级选择夹_采购订单->currentIndex() != 1) return;
   set_purchase_grid_columns();
-  高级表格_试剂采购->set_column_choices(kColSupplier, supplier_choices(frame_.database()));
+  // One message for the node, however many of its reads failed.
+  bool read = load_supplier_choices();
   const int depth = history_depth();
   const int h = 高级选择夹_采购订单->height();
   const int tree_top = 60;
   if (depth < 3) {
     树型框_采购历史订单->setGeometry(1, tree_top, 180, std::max(h - 62, 0));
     外形框_采购订单信息显示->setGeometry(0, tree_top + 树型框_采购历史订单->height(), 218, 0);
-    build_supplier_filter_panel();
+    read = build_supplier_filter_panel() && read;
+    if (!read) report_read_failure();
     return;
   }
   const int tree_height = std::max(depth == 3 ? h - 62 : h - 188, 0);
   树型框_采购历史订单->setGeometry(1, tree_top, 180, tree_height);
   工具条_采购->setGeometry(181, tree_top, 38, tree_height);
   外形框_采购订单信息显示->setGeometry(0, tree_top + tree_height, depth == 3 ? 218 : 220, depth == 3 ? 0 : 127);
-  build_supplier_filter_panel();
+  read = build_supplier_filter_panel() && read;
   HistoryScope scope;
-  if (!current_scope(scope)) return;
-  fill_history_lines(order_lines(frame_.database(), scope));
-  finish_history_lines();
-  update_purchase_info_caption();
-  show_order_information();
+  if (current_scope(scope)) {
+    bool lines_read = false;
+    fill_history_lines(order_lines(frame_.database(), scope, &lines_read));
+    read = read && lines_read;
+    finish_history_lines();
+    update_purchase_info_caption();
+    show_order_information();
+  }
+  if (!read) report_read_failure();
 }
 
 void PurchasePage::fill_history_lines(const std::vector<HistoryLine>& lines) {
@@ -1028,12 +1044,13 @@ void PurchasePage::show_order_information() {
   grid.set_editable(false);
 }
 
-void PurchasePage::build_supplier_filter_panel() {
+bool PurchasePage::build_supplier_filter_panel() {
   for (QLabel* label : supplier_labels_) label->deleteLater();
   supplier_labels_.clear();
   HistoryScope scope;
   std::vector<SupplierRef> suppliers;
-  if (current_scope(scope)) suppliers = order_suppliers(frame_.database(), scope);
+  bool read = true;
+  if (current_scope(scope)) suppliers = order_suppliers(frame_.database(), scope, &read);
   int n = 0;
   for (const SupplierRef& s : suppliers) {
     ++n;
@@ -1050,6 +1067,7 @@ void PurchasePage::build_supplier_filter_panel() {
   外形框_筛选采购供应商->move(高级表格_试剂采购->x(), 高级表格_试剂采购->y() + 24);
   时钟1->setInterval(50);
   时钟1->start();
+  return read;
 }
 
 void PurchasePage::filter_order_lines_by_supplier(int label) {
@@ -1066,8 +1084,10 @@ void PurchasePage::filter_order_lines_by_supplier(int label) {
                       标签_库存情况, 标签_库存测试, 标签_审核人, 标签_审核时间})
       l->clear();
   set_purchase_grid_columns();
-  高级表格_试剂采购->set_column_choices(kColSupplier, supplier_choices(frame_.database()));
-  fill_history_lines(order_lines(frame_.database(), scope));
+  bool read = load_supplier_choices();
+  bool lines_read = false;
+  fill_history_lines(order_lines(frame_.database(), scope, &lines_read));
+  read = read && lines_read;
   finish_history_lines();
   const platform::Grid& grid = *高级表格_试剂采购;
   double total = 0;
@@ -1077,6 +1097,7 @@ void PurchasePage::filter_order_lines_by_supplier(int label) {
                          QString::number(grid.row_count() - 1) + QStringLiteral("条试剂信息,合计金额：￥") +
                          platform::total_text(total));
   show_order_information();
+  if (!read) report_read_failure();
 }
 
 void PurchasePage::order_management_toolbar(int button) {
@@ -1197,7 +1218,7 @@ void PurchasePage::add_picked_reagent(const Candidate& candidate) {
       line.supplier_name = chosen_item_caption();
     }
     if (grid.column_count() != kGridHeaders.size()) set_purchase_grid_columns();
-    if (grid.column_choices(kColSupplier).isEmpty()) grid.set_column_choices(kColSupplier, supplier_choices(db));
+    if (grid.column_choices(kColSupplier).isEmpty() && !load_supplier_choices()) report_read_failure();
     const int row = grid.row_count();
     fill_proposal({line}, false);
     grid.put_cell(row, 0, QString::number(row));

@@ -105,7 +105,8 @@ class PurchasePage : public QWidget, public core::Page {
   void load_order_lines();
   // Some stored line of the order named by the tree's current node is audited.
   bool is_order_audited() const;
-  void build_supplier_filter_panel();
+  // False when the suppliers could not be read.
+  bool build_supplier_filter_panel();
   void filter_order_lines_by_supplier(int label);
   void order_management_toolbar(int button);
   void show_order_node_menu(int node);
@@ -206,6 +207,8 @@ class PurchasePage : public QWidget, public core::Page {
   int cycle_days() const;
   QString chosen_item_caption() const;
   void report_read_failure();
+  // Reads the supplier column's choices again; false when they could not be read.
+  bool load_supplier_choices();
   // The tree's current node as the lines it names; false for the root, a year or no node.
   bool current_scope(HistoryScope& scope) const;
   int history_depth() const;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/operation_log.h"
+#include "platform/pinyin.h"
 #include "platform/texts.h"
 #include "platform/time_walk.h"
 
@@ -59,12 +60,17 @@ QStringList regroup_orders(const platform::Database& db, int kind, int year, int
 }
 
 std::vector<SupplierRef> regroup_suppliers(const platform::Database& db, int year, int month, bool* ok) {
-  return db.rows_of<SupplierRef>(
+  std::vector<SupplierRef> suppliers = db.rows_of<SupplierRef>(
       QStringLiteral("SELECT p.供应商ID, p.名称 FROM 供应商 p WHERE p.供应商ID IN (SELECT d.供应商ID FROM 订单明细 d "
                      "WHERE d.订单类型 = ? AND d.下单时间 >= ? AND d.下单时间 < ?) ORDER BY p.供应商ID"),
       {QString::number(kRegroupSupplierMode), month_start(year, month),
        platform::sql_date(QDate(year, month, 1).addMonths(1))},
-      [](const platform::Row& row) { return SupplierRef{row.integer(0), row.text(1)}; }, ok);
+      [](const platform::Row& row) {
+        return SupplierRef{row.integer(0), row.text(1)};
+      },
+      ok);
+  platform::sort_by_pinyin(suppliers, [](const SupplierRef& s) { return s.name; });
+  return suppliers;
 }
 
 std::vector<HistoryLine> regroup_source_lines(const platform::Database& db, const QString& order_number, int kind,

@@ -33,7 +33,8 @@ std::vector<int> regroup_months(const platform::Database& db, int kind, int year
 // With a supplier: only orders that have lines of that supplier.
 QStringList regroup_orders(const platform::Database& db, int kind, int year, int month, qint64 supplier_id = 0,
                            bool* ok = nullptr);
-// The suppliers of the month's lines of kind 1, by key; suppliers gone from the table are left out.
+// The suppliers of the month's lines of kind 1, in pinyin order; suppliers gone from the table are
+// left out.
 std::vector<SupplierRef> regroup_suppliers(const platform::Database& db, int year, int month, bool* ok = nullptr);
 
 // The lines of one order in 序号 order, of the kind (or any) and of the supplier (0: any).

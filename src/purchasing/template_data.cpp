@@ -50,9 +50,14 @@ QString template_type_of_caption(const QString& caption) {
 }
 
 std::vector<TemplateRow> templates_of_type(const platform::Database& db, const QString& type, bool* ok) {
-  return db.rows_of<TemplateRow>(
+  std::vector<TemplateRow> templates = db.rows_of<TemplateRow>(
       QStringLiteral("SELECT ID, 名称 FROM 模块名称 WHERE 模块类型 = ? ORDER BY ID"), {type},
-      [](const platform::Row& row) { return TemplateRow{row.integer(0), row.text(1)}; }, ok);
+      [](const platform::Row& row) {
+        return TemplateRow{row.integer(0), row.text(1)};
+      },
+      ok);
+  platform::sort_by_pinyin(templates, [](const TemplateRow& t) { return t.name; });
+  return templates;
 }
 
 QString template_creator(const platform::Database& db, qint64 template_id) {
@@ -165,7 +170,7 @@ std::vector<LinkCandidate> link_candidates(const platform::Database& db, Candida
     sql += QStringLiteral(" AND UPPER(r.拼音代码) LIKE ? ESCAPE '\\'");
     params << platform::like_contains_pattern(typed.toUpper());
   }
-  sql += QStringLiteral(" ORDER BY r.试剂ID");
+  sql += QStringLiteral(" ORDER BY ") + schema::reagent_pinyin_order() + QStringLiteral(", r.试剂ID");
   std::vector<LinkCandidate> candidates = db.rows_of<LinkCandidate>(
       sql, params,
       [](const platform::Row& row) {

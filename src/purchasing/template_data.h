@@ -31,7 +31,7 @@ struct TemplateRow {
   qint64 id = 0;
   QString name;
 };
-// The templates of one type, in key order.
+// The templates of one type, in pinyin order of their names.
 std::vector<TemplateRow> templates_of_type(const platform::Database& db, const QString& type, bool* ok = nullptr);
 
 // The template's 生成人员; empty when it has none or there is no such template.
@@ -90,7 +90,8 @@ struct LinkCandidate {
   qint64 reagent_id = 0;
   QString group, name, specification, unit, maker_name;
 };
-// The candidates of the set that contain the typed text (as typed) in the searched column.
+// The candidates of the set that contain the typed text (as typed) in the searched column, in
+// pinyin order (counted ones by group first).
 std::vector<LinkCandidate> link_candidates(const platform::Database& db, CandidateSet set, const QString& typed,
                                            bool* ok = nullptr);
 

@@ -3,6 +3,8 @@
 #include <QHash>
 
 #include "platform/pinyin.h"
+#include "platform/texts.h"
+#include "schema/schema.h"
 #include "schema/vocabulary.h"
 
 namespace queries {
@@ -27,18 +29,30 @@ QVariantList period_params(const QString& flag, const Period& p) {
   return {flag, platform::sql_date(p.from), platform::sql_date(p.until)};
 }
 
-const QString kAmount = QStringLiteral("SUM(单价 * 数量)");
+// Amounts summed exactly in millionths (read back with yuan()), so that a chart's total is the
+// figure the ledgers give for the same period.
+const QString kAmount = schema::value_sum_sql(schema::movement_value_sql());
+const QString kStockAmount =
+    schema::value_sum_sql(schema::value_sql(QStringLiteral("s.数量"), QStringLiteral("s.单价")));
+double yuan(const platform::Row& row, int column) { return platform::from_millionths(row.integer(column)); }
 
 QString slice_name(const PieRow& row) { return row.name; }
 
 }  // namespace
 
-std::vector<int> chart_years(const platform::Database& db) { return movement_years(db, schema::kFlagReceiving); }
+std::vector<int> chart_years(const platform::Database& db, bool* ok) {
+  return movement_years(db, schema::kFlagReceiving, ok);
+}
 
-std::vector<QueryListItem> chart_suppliers(const platform::Database& db) {
-  return db.rows_of<QueryListItem>(
+std::vector<QueryListItem> chart_suppliers(const platform::Database& db, bool* ok) {
+  std::vector<QueryListItem> suppliers = db.rows_of<QueryListItem>(
       QStringLiteral("SELECT 供应商ID, 名称 FROM 供应商 WHERE 停用 = ? ORDER BY 供应商ID"), {schema::kPartnerInUse},
-      [](const platform::Row& row) { return QueryListItem{row.integer(0), row.text(1)}; });
+      [](const platform::Row& row) {
+        return QueryListItem{row.integer(0), row.text(1)};
+      },
+      ok);
+  platform::sort_by_pinyin(suppliers, [](const QueryListItem& s) { return s.text; });
+  return suppliers;
 }
 
 std::vector<MonthlySeries> bar_chart_series(const platform::Database& db, const QString& flag, SeriesColumn column,
@@ -52,11 +66,15 @@ std::vector<MonthlySeries> bar_chart_series(const platform::Database& db, const 
   bool listed = false;
   if (column == SeriesColumn::Supplier) {
     const Period y = year_period(year);
+    std::vector<QueryListItem> suppliers;
     listed = db.for_each_row(
         QStringLiteral("SELECT p.供应商ID, p.名称 FROM 供应商 p WHERE EXISTS (SELECT 1 FROM 试剂变动 v "
                        "WHERE v.供应商ID = p.供应商ID AND v.登记日期 >= ? AND v.登记日期 < ?) ORDER BY p.供应商ID"),
-        {platform::sql_date(y.from), platform::sql_date(y.until)},
-        [&](const platform::Row& row) { add_series(QString::number(row.integer(0)), row.text(1)); });
+        {platform::sql_date(y.from), platform::sql_date(y.until)}, [&](const platform::Row& row) {
+          suppliers.push_back({row.integer(0), row.text(1)});
+        });
+    platform::sort_by_pinyin(suppliers, [](const QueryListItem& s) { return s.text; });
+    for (const QueryListItem& s : suppliers) add_series(QString::number(s.id), s.text);
   } else {
     // Every value the kind ever held: one seek per value in the index on kind and column, and
     // one probe for a missing value, which stands with the empty one. The server guesses the
@@ -95,7 +113,7 @@ std::vector<MonthlySeries> bar_chart_series(const platform::Database& db, const 
     const auto at = position.constFind(row.text(0));
     const int month = int(row.integer(1));
     if (at == position.constEnd() || month < 1 || month > 12) return;
-    out[*at].amounts[size_t(month - 1)] += row.number(2);
+    out[*at].amounts[size_t(month - 1)] += yuan(row, 2);
   });
   if (ok) *ok = summed;
   return out;
@@ -111,7 +129,7 @@ std::array<double, 12> supplier_month_amounts(const platform::Database& db, cons
           .arg(kAmount),
       {flag, supplier, platform::sql_date(y.from), platform::sql_date(y.until)}, [&](const platform::Row& row) {
         const int month = int(row.integer(0));
-        if (month >= 1 && month <= 12) amounts[size_t(month - 1)] += row.number(1);
+        if (month >= 1 && month <= 12) amounts[size_t(month - 1)] += yuan(row, 1);
       });
   if (ok) *ok = read;
   return amounts;
@@ -135,10 +153,10 @@ std::vector<PieRow> movement_pie_rows(const platform::Database& db, const QStrin
   std::vector<PieRow> rows = db.rows_of<PieRow>(
       sql, period_params(flag, p),
       [](const platform::Row& row) {
-        return PieRow{row.text(0), row.number(1)};
+        return PieRow{row.text(0), yuan(row, 1)};
       },
       ok);
-  if (column != SeriesColumn::Supplier) platform::sort_by_pinyin(rows, slice_name);
+  platform::sort_by_pinyin(rows, slice_name);
   return rows;
 }
 
@@ -147,32 +165,32 @@ std::vector<PieRow> stock_pie_rows(const platform::Database& db, StockPie pie, b
   switch (pie) {
     case StockPie::ByGroup:
       sql = QStringLiteral(
-          "SELECT COALESCE(r.组别, ''), SUM(s.数量 * s.单价) FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
+          "SELECT COALESCE(r.组别, ''), %1 FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
           "GROUP BY COALESCE(r.组别, '') ORDER BY 1");
       break;
     case StockPie::ByPlace:
-      sql = QStringLiteral(
-          "SELECT COALESCE(存放地点, ''), SUM(数量 * 单价) FROM 库存表 GROUP BY COALESCE(存放地点, '') ORDER BY 1");
+      sql =
+          QStringLiteral("SELECT COALESCE(存放地点, ''), %1 FROM 库存表 s GROUP BY COALESCE(存放地点, '') ORDER BY 1");
       break;
     case StockPie::BySupplier:
       sql = QStringLiteral(
-          "SELECT p.名称, SUM(s.数量 * s.单价) FROM 库存表 s JOIN 供应商 p ON p.供应商ID = s.供应商ID "
+          "SELECT p.名称, %1 FROM 库存表 s JOIN 供应商 p ON p.供应商ID = s.供应商ID "
           "GROUP BY p.供应商ID, p.名称 ORDER BY p.供应商ID");
       break;
     case StockPie::ByMaker:
       sql = QStringLiteral(
-          "SELECT COALESCE(m.名称, ''), SUM(s.数量 * s.单价) FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
+          "SELECT COALESCE(m.名称, ''), %1 FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
           "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID GROUP BY r.厂商ID, m.名称 "
           "ORDER BY CASE WHEN r.厂商ID IS NULL THEN 0 ELSE 1 END, r.厂商ID");
       break;
   }
   std::vector<PieRow> rows = db.rows_of<PieRow>(
-      sql, {},
+      sql.arg(kStockAmount), {},
       [](const platform::Row& row) {
-        return PieRow{row.text(0), row.number(1)};
+        return PieRow{row.text(0), yuan(row, 1)};
       },
       ok);
-  if (pie == StockPie::ByGroup || pie == StockPie::ByPlace) platform::sort_by_pinyin(rows, slice_name);
+  platform::sort_by_pinyin(rows, slice_name);
   return rows;
 }
 

@@ -15,6 +15,7 @@
 #include <QValueAxis>
 #include <algorithm>
 
+#include "core/connection.h"
 #include "core/main_frame.h"
 #include "core/message_titles.h"
 #include "platform/busy_cursor.h"
@@ -177,7 +178,8 @@ void ChartSubpage::setup(const QSize& area) {
 
   platform::ComboBox& years = *组合框_柱状图查询年度;
   years.combo_clear();
-  for (const int year : chart_years(frame_.database())) years.add_item(QString::number(year), year);
+  bool read = false;
+  for (const int year : chart_years(frame_.database(), &read)) years.add_item(QString::number(year), year);
   years.set_current_index(years.count() - 1);
 
   switch (ChartGroup(卷帘式菜单_图文报表->current_group())) {
@@ -187,7 +189,10 @@ void ChartSubpage::setup(const QSize& area) {
       lay_out(kStripHeight);
       platform::ComboBox& suppliers = *组合框_柱状图编排方式;
       suppliers.combo_clear();
-      for (const QueryListItem& s : chart_suppliers(frame_.database())) suppliers.add_item(s.text, int(s.id));
+      bool suppliers_read = false;
+      for (const QueryListItem& s : chart_suppliers(frame_.database(), &suppliers_read))
+        suppliers.add_item(s.text, int(s.id));
+      read = read && suppliers_read;
       suppliers.set_current_index(suppliers.count() > 0 ? 0 : -1);
       fill_month_spans(kWholeYearSpan);
       break;
@@ -209,6 +214,7 @@ void ChartSubpage::setup(const QSize& area) {
       lay_out(0);
       break;
   }
+  if (!read) report_read_failure();
 }
 
 void ChartSubpage::show_chart(ChartControl* chart) {
@@ -262,10 +268,7 @@ void ChartSubpage::refuse(const QString& text) {
   platform::desktop().message(text, platform::kIconInformation, core::kTipTitleAscii, window());
 }
 
-void ChartSubpage::report_read_failure() {
-  platform::desktop().message(QStringLiteral("数据库查询失败，请稍后重试！"), platform::kIconWarning, core::kTipTitle,
-                              window());
-}
+void ChartSubpage::report_read_failure() { core::report_read_failure(frame_.database(), window()); }
 
 void ChartSubpage::generate_chart() {
   if (卷帘式菜单_图文报表->current_group_item() < 0) {
@@ -378,14 +381,15 @@ void ChartSubpage::draw_movement_pie_chart() {
   }
   ChartContent c;
   c.value_caption = kValueCaption;
-  double total = 0;
+  // The slices hold whole millionths: summed as such, the total is exact.
+  qint64 total = 0;
   for (size_t n = 0; n < rows.size(); ++n) {
     c.slices.push_back({rows[n].name, rows[n].amount, movement_slice_colour(int(n) + 1)});
-    total += rows[n].amount;
+    total += platform::to_millionths(rows[n].amount);
   }
   c.title = movement_pie_title(years.item_text(years.current_index()), months.item_text(month_item),
-                               卷帘式菜单_图文报表->item_caption(int(ChartGroup::MovementPie), item), total,
-                               arrangement.item_text(arrangement.current_index()));
+                               卷帘式菜单_图文报表->item_caption(int(ChartGroup::MovementPie), item),
+                               platform::from_millionths(total), arrangement.item_text(arrangement.current_index()));
   饼形图控件1->draw(c);
 }
 
@@ -396,12 +400,12 @@ void ChartSubpage::draw_stock_pie(StockPie pie) {
   if (!ok) return report_read_failure();
   ChartContent c;
   c.value_caption = kValueCaption;
-  double total = 0;
+  qint64 total = 0;
   for (size_t n = 0; n < rows.size(); ++n) {
     c.slices.push_back({rows[n].name, rows[n].amount, stock_slice_colour(pie, int(n) + 1)});
-    total += rows[n].amount;
+    total += platform::to_millionths(rows[n].amount);
   }
-  c.title = stock_pie_title(pie, total);
+  c.title = stock_pie_title(pie, platform::from_millionths(total));
   饼形图控件1->draw(c);
 }
 

@@ -99,7 +99,7 @@ class ChartSubpage : public QWidget {
   void fill_month_spans(int selected);
   void fill_months();
   void refuse(const QString& text);
-  void report_read_failure();
+  void report_read_failure();  // the query page's message for a read that failed
 
   core::MainFrame& frame_;
   std::function<void()> group_opened_;

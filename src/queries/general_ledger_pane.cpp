@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <memory>
 
+#include "core/connection.h"
 #include "core/installation.h"
 #include "core/message_titles.h"
 #include "core/page_helpers.h"
@@ -28,11 +29,6 @@ constexpr int kCaptionHeight = 30;
 const QString kAllGroups = QStringLiteral("全部组别试剂");
 
 QDate today() { return platform::desktop().now().date(); }
-
-void report_read_failure(QWidget* parent) {
-  platform::desktop().message(QStringLiteral("数据库查询失败，请稍后重试！"), platform::kIconWarning, core::kTipTitle,
-                              parent);
-}
 
 }  // namespace
 
@@ -95,17 +91,21 @@ void GeneralLedgerPane::setup_general_ledger_subpage(const QSize& area) {
 
   组合框_总账查询->combo_clear();
   组合框_总账查询->add_item(kAllGroups);
-  for (const QueryListItem& group : query_reagent_groups(frame_.database()))
+  bool groups_read = false;
+  for (const QueryListItem& group : query_reagent_groups(frame_.database(), &groups_read))
     组合框_总账查询->add_item(group.text, int(group.id));
   组合框_总账查询->set_current_index(0);
-  fill_ledger_year_combo();
+  const bool years_read = fill_ledger_year_combo();
+  if (!groups_read || !years_read) core::report_read_failure(frame_.database(), window());
   if (core::help_reminders_on()) show_general_ledger_tips();
 }
 
-void GeneralLedgerPane::fill_ledger_year_combo() {
+bool GeneralLedgerPane::fill_ledger_year_combo() {
   组合框_查询年度->combo_clear();
-  for (const int year : ledger_years(frame_.database())) 组合框_查询年度->add_item(QString::number(year));
+  bool read = false;
+  for (const int year : ledger_years(frame_.database(), &read)) 组合框_查询年度->add_item(QString::number(year));
   组合框_查询年度->set_current_index(组合框_查询年度->count() > 0 ? 0 : -1);
+  return read;
 }
 
 void GeneralLedgerPane::show_general_ledger_tips() {
@@ -153,10 +153,15 @@ void GeneralLedgerPane::run_general_ledger_query() {
   auto rows = std::make_shared<const std::vector<GeneralLedgerRow>>(
       general_ledger_rows(frame_.database(), from, to, group, &ok));
   if (!ok) {
-    report_read_failure(window());
+    core::report_read_failure(frame_.database(), window());
     return;
   }
   core::program_values().query_grid_mode = kGeneralLedgerMode;
+  ledger_amounts_ = {};
+  for (const GeneralLedgerRow& r : *rows) {
+    for (int k = 0; k < 3; ++k) ledger_amounts_[size_t(k)] += r.moved.amount[k];
+    ledger_amounts_[3] += r.stock_amount;
+  }
   platform::Grid& g = *高级表格_总账查询;
   platform::GridBatch batch(g);
   set_general_ledger_grid_header();
@@ -225,7 +230,7 @@ void GeneralLedgerPane::summarise(SummaryArrangement arrangement) {
   bool cells_ok = false;
   const std::vector<ConsumptionCell> cells = consumption_cells(db, year, &cells_ok);
   if (!ok || !cells_ok) {
-    report_read_failure(window());
+    core::report_read_failure(frame_.database(), window());
     return;
   }
   core::program_values().query_grid_mode = kSummaryMode;

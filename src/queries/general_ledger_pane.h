@@ -8,6 +8,7 @@
 // program-wide query_grid_mode ("1" general ledger, "2" summary) and ledger_grouping (the
 // summary's arrangement), both set when a report is drawn.
 #include <QWidget>
+#include <array>
 
 #include "core/main_frame.h"
 #include "queries/ledger_rules.h"
@@ -32,12 +33,16 @@ class GeneralLedgerPane : public QWidget {
 
   // Lays the pane out over `area` and refills its lists; the grid keeps the last report.
   void setup_general_ledger_subpage(const QSize& area);
-  void fill_ledger_year_combo();
+  // False when the years could not be read.
+  bool fill_ledger_year_combo();
   void show_general_ledger_tips();
 
   void run_general_ledger_query();
   void set_general_ledger_grid_header();
   void save_general_ledger_widths();
+  // The listed general ledger's amounts summed exactly, in millionths: receipts, issues, losses
+  // and stock.
+  const std::array<qint64, 4>& general_ledger_amounts() const { return ledger_amounts_; }
 
   void run_consumption_summary();
   void summary_year_chosen();
@@ -71,6 +76,7 @@ class GeneralLedgerPane : public QWidget {
 
   core::MainFrame& frame_;
   bool grid_holds_ledger_ = false;  // width changes are kept only for the general ledger
+  std::array<qint64, 4> ledger_amounts_{};
 };
 
 }  // namespace queries

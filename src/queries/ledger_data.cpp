@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/pinyin.h"
+#include "schema/schema.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
 
@@ -14,6 +15,7 @@ namespace {
 const QString kEarliestDate = platform::sql_date(QDate(1000, 1, 1));
 const QString kLatestDate = platform::sql_date(QDate(9999, 1, 1));
 const QString kReagentPinyin = schema::reagent_pinyin_order();
+const QString kValue = schema::movement_value_sql();
 
 int kind_index(const QString& flag) {
   if (flag == schema::kFlagReceiving) return 0;
@@ -24,10 +26,10 @@ int kind_index(const QString& flag) {
 
 }  // namespace
 
-std::vector<QString> ledger_groups(const platform::Database& db) {
-  std::vector<QString> groups =
-      db.rows_of<QString>(QStringLiteral("SELECT COALESCE(组别, '') FROM 试剂信息表 GROUP BY COALESCE(组别, '')"), {},
-                          [](const platform::Row& row) { return row.text(0); });
+std::vector<QString> ledger_groups(const platform::Database& db, bool* ok) {
+  std::vector<QString> groups = db.rows_of<QString>(
+      QStringLiteral("SELECT COALESCE(组别, '') FROM 试剂信息表 GROUP BY COALESCE(组别, '')"), {},
+      [](const platform::Row& row) { return row.text(0); }, ok);
   platform::sort_names_by_pinyin(groups);
   return groups;
 }
@@ -79,14 +81,15 @@ platform::TextTable ledger_movement_texts(const platform::Database& db, qint64 r
 KindSums ledger_opening_sums(const platform::Database& db, qint64 reagent_id, const QDate& before, bool* ok) {
   KindSums sums;
   const bool read = db.for_each_row(
-      QStringLiteral("SELECT 变动标志, SUM(数量), SUM(数量 * 单价) FROM 试剂变动 WHERE 变动标志 IN (?, ?, ?) "
-                     "AND 试剂ID = ? AND 登记日期 < ? GROUP BY 变动标志"),
+      QStringLiteral("SELECT 变动标志, SUM(数量), ") + schema::value_sum_sql(kValue) +
+          QStringLiteral(
+              " FROM 试剂变动 WHERE 变动标志 IN (?, ?, ?) AND 试剂ID = ? AND 登记日期 < ? GROUP BY 变动标志"),
       {schema::kFlagReceiving, schema::kFlagIssuing, schema::kFlagLoss, reagent_id, platform::sql_date(before)},
       [&](const platform::Row& row) {
         const int k = kind_index(row.text(0));
         if (k < 0) return;
         sums.quantity[k] = row.number(1);
-        sums.amount[k] = row.number(2);
+        sums.amount[k] = row.integer(2);
       });
   if (ok) *ok = read;
   return sums;
@@ -94,16 +97,20 @@ KindSums ledger_opening_sums(const platform::Database& db, qint64 reagent_id, co
 
 std::vector<GeneralLedgerRow> general_ledger_rows(const platform::Database& db, const QDate& from, const QDate& to,
                                                   const std::optional<QString>& group, bool* ok) {
-  QString sql = QStringLiteral(
-      "SELECT r.试剂名称, r.规格, m.名称, r.组别, a.q0, a.a0, a.q1, a.a1, a.q2, a.a2, COALESCE(s.数量, 0), "
-      "COALESCE(s.金额, 0), r.单位 FROM (SELECT 试剂ID, "
-      "SUM(CASE WHEN 变动标志 = ? THEN 数量 ELSE 0 END) AS q0, SUM(CASE WHEN 变动标志 = ? THEN 数量 * 单价 ELSE 0 END) AS a0, "
-      "SUM(CASE WHEN 变动标志 = ? THEN 数量 ELSE 0 END) AS q1, SUM(CASE WHEN 变动标志 = ? THEN 数量 * 单价 ELSE 0 END) AS a1, "
-      "SUM(CASE WHEN 变动标志 = ? THEN 数量 ELSE 0 END) AS q2, SUM(CASE WHEN 变动标志 = ? THEN 数量 * 单价 ELSE 0 END) AS a2 "
-      "FROM 试剂变动 WHERE 登记日期 >= ? AND 登记日期 < ? GROUP BY 试剂ID) a "
-      "JOIN 试剂信息表 r ON r.试剂ID = a.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
-      "LEFT JOIN (SELECT 试剂ID, SUM(数量) AS 数量, SUM(数量 * 单价) AS 金额 FROM 库存表 GROUP BY 试剂ID) s "
-      "ON s.试剂ID = r.试剂ID");
+  // Amounts in whole millionths, so that they add up alike however a reader groups them.
+  const QString kind_value = QStringLiteral("CASE WHEN 变动标志 = ? THEN ") + kValue + QStringLiteral(" ELSE 0 END");
+  QString sql =
+      QStringLiteral(
+          "SELECT r.试剂名称, r.规格, m.名称, r.组别, a.q0, a.a0, a.q1, a.a1, a.q2, a.a2, COALESCE(s.数量, 0), "
+          "COALESCE(s.金额, 0), r.单位 FROM (SELECT 试剂ID, "
+          "SUM(CASE WHEN 变动标志 = ? THEN 数量 ELSE 0 END) AS q0, %1 AS a0, "
+          "SUM(CASE WHEN 变动标志 = ? THEN 数量 ELSE 0 END) AS q1, %1 AS a1, "
+          "SUM(CASE WHEN 变动标志 = ? THEN 数量 ELSE 0 END) AS q2, %1 AS a2 "
+          "FROM 试剂变动 WHERE 登记日期 >= ? AND 登记日期 < ? GROUP BY 试剂ID) a "
+          "JOIN 试剂信息表 r ON r.试剂ID = a.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
+          "LEFT JOIN (SELECT 试剂ID, SUM(数量) AS 数量, %2 AS 金额 FROM 库存表 GROUP BY 试剂ID) s "
+          "ON s.试剂ID = r.试剂ID")
+          .arg(schema::value_sum_sql(kind_value), schema::value_sum_sql(kValue));
   QVariantList params;
   for (const QString& flag : {schema::kFlagReceiving, schema::kFlagIssuing, schema::kFlagLoss}) params << flag << flag;
   // Both days whole: a movement at any time of the last day is inside.
@@ -123,17 +130,17 @@ std::vector<GeneralLedgerRow> general_ledger_rows(const platform::Database& db, 
         g.group = row.text(3);
         for (int k = 0; k < 3; ++k) {
           g.moved.quantity[k] = row.number(4 + 2 * k);
-          g.moved.amount[k] = row.number(5 + 2 * k);
+          g.moved.amount[k] = row.integer(5 + 2 * k);
         }
         g.stock_quantity = row.number(10);
-        g.stock_amount = row.number(11);
+        g.stock_amount = row.integer(11);
         g.unit = row.text(12);
         return g;
       },
       ok);
 }
 
-std::vector<int> ledger_years(const platform::Database& db) {
+std::vector<int> ledger_years(const platform::Database& db, bool* ok) {
   // Each step seeks the first date of the next year in the index that starts with the date, so
   // the years cost a few look-ups whatever the number of movements.
   const QString sql = QStringLiteral(
@@ -144,26 +151,28 @@ std::vector<int> ledger_years(const platform::Database& db) {
       "FROM y WHERE y.d IS NOT NULL AND y.d < ?) "
       "SELECT year(d) FROM y WHERE d IS NOT NULL AND d < ?");
   std::vector<int> years;
-  db.for_each_row(sql, {kEarliestDate, kLatestDate, kLatestDate},
-                  [&](const platform::Row& row) { years.push_back(int(row.integer(0))); });
+  const bool read = db.for_each_row(sql, {kEarliestDate, kLatestDate, kLatestDate},
+                                    [&](const platform::Row& row) { years.push_back(int(row.integer(0))); });
+  if (ok) *ok = read;
+  if (!read) years.clear();
   std::reverse(years.begin(), years.end());
   return years;
 }
 
 std::vector<ConsumptionCell> consumption_cells(const platform::Database& db, int year, bool* ok) {
+  // The kept totals per kind, month and department (millionths of a yuan); a line whose
+  // movements were all cancelled counts none.
   std::vector<ConsumptionCell> cells;
+  const QString first = QStringLiteral("%1-01").arg(year, 4, 10, QLatin1Char('0'));
+  const QString last = QStringLiteral("%1-12").arg(year, 4, 10, QLatin1Char('0'));
   const bool read = db.for_each_row(
-      QStringLiteral("SELECT month(登记日期), 认领部门, 变动标志, SUM(数量 * 单价) FROM 试剂变动 "
-                     "WHERE 变动标志 IN (?, ?) AND 登记日期 >= ? AND 登记日期 < ? "
-                     "GROUP BY month(登记日期), 认领部门, 变动标志"),
-      {schema::kFlagIssuing, schema::kFlagLoss, platform::sql_date(QDate(year, 1, 1)),
-       platform::sql_date(QDate(year + 1, 1, 1))},
-      [&](const platform::Row& row) {
-        const int month = int(row.integer(0));
+      QStringLiteral("SELECT 月份, 认领部门, 变动标志, 金额 FROM 变动部门月计 "
+                     "WHERE 变动标志 IN (?, ?) AND 月份 >= ? AND 月份 <= ? AND 笔数 > 0"),
+      {schema::kFlagIssuing, schema::kFlagLoss, first, last}, [&](const platform::Row& row) {
+        const int month = row.text(0).mid(5, 2).toInt();
         const QString department = row.text(1);
         const bool issued = row.text(2) == schema::kFlagIssuing;
-        const double amount = row.number(3);
-        // A missing and an empty department are one department.
+        const qint64 amount = row.integer(3);
         auto same = std::find_if(cells.begin(), cells.end(), [&](const ConsumptionCell& c) {
           return c.month == month && c.department == department;
         });
@@ -175,26 +184,11 @@ std::vector<ConsumptionCell> consumption_cells(const platform::Database& db, int
 }
 
 std::vector<QString> consumption_departments(const platform::Database& db, bool* ok) {
-  // The distinct departments by seeks in the index that starts with the department, each kept
-  // when an issue or a loss names it; missing ones are the empty department.
-  const QString sql = QStringLiteral(
-      "WITH RECURSIVE d(x) AS ("
-      "SELECT MIN(认领部门) FROM 试剂变动 "
-      "UNION ALL "
-      "SELECT (SELECT MIN(v.认领部门) FROM 试剂变动 v WHERE v.认领部门 > d.x) FROM d WHERE d.x IS NOT NULL) "
-      "SELECT x FROM d WHERE x IS NOT NULL AND EXISTS "
-      "(SELECT 1 FROM 试剂变动 w WHERE w.认领部门 = d.x AND w.变动标志 IN (?, ?)) "
-      "UNION ALL SELECT '' WHERE EXISTS (SELECT 1 FROM 试剂变动 n WHERE n.认领部门 IS NULL AND n.变动标志 IN (?, ?))");
-  std::vector<QString> departments;
-  const bool read = db.for_each_row(
-      sql, {schema::kFlagIssuing, schema::kFlagLoss, schema::kFlagIssuing, schema::kFlagLoss},
-      [&](const platform::Row& row) {
-        const QString d = row.text(0);
-        if (std::find(departments.begin(), departments.end(), d) == departments.end()) departments.push_back(d);
-      });
-  // The empty department leads, as it sorts first.
-  std::stable_partition(departments.begin(), departments.end(), [](const QString& d) { return d.isEmpty(); });
-  if (ok) *ok = read;
+  // The totals keep a missing department as the empty one; in pinyin order, the empty one first.
+  std::vector<QString> departments = db.rows_of<QString>(
+      QStringLiteral("SELECT DISTINCT 认领部门 FROM 变动部门月计 WHERE 变动标志 IN (?, ?) AND 笔数 > 0"),
+      {schema::kFlagIssuing, schema::kFlagLoss}, [](const platform::Row& row) { return row.text(0); }, ok);
+  platform::sort_names_by_pinyin(departments);
   return departments;
 }
 

@@ -14,8 +14,9 @@ namespace queries {
 // ---- reagent ledger ----
 
 // The distinct groups of the catalogue, whether or not their reagents moved; reagents without a
-// group make one empty group.
-std::vector<QString> ledger_groups(const platform::Database& db);
+// group make one empty group. The readers of this module set *ok (when given) to whether the read
+// ran to its end.
+std::vector<QString> ledger_groups(const platform::Database& db, bool* ok = nullptr);
 
 struct LedgerReagent {
   qint64 id = 0;
@@ -42,10 +43,11 @@ enum LedgerColumn { kLedgerFlag, kLedgerSlip, kLedgerSupplier, kLedgerDate, kLed
 platform::TextTable ledger_movement_texts(const platform::Database& db, qint64 reagent_id,
                                           const std::optional<QDate>& from, bool* ok = nullptr);
 
-// Quantity and amount of receipts, issues and losses.
+// Quantity and amount of receipts, issues and losses; amounts in millionths of a yuan
+// (platform::to_millionths), so that sums and balances are exact.
 struct KindSums {
   double quantity[3] = {0, 0, 0};
-  double amount[3] = {0, 0, 0};
+  qint64 amount[3] = {0, 0, 0};
 };
 // The reagent's sums of each kind before the day.
 KindSums ledger_opening_sums(const platform::Database& db, qint64 reagent_id, const QDate& before, bool* ok = nullptr);
@@ -55,28 +57,29 @@ KindSums ledger_opening_sums(const platform::Database& db, qint64 reagent_id, co
 struct GeneralLedgerRow {
   QString name, spec, maker, group;
   KindSums moved;  // in the period
-  double stock_quantity = 0, stock_amount = 0;  // now
+  double stock_quantity = 0;  // now
+  qint64 stock_amount = 0;    // now, in millionths
   QString unit;
 };
-// One row per reagent that moved between the two days, both whole days included, by name;
+// One row per reagent that moved between the two days, both whole days included, in pinyin order;
 // of one group when it is given.
 std::vector<GeneralLedgerRow> general_ledger_rows(const platform::Database& db, const QDate& from, const QDate& to,
                                                   const std::optional<QString>& group, bool* ok = nullptr);
 
 // The years of all movements, newest first.
-std::vector<int> ledger_years(const platform::Database& db);
+std::vector<int> ledger_years(const platform::Database& db, bool* ok = nullptr);
 
 // ---- yearly consumption summary ----
 
-// Issue and loss amounts of one month and department.
+// Issue and loss amounts of one month and department, in millionths of a yuan.
 struct ConsumptionCell {
   int month = 0;  // 1-12
   QString department;  // empty and missing departments alike
-  double issued = 0, lost = 0;
+  qint64 issued = 0, lost = 0;
 };
 // The year's issues and losses summed per month and department (only those that have any).
 std::vector<ConsumptionCell> consumption_cells(const platform::Database& db, int year, bool* ok = nullptr);
-// The departments that issues and losses of any year name, by text; empty and missing ones as
+// The departments that issues and losses of any year name, in pinyin order; empty and missing ones as
 // one empty department.
 std::vector<QString> consumption_departments(const platform::Database& db, bool* ok = nullptr);
 

@@ -24,10 +24,10 @@ int kind_of(const QString& flag) {
 const QString kKindWords[3] = {u("入库"), u("出库"), u("报损")};
 
 QString n(double v) { return platform::number_text(v); }
-// An amount as its cell shows it: two decimals, no grouping.
-QString money(double v) { return platform::amount_text(shown_amount(v)); }
 
 }  // namespace
+
+QString money_text(qint64 millionths) { return platform::amount_text(platform::from_millionths(millionths)); }
 
 const core::Right& general_ledger_right() { return kGeneralLedger; }
 
@@ -57,9 +57,10 @@ QStringList ledger_header_row1() {
   return h;
 }
 
-QString average_price_text(double quantity, double amount) {
-  if (platform::is_zero(quantity) || platform::is_zero(amount)) return QStringLiteral("0");
-  return n(shown_amount(amount / quantity));
+QString average_price_text(double quantity, qint64 amount) {
+  if (platform::is_zero(quantity) || platform::is_zero(platform::from_millionths(amount)))
+    return platform::amount_text(0);
+  return platform::amount_text(platform::from_millionths(amount) / quantity);
 }
 
 LedgerBalances ledger_balances(const platform::TextTable& t, const KindSums& opening) {
@@ -73,7 +74,7 @@ LedgerBalances ledger_balances(const platform::TextTable& t, const KindSums& ope
     if (k >= 0) {
       const double q = t.number(i, kLedgerQuantity);
       b.period.quantity[k] += q;
-      b.period.amount[k] += q * t.number(i, kLedgerPrice);
+      b.period.amount[k] += platform::value_millionths(q, t.number(i, kLedgerPrice));
     }
     b.quantity.push_back(b.opening_quantity + b.period.quantity[0] - b.period.quantity[1] - b.period.quantity[2]);
     b.amount.push_back(b.opening_amount + b.period.amount[0] - b.period.amount[1] - b.period.amount[2]);
@@ -83,7 +84,7 @@ LedgerBalances ledger_balances(const platform::TextTable& t, const KindSums& ope
   return b;
 }
 
-QStringList ledger_movement_cells(const platform::TextTable& t, int row, int number, double quantity, double amount) {
+QStringList ledger_movement_cells(const platform::TextTable& t, int row, int number, double quantity, qint64 amount) {
   QStringList c;
   c.reserve(kLedgerColumns);
   for (int i = 0; i < kLedgerColumns; ++i) c << QString();
@@ -98,17 +99,17 @@ QStringList ledger_movement_cells(const platform::TextTable& t, int row, int num
     const double p = t.number(row, kLedgerPrice);
     c[2] = kKindWords[k];
     c[6 + 3 * k] = n(q);
-    c[7 + 3 * k] = n(p);
-    c[8 + 3 * k] = n(q * p);
+    c[7 + 3 * k] = platform::amount_text(p);
+    c[8 + 3 * k] = money_text(platform::value_millionths(q, p));
   }
   c[15] = n(quantity);
   c[16] = average_price_text(quantity, amount);
-  c[17] = n(amount);
+  c[17] = money_text(amount);
   c[18] = t.text(row, kLedgerPerson);
   return c;
 }
 
-QStringList ledger_sums_cells(const QString& caption, const KindSums& sums, double quantity, double amount) {
+QStringList ledger_sums_cells(const QString& caption, const KindSums& sums, double quantity, qint64 amount) {
   QStringList c;
   c.reserve(kLedgerColumns);
   for (int i = 0; i < kLedgerColumns; ++i) c << QString();
@@ -116,11 +117,11 @@ QStringList ledger_sums_cells(const QString& caption, const KindSums& sums, doub
   for (int k = 0; k < 3; ++k) {
     c[6 + 3 * k] = n(sums.quantity[k]);
     c[7 + 3 * k] = average_price_text(sums.quantity[k], sums.amount[k]);
-    c[8 + 3 * k] = n(sums.amount[k]);
+    c[8 + 3 * k] = money_text(sums.amount[k]);
   }
   c[15] = n(quantity);
   c[16] = average_price_text(quantity, amount);
-  c[17] = n(amount);
+  c[17] = money_text(amount);
   return c;
 }
 
@@ -142,9 +143,20 @@ QStringList general_ledger_headers() {
 }
 
 QStringList general_ledger_cells(const GeneralLedgerRow& r, int number) {
-  return {QString::number(number), r.name, r.spec, r.maker, r.group, n(r.moved.quantity[0]), n(r.moved.quantity[1]),
-          n(r.moved.quantity[2]), n(r.stock_quantity), r.unit, money(r.moved.amount[0]), money(r.moved.amount[1]),
-          money(r.moved.amount[2]), money(r.stock_amount)};
+  return {QString::number(number),
+          r.name,
+          r.spec,
+          r.maker,
+          r.group,
+          n(r.moved.quantity[0]),
+          n(r.moved.quantity[1]),
+          n(r.moved.quantity[2]),
+          n(r.stock_quantity),
+          r.unit,
+          money_text(r.moved.amount[0]),
+          money_text(r.moved.amount[1]),
+          money_text(r.moved.amount[2]),
+          money_text(r.stock_amount)};
 }
 
 QString general_ledger_caption(const QDate& from, const QDate& to, const QString& group_item) {
@@ -182,7 +194,7 @@ SummaryTable consumption_summary(SummaryArrangement a, int year, const std::vect
                                  const std::vector<QString>& departments) {
   // Sums by month (0 for the whole year) and department (empty key for all departments).
   struct Amounts {
-    double issued = 0, lost = 0;
+    qint64 issued = 0, lost = 0;
   };
   std::map<std::pair<int, QString>, Amounts> by;
   for (const ConsumptionCell& c : cells) {
@@ -193,17 +205,18 @@ SummaryTable consumption_summary(SummaryArrangement a, int year, const std::vect
     }
   }
   const QString all_departments(QChar(0));
-  // The totals add the amounts as the cells show them.
-  double totals[3] = {0, 0, 0};
+  // Exact sums, each rounded once where it is shown: by month and by department the year's
+  // totals are the same figure.
+  qint64 totals[3] = {0, 0, 0};
   auto amount_cells = [&](int month, const QString& department, QStringList& row) {
     const auto it = by.find({month, department});
     const Amounts a = it == by.end() ? Amounts{} : it->second;
-    const double shown[3] = {shown_amount(a.issued), shown_amount(a.lost), shown_amount(a.issued + a.lost)};
+    const qint64 sums[3] = {a.issued, a.lost, a.issued + a.lost};
     for (int i = 0; i < 3; ++i) {
-      totals[i] += shown[i];
-      row << platform::amount_text(shown[i]);
+      totals[i] += sums[i];
+      row << money_text(sums[i]);
     }
-    return shown[2];
+    return sums[2];
   };
   auto month_text = [year](int m) { return QString::number(year) + u("年") + QString::number(m) + u("月"); };
 
@@ -227,19 +240,19 @@ SummaryTable consumption_summary(SummaryArrangement a, int year, const std::vect
       table.block_rows = int(departments.size());
       for (int m = 1; m <= 12; ++m) {
         const size_t first = table.rows.size();
-        double month_total = 0;
+        qint64 month_total = 0;
         for (const QString& department : departments) {
           QStringList row = {month_text(m), department};
           month_total += amount_cells(m, department, row);
           row << QString();
           table.rows.push_back(row);
         }
-        if (first < table.rows.size()) table.rows[first][5] = platform::amount_text(month_total);
+        if (first < table.rows.size()) table.rows[first][5] = money_text(month_total);
       }
       break;
   }
   QStringList totals_row = {QString(), a == SummaryArrangement::ByDepartment ? u("部门合计:") : u("金额合计:")};
-  for (double t : totals) totals_row << platform::amount_text(t);
+  for (qint64 t : totals) totals_row << money_text(t);
   if (a == SummaryArrangement::ByMonthAndDepartment) totals_row << QString();
   table.rows.push_back(totals_row);
   return table;

@@ -36,15 +36,21 @@ constexpr int kLedgerColumns = 19;
 // The totals row's background (0x00BBGGRR).
 constexpr int kLedgerTotalsColour = 0xFFA8FF;
 
-// "0" when the quantity or the amount is zero; else the amount per unit to two decimals.
-QString average_price_text(double quantity, double amount);
+// An amount in millionths as a cell shows it: two decimals, no grouping.
+QString money_text(qint64 millionths);
+// "0.00" when the quantity or the amount (millionths) is zero; else the amount per unit to two
+// decimals.
+QString average_price_text(double quantity, qint64 amount);
 
-// The running balance of a ledger, worked out once for all its rows.
+// The running balance of a ledger, worked out once for all its rows; amounts in millionths.
 struct LedgerBalances {
-  std::vector<double> quantity, amount;  // after each movement row
-  KindSums period;                       // the movement rows' own sums
-  double opening_quantity = 0, opening_amount = 0;
-  double closing_quantity = 0, closing_amount = 0;
+  std::vector<double> quantity;  // after each movement row
+  std::vector<qint64> amount;
+  KindSums period;  // the movement rows' own sums
+  double opening_quantity = 0;
+  qint64 opening_amount = 0;
+  double closing_quantity = 0;
+  qint64 closing_amount = 0;
 };
 // The movements of ledger_movement_texts after the opening sums (all zero for the history
 // ledger).
@@ -52,10 +58,10 @@ LedgerBalances ledger_balances(const platform::TextTable& movements, const KindS
 
 // The 19 cells of a movement row.
 QStringList ledger_movement_cells(const platform::TextTable& movements, int row, int number, double quantity,
-                                  double amount);
+                                  qint64 amount);
 // The 19 cells of an opening or totals row: the caption in column 1, each kind's sums and
 // average price, the balance.
-QStringList ledger_sums_cells(const QString& caption, const KindSums& sums, double quantity, double amount);
+QStringList ledger_sums_cells(const QString& caption, const KindSums& sums, double quantity, qint64 amount);
 QString ledger_opening_caption(const QString& start_text);  // "承历史数据〖...〗前"
 inline const QString kHistoryTotalsCaption = QStringLiteral("周 期 数 量 统 计 合 计:");
 inline const QString kPeriodTotalsCaption = QStringLiteral("周 期 内 数 量 统 计 合 计:");

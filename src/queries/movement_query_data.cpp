@@ -11,10 +11,14 @@ namespace queries {
 
 namespace {
 
-std::vector<QueryListItem> list_items(const platform::Database& db, const QString& sql, const QVariantList& params = {}) {
-  return db.rows_of<QueryListItem>(sql, params, [](const platform::Row& row) {
-    return QueryListItem{row.integer(0), row.text(1)};
-  });
+std::vector<QueryListItem> list_items(const platform::Database& db, const QString& sql, const QVariantList& params,
+                                      bool* ok) {
+  return db.rows_of<QueryListItem>(
+      sql, params,
+      [](const platform::Row& row) {
+        return QueryListItem{row.integer(0), row.text(1)};
+      },
+      ok);
 }
 
 // Stored dates outside these years are no dates the tree could name.
@@ -72,21 +76,30 @@ void read_movement(const platform::TextTable& t, int row, MovementRow& m) {
 
 }  // namespace
 
-std::vector<QueryListItem> query_suppliers(const platform::Database& db) {
-  return list_items(db, QStringLiteral("SELECT 供应商ID, 名称 FROM 供应商 ORDER BY COALESCE(拼音代码, ''), 供应商ID"));
+// Names in pinyin order: a partner's stored code is whatever was typed for it.
+std::vector<QueryListItem> by_pinyin(std::vector<QueryListItem> items) {
+  platform::sort_by_pinyin(items, [](const QueryListItem& item) { return item.text; });
+  return items;
 }
 
-std::vector<QueryListItem> query_makers(const platform::Database& db) {
-  return list_items(db, QStringLiteral("SELECT 厂商ID, 名称 FROM 厂商 ORDER BY COALESCE(拼音代码, ''), 厂商ID"));
+std::vector<QueryListItem> query_suppliers(const platform::Database& db, bool* ok) {
+  return by_pinyin(list_items(db, QStringLiteral("SELECT 供应商ID, 名称 FROM 供应商 ORDER BY 供应商ID"), {}, ok));
 }
 
-std::vector<QueryListItem> moved_reagents(const platform::Database& db) {
-  return list_items(db, QStringLiteral("SELECT r.试剂ID, r.试剂名称 FROM 试剂信息表 r WHERE EXISTS "
-                                       "(SELECT 1 FROM 试剂变动 v WHERE v.试剂ID = r.试剂ID) ORDER BY r.试剂ID"));
+std::vector<QueryListItem> query_makers(const platform::Database& db, bool* ok) {
+  return by_pinyin(list_items(db, QStringLiteral("SELECT 厂商ID, 名称 FROM 厂商 ORDER BY 厂商ID"), {}, ok));
+}
+
+std::vector<QueryListItem> moved_reagents(const platform::Database& db, bool* ok) {
+  return list_items(db,
+                    QStringLiteral("SELECT r.试剂ID, r.试剂名称 FROM 试剂信息表 r WHERE EXISTS "
+                                   "(SELECT 1 FROM 试剂变动 v WHERE v.试剂ID = r.试剂ID) ORDER BY ") +
+                        schema::reagent_pinyin_order() + QStringLiteral(", r.试剂ID"),
+                    {}, ok);
 }
 
 std::vector<QueryListItem> search_moved_reagents(const platform::Database& db, const QString& text,
-                                                 bool include_disabled) {
+                                                 bool include_disabled, bool* ok) {
   QString sql = QStringLiteral(
       "SELECT r.试剂ID, r.试剂名称 FROM 试剂信息表 r WHERE UPPER(COALESCE(r.拼音代码, '')) LIKE ? ESCAPE '\\' "
       "AND EXISTS (SELECT 1 FROM 试剂变动 v WHERE v.试剂ID = r.试剂ID)");
@@ -95,14 +108,15 @@ std::vector<QueryListItem> search_moved_reagents(const platform::Database& db, c
     sql += QStringLiteral(" AND r.停用 = ?");
     params << schema::kReagentInUse;
   }
-  return list_items(
-      db, sql + QStringLiteral(" ORDER BY ") + schema::reagent_pinyin_order() + QStringLiteral(", r.试剂ID"), params);
+  return list_items(db,
+                    sql + QStringLiteral(" ORDER BY ") + schema::reagent_pinyin_order() + QStringLiteral(", r.试剂ID"),
+                    params, ok);
 }
 
-std::vector<QueryListItem> query_reagent_groups(const platform::Database& db) {
-  return list_items(db,
-                    QStringLiteral("SELECT 试剂基础设置ID, 内容 FROM 试剂基础设置 WHERE FID = ? ORDER BY 序号, 试剂基础设置ID"),
-                    {schema::category_fid(schema::kReagentGroups)});
+std::vector<QueryListItem> query_reagent_groups(const platform::Database& db, bool* ok) {
+  return list_items(
+      db, QStringLiteral("SELECT 试剂基础设置ID, 内容 FROM 试剂基础设置 WHERE FID = ? ORDER BY 序号, 试剂基础设置ID"),
+      {schema::category_fid(schema::kReagentGroups)}, ok);
 }
 
 Period year_period(int year) { return {QDate(year, 1, 1), QDate(year + 1, 1, 1)}; }
@@ -191,7 +205,7 @@ void MovementListing::read(int row, MovementRow& into) const {
   read_movement(*place.table, place.row, into);
 }
 
-std::vector<int> movement_years(const platform::Database& db, const QString& flag) {
+std::vector<int> movement_years(const platform::Database& db, const QString& flag, bool* ok) {
   // Each step seeks the first date of the next year in the index on kind and date, so the
   // years cost a few look-ups whatever the number of movements.
   const QString sql = QStringLiteral(
@@ -202,12 +216,14 @@ std::vector<int> movement_years(const platform::Database& db, const QString& fla
       "AND v.登记日期 >= CAST(year(y.d) + 1 AS TEXT)) FROM y WHERE y.d IS NOT NULL AND y.d < ?) "
       "SELECT year(d) FROM y WHERE d IS NOT NULL AND d < ?");
   std::vector<int> years;
-  db.for_each_row(sql, {flag, kEarliestDate, flag, kLatestDate, kLatestDate},
-                  [&](const platform::Row& row) { years.push_back(int(row.integer(0))); });
+  const bool read = db.for_each_row(sql, {flag, kEarliestDate, flag, kLatestDate, kLatestDate},
+                                    [&](const platform::Row& row) { years.push_back(int(row.integer(0))); });
+  if (ok) *ok = read;
+  if (!read) years.clear();
   return years;
 }
 
-std::vector<int> movement_months(const platform::Database& db, const QString& flag, int year) {
+std::vector<int> movement_months(const platform::Database& db, const QString& flag, int year, bool* ok) {
   // One probe of the index per month.
   QStringList parts;
   QVariantList params;
@@ -219,32 +235,42 @@ std::vector<int> movement_months(const platform::Database& db, const QString& fl
     params << flag << platform::sql_date(p.from) << platform::sql_date(p.until);
   }
   std::vector<int> months;
-  db.for_each_row(platform::Database::plan_once(parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1")),
-                  params,
-                  [&](const platform::Row& row) { months.push_back(int(row.integer(0))); });
+  const bool read = db.for_each_row(
+      platform::Database::plan_once(parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1")), params,
+      [&](const platform::Row& row) { months.push_back(int(row.integer(0))); });
+  if (ok) *ok = read;
+  if (!read) months.clear();
   return months;
 }
 
-std::vector<TreeLeaf> movement_leaves(const platform::Database& db, const QString& flag, LeafColumn column,
-                                      int year, int month) {
+std::vector<TreeLeaf> movement_leaves(const platform::Database& db, const QString& flag, LeafColumn column, int year,
+                                      int month, bool* ok) {
   const Period p = month_period(year, month);
   const QVariantList params = {flag, platform::sql_date(p.from), platform::sql_date(p.until)};
+  std::vector<TreeLeaf> leaves;
   if (column == LeafColumn::Supplier) {
-    return db.rows_of<TreeLeaf>(
+    leaves = db.rows_of<TreeLeaf>(
         QStringLiteral("SELECT 供应商ID, 名称 FROM 供应商 WHERE 供应商ID IN (SELECT 供应商ID FROM 试剂变动 "
                        "WHERE 变动标志 = ? AND 登记日期 >= ? AND 登记日期 < ? GROUP BY 供应商ID) ORDER BY 供应商ID"),
-        params, [](const platform::Row& row) { return TreeLeaf{row.text(1), row.integer(0)}; });
+        params,
+        [](const platform::Row& row) {
+          return TreeLeaf{row.text(1), row.integer(0)};
+        },
+        ok);
+  } else {
+    const QString value = QStringLiteral("COALESCE(%1, '')").arg(leaf_column_name(column));
+    leaves = db.rows_of<TreeLeaf>(
+        QStringLiteral("SELECT %1 FROM 试剂变动 WHERE 变动标志 = ? AND 登记日期 >= ? AND 登记日期 < ? "
+                       "GROUP BY %1 ORDER BY %1")
+            .arg(value),
+        params,
+        [](const platform::Row& row) {
+          return TreeLeaf{row.text(0), 0};
+        },
+        ok);
   }
-  const QString value = QStringLiteral("COALESCE(%1, '')").arg(leaf_column_name(column));
-  std::vector<TreeLeaf> leaves = db.rows_of<TreeLeaf>(
-      QStringLiteral("SELECT %1 FROM 试剂变动 WHERE 变动标志 = ? AND 登记日期 >= ? AND 登记日期 < ? "
-                     "GROUP BY %1 ORDER BY %1")
-          .arg(value),
-      params, [](const platform::Row& row) {
-        return TreeLeaf{row.text(0), 0};
-      });
-  // Slip and invoice numbers stay in their own order; names of places, departments, persons and
-  // reasons come in pinyin order.
+  // Slip and invoice numbers stay in their own order; names of suppliers, places, departments,
+  // persons and reasons come in pinyin order.
   if (column != LeafColumn::Slip && column != LeafColumn::Invoice)
     platform::sort_by_pinyin(leaves, [](const TreeLeaf& leaf) { return leaf.caption; });
   return leaves;

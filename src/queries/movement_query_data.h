@@ -16,17 +16,19 @@ struct QueryListItem {
   QString text;
 };
 
-// Every supplier, or every manufacturer, by pinyin code.
-std::vector<QueryListItem> query_suppliers(const platform::Database& db);
-std::vector<QueryListItem> query_makers(const platform::Database& db);
-// The reagents that have movements, by key, disabled ones included.
-std::vector<QueryListItem> moved_reagents(const platform::Database& db);
+// Every supplier, or every manufacturer, in pinyin order of the names.
+// Every list of this module sets *ok (when given) to whether its read ran to its end: a list that
+// failed must not be shown as finding nothing.
+std::vector<QueryListItem> query_suppliers(const platform::Database& db, bool* ok = nullptr);
+std::vector<QueryListItem> query_makers(const platform::Database& db, bool* ok = nullptr);
+// The reagents that have movements, in pinyin order, disabled ones included.
+std::vector<QueryListItem> moved_reagents(const platform::Database& db, bool* ok = nullptr);
 // The reagents that have movements and whose pinyin code holds the text (taken literally,
-// without regard to letter case), by name; disabled ones only when asked.
+// without regard to letter case), in pinyin order; disabled ones only when asked.
 std::vector<QueryListItem> search_moved_reagents(const platform::Database& db, const QString& text,
-                                                 bool include_disabled);
+                                                 bool include_disabled, bool* ok = nullptr);
 // The reagent groups in their display order.
-std::vector<QueryListItem> query_reagent_groups(const platform::Database& db);
+std::vector<QueryListItem> query_reagent_groups(const platform::Database& db, bool* ok = nullptr);
 
 // Days from `from` up to, not including, `until`.
 struct Period {
@@ -108,18 +110,18 @@ class MovementListing {
 };
 
 // The years, ascending, in which movements of the kind were registered.
-std::vector<int> movement_years(const platform::Database& db, const QString& flag);
+std::vector<int> movement_years(const platform::Database& db, const QString& flag, bool* ok = nullptr);
 // The months (1-12), ascending, of a year in which movements of the kind were registered.
-std::vector<int> movement_months(const platform::Database& db, const QString& flag, int year);
+std::vector<int> movement_months(const platform::Database& db, const QString& flag, int year, bool* ok = nullptr);
 
 struct TreeLeaf {
   QString caption;
   qint64 number = 0;  // the supplier's key in the supplier mode, else 0
 };
-// The distinct values of the column among the kind's movements of a month, ascending, names in pinyin order (empty
-// and missing values as one empty leaf); in the supplier mode the suppliers that have a row,
-// by key.
-std::vector<TreeLeaf> movement_leaves(const platform::Database& db, const QString& flag, LeafColumn column,
-                                      int year, int month);
+// The distinct values of the column among the kind's movements of a month: slip and invoice
+// numbers ascending, names in pinyin order (empty and missing values as one empty leaf); in the
+// supplier mode the suppliers that have a row, in pinyin order.
+std::vector<TreeLeaf> movement_leaves(const platform::Database& db, const QString& flag, LeafColumn column, int year,
+                                      int month, bool* ok = nullptr);
 
 }  // namespace queries

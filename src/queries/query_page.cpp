@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <memory>
 
+#include "core/connection.h"
 #include "core/installation.h"
 #include "core/message_titles.h"
 #include "core/page_helpers.h"
@@ -49,11 +50,6 @@ const QString kReadyCaption = QStringLiteral("  请选择查询条件后单击�
 const QString kClearedCaption = QStringLiteral("  请选择查询条件后单击“查询数据”!");
 
 QDate today() { return platform::desktop().now().date(); }
-
-void report_read_failure(QWidget* parent) {
-  platform::desktop().message(QStringLiteral("数据库查询失败，请稍后重试！"), platform::kIconWarning, core::kTipTitle,
-                              parent);
-}
 
 void fill_list(platform::ComboBox* combo, const std::vector<QueryListItem>& items) {
   combo->combo_clear();
@@ -200,12 +196,14 @@ void QueryPage::enter_page() {
   frame_.show_tab(kPageTab);
   query_page_setup();
   switch (core::program_values().last_query_kind) {
-    case 1:
-      fill_query_criteria_lists();
+    case 1: {
+      const bool read = fill_query_criteria_lists();
       if (单选框_入库查询->isChecked()) setup_inbound_query_subpage();
       else if (单选框_出库查询->isChecked()) setup_outbound_query_subpage();
       else if (单选框_报损查询->isChecked()) setup_loss_query_subpage();
+      report_unread_lists(read);
       break;
+    }
     case 2: setup_stock_query_subpage(); break;
     case 3: setup_general_ledger_subpage(); break;
     case 4: setup_reagent_ledger_subpage(); break;
@@ -217,9 +215,20 @@ void QueryPage::enter_page() {
 void QueryPage::relayout() {
   query_page_setup();
   switch (core::program_values().current_query_page) {
-    case 1: fill_query_criteria_lists(); setup_inbound_query_subpage(); break;
-    case 2: fill_query_criteria_lists(); setup_outbound_query_subpage(); break;
-    case 3: fill_query_criteria_lists(); setup_loss_query_subpage(); break;
+    case 1:
+    case 2:
+    case 3: {
+      const bool read = fill_query_criteria_lists();
+      const int subpage = core::program_values().current_query_page;
+      if (subpage == 1)
+        setup_inbound_query_subpage();
+      else if (subpage == 2)
+        setup_outbound_query_subpage();
+      else
+        setup_loss_query_subpage();
+      report_unread_lists(read);
+      break;
+    }
     case 4: setup_stock_query_subpage(); break;
     case 5: setup_general_ledger_subpage(); break;
     case 6: setup_reagent_ledger_subpage(); break;
@@ -352,9 +361,10 @@ void QueryPage::prepare_grid(const GridLayout& layout) {
 double QueryPage::fill_grid(MovementListing rows, MovementKind kind, bool criteria) {
   platform::Grid& g = *高级表格_出入库查询;
   auto listed = std::make_shared<const MovementListing>(std::move(rows));
-  // The total foots the amounts as they are shown; the listing has every row's numbers.
-  double total = 0;
-  for (int i = 0; i < listed->size(); ++i) total += shown_amount(listed->quantity(i) * listed->price(i));
+  // The exact sum of the stored amounts, rounded once where it is shown; the listing has every
+  // row's numbers.
+  qint64 total = 0;
+  for (int i = 0; i < listed->size(); ++i) total += platform::value_millionths(listed->quantity(i), listed->price(i));
   // A year of movements runs to tens of thousands: rows become texts only when shown or read.
   const GridLayout& layout = criteria ? criteria_layout(kind) : tree_layout(kind);
   const int price = layout.price_column;
@@ -370,26 +380,36 @@ double QueryPage::fill_grid(MovementListing rows, MovementKind kind, bool criter
       row.alignment(amount, amount, 3);
     }
   });
-  return total;
+  movement_total_ = platform::from_millionths(total);
+  return movement_total_;
 }
 
 // ---------------------------------------------------------------- criteria
 
-void QueryPage::fill_query_criteria_lists() {
+bool QueryPage::fill_query_criteria_lists() {
   const QDate now = today();
   日期框_起始时间->set_date(QDate(now.year(), now.month(), 1));
   platform::Database& db = frame_.database();
-  fill_list(组合框_试剂供应商, query_suppliers(db));
-  fill_list(组合框_试剂生产厂家, query_makers(db));
-  fill_list(组合框_试剂名称, moved_reagents(db));
-  fill_list(组合框_试剂组别, query_reagent_groups(db));
+  bool read[4] = {};
+  fill_list(组合框_试剂供应商, query_suppliers(db, &read[0]));
+  fill_list(组合框_试剂生产厂家, query_makers(db, &read[1]));
+  fill_list(组合框_试剂名称, moved_reagents(db, &read[2]));
+  fill_list(组合框_试剂组别, query_reagent_groups(db, &read[3]));
   for (platform::ComboBox* c : {组合框_试剂供应商, 组合框_试剂生产厂家, 组合框_试剂名称, 组合框_试剂组别})
     c->set_current_index(-1);
+  return read[0] && read[1] && read[2] && read[3];
+}
+
+void QueryPage::report_unread_lists(bool read) {
+  // The tree, set up with the lists, has said it already.
+  if (!read && !tree_unread_) core::report_read_failure(frame_.database(), window());
 }
 
 void QueryPage::search_query_reagents_by_pinyin() {
+  bool read = false;
   fill_list(组合框_试剂名称, search_moved_reagents(frame_.database(), 编辑框_试剂查询名称检索拼音->text(),
-                                                     选择框_出入库检索->isChecked()));
+                                                   选择框_出入库检索->isChecked(), &read));
+  if (!read) core::report_read_failure(frame_.database(), window());
 }
 
 void QueryPage::run_movement_query() {
@@ -455,7 +475,7 @@ void QueryPage::build_movement_query() {
   bool read = false;
   MovementListing rows(frame_.database(), selection, &read);
   if (!read) {
-    report_read_failure(window());
+    core::report_read_failure(frame_.database(), window());
     return;
   }
   const int n = rows.size();
@@ -470,15 +490,19 @@ void QueryPage::build_movement_query() {
 void QueryPage::build_movement_query_tree() {
   platform::Tree& tree = *树型框_出入库查询;
   tree.remove_all();
+  tree_unread_ = false;
   const std::optional<MovementKind> kind = selected_kind();
   if (!kind) return;
   const int root = tree.append_item(-1, tree_mode(*kind, 组合框_出入库查询组织方式->current_index()).root_text, 0, 0);
   // A user who may not list the kind sees no years.
+  bool read = true;
   if (core::has_right(query_right(*kind))) {
-    for (const int year : movement_years(frame_.database(), movements::movement_flag(*kind)))
+    for (const int year : movement_years(frame_.database(), movements::movement_flag(*kind), &read))
       tree.append_lazy_item(root, QString::number(year) + QStringLiteral("年"), 0, 1, year);
   }
   tree.open_item(root);
+  tree_unread_ = !read;
+  if (!read) core::report_read_failure(frame_.database(), window());
 }
 
 void QueryPage::expand_movement_query_tree(int index) {
@@ -491,15 +515,17 @@ void QueryPage::expand_movement_query_tree(int index) {
   if (!core::has_right(query_right(*kind))) return;
   const QString flag = movements::movement_flag(*kind);
   platform::Database& db = frame_.database();
+  bool read = false;
   if (depth == 2) {
-    for (const int month : movement_months(db, flag, tree.item_number(index)))
+    for (const int month : movement_months(db, flag, tree.item_number(index), &read))
       tree.append_lazy_item(index, QString::number(month) + QStringLiteral("月"), 0, 1, month);
-    return;
+  } else {
+    const int year = tree.item_number(tree.item_parent(index));
+    const LeafColumn column = tree_mode(*kind, 组合框_出入库查询组织方式->current_index()).leaf;
+    for (const TreeLeaf& leaf : movement_leaves(db, flag, column, year, tree.item_number(index), &read))
+      tree.append_item(index, leaf.caption, 0, 1, int(leaf.number));
   }
-  const int year = tree.item_number(tree.item_parent(index));
-  const LeafColumn column = tree_mode(*kind, 组合框_出入库查询组织方式->current_index()).leaf;
-  for (const TreeLeaf& leaf : movement_leaves(db, flag, column, year, tree.item_number(index)))
-    tree.append_item(index, leaf.caption, 0, 1, int(leaf.number));
+  if (!read) core::report_read_failure(db, window());
 }
 
 void QueryPage::show_movement_tree_node() {
@@ -539,7 +565,7 @@ void QueryPage::show_movement_tree_node() {
     bool read = false;
     rows = MovementListing(frame_.database(), selection, &read);
     if (!read) {
-      report_read_failure(window());
+      core::report_read_failure(frame_.database(), window());
       return;
     }
   }

@@ -58,7 +58,10 @@ class QueryPage : public QWidget, public core::Page {
   void setup_chart_subpage();
 
   // Criteria.
-  void fill_query_criteria_lists();
+  // False when a list could not be read; the caller tells the user.
+  bool fill_query_criteria_lists();
+  // Tells the user that the criteria lists could not be read, unless the tree said it already.
+  void report_unread_lists(bool read);
   void search_query_reagents_by_pinyin();
   void run_movement_query();
   void build_movement_query();
@@ -81,6 +84,10 @@ class QueryPage : public QWidget, public core::Page {
 
   // The movement kind of the selected radio; none while a sub-page 4 to 7 is chosen.
   std::optional<movements::MovementKind> selected_kind() const;
+  // The exact totals of the amounts the movement grid and the stock grid list (their captions'
+  // figures), for the reports printed from them.
+  double movement_total() const { return movement_total_; }
+  double stock_total() const { return stock_total_; }
 
   // Category strip.
   QFrame* 外形框_查询类别 = nullptr;
@@ -159,14 +166,17 @@ class QueryPage : public QWidget, public core::Page {
   void place_tree_frame();
   // Puts the grid into a layout with its header row only.
   void prepare_grid(const GridLayout& layout);
-  // Appends the rows and returns the total of the amount column as shown.
-  // Lists the rows in the grid (criteria or tree layout of the kind); returns their amounts' total.
+  // Lists the rows in the grid (criteria or tree layout of the kind); returns their amounts' total,
+  // summed exactly.
   double fill_grid(MovementListing rows, movements::MovementKind kind, bool criteria);
 
   core::MainFrame& frame_;
   GridHolds grid_holds_ = GridHolds::Nothing;
   movements::MovementKind grid_kind_ = movements::MovementKind::Receiving;
   bool stock_grid_holds_view_ = false;
+  double movement_total_ = 0;
+  double stock_total_ = 0;
+  bool tree_unread_ = false;  // the movement tree's last build could not read its years, and said so
 };
 
 }  // namespace queries

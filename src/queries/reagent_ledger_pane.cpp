@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <memory>
 
+#include "core/connection.h"
 #include "core/installation.h"
 #include "core/message_titles.h"
 #include "core/page_helpers.h"
@@ -84,23 +85,28 @@ void ReagentLedgerPane::setup_reagent_ledger_subpage(const QSize& area) {
 
   组合框_试剂台账组别->combo_clear();
   组合框_试剂台账组别->add_item(kAllReagents);
-  for (const QString& group : ledger_groups(frame_.database())) 组合框_试剂台账组别->add_item(group);
+  bool read = false;
+  for (const QString& group : ledger_groups(frame_.database(), &read)) 组合框_试剂台账组别->add_item(group);
   组合框_试剂台账组别->set_current_index(0);
-  fill_reagent_ledger_tree(kAllReagents);
+  read = fill_reagent_ledger_tree(kAllReagents) && read;
+  if (!read) core::report_read_failure(frame_.database(), window());
   组合框_台账周期->set_current_index(1);
   if (core::help_reminders_on()) show_reagent_ledger_tips();
 }
 
-void ReagentLedgerPane::fill_reagent_ledger_tree(const QString& root_prefix) {
+bool ReagentLedgerPane::fill_reagent_ledger_tree(const QString& root_prefix) {
   const int group_item = 组合框_试剂台账组别->current_index();
   std::optional<QString> group;
   if (group_item > 0) group = 组合框_试剂台账组别->item_text(group_item);
-  const std::vector<LedgerReagent> reagents = ledger_reagents(frame_.database(), group);
+  bool read = false;
+  const std::vector<LedgerReagent> reagents = ledger_reagents(frame_.database(), group, &read);
   platform::Tree& tree = *树型框_试剂台账;
   tree.remove_all();
   const int root = tree.append_item(-1, root_prefix + QStringLiteral("试剂名称"), 1, 2);
-  for (const LedgerReagent& r : reagents) tree.append_item(root, ledger_tree_text(r), 1, 2, int(r.id));
+  if (read)
+    for (const LedgerReagent& r : reagents) tree.append_item(root, ledger_tree_text(r), 1, 2, int(r.id));
   tree.open_item(root);
+  return read;
 }
 
 void ReagentLedgerPane::show_reagent_ledger_tips() {
@@ -116,7 +122,8 @@ void ReagentLedgerPane::show_reagent_ledger_tips() {
 }
 
 void ReagentLedgerPane::reagent_ledger_group_chosen() {
-  fill_reagent_ledger_tree(组合框_试剂台账组别->item_text(组合框_试剂台账组别->current_index()));
+  if (!fill_reagent_ledger_tree(组合框_试剂台账组别->item_text(组合框_试剂台账组别->current_index())))
+    core::report_read_failure(frame_.database(), window());
 }
 
 void ReagentLedgerPane::show_chosen_reagent_ledger() {
@@ -187,8 +194,7 @@ void ReagentLedgerPane::show_ledger(bool with_period) {
   auto movements = std::make_shared<const platform::TextTable>(ledger_movement_texts(db, reagent, from, &listed));
   if (!read || !listed) {
     // A ledger without the rows it should hold would pass for a true one.
-    platform::desktop().message(QStringLiteral("数据库查询失败，请稍后重试！"), platform::kIconWarning, core::kTipTitle,
-                                window());
+    core::report_read_failure(db, window());
     return;
   }
   auto balances = std::make_shared<const LedgerBalances>(ledger_balances(*movements, opening));

@@ -23,34 +23,34 @@ const QString kReagentPinyin = schema::reagent_pinyin_order();
 const QString kByPinyin =
     QStringLiteral("ORDER BY ") + kReagentPinyin + QStringLiteral(", COALESCE(s.有效期, ''), s.库存ID");
 const QString kByName = QStringLiteral("ORDER BY ") + kReagentPinyin + QStringLiteral(", s.库存ID");
-// Views that ask for no order list in stock-row order, the same on every engine.
+// One reagent's batches in stock-row order, the same on every engine.
 const QString kByStockRow = QStringLiteral("ORDER BY s.库存ID");
-
-std::vector<QueryListItem> list_items(const platform::Database& db, const QString& sql, const QVariantList& params = {}) {
-  return db.rows_of<QueryListItem>(sql, params, [](const platform::Row& row) {
-    return QueryListItem{row.integer(0), row.text(1)};
-  });
-}
 
 }  // namespace
 
-std::vector<QueryListItem> stocked_reagents(const platform::Database& db) {
-  return list_items(db, QStringLiteral("SELECT r.试剂ID, r.试剂名称 FROM 试剂信息表 r WHERE EXISTS "
-                                       "(SELECT 1 FROM 库存表 s WHERE s.试剂ID = r.试剂ID) ORDER BY ") +
-                            kReagentPinyin + QStringLiteral(", r.试剂ID"));
+std::vector<QueryListItem> stocked_reagents(const platform::Database& db, bool* ok) {
+  return db.rows_of<QueryListItem>(
+      QStringLiteral("SELECT r.试剂ID, r.试剂名称 FROM 试剂信息表 r WHERE EXISTS "
+                     "(SELECT 1 FROM 库存表 s WHERE s.试剂ID = r.试剂ID) ORDER BY ") +
+          kReagentPinyin + QStringLiteral(", r.试剂ID"),
+      {},
+      [](const platform::Row& row) {
+        return QueryListItem{row.integer(0), row.text(1)};
+      },
+      ok);
 }
 
-std::vector<QueryListItem> stock_query_groups(const platform::Database& db) {
-  return list_items(db,
-                    QStringLiteral("SELECT 试剂基础设置ID, 内容 FROM 试剂基础设置 WHERE FID = ? ORDER BY 序号, 试剂基础设置ID"),
-                    {schema::category_fid(schema::kReagentGroups)});
+std::vector<QueryListItem> stock_query_groups(const platform::Database& db, bool* ok) {
+  return query_reagent_groups(db, ok);
 }
 
-std::vector<QueryListItem> stock_places(const platform::Database& db) {
+std::vector<QueryListItem> stock_places(const platform::Database& db, bool* ok) {
   std::vector<QueryListItem> places = db.rows_of<QueryListItem>(
-      QStringLiteral("SELECT 存放地点 FROM 库存表 GROUP BY 存放地点"), {}, [](const platform::Row& row) {
+      QStringLiteral("SELECT 存放地点 FROM 库存表 GROUP BY 存放地点"), {},
+      [](const platform::Row& row) {
         return QueryListItem{0, row.text(0)};
-      });
+      },
+      ok);
   platform::sort_by_pinyin(places, [](const QueryListItem& p) { return p.text; });
   return places;
 }
@@ -69,7 +69,7 @@ std::vector<StockBatchRow> list_stock_batches(const platform::Database& db, cons
       break;
     case StockDetailView::Expired:
       set = movements::warning_rows(WarningClass::Expired, q.today, q.near_expiry_days);
-      order = kByStockRow;
+      order = kByPinyin;
       break;
     case StockDetailView::ByReagent:
       set.where = QStringLiteral("s.试剂ID = ?");
@@ -139,7 +139,8 @@ std::vector<ReagentStockRow> list_reagent_stock(const platform::Database& db, Re
   const QString columns = QStringLiteral("r.试剂名称, r.规格, m.名称, ") + total +
                           QStringLiteral(", r.单位, r.组别, ") + last;
   return db.rows_of<ReagentStockRow>(
-      set.select_sql(columns, QStringLiteral("LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID"), QStringLiteral("ORDER BY r.试剂ID")),
+      set.select_sql(columns, QStringLiteral("LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID"),
+                     QStringLiteral("ORDER BY ") + kReagentPinyin + QStringLiteral(", r.试剂ID")),
       set.params,
       [limit](const platform::Row& row) {
         ReagentStockRow r;

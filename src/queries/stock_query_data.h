@@ -12,20 +12,23 @@
 namespace queries {
 
 // ---- tree members ----
+// Every reader of this module sets *ok (when given) to whether its read ran to its end.
 
-// Reagents with at least one stock row, by name.
-std::vector<QueryListItem> stocked_reagents(const platform::Database& db);
+// Reagents with at least one stock row, in pinyin order.
+std::vector<QueryListItem> stocked_reagents(const platform::Database& db, bool* ok = nullptr);
 // The reagent groups (lookup values of category 3), in their display order.
-std::vector<QueryListItem> stock_query_groups(const platform::Database& db);
-// The storage places that stock rows name (the id is 0).
-std::vector<QueryListItem> stock_places(const platform::Database& db);
+std::vector<QueryListItem> stock_query_groups(const platform::Database& db, bool* ok = nullptr);
+// The storage places that stock rows name (the id is 0), in pinyin order.
+std::vector<QueryListItem> stock_places(const platform::Database& db, bool* ok = nullptr);
 
 // ---- batch lists ----
 
+// Batches in pinyin order of their reagents, one reagent's by expiry where the view says so, else
+// by stock row.
 enum class StockDetailView {
-  All,         // every stock row, by pinyin code then expiry
-  NearExpiry,  // today < 有效期 < today + near-expiry days, by pinyin code then expiry
-  Expired,     // 有效期 before today
+  All,         // every stock row, by expiry
+  NearExpiry,  // today < 有效期 < today + near-expiry days, by expiry
+  Expired,     // 有效期 before today, by expiry
   ByReagent,   // key: 试剂ID
   ByGroup,     // text: 组别
   ByPlace,     // text: 存放地点
@@ -69,6 +72,7 @@ struct ReagentStockRow {
   QString last;  // 批准文号, or the limit the list is about
 };
 
+// In pinyin order.
 std::vector<ReagentStockRow> list_reagent_stock(const platform::Database& db, ReagentStockList list,
                                                 bool* ok = nullptr);
 

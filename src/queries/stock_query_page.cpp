@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <memory>
 
+#include "core/connection.h"
 #include "core/page_helpers.h"
 #include "core/permissions.h"
 #include "core/program_values.h"
@@ -115,11 +116,18 @@ void QueryPage::expand_stock_query_node(int item) {
   const QString text = tree.item_caption(item);
   platform::Database& db = frame_.database();
   std::vector<QueryListItem> members;
-  if (text == stock_categories()[0].text) members = stocked_reagents(db);
-  else if (text == stock_categories()[1].text) members = stock_query_groups(db);
-  else if (text == stock_categories()[2].text) members = stock_places(db);
-  else if (text == stock_categories()[3].text) members = query_suppliers(db);
-  else if (text == stock_categories()[4].text) members = query_makers(db);
+  bool read = true;
+  if (text == stock_categories()[0].text)
+    members = stocked_reagents(db, &read);
+  else if (text == stock_categories()[1].text)
+    members = stock_query_groups(db, &read);
+  else if (text == stock_categories()[2].text)
+    members = stock_places(db, &read);
+  else if (text == stock_categories()[3].text)
+    members = query_suppliers(db, &read);
+  else if (text == stock_categories()[4].text)
+    members = query_makers(db, &read);
+  if (!read) return core::report_read_failure(db, window());
   for (const QueryListItem& m : members) tree.append_item(item, m.text, -1, -1, int(m.id));
 }
 
@@ -167,23 +175,24 @@ void QueryPage::prepare_stock_grid(const QStringList& headers, const QString& li
 void QueryPage::run_stock_detail_view(StockDetailView view, const QString& item_text, qint64 key) {
   const StockDetailRule& rule = stock_detail_rule(view);
   if (!core::check_right(rule.right, window())) return;
-  core::program_values().stock_report_title = stock_detail_title(view, item_text);
-  core::program_values().query_grid_mode = core::kStockRowGridMode;
 
   platform::BusyCursor busy;
   const QDate now = today();
   StockDetailQuery query{view, key, item_text, now, core::session().near_expiry_days};
-  bool ok = true;
-  // A failed read lists nothing: the caption then counts no records.
+  bool ok = false;
   auto rows = std::make_shared<std::vector<StockBatchRow>>(list_stock_batches(frame_.database(), query, &ok));
-  if (!ok) rows->clear();
+  // A failed read is no empty stock: the grid, its caption and its print title stay as they were.
+  if (!ok) return core::report_read_failure(frame_.database(), window());
+  core::program_values().stock_report_title = stock_detail_title(view, item_text);
+  core::program_values().query_grid_mode = core::kStockRowGridMode;
 
   platform::Grid& g = *高级表格_库存查询;
   platform::GridBatch batch(g);
   prepare_stock_grid(stock_detail_headers(), core::kStockRowWidthsKey, kStockDetailDefaultWidths);
-  // The caption foots the amount column as it is shown, so the two always agree.
-  double total = 0;
-  for (const StockBatchRow& r : *rows) total += platform::to_number(platform::amount_text(r.price * r.quantity));
+  // The exact sum of the batches' amounts, rounded once in the caption and the report.
+  qint64 total = 0;
+  for (const StockBatchRow& r : *rows) total += platform::value_millionths(r.quantity, r.price);
+  stock_total_ = platform::from_millionths(total);
   const RowColours colours = rule.colours;
   g.append_rows(int(rows->size()), [rows, colours, now](int i, platform::GridRow& row) {
     const StockBatchRow& r = (*rows)[size_t(i)];
@@ -197,19 +206,19 @@ void QueryPage::run_stock_detail_view(StockDetailView view, const QString& item_
     else if (colours == RowColours::ByExpiry) colour = expiry_colour(r.expiry, now);
     if (colour >= 0) row.text_colour(1, 14, colour);
   });
-  标签_查询库存信息->setText(stock_detail_caption(view, item_text, int(rows->size()), total));
+  标签_查询库存信息->setText(stock_detail_caption(view, item_text, int(rows->size()), stock_total_));
 }
 
 void QueryPage::run_reagent_stock_list(ReagentStockList list) {
   if (!core::check_right(stock_query_right(), window())) return;
   const ReagentListRule& rule = reagent_list_rule(list);
-  core::program_values().stock_report_title = rule.title;
-  core::program_values().query_grid_mode = core::kPerReagentGridMode;
 
   platform::BusyCursor busy;
-  bool ok = true;
+  bool ok = false;
   auto rows = std::make_shared<std::vector<ReagentStockRow>>(list_reagent_stock(frame_.database(), list, &ok));
-  if (!ok) rows->clear();
+  if (!ok) return core::report_read_failure(frame_.database(), window());
+  core::program_values().stock_report_title = rule.title;
+  core::program_values().query_grid_mode = core::kPerReagentGridMode;
 
   platform::Grid& g = *高级表格_库存查询;
   platform::GridBatch batch(g);

@@ -39,6 +39,7 @@
 #include "platform/tree.h"
 #include "receiving/inbound_checks.h"
 #include "receiving/receipt_data.h"
+#include "receiving/receipt_entries.h"
 
 namespace receiving {
 
@@ -185,6 +186,7 @@ void InboundPage::create_controls() {
   编辑框_温度记录路径->setText(kRecorderPrompt);
   // Only attaching a recorder file writes this box; a typed name would point at no file.
   编辑框_温度记录路径->setReadOnly(true);
+  limit_receipt_entries({编辑框_入库单号, 编辑框_发票号, 编辑框_试剂批号, 编辑框_最低温, 编辑框_最高温});
 
   // Amount panel, shown while a quantity is being typed.
   外形框_入库金额显示 = platform::named(new QFrame(this), QStringLiteral("外形框_入库金额显示"));
@@ -292,20 +294,21 @@ void InboundPage::inbound_page_setup() {
   标签_试剂信息->setText(
       QStringLiteral(" 试剂入库准备就绪，选择相应供应商后在试剂名称中输入代码，软件将为你智能检索入库信息。"));
 
+  // One message for the set-up, however many of its reads failed.
   platform::Database& db = frame_.database();
+  bool read[2] = {};
   组合框_供应商->combo_clear();
-  for (const ListItem& s : suppliers_in_use(db)) 组合框_供应商->add_item(s.text, int(s.id));
+  for (const ListItem& s : suppliers_in_use(db, &read[0])) 组合框_供应商->add_item(s.text, int(s.id));
   组合框_供应商->set_current_index(-1);
   组合框_存放地点->combo_clear();
-  for (const ListItem& p : storage_places(db)) 组合框_存放地点->add_item(p.text, int(p.id));
+  for (const ListItem& p : storage_places(db, &read[1])) 组合框_存放地点->add_item(p.text, int(p.id));
   组合框_存放地点->set_current_index(-1);
 
   const QDateTime now = platform::desktop().now();
   编辑框_有效期->setText(platform::format_date_time(now.addYears(1), 2));
-  if (const auto number = movements::slip_number_of_date(db, movements::MovementKind::Receiving, now.date()))
-    write_slip_number(*number);
-  else
-    core::report_read_failure(frame_.database(), window());
+  const auto number = movements::slip_number_of_date(db, movements::MovementKind::Receiving, now.date());
+  if (number) write_slip_number(*number);
+  if (!number || !read[0] || !read[1]) core::report_read_failure(frame_.database(), window());
   日期框_有效期->set_date_time(now.addYears(1));
 
   if (ini.read(QStringLiteral("设置"), QStringLiteral("帮助提醒")) == QStringLiteral("打开")) attach_inbound_tips();
@@ -493,8 +496,12 @@ void InboundPage::open_upgrade_by_place_code() {
 
 void InboundPage::reload_suppliers() {
   const int chosen = 组合框_供应商->current_index() >= 0 ? 组合框_供应商->current_value() : -1;
+  bool read = false;
+  const std::vector<ListItem> suppliers = suppliers_in_use(frame_.database(), &read);
+  // A failed read leaves the list as it was.
+  if (!read) return core::report_read_failure(frame_.database(), window());
   组合框_供应商->combo_clear();
-  for (const ListItem& s : suppliers_in_use(frame_.database())) 组合框_供应商->add_item(s.text, int(s.id));
+  for (const ListItem& s : suppliers) 组合框_供应商->add_item(s.text, int(s.id));
   int keep = -1;
   for (int i = 0; chosen >= 0 && i < 组合框_供应商->count(); ++i)
     if (组合框_供应商->item_value(i) == chosen) keep = i;
@@ -504,8 +511,11 @@ void InboundPage::reload_suppliers() {
 void InboundPage::reload_storage_places() {
   const int chosen = chosen_storage_place();
   const QString chosen_text = chosen >= 0 ? 组合框_存放地点->item_text(chosen) : QString();
+  bool read = false;
+  const std::vector<ListItem> places = storage_places(frame_.database(), &read);
+  if (!read) return core::report_read_failure(frame_.database(), window());
   组合框_存放地点->combo_clear();
-  for (const ListItem& p : storage_places(frame_.database())) 组合框_存放地点->add_item(p.text, int(p.id));
+  for (const ListItem& p : places) 组合框_存放地点->add_item(p.text, int(p.id));
   int keep = -1;
   for (int i = 0; chosen >= 0 && i < 组合框_存放地点->count(); ++i)
     if (组合框_存放地点->item_text(i) == chosen_text) keep = i;
@@ -620,18 +630,22 @@ void InboundPage::list_supplier_reagents() {
   ReagentSearch search;
   search.received_from =
       SupplierPeriod{index >= 0 ? 组合框_供应商->item_value(index) : -1, today().addYears(-2), today()};
-  FoundReagents hits = find_reagents(frame_.database(), search);
+  bool read = false;
+  FoundReagents hits = find_reagents(frame_.database(), search, &read);
   const int found = hits.size();
   fill_inbound_search_grid(std::move(hits));
   标签_试剂信息->setText(QStringLiteral("供应商为〖") + 组合框_供应商->item_text(index) + QStringLiteral("〗的试剂信息共") +
                          QString::number(found) + QStringLiteral("条。"));
+  if (!read) core::report_read_failure(frame_.database(), window());
 }
 
 void InboundPage::show_inbound_group_list() {
   列表框_显示组别->raise();
   列表框_显示组别->show();
   列表框_显示组别->clear();
-  列表框_显示组别->addItems(reagent_groups(frame_.database()));
+  bool read = false;
+  列表框_显示组别->addItems(reagent_groups(frame_.database(), &read));
+  if (!read) core::report_read_failure(frame_.database(), window());
 }
 
 void InboundPage::list_group_reagents() {
@@ -641,11 +655,13 @@ void InboundPage::list_group_reagents() {
   列表框_显示组别->hide();
   列表框_显示组别->lower();
   prepare_inbound_search_grid();
-  FoundReagents hits = find_reagents_of_group(frame_.database(), group);
+  bool read = false;
+  FoundReagents hits = find_reagents_of_group(frame_.database(), group, &read);
   const int found = hits.size();
   fill_inbound_search_grid(std::move(hits));
   标签_试剂信息->setText(QStringLiteral(" ") + group + QStringLiteral("共有") + QString::number(found) +
                          QStringLiteral("试剂记录。"));
+  if (!read) core::report_read_failure(frame_.database(), window());
 }
 
 bool InboundPage::handle_inbound_search_keys(int key) {
@@ -955,7 +971,16 @@ void InboundPage::save_inbound() {
   const QString log_event =
       QStringLiteral("入库[") + name + QStringLiteral("]") + 编辑框_数量->text() + 编辑框_包装单位->text();
 
-  if (const platform::WriteResult saved = save_receipt(frame_.database(), line, log_event); !saved) {
+  const platform::WriteResult saved = save_receipt(frame_.database(), line, log_event);
+  if (saved.status == platform::WriteStatus::NotFound) {
+    // Deleted at another workstation since it was listed: list the search again without it.
+    save_message(QStringLiteral("很遗憾，试剂〖") + name + QStringLiteral("〗已被删除，不能入库！"),
+                 platform::kIconError);
+    外形框_入库金额显示->hide();
+    search_inbound_reagents();
+    return;
+  }
+  if (!saved) {
     save_message(saved.status == platform::WriteStatus::TooLarge
                      ? core::amount_limit_text()
                      : QStringLiteral("很遗憾，试剂〖") + name + QStringLiteral("〗入库失败！"),

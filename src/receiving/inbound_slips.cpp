@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "core/connection.h"
 #include "core/message_titles.h"
 #include "core/page_helpers.h"
 #include "core/permissions.h"
@@ -93,11 +94,6 @@ QStringList line_cells(const ReceiptLineRow& l, int number) {
           QString::number(l.movement_id)};
 }
 
-void report_read_failure(QWidget* parent) {
-  platform::desktop().message(QStringLiteral("数据库查询失败，请稍后重试！"), platform::kIconWarning, core::kTipTitle,
-                              parent);
-}
-
 SlipTreeMode mode_of(int index) { return static_cast<SlipTreeMode>(std::clamp(index, 0, 3)); }
 
 }  // namespace
@@ -148,27 +144,30 @@ bool InboundPage::fill_inbound_lines(const std::vector<ReceiptLineRow>& lines, b
   grid.set_row_count(1);
   QList<QStringList> rows;
   rows.reserve(int(lines.size()));
+  line_values_.clear();
   int n = 0;
-  for (const ReceiptLineRow& l : lines) rows.append(line_cells(l, ++n));
+  for (const ReceiptLineRow& l : lines) {
+    rows.append(line_cells(l, ++n));
+    line_values_.push_back(platform::value_millionths(l.quantity, l.price));
+  }
   grid.append_rows(rows);
   if (n > 0) {
     grid.range_alignment(1, kColPrice, n, kColPrice, 3);
     grid.range_alignment(1, kColAmount, n, kColAmount, 3);
   }
   // A failed read must not pass for a slip without lines.
-  if (!read) report_read_failure(window());
+  if (!read) core::report_read_failure(frame_.database(), window());
   return read;
 }
 
 int InboundPage::inbound_line_count() const { return 高级表格_入库信息->row_count() - 1; }
 
-QString InboundPage::inbound_line_total() const {
-  // The amounts as shown: the unit price rounded to two decimals.
-  double total = 0;
-  for (int row = 1; row < 高级表格_入库信息->row_count(); ++row)
-    total += platform::to_number(高级表格_入库信息->cell_text(row, kColQuantity)) *
-             platform::to_number(高级表格_入库信息->cell_text(row, kColPrice));
-  return platform::total_text(total);
+double InboundPage::inbound_total() const {
+  // The stored amounts, not the rounded cells: a total rounded once.
+  qint64 total = 0;
+  const size_t listed = std::min(line_values_.size(), size_t(std::max(inbound_line_count(), 0)));
+  for (size_t i = 0; i < listed; ++i) total += line_values_[i];
+  return platform::from_millionths(total);
 }
 
 void InboundPage::list_inbound_slip() {
@@ -194,7 +193,7 @@ void InboundPage::build_inbound_slip_tree() {
   bool read = false;
   for (int year : receipt_years(frame_.database(), &read))
     tree.append_lazy_item(root, QString::number(year) + QStringLiteral("年"), 0, 1, year);
-  if (!read) report_read_failure(window());
+  if (!read) core::report_read_failure(frame_.database(), window());
   tree.open_item(root);
 }
 
@@ -213,7 +212,7 @@ void InboundPage::expand_inbound_slip_tree(int index) {
     for (const ListItem& group : receipt_groups(frame_.database(), mode, year, tree.item_number(index), &read))
       tree.append_item(index, group.text, 0, 1, mode == SlipTreeMode::BySupplier ? int(group.id) : 0);
   }
-  if (!read) report_read_failure(window());
+  if (!read) core::report_read_failure(frame_.database(), window());
 }
 
 void InboundPage::show_inbound_tree_selection() {
@@ -293,7 +292,7 @@ bool InboundPage::count_referring_movements() {
   const std::optional<int> n =
       receiving::count_referring_movements(frame_.database(), 高级表格_入库信息->cell_text(row, kColMovementId).toLongLong());
   // An unread count refuses, as a drawn-on receipt does; the change itself checks again.
-  if (!n) report_read_failure(window());
+  if (!n) core::report_read_failure(frame_.database(), window());
   return !n || *n > 0;
 }
 
@@ -388,6 +387,8 @@ void InboundPage::show_inbound_edit(const SavedInbound& saved) {
     grid.put_cell(row, kColQuantity, saved.quantity_text);
     grid.put_cell(row, kColPrice, saved.price_text);
     grid.put_cell(row, kColAmount, platform::amount_text(e.quantity * e.price));
+    if (size_t(row) <= line_values_.size())
+      line_values_[size_t(row) - 1] = platform::value_millionths(e.quantity, e.price);
     grid.put_cell(row, kColPlace, e.place);
     grid.put_cell(row, kColSupplier, saved.supplier_name);
     grid.put_cell(row, kColInvoice, e.invoice_number);

@@ -87,7 +87,7 @@ std::vector<OrderLineRow> order_lines_of_state(const platform::Database& db, con
   const QString sql = platform::Database::plan_once(
       QStringLiteral(
           "SELECT d.ID, d.序号, d.试剂ID, r.试剂名称, r.规格, r.单位, r.厂商ID, m.名称, p.供应商ID, p.名称, "
-          "d.拟采购量, d.单价, d.发票号, d.批号, d.有效期, ") +
+          "COALESCE(d.到货数量, d.拟采购量), d.单价, d.发票号, d.批号, d.有效期, ") +
       latest_receipt_value("存放地点") + QStringLiteral(", ") + latest_receipt_value("批号") + QStringLiteral(", ") +
       latest_receipt_value("有效期") +
       QStringLiteral(
@@ -128,8 +128,8 @@ std::vector<OrderLineRow> order_lines_of_state(const platform::Database& db, con
   return rows;
 }
 
-bool set_order_line_quantity(platform::Database& db, qint64 line_id, double quantity) {
-  return db.exec(QStringLiteral("UPDATE 订单明细 SET 拟采购量 = ? WHERE ID = ? AND 转入库 = ?"),
+bool set_order_line_arrival(platform::Database& db, qint64 line_id, double quantity) {
+  return db.exec(QStringLiteral("UPDATE 订单明细 SET 到货数量 = ? WHERE ID = ? AND 转入库 = ?"),
                  {quantity, line_id, schema::kOrderNotReceived}) &&
          db.changes() == 1;
 }
@@ -207,13 +207,17 @@ OrderReceiptStatus receive_order_line(platform::Database& db, const OrderReceipt
 
   platform::Transaction tx(db);
   if (!tx.active()) return OrderReceiptStatus::Failed;
-  // The mark first: a line that another workstation received meanwhile stops here.
-  if (!db.exec(QStringLiteral("UPDATE 订单明细 SET 转入库 = ?, 发票号 = ?, 批号 = ?, 有效期 = ? WHERE ID = ? AND 转入库 = ?"),
-               {schema::kOrderReceived, r.invoice, r.batch, platform::sql_date(r.expiry), r.line_id,
+  // The mark first: a line that another workstation received meanwhile stops here. What was
+  // ordered stays; what arrived is what is received.
+  if (!db.exec(QStringLiteral("UPDATE 订单明细 SET 转入库 = ?, 发票号 = ?, 批号 = ?, 有效期 = ?, 到货数量 = ? "
+                              "WHERE ID = ? AND 转入库 = ?"),
+               {schema::kOrderReceived, r.invoice, r.batch, platform::sql_date(r.expiry), line.quantity, r.line_id,
                 schema::kOrderNotReceived}))
     return OrderReceiptStatus::Failed;
   if (db.changes() != 1) return OrderReceiptStatus::AlreadyReceived;
-  if (!save_receipt(db, line, r.log_event)) return OrderReceiptStatus::Failed;
+  const platform::WriteResult saved = save_receipt(db, line, r.log_event);
+  if (saved.status == platform::WriteStatus::NotFound) return OrderReceiptStatus::ReagentDeleted;
+  if (!saved) return OrderReceiptStatus::Failed;
   return tx.commit() ? OrderReceiptStatus::Received : OrderReceiptStatus::Failed;
 }
 

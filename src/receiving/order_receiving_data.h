@@ -36,6 +36,8 @@ struct OrderLineRow {
   QString maker_name;
   QString supplier_id;  // the supplier row's key as text; empty when that row does not exist
   QString supplier_name;
+  // What arrived (received lines: what was received), or what was ordered while no arrival is
+  // recorded; the ordered quantity itself is the purchase page's.
   double quantity = 0;
   double price = 0;
   QString invoice;  // stored entries (received lines carry them)
@@ -51,8 +53,9 @@ struct OrderLineRow {
 std::vector<OrderLineRow> order_lines_of_state(const platform::Database& db, const QString& order_number,
                                                OrderState state, bool* ok = nullptr);
 
-// The write-backs of line editing. Quantity and price change only a line not received yet.
-bool set_order_line_quantity(platform::Database& db, qint64 line_id, double quantity);
+// The write-backs of line editing, only to a line not received yet. A quantity typed here is what
+// arrived (到货数量): what was ordered stays, so a short delivery shows as a shortage.
+bool set_order_line_arrival(platform::Database& db, qint64 line_id, double quantity);
 bool set_order_line_price(platform::Database& db, qint64 line_id, double price);
 // Two lines exchange places: each gets the other's former position, together or not at all.
 bool set_order_line_sequences(platform::Database& db, qint64 first_id, qint64 first_sequence, qint64 second_id,
@@ -102,12 +105,13 @@ enum class OrderReceiptStatus {
   Refused,          // a key, number or text the database would have to take on trust, or a line
                     // worth more than the line limit
   AlreadyReceived,  // the line is gone or received meanwhile
+  ReagentDeleted,   // the reagent left the catalogue meanwhile; nothing was written
   Failed,           // the database refused; nothing was written
 };
 
 // Writes the receiving movement, the stock row, the order line's mark "2" with its invoice,
-// batch and expiry, and the log row, or nothing. The mark is made only while the line is still
-// not received, so a line is never received twice.
+// batch, expiry and the quantity received as arrived, and the log row, or nothing. The mark is
+// made only while the line is still not received, so a line is never received twice.
 OrderReceiptStatus receive_order_line(platform::Database& db, const OrderReceipt& receipt);
 
 }  // namespace receiving

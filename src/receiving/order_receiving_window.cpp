@@ -34,6 +34,7 @@
 #include "platform/tree.h"
 #include "receiving/order_receiving_data.h"
 #include "receiving/receipt_data.h"
+#include "receiving/receipt_entries.h"
 #include "receiving/receipt_slip_data.h"
 #include "receiving/recorder_files.h"
 
@@ -219,6 +220,7 @@ void OrderReceivingWindow::create_entry_panel() {
                                                  QStringLiteral("批量入库订单试剂"), {674, kRow2, 120, 22});
   编辑框_发票号->installEventFilter(this);
   编辑框_试剂批号->installEventFilter(this);
+  limit_receipt_entries({编辑框_入库单号, 编辑框_发票号, 编辑框_试剂批号, 编辑框_最低温, 编辑框_最高温});
 }
 
 void OrderReceivingWindow::connect_controls() {
@@ -392,6 +394,8 @@ void OrderReceivingWindow::set_order_grid_columns() {
   for (int c = 0; c < kOrderColumns; ++c) g.put_cell(0, c, kOrderHeaders[c]);
   core::hide_key_columns(g);
   g.set_editable(false);
+  g.set_column_max_length(kColInvoice, 编辑框_发票号->maxLength());
+  g.set_column_max_length(kColBatch, 编辑框_试剂批号->maxLength());
 }
 
 void OrderReceivingWindow::load_receiving_order_lines() {
@@ -513,7 +517,7 @@ void OrderReceivingWindow::list_received_order_lines() {
   ReceiptLineQuery q;
   q.slip_number = 编辑框_入库单号->text();
   QList<QStringList> rows;
-  double total = 0;
+  qint64 total = 0;
   int n = 0;
   for (const ReceiptLineRow& l : receipt_lines(外部数据库1, q)) {
     rows << QStringList{QString::number(++n), date_text(l.received.date()), l.reagent_name, l.specification, l.batch,
@@ -521,8 +525,8 @@ void OrderReceivingWindow::list_received_order_lines() {
                         platform::amount_text(l.price), l.unit, platform::amount_text(l.quantity * l.price), l.place,
                         l.operator_name, l.group, l.supplier_name, l.registration_number, l.approval_number,
                         l.slip_number, l.invoice_number, l.maker_id, QString::number(l.movement_id)};
-    // The total adds the prices as shown.
-    total += l.quantity * platform::amount_text(l.price).toDouble();
+    // The stored amounts summed exactly, as the receiving page totals the same slip.
+    total += platform::value_millionths(l.quantity, l.price);
   }
   platform::Grid& g = *高级表格_已入库订单试剂;
   g.append_rows(rows);
@@ -530,7 +534,7 @@ void OrderReceivingWindow::list_received_order_lines() {
   g.range_alignment(1, 10, g.row_count() - 1, 10, 3);
   标签_已入库提示信息->setText(QStringLiteral("入库单号〖") + 编辑框_入库单号->text() + QStringLiteral("〗共有") +
                                QString::number(n) + QStringLiteral("条试剂信息,金额总计：￥") +
-                               platform::total_text(total));
+                               platform::total_text(platform::from_millionths(total)));
 }
 
 void OrderReceivingWindow::next_receiving_slip_number() {
@@ -801,7 +805,7 @@ void OrderReceivingWindow::apply_order_cell_edit(int row, int column) {
     amount();
     bool number = false;
     const double quantity = g.cell_text(row, kColQuantity).trimmed().toDouble(&number);
-    if (number) set_order_line_quantity(外部数据库1, line_id, quantity);
+    if (number) set_order_line_arrival(外部数据库1, line_id, quantity);
   } else if (column == kColPrice) {
     const double price = platform::to_number(g.cell_text(row, kColPrice));
     g.put_cell(row, kColPrice, platform::amount_text(price));
@@ -980,7 +984,10 @@ void OrderReceivingWindow::receive_order_lines() {
       report += QStringLiteral("[") + name + QStringLiteral("]更新库存成功!") + kCrLf;
     } else {
       failed << name;
-      report += QStringLiteral("[") + name + QStringLiteral("]入库失败！") + kCrLf;
+      report += QStringLiteral("[") + name +
+                (status == OrderReceiptStatus::ReagentDeleted ? QStringLiteral("]入库失败，试剂已被删除！")
+                                                              : QStringLiteral("]入库失败！")) +
+                kCrLf;
     }
     if (status == OrderReceiptStatus::Received || status == OrderReceiptStatus::AlreadyReceived) {
       gone.push_back(r);

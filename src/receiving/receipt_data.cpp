@@ -10,14 +10,16 @@ namespace receiving {
 
 namespace {
 
-std::vector<ListItem> list_items(const platform::Database& db, const QString& sql, const QVariantList& params) {
+std::vector<ListItem> list_items(const platform::Database& db, const QString& sql, const QVariantList& params,
+                                 bool* ok) {
   std::vector<ListItem> items;
-  db.for_each(sql, params, [&](const QVector<QVariant>& row) {
+  const bool read = db.for_each(sql, params, [&](const QVector<QVariant>& row) {
     items.push_back({row.value(0).toLongLong(), row.value(1).toString()});
   });
+  if (ok) *ok = read;
+  if (!read) items.clear();
   return items;
 }
-
 
 QString column_name(SearchColumn column) {
   switch (column) {
@@ -33,7 +35,8 @@ const QString kReagentTexts = QStringLiteral(
     "FROM 试剂信息表 r LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE ");
 const QString kReagentColumns = kReagentTexts + QStringLiteral("r.停用 = ?");
 const QString kReagentKeys = QStringLiteral("SELECT r.试剂ID FROM 试剂信息表 r WHERE r.停用 = ?");
-const QString kReagentOrder = QStringLiteral(" ORDER BY r.拼音代码, r.试剂ID");
+const QString kReagentOrder =
+    QStringLiteral(" ORDER BY ") + schema::reagent_pinyin_order() + QStringLiteral(", r.试剂ID");
 
 // A one-letter search finds thousands: read in place, no QVariant per value.
 std::vector<ReagentHit> reagent_hits(const platform::Database& db, const QString& sql, const QVariantList& params) {
@@ -55,19 +58,19 @@ std::vector<ReagentHit> reagent_hits(const platform::Database& db, const QString
 
 }  // namespace
 
-std::vector<ListItem> suppliers_in_use(const platform::Database& db) {
+std::vector<ListItem> suppliers_in_use(const platform::Database& db, bool* ok) {
   // In pinyin order of the names: a supplier's stored code is whatever was typed for it.
   std::vector<ListItem> suppliers =
       list_items(db, QStringLiteral("SELECT 供应商ID, 名称 FROM 供应商 WHERE 停用 = ? ORDER BY 供应商ID"),
-                 {schema::kPartnerInUse});
+                 {schema::kPartnerInUse}, ok);
   platform::sort_by_pinyin(suppliers, [](const ListItem& s) { return s.text; });
   return suppliers;
 }
 
-std::vector<ListItem> storage_places(const platform::Database& db) {
+std::vector<ListItem> storage_places(const platform::Database& db, bool* ok) {
   return list_items(
       db, QStringLiteral("SELECT 试剂基础设置ID, 内容 FROM 试剂基础设置 WHERE FID = ? ORDER BY 序号, 试剂基础设置ID"),
-      {schema::category_fid(schema::kStoragePlaces)});
+      {schema::category_fid(schema::kStoragePlaces)}, ok);
 }
 
 namespace {
@@ -117,10 +120,13 @@ FoundReagents find_reagents(const platform::Database& db, const ReagentSearch& s
   return FoundReagents(db, q.sql, q.params, ok, block_size);
 }
 
-QStringList reagent_groups(const platform::Database& db) {
+QStringList reagent_groups(const platform::Database& db, bool* ok) {
   QStringList groups;
-  db.for_each(QStringLiteral("SELECT DISTINCT 组别 FROM 试剂信息表 WHERE 停用 = ?"), {schema::kReagentInUse},
-              [&](const QVector<QVariant>& row) { groups << row.value(0).toString(); });
+  const bool read =
+      db.for_each(QStringLiteral("SELECT DISTINCT 组别 FROM 试剂信息表 WHERE 停用 = ?"), {schema::kReagentInUse},
+                  [&](const QVector<QVariant>& row) { groups << row.value(0).toString(); });
+  if (ok) *ok = read;
+  if (!read) groups.clear();
   platform::sort_names_by_pinyin(groups);
   return groups;
 }
@@ -131,9 +137,9 @@ std::vector<ReagentHit> reagents_of_group(const platform::Database& db, const QS
   return reagent_hits(db, kGroupReagents, {schema::kReagentInUse, group});
 }
 
-FoundReagents find_reagents_of_group(const platform::Database& db, const QString& group) {
+FoundReagents find_reagents_of_group(const platform::Database& db, const QString& group, bool* ok) {
   return FoundReagents(db, kReagentKeys + QStringLiteral(" AND r.组别 = ?") + kReagentOrder,
-                       {schema::kReagentInUse, group});
+                       {schema::kReagentInUse, group}, ok);
 }
 
 std::optional<LatestReceipt> latest_receipt(const platform::Database& db, qint64 reagent_id, bool* ok) {
@@ -158,9 +164,11 @@ const QStringList kStockColumns = {QStringLiteral("试剂ID"),   QStringLiteral(
                                    QStringLiteral("数量"),     QStringLiteral("单价"),     QStringLiteral("存放地点"),
                                    QStringLiteral("供应商ID"), QStringLiteral("入库ID")};
 
+const QString kInvoicePrefix = QStringLiteral("NO:");
+
 QVariantList movement_values(const ReceiptLine& line) {
   const QVariant maker = line.maker_id.isEmpty() ? QVariant() : QVariant(line.maker_id.toLongLong());
-  return {schema::kFlagReceiving, line.slip_number,   QStringLiteral("NO:") + line.invoice_number,
+  return {schema::kFlagReceiving, line.slip_number,   kInvoicePrefix + line.invoice_number,
           line.receiving_date,    line.reagent_id,    line.batch,
           line.expiry,            line.quantity,      line.price,
           line.supplier_id,       line.operator_id,   line.storage_place,
@@ -188,12 +196,24 @@ bool receipt_texts_fit(const ReceiptLine& line) {
          schema::texts_fit(QStringLiteral("库存表"), kStockColumns, stock_values(line, 0));
 }
 
+int receipt_entry_length(const QString& column) {
+  const schema::Column* c = schema::find_column(QStringLiteral("试剂变动"), column);
+  if (!c) return 0;
+  return column == QStringLiteral("发票号") ? c->width - int(kInvoicePrefix.size()) : c->width;
+}
+
 platform::WriteResult save_receipt(platform::Database& db, const ReceiptLine& line, const QString& log_event) {
   using platform::WriteStatus;
   if (!receipt_texts_fit(line)) return {WriteStatus::TooLong};
   if (!schema::amount_fits(line.quantity, line.price)) return {WriteStatus::TooLarge};
   platform::Transaction tx(db);
   if (!tx.active()) return {};
+  // Another workstation may have deleted the reagent since it was picked: its stock could never
+  // be issued. Deleting one takes the write lock too, so it cannot come in between.
+  const QVariant catalogued =
+      db.scalar(QStringLiteral("SELECT COUNT(*) FROM 试剂信息表 WHERE 试剂ID = ?"), {line.reagent_id});
+  if (!catalogued.isValid()) return {WriteStatus::QueryFailed};
+  if (catalogued.toLongLong() == 0) return {WriteStatus::NotFound};
   const qint64 movement_id = db.insert(insert_sql(QStringLiteral("试剂变动"), kMovementColumns), movement_values(line));
   if (movement_id < 0) return {};
   if (db.insert(insert_sql(QStringLiteral("库存表"), kStockColumns), stock_values(line, movement_id)) < 0) return {};

@@ -17,10 +17,11 @@ struct ListItem {
   QString text;
 };
 
-// Suppliers in use ('使用中'), by name descending.
-std::vector<ListItem> suppliers_in_use(const platform::Database& db);
+// The lists below set *ok (when given) to whether their read ran to its end; a failed one is empty.
+// Suppliers in use ('使用中'), in pinyin order.
+std::vector<ListItem> suppliers_in_use(const platform::Database& db, bool* ok = nullptr);
 // Storage places (lookup values of category 5), in their display order.
-std::vector<ListItem> storage_places(const platform::Database& db);
+std::vector<ListItem> storage_places(const platform::Database& db, bool* ok = nullptr);
 
 // A reagent as the search grid lists it.
 struct ReagentHit {
@@ -52,10 +53,10 @@ struct ReagentSearch {
   std::optional<SupplierPeriod> received_from;
 };
 
-// In-use reagents ('1') that match: one statement, the maker's name joined in.
+// In-use reagents ('1') that match, in pinyin order: one statement, the maker's name joined in.
 std::vector<ReagentHit> search_reagents(const platform::Database& db, const ReagentSearch& search);
 // Distinct groups of the in-use reagents, in order.
-QStringList reagent_groups(const platform::Database& db);
+QStringList reagent_groups(const platform::Database& db, bool* ok = nullptr);
 std::vector<ReagentHit> reagents_of_group(const platform::Database& db, const QString& group);
 // The same two lists as the grid shows them: every reagent's key is read at once, a row's texts
 // with its block of rows when it is first shown or read (one letter finds thousands). A row's
@@ -75,7 +76,7 @@ class FoundReagents {
 };
 FoundReagents find_reagents(const platform::Database& db, const ReagentSearch& search, bool* ok = nullptr,
                             int block_size = platform::BlockTexts::kBlock);
-FoundReagents find_reagents_of_group(const platform::Database& db, const QString& group);
+FoundReagents find_reagents_of_group(const platform::Database& db, const QString& group, bool* ok = nullptr);
 
 struct LatestReceipt {
   double price = 0;
@@ -111,10 +112,13 @@ struct ReceiptLine {
 // recorder file's name 200, batch, slip, invoice and storage place 255); the database would not
 // refuse longer texts, so the receipt does.
 bool receipt_texts_fit(const ReceiptLine& line);
+// The longest text an entry box may take for a receipt's column of 试剂变动 (the invoice number
+// leaves room for its "NO:"), so that typing stops where the save would fail.
+int receipt_entry_length(const QString& column);
 
 // Writes the receiving movement, the batch's stock row (linked by the movement's own new key)
-// and the operation-log row together, or nothing at all (TooLarge: a value beyond the line limit).
-// The key is the movement's.
+// and the operation-log row together, or nothing at all. The key is the movement's. NotFound:
+// the reagent is no longer in the catalogue; TooLarge: a value beyond the line limit.
 platform::WriteResult save_receipt(platform::Database& db, const ReceiptLine& line, const QString& log_event);
 
 }  // namespace receiving

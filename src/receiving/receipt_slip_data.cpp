@@ -163,7 +163,8 @@ std::vector<ListItem> receipt_groups(const platform::Database& db, SlipTreeMode 
   std::vector<ListItem> out = db.rows_of<ListItem>(
       platform::Database::plan_once(sql), params,
       [](const platform::Row& row) { return ListItem{row.integer(0), row.text(1)}; }, &read);
-  if (mode == SlipTreeMode::ByPlace) platform::sort_by_pinyin(out, [](const ListItem& place) { return place.text; });
+  if (mode == SlipTreeMode::ByPlace || mode == SlipTreeMode::BySupplier)
+    platform::sort_by_pinyin(out, [](const ListItem& item) { return item.text; });
   set_ok(ok, read);
   return out;
 }
@@ -236,15 +237,21 @@ std::optional<InboundMovement> read_inbound_movement(const platform::Database& d
 }
 
 std::vector<ListItem> all_suppliers(const platform::Database& db) {
-  return db.rows_of<ListItem>(QStringLiteral("SELECT 供应商ID, 名称 FROM 供应商 ORDER BY 供应商ID"), {},
-                              [](const platform::Row& row) { return ListItem{row.integer(0), row.text(1)}; });
+  std::vector<ListItem> suppliers = db.rows_of<ListItem>(
+      QStringLiteral("SELECT 供应商ID, 名称 FROM 供应商 ORDER BY 供应商ID"), {}, [](const platform::Row& row) {
+        return ListItem{row.integer(0), row.text(1)};
+      });
+  platform::sort_by_pinyin(suppliers, [](const ListItem& s) { return s.text; });
+  return suppliers;
 }
 
 std::vector<ListItem> lookup_items(const platform::Database& db, int category) {
-  return db.rows_of<ListItem>(
+  std::vector<ListItem> values = db.rows_of<ListItem>(
       QStringLiteral("SELECT 试剂基础设置ID, 内容 FROM 试剂基础设置 WHERE FID = ? ORDER BY 序号, 试剂基础设置ID"),
-      {schema::category_fid(category)},
-      [](const platform::Row& row) { return ListItem{row.integer(0), row.text(1)}; });
+      {schema::category_fid(category)}, [](const platform::Row& row) {
+        return ListItem{row.integer(0), row.text(1)};
+      });
+  return values;
 }
 
 platform::WriteResult update_receipt(platform::Database& db, const InboundEdit& e, const QString& log_event) {

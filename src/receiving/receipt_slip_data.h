@@ -20,8 +20,9 @@ enum class SlipTreeMode { BySlip = 0, BySupplier = 1, ByInvoice = 2, ByPlace = 3
 std::vector<int> receipt_years(const platform::Database& db, bool* ok = nullptr);
 // Months (1-12) of the year that have receipts, ascending.
 std::vector<int> receipt_months(const platform::Database& db, int year, bool* ok = nullptr);
-// The groups of a month's receipts by mode, ascending: slip numbers, suppliers (key and name;
-// a supplier whose row is gone has none), invoice numbers as stored, storage places. The text
+// The groups of a month's receipts by mode: slip numbers and invoice numbers as stored, ascending;
+// suppliers (key and name; a supplier whose row is gone has none) and storage places in pinyin
+// order. The text
 // of a slip, invoice or place group is its value with no value read as "".
 std::vector<ListItem> receipt_groups(const platform::Database& db, SlipTreeMode mode, int year, int month,
                                      bool* ok = nullptr);
@@ -103,8 +104,8 @@ struct InboundMovement {
 std::optional<InboundMovement> read_inbound_movement(const platform::Database& db, qint64 movement_id,
                                                      bool* ok = nullptr);
 
-// The edit window's lists: every supplier (in use or not) by key, and the lookup values of a
-// category in their display order.
+// The edit window's lists: every supplier (in use or not) in pinyin order, and the lookup values
+// of a category in display order.
 std::vector<ListItem> all_suppliers(const platform::Database& db);
 std::vector<ListItem> lookup_items(const platform::Database& db, int category);
 

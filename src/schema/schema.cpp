@@ -3,20 +3,23 @@
 #include <QFile>
 #include <algorithm>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "platform/cipher.h"
 #include "platform/database.h"
+#include "platform/pinyin.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
 
 namespace schema {
 namespace {
 
-constexpr int kLatestVersion = 28;
+constexpr int kLatestVersion = 31;
 // Versions whose step makes the server's own functions anew, their text having changed.
 constexpr int kServerFunctionsChanged[] = {18};
 // Versions whose step makes the triggers that keep the movements' totals anew.
-constexpr int kTotalsTriggersChanged[] = {28};
+constexpr int kTotalsTriggersChanged[] = {28, 31};
 
 const QString kNoCase = QStringLiteral("COLLATE NOCASE");
 
@@ -130,8 +133,9 @@ struct Widening {
   const char* table;
   const char* column;
 };
-// A department issue line holds a batch as long as the department stock row's.
-constexpr Widening kWidenings[] = {{15, "部门试剂变动", "批号"}};
+// A department issue line holds a batch as long as the department stock row's; an order line
+// holds the invoice and batch its receipt takes.
+constexpr Widening kWidenings[] = {{15, "部门试剂变动", "批号"}, {29, "订单明细", "发票号"}, {29, "订单明细", "批号"}};
 
 bool widen_columns(platform::Database& db, int version) {
   if (!db.is_postgresql()) return true;
@@ -148,24 +152,39 @@ bool widen_columns(platform::Database& db, int version) {
   return true;
 }
 
-bool create_tables_of(platform::Database& db, int version) {
+// Columns added to tables that databases already have; a column already there is kept.
+bool add_columns(platform::Database& db, int version) {
   for (const Table& t : tables()) {
-    if (t.since != version) continue;
-    if (!db.exec(create_table_sql(t, db.engine(), version, true))) return false;
+    if (t.since >= version || !table_at(t, version)) continue;
+    for (const Column& c : t.columns) {
+      if (c.since != version) continue;
+      const QString table = QString::fromUtf8(t.name);
+      if (column_exists(db, table, QString::fromUtf8(c.name))) continue;
+      // Names and definitions come from the schema's own data.
+      if (!db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, column_sql(c, db.engine())))) return false;
+    }
   }
   return true;
 }
 
-// Columns the version added to tables made before it.
-bool add_columns_of(platform::Database& db, int version) {
+// Every reagent's sort key, made from its name.
+bool fill_reagent_sort_keys(platform::Database& db) {
+  std::vector<std::pair<qint64, QString>> reagents;
+  if (!db.for_each_row(QStringLiteral("SELECT 试剂ID, 试剂名称 FROM 试剂信息表"), {},
+                       [&](const platform::Row& row) { reagents.emplace_back(row.integer(0), row.text(1)); }))
+    return false;
+  for (const auto& [id, name] : reagents) {
+    if (!db.exec(QStringLiteral("UPDATE 试剂信息表 SET 拼音排序 = ? WHERE 试剂ID = ?"),
+                 {platform::pinyin_sort_key(name), id}))
+      return false;
+  }
+  return true;
+}
+
+bool create_tables_of(platform::Database& db, int version) {
   for (const Table& t : tables()) {
-    if (t.since >= version || !table_at(t, version)) continue;
-    for (const Column& c : t.columns) {
-      // Names and definitions come from the schema's own data.
-      if (c.since == version && !db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-                                             .arg(QString::fromUtf8(t.name), column_sql(c, db.engine()))))
-        return false;
-    }
+    if (t.since != version) continue;
+    if (!db.exec(create_table_sql(t, db.engine(), version, true))) return false;
   }
   return true;
 }
@@ -188,9 +207,7 @@ bool in(const int (&versions)[N], int version) {
 
 // The totals keep whole millionths of a yuan: sums of whole numbers come out the same whatever
 // their order, so a posting taken back leaves no rounding crumb behind.
-QString value_of(const QString& row) {
-  return QStringLiteral("CAST(ROUND(COALESCE(%1数量, 0) * COALESCE(%1单价, 0) * 1000000) AS BIGINT)").arg(row);
-}
+QString value_of(const QString& row) { return value_sql(row + QStringLiteral("数量"), row + QStringLiteral("单价")); }
 
 QString amount_of(const QString& row) {
   return QStringLiteral("ABS(COALESCE(%1数量, 0) * COALESCE(%1单价, 0))").arg(row);
@@ -202,23 +219,32 @@ constexpr double kCountableAmount = 9.2e12;
 const QString kLineLimit = QString::number(kLineAmountLimit, 'f', 0);
 const QString kOverLimit = QStringLiteral("试剂变动的金额（数量×单价）超过上限");
 
-// Adds the row's value (NEW or OLD) to, or takes it from, each total.
-QStringList totals_upserts(const QString& row, bool add) {
+// The version that added the totals' table (which later steps keep).
+int totals_since(const MovementTotals& t) {
+  const Table* table = find_table(t.table);
+  return table ? table->since : 0;
+}
+
+// Adds the row's value (NEW or OLD) to, or takes it from, each total a database of the version has.
+QStringList totals_upserts(const QString& row, bool add, int version) {
   QStringList out;
   const QString sign = add ? QString() : QStringLiteral("-");
-  for (const MovementTotals& t : movement_totals())
+  for (const MovementTotals& t : movement_totals()) {
+    if (totals_since(t) > version) continue;
     out << QStringLiteral(
                "INSERT INTO %1 (%2, 金额, 笔数) VALUES (%3, %4%5, %6) ON CONFLICT (%2) DO UPDATE SET "
                "金额 = %1.金额 + excluded.金额, 笔数 = %1.笔数 + excluded.笔数")
                .arg(t.table, t.columns, t.key.arg(row + QLatin1Char('.')), sign, value_of(row + QLatin1Char('.')),
                     sign + QLatin1Char('1'));
+  }
   return out;
 }
 
 // The database keeps the totals itself, so that every writer of 试剂变动 keeps them, a program
 // that knows nothing of them included; a line beyond the limit is refused whoever writes it.
-QStringList totals_trigger_sql(platform::Engine engine) {
-  const QString columns = QStringLiteral("变动标志, 登记日期, 试剂ID, 数量, 单价");
+QStringList totals_trigger_sql(platform::Engine engine, int version) {
+  // The columns the totals' keys and values are made of.
+  const QString columns = QStringLiteral("变动标志, 登记日期, 试剂ID, 认领部门, 数量, 单价");
   if (engine == platform::Engine::PostgreSQL) {
     const QString function =
         QStringLiteral(
@@ -227,9 +253,9 @@ QStringList totals_trigger_sql(platform::Engine engine) {
             "  IF TG_OP <> 'DELETE' THEN\n"
             "    IF %2 > %3 THEN RAISE EXCEPTION '%4'; END IF;\n    %5;\n  END IF;\n"
             "  RETURN NULL;\nEND\n$$")
-            .arg(totals_upserts(QStringLiteral("OLD"), false).join(QStringLiteral(";\n    ")),
+            .arg(totals_upserts(QStringLiteral("OLD"), false, version).join(QStringLiteral(";\n    ")),
                  amount_of(QStringLiteral("NEW.")), kLineLimit, kOverLimit,
-                 totals_upserts(QStringLiteral("NEW"), true).join(QStringLiteral(";\n    ")));
+                 totals_upserts(QStringLiteral("NEW"), true, version).join(QStringLiteral(";\n    ")));
     return {function, QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_计总 ON 试剂变动"),
             QStringLiteral("CREATE TRIGGER 试剂变动_计总 AFTER INSERT OR DELETE OR UPDATE OF %1 ON 试剂变动 "
                            "FOR EACH ROW EXECUTE FUNCTION 试剂变动_计总()")
@@ -241,8 +267,8 @@ QStringList totals_trigger_sql(platform::Engine engine) {
     return QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON 试剂变动 BEGIN %3; END")
         .arg(name, event, body.join(QStringLiteral("; ")));
   };
-  const QStringList added = totals_upserts(QStringLiteral("NEW"), true);
-  const QStringList taken = totals_upserts(QStringLiteral("OLD"), false);
+  const QStringList added = totals_upserts(QStringLiteral("NEW"), true, version);
+  const QStringList taken = totals_upserts(QStringLiteral("OLD"), false, version);
   return {QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_计入"),
           QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_计出"),
           QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_计改"),
@@ -252,17 +278,18 @@ QStringList totals_trigger_sql(platform::Engine engine) {
                   QStringList{guard} + taken + added)};
 }
 
-bool create_totals_triggers(platform::Database& db) {
-  for (const QString& sql : totals_trigger_sql(db.engine()))
+// Made anew by each step that adds a total, and at once for a database made at a version.
+bool create_totals_triggers(platform::Database& db, int version) {
+  for (const QString& sql : totals_trigger_sql(db.engine(), version))
     if (!db.exec(sql)) return false;
   return true;
 }
 
-// Sums every movement into the totals anew: those of today's tables, or those programs of
+// Sums every movement anew into the totals the version added, or, at 25, into those programs of
 // versions 25 to 27 kept. First makes sure the sums fit: a kind's value over all time in 64-bit
 // millionths; else names the lines beyond the line limit (typing slips, as a rule) and leaves
 // the totals as they were.
-bool refill_totals(platform::Database& db, bool former, UpgradeResult* report) {
+bool refill_totals(platform::Database& db, int version, bool former, UpgradeResult* report) {
   const platform::ResultSet over = db.query(
       QStringLiteral("SELECT 1 FROM 试剂变动 GROUP BY 变动标志 HAVING SUM(%1) >= ? LIMIT 1").arg(amount_of({})),
       {kCountableAmount});
@@ -284,6 +311,7 @@ bool refill_totals(platform::Database& db, bool former, UpgradeResult* report) {
     return false;
   }
   for (const MovementTotals& t : movement_totals()) {
+    if (former ? t.former_table.isEmpty() : totals_since(t) != version) continue;
     const QString table = former ? t.former_table : t.table;
     // Names and keys come from the schema's own list.
     if (!db.exec(QStringLiteral("DELETE FROM ") + table) ||
@@ -297,8 +325,9 @@ bool refill_totals(platform::Database& db, bool former, UpgradeResult* report) {
 
 // What a version's step fills in after its tables and indexes are made.
 bool fill_for(platform::Database& db, int version, UpgradeResult* report) {
-  if (version == 25) return refill_totals(db, true, report);
-  if (version == 28) return refill_totals(db, false, report);
+  if (version == 25) return refill_totals(db, version, true, report);
+  if (version == 30) return fill_reagent_sort_keys(db);
+  if (in(kTotalsTriggersChanged, version)) return refill_totals(db, version, false, report);
   return true;
 }
 
@@ -346,8 +375,23 @@ const std::vector<MovementTotals>& movement_totals() {
        QStringLiteral("COALESCE(%1变动标志, ''), COALESCE(SUBSTR(%1登记日期, 1, 7), '')")},
       {QStringLiteral("试剂变动总计"), QStringLiteral("变动总计"), QStringLiteral("变动标志, 试剂ID"),
        QStringLiteral("COALESCE(%1变动标志, ''), COALESCE(%1试剂ID, 0)")},
+      {QStringLiteral("变动部门月计"), QString(), QStringLiteral("变动标志, 月份, 认领部门"),
+       QStringLiteral("COALESCE(%1变动标志, ''), COALESCE(SUBSTR(%1登记日期, 1, 7), ''), COALESCE(%1认领部门, '')")},
   };
   return all;
+}
+
+// Whole millionths: sums of whole numbers come out the same whatever their order, so a posting
+// taken back leaves no rounding crumb behind.
+QString value_sql(const QString& quantity, const QString& price) {
+  return QStringLiteral("CAST(ROUND(COALESCE(%1, 0) * COALESCE(%2, 0) * 1000000) AS BIGINT)").arg(quantity, price);
+}
+
+QString movement_value_sql() { return value_sql(QStringLiteral("数量"), QStringLiteral("单价")); }
+
+// The server sums whole numbers as numeric; back to a whole number the readers take alike.
+QString value_sum_sql(const QString& value) {
+  return QStringLiteral("CAST(COALESCE(SUM(%1), 0) AS BIGINT)").arg(value);
 }
 
 ReportPrintRow default_report_print_row(int id) {
@@ -396,10 +440,23 @@ bool create_tables(platform::Database& db, const QString& settings_key, int vers
   for (const Table& t : tables())
     if (table_at(t, version) && !db.exec(create_table_sql(t, db.engine(), version))) return false;
   if (!create_indexes(db, version)) return false;
-  if (version >= kTotalsTriggersChanged[0] && !create_totals_triggers(db)) return false;
+  if (version >= kTotalsTriggersChanged[0] && !create_totals_triggers(db, version)) return false;
   if (!insert_default_rows(db, settings_key)) return false;
   if (!set_version(db, version)) return false;
   return tx.commit();
+}
+
+bool column_exists(const platform::Database& db, const QString& table, const QString& column) {
+  if (db.is_postgresql())
+    return db.scalar(
+                 QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE table_schema = current_schema() "
+                                "AND lower(CAST(table_name AS text)) = lower(?) "
+                                "AND lower(CAST(column_name AS text)) = lower(?)"),
+                 {table, column})
+               .toInt() > 0;
+  return db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"),
+                   {table, column})
+             .toInt() > 0;
 }
 
 int schema_version(const platform::Database& db) {
@@ -426,11 +483,11 @@ UpgradeResult bring_up_to_date(platform::Database& db) {
       version = result.version = now;
       continue;
     }
-    if (!widen_columns(db, next) || !create_tables_of(db, next) || !add_columns_of(db, next) ||
+    if (!widen_columns(db, next) || !add_columns(db, next) || !create_tables_of(db, next) ||
         !remove_duplicates(db, next) || !create_indexes(db, next, next) || !drop_indexes(db, next) ||
         !drop_tables_of(db, next) || !fill_for(db, next, &result) ||
         (in(kServerFunctionsChanged, next) && !db.create_engine_objects()) ||
-        (in(kTotalsTriggersChanged, next) && !create_totals_triggers(db)) || !set_version(db, next) || !tx.commit())
+        (in(kTotalsTriggersChanged, next) && !create_totals_triggers(db, next)) || !set_version(db, next) || !tx.commit())
       return result;
     version = result.version = next;
   }

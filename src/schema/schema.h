@@ -43,13 +43,24 @@ ReportPrintRow default_report_print_row(int id);
 QString column_definition_sql(const QString& table, const QString& column, platform::Engine engine);
 
 // The totals of the movements' value and number that the database keeps beside them by
-// triggers: 试剂变动月计 per kind and month, 试剂变动总计 per kind and reagent. `former_table` is
-// the table programs of versions 25 to 27 kept by their postings; `key` is the SQL over a
-// 试剂变动 row that gives the `columns`, with %1 where the row's name and a dot go.
+// triggers: 试剂变动月计 per kind and month, 试剂变动总计 per kind and reagent, 变动部门月计 per kind,
+// month and department. `former_table` is the table programs of versions 25 to 27 kept by their
+// postings; `key` is the SQL over a 试剂变动 row that gives the `columns`, with %1 where the row's
+// name and a dot go.
 struct MovementTotals {
   QString table, former_table, columns, key;
 };
 const std::vector<MovementTotals>& movement_totals();
+// A row's value (quantity x price) in whole millionths of a yuan (platform::value_millionths):
+// summed, the same figure in any grouping. The columns are the caller's SQL expressions.
+QString value_sql(const QString& quantity, const QString& price);
+// A 试剂变动 row's value (数量 x 单价) as the totals keep it.
+QString movement_value_sql();
+// The sum of value_sql over the rows, 0 for none, as a whole number on both engines.
+QString value_sum_sql(const QString& value);
+
+// Whether the table has the column (names compared without letter case, as the server folds them).
+bool column_exists(const platform::Database& db, const QString& table, const QString& column);
 
 // The database's version (PRAGMA user_version on SQLite, a one-row table on PostgreSQL); -1
 // when it cannot be read.

@@ -14,6 +14,8 @@ using T = ColumnType;
 // text columns held at most.
 constexpr int kBaseText = 255;
 constexpr int kPath = 200;
+// A sort key spells each character of a name in at most seven letters ("zhuang1").
+constexpr int kSortKey = 7 * kBaseText;
 
 Column key(const char* name) { return {name, T::Key}; }
 Column integer(const char* name, Target refers = Target::None) { return {name, T::Integer, 0, "", refers}; }
@@ -25,6 +27,13 @@ Column text(const char* name, int width = kBaseText, Target refers = Target::Non
 // Names that identify things compare without letter case, as the old database did.
 Column name_text(const char* name) { return {name, T::Text, kBaseText, "COLLATE NOCASE"}; }
 Column state_text(const char* name) { return {name, T::Text, 6, "NOT NULL DEFAULT '使用中'"}; }
+// A name's full-pinyin sort key, along which lists are ordered and paged.
+Column sort_key(const char* name) { return {name, T::Text, kSortKey, "NOT NULL DEFAULT ''"}; }
+// A column that a later version added to its table.
+Column added_in(int version, Column c) {
+  c.since = version;
+  return c;
+}
 
 std::vector<Column> contact_columns() {
   return {name_text("名称"), text("拼音代码"), text("地址"), text("电话"),   text("传真"),
@@ -44,7 +53,7 @@ std::vector<Table> make_tables() {
         text("组别", kBaseText, Target::ReagentGroup), integer("厂商ID", Target::Maker), text("批准文号"),
         text("条形码"), text("停用"), real("下限"), real("上限"), integer("测试"),
         {"条码输出", T::Text, 1, "NOT NULL DEFAULT '1'"}, text("注册证", kPath), text("登记表", kPath),
-        date("证书效期"), text("注册证号", kPath), text("招标编码", kPath)}},
+        date("证书效期"), text("注册证号", kPath), text("招标编码", kPath), added_in(30, sort_key("拼音排序"))}},
       {"试剂变动",
        {key("变动ID"),
         text("变动标志"),
@@ -95,7 +104,7 @@ std::vector<Table> make_tables() {
       {"订单明细",
        {key("ID"), date("下单时间"), integer("供应商ID", Target::Supplier), text("下单人员", 10),
         integer("试剂ID", Target::Reagent), real("库存量"), real("拟采购量"), real("单价"), text("转入库", 4),
-        integer("序号"), text("发票号", 20), text("批号", 20), date("有效期"), text("订单号", 50), text("审核", 2),
+        integer("序号"), text("发票号"), text("批号"), date("有效期"), text("订单号", 50), text("审核", 2),
         text("审核人", 10), date("审核时间"), real("到货数量"), text("订单类型", 2)}},
       {"关联", {key("ID"), integer("试剂ID", Target::Reagent), integer("测试"), integer("模块ID", Target::Module)}},
       {"模块名称", {key("ID"), text("名称", 50), text("模块类型", 6), text("生成人员", 10)}},
@@ -133,6 +142,10 @@ std::vector<Table> make_tables() {
       // The same per reagent and kind over all time, with the number of movements (a group whose
       // movements were all cancelled has no line): the overview's balloons by group.
       {"试剂变动总计", {text("变动标志"), integer("试剂ID"), integer("金额"), integer("笔数")}, 28},
+      // The same per kind, month and department (认领部门; a missing one as empty): the year's
+      // summary of issues and losses by month and department reads a few hundred lines of it
+      // instead of every movement of the year.
+      {"变动部门月计", {text("变动标志"), text("月份", 10), text("认领部门"), integer("金额"), integer("笔数")}, 31},
   };
 }
 
@@ -276,6 +289,12 @@ std::vector<Index> make_indexes() {
       {27, "试剂变动_试剂_日期_ID_标志_数量", "试剂变动", "试剂ID, 登记日期, 变动ID, 变动标志, 数量"},
       {28, "试剂变动月计_标志_月份", "试剂变动月计", "变动标志, 月份", nullptr, true},
       {28, "试剂变动总计_标志_试剂ID", "试剂变动总计", "变动标志, 试剂ID", nullptr, true},
+      // Reagents in full pinyin order, as the searches and listings walk them, and those of a state
+      // in that order (the catalogue, every search of reagents in use), their initials code beside
+      // for a search by it from the index alone; they take the place of the indexes on the code.
+      {30, "试剂信息表_拼音排序", "试剂信息表", "拼音排序, COALESCE(试剂名称, ''), 试剂ID"},
+      {30, "试剂信息表_停用_拼音排序", "试剂信息表", "停用 DESC, 拼音排序, COALESCE(试剂名称, ''), 试剂ID, 拼音代码"},
+      {31, "变动部门月计_标志_月份_部门", "变动部门月计", "变动标志, 月份, 认领部门", nullptr, true},
   };
 }
 
@@ -291,6 +310,9 @@ std::vector<DroppedIndex> make_dropped_indexes() {
       {26, "试剂变动_试剂ID"},
       {27, "试剂变动_试剂_日期_标志_数量"},
       {27, "试剂变动_试剂_日期_ID"},
+      {30, "试剂信息表_停用_拼音代码"},
+      {30, "试剂信息表_拼音_名称"},
+      {30, "试剂信息表_拼音代码"},
   };
 }
 
@@ -311,7 +333,9 @@ const std::vector<DroppedIndex>& dropped_indexes() {
   return all;
 }
 
-QString reagent_pinyin_order() { return QStringLiteral("COALESCE(r.拼音代码, ''), COALESCE(r.试剂名称, '')"); }
+QString reagent_pinyin_order(const QString& table) {
+  return QStringLiteral("%1.拼音排序, COALESCE(%1.试剂名称, '')").arg(table);
+}
 
 bool table_at(const Table& table, int version) {
   version = std::max(version, 1);

@@ -76,10 +76,11 @@ const std::vector<Table>& tables();
 const std::vector<Index>& indexes();
 const std::vector<DroppedIndex>& dropped_indexes();
 
-// Reagents in pinyin order, alike on every engine: their stored code, then the name (a missing
-// one counts as empty), the expressions of the reagents' pinyin index; "r" is the catalogue table
-// in the statement.
-QString reagent_pinyin_order();
+// Reagents in pinyin order, alike on every engine: the sort key kept beside the name
+// (platform::pinyin_sort_key), then the name (a missing one counts as empty), the expressions of
+// the reagents' pinyin indexes; `table` names the catalogue table in the statement. Callers end it
+// with the key.
+QString reagent_pinyin_order(const QString& table = QStringLiteral("r"));
 
 const Table* find_table(const QString& table);
 const Column* find_column(const QString& table, const QString& column);

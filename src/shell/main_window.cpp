@@ -338,21 +338,10 @@ bool MainWindow::main_window_created() {
 }
 
 void MainWindow::install_pages() {
+  // The receiving page takes its tab's place; the others are made when first entered.
   for (int i = 0; i < kPageCount; ++i) {
     const PageEntry& entry = kPages[i];
-    if (entry.make) {
-      owned_pages_.push_back(entry.make(*this, entry));
-      pages_[i].page = owned_pages_.back().get();
-      // A page that is a widget takes its tab's place.
-      if (auto* widget = dynamic_cast<QWidget*>(pages_[i].page)) {
-        QWidget* placeholder = 高级选择夹_界面->widget(entry.tab);
-        高级选择夹_界面->removeTab(entry.tab);
-        高级选择夹_界面->insertTab(entry.tab, widget, QString::fromUtf8(entry.caption));
-        delete placeholder;
-      }
-      continue;
-    }
-    // The receiving page takes its tab's place.
+    if (entry.make) continue;
     QWidget* placeholder = 高级选择夹_界面->widget(entry.tab);
     inbound_page_ = new receiving::InboundPage(*this, 高级选择夹_界面);
     高级选择夹_界面->removeTab(entry.tab);
@@ -361,25 +350,49 @@ void MainWindow::install_pages() {
     wire_inbound_page(*inbound_page_, *this);
     pages_[i].page = inbound_page_;
   }
+  pages_installed_ = true;
+}
+
+core::Page* MainWindow::made_page(int row) {
+  if (row < 0 || row >= kPageCount) return nullptr;
+  PageRow& r = pages_[size_t(row)];
+  const PageEntry& entry = kPages[row];
+  if (r.page || !pages_installed_ || !entry.make) return r.page;
+  owned_pages_.push_back(entry.make(*this, entry));
+  r.page = owned_pages_.back().get();
+  // A page that is a widget takes its tab's place.
+  if (auto* widget = dynamic_cast<QWidget*>(r.page)) {
+    QWidget* placeholder = 高级选择夹_界面->widget(entry.tab);
+    const int shown = 高级选择夹_界面->currentIndex();
+    高级选择夹_界面->removeTab(entry.tab);
+    高级选择夹_界面->insertTab(entry.tab, widget, QString::fromUtf8(entry.caption));
+    高级选择夹_界面->setCurrentIndex(shown);
+    delete placeholder;
+  }
+  return r.page;
 }
 
 template <typename T>
-T* MainWindow::owned_page() const {
-  for (const auto& page : owned_pages_)
-    if (auto* found = dynamic_cast<T*>(page.get())) return found;
+T* MainWindow::page_behind(QLabel* MainWindow::*label) {
+  for (int i = 0; i < kPageCount; ++i)
+    if (kPages[i].label == label) return dynamic_cast<T*>(made_page(i));
   return nullptr;
 }
 
-issuing::IssuingPage* MainWindow::issuing_page() const { return owned_page<issuing::IssuingPage>(); }
-issuing::LossPage* MainWindow::loss_page() const { return owned_page<issuing::LossPage>(); }
-queries::QueryPage* MainWindow::query_page() const { return owned_page<queries::QueryPage>(); }
-purchasing::PurchasePage* MainWindow::purchase_page() const { return owned_page<purchasing::PurchasePage>(); }
+issuing::IssuingPage* MainWindow::issuing_page() {
+  return page_behind<issuing::IssuingPage>(&MainWindow::标签_试剂出库);
+}
+issuing::LossPage* MainWindow::loss_page() { return page_behind<issuing::LossPage>(&MainWindow::标签_试剂报损); }
+queries::QueryPage* MainWindow::query_page() { return page_behind<queries::QueryPage>(&MainWindow::标签_报表查询); }
+purchasing::PurchasePage* MainWindow::purchase_page() {
+  return page_behind<purchasing::PurchasePage>(&MainWindow::标签_试剂采购);
+}
 
 void MainWindow::enter_page(QLabel* label) {
   for (int i = 0; i < int(pages_.size()); ++i) {
     if (pages_[i].label != label) continue;
     core::program_values().current_main_page = i + 1;
-    if (core::Page* page = pages_[i].page) {
+    if (core::Page* page = made_page(i)) {
       page->enter_page();
       if (core::help_reminders_on()) page->show_tips();
     }
@@ -512,7 +525,7 @@ namespace {
 
 printing::SlipSource inbound_slip_source(const receiving::InboundPage& p) {
   return printing::read_slip_source(*p.高级表格_入库信息, *p.按钮_入库扩展收缩, *p.树型框_入库单号扩展,
-                                    *p.组合框_入库单号组织, *p.编辑框_入库单号);
+                                    *p.组合框_入库单号组织, *p.编辑框_入库单号, p.inbound_total());
 }
 
 }  // namespace
@@ -534,7 +547,7 @@ void MainWindow::print_outbound_slip() {
   if (!p) return;
   printing::print_slip(printing::SlipKind::Outbound, 外部数据库1, 数据源_打印,
                        printing::read_slip_source(*p->高级表格_出库信息, *p->按钮_出库扩展收缩, *p->树型框_出库单号扩展,
-                                                  *p->组合框_出库单号组织, *p->编辑框_出库单号),
+                                                  *p->组合框_出库单号组织, *p->编辑框_出库单号, p->outbound_total()),
                        this);
 }
 
@@ -543,7 +556,7 @@ void MainWindow::print_loss_slip() {
   if (!p) return;
   printing::print_slip(printing::SlipKind::Loss, 外部数据库1, 数据源_打印,
                        printing::read_slip_source(*p->高级表格_报损信息, *p->按钮_报损扩展收缩, *p->树型框_报损单号扩展,
-                                                  *p->组合框_报损单号组织, *p->编辑框_报损单号),
+                                                  *p->组合框_报损单号组织, *p->编辑框_报损单号, p->loss_total()),
                        this);
 }
 
@@ -633,12 +646,14 @@ void MainWindow::print_movement_query_report() {
   source.group = chosen_condition(*p->组合框_试剂组别);
   source.reagent = chosen_condition(*p->组合框_试剂名称);
   source.maker = chosen_condition(*p->组合框_试剂生产厂家);
+  source.total = p->movement_total();
   printing::print_movement_query_report(数据源_打印, source, this);
 }
 
 void MainWindow::print_stock_report() {
   if (queries::QueryPage* p = query_page())
-    printing::print_stock_report(数据源_打印, *p->高级表格_库存查询, core::program_values().stock_report_title, this);
+    printing::print_stock_report(数据源_打印, *p->高级表格_库存查询, core::program_values().stock_report_title,
+                                 p->stock_total(), this);
 }
 
 void MainWindow::export_stock_query() {
@@ -682,11 +697,11 @@ void MainWindow::print_general_ledger() {
   queries::QueryPage* p = query_page();
   if (!p) return;
   const queries::GeneralLedgerPane& g = *p->general_ledger;
-  printing::print_general_ledger(数据源_打印,
-                                 {g.高级表格_总账查询, g.组合框_总账查询->currentText(),
-                                  g.日期框_起始时间_总账->date().value_or(QDate()),
-                                  g.日期框_终止时间_总账->date().value_or(QDate())},
-                                 this);
+  printing::print_general_ledger(
+      数据源_打印,
+      {g.高级表格_总账查询, g.组合框_总账查询->currentText(), g.日期框_起始时间_总账->date().value_or(QDate()),
+       g.日期框_终止时间_总账->date().value_or(QDate()), g.general_ledger_amounts()},
+      this);
 }
 
 void MainWindow::print_consumption_summary() {

@@ -104,10 +104,11 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   void show_purchase_print_menu();
 
   receiving::InboundPage* inbound_page() const { return inbound_page_; }
-  issuing::IssuingPage* issuing_page() const;
-  issuing::LossPage* loss_page() const;
-  queries::QueryPage* query_page() const;
-  purchasing::PurchasePage* purchase_page() const;
+  // The page behind its label, made when it is first entered or asked for.
+  issuing::IssuingPage* issuing_page();
+  issuing::LossPage* loss_page();
+  queries::QueryPage* query_page();
+  purchasing::PurchasePage* purchase_page();
   QMenu* tray_menu() const { return 托盘菜单; }
   QSystemTrayIcon* tray_icon() const { return 托盘图标; }
 
@@ -156,14 +157,18 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   struct PageRow {
     QLabel* label = nullptr;
     int tab = 0;
-    core::Page* page = nullptr;  // null until the connection is open
+    core::Page* page = nullptr;  // null until the connection is open and the page is made
   };
   std::vector<PageRow> pages_;
   std::vector<std::unique_ptr<core::Page>> owned_pages_;
-  // The page of type T that the page table made, if any.
+  // The page of the row, made in its tab's place when it does not exist yet (once the
+  // connection is open): a login makes only the receiving page it shows.
+  core::Page* made_page(int row);
+  // The page of type T behind the label, made if need be.
   template <typename T>
-  T* owned_page() const;
+  T* page_behind(QLabel* MainWindow::*label);
   receiving::InboundPage* inbound_page_ = nullptr;
+  bool pages_installed_ = false;  // the connection is open: pages may be made
 };
 
 // " 当前用户：<unit>[<user>]"

@@ -92,7 +92,9 @@ void DepartmentWarningWindow::show_department_warning_list() {
   auto rows = std::make_shared<const platform::TextTable>(
       list_department_expiry_texts(外部数据库1, expired ? DepartmentClass::Expired : DepartmentClass::NearExpiry,
                                    s.current_department_id, warning_today()));
-  for (int i = 0; i < rows->size(); ++i) total += rows->number(i, 5) * rows->number(i, 6);
+  qint64 sum = 0;
+  for (int i = 0; i < rows->size(); ++i) sum += platform::value_millionths(rows->number(i, 5), rows->number(i, 6));
+  total = platform::from_millionths(sum);
   {
     platform::GridBatch batch(grid);
     const int colour = expired ? kRed : kBlue;
@@ -106,7 +108,7 @@ void DepartmentWarningWindow::show_department_warning_list() {
                    r.expiry.isValid() ? platform::format_date_time(r.expiry, 2) : QString(),
                    r.maker,
                    platform::number_text(r.quantity),
-                   platform::number_text(r.price),
+                   platform::amount_text(r.price),
                    r.unit,
                    platform::amount_text(r.amount()),
                    r.approval};

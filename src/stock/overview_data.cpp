@@ -2,6 +2,7 @@
 
 #include "platform/pinyin.h"
 #include "platform/texts.h"
+#include "schema/schema.h"
 #include "schema/vocabulary.h"
 #include "stock/warning_rules.h"
 
@@ -12,6 +13,11 @@ namespace {
 // Quantities within this of a limit count as equal to it.
 const QString kTolerance = QStringLiteral("0.0000001");
 const QString kReagentJoin = QStringLiteral(" JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID");
+// A row's amount in whole millionths, as the monthly totals keep it: sums of them come out the
+// same figure whichever rows a reader groups.
+const QString kValue = schema::value_sql(QStringLiteral("s.数量"), QStringLiteral("s.单价"));
+// 试剂变动月计 and the amount statistics keep millionths of a yuan.
+constexpr double kTotalUnits = 1000000.0;
 
 // The rows a figure is taken over. Movement and stock rows are alias s, reagents alias r.
 struct FigureRows {
@@ -20,6 +26,7 @@ struct FigureRows {
   QString where;       // empty: every row
   QVariantList params;
   QString statistic;
+  double units = 1;  // the statistic's value per figure unit
 };
 
 FigureRows figure_rows(const OverviewFigure& f, const QDate& today, int near_expiry_days) {
@@ -27,7 +34,8 @@ FigureRows figure_rows(const OverviewFigure& f, const QDate& today, int near_exp
   switch (f.source) {
     case OverviewFigure::Source::Movements: {
       rows.table = QStringLiteral("试剂变动 s");
-      rows.statistic = QStringLiteral("SUM(s.数量 * s.单价)");
+      rows.statistic = schema::value_sum_sql(kValue);
+      rows.units = kTotalUnits;
       rows.where = QStringLiteral("s.变动标志 = ?");
       rows.params << f.kind;
       // Ranges of whole days rather than year()/month(), so that the date index serves.
@@ -39,7 +47,8 @@ FigureRows figure_rows(const OverviewFigure& f, const QDate& today, int near_exp
     }
     case OverviewFigure::Source::Stock: {
       rows.table = QStringLiteral("库存表 s");
-      rows.statistic = QStringLiteral("SUM(s.数量 * s.单价)");
+      rows.statistic = schema::value_sum_sql(kValue);
+      rows.units = kTotalUnits;
       switch (f.stock) {
         case StockSlice::All: break;
         case StockSlice::Expired:
@@ -102,9 +111,6 @@ std::optional<std::pair<QDate, QDate>> period_days(Period period, const QDate& t
 
 namespace {
 
-// 试剂变动月计 keeps millionths of a yuan.
-constexpr double kTotalUnits = 1000000.0;
-
 // A kind's value over whole months, from the monthly totals: a few rows whatever the years kept.
 std::optional<double> monthly_total(const platform::Database& db, const QString& kind,
                                     const std::optional<std::pair<QDate, QDate>>& days) {
@@ -131,38 +137,39 @@ std::optional<double> overview_figure(const platform::Database& db, const Overvi
       db.query(QStringLiteral("SELECT COALESCE(") + rows.statistic + QStringLiteral(", 0)") + from_sql(rows, rows.joined),
                rows.params);
   if (!rs.ok() || rs.empty()) return std::nullopt;
-  return rs.number(0, 0);
+  return rs.number(0, 0) / rows.units;
 }
 
 StockFigures stock_figures(const platform::Database& db, const QDate& today, int near_expiry_days) {
   StockFigures f;
   const RowSet expired = warning_rows(WarningClass::Expired, today, near_expiry_days);
   const RowSet near = warning_rows(WarningClass::NearExpiry, today, near_expiry_days);
-  const QString amount = QStringLiteral("s.数量 * s.单价");
+  const QString& amount = kValue;
   const auto when = [](const QString& condition, const QString& value) {
     return QStringLiteral("CASE WHEN ") + condition + QStringLiteral(" THEN ") + value + QStringLiteral(" END");
   };
   // Every batch, whether or not its reagent is catalogued.
   const platform::ResultSet amounts =
-      db.query(QStringLiteral("SELECT COALESCE(SUM(%1), 0), COALESCE(SUM(%2), 0), COALESCE(SUM(%3), 0) FROM 库存表 s")
-                   .arg(amount, when(expired.where, amount), when(near.where, amount)),
+      db.query(QStringLiteral("SELECT %1, %2, %3 FROM 库存表 s")
+                   .arg(schema::value_sum_sql(amount), schema::value_sum_sql(when(expired.where, amount)),
+                        schema::value_sum_sql(when(near.where, amount))),
                expired.params + near.params);
   if (amounts.ok() && !amounts.empty()) {
-    f.all = amounts.number(0, 0);
-    f.expired = amounts.number(0, 1);
-    f.near_expiry = amounts.number(0, 2);
+    f.all = amounts.number(0, 0) / kTotalUnits;
+    f.expired = amounts.number(0, 1) / kTotalUnits;
+    f.near_expiry = amounts.number(0, 2) / kTotalUnits;
   }
   // The batches of catalogued reagents, reagent by reagent along the batches' index.
   const platform::ResultSet joined =
-      db.query(QStringLiteral("SELECT COALESCE(SUM(%1), 0), COALESCE(SUM(%2), 0), COUNT(%3), COUNT(%4) "
+      db.query(QStringLiteral("SELECT %1, %2, COUNT(%3), COUNT(%4) "
                               "FROM 试剂信息表 r CROSS JOIN 库存表 s WHERE s.试剂ID = r.试剂ID")
-                   .arg(when(QStringLiteral("s.数量 > r.上限 + ") + kTolerance, amount),
-                        when(QStringLiteral("s.数量 < r.下限 - ") + kTolerance, amount),
+                   .arg(schema::value_sum_sql(when(QStringLiteral("s.数量 > r.上限 + ") + kTolerance, amount)),
+                        schema::value_sum_sql(when(QStringLiteral("s.数量 < r.下限 - ") + kTolerance, amount)),
                         when(expired.where, QStringLiteral("1")), when(near.where, QStringLiteral("1"))),
                expired.params + near.params);
   if (joined.ok() && !joined.empty()) {
-    f.above_limit = joined.number(0, 0);
-    f.below_limit = joined.number(0, 1);
+    f.above_limit = joined.number(0, 0) / kTotalUnits;
+    f.below_limit = joined.number(0, 1) / kTotalUnits;
     f.expired_batches = joined.integer(0, 2);
     f.near_expiry_batches = joined.integer(0, 3);
   }
@@ -208,15 +215,16 @@ std::vector<GroupFigure> overview_figure_by_group(const platform::Database& db, 
   } else {
     // Summed per reagent first, which the movements' index yields in order, then per group over
     // the few reagents: no sort of every movement of ten years.
-    sql = QStringLiteral("SELECT ") + group +
-          QStringLiteral(", COALESCE(SUM(t.v), 0) FROM (SELECT s.试剂ID, ") + rows.statistic +
-          QStringLiteral(" AS v") + from_sql(rows, rows.joined) +
+    sql = QStringLiteral("SELECT ") + group + QStringLiteral(", ") + schema::value_sum_sql(QStringLiteral("t.v")) +
+          QStringLiteral(" FROM (SELECT s.试剂ID, ") + rows.statistic + QStringLiteral(" AS v") +
+          from_sql(rows, rows.joined) +
           QStringLiteral(" GROUP BY s.试剂ID) t JOIN 试剂信息表 r ON r.试剂ID = t.试剂ID") + grouped;
   }
+  const double units = rows.units;
   std::vector<GroupFigure> groups = db.rows_of<GroupFigure>(
       sql, rows.params,
-      [](const platform::Row& row) {
-        return GroupFigure{row.text(0), row.number(1)};
+      [units](const platform::Row& row) {
+        return GroupFigure{row.text(0), row.number(1) / units};
       },
       ok);
   platform::sort_by_pinyin(groups, [](const GroupFigure& g) { return g.group; });
@@ -230,7 +238,7 @@ QString group_balloon_text(const QString& title, const std::vector<GroupFigure>&
   int number = 0;
   for (const GroupFigure& g : groups)
     text += QString::number(++number) + QStringLiteral("、") + g.group + QStringLiteral(":") +
-            platform::number_text(g.value) + unit + QLatin1Char('\n');
+            (amounts ? platform::amount_text(g.value) : platform::number_text(g.value)) + unit + QLatin1Char('\n');
   return text + rule;
 }
 

@@ -32,9 +32,12 @@ bool left_press(QEvent* event) {
   return event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
 }
 
-// A failed query leaves its caption empty.
-void show_value(QLabel* label, std::optional<double> value) {
-  label->setText(value ? platform::number_text(*value) : QString());
+// A failed query leaves its caption empty. Amounts read with two decimals, counts whole.
+void show_value(QLabel* label, std::optional<double> value, bool amount = false) {
+  if (!value)
+    label->setText(QString());
+  else
+    label->setText(amount ? platform::amount_text(*value) : platform::number_text(*value));
 }
 
 }  // namespace
@@ -165,7 +168,7 @@ void OverviewWindow::layout_overview_window() {
 void OverviewWindow::show_figure(QLabel* label, const OverviewFigure& figure) {
   const std::optional<double> value =
       overview_figure(外部数据库1, figure, warning_today(), core::session().near_expiry_days);
-  show_value(label, value);
+  show_value(label, value, figure.is_amount());
 }
 
 void OverviewWindow::show_movement_amounts(const QString& kind, QLabel* all, QLabel* year, QLabel* quarter,
@@ -178,11 +181,11 @@ void OverviewWindow::show_movement_amounts(const QString& kind, QLabel* all, QLa
 }
 
 void OverviewWindow::show_stock_amounts(const StockFigures& f) {
-  show_value(标签_全部库存, f.all);
-  show_value(标签_失效库存, f.expired);
-  show_value(标签_近效库存, f.near_expiry);
-  show_value(标签_超上限库存, f.above_limit);
-  show_value(标签_超下限库存, f.below_limit);
+  show_value(标签_全部库存, f.all, true);
+  show_value(标签_失效库存, f.expired, true);
+  show_value(标签_近效库存, f.near_expiry, true);
+  show_value(标签_超上限库存, f.above_limit, true);
+  show_value(标签_超下限库存, f.below_limit, true);
 }
 
 void OverviewWindow::show_reagent_counts() {

@@ -2,6 +2,7 @@
 
 #include "platform/cipher.h"
 #include "platform/desktop.h"
+#include "platform/pinyin.h"
 #include "schema/tables.h"
 
 namespace stock {
@@ -29,6 +30,9 @@ std::vector<T> rows_of_table(const platform::TextTable& t, T (*row_at)(const pla
 }
 
 const QString kMakerJoin = QStringLiteral("LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID");
+// Reagents in pinyin order; a reagent's batches by expiry.
+const QString kByReagent = QStringLiteral("ORDER BY ") + schema::reagent_pinyin_order() + QStringLiteral(", r.试剂ID");
+const QString kByReagentAndExpiry = kByReagent + QStringLiteral(", s.有效期");
 
 }  // namespace
 
@@ -89,7 +93,8 @@ ExpiryRow expiry_row_from(const platform::TextTable& t, int row, int first) {
 platform::TextTable list_expiry_texts(const platform::Database& db, WarningClass c, const QDate& today,
                                       int near_expiry_days, bool* ok) {
   const RowSet set = warning_rows(c, today, near_expiry_days);
-  return db.text_rows(set.select_sql(kExpiryColumns, kMakerJoin, QStringLiteral("ORDER BY s.库存ID")), set.params, ok);
+  return db.text_rows(set.select_sql(kExpiryColumns, kMakerJoin, kByReagentAndExpiry + QStringLiteral(", s.库存ID")),
+                      set.params, ok);
 }
 
 ExpiryRow expiry_row_at(const platform::TextTable& t, int row) { return expiry_row_from(t, row, 0); }
@@ -99,7 +104,8 @@ ExpiryListing::ExpiryListing(const platform::Database& db, WarningClass c, const
   const RowSet set = warning_rows(c, today, near_expiry_days);
   bool read = false;
   std::vector<qint64> keys =
-      db.keys(set.select_sql(QStringLiteral("s.库存ID"), {}, QStringLiteral("ORDER BY s.库存ID")), set.params, &read);
+      db.keys(set.select_sql(QStringLiteral("s.库存ID"), {}, kByReagentAndExpiry + QStringLiteral(", s.库存ID")),
+              set.params, &read);
   // The texts of a block: the batches of the keys, with the row set's own tables.
   const QString select = QStringLiteral("SELECT s.库存ID, ") + kExpiryColumns + QLatin1Char(' ') + set.from +
                          QLatin1Char(' ') + kMakerJoin + QStringLiteral(" WHERE ");
@@ -124,9 +130,9 @@ platform::TextTable list_limit_texts(const platform::Database& db, WarningClass 
   const RowSet set = warning_rows(c, QDate(), 0);
   // Zero stock has no totals: its reagents hold no stock row.
   const QString total = c == WarningClass::ZeroStock ? QStringLiteral("0") : QStringLiteral("t.总量");
-  const QString sql =
-      set.select_sql(QStringLiteral("r.试剂名称, r.规格, m.名称, r.组别, ") + total + QStringLiteral(", r.单位, r.下限, r.上限"),
-                     kMakerJoin, QStringLiteral("ORDER BY r.试剂ID"));
+  const QString sql = set.select_sql(
+      QStringLiteral("r.试剂名称, r.规格, m.名称, r.组别, ") + total + QStringLiteral(", r.单位, r.下限, r.上限"),
+      kMakerJoin, kByReagent);
   return db.text_rows(sql, set.params, ok);
 }
 
@@ -192,13 +198,15 @@ std::vector<ExpiredDocument> list_expired_documents(const platform::Database& db
       reagent ? set.select_sql(key + QStringLiteral(", d.试剂名称, d.规格, m.名称, ") + expiry,
                                QStringLiteral("LEFT JOIN 厂商 m ON m.厂商ID = d.厂商ID"), QStringLiteral("ORDER BY ") + key)
               : set.select_sql(key + QStringLiteral(", d.名称, '', '', ") + expiry, {}, QStringLiteral("ORDER BY ") + key);
-  return db.rows_of<ExpiredDocument>(
+  std::vector<ExpiredDocument> documents = db.rows_of<ExpiredDocument>(
       sql, set.params,
       [](const platform::Row& row) {
         return ExpiredDocument{row.integer(0), row.text(1), row.text(2), row.text(3),
                                platform::date_time_from_sql(row.value(4))};
       },
       ok);
+  platform::sort_by_pinyin(documents, [](const ExpiredDocument& d) { return d.name; });
+  return documents;
 }
 
 std::optional<DocumentRecord> read_document(const platform::Database& db, const DocumentKind& kind, qint64 key) {
@@ -231,9 +239,9 @@ qint64 count_department_warnings(const platform::Database& db, int department_id
 platform::TextTable list_department_expiry_texts(const platform::Database& db, DepartmentClass c, int department_id,
                                                  const QDate& today, bool* ok) {
   const RowSet set = department_rows(c, today, department_id);
-  const QString sql = set.select_sql(
-      QStringLiteral("r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.批准文号"), kMakerJoin,
-      QStringLiteral("ORDER BY r.拼音代码, s.有效期, s.ID"));
+  const QString sql =
+      set.select_sql(QStringLiteral("r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.批准文号"),
+                     kMakerJoin, kByReagentAndExpiry + QStringLiteral(", s.ID"));
   return db.text_rows(sql, set.params, ok);
 }
 
@@ -254,8 +262,8 @@ std::vector<DepartmentExpiryRow> list_department_expiry(const platform::Database
 platform::TextTable list_department_zero_texts(const platform::Database& db, int department_id, const QDate& today,
                                                bool* ok) {
   const RowSet set = department_rows(DepartmentClass::ZeroStock, today, department_id);
-  const QString sql = set.select_sql(QStringLiteral("r.试剂名称, r.规格, m.名称, r.单位, r.组别, r.批准文号"), kMakerJoin,
-                                     QStringLiteral("ORDER BY r.试剂ID"));
+  const QString sql =
+      set.select_sql(QStringLiteral("r.试剂名称, r.规格, m.名称, r.单位, r.组别, r.批准文号"), kMakerJoin, kByReagent);
   return db.text_rows(sql, set.params, ok);
 }
 

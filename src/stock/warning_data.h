@@ -40,8 +40,9 @@ struct ExpiryRow {
   double quantity = 0, price = 0;
   QString unit, group;
 };
-// Batches of the Expired or NearExpiry class, in stock-row order; as texts for long lists, each
-// row made into an ExpiryRow by expiry_row_at when it is needed.
+// Batches of the Expired or NearExpiry class, in pinyin order of their reagents, a reagent's by
+// expiry; as texts for long lists, each row made into an ExpiryRow by expiry_row_at when it is
+// needed.
 platform::TextTable list_expiry_texts(const platform::Database& db, WarningClass c, const QDate& today,
                                       int near_expiry_days, bool* ok = nullptr);
 ExpiryRow expiry_row_at(const platform::TextTable& table, int row);
@@ -70,7 +71,7 @@ struct LimitRow {
   QString unit;
   std::optional<double> lower, upper;
 };
-// Reagents of the BelowLimit, AboveLimit or ZeroStock class, in key order (also as texts).
+// Reagents of the BelowLimit, AboveLimit or ZeroStock class, in pinyin order (also as texts).
 platform::TextTable list_limit_texts(const platform::Database& db, WarningClass c, bool* ok = nullptr);
 LimitRow limit_row_at(const platform::TextTable& table, int row);
 std::vector<LimitRow> list_limit_rows(const platform::Database& db, WarningClass c, bool* ok = nullptr);
@@ -102,6 +103,7 @@ struct ExpiredDocument {
   QString maker;  // reagents only
   QDateTime expiry;
 };
+// In pinyin order of the names.
 std::vector<ExpiredDocument> list_expired_documents(const platform::Database& db, const DocumentKind& kind,
                                                     const QDate& today, bool* ok = nullptr);
 
@@ -129,8 +131,8 @@ struct DepartmentExpiryRow {
   QString unit, approval;
   double amount() const { return quantity * price; }
 };
-// The department's batches of the Expired or NearExpiry class by pinyin code, then expiry (also as
-// texts).
+// The department's batches of the Expired or NearExpiry class in pinyin order of their reagents,
+// then by expiry (also as texts).
 platform::TextTable list_department_expiry_texts(const platform::Database& db, DepartmentClass c, int department_id,
                                                  const QDate& today, bool* ok = nullptr);
 // The columns from `first` on.
@@ -141,6 +143,7 @@ std::vector<DepartmentExpiryRow> list_department_expiry(const platform::Database
 struct DepartmentZeroRow {
   QString name, spec, maker, unit, group, approval;
 };
+// In pinyin order.
 platform::TextTable list_department_zero_texts(const platform::Database& db, int department_id, const QDate& today,
                                                bool* ok = nullptr);
 DepartmentZeroRow department_zero_row_at(const platform::TextTable& table, int row);

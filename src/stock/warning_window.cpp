@@ -240,9 +240,9 @@ void fill_expiry_rows(platform::Grid& grid, ExpiryListing listing, int colour, b
                  date_text(r.expiry),
                  r.maker,
                  platform::number_text(r.quantity),
-                 platform::number_text(r.price),
+                 platform::amount_text(r.price),
                  r.unit,
-                 QStringLiteral("￥") + platform::number_text(r.quantity * r.price),
+                 QStringLiteral("￥") + platform::amount_text(r.quantity * r.price),
                  r.group};
     row.text_colour(1, 10, colour);
     if (centred) row.alignment(0, 10, kCentre);

@@ -18,6 +18,7 @@
 #include "platform/texts.h"
 #include "queries/ledger_data.h"
 #include "schema/schema.h"
+#include "schema/tables.h"
 #include "schema/vocabulary.h"
 #include "stock/overview_data.h"
 #include "support/catalogue.h"
@@ -342,7 +343,7 @@ void expect_the_stocked_store(platform::Database& next) {
   EXPECT_EQ(rows[0].name, "乙肝表面抗原");
   EXPECT_EQ(rows[0].moved.quantity[0], 10);
   EXPECT_EQ(rows[0].moved.quantity[1], 4);
-  EXPECT_EQ(rows[0].moved.amount[2], 12.5);
+  EXPECT_EQ(rows[0].moved.amount[2], 12500000);
   EXPECT_EQ(rows[0].stock_quantity, 5);
   EXPECT_EQ(queries::ledger_movement_texts(next, testing_support::kHepatitisB, std::nullopt, &ok).size(), 3);
   EXPECT_TRUE(ok);
@@ -395,6 +396,23 @@ TEST_F(BackupRestoreTest, ABackupTakenBackToVersion24IsRestoredAndUpgradedWithIt
   platform::Database next;
   ASSERT_TRUE(next.open(core::database_location()));
   expect_the_stocked_store(next);
+}
+
+// A backup of an older version lacks the columns added since: it is restorable (opening it adds
+// them). The same lack in a backup of today's version is refused.
+TEST_F(BackupRestoreTest, ABackupMayLackOnlyTheColumnsOfLaterVersions) {
+  const bool server = testing_support::on_postgresql();
+  const int since = schema::find_column("试剂信息表", "拼音排序")->since;
+  const auto without_sort_key = [server](int version) {
+    return [server, version](platform::Database& d) {
+      return d.exec("DROP INDEX 试剂信息表_拼音排序") && d.exec("DROP INDEX 试剂信息表_停用_拼音排序") &&
+             d.exec("ALTER TABLE 试剂信息表 DROP COLUMN 拼音排序") &&
+             d.exec(server ? QString("UPDATE 数据库版本 SET 版本 = %1").arg(version)
+                           : QString("PRAGMA user_version = %1").arg(version));
+    };
+  };
+  EXPECT_TRUE(core::is_restorable_backup(spoiled_backup("旧版本", without_sort_key(since - 1))));
+  EXPECT_FALSE(core::is_restorable_backup(spoiled_backup("缺列新版本", without_sort_key(since))));
 }
 
 // A restore killed half-way leaves hidden copies the size of the database; the next restore and

@@ -63,7 +63,7 @@ TEST_F(UsersWindowTest, ANewUserWithSomeRightsLogsInAndMeetsOneAllowedAndOneRefu
   EXPECT_EQ(w.超级按钮_新增用户->text(), "保存新增用户");
 
   w.编辑框_用户密码->setText("pw1");
-  w.组合框_工作部门->set_current_index(1);
+  w.组合框_工作部门->set_current_index(w.组合框_工作部门->findText("免疫室"));
   w.选择框_权限->setChecked(true);
   w.select_all_permissions();
   w.permission_box(20)->setChecked(false);

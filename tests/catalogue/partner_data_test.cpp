@@ -91,7 +91,8 @@ TEST_F(PartnerDataTest, DisabledPartnersAreListedAfterThoseInUse) {
   add(PartnerMode::Supplier, named("丁"));
   QStringList captions;
   for (const PartnerItem& item : list_partners(db(), PartnerMode::Supplier)) captions << item.caption();
-  EXPECT_EQ(captions, QStringList({"乙", "丁", "甲(已停用)", "丙(已停用)"}));
+  // Each group in pinyin order: 丁 ding, 乙 yi; 丙 bing, 甲 jia.
+  EXPECT_EQ(captions, QStringList({"丁", "乙", "丙(已停用)", "甲(已停用)"}));
   EXPECT_TRUE(list_partners(db(), PartnerMode::Manufacturer).empty());
 }
 

@@ -12,7 +12,8 @@
 
 using namespace catalogue;
 using reagent_tests::ReagentEditorFixture;
-using testing_support::print_preview_to_pdf;
+using testing_support::choose_pdf_file;
+using testing_support::print_from_preview;
 using testing_support::RecordingPrinters;
 using testing_support::scan_ean13;
 using testing_support::scan_pdf_page;
@@ -126,7 +127,8 @@ TEST_F(ReagentBarcodePrintTest, WithoutALabelPrinterTheLabelIsPreviewedAndPrinte
   w->show();
   ASSERT_TRUE(pick_row(*w, "总蛋白"));
   const QString pdf = run_dir() + "/label.pdf";
-  desktop->modal_handlers.push_back(print_preview_to_pdf(pdf));
+  desktop->printer_choices.push_back(choose_pdf_file(pdf));
+  desktop->modal_handlers.push_back(print_from_preview());
   w->超级按钮_打印当前条码->click();
   ASSERT_EQ(desktop->messages.size(), 1u);
   EXPECT_TRUE(

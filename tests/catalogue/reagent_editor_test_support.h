@@ -26,7 +26,7 @@ class ReagentEditorFixture : public testing_support::AppFixture {
     AppFixture::SetUp();
     testing_support::StoreSeed seed(db());
     seed.lookup(catalogue::kReagentGroups, "生化", 10);
-    seed.lookup(catalogue::kReagentGroups, "免疫", 11);
+    seed.lookup(catalogue::kReagentGroups, "血清", 11);
     seed.lookup(catalogue::kUnits, "盒", 12);
     seed.lookup(catalogue::kUnits, "瓶", 13);
     roche = seed.manufacturer("罗氏", "LS");

@@ -54,14 +54,14 @@ TEST_F(ReagentEditorWindowTest, NewUserAddsThreeReagentsInTwoGroupsFindsAndCopie
   EXPECT_EQ(last_log(), "试剂编辑|新增[总蛋白]试剂信息");
   EXPECT_EQ(w->超级按钮_添加记录->text(), "新增记录");
   add_through_window(*w, "白蛋白", "瓶");
-  w->树型框_试剂信息->set_current_item(tree_item(*w, "免疫"));
+  w->树型框_试剂信息->set_current_item(tree_item(*w, "血清"));
   add_through_window(*w, "乙肝表面抗原", "盒");
   EXPECT_EQ(changed.count(), 3);
 
   // The group followed the chosen tree item; the new rows are listed and counted.
   EXPECT_EQ(column(id_of("总蛋白"), "组别"), "生化");
   EXPECT_EQ(column(id_of("白蛋白"), "单位"), "瓶");
-  EXPECT_EQ(column(id_of("乙肝表面抗原"), "组别"), "免疫");
+  EXPECT_EQ(column(id_of("乙肝表面抗原"), "组别"), "血清");
   EXPECT_EQ(column(id_of("总蛋白"), "拼音代码"), "ZDB");
   EXPECT_EQ(column(id_of("总蛋白"), "厂商ID").toLongLong(), roche);
   EXPECT_EQ(column(id_of("总蛋白"), "证书效期"), "2019-03-11 00:00:00");  // two years ahead
@@ -191,7 +191,7 @@ TEST_F(ReagentEditorWindowTest, UnusedReagentIsDeletedAndAReceivedOneIsRefused) 
   const qint64 received = seed("已入库", "生化");
   db().exec("INSERT INTO 试剂变动 (变动标志, 试剂ID, 数量) VALUES ('1', ?, 5)", {received});
   seed("未使用", "生化");
-  seed("乙肝", "免疫");
+  seed("乙肝", "血清");
   auto w = open_editor();
   ASSERT_EQ(w->树型框_试剂信息->item_caption(1), "生化[2]");
 
@@ -221,7 +221,7 @@ TEST_F(ReagentEditorWindowTest, UnusedReagentIsDeletedAndAReceivedOneIsRefused) 
 TEST_F(ReagentEditorWindowTest, GroupLimitsAreSetInOneGo) {
   const qint64 a = seed("A试剂", "生化");
   const qint64 b = seed("B试剂", "生化", {}, "0");
-  const qint64 other = seed("C试剂", "免疫");
+  const qint64 other = seed("C试剂", "血清");
   auto w = open_editor();
   ASSERT_EQ(listed_names(*w).size(), 2);
 
@@ -260,7 +260,7 @@ TEST_F(ReagentEditorWindowTest, AdministratorGivesAGroupBarcodesInBatch) {
   db().exec("UPDATE 用户名称及权限 SET 密码 = ? WHERE ID = 1", {platform::hash_password("pw")});
   std::vector<qint64> chemistry;
   for (const char* name : {"A试剂", "B试剂", "C试剂"}) chemistry.push_back(seed(name, "生化", "1234"));
-  const qint64 other = seed("D试剂", "免疫", "1234");
+  const qint64 other = seed("D试剂", "血清", "1234");
   auto w = open_editor();
 
   // The administrator is the row with key 1, not whoever is called 管理员.
@@ -361,7 +361,7 @@ TEST_F(ReagentEditorWindowTest, TheSideArrowsLeaveTheOpenListOfUnitsGroupsAndMak
   };
   const Case cases[] = {
       {w->组合框_试剂单位, Qt::Key_Right, w->组合框_试剂组别, "瓶"},
-      {w->组合框_试剂组别, Qt::Key_Right, w->组合框_生产厂家, "免疫"},
+      {w->组合框_试剂组别, Qt::Key_Right, w->组合框_生产厂家, "血清"},
       {w->组合框_生产厂家, Qt::Key_Right, w->编辑框_可测人数, "罗氏"},
       {w->组合框_试剂组别, Qt::Key_Left, w->组合框_试剂单位, ""},
   };
@@ -416,7 +416,7 @@ TEST_F(ReagentEditorWindowTest, AnAddInAnotherGroupListsThatGroupWithItsCount) {
     QString caption;
   };
   const Case cases[] = {
-      {"生化", "乙肝表面抗原", "免疫[1]", "〖免疫[1]〗共有1试剂信息。"},
+      {"生化", "乙肝表面抗原", "血清[1]", "〖血清[1]〗共有1试剂信息。"},
       {"", "丙肝抗体", "全部试剂[3]", "〖全部试剂[3]〗共有3试剂信息。"},
   };
   for (const Case& c : cases) {
@@ -426,7 +426,7 @@ TEST_F(ReagentEditorWindowTest, AnAddInAnotherGroupListsThatGroupWithItsCount) {
     w->编辑框_试剂名称->setText(c.name);
     w->编辑框_试题规格->setText("48T");
     choose(w->组合框_试剂单位, "盒");
-    choose(w->组合框_试剂组别, "免疫");
+    choose(w->组合框_试剂组别, "血清");
     choose(w->组合框_生产厂家, "罗氏");
     w->超级按钮_添加记录->click();
     ASSERT_EQ(desktop->last_message(), QString("试剂〖%1〗添加成功！").arg(c.name));
@@ -446,7 +446,7 @@ TEST_F(ReagentEditorWindowTest, AGroupCountThatCannotBeReadLeavesTheTreeAsItWas)
   auto w = open_editor();
   QStringList before;
   for (int i = 0; i < w->树型框_试剂信息->count_items(); ++i) before << w->树型框_试剂信息->item_caption(i);
-  ASSERT_EQ(before, (QStringList{"全部试剂[1]", "生化[1]", "免疫[0]"}));
+  ASSERT_EQ(before, (QStringList{"全部试剂[1]", "生化[1]", "血清[0]"}));
   ASSERT_TRUE(db().exec("ALTER TABLE 试剂基础设置 RENAME TO 试剂基础设置_gone"));
   w->fill_reagent_tree();
   QStringList after;
@@ -564,7 +564,7 @@ TEST_F(ReagentEditorWindowTest, ManufacturerListFollowsPartnerChanges) {
   db().exec("INSERT INTO 厂商 (名称, 拼音代码, 停用) VALUES ('贝克曼', 'BKM', '使用中')");
   emit catalogue_events().manufacturers_changed();
   EXPECT_EQ(w->组合框_生产厂家->count(), 2);
-  EXPECT_EQ(w->组合框_生产厂家->item_text(0), "贝克曼");  // by pinyin code
+  EXPECT_EQ(w->组合框_生产厂家->item_text(0), "贝克曼");    // in pinyin order
   EXPECT_EQ(w->chosen_maker_id(), roche);                   // the shown reagent's stays chosen
 }
 

@@ -186,11 +186,12 @@ void check_log_rows(platform::Database& db, QStringList& out) {
 }
 
 // A received order line has the receipt it was booked as (the batch, invoice and expiry it was
-// given, its reagent and ordered quantity), and a receipt booked from an order has its line.
+// given, its reagent and the quantity recorded as arrived), and a receipt booked from an order has
+// its line.
 void check_received_lines(platform::Database& db, QStringList& out) {
   const auto lines = db.query(
       QStringLiteral(
-          "SELECT o.ID, o.批号, o.试剂ID, o.拟采购量, o.发票号, o.有效期, m.试剂ID, m.数量, m.发票号, m.有效期 "
+          "SELECT o.ID, o.批号, o.试剂ID, o.到货数量, o.发票号, o.有效期, m.试剂ID, m.数量, m.发票号, m.有效期 "
           "FROM 订单明细 o LEFT JOIN 试剂变动 m ON m.批号 = o.批号 AND m.变动标志 = ? WHERE o.转入库 = ?"),
       {schema::kFlagReceiving, schema::kOrderReceived});
   const auto receipts =

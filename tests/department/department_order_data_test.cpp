@@ -135,7 +135,7 @@ TEST_F(DepartmentOrderData, BatchAddKeepsDuplicatesAndGivesEveryLineItsKey) {
 
 TEST_F(DepartmentOrderData, SearchByNameOrPinyinOfReagentsInUse) {
   const std::pair<QString, std::vector<qint64>> cases[] = {
-      {"肝", {kHepatitisB, kHepatitisC}}, {"gk", {kHepatitisC}}, {"停用", {}}, {"1", {}}, {" ", {}}, {"%", {}}};
+      {"肝", {kHepatitisC, kHepatitisB}}, {"gk", {kHepatitisC}}, {"停用", {}}, {"1", {}}, {" ", {}}, {"%", {}}};
   for (const auto& [typed, expected] : cases) {
     std::vector<qint64> found;
     for (const ReagentPick& p : search_department_reagents(db(), typed)) found.push_back(p.reagent_id);
@@ -162,9 +162,10 @@ TEST_F(DepartmentOrderData, TreesListTheDepartmentsOwnAndTheStoreSeesSubmittedOn
   EXPECT_EQ(submitted_orders(db(), 2017, 3).size(), 2u);
   const std::vector<OrderLineRow> lines = submitted_month_lines(db(), 2017, 3);
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0].reagent_id, kHepatitisB);
+  // By reagent, in pinyin order: 血糖试剂, 乙肝表面抗原.
+  EXPECT_EQ(lines[0].reagent_id, kGlucose);
   EXPECT_EQ(lines[1].reagent_id, kHepatitisB);
-  EXPECT_EQ(lines[2].reagent_id, kGlucose);
+  EXPECT_EQ(lines[2].reagent_id, kHepatitisB);
 }
 
 TEST_F(DepartmentOrderData, StoreDeletesOnlyASubmittedOrderWithItsLines) {

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolBar>
 
 #include "department/department_order_audit_window.h"
@@ -65,7 +66,7 @@ TEST_F(DepartmentOrderWindows, LeaderWritesAnOrderBySearchAndSubmitsIt) {
   ASSERT_EQ(search.row_count(), 3);
   page->add_reagent_to_department_order(1);
   page->add_reagent_to_department_order(1);
-  EXPECT_EQ(desktop->messages.back().text, "试剂[乙肝表面抗原]采购表中已存在,不能重新添加！");
+  EXPECT_EQ(desktop->messages.back().text, "试剂[丙肝抗体]采购表中已存在,不能重新添加！");
   platform::Grid& lines = *page->高级表格_已采购;
   ASSERT_EQ(lines.row_count(), 2);
 
@@ -109,34 +110,43 @@ TEST_F(DepartmentOrderWindows, StoreReturnsAndRegroupsPendingLines) {
   tree.set_current_item(find(tree, "3月"));
   platform::Grid& pending = *window.高级表格_待审记录;
   ASSERT_EQ(pending.row_count(), 3);
-  EXPECT_EQ(pending.cell_text(1, 8), QString::number(kHepatitisB));  // by reagent
-  EXPECT_EQ(pending.cell_text(1, 1), "免疫");
+  EXPECT_EQ(pending.cell_text(1, 8), QString::number(kGlucose));  // by reagent in pinyin order
+  EXPECT_EQ(pending.cell_text(1, 1), "生化");
 
   window.add_all_pending_to_regrouped();
   platform::Grid& grid = *window.高级表格_重组后订单;
   ASSERT_EQ(grid.row_count(), 3);
-  EXPECT_EQ(grid.cell_text(2, 12), QString::number(kSupplierYi));
-  EXPECT_EQ(grid.cell_text(2, 8), "2.50");
-  EXPECT_EQ(grid.cell_text(2, 6), "5");
-  EXPECT_TRUE(grid.cell_text(1, 12).isEmpty());  // never received
+  EXPECT_EQ(grid.cell_text(1, 12), QString::number(kSupplierYi));
+  EXPECT_EQ(grid.cell_text(1, 8), "2.50");
+  EXPECT_EQ(grid.cell_text(1, 6), "5");
+  EXPECT_TRUE(grid.cell_text(2, 12).isEmpty());  // never received
 
   // A missing supplier or a zero quantity refuses the save.
   window.save_department_regrouped_order();
   EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细").toInt(), 0);
-  grid.put_cell(1, 12, QString::number(kSupplierJia));
-  grid.put_cell(1, 8, "3.00");
-  grid.put_cell(2, 7, "0");
-  window.check_regrouped_quantity(2, 7);
+  grid.put_cell(2, 12, QString::number(kSupplierJia));
+  grid.put_cell(2, 8, "3.00");
+  grid.put_cell(1, 7, "0");
+  window.check_regrouped_quantity(1, 7);
   EXPECT_EQ(desktop->messages.back().text, "采购数量不能为零或空，请重新输入！");
   window.save_department_regrouped_order();
   EXPECT_EQ(desktop->messages.back().text, "检验测到采购数量为0的试剂信息，请检查采购数量！");
   EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细").toInt(), 0);
 
-  grid.put_cell(2, 7, "2");
+  grid.put_cell(1, 7, "2");
   window.save_department_regrouped_order();
   EXPECT_TRUE(desktop->messages.back().text.startsWith("重组订单〖[部门重组]2017-03-11 08:05:09〗保存成功"));
   EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细 WHERE 订单类型 = ?", {"5"}).toInt(), 2);
   EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 部门订单表 WHERE 订单状态 = ?", {kOrderAudited}).toInt(), 2);
+
+  // Saved once: the lines leave the list, and the button clicked again finds nothing to save.
+  EXPECT_EQ(grid.row_count(), 1);
+  EXPECT_EQ(window.标签1->text(), "准备就绪，请选择订单后双击上表中的试剂记录即可添加试剂到下表。");
+  desktop->clock = desktop->clock.addSecs(5);
+  window.按钮_保存重组订单->click();
+  EXPECT_EQ(desktop->messages.back().text, "重组订单表格中没有可保存的试剂信息，请双击上表添加试剂信息！");
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细").toInt(), 2);
+  EXPECT_EQ(db().scalar("SELECT COUNT(DISTINCT 订单号) FROM 订单明细").toInt(), 1);
 }
 
 TEST_F(DepartmentOrderWindows, ReturnedOrderLeavesTheAuditAndIsEditableAgain) {

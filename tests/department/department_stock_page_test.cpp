@@ -96,6 +96,15 @@ TEST_F(DepartmentStockPageTest, TheListsColourTheDepartmentsBatchesByExpiry) {
   EXPECT_EQ(page->高级表格_部门库存表->row_count(), 2);
 }
 
+TEST_F(DepartmentStockPageTest, AListThatCannotBeReadIsSaidNotShownEmpty) {
+  exec_ok(db(), "ALTER TABLE 部门库存 RENAME TO 部门库存_gone");
+  for (const char* list : {"全部库存试剂[明细]", "全部库存试剂[汇总]", "已过期试剂", "将失效试剂", "零库存试剂"}) {
+    SCOPED_TRACE(list);
+    choose(list);
+    expect_read_failure_said();
+  }
+}
+
 TEST_F(DepartmentStockPageTest, EveryBatchIsListedByKeyAndReadInBlocks) {
   stock_row(chemistry, kGlucose, "b3", kSeedDay.addDays(3), 1, 2);
   stock_row(chemistry, kGlucose, "b1", kSeedDay.addDays(1), 2, 1.5);

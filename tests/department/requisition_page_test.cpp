@@ -51,6 +51,26 @@ class RequisitionPageTest : public DepartmentFixture {
   qint64 b = 0, first = 0, second = 0;
 };
 
+TEST_F(RequisitionPageTest, ATreeLevelOrSlipThatCannotBeReadIsSaid) {
+  platform::Tree& tree = *page->树型框_申领入库;
+  tree.open_item(find("2017年"));
+  tree.open_item(find("3月"));
+  exec_ok(db(), "ALTER TABLE 试剂变动 RENAME TO 试剂变动_gone");
+  const auto expect_said = [&](const char* action) {
+    SCOPED_TRACE(action);
+    expect_read_failure_said();
+  };
+  tree.set_current_item(find(kSlip));
+  expect_said("the slip's lines");
+  EXPECT_EQ(page->高级表格_申领入库->row_count(), 1);
+  tree.collapseItem(tree.item_at(find("3月")));
+  tree.open_item(find("3月"));
+  expect_said("a month's slips");
+  page->page_setup();
+  expect_said("the years");
+  EXPECT_EQ(tree.count_items(), 1);
+}
+
 TEST_F(RequisitionPageTest, TheSlipShowsTheDepartmentsLinesInRedUntilReceived) {
   EXPECT_EQ(frame->selected_label, "标签_申领入库");
   EXPECT_EQ(frame->shown_tab, 0);

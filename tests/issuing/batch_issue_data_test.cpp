@@ -62,6 +62,11 @@ TEST_F(BatchIssueDataTest, ListsTheSlipsAndEachLineWithWhatWasDrawnOnIt) {
   EXPECT_EQ(lines[1].line.maker_name, "科华生物");
   EXPECT_DOUBLE_EQ(lines[2].left(), 0);  // used up, still listed
   EXPECT_EQ(lines[2].line.inbound_id, c.movement);
+
+  // A line added to the older slip today lies apart from its first line: the slip is one item.
+  StoreSeed(db()).receive(
+      {.reagent = kGlucose, .supplier = kSupplierYi, .slip = "[入]20170301-001", .batch = "LATE", .quantity = 1});
+  EXPECT_EQ(receiving_slip_numbers(db()), std::vector<QString>({kSlip, "[入]20170301-001"}));
 }
 
 TEST_F(BatchIssueDataTest, IssuesEveryLineWholeAsARegularIssueWouldInOneStep) {

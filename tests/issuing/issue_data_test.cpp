@@ -72,10 +72,10 @@ TEST_F(IssueDataTest, SearchListsStockAboveZeroByPinyinThenExpiryInOneQuery) {
   EXPECT_EQ(by_code[0].expiry, "2017-01-01 00:00:00");
   EXPECT_DOUBLE_EQ(by_code[0].quantity, 2);
 
-  // Reagents in pinyin order: 丙肝抗体 (B), HIV抗体, 血糖试剂 (X), 乙肝表面抗原 (Y), each by expiry;
-  // one letter or more, on either engine.
+  // Reagents in pinyin order: HIV抗体 (Latin letters first), 丙肝抗体 (bing), 血糖试剂 (xue),
+  // 乙肝表面抗原 (yi), each by expiry; one letter or more, on either engine.
   const std::pair<QString, QStringList> by_pinyin[] = {{"96251", {"C1", "G1", "EARLY", "LATE"}},
-                                                       {"9", {"C1", "H1", "G1", "EARLY", "LATE"}}};
+                                                       {"9", {"H1", "C1", "G1", "EARLY", "LATE"}}};
   for (const auto& [text, expected] : by_pinyin) {
     QStringList batches;
     for (const StockLine& l : search_stock(db(), StockColumn::Barcode, text)) batches << l.batch;
@@ -240,9 +240,10 @@ TEST_F(IssueDataTest, SlipTreeReadsYearsMonthsAndLeavesOfTheKindOnly) {
   EXPECT_TRUE(movement_months(db(), MovementKind::Issuing, 2018).empty());
   EXPECT_EQ(month_leaves(db(), MovementKind::Issuing, SlipOrganisation::SlipNumber, 2017, 3),
             std::vector<QString>({"[出]20170311-001", "[出]20170311-002"}));
-  // Departments in pinyin order: 检验科 (JYK) before 急诊科 (JZK).
+  // Departments in pinyin order: 急诊科 (ji zhen) before 检验科 (jian yan), though their initials
+  // JZK and JYK stand the other way round.
   EXPECT_EQ(month_leaves(db(), MovementKind::Issuing, SlipOrganisation::Department, 2017, 3),
-            std::vector<QString>({"检验科", "急诊科"}));
+            std::vector<QString>({"急诊科", "检验科"}));
 
   EXPECT_EQ(period_lines(db(), MovementKind::Issuing, 2017).size(), 3u);
   EXPECT_EQ(period_lines(db(), MovementKind::Issuing, 2017, 3).size(), 2u);

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <memory>
 
+#include "catalogue/catalogue_events.h"
+#include "catalogue/lookup_data.h"
 #include "core/login_data.h"
 #include "core/prompt_window.h"
 #include "core/session.h"
@@ -35,9 +37,9 @@ class IssuingPageTest : public AppFixture {
     seed_store(db());
     StoreSeed seed(db());
     seed.lookup(1, "检验科", 1);
-    seed.lookup(1, "急诊科", 2);
+    seed.lookup(1, "门诊科", 2);
     seed.lookup(2, "张三", 1);
-    seed.lookup(2, "李四", 2);
+    seed.lookup(2, "赵六", 2);
     // Two batches of one reagent, the earlier one expired; a third one used up.
     expired = seed.receive({.reagent = kHepatitisB, .supplier = kSupplierJia, .date = {2017, 3, 1}, .batch = "OLD",
                             .expiry = {2017, 1, 1}, .quantity = 2, .price = 10, .place = "冷藏柜"});
@@ -108,7 +110,7 @@ TEST_F(IssuingPageTest, SetUpChoosesTheFirstDepartmentAndRecipientAndStartsToday
   EXPECT_EQ(frame->selected_label, "标签_试剂出库");
   EXPECT_EQ(frame->shown_tab, 1);
   EXPECT_EQ(page->组合框_出库领取部门->current_index(), 0);
-  EXPECT_EQ(page->组合框_出库领取部门->item_text(1), "急诊科");
+  EXPECT_EQ(page->组合框_出库领取部门->item_text(1), "门诊科");
   EXPECT_EQ(page->组合框_出库领取人员->item_text(page->组合框_出库领取人员->current_index()), "张三");
   EXPECT_EQ(page->日期框_出库->date_time(), desktop->clock);
   EXPECT_EQ(page->编辑框_出库单号->text(), "[出]20170311-001");
@@ -180,7 +182,7 @@ TEST_F(IssuingPageTest, IssuingOneOfThreeThenTheRestLowersThenDeletesTheStockRow
 TEST_F(IssuingPageTest, AQuantityAboveTheStockIsRefusedWithTheStockOffered) {
   pick_good_batch("5");
   // Another workstation drew one unit since the list was read.
-  StoreSeed(db()).issue({.batch = good.movement, .quantity = 1, .department = "急诊科", .person = "李四"});
+  StoreSeed(db()).issue({.batch = good.movement, .quantity = 1, .department = "门诊科", .person = "赵六"});
   page->超级按钮_常规出库->click();
   ASSERT_EQ(desktop->messages.size(), 1u);
   EXPECT_EQ(desktop->messages[0].text, "〖乙肝表面抗原〗库存数量：2盒，出库数量不能大于库存数量！");
@@ -237,7 +239,8 @@ TEST_F(IssuingPageTest, AThirteenDigitBarcodeIssuesOneUnitAtOnce) {
   search("9625168000035");
   EXPECT_DOUBLE_EQ(stock(glucose), 4);
   EXPECT_TRUE(desktop->messages.empty());  // no success message
-  EXPECT_TRUE(log_items().isEmpty());       // and no log row on this path
+  // Logged as every other issue is.
+  EXPECT_EQ(log_items(), QStringList({"试剂出库|出库[血糖试剂]1瓶"}));
   EXPECT_EQ(column(slip_grid(), 7), QStringList({"李四"}));
   EXPECT_EQ(column(slip_grid(), 8), QStringList({"1"}));
   EXPECT_EQ(page->编辑框_出库试剂拼音检索->text(), "");
@@ -323,6 +326,40 @@ TEST_F(IssuingPageTest, ThePanelListsTheDaysSlipUnderItsYearAndMonth) {
   EXPECT_EQ(page->外形框_出库单号控制->width(), 0);
   EXPECT_EQ(slip_grid().row_count(), 3);
   EXPECT_EQ(slip_grid().x(), 0);
+}
+
+// A slip, a tree level or a list of the page that cannot be read is said, once for each action,
+// rather than shown as empty.
+TEST_F(IssuingPageTest, SlipsAndListsThatCannotBeReadAreSaid) {
+  pick_good_batch("1");
+  page->超级按钮_常规出库->click();
+  page->按钮_出库扩展收缩->click();
+  platform::Tree& tree = *page->树型框_出库单号扩展;
+  tree.open_item(1);
+  desktop->messages.clear();
+  const auto expect_said = [&](const char* action) {
+    SCOPED_TRACE(action);
+    expect_read_failure_said();
+  };
+
+  exec_ok(db(), "ALTER TABLE 试剂变动 RENAME TO 试剂变动_gone");
+  tree.collapseItem(tree.item_at(1));
+  tree.open_item(1);
+  expect_said("a year's months");
+  tree.set_current_item(1);
+  expect_said("a year's lines");
+  EXPECT_EQ(slip_grid().row_count(), 1);
+  page->编辑框_出库单号->setText("[出]20170311-002");
+  expect_said("a slip's lines");
+  emit page->组合框_出库单号组织->activated(1);
+  expect_said("the tree's years");
+  page->enter_page();
+  expect_said("the page set up");
+  exec_ok(db(), "ALTER TABLE 试剂变动_gone RENAME TO 试剂变动");
+  exec_ok(db(), "ALTER TABLE 试剂基础设置 RENAME TO 试剂基础设置_gone");
+  emit catalogue::catalogue_events().lookup_values_changed(catalogue::kPersons);
+  expect_said("the recipients");
+  EXPECT_EQ(page->组合框_出库领取人员->item_text(page->组合框_出库领取人员->current_index()), "张三");
 }
 
 TEST_F(IssuingPageTest, TheRecipientLookupNeedsTheLookupRight) {
@@ -422,7 +459,7 @@ TEST_F(IssuingPageTest, EditOpensTheEditorOnTheLineAndShowsWhatItSaved) {
   qint64 opened = 0;
   page->open_movement_edit_window = [&](qint64 movement_id, const movements::DrawnSaved& saved) {
     opened = movement_id;
-    if (saved) saved({movement_id, movements::MovementKind::Issuing, "急诊科", 2, "李四", ""});
+    if (saved) saved({movement_id, movements::MovementKind::Issuing, "门诊科", 2, "赵六", ""});
   };
   page->超级按钮_出库修改->click();
   EXPECT_EQ(desktop->last_message(), "请选择你要修改的试剂出库信息!");
@@ -431,8 +468,8 @@ TEST_F(IssuingPageTest, EditOpensTheEditorOnTheLineAndShowsWhatItSaved) {
   page->超级按钮_出库修改->click();
   EXPECT_EQ(opened, id);
   EXPECT_EQ(core::session().password_recheck_pending, 0);  // cleared on opening
-  EXPECT_EQ(slip_grid().cell_text(1, 6), "急诊科");
-  EXPECT_EQ(slip_grid().cell_text(1, 7), "李四");
+  EXPECT_EQ(slip_grid().cell_text(1, 6), "门诊科");
+  EXPECT_EQ(slip_grid().cell_text(1, 7), "赵六");
 }
 
 TEST_F(IssuingPageTest, BatchModeListsAReceivingSlipAndIssuesItWholeOrNotAtAll) {
@@ -441,11 +478,13 @@ TEST_F(IssuingPageTest, BatchModeListsAReceivingSlipAndIssuesItWholeOrNotAtAll) 
     seed.receive({.reagent = reagent, .supplier = kSupplierJia, .batch = batch, .expiry = {2018, 1, 1},
                   .quantity = 2, .price = 2.5, .place = "常温柜"});
   page->enter_page();
-  ASSERT_EQ(page->组合框_批量出库->count(), 2);
-  EXPECT_EQ(page->组合框_批量出库->item_text(0), "[入]20170311-001");
-
+  // The receiving slips are listed once the batch mode is chosen, the newest first.
+  EXPECT_EQ(page->组合框_批量出库->count(), 0);
   page->组合框_出库模式->set_current_index(1);
   page->switch_issue_mode();
+  ASSERT_EQ(page->组合框_批量出库->count(), 2);
+  EXPECT_EQ(page->组合框_批量出库->item_text(0), "[入]20170311-001");
+  EXPECT_EQ(page->组合框_批量出库->current_index(), 0);
   EXPECT_TRUE(page->超级按钮_批量出库->isEnabled());
   EXPECT_FALSE(page->超级按钮_常规出库->isEnabled());
   EXPECT_TRUE(page->组合框_批量出库->isVisible());
@@ -458,7 +497,7 @@ TEST_F(IssuingPageTest, BatchModeListsAReceivingSlipAndIssuesItWholeOrNotAtAll) 
   EXPECT_EQ(column(search_grid(), 5), QStringList({"OLD", "NEW", "NONE", "G1"}));
   EXPECT_EQ(column(search_grid(), 8), QStringList({"2", "2", "1", "5"}));
   EXPECT_EQ(search_grid().cell_text(1, 6), "2017年1月1日");
-  EXPECT_EQ(search_grid().cell_text(2, 11), "￥37.5");
+  EXPECT_EQ(search_grid().cell_text(2, 11), "￥37.50");
   EXPECT_EQ(search_grid().item(1, 5).foreground().color(), QColor(Qt::red));
   EXPECT_NE(search_grid().item(0, 5).foreground().color(), QColor(Qt::red));
   page->超级按钮_批量出库->click();

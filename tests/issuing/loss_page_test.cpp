@@ -209,7 +209,8 @@ TEST_F(LossPageTest, AScannedBarcodeWritesOffOneUnitAndHalfAUnitIsRefused) {
   search("9625168000035");
   EXPECT_DOUBLE_EQ(stock(glucose), 4);
   EXPECT_TRUE(desktop->messages.empty());
-  EXPECT_TRUE(log_items().isEmpty());
+  // Logged as every other loss is.
+  EXPECT_EQ(log_items(), QStringList({"试剂报损|报损[血糖试剂]1瓶"}));
   EXPECT_EQ(column(slip_grid(), 7), QStringList({"1"}));
   EXPECT_EQ(page->编辑框_报损试剂拼音检索->text(), "");
 
@@ -227,7 +228,7 @@ TEST_F(LossPageTest, AScannedBarcodeWritesOffOneUnitAndHalfAUnitIsRefused) {
   EXPECT_EQ(prompts, QStringList({"没有库存|出库检索表中目前没有可出库的库存试剂，请先入库试剂！"}));
 }
 
-TEST_F(LossPageTest, TheSlipTreeListsTheSlipByReasonAndTotalsThePricesAsShown) {
+TEST_F(LossPageTest, TheSlipTreeListsTheSlipByReasonAndTotalsTheStoredAmounts) {
   StoreSeed(db()).loss({.batch = later.movement, .quantity = 3, .department = "检验科", .person = "张三",
                         .reason = "试剂变质"});
   page->按钮_报损扩展收缩->click();
@@ -242,7 +243,8 @@ TEST_F(LossPageTest, TheSlipTreeListsTheSlipByReasonAndTotalsThePricesAsShown) {
   tree.set_current_item(3);
   EXPECT_EQ(column(slip_grid(), 8), QStringList({"0.34"}));
   EXPECT_EQ(column(slip_grid(), 10), QStringList({"1.01"}));
-  EXPECT_EQ(page->标签_报损试剂信息->text(), "2017年3月报损原因为〖试剂变质〗共有1条试剂信息,金额总计：￥1.02");
+  // 3 x 0.335 = 1.005, the line's amount: the total agrees (3 x the price as shown made 1.02).
+  EXPECT_EQ(page->标签_报损试剂信息->text(), "2017年3月报损原因为〖试剂变质〗共有1条试剂信息,金额总计：￥1.01");
   EXPECT_EQ(page->编辑框_报损单号->text(), "[报]20170311-001");  // a reason leaf leaves the entry
 
   tree.set_current_item(0);

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -16,25 +15,14 @@
 #include "schema/schema.h"
 #include "support/fake_frame.h"
 #include "support/fixture.h"
+#include "support/programs.h"
 #include "support/store_seed.h"
 
 using namespace testing_support;
 
 namespace {
 
-const QString kUnreachable = "软件数据库打开失败，请稍后重试！";
 const QString kServerBin = "/usr/lib/postgresql/15/bin/";
-
-// Runs a command; `as_server`: as the server's own user (the server refuses to run as root).
-bool run(QStringList command, bool as_server = false) {
-  if (as_server && ::getuid() == 0) command = QStringList{"runuser", "-u", "postgres", "--"} + command;
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(command.takeFirst(), command);
-  const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-  if (!ok) ADD_FAILURE() << p.readAll().toStdString();
-  return ok;
-}
 
 class ServerRestartTest : public AppFixture {
  protected:
@@ -42,7 +30,7 @@ class ServerRestartTest : public AppFixture {
     if (!on_postgresql()) GTEST_SKIP() << "about a database server";
     AppFixture::SetUp();
     cluster_ = QStringLiteral("/tmp/reagent-restart-%1").arg(::getpid());
-    ASSERT_TRUE(run({REAGENT_TEST_POSTGRESQL_SCRIPT, "start", cluster_}));
+    ASSERT_TRUE(run_program({REAGENT_TEST_POSTGRESQL_SCRIPT, "start", cluster_}));
     started_ = true;
     location_.engine = platform::Engine::PostgreSQL;
     location_.host = cluster_;
@@ -53,33 +41,22 @@ class ServerRestartTest : public AppFixture {
     ASSERT_TRUE(store_.exec("ALTER SYSTEM SET synchronous_commit = on"));
     ASSERT_TRUE(store_.exec("SELECT pg_reload_conf()"));
     ASSERT_TRUE(schema::create_tables(store_, kTestSettingsKey));
-    seed_store(store_);
-    StoreSeed seed(store_);
-    seed.lookup(1, "检验科", 1);
-    seed.lookup(2, "张三", 1);
-    seed.receive({.reagent = kHepatitisB,
-                  .supplier = kSupplierJia,
-                  .date = {2017, 3, 1},
-                  .batch = "NEW",
-                  .expiry = {2018, 1, 1},
-                  .quantity = 3,
-                  .price = 12.5,
-                  .place = "冷藏柜"});
+    seed_store_to_issue_from(store_);
   }
 
   void TearDown() override {
     frame_.reset();
     store_.close();
     platform::Database::keep_closed_server_connections(0);
-    if (started_) run({REAGENT_TEST_POSTGRESQL_SCRIPT, "stop", cluster_});
+    if (started_) run_program({REAGENT_TEST_POSTGRESQL_SCRIPT, "stop", cluster_});
     AppFixture::TearDown();
   }
 
   void stop_server() {
-    ASSERT_TRUE(run({kServerBin + "pg_ctl", "-D", cluster_ + "/data", "-m", "immediate", "-w", "stop"}, true));
+    ASSERT_TRUE(run_program({kServerBin + "pg_ctl", "-D", cluster_ + "/data", "-m", "immediate", "-w", "stop"}, true));
   }
   void start_server() {
-    ASSERT_TRUE(run(
+    ASSERT_TRUE(run_program(
         {kServerBin + "pg_ctl", "-D", cluster_ + "/data", "-l", cluster_ + "/server.log", "-w", "-t", "60", "start"},
         true));
   }

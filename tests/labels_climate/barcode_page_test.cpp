@@ -453,34 +453,47 @@ TEST_F(BarcodePageTest, WithoutALabelPrinterTheLabelsArePreviewedAndPrintedToPdf
   struct Case {
     const char* what;
     QStringList installed;
+    bool reachable;
     QString stored;
     QString question;
   };
   const Case cases[] = {
-      {"none chosen", printers->names, "",
+      {"none chosen", printers->names, true, "",
        "你还没有设置条码默认打印机，本次[ 2 ]份试剂条码将在打印预览中显示，可从预览选择打印机或打印到PDF文件。\r\n\r\n"
        "单击[确定]打开打印预览；\r\n\r\n单击[取消]你可返回设置条码默认打印机！"},
       {"none installed",
        {},
+       true,
        "Zebra",
        "本机没有安装打印机，本次[ 2 "
+       "]份试剂条码将在打印预览中显示，可从预览打印到PDF文件。\r\n\r\n单击[确定]打开打印预览；"
+       "\r\n\r\n单击[取消]返回！"},
+      // A stopped print service lists no printer either: it is not that none is installed.
+      {"print service stopped",
+       {},
+       false,
+       "Zebra",
+       "无法连接打印服务，条码默认打印机[Zebra]现在不能打印，本次[ 2 "
        "]份试剂条码将在打印预览中显示，可从预览打印到PDF文件。\r\n\r\n单击[确定]打开打印预览；"
        "\r\n\r\n单击[取消]返回！"},
   };
   for (const Case& c : cases) {
     db().exec("DELETE FROM 用户操作信息");
     printers->names = c.installed;
+    printers->service_reachable = c.reachable;
     store_label_printer(c.stored);
     const QString pdf = run_dir() + "/labels.pdf";
     QFile::remove(pdf);
     desktop->messages.clear();
-    desktop->modal_handlers.push_back(print_preview_to_pdf(pdf));
+    desktop->printer_choices.push_back(choose_pdf_file(pdf));
+    desktop->modal_handlers.push_back(print_from_preview());
     page->按钮_打印条码->click();
     ASSERT_EQ(desktop->messages.size(), 1u) << c.what;
     EXPECT_EQ(desktop->messages[0].text, c.question) << c.what;
     EXPECT_EQ(desktop->messages[0].flags, platform::kOkCancel | platform::kIconQuestion);
     EXPECT_TRUE(printers->jobs.empty());
-    // One 48 x 25 mm page a copy, whose barcode reads as the stored number at 150 and 300 dpi.
+    // One 48 x 25 mm page a copy, whose barcode reads as the stored number at 150 and 300 dpi,
+    // although the print dialog offered A4.
     EXPECT_EQ(pdf_info(pdf, "Pages"), "2") << c.what;
     const QStringList size = pdf_info(pdf, "Page size").split(' ');  // "136.063 x 70.866 pts"
     ASSERT_GE(size.size(), 3);
@@ -498,6 +511,39 @@ TEST_F(BarcodePageTest, WithoutALabelPrinterTheLabelsArePreviewedAndPrintedToPdf
   page->按钮_打印条码->click();
   page->按钮_打印条码->click();
   EXPECT_EQ(log_items(), QStringList{"条码打印|打印入库单形码[2份]"});
+
+  // From the preview to a printer: one job of the labels' own paper.
+  printers->names = {"Office Laser"};
+  printers->service_reachable = true;
+  store_label_printer("");
+  db().exec("DELETE FROM 用户操作信息");
+  desktop->printer_choices.push_back(choose_printer_named("Office Laser"));
+  desktop->modal_handlers.push_back(print_from_preview());
+  page->按钮_打印条码->click();
+  ASSERT_EQ(printers->jobs.size(), 1u);
+  const RecordingPrinters::Job& job = printers->jobs[0];
+  EXPECT_EQ(job.document, "条形码打印");
+  EXPECT_TRUE(job.options.contains(std::pair<QString, QString>("media", "Custom.48x25mm")));
+  EXPECT_EQ(pdf_info(job.file, "Pages"), "2");
+  const QStringList size = pdf_info(job.file, "Page size").split(' ');
+  ASSERT_GE(size.size(), 3);
+  EXPECT_NEAR(size[0].toDouble(), 48 / 25.4 * 72, 0.5);
+  EXPECT_NEAR(size[2].toDouble(), 25 / 25.4 * 72, 0.5);
+  EXPECT_EQ(scan_pdf_page(job.file, 1, 300), QStringList{"EAN-13:6901234567892"});
+  EXPECT_EQ(log_items(), QStringList{"条码打印|打印入库单形码[2份]"});
+
+  // A printer that refuses the job: said, and nothing logged.
+  db().exec("DELETE FROM 用户操作信息");
+  printers->refuse_at = printers->attempts;
+  desktop->messages.clear();
+  desktop->printer_choices.push_back(choose_printer_named("Office Laser"));
+  desktop->modal_handlers.push_back(print_from_preview());
+  page->按钮_打印条码->click();
+  EXPECT_EQ(desktop->last_message(),
+            "[Office Laser]不能打印（打印机拒绝接收打印任务），本次打印没有完成，请检查打印机！");
+  EXPECT_EQ(desktop->messages.back().flags, platform::kIconWarning);
+  EXPECT_EQ(printers->jobs.size(), 1u);
+  EXPECT_TRUE(log_items().isEmpty());
 }
 
 }  // namespace

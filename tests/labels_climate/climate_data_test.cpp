@@ -64,8 +64,9 @@ TEST_F(ClimateDataTest, PointNamesAreUniquePerDepartmentAndRenamesStayInTheirDep
 
   const std::vector<RecordPoint> all = all_record_points(db());
   ASSERT_EQ(all.size(), 3u);
-  EXPECT_EQ(all[0].department_name + "-" + all[0].name, "生化-冷柜");
-  EXPECT_EQ(all[2].department_name + "-" + all[2].name, "免疫-冰箱1");
+  // By department, then by point, in pinyin order: 免疫 (mian) before 生化 (sheng).
+  EXPECT_EQ(all[0].department_name + "-" + all[0].name, "免疫-冰箱1");
+  EXPECT_EQ(all[2].department_name + "-" + all[2].name, "生化-冷柜");
   EXPECT_EQ(department_record_points(db(), immunology).size(), 1u);
 }
 

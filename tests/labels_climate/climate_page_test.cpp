@@ -224,22 +224,24 @@ TEST_F(ClimatePageTest, MainPageTreeGridFolderAndRename) {
   menu.setCurrentIndex(1);
   menu.setCurrentIndex(0);
   menu.setCurrentIndex(1);
+  // By department, then by point, in pinyin order.
   ASSERT_EQ(menu.item_count(1), 3);
-  EXPECT_EQ(menu.item_caption(1, 0), "生化二组-冰箱C");
-  EXPECT_EQ(menu.item_caption(1, 2), "生化-冰箱B");
+  EXPECT_EQ(menu.item_caption(1, 0), "生化-冰箱A");
+  EXPECT_EQ(menu.item_caption(1, 1), "生化-冰箱B");
+  EXPECT_EQ(menu.item_caption(1, 2), "生化二组-冰箱C");
 
   desktop->input_answers.push_back(QString("冷柜B"));
-  page.bar_item_right_clicked(1, 2);
-  EXPECT_EQ(menu.item_caption(1, 2), "生化-冷柜B");
+  page.bar_item_right_clicked(1, 1);
+  EXPECT_EQ(menu.item_caption(1, 1), "生化-冷柜B");
   EXPECT_EQ(desktop->last_message(), "记录点名称修改成功！");
   desktop->input_answers.push_back(QString("冰箱C"));  // 冰箱C is 生化二组's: still free in 生化
-  page.bar_item_right_clicked(1, 2);
+  page.bar_item_right_clicked(1, 1);
   EXPECT_EQ(record_point(db(), b)->name, "冰箱C");
   desktop->input_answers.push_back(QString("冰箱C"));
-  page.bar_item_right_clicked(1, 2);
+  page.bar_item_right_clicked(1, 1);
   EXPECT_EQ(desktop->last_message(), "模块名称为[ 冰箱C ]记录点名称已存在，不能重复添加！");
   desktop->input_answers.push_back(QString(""));
-  page.bar_item_right_clicked(1, 2);
+  page.bar_item_right_clicked(1, 1);
   EXPECT_EQ(desktop->last_message(), "请填写记录点的名称，为便于识别建议格式：工作部门-XXX！");
   EXPECT_EQ(record_point(db(), b)->name, "冰箱C");
 }
@@ -265,6 +267,33 @@ TEST_F(ClimatePageTest, BlankSheetHasOneLinePerDayOfTheCurrentMonth) {
   EXPECT_EQ(table.cell(2, 1).text, "   记录部门：" + QString(7, ' ') + wide.repeated(6) + "    记录点：" + wide.repeated(2));
   EXPECT_EQ(table.header_row_count(), 4);
   EXPECT_EQ(table.get_print_settings().scale, -1);
+}
+
+TEST_F(ClimatePageTest, ReadingsThatCannotBeReadAreSaidNotShownAsNone) {
+  const int a = point(chemistry, "冰箱A");
+  reading(a, chemistry, QDate(2017, 3, 2), "2", "张三");
+  FakeFrame frame(db());
+  platform::PrintTable table;
+  ClimatePage page(frame, table, ClimatePage::Kind::Department);
+  page.enter_page();
+  platform::Tree& tree = *page.树型框_温度监控;
+  const int year = find(tree, "2017年");
+  tree.open_item(year);
+  const int month = find(tree, "3月", year);
+  ASSERT_TRUE(db().exec("ALTER TABLE 记录数据表 RENAME TO 记录数据表_gone"));
+  const auto expect_said = [&](const char* action) {
+    SCOPED_TRACE(action);
+    expect_read_failure_said();
+  };
+  tree.set_current_item(month);
+  expect_said("a month's readings");
+  EXPECT_EQ(page.高级表格_温度监控->row_count(), 2);  // the two header rows
+  tree.collapseItem(tree.item_at(year));
+  tree.open_item(year);
+  expect_said("a year's months");
+  page.enter_page();
+  expect_said("the years");
+  EXPECT_EQ(tree.count_items(), 1);
 }
 
 TEST_F(ClimatePageTest, DepartmentSheetPrintsTheGridWithPointNames) {

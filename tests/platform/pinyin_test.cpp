@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/gbk.h"
 
 namespace {
@@ -50,7 +53,7 @@ TEST(PinyinCode, Cases) {
   }
 }
 
-TEST(PinyinCode, EveryGb2312CharacterHasAnInitial) {
+TEST(PinyinCode, EveryGb2312CharacterHasAnInitialAndAFullReadingWithIt) {
   int characters = 0;
   int with_initial = 0;
   for (int lead = 0xB0; lead <= 0xF7; ++lead) {
@@ -62,10 +65,57 @@ TEST(PinyinCode, EveryGb2312CharacterHasAnInitial) {
       const QString code = make_pinyin_code(c);
       if (code.size() == 1 && code[0] >= u'a' && code[0] <= u'z') ++with_initial;
       else ADD_FAILURE() << "no initial for " << c.toStdString() << " at " << std::hex << lead << trail;
+      // Its full reading, by which lists are sorted, begins with the initial the keeper searches by.
+      EXPECT_TRUE(platform::pinyin_sort_key(c).startsWith(code)) << c.toStdString();
     }
   }
   EXPECT_EQ(characters, 6763);
   EXPECT_EQ(with_initial, 6763);
+}
+
+}  // namespace
+
+namespace {
+
+// Names that a sorted list shows in this order, each before the next.
+TEST(PinyinSortKey, OrdersSyllableBySyllable) {
+  const std::vector<std::pair<QString, QString>> before = {
+      {"蔡明", "陈静"},  // cai before chen, though the initials CM and CJ stand the other way
+      {"张伟", "赵丽"},  // zhang, zhao, zhou, zhu
+      {"赵丽", "周强"},
+      {"周强", "朱刚"},
+      {"西安", "先"},  // xi an before xian: the tone digit ends the syllable
+      {"西", "喜"},    // the tones of one syllable: xi1 before xi3
+      {"喜", "虾"},    // every tone of xi before xia
+      {"路", "吕"},    // lu, lü, luan, lüe, lun
+      {"吕", "峦"},
+      {"峦", "略"},
+      {"略", "论"},
+      {"长春", "厦门"},  // chang (as its initial C) and xia (as X): the reading of its place in GB2312
+      {"在", "曾"},      // zeng, as its initial Z, not ceng
+      {"", " 试剂"},     // nothing first, then a blank, punctuation, digits, Latin letters, Chinese
+      {" 试剂", "(进口)试剂"},
+      {"(进口)试剂", "10号冰箱"},
+      {"10号冰箱", "1号冰箱"},  // digits as text, as ICU has them
+      {"1号冰箱", "HIV抗体"},
+      {"HIV抗体", "阿胶"},
+      {"hiv", "HIVkt"},  // Latin letters without regard to case or width
+      {"ＡＢ型血", "AC"},
+      {"阿胶", "丂"},        // a reading outside GB2312 still counts
+      {"朱刚", "𬌗"},      // Chinese characters without a reading after those with one
+      {"𬌗", "α-淀粉酶"},  // then letters of other scripts
+  };
+  for (const auto& [first, second] : before)
+    EXPECT_LT(platform::pinyin_sort_key(first), platform::pinyin_sort_key(second))
+        << first.toStdString() << " / " << second.toStdString();
+  // Case, width and simplified or traditional forms of one reading are alike to the key; the
+  // list then orders such names by the names themselves.
+  EXPECT_EQ(platform::pinyin_sort_key("ＨＩＶ抗体"), platform::pinyin_sort_key("hiv抗体"));
+  EXPECT_EQ(platform::pinyin_sort_key("試劑"), platform::pinyin_sort_key("试剂"));
+  EXPECT_EQ(platform::pinyin_sort_key("蔡明"), "cai4ming2");
+  QStringList names = {"朱刚", "试剂", "試劑", "蔡明"};
+  platform::sort_names_by_pinyin(names);
+  EXPECT_EQ(names, QStringList({"蔡明", "試劑", "试剂", "朱刚"}));
 }
 
 }  // namespace

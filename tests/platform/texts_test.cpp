@@ -82,6 +82,21 @@ TEST(NumberText, HalfCentsRoundAwayFromZeroOnTheirDecimalValue) {
   EXPECT_EQ(format_number(-100.475, 2, true), "-100.48");
 }
 
+// A rounded amount is the number its rounded text reads as, for the quantities and prices a
+// listing multiplies, on both sides of zero.
+TEST(NumberText, RoundedAmountsReadAsTheirRoundedTexts) {
+  for (const int q : {1, 2, 3, 7, 12, 40}) {
+    for (int cents = 0; cents < 100000; cents += 9) {
+      for (const double price : {cents / 100.0, cents / 1000.0 + 0.0005, cents / 10000.0}) {
+        for (const double v : {q * price, -q * price, q * price / 3}) {
+          const int decimals = cents % 3 == 0 ? 2 : cents % 3 == 1 ? 0 : 4;
+          ASSERT_EQ(rounded(v, decimals), rounded_text(v, decimals).toDouble()) << v << " " << decimals;
+        }
+      }
+    }
+  }
+}
+
 TEST(NumberText, SignificantDigitsDecimalsAndReading) {
   EXPECT_EQ(number_text(3), "3");
   EXPECT_EQ(number_text(2.5), "2.5");

@@ -12,6 +12,7 @@
 #include "labels_climate/monthly_sheet.h"
 #include "platform/grid.h"
 #include "platform/print_table.h"
+#include "platform/texts.h"
 #include "printing/ledger_prints.h"
 #include "printing/purchase_order_prints.h"
 #include "printing/query_report_prints.h"
@@ -36,6 +37,8 @@ const QString kBatch13 = QStringLiteral("LOT2017031101");
 const QString kBatch30 = QStringLiteral("LOT2017031101-ABCDEFGHIJKLMNOP");
 const QString kQuantity = QStringLiteral("12345.5");
 const QString kAmount = QStringLiteral("1234567890.55");
+// The total the page hands the reports: ten digits before the point too.
+constexpr double kTotal = 9876543210.55;
 
 void fill(platform::Grid& grid, const QStringList& headings, const QList<QStringList>& rows) {
   grid.set_column_count(int(headings.size()));
@@ -153,7 +156,8 @@ std::vector<Report> PaperTest::every_report() {
   using printing::SlipSource;
   auto slip = [](printing::SlipKind kind, const platform::Grid& grid) {
     return [kind, &grid](platform::Database& db, PrintTable& t) {
-      printing::build_slip_print(kind, db, t, SlipSource{&grid, false, 0, {}, {}, 0, QStringLiteral("[入]001")});
+      printing::build_slip_print(kind, db, t,
+                                 SlipSource{&grid, false, 0, {}, {}, 0, QStringLiteral("[入]001"), kTotal});
     };
   };
   const QDate today(2017, 3, 11);
@@ -164,8 +168,10 @@ std::vector<Report> PaperTest::every_report() {
       {"loss slip", slip(printing::SlipKind::Loss, loss)},
       {"general ledger",
        [this, today](platform::Database&, PrintTable& t) {
-         printing::build_general_ledger_print(t, {&general, QStringLiteral("全部组别试剂"), QDate(2017, 3, 1), today},
-                                              today);
+         const qint64 total = platform::to_millionths(kTotal);
+         printing::build_general_ledger_print(
+             t, {&general, QStringLiteral("全部组别试剂"), QDate(2017, 3, 1), today, {total, total, total, total}},
+             today);
        }},
       {"reagent ledger",
        [this, today](platform::Database&, PrintTable& t) {
@@ -183,18 +189,26 @@ std::vector<Report> PaperTest::every_report() {
        }},
       {"movement report",
        [this, today](platform::Database&, PrintTable& t) {
-         printing::build_movement_query_print(
-             t,
-             {&movement, movements::MovementKind::Receiving, printing::ExportPeriod::AllTime, {}, {}, "", "", "", ""},
-             today);
+         printing::build_movement_query_print(t,
+                                              {&movement,
+                                               movements::MovementKind::Receiving,
+                                               printing::ExportPeriod::AllTime,
+                                               {},
+                                               {},
+                                               "",
+                                               "",
+                                               "",
+                                               "",
+                                               kTotal},
+                                              today);
        }},
       {"stock report of batches",
        [this, today](platform::Database&, PrintTable& t) {
-         printing::build_stock_report_print(t, batches, QStringLiteral("全部库存试剂[明细]"), today);
+         printing::build_stock_report_print(t, batches, QStringLiteral("全部库存试剂[明细]"), kTotal, today);
        }},
       {"stock report of reagents",
        [this, today](platform::Database&, PrintTable& t) {
-         printing::build_stock_report_print(t, reagents, QStringLiteral("全部库存试剂[汇总]"), today);
+         printing::build_stock_report_print(t, reagents, QStringLiteral("全部库存试剂[汇总]"), 0, today);
        }},
       {"purchase order with prices",
        [this, today](platform::Database& db, PrintTable& t) {

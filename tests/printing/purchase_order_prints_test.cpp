@@ -9,6 +9,7 @@
 #include "platform/print_table.h"
 #include "printing/purchase_order_prints.h"
 #include "support/fixture.h"
+#include "support/recording_printers.h"
 #include "support/store_seed.h"
 
 using namespace testing_support;
@@ -101,6 +102,11 @@ TEST_F(PurchaseOrderPrintTest, TheHandlerRefusesWithoutTheRightOrLinesAndLogsEac
   EXPECT_TRUE(log_items().isEmpty());
   EXPECT_TRUE(printing::print_purchase_order(db(), table, grid, true, nullptr));
   EXPECT_EQ(table.column_count(), 8);
+  // Logged once the print went out, not when the preview opened.
+  EXPECT_TRUE(log_items().isEmpty());
+  install_recording_printers();
+  desktop->printer_choices.push_back(choose_printer_named("Office Laser"));
+  click_print(*table.preview());
   EXPECT_EQ(log_items(), QStringList{"采购订单|打印采购订单"});
 }
 

@@ -70,12 +70,12 @@ QStringList criteria_line(const QString& number, const QString& quantity, const 
           "2018-01-01", "免疫", "国药准字", "甲公司", "[入]20170305-00" + number, "FP1", "冷藏柜", "张三"};
 }
 
-TEST_F(QueryReportPrintTest, TheCriteriaListingPrintsItsPeriodConditionsAndAFootedTotal) {
+TEST_F(QueryReportPrintTest, TheCriteriaListingPrintsItsPeriodConditionsAndThePagesTotal) {
   platform::Grid grid;
   fill(grid, queries::criteria_layout(MovementKind::Receiving).headers,
        {criteria_line("1", "2", "10.5"), criteria_line("2", "3", "1"), criteria_line("3", "abc", "7")});
-  printing::MovementReportSource source{&grid, MovementKind::Receiving, ExportPeriod::Custom,
-                                        QDate(2017, 3, 1), QDate(2017, 3, 11), "", "", "", ""};
+  printing::MovementReportSource source{
+      &grid, MovementKind::Receiving, ExportPeriod::Custom, QDate(2017, 3, 1), QDate(2017, 3, 11), "", "", "", "", 24};
   printing::build_movement_query_print(table, source, QDate(2017, 3, 12));
 
   ASSERT_EQ(table.print_table_row_count(), 7);
@@ -86,7 +86,7 @@ TEST_F(QueryReportPrintTest, TheCriteriaListingPrintsItsPeriodConditionsAndAFoot
   EXPECT_EQ(texts[2], (QStringList{"序号", "登记时间"} + kReportHeadings.mid(1)));
   EXPECT_EQ(texts[3], (QStringList{"1", "2017-03-05 08:00:00", "乙肝表面抗原", "50T", "B1", "科华", "甲公司",
                                    "[入]20170305-001", "2", "10.5", "盒", "999"}));
-  // Quantity times price, whatever the amount column shows; a text that is no number counts 0.
+  // The total the page gives (the stored amounts summed exactly), whatever the cells show.
   EXPECT_EQ(texts[6], (QStringList{"金额（大写）：", "", "人民币：贰拾肆元整", "", "", "", "", "", "", "￥24.00", "", ""}));
   for (const auto& [column, last] : {std::pair{1, 2}, std::pair{3, 9}, std::pair{10, 12}}) {
     const platform::PrintMerge* m = table.merge_at(7, column);
@@ -139,7 +139,7 @@ TEST_F(QueryReportPrintTest, TreeNodeListingsPrintTheirOwnColumnsUnderTheReportH
     }
     platform::Grid grid;
     fill(grid, headers, {line});
-    printing::build_movement_query_print(table, {&grid, c.kind, ExportPeriod::AllTime, {}, {}, "", "", "", ""},
+    printing::build_movement_query_print(table, {&grid, c.kind, ExportPeriod::AllTime, {}, {}, "", "", "", "", 21},
                                          QDate(2017, 3, 12));
     const auto texts = table.printed_texts();
     ASSERT_EQ(texts.size(), 5u);
@@ -161,7 +161,7 @@ TEST_F(QueryReportPrintTest, TheHandlersRefuseWithoutTheRightOrADataRow) {
                                                  nullptr);
   };
   const auto stock_report = [](const platform::Grid& g, platform::PrintTable& t) {
-    return printing::print_stock_report(t, g, "全部库存试剂[明细]", nullptr);
+    return printing::print_stock_report(t, g, "全部库存试剂[明细]", 1, nullptr);
   };
   const struct {
     std::function<bool(const platform::Grid&, platform::PrintTable&)> print;
@@ -222,7 +222,7 @@ TEST_F(QueryReportPrintTest, TheStockReportFollowsTheGridsWidthAndNeverReadsPast
     SCOPED_TRACE(c.what);
     platform::Grid grid;
     fill(grid, c.headers, c.rows);
-    printing::build_stock_report_print(table, grid, "零库存试剂", QDate(2017, 3, 5));
+    printing::build_stock_report_print(table, grid, "零库存试剂", 8.5, QDate(2017, 3, 5));
     ASSERT_EQ(table.print_table_row_count(), c.rows_printed);
     EXPECT_EQ(table.column_count(), c.columns);
     EXPECT_EQ(table.get_print_settings().orientation, c.orientation);
@@ -248,7 +248,7 @@ TEST_F(QueryReportPrintTest, TheStockReportFollowsTheGridsWidthAndNeverReadsPast
 TEST_F(QueryReportPrintTest, AStockReportOfBatchesPrintsToPdf) {
   platform::Grid grid;
   fill(grid, queries::stock_detail_headers(), {batch_line("1", "2", "3"), batch_line("2", "5", "0.5")});
-  printing::build_stock_report_print(table, grid, "〖供应商〗甲公司", QDate(2017, 3, 5));
+  printing::build_stock_report_print(table, grid, "〖供应商〗甲公司", 8.5, QDate(2017, 3, 5));
   EXPECT_EQ(table.header_row_count(), 3);
   const platform::PrintSettings s = table.get_print_settings();
   EXPECT_EQ((std::array{s.margin_left, s.margin_right, s.margin_top, s.margin_bottom}), (std::array{90, 90, 100, 100}));

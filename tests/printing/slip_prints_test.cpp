@@ -14,6 +14,7 @@
 #include "printing/report_texts.h"
 #include "printing/slip_prints.h"
 #include "support/fixture.h"
+#include "support/recording_printers.h"
 #include "support/store_seed.h"
 
 using namespace testing_support;
@@ -123,7 +124,10 @@ class SlipPrintTest : public AppFixture {
     AppFixture::SetUp();
     core::session().unit_short_name = "某医院";
   }
-  SlipSource closed_panel(const platform::Grid& g, const QString& slip) { return {&g, false, 0, {}, {}, 0, slip}; }
+  // The page gives the total of its lines' stored amounts.
+  SlipSource closed_panel(const platform::Grid& g, const QString& slip, double total = 0) {
+    return {&g, false, 0, {}, {}, 0, slip, total};
+  }
   QString pdf(const platform::PrintTable& t) {
     const QString path = dir.filePath(QStringLiteral("slip%1.pdf").arg(++pdfs));
     EXPECT_TRUE(t.render_to_pdf(path));
@@ -144,7 +148,7 @@ TEST_F(SlipPrintTest, AnOutboundSlipPrintsItsLinesTotalTitleAndFooterWithoutTheD
       rows << outbound_line(3, "尿常规", "U7", "3", "0", "0.00");
     }
     fill(grid, rows);
-    printing::build_outbound_slip_print(db(), table, closed_panel(grid, "[出]20170311-001"));
+    printing::build_outbound_slip_print(db(), table, closed_panel(grid, "[出]20170311-001", lines == 1 ? 25 : 525));
 
     ASSERT_EQ(table.print_table_row_count(), lines + 5);
     EXPECT_EQ(table.column_count(), 11);
@@ -186,7 +190,7 @@ TEST_F(SlipPrintTest, ALossSlipPrintsGroupAndReasonLayoutWithSmallerTitle) {
                "金额", "操作人员", "试剂组别", "报损原因", "报损单号", "", ""},
               {"1", "2017-03-11", "乙肝表面抗原", "50T", "OLD", "检验科", "李四", "2", "10", "盒", "20.00", "管理员",
                "免疫", "过期", "[损]20170311-001", "7", "3"}});
-  SlipSource s{&grid, true, 4, "过期", "3月", 3, {}};
+  SlipSource s{&grid, true, 4, "过期", "3月", 3, {}, 20};
   printing::build_loss_slip_print(db(), table, s);
   const auto texts = table.printed_texts();
   EXPECT_EQ(texts[0][0], "某医院试剂报损报表");
@@ -225,12 +229,12 @@ TEST_F(SlipPrintTest, ALandscapeInboundSlipThenAPortraitOneEachGetTheirOwnPageSe
   line[16] = "国药准字";
   platform::Grid grid;
   fill(grid, {headings, line});
-  printing::build_landscape_inbound_slip_print(db(), table, closed_panel(grid, "[入]001"));
+  printing::build_landscape_inbound_slip_print(db(), table, closed_panel(grid, "[入]001", 10));
   EXPECT_EQ(table.column_count(), 15);
   EXPECT_EQ(table.printed_texts()[3][6], "ZB-01");
   EXPECT_EQ(table.printed_texts()[4][12], "10.00");
   EXPECT_EQ(table.get_print_settings().orientation, 1);
-  printing::build_compact_inbound_slip_print(db(), table, closed_panel(grid, "[入]001"));
+  printing::build_compact_inbound_slip_print(db(), table, closed_panel(grid, "[入]001", 10));
   EXPECT_EQ(table.column_count(), 12);
   EXPECT_EQ(table.printed_texts()[3][7], "列14");  // the supplier, no bid code
   EXPECT_EQ(table.get_print_settings().orientation, 2);
@@ -242,7 +246,7 @@ TEST_F(SlipPrintTest, ASixtyLineSlipRepeatsItsHeaderRowsOnPageTwo) {
   for (int i = 1; i <= 60; ++i) rows << outbound_line(i, QStringLiteral("试剂%1").arg(i), QStringLiteral("B%1").arg(i), "1", "1", "1.00");
   platform::Grid grid;
   fill(grid, rows);
-  printing::build_outbound_slip_print(db(), table, closed_panel(grid, "[出]001"));
+  printing::build_outbound_slip_print(db(), table, closed_panel(grid, "[出]001", 60));
   const QString path = pdf(table);
   const QString page2 = pdf_text(path, 2, 2);
   EXPECT_TRUE(page2.contains("试剂出库报表")) << page2.toStdString();
@@ -253,7 +257,8 @@ TEST_F(SlipPrintTest, ASixtyLineSlipRepeatsItsHeaderRowsOnPageTwo) {
   EXPECT_TRUE(all.contains("陆拾元整"));
 }
 
-TEST_F(SlipPrintTest, TheHandlerRefusesWithoutTheRightOrLinesAndLogsOncePerPrint) {
+TEST_F(SlipPrintTest, TheHandlerRefusesWithoutTheRightOrLinesAndLogsEachPrintThatWentOut) {
+  RecordingPrinters& printers = install_recording_printers();
   platform::Grid empty;
   fill(empty, {kOutboundHeadings});
   platform::Grid grid;
@@ -286,10 +291,37 @@ TEST_F(SlipPrintTest, TheHandlerRefusesWithoutTheRightOrLinesAndLogsOncePerPrint
   EXPECT_EQ(table.preview(), nullptr);
   EXPECT_TRUE(log_items().isEmpty());
 
-  EXPECT_TRUE(printing::print_slip(SlipKind::Outbound, db(), table, closed_panel(grid, "x"), nullptr));
+  // Opening the preview prints nothing and logs nothing; a print from it is logged once.
+  EXPECT_TRUE(printing::print_slip(SlipKind::Outbound, db(), table, closed_panel(grid, "x", 25), nullptr));
   ASSERT_NE(table.preview(), nullptr);
   EXPECT_EQ(table.preview()->windowTitle(), "打印预览");
-  EXPECT_TRUE(printing::print_slip(SlipKind::Loss, db(), table, closed_panel(grid, "x"), nullptr));
+  EXPECT_TRUE(log_items().isEmpty());
+  desktop->printer_choices.push_back(choose_printer_named("Office Laser"));
+  click_print(*table.preview());
+  ASSERT_EQ(printers.jobs.size(), 1u);
+  EXPECT_EQ(printers.jobs[0].printer, "Office Laser");
+  EXPECT_EQ(log_items(), (QStringList{"试剂出库|打印出库报表"}));
+
+  // A queue that refuses the job: the preview says so and stays open, and nothing is logged.
+  EXPECT_TRUE(printing::print_slip(SlipKind::Loss, db(), table, closed_panel(grid, "x", 25), nullptr));
+  printers.refuse_at = printers.attempts;
+  desktop->messages.clear();
+  desktop->printer_choices.push_back(choose_printer_named("Office Laser"));
+  click_print(*table.preview());
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text,
+            "[Office Laser]不能打印（打印机拒绝接收打印任务），本次打印没有完成，请检查打印机！");
+  EXPECT_EQ(desktop->messages[0].flags, platform::kIconWarning);
+  EXPECT_EQ(desktop->messages[0].title, "禾檀软件友情提示：");
+  EXPECT_EQ(printers.jobs.size(), 1u);
+  EXPECT_EQ(log_items(), (QStringList{"试剂出库|打印出库报表"}));
+  ASSERT_NE(table.preview(), nullptr);
+  EXPECT_TRUE(table.preview()->isVisible());
+  // Another printer takes it; a cancelled print dialog prints and logs nothing.
+  click_print(*table.preview());
+  desktop->printer_choices.push_back(choose_printer_named("PDF"));
+  click_print(*table.preview());
+  EXPECT_EQ(printers.jobs.size(), 2u);
   EXPECT_EQ(log_items(), (QStringList{"试剂出库|打印出库报表", "试剂报损|打印报损报表"}));
 }
 

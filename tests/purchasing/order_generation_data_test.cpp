@@ -94,7 +94,8 @@ TEST_F(OrderGenerationTest, WholeStoreOrderProposesFromUsageStockAndLastReceipt)
   ASSERT_TRUE(p.ok);
   std::vector<qint64> keys;
   for (const ProposedLine& l : p.lines) keys.push_back(l.reagent_id);
-  EXPECT_EQ(keys, (std::vector<qint64>{kHepatitisB, kHepatitisC, kGlucose, kHiv}));  // 停用试剂 is out of use
+  // In pinyin order (HIV, bing, xue, yi); 停用试剂 is out of use.
+  EXPECT_EQ(keys, (std::vector<qint64>{kHiv, kHepatitisC, kGlucose, kHepatitisB}));
   auto lines = by_reagent(p);
   EXPECT_DOUBLE_EQ(lines[kHepatitisB].quantity, 11);
   EXPECT_DOUBLE_EQ(lines[kHepatitisB].price, 12);
@@ -113,7 +114,7 @@ TEST_F(OrderGenerationTest, WholeStoreOrderProposesFromUsageStockAndLastReceipt)
   // A supplier's order: reagents it moved in the period, every line ordered from it.
   const Proposal yi = propose_from_usage(db(), Collection::InUse, scope(kBySupplier, kSupplierYi, "乙公司"), 30);
   ASSERT_EQ(yi.lines.size(), 2u);
-  EXPECT_EQ(yi.lines[0].reagent_id, kHepatitisB);
+  EXPECT_EQ(yi.lines[1].reagent_id, kHepatitisB);
   EXPECT_EQ(yi.lines[1].supplier_name, "乙公司");
   // A group's order.
   const Proposal group = propose_from_usage(db(), Collection::InUse, scope(kByGroup, 0, "生化"), 30);
@@ -207,18 +208,19 @@ TEST_F(OrderGenerationTest, HeadcountTemplateOrdersItsLinkedReagents) {
 
   const Proposal p = propose_for_headcount(db(), {1, 1000, Rounding::Up, true});
   ASSERT_TRUE(p.ok);
+  // In pinyin order: 丙肝抗体, 血糖试剂, 乙肝表面抗原.
   ASSERT_EQ(p.lines.size(), 3u);
-  EXPECT_EQ(p.lines[0].reagent_id, kHepatitisB);
-  EXPECT_FLOAT_EQ(float(p.lines[0].quantity), 7);  // 1000 / 1 / 100 = 10, up 11, less stock 4
-  EXPECT_EQ(p.lines[0].supplier_name, "甲公司");
-  EXPECT_DOUBLE_EQ(p.lines[0].price, 20);
-  EXPECT_FLOAT_EQ(float(p.lines[1].quantity), 2);  // 1000 / 2 / 300
-  EXPECT_TRUE(p.lines[2].tests_undefined);
-  EXPECT_DOUBLE_EQ(p.lines[2].quantity, 0);
-  EXPECT_FALSE(p.lines[0].tests_undefined);
+  EXPECT_EQ(p.lines[2].reagent_id, kHepatitisB);
+  EXPECT_FLOAT_EQ(float(p.lines[2].quantity), 7);  // 1000 / 1 / 100 = 10, up 11, less stock 4
+  EXPECT_EQ(p.lines[2].supplier_name, "甲公司");
+  EXPECT_DOUBLE_EQ(p.lines[2].price, 20);
+  EXPECT_FLOAT_EQ(float(p.lines[0].quantity), 2);  // 1000 / 2 / 300
+  EXPECT_TRUE(p.lines[1].tests_undefined);
+  EXPECT_DOUBLE_EQ(p.lines[1].quantity, 0);
+  EXPECT_FALSE(p.lines[2].tests_undefined);
 
   const Proposal nearest = propose_for_headcount(db(), {1, 1000, Rounding::Nearest, false});
-  EXPECT_FLOAT_EQ(float(nearest.lines[0].quantity), 10);
+  EXPECT_FLOAT_EQ(float(nearest.lines[2].quantity), 10);
   const Proposal other = propose_for_headcount(db(), {2, 1000, Rounding::Up, false});
   ASSERT_EQ(other.lines.size(), 1u);
   EXPECT_FLOAT_EQ(float(other.lines[0].quantity), 3);  // 1000 / 5 / 100 = 2, up 3
@@ -235,7 +237,7 @@ TEST_F(OrderGenerationTest, PurchaseTipFigures) {
   ASSERT_TRUE(f.ok);
   EXPECT_EQ(purchase_tip_texts("乙肝表面抗原", f),
             QStringList({"试剂名称：乙肝表面抗原", "启用时间：2017年3月1日", "使用总量：15盒[出库与报损]",
-                         "金额总计：￥52.50", "月均用量：15盒", "试剂均价：3.5/盒", "月需金额：￥52.5",
+                         "金额总计：￥52.50", "月均用量：15盒", "试剂均价：3.50/盒", "月需金额：￥52.50",
                          "库存情况：5盒", "库存测试：240人次"}));
 
   // A loss later in the day of last use defines the last use but stays out of the totals.
@@ -248,8 +250,8 @@ TEST_F(OrderGenerationTest, PurchaseTipFigures) {
   const QStringList none = purchase_tip_texts("丙肝抗体", usage_figures(db(), kHepatitisC));
   EXPECT_EQ(none[1], "启用时间：100年1月1日");
   EXPECT_EQ(none[4], "月均用量：0盒");
-  EXPECT_EQ(none[5], "试剂均价：0/盒");
-  EXPECT_EQ(none[6], "月需金额：￥0");
+  EXPECT_EQ(none[5], "试剂均价：0.00/盒");
+  EXPECT_EQ(none[6], "月需金额：￥0.00");
 }
 
 }  // namespace

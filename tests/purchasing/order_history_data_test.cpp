@@ -227,10 +227,10 @@ TEST_F(OrderHistoryDataTest, ScopesListTheirReagentsInUseOnce) {
   const Case cases[] = {
       {"  yg", false, {"乙肝表面抗原"}},
       {"ＹＧ", false, {"乙肝表面抗原"}},
-      {"肝", false, {"乙肝表面抗原", "丙肝抗体"}},
-      {"96251680000", false, {"乙肝表面抗原", "丙肝抗体", "血糖试剂"}},
+      {"肝", false, {"丙肝抗体", "乙肝表面抗原"}},  // in pinyin order
+      {"96251680000", false, {"丙肝抗体", "血糖试剂", "乙肝表面抗原"}},
       {"-", false, {}},
-      {"", false, {"乙肝表面抗原", "丙肝抗体", "血糖试剂", "HIV抗体"}},
+      {"", false, {"HIV抗体", "丙肝抗体", "血糖试剂", "乙肝表面抗原"}},
       {"", true, {"乙肝表面抗原"}},
       {"丙", true, {}},
   };

@@ -122,6 +122,25 @@ TEST_F(OrderHistoryPageTest, TheTreeAndAnOrdersLinesAreShownWithItsState) {
   EXPECT_EQ(grid().item(0, 2)->foreground().color(), QColor(Qt::red));
 }
 
+TEST_F(OrderHistoryPageTest, OrdersThatCannotBeReadAreSaidOnceForEachAction) {
+  open_order();
+  desktop->messages.clear();
+  ASSERT_TRUE(db().exec("ALTER TABLE 订单明细 RENAME TO 订单明细_gone"));
+  const auto expect_said = [&](const char* action) {
+    SCOPED_TRACE(action);
+    expect_read_failure_said();
+  };
+  tree().set_current_item(2);
+  expect_said("a month's lines and suppliers");
+  EXPECT_EQ(grid().row_count(), 1);
+  tree().collapseItem(tree().item_at(1));
+  tree().open_item(1);
+  expect_said("a year's months");
+  page->组合框_订单显示方式->set_current_index(0);
+  expect_said("the years");
+  EXPECT_EQ(tree().count_items(), 1);
+}
+
 TEST_F(OrderHistoryPageTest, OnlyTheCreatorOrTheAdministratorChangesAnAuditedOrder) {
   open_order();
   press(6);  // audited by 张三

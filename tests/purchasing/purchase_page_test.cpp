@@ -82,12 +82,15 @@ TEST_F(PurchasePageTest, AWholeStoreOrderIsGeneratedTrimmedAndSaved) {
   page->卷帘式菜单_采购->set_current_group(0);
   desktop->message_answers.push_back(platform::kAnswerNo);
   run_command("生成当前所有试剂");
-  EXPECT_EQ(column(2), QStringList({"乙肝表面抗原", "丙肝抗体", "血糖试剂", "HIV抗体"}));
-  EXPECT_EQ(column(8), QStringList({"11", "1", "1", "1"}));
-  EXPECT_EQ(column(5), QStringList({"甲公司", "", "", ""}));
-  EXPECT_EQ(column(11), QStringList({"110.00", "0.00", "0.00", "0.00"}));
+  // The reagents in pinyin order.
+  EXPECT_EQ(column(2), QStringList({"HIV抗体", "丙肝抗体", "血糖试剂", "乙肝表面抗原"}));
+  EXPECT_EQ(column(8), QStringList({"1", "1", "1", "11"}));
+  EXPECT_EQ(column(5), QStringList({"", "", "", "甲公司"}));
+  EXPECT_EQ(column(11), QStringList({"0.00", "0.00", "0.00", "110.00"}));
   EXPECT_EQ(page->标签_采购信息->text(), " 在未来〖30〗天内〖生成整库试剂〗应采购如下,共计:110.00");
-  EXPECT_EQ(page->标签_订单试剂名称->text(), "试剂名称：乙肝表面抗原");  // the first line's tip
+  EXPECT_EQ(page->标签_订单试剂名称->text(), "试剂名称：HIV抗体");  // the first line's tip
+  grid().select_cell(4, 2);
+  EXPECT_EQ(page->标签_订单试剂名称->text(), "试剂名称：乙肝表面抗原");
   EXPECT_EQ(page->标签_月均用量->text(), "月均用量：10盒");
   ASSERT_EQ(desktop->messages.size(), 1u);
   EXPECT_TRUE(desktop->messages[0].text.startsWith("采购订单生成成功，试剂记录[4]条"));
@@ -101,8 +104,8 @@ TEST_F(PurchasePageTest, AWholeStoreOrderIsGeneratedTrimmedAndSaved) {
 
   // A double click on the name removes a line; the quantity is edited in place.
   for (int i = 0; i < 3; ++i) {
-    grid().select_cell(2, 2);
-    page->handle_order_line_double_click(2, 2);
+    grid().select_cell(1, 2);
+    page->handle_order_line_double_click(1, 2);
   }
   EXPECT_EQ(column(0), QStringList({"1"}));
   grid().put_cell(1, 8, "12");

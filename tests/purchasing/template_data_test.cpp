@@ -114,12 +114,13 @@ TEST_F(TemplateDataTest, CandidatesAreReceivedReagentsInUseFoundByNameOrPinyin) 
     return out;
   };
   // HIV抗体 was never received; 停用试剂 is not in use; counted sets need tests per package.
-  EXPECT_EQ(names(CandidateSet::Custom, ""), QStringList({"乙肝表面抗原", "丙肝抗体", "血糖试剂"}));
+  // In pinyin order.
+  EXPECT_EQ(names(CandidateSet::Custom, ""), QStringList({"丙肝抗体", "血糖试剂", "乙肝表面抗原"}));
   EXPECT_EQ(names(CandidateSet::Counted, ""), QStringList({"乙肝表面抗原"}));
   exec_ok(db(), "UPDATE 试剂信息表 SET 测试 = 5 WHERE 试剂ID = ?", {kHepatitisC});
   EXPECT_EQ(names(CandidateSet::Counted, ""), QStringList({"丙肝抗体", "乙肝表面抗原"}));  // by group
 
-  EXPECT_EQ(names(CandidateSet::Custom, "肝"), QStringList({"乙肝表面抗原", "丙肝抗体"}));
+  EXPECT_EQ(names(CandidateSet::Custom, "肝"), QStringList({"丙肝抗体", "乙肝表面抗原"}));
   EXPECT_EQ(names(CandidateSet::Custom, "bg"), QStringList({"丙肝抗体"}));  // pinyin, any case
   EXPECT_EQ(names(CandidateSet::Custom, "ＸＴ"), QStringList());           // classed by the cleaned text, matched as typed
   EXPECT_EQ(names(CandidateSet::Custom, "3"), QStringList());

@@ -77,8 +77,8 @@ TEST_F(TemplateLinkWindowTest, ACustomTemplateIsMadeLinkedEditedRenamedAndDelete
 
   // Three reagents are linked from the search; each link empties the box and lists the whole set.
   w.编辑框1->setText(QStringLiteral("肝"));
-  EXPECT_EQ(column(candidates, 2), QStringList({"乙肝表面抗原", "丙肝抗体"}));
-  emit candidates.double_clicked(2, 2);
+  EXPECT_EQ(column(candidates, 2), QStringList({"丙肝抗体", "乙肝表面抗原"}));
+  emit candidates.double_clicked(1, 2);
   EXPECT_EQ(w.编辑框1->text(), "");
   EXPECT_EQ(candidates.row_count(), 5);
   for (const char* name : {"血糖试剂", "HIV抗体"}) emit candidates.double_clicked(row_of(candidates, name), 2);

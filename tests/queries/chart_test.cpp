@@ -183,12 +183,12 @@ TEST_F(ChartTest, BarChartOfIssuesByDepartmentHasEveryDepartmentAndTheSpansMonth
   EXPECT_EQ(bar.divisions, 10);
   EXPECT_EQ(bar.categories, (QStringList{"4月", "5月", "6月"}));
   // Missing and empty departments are one series; 急诊科 had issues in 2016 only. Pinyin order:
-  // 检验科 (JYK) before 急诊科 (JZK).
-  EXPECT_EQ(names(bar), (QStringList{"", "检验科", "急诊科", "输血科"}));
+  // 急诊科 (ji zhen) before 检验科 (jian yan).
+  EXPECT_EQ(names(bar), (QStringList{"", "急诊科", "检验科", "输血科"}));
   ASSERT_EQ(bar.series.size(), 4u);
   EXPECT_EQ(bar.series[0].values, (std::vector<double>{0, 0, 0}));
-  EXPECT_EQ(bar.series[1].values, (std::vector<double>{10, 0, 2.5}));
-  EXPECT_EQ(bar.series[2].values, (std::vector<double>{0, 0, 0}));
+  EXPECT_EQ(bar.series[1].values, (std::vector<double>{0, 0, 0}));
+  EXPECT_EQ(bar.series[2].values, (std::vector<double>{10, 0, 2.5}));
   EXPECT_EQ(bar.series[3].values, (std::vector<double>{0, 0, 5}));
   EXPECT_EQ(bar.series[0].colour, 4 * 39054);
   EXPECT_EQ(bar.series[3].colour, 7 * 39054);
@@ -252,11 +252,11 @@ TEST_F(ChartTest, MovementPieGroupsTheYearOrOneMonth) {
   c->按钮_生成图表->click();
   EXPECT_EQ(c->饼形图控件1->content().title, "2017年3月试剂出库共计：40.00元， 查询方式：[按领取部门]");
 
-  // Receipts by supplier: a supplier without a row is a slice without a name.
+  // Receipts by supplier: a supplier without a row is a slice without a name, first in pinyin order.
   click_item(2, 0);
   c->组合框_柱状图查询月份->setCurrentIndex(12);
   c->按钮_生成图表->click();
-  EXPECT_EQ(names(c->饼形图控件1->content()), (QStringList{"甲公司", "乙公司", ""}));
+  EXPECT_EQ(names(c->饼形图控件1->content()), (QStringList{"", "甲公司", "乙公司"}));
 }
 
 TEST_F(ChartTest, StockPiesShareOutTheStocksValue) {

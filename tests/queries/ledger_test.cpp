@@ -8,16 +8,19 @@
 
 #include "core/program_values.h"
 #include "core/session.h"
+#include "movements/drawn_movement_data.h"
 #include "platform/combo.h"
 #include "platform/date_box.h"
 #include "platform/grid.h"
 #include "platform/ini_file.h"
+#include "platform/texts.h"
 #include "platform/tree.h"
 #include "queries/general_ledger_pane.h"
 #include "queries/ledger_data.h"
 #include "queries/ledger_rules.h"
 #include "queries/query_page.h"
 #include "queries/reagent_ledger_pane.h"
+#include "schema/schema.h"
 #include "support/fake_frame.h"
 #include "support/fixture.h"
 #include "support/store_seed.h"
@@ -98,18 +101,20 @@ TEST(LedgerRules, AveragePriceIsZeroForAZeroSideElseTwoDecimals) {
   const struct {
     double quantity, amount;
     const char* text;
-  } cases[] = {{0, 5, "0"}, {3, 0, "0"}, {1e-8, 5, "0"}, {8, 18.5, "2.31"}, {4, 11.5, "2.88"}, {2, 5, "2.5"},
-               {-2, -5, "2.5"}, {1234567, 2469134, "2"}};
-  for (const auto& c : cases) EXPECT_EQ(average_price_text(c.quantity, c.amount), c.text) << c.quantity;
+  } cases[] = {{0, 5, "0.00"},    {3, 0, "0.00"}, {1e-8, 5, "0.00"}, {8, 18.5, "2.31"},
+               {4, 11.5, "2.88"}, {2, 5, "2.50"}, {-2, -5, "2.50"},  {1234567, 2469134, "2.00"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(average_price_text(c.quantity, platform::to_millionths(c.amount)), c.text) << c.quantity;
   // Large quantities are written out, never in exponent form.
   KindSums sums;
   sums.quantity[0] = 1234567;
   EXPECT_EQ(ledger_sums_cells(QString(), sums, 1234567, 0)[6], "1234567");
 }
 
-TEST(LedgerRules, SummaryTotalsAddTheShownCellsAndBlocksCarryTheMonthTotal) {
-  // Half cents: each cell rounds up on its own, the total of both kinds once.
-  const std::vector<ConsumptionCell> cells = {{1, "", 0.005, 0.005}, {1, "检验科", 10, 0}, {2, "检验科", 0, 2.5}};
+TEST(LedgerRules, SummaryTotalsAreExactSumsRoundedOnceAndBlocksCarryTheMonthTotal) {
+  // Half cents: each cell and each total rounds its exact sum once (amounts in millionths).
+  const std::vector<ConsumptionCell> cells = {
+      {1, "", 5000, 5000}, {1, "检验科", 10000000, 0}, {2, "检验科", 0, 2500000}};
   const std::vector<QString> departments = {"", "检验科", "门诊"};
 
   SummaryTable t = consumption_summary(SummaryArrangement::ByMonth, 2017, cells, departments);
@@ -131,6 +136,14 @@ TEST(LedgerRules, SummaryTotalsAddTheShownCellsAndBlocksCarryTheMonthTotal) {
   EXPECT_EQ(t.rows[1], (QStringList{"2017年1月", "检验科", "10.00", "0.00", "10.00", ""}));
   EXPECT_EQ(t.rows[3], (QStringList{"2017年2月", "", "0.00", "0.00", "0.00", "2.50"}));
   EXPECT_EQ(t.rows[36], (QStringList{"", "金额合计:", "10.01", "2.51", "12.51", ""}));
+
+  // Two half cents show 0.01 each and add up to one cent, by month as by department.
+  const std::vector<ConsumptionCell> halves = {{1, "", 5000, 0}, {2, "门诊", 5000, 0}};
+  for (SummaryArrangement a : {SummaryArrangement::ByMonth, SummaryArrangement::ByDepartment}) {
+    t = consumption_summary(a, 2017, halves, departments);
+    EXPECT_EQ(t.rows.back().mid(2), (QStringList{"0.01", "0.00", "0.01"})) << int(a);
+  }
+  EXPECT_EQ(consumption_summary(SummaryArrangement::ByMonth, 2017, halves, departments).rows[1][2], "0.01");
 
   // Without departments only the totals row is left.
   t = consumption_summary(SummaryArrangement::ByMonthAndDepartment, 2017, {}, {});
@@ -166,14 +179,14 @@ TEST_F(LedgerDataTest, MovementsInDateThenEntryOrderWithNamesAndOpeningSums) {
   const KindSums opening = ledger_opening_sums(db(), kHepatitisB, QDate(2017, 1, 1), &ok);
   ASSERT_TRUE(ok);
   EXPECT_DOUBLE_EQ(opening.quantity[0], 15);
-  EXPECT_DOUBLE_EQ(opening.amount[0], 35);
+  EXPECT_EQ(opening.amount[0], 35000000);
   EXPECT_DOUBLE_EQ(opening.quantity[1], 4);
-  EXPECT_DOUBLE_EQ(opening.amount[2], 2);
+  EXPECT_EQ(opening.amount[2], 2000000);
 
   const LedgerBalances b = ledger_balances(year, opening);
   EXPECT_DOUBLE_EQ(b.opening_quantity, 10);
   EXPECT_EQ(b.quantity, (std::vector<double>{7, 9, 8}));
-  EXPECT_EQ(b.amount, (std::vector<double>{16, 21, 18.5}));
+  EXPECT_EQ(b.amount, (std::vector<qint64>{16000000, 21000000, 18500000}));
   EXPECT_DOUBLE_EQ(b.period.quantity[0], 2);  // the year's own receipts
 }
 
@@ -237,6 +250,68 @@ TEST_F(LedgerDataTest, ConsumptionByMonthAndDepartmentKeepsEmptyDepartmentsAndOt
   EXPECT_EQ(year2016.rows[1], (QStringList{"2", "2016年2月", "0.00", "2.00", "2.00"}));
 }
 
+// The summary reads kept totals: after a department is changed, a movement cancelled, and after the
+// upgrade that first fills them from the movements, every cell and the departments are the sums
+// over the movements themselves.
+TEST_F(AppFixture, YearlySummaryFollowsDepartmentEditsCancelsAndTheUpgrade) {
+  seed_store(db());
+  StoreSeed seed(db());
+  const qint64 batch = seed.receive({.reagent = kHepatitisB,
+                                     .supplier = kSupplierJia,
+                                     .date = QDate(2016, 12, 1),
+                                     .quantity = 20,
+                                     .price = 1.25})
+                           .movement;
+  const qint64 moved = seed.issue({.batch = batch, .quantity = 2, .date = QDate(2017, 1, 9), .department = "门诊"});
+  const qint64 cancelled = seed.issue({.batch = batch, .quantity = 3, .date = QDate(2017, 2, 1), .department = "急诊"});
+  seed.issue({.batch = batch, .quantity = 4, .date = QDate(2017, 2, 1), .department = "检验科"});
+  seed.loss({.batch = batch, .quantity = 1, .date = QDate(2017, 2, 3)});
+  seed.issue({.batch = batch, .quantity = 1, .date = QDate(2016, 12, 30), .department = "门诊"});
+  const auto expect_sums = [&](const char* when) {
+    QStringList kept, direct;
+    for (const ConsumptionCell& c : consumption_cells(db(), 2017))
+      kept << QStringLiteral("%1 %2 %3 %4").arg(c.month).arg(c.department).arg(c.issued).arg(c.lost);
+    db().for_each_row(
+        QStringLiteral("SELECT month(登记日期), COALESCE(认领部门, ''), "
+                       "SUM(CASE WHEN 变动标志 = '2' THEN 数量 * 单价 ELSE 0 END), "
+                       "SUM(CASE WHEN 变动标志 = '3' THEN 数量 * 单价 ELSE 0 END) FROM 试剂变动 "
+                       "WHERE 变动标志 IN ('2', '3') AND 登记日期 >= '2017-01-01' AND 登记日期 < '2018-01-01' "
+                       "GROUP BY month(登记日期), COALESCE(认领部门, '')"),
+        {}, [&](const platform::Row& r) {
+          direct << QStringLiteral("%1 %2 %3 %4").arg(r.integer(0))
+                        .arg(r.text(1))
+                        .arg(qRound64(r.number(2) * 1e6))
+                        .arg(qRound64(r.number(3) * 1e6));
+        });
+    kept.sort();
+    direct.sort();
+    EXPECT_EQ(kept, direct) << when;
+    QStringList departments;
+    db().for_each_row(
+        QStringLiteral("SELECT DISTINCT COALESCE(认领部门, '') FROM 试剂变动 WHERE 变动标志 IN ('2', '3') "
+                       "ORDER BY COALESCE(认领部门, '')"),
+        {}, [&](const platform::Row& r) { departments << r.text(0); });
+    const std::vector<QString> listed = consumption_departments(db());
+    EXPECT_EQ(QStringList(listed.begin(), listed.end()), departments) << when;
+  };
+  expect_sums("after the postings");
+
+  movements::DrawnEdit edit;
+  edit.movement_id = moved;
+  edit.department = "急诊";
+  edit.person = "李四";
+  ASSERT_EQ(movements::update_drawn_movement(db(), edit, "出库修改", "修改"), movements::DrawnChangeStatus::Done);
+  ASSERT_EQ(movements::cancel_drawn_movement(db(), cancelled, movements::MovementKind::Issuing, "撤销", "撤销"),
+            movements::DrawnChangeStatus::Done);
+  expect_sums("after the edit and the cancel");
+  EXPECT_EQ(consumption_departments(db()), (std::vector<QString>{"", "急诊", "检验科", "门诊"}));
+
+  exec_ok(db(), "DROP TABLE 变动部门月计");
+  exec_ok(db(), db().is_postgresql() ? "UPDATE 数据库版本 SET 版本 = 30" : "PRAGMA user_version = 30");
+  ASSERT_TRUE(schema::upgrade_database(db()));
+  expect_sums("after the upgrade");
+}
+
 // Half cents whose doubles lie below or above them, read through the ledgers' own statements:
 // every one goes up, on either engine.
 TEST_F(AppFixture, HalfCentAmountsAndAveragesRoundUpInEveryLedger) {
@@ -269,10 +344,10 @@ TEST_F(AppFixture, HalfCentAmountsAndAveragesRoundUpInEveryLedger) {
 
   std::vector<GeneralLedgerRow> rows = general_ledger_rows(db(), march, QDate(2017, 3, 11), std::nullopt);
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].name, "丙肝抗体");
-  EXPECT_EQ(general_ledger_cells(rows[0], 1).mid(10), (QStringList{"24.69", "12.35", "0.00", "12.35"}));
-  EXPECT_EQ(rows[1].name, "HIV抗体");
-  EXPECT_EQ(general_ledger_cells(rows[1], 2).mid(10, 3), (QStringList{"21.65", "0.00", "21.65"}));
+  EXPECT_EQ(rows[0].name, "HIV抗体");
+  EXPECT_EQ(general_ledger_cells(rows[0], 1).mid(10, 3), (QStringList{"21.65", "0.00", "21.65"}));
+  EXPECT_EQ(rows[1].name, "丙肝抗体");
+  EXPECT_EQ(general_ledger_cells(rows[1], 2).mid(10), (QStringList{"24.69", "12.35", "0.00", "12.35"}));
   EXPECT_EQ(rows[2].name, "血糖试剂");
   EXPECT_EQ(general_ledger_cells(rows[2], 3).mid(10), (QStringList{"200.95", "100.48", "0.00", "100.48"}));
 
@@ -284,10 +359,11 @@ TEST_F(AppFixture, HalfCentAmountsAndAveragesRoundUpInEveryLedger) {
   EXPECT_EQ(by_department.rows[0].mid(2), (QStringList{"0.00", "21.65", "21.65"}));
   EXPECT_EQ(by_department.rows[1].mid(2), (QStringList{"69.24", "0.00", "69.24"}));
   EXPECT_EQ(by_department.rows[2].mid(2), (QStringList{"1308.41", "0.00", "1308.41"}));
-  EXPECT_EQ(by_department.rows.back().mid(2), (QStringList{"1377.65", "21.65", "1399.30"}));
+  // 1377.645 + 21.645: the total column is the exact sum rounded once, not the cells added.
+  EXPECT_EQ(by_department.rows.back().mid(2), (QStringList{"1377.65", "21.65", "1399.29"}));
   EXPECT_EQ(by_month.rows[0].mid(2), (QStringList{"69.24", "0.00", "69.24"}));
   EXPECT_EQ(by_month.rows[2].mid(2), (QStringList{"112.82", "21.65", "134.47"}));  // 12.345 + 100.475
-  EXPECT_EQ(by_month.rows.back().mid(2), (QStringList{"1377.65", "21.65", "1399.30"}));
+  EXPECT_EQ(by_month.rows.back().mid(2), (QStringList{"1377.65", "21.65", "1399.29"}));
 }
 
 // ---------------------------------------------------------------- the sub-pages
@@ -368,31 +444,31 @@ TEST_F(LedgerPageTest, HistoryLedgerClosesOnTheStockAndTheYearOpensOnWhatCameBef
   ASSERT_EQ(g.row_count(), 2 + 1 + 3 + 1);  // headers, opening, the year's three movements, totals
   EXPECT_EQ(g.cell_text(0, 6), "入库信息");
   EXPECT_EQ(g.cell_text(1, 14), "报金额");
-  EXPECT_EQ(row(g, 2), (QStringList{"", "承历史数据〖2017年1月1日〗前", "", "", "", "", "15", "2.33", "35", "4", "2", "8",
-                                    "1", "2", "2", "10", "2.5", "25", ""}));
-  EXPECT_EQ(row(g, 3).mid(0, 12), (QStringList{"1", "2017-01-05", "出库", "I2", "乙肝表面抗原", "乙公司", "", "", "",
-                                               "3", "3", "9"}));
-  EXPECT_EQ(row(g, 3).mid(15, 3), (QStringList{"7", "2.29", "16"}));
-  EXPECT_EQ(row(g, 6), (QStringList{"", "周 期 内 数 量 统 计 合 计:", "", "", "", "", "2", "2.5", "5", "4", "2.88",
-                                    "11.5", "0", "0", "0", "8", "2.31", "18.5", ""}));
+  EXPECT_EQ(row(g, 2), (QStringList{"", "承历史数据〖2017年1月1日〗前", "", "", "", "", "15", "2.33", "35.00", "4",
+                                    "2.00", "8.00", "1", "2.00", "2.00", "10", "2.50", "25.00", ""}));
+  EXPECT_EQ(row(g, 3).mid(0, 12),
+            (QStringList{"1", "2017-01-05", "出库", "I2", "乙肝表面抗原", "乙公司", "", "", "", "3", "3.00", "9.00"}));
+  EXPECT_EQ(row(g, 3).mid(15, 3), (QStringList{"7", "2.29", "16.00"}));
+  EXPECT_EQ(row(g, 6), (QStringList{"", "周 期 内 数 量 统 计 合 计:", "", "", "", "", "2", "2.50", "5.00", "4", "2.88",
+                                    "11.50", "0", "0.00", "0.00", "8", "2.31", "18.50", ""}));
   EXPECT_EQ(g.columnSpan(5, 1), 5);  // the view's rows start after the header
 
   choose_period(0);
   ASSERT_EQ(g.row_count(), 2 + 7 + 1);
   EXPECT_EQ(reagent->标签_试剂台账->text(), "〖乙肝表面抗原〗台账");
   // A receipt and the issue drawn on it the same day: the receipt first.
-  EXPECT_EQ(row(g, 2).mid(15, 3), (QStringList{"10", "2", "20"}));
-  EXPECT_EQ(row(g, 3).mid(15, 3), (QStringList{"6", "2", "12"}));
+  EXPECT_EQ(row(g, 2).mid(15, 3), (QStringList{"10", "2.00", "20.00"}));
+  EXPECT_EQ(row(g, 3).mid(15, 3), (QStringList{"6", "2.00", "12.00"}));
   EXPECT_EQ(row(g, 9).mid(1, 1), QStringList{"周 期 数 量 统 计 合 计:"});
   // The closing balance is the stock.
-  EXPECT_EQ(row(g, 9).mid(6, 12), (QStringList{"17", "2.35", "40", "8", "2.44", "19.5", "1", "2", "2", "8", "2.31",
-                                               "18.5"}));
+  EXPECT_EQ(row(g, 9).mid(6, 12),
+            (QStringList{"17", "2.35", "40.00", "8", "2.44", "19.50", "1", "2.00", "2.00", "8", "2.31", "18.50"}));
 
   // The month: everything before 1 March brought forward, one issue since.
   choose_period(3);
   EXPECT_EQ(g.row_count(), 2 + 1 + 1 + 1);
-  EXPECT_EQ(row(g, 2).mid(15, 3), (QStringList{"9", "2.33", "21"}));
-  EXPECT_EQ(row(g, 4).mid(6, 3), (QStringList{"0", "0", "0"}));
+  EXPECT_EQ(row(g, 2).mid(15, 3), (QStringList{"9", "2.33", "21.00"}));
+  EXPECT_EQ(row(g, 4).mid(6, 3), (QStringList{"0", "0.00", "0.00"}));
 
   // The root carries no reagent: a ledger without movements and no title.
   tree().set_current_item(0);

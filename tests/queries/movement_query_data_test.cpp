@@ -140,12 +140,12 @@ TEST_F(MovementQueryDataTest, ReagentListsHoldMovedReagentsOnly) {
     for (const QueryListItem& i : items) out.push_back(i.id);
     return out;
   };
-  EXPECT_EQ(keys(moved_reagents(db())), (std::vector<qint64>{kHepatitisB, kHepatitisC, kGlucose, kDisabled, kHiv}));
-  // In pinyin order (BGKT, HIVKT, TYSJ, XTSJ); letters without regard to case; typed signs taken
-  // literally.
+  // In pinyin order: HIV (Latin letters first), bing, ting, xue, yi; letters of the code without
+  // regard to case; typed signs taken literally.
+  EXPECT_EQ(keys(moved_reagents(db())), (std::vector<qint64>{kHiv, kHepatitisC, kDisabled, kGlucose, kHepatitisB}));
   EXPECT_EQ(keys(search_moved_reagents(db(), "t", true)),
-            (std::vector<qint64>{kHepatitisC, kHiv, kDisabled, kGlucose}));
-  EXPECT_EQ(keys(search_moved_reagents(db(), "t", false)), (std::vector<qint64>{kHepatitisC, kHiv, kGlucose}));
+            (std::vector<qint64>{kHiv, kHepatitisC, kDisabled, kGlucose}));
+  EXPECT_EQ(keys(search_moved_reagents(db(), "t", false)), (std::vector<qint64>{kHiv, kHepatitisC, kGlucose}));
   EXPECT_TRUE(search_moved_reagents(db(), "%", true).empty());
 }
 

@@ -274,4 +274,47 @@ TEST_F(QueryPageTest, TypingNarrowsTheReagentList) {
   EXPECT_EQ(page->组合框_试剂名称->findText("停用试剂"), -1);
 }
 
+// A movement list, the tree or a criteria list that cannot be read is no list without movements:
+// the page says so, once for each action, and the grid keeps what it showed.
+TEST_F(QueryPageTest, ListsThatCannotBeReadAreSaidOnceAndTheGridStays) {
+  page->按钮_确定查询->click();
+  ASSERT_EQ(rows(), 3);
+  const QString shown = caption();
+  const auto expect_said = [&](const QString& message) {
+    expect_read_failure_said(message);
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(caption(), shown);
+  };
+  const auto each_action = [&](const QString& message) {
+    page->按钮_确定查询->click();
+    expect_said(message);
+    page->enter_page();  // the criteria lists and the tree's years
+    expect_said(message);
+    EXPECT_EQ(tree().count_items(), 1);
+    page->编辑框_试剂查询名称检索拼音->setText("Y");
+    expect_said(message);
+    page->编辑框_试剂查询名称检索拼音->clear();
+    desktop->messages.clear();
+  };
+
+  ASSERT_TRUE(db().exec("ALTER TABLE 试剂变动 RENAME TO 试剂变动_gone"));
+  {
+    SCOPED_TRACE("a failed read");
+    each_action(testing_support::kReadFailed);
+  }
+  ASSERT_TRUE(db().exec("ALTER TABLE 试剂变动_gone RENAME TO 试剂变动"));
+
+  if (!testing_support::on_postgresql()) return;
+  ASSERT_TRUE(stop_serving_database());
+  {
+    SCOPED_TRACE("the server stopped");
+    each_action(testing_support::kUnreachable);
+  }
+  ASSERT_TRUE(serve_database_again());
+  page->enter_page();
+  page->按钮_确定查询->click();
+  EXPECT_TRUE(desktop->messages.empty());
+  EXPECT_EQ(tree().count_items(), 5);
+}
+
 }  // namespace

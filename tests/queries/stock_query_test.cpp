@@ -6,8 +6,8 @@
 
 #include "core/program_values.h"
 #include "core/session.h"
-#include "platform/grid.h"
 #include "platform/colours.h"
+#include "platform/grid.h"
 #include "platform/tree.h"
 #include "queries/query_page.h"
 #include "queries/stock_query_data.h"
@@ -70,13 +70,13 @@ TEST_F(StockQueryDataTest, EachBatchViewListsItsRows) {
     const char* text;
     QStringList batches;
   } cases[] = {
-      {StockDetailView::All, 0, "", {"C1", "C2", "H1", "G2", "G1", "B1", "B2"}},
+      {StockDetailView::All, 0, "", {"H1", "C1", "C2", "G2", "G1", "B1", "B2"}},
       // Both bounds excluded: the batch expiring today is in neither list.
       {StockDetailView::NearExpiry, 0, "", {"C1", "C2", "G1", "B2"}},
       {StockDetailView::Expired, 0, "", {"G2"}},
       {StockDetailView::ByReagent, kGlucose, "", {"G1", "G2"}},
-      // Reagents in pinyin order: 丙肝 (BGKT), HIV, 血糖 (XTSJ), 乙肝 (YGBMKY).
-      {StockDetailView::ByGroup, 0, "免疫", {"C1", "C2", "H1", "B1", "B2"}},
+      // Reagents in pinyin order: HIV (Latin letters first), 丙肝 (bing), 血糖 (xue), 乙肝 (yi).
+      {StockDetailView::ByGroup, 0, "免疫", {"H1", "C1", "C2", "B1", "B2"}},
       {StockDetailView::ByPlace, 0, "冷藏柜", {"B1", "B2"}},
       {StockDetailView::BySupplier, kSupplierYi, "", {"C1", "C2", "G1"}},
       {StockDetailView::ByMaker, 1, "", {"C1", "C2", "G1", "G2", "B1", "B2"}},
@@ -89,11 +89,11 @@ TEST_F(StockQueryDataTest, EachBatchViewListsItsRows) {
   }
   // A batch whose supplier and manufacturer have no row is listed with empty names.
   const auto all = list_stock_batches(db(), {StockDetailView::All, 0, {}, kSeedDay, 60});
-  EXPECT_EQ(all[2].batch, "H1");
-  EXPECT_EQ(all[2].maker, "");
-  EXPECT_EQ(all[2].supplier, "");
-  EXPECT_EQ(all[0].maker, "科华生物");
-  EXPECT_EQ(all[0].supplier, "乙公司");
+  EXPECT_EQ(all[0].batch, "H1");
+  EXPECT_EQ(all[0].maker, "");
+  EXPECT_EQ(all[0].supplier, "");
+  EXPECT_EQ(all[1].maker, "科华生物");
+  EXPECT_EQ(all[1].supplier, "乙公司");
 }
 
 TEST_F(StockQueryDataTest, ReagentListsFollowTotalsAndStrictLimits) {
@@ -106,7 +106,9 @@ TEST_F(StockQueryDataTest, ReagentListsFollowTotalsAndStrictLimits) {
       // 乙肝 equals both its limits; HIV has none; an upper limit of 0 is a limit.
       {ReagentStockList::BelowLower, {"丙肝抗体"}, {"3"}},
       {ReagentStockList::AboveUpper, {"血糖试剂"}, {"0"}},
-      {ReagentStockList::Summary, {"乙肝表面抗原", "丙肝抗体", "血糖试剂", "HIV抗体"}, {"国药准字S1", "国药准字S2", "国药准字S3", ""}},
+      {ReagentStockList::Summary,
+       {"HIV抗体", "丙肝抗体", "血糖试剂", "乙肝表面抗原"},
+       {"", "国药准字S2", "国药准字S3", "国药准字S1"}},
   };
   for (const auto& c : cases) {
     bool ok = false;
@@ -117,7 +119,7 @@ TEST_F(StockQueryDataTest, ReagentListsFollowTotalsAndStrictLimits) {
     EXPECT_EQ(names, c.names) << int(c.list);
     EXPECT_EQ(last, c.last) << int(c.list);
   }
-  EXPECT_EQ(reagent_stock_cells(list_reagent_stock(db(), ReagentStockList::Summary)[0], ReagentStockList::Summary)[3],
+  EXPECT_EQ(reagent_stock_cells(list_reagent_stock(db(), ReagentStockList::Summary)[3], ReagentStockList::Summary)[3],
             "7");
 }
 
@@ -196,16 +198,16 @@ TEST_F(StockQueryPageTest, DetailViewListsBatchesWithColoursCaptionAndMode) {
 
   tree().set_current_item(item("全部库存试剂[明细]"));
   ASSERT_EQ(grid().column_count(), 15);
-  EXPECT_EQ(column(3), QStringList({"C1", "C2", "H1", "G2", "G1", "B1", "B2"}));
+  EXPECT_EQ(column(3), QStringList({"H1", "C1", "C2", "G2", "G1", "B1", "B2"}));
   // The total foots the amount column as shown: 50 + 2469.13 + 3 + 3 + 1 + 1 + 8, where the
   // rounded price shown beside it would make 2 x 1234.57 = 2469.14.
   EXPECT_EQ(caption(), "  〖全部库存〗试剂共有7条库存记录,合计金额：￥2,535.13");
   EXPECT_EQ(grid().cell_text(7, 8), "1234.57");
   EXPECT_EQ(grid().cell_text(7, 10), "2469.13");
   EXPECT_EQ(grid().cell_text(7, 4), "2017-03-12");
-  EXPECT_EQ(colour(1, 1), kBlue);   // C1, 59 days
+  EXPECT_EQ(colour(2, 1), kBlue);   // C1, 59 days
   EXPECT_EQ(colour(4, 14), kRed);   // G2, expired
-  EXPECT_NE(colour(2, 1), kBlue);   // C2, 60 days
+  EXPECT_NE(colour(3, 1), kBlue);   // C2, 60 days
   EXPECT_NE(colour(6, 1), kRed);    // B1, today
   EXPECT_NE(colour(6, 1), kBlue);
   EXPECT_NE(colour(7, 0), kBlue);   // the row number keeps its colour
@@ -235,6 +237,45 @@ TEST_F(StockQueryPageTest, RefusedUserChangesNothing) {
   EXPECT_EQ(grid().column_count(), 8);
   EXPECT_EQ(caption(), "  〖零库存试剂〗共有1条库存记录。");
   EXPECT_EQ(core::program_values().stock_report_title, "零库存试剂");
+}
+
+// A stock list that cannot be read is no empty stock: the page says so and keeps the list, its
+// caption and its print title as they were.
+TEST_F(StockQueryPageTest, AListThatCannotBeReadIsSaidAndTheLastListStays) {
+  tree().set_current_item(item("全部库存试剂[明细]"));
+  ASSERT_EQ(grid().row_count(), 8);
+  const QString shown = caption();
+  const auto expect_kept = [&](const QString& message) {
+    expect_read_failure_said(message);
+    EXPECT_EQ(grid().row_count(), 8);
+    EXPECT_EQ(caption(), shown);
+    EXPECT_EQ(core::program_values().stock_report_title, "全部库存试剂[明细]");
+    EXPECT_EQ(core::program_values().query_grid_mode, "非零库存模式");
+  };
+
+  ASSERT_TRUE(db().exec("ALTER TABLE 库存表 RENAME TO 库存表_gone"));
+  for (const QString view : {"已经过期试剂", "超下限试剂", "全部库存试剂[汇总]"}) {
+    SCOPED_TRACE(view.toStdString());
+    tree().set_current_item(item(view));
+    expect_kept(kReadFailed);
+  }
+  page->高级选择夹_库存查询->setCurrentIndex(1);
+  const int places = item("按存放地点查询");
+  tree().open_item(places);
+  EXPECT_EQ(tree().child_count(places), 0);
+  expect_kept(kReadFailed);
+  ASSERT_TRUE(db().exec("ALTER TABLE 库存表_gone RENAME TO 库存表"));
+
+  if (!testing_support::on_postgresql()) return;
+  // The server stopped: the database cannot be reached.
+  page->高级选择夹_库存查询->setCurrentIndex(0);
+  ASSERT_TRUE(stop_serving_database());
+  tree().set_current_item(item("已经过期试剂"));
+  expect_kept(kUnreachable);
+  ASSERT_TRUE(serve_database_again());
+  tree().set_current_item(item("零库存试剂"));
+  EXPECT_TRUE(desktop->messages.empty());
+  EXPECT_EQ(caption(), "  〖零库存试剂〗共有1条库存记录。");
 }
 
 TEST_F(StockQueryPageTest, CategoryTreeLoadsMembersOnEachExpansionAndRunsTheirView) {

@@ -17,6 +17,7 @@
 #include "core/session.h"
 #include "catalogue/catalogue_events.h"
 #include "catalogue/catalogue_values.h"
+#include "catalogue/reagent_data.h"
 #include "platform/colours.h"
 #include "platform/combo.h"
 #include "platform/date_box.h"
@@ -448,11 +449,22 @@ TEST_F(InboundPageTest, AFailedSaveLeavesNothingAndKeepsTheFields) {
   struct Case {
     const char* what;
     std::function<void()> arrange;
+    QString message;
+    QString name_after;
   };
+  const QString failed = "很遗憾，试剂〖乙肝表面抗原〗入库失败！";
   const Case cases[] = {
-      {"stock row refused",
-       [&] { ASSERT_TRUE(testing_support::refuse_inserts(db(), "库存表")); }},
-      {"cold-chain text longer than its column", [&] { page->编辑框_最高温->setText("6.5度以下，冷链运输"); }},
+      {"stock row refused", [&] { ASSERT_TRUE(testing_support::refuse_inserts(db(), "库存表")); }, failed,
+       "乙肝表面抗原"},
+      {"log row refused", [&] { ASSERT_TRUE(testing_support::refuse_inserts(db(), "用户操作信息")); }, failed,
+       "乙肝表面抗原"},
+      // Deleted at another workstation after it was picked: the search lists again without it.
+      {"reagent deleted meanwhile",
+       [&] {
+         ASSERT_EQ(catalogue::delete_reagent(*open_second_connection(), kHepatitisB, "乙肝表面抗原"),
+                   catalogue::DeleteOutcome::Deleted);
+       },
+       "很遗憾，试剂〖乙肝表面抗原〗已被删除，不能入库！", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -461,19 +473,33 @@ TEST_F(InboundPageTest, AFailedSaveLeavesNothingAndKeepsTheFields) {
     desktop->messages.clear();
     page->超级按钮_确定入库->click();
     ASSERT_EQ(desktop->messages.size(), 1u);
-    EXPECT_EQ(desktop->messages[0].text, "很遗憾，试剂〖乙肝表面抗原〗入库失败！");
+    EXPECT_EQ(desktop->messages[0].text, c.message);
     EXPECT_EQ(desktop->messages[0].title, kTitle);
     EXPECT_EQ(desktop->messages[0].flags, platform::kIconError);
     EXPECT_EQ(count("SELECT COUNT(*) FROM 试剂变动"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM 库存表"), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM 用户操作信息"), 0);
-    EXPECT_EQ(page->编辑框_试剂名称->text(), "乙肝表面抗原");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 用户操作信息 WHERE 操作类别 = '试剂入库'"), 0);
+    EXPECT_EQ(page->编辑框_试剂名称->text(), c.name_after);
     EXPECT_EQ(page->编辑框_数量->text(), "3");
     EXPECT_EQ(page->编辑框_单价->text(), "12.5");
     EXPECT_FALSE(page->外形框_入库金额显示->isVisible());
     testing_support::allow_inserts(db(), "库存表");
-    page->编辑框_最高温->setText("6.5");
+    testing_support::allow_inserts(db(), "用户操作信息");
   }
+  EXPECT_EQ(page->高级表格_检索->row_count(), 1);
+}
+
+TEST_F(InboundPageTest, TypingStopsWhereTheReceiptsColumnsEnd) {
+  EXPECT_EQ(page->编辑框_入库单号->maxLength(), 255);
+  EXPECT_EQ(page->编辑框_发票号->maxLength(), 252);  // kept behind "NO:"
+  EXPECT_EQ(page->编辑框_试剂批号->maxLength(), 255);
+  prepare_valid_line();
+  page->编辑框_最高温->clear();
+  type(page->编辑框_最高温, "6.5度以下，冷链运输");
+  EXPECT_EQ(page->编辑框_最高温->text(), "6.5度以下，冷链运");
+  page->超级按钮_确定入库->click();
+  EXPECT_EQ(desktop->last_message(), "恭喜你，试剂〖 乙肝表面抗原 〗已成功入库！");
+  EXPECT_EQ(db().scalar("SELECT 最高温 FROM 试剂变动").toString(), "6.5度以下，冷链运");
 }
 
 TEST_F(InboundPageTest, SearchAsYouTypeByKindOfFirstCharacter) {
@@ -491,16 +517,16 @@ TEST_F(InboundPageTest, SearchAsYouTypeByKindOfFirstCharacter) {
     QStringList listed;
   };
   const Case cases[] = {
-      {"yg", {"乙肝表面抗原"}},            // pinyin, any case
-      {"k t", {"丙肝抗体", "HIV抗体"}},     // blanks are dropped
-      {"ＫＴ", {}},                         // full-width letters: a pinyin search for ＫＴ as typed
+      {"yg", {"乙肝表面抗原"}},          // pinyin, any case
+      {"k t", {"HIV抗体", "丙肝抗体"}},  // blanks are dropped; Latin letters before Chinese
+      {"ＫＴ", {}},                      // full-width letters: a pinyin search for ＫＴ as typed
       {"肝", {"丙肝抗体", "乙肝表面抗原"}},
-      {"96", {}},                           // digits wait for the whole barcode
+      {"96", {}},  // digits wait for the whole barcode
       {"962516800003", {}},
       {"9625168000035", {"血糖试剂"}},
       {"-1", {}},
       {"停用", {}},
-      {"", {"丙肝抗体", "HIV抗体", "血糖试剂", "乙肝表面抗原"}},
+      {"", {"HIV抗体", "丙肝抗体", "血糖试剂", "乙肝表面抗原"}},
   };
   for (const Case& c : cases) EXPECT_EQ(search(c.typed), c.listed) << c.typed.toStdString();
 
@@ -682,7 +708,7 @@ TEST_F(InboundPageTest, AClickIntoTheEmptySearchBoxThatHasTheFocusListsAsFocusin
     QStringList listed;
   };
   const Case cases[] = {
-      {false, {"丙肝抗体", "HIV抗体", "血糖试剂", "乙肝表面抗原"}},
+      {false, {"HIV抗体", "丙肝抗体", "血糖试剂", "乙肝表面抗原"}},
       {true, {"血糖试剂"}},  // the chosen supplier's reagents of the last year
   };
   for (const Case& c : cases) {
@@ -805,6 +831,29 @@ TEST_F(InboundPageTest, ListsFollowChangesAndGroupsListTheirReagents) {
   EXPECT_EQ(page->高级表格_检索->row_count(), 2);
   EXPECT_EQ(page->高级表格_检索->cell_text(1, 2), "血糖试剂");
   EXPECT_EQ(page->标签_试剂信息->text(), " 生化共有1试剂记录。");
+}
+
+// A list that cannot be read is said, and a list read before stays rather than being emptied.
+TEST_F(InboundPageTest, ListsThatCannotBeReadAreSaidAndKeepWhatTheyHeld) {
+  choose_supplier(1);
+  const auto expect_said = [&](const char* action) {
+    SCOPED_TRACE(action);
+    expect_read_failure_said();
+  };
+  desktop->messages.clear();
+  exec_ok(db(), "ALTER TABLE 供应商 RENAME TO 供应商_gone");
+  emit catalogue::catalogue_events().suppliers_changed();
+  expect_said("the suppliers reloaded");
+  EXPECT_EQ(page->组合框_供应商->count(), 2);
+  EXPECT_EQ(page->组合框_供应商->currentText(), "乙公司");
+  page->enter_page();
+  expect_said("the page set up");
+  exec_ok(db(), "ALTER TABLE 供应商_gone RENAME TO 供应商");
+
+  exec_ok(db(), "ALTER TABLE 试剂信息表 RENAME TO 试剂信息表_gone");
+  page->按钮_选择组别试剂->click();
+  expect_said("the groups");
+  EXPECT_EQ(page->列表框_显示组别->count(), 0);
 }
 
 }  // namespace

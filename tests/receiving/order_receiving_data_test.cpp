@@ -2,6 +2,7 @@
 // write-backs of line editing, deleting an order and receiving one line.
 #include <gtest/gtest.h>
 
+#include "catalogue/reagent_data.h"
 #include "receiving/order_receiving_data.h"
 #include "support/fixture.h"
 #include "support/store_seed.h"
@@ -126,6 +127,45 @@ TEST_F(OrderReceivingDataTest, ReceivingALineWritesEverythingOnceAndMarksIt) {
   EXPECT_EQ(count("库存表"), 1);
 }
 
+TEST_F(OrderReceivingDataTest, ALineKeepsWhatWasOrderedAndRecordsWhatArrived) {
+  const qint64 id = line("D1", "2017-03-01 10:00:00", kHepatitisB, kSupplierJia, 1, "1", 30);
+  exec_ok(db(), "UPDATE 订单明细 SET 到货数量 = 拟采购量 WHERE ID = ?", {id});
+  const auto quantity = [this] { return receiving::order_lines_of_state(db(), "D1", OrderState::Open).at(0).quantity; };
+  EXPECT_DOUBLE_EQ(quantity(), 30);
+  // Twenty came: the line shows them for receiving, the order still says thirty.
+  ASSERT_TRUE(receiving::set_order_line_arrival(db(), id, 20));
+  EXPECT_DOUBLE_EQ(quantity(), 20);
+  OrderReceipt r = receipt(id);
+  r.quantity_text = "20";
+  ASSERT_EQ(receiving::receive_order_line(db(), r), OrderReceiptStatus::Received);
+  const platform::ResultSet l = db().query("SELECT 拟采购量, 到货数量 FROM 订单明细 WHERE ID = ?", {id});
+  EXPECT_DOUBLE_EQ(l.number(0, 0), 30);
+  EXPECT_DOUBLE_EQ(l.number(0, 1), 20);
+  EXPECT_DOUBLE_EQ(db().scalar("SELECT 数量 FROM 试剂变动").toDouble(), 20);
+  EXPECT_DOUBLE_EQ(receiving::order_lines_of_state(db(), "D1", OrderState::Received).at(0).quantity, 20);
+  EXPECT_FALSE(receiving::set_order_line_arrival(db(), id, 30));  // received: no more changes
+
+  // A regrouped line has no arrival yet: it offers what was ordered and records what is received.
+  const qint64 regrouped = line("D2", "2017-03-01 10:00:00", kGlucose, kSupplierJia, 2, "1", 5);
+  EXPECT_DOUBLE_EQ(receiving::order_lines_of_state(db(), "D2", OrderState::Open).at(0).quantity, 5);
+  r = receipt(regrouped);
+  r.reagent_id = kGlucose;
+  r.quantity_text = "5";
+  ASSERT_EQ(receiving::receive_order_line(db(), r), OrderReceiptStatus::Received);
+  EXPECT_DOUBLE_EQ(db().scalar("SELECT 到货数量 FROM 订单明细 WHERE ID = ?", {regrouped}).toDouble(), 5);
+}
+
+TEST_F(OrderReceivingDataTest, ALineOfAReagentDeletedMeanwhileStaysOpenAndWritesNothing) {
+  const qint64 id = line("D1", "2017-03-01 10:00:00", kHepatitisB, kSupplierJia, 1);
+  const auto other = open_second_connection();
+  ASSERT_EQ(catalogue::delete_reagent(*other, kHepatitisB, "乙肝表面抗原"), catalogue::DeleteOutcome::Deleted);
+  EXPECT_EQ(receiving::receive_order_line(db(), receipt(id)), OrderReceiptStatus::ReagentDeleted);
+  EXPECT_EQ(state_of(id), "1");
+  EXPECT_EQ(db().scalar("SELECT 批号 FROM 订单明细 WHERE ID = ?", {id}).toString(), "");
+  EXPECT_EQ(count("试剂变动"), 0);
+  EXPECT_EQ(count("库存表"), 0);
+}
+
 TEST_F(OrderReceivingDataTest, LinesTheOldDatabaseWouldRefuseAreRefusedWhole) {
   struct Case {
     const char* what;
@@ -137,7 +177,7 @@ TEST_F(OrderReceivingDataTest, LinesTheOldDatabaseWouldRefuseAreRefusedWhole) {
       {"quantity no number", [](OrderReceipt& r) { r.quantity_text = "3盒"; }},
       {"price empty", [](OrderReceipt& r) { r.price_text = ""; }},
       {"no expiry", [](OrderReceipt& r) { r.expiry = QDate(); }},
-      {"batch too long", [](OrderReceipt& r) { r.batch = QString(21, 'x'); }},
+      {"batch too long", [](OrderReceipt& r) { r.batch = QString(256, 'x'); }},
       {"worth more than ten million",
        [](OrderReceipt& r) {
          r.quantity_text = "2";
@@ -159,12 +199,12 @@ TEST_F(OrderReceivingDataTest, LinesTheOldDatabaseWouldRefuseAreRefusedWhole) {
 TEST_F(OrderReceivingDataTest, EditingWritesBackOnlyOpenLinesAndDeletingKeepsReceivedOnes) {
   const qint64 open = line("D1", "2017-03-01 10:00:00", kHepatitisB, kSupplierJia, 1);
   const qint64 done = line("D1", "2017-03-01 10:00:00", kHepatitisC, kSupplierJia, 2, "2");
-  EXPECT_TRUE(receiving::set_order_line_quantity(db(), open, 3));
+  EXPECT_TRUE(receiving::set_order_line_arrival(db(), open, 3));
   EXPECT_TRUE(receiving::set_order_line_price(db(), open, 12.5));
-  EXPECT_FALSE(receiving::set_order_line_quantity(db(), done, 9));
-  EXPECT_DOUBLE_EQ(db().scalar("SELECT 拟采购量 FROM 订单明细 WHERE ID = ?", {open}).toDouble(), 3);
+  EXPECT_FALSE(receiving::set_order_line_arrival(db(), done, 9));
+  EXPECT_DOUBLE_EQ(db().scalar("SELECT 到货数量 FROM 订单明细 WHERE ID = ?", {open}).toDouble(), 3);
   EXPECT_DOUBLE_EQ(db().scalar("SELECT 单价 FROM 订单明细 WHERE ID = ?", {open}).toDouble(), 12.5);
-  EXPECT_DOUBLE_EQ(db().scalar("SELECT 拟采购量 FROM 订单明细 WHERE ID = ?", {done}).toDouble(), 2);
+  EXPECT_TRUE(db().scalar("SELECT 到货数量 FROM 订单明细 WHERE ID = ?", {done}).isNull());
 
   EXPECT_TRUE(receiving::set_order_line_sequences(db(), open, 2, done, 1));
   EXPECT_EQ(db().scalar("SELECT 序号 FROM 订单明细 WHERE ID = ?", {open}).toInt(), 2);
@@ -181,7 +221,7 @@ TEST_F(OrderReceivingDataTest, EntriesKeptForAnotherTryGoOnlyIntoOpenLinesThatHo
   const qint64 received = line("CG1", "2017-03-10 09:30:00", kGlucose, kSupplierJia, 3, "2");
   exec_ok(db(), "UPDATE 订单明细 SET 发票号 = 'OLD', 批号 = 'OLD' WHERE ID IN (?, ?)", {too_long, received});
   ASSERT_TRUE(receiving::save_order_line_entries(db(), {{open, "F01", "B7", QDate(2018, 2, 28)},
-                                                        {too_long, "F01", QString(21, 'B'), QDate(2018, 2, 28)},
+                                                        {too_long, "F01", QString(256, 'B'), QDate(2018, 2, 28)},
                                                         {received, "F01", "B7", QDate(2018, 2, 28)}}));
   const auto entries = [this](qint64 id) {
     const platform::ResultSet l = db().query("SELECT 发票号, 批号, 有效期 FROM 订单明细 WHERE ID = ?", {id});

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "core/installation.h"
+#include "movements/warning_rules.h"
 #include "platform/combo.h"
 #include "platform/date_box.h"
 #include "platform/grid.h"
@@ -293,13 +294,108 @@ TEST_F(OrderReceivingWindowTest, CellEditsAreCheckedAndQuantityAndPriceSavedAtOn
   }
   EXPECT_EQ(cell(1, W::kColAmount), "37.50");
   EXPECT_EQ(window->标签_提示信息->text(), "  订单[" + kOrder + "]共有3条记录,合计金额：￥77.50");
-  const platform::ResultSet l = db().query("SELECT 拟采购量, 单价 FROM 订单明细 WHERE ID = ?", {lines[0]});
+  // The quantity typed is what arrived; what was ordered stays.
+  const platform::ResultSet l = db().query("SELECT 到货数量, 单价, 拟采购量 FROM 订单明细 WHERE ID = ?", {lines[0]});
   EXPECT_DOUBLE_EQ(l.number(0, 0), 3);
   EXPECT_DOUBLE_EQ(l.number(0, 1), 12.5);
+  EXPECT_DOUBLE_EQ(l.number(0, 2), 2);
 
   grid().select_cell(1, W::kColAmount);
   emit grid().double_clicked(1, W::kColAmount);
   EXPECT_EQ(desktop->last_message(), "〖金额〗列由系统生成,不能编辑修改。");
+}
+
+TEST_F(OrderReceivingWindowTest, APartDeliveryIsReceivedAsSuchAndTheRestStaysShort) {
+  exec_ok(db(), "UPDATE 订单明细 SET 拟采购量 = 30, 到货数量 = 30 WHERE ID = ?", {lines[0]});
+  open();
+  choose_order();
+  EXPECT_EQ(cell(1, W::kColQuantity), "30");
+  grid().put_cell(1, W::kColQuantity, "20");
+  emit grid().cell_edited(1, W::kColQuantity);
+  EXPECT_EQ(cell(1, W::kColAmount), "200.00");
+  // Chosen again, the line offers what arrived.
+  window->树型框_订单->set_current_item(2);
+  choose_order();
+  EXPECT_EQ(cell(1, W::kColQuantity), "20");
+  fill_lines();
+  window->按钮_入库前检查->click();
+  window->按钮_批量入库订单试剂->click();
+  EXPECT_EQ(desktop->last_message(), "已成功导入订单试剂记录3条。");
+
+  EXPECT_DOUBLE_EQ(db().scalar("SELECT 数量 FROM 试剂变动 WHERE 试剂ID = ?", {kHepatitisB}).toDouble(), 20);
+  const platform::ResultSet l = db().query("SELECT 拟采购量, 到货数量 FROM 订单明细 WHERE ID = ?", {lines[0]});
+  EXPECT_DOUBLE_EQ(l.number(0, 0), 30);
+  EXPECT_DOUBLE_EQ(l.number(0, 1), 20);
+  // The shortage warning lists the ten still missing, and only that line.
+  const movements::RowSet short_lines = movements::warning_rows(movements::WarningClass::OrderShortage, kSeedDay, 60);
+  const platform::ResultSet shortages =
+      db().query(short_lines.select_sql("o.ID, o.到货数量 - o.拟采购量"), short_lines.params);
+  ASSERT_EQ(shortages.size(), 1);
+  EXPECT_EQ(shortages.integer(0, 0), lines[0]);
+  EXPECT_DOUBLE_EQ(shortages.number(0, 1), -10);
+  // The received tab shows what was received.
+  window->高级选择夹_采购订单->setCurrentIndex(1);
+  choose_order();
+  EXPECT_EQ(cell(1, W::kColQuantity), "20");
+}
+
+TEST_F(OrderReceivingWindowTest, LongInvoicesAndBatchesAreReceivedAndTypingStopsWhereTheReceiptEnds) {
+  open();
+  choose_order();
+  const QString invoice = "FP" + QString(23, '4');  // 25 characters
+  const QString batch = "(10)" + QString(28, 'A');  // 32 characters
+  QTest::mouseClick(window->编辑框_发票号, Qt::LeftButton);
+  QTest::keyClicks(window->编辑框_发票号, invoice);
+  window->按钮_发票号批量->click();
+  QTest::mouseClick(window->编辑框_试剂批号, Qt::LeftButton);
+  QTest::keyClicks(window->编辑框_试剂批号, batch);
+  window->按钮_批号->click();
+  window->日期框_有效期->set_date(QDate(2018, 2, 28));
+  window->按钮_有效期批量->click();
+  window->组合框_存放地点->set_current_index(window->组合框_存放地点->find_text("冷藏柜"));
+  window->按钮_有效期批量1->click();
+  EXPECT_EQ(cell(3, W::kColBatch), batch);
+
+  // The boxes and the grid's cells take what the receipt's columns hold, and not a character more.
+  EXPECT_EQ(window->编辑框_发票号->maxLength(), 252);  // the movement keeps it behind "NO:"
+  EXPECT_EQ(window->编辑框_试剂批号->maxLength(), 255);
+  window->编辑框_最高温->clear();
+  QTest::keyClicks(window->编辑框_最高温, "6.5 to 8.0 C");
+  EXPECT_EQ(window->编辑框_最高温->text(), "6.5 to 8.0");
+  grid().select_cell(2, W::kColBatch);
+  emit grid().double_clicked(2, W::kColBatch);
+  auto* editor = grid().findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->maxLength(), 255);
+  QTest::keyClick(editor, Qt::Key_Escape);
+
+  window->按钮_入库前检查->click();
+  window->按钮_批量入库订单试剂->click();
+  EXPECT_EQ(desktop->last_message(), "已成功导入订单试剂记录3条。");
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 试剂变动 WHERE 批号 = ? AND 发票号 = ? AND 最高温 = ?",
+                        {batch, "NO:" + invoice, "6.5 to 8.0"})
+                .toInt(),
+            3);
+  for (const qint64 id : lines) {
+    const platform::ResultSet l = db().query("SELECT 转入库, 发票号, 批号 FROM 订单明细 WHERE ID = ?", {id});
+    EXPECT_EQ(QStringList({l.text(0, 0), l.text(0, 1), l.text(0, 2)}), QStringList({"2", invoice, batch}));
+  }
+}
+
+TEST_F(OrderReceivingWindowTest, ALineWhoseReagentWasDeletedMeanwhileIsReportedAndStaysOpen) {
+  open();
+  choose_order();
+  fill_lines();
+  window->按钮_入库前检查->click();
+  const auto other = open_second_connection();
+  ASSERT_TRUE(other->exec("DELETE FROM 试剂信息表 WHERE 试剂ID = ?", {kHepatitisC}));
+  window->按钮_批量入库订单试剂->click();
+  EXPECT_EQ(desktop->last_message(),
+            "已成功导入订单试剂记录2条，检测到转入失败记录，请查看导入情况信息显示记录！\r\n转入失败：丙肝抗体");
+  EXPECT_TRUE(window->编辑框1->toPlainText().contains("[丙肝抗体]入库失败，试剂已被删除！"));
+  EXPECT_EQ(state_of(lines[1]), "1");
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 试剂变动 WHERE 试剂ID = ?", {kHepatitisC}).toInt(), 0);
+  EXPECT_EQ(count("库存表"), 2);
 }
 
 TEST_F(OrderReceivingWindowTest, EnterInTheEntryBoxesWalksDownAColumnThenToTheNext) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "catalogue/reagent_data.h"
 #include "receiving/receipt_data.h"
 #include "receiving/receipt_slip_data.h"
 #include "support/catalogue.h"
@@ -89,11 +90,11 @@ TEST_F(ReceiptDataTest, SearchByNamePinyinAndBarcode) {
     QStringList expected;
   };
   const Case cases[] = {
-      {"every in-use reagent", std::nullopt, "", false, std::nullopt, {"丙肝抗体", "HIV抗体", "血糖试剂", "乙肝表面抗原"}},
+      {"every in-use reagent", std::nullopt, "", false, std::nullopt, {"HIV抗体", "丙肝抗体", "血糖试剂", "乙肝表面抗原"}},
       {"name part", SearchColumn::Name, "肝", false, std::nullopt, {"丙肝抗体", "乙肝表面抗原"}},
       {"disabled reagent by name", SearchColumn::Name, "停用", false, std::nullopt, {}},
       {"pinyin in any case", SearchColumn::PinyinCode, "gb", false, std::nullopt, {"乙肝表面抗原"}},
-      {"pinyin part", SearchColumn::PinyinCode, "KT", false, std::nullopt, {"丙肝抗体", "HIV抗体"}},
+      {"pinyin part", SearchColumn::PinyinCode, "KT", false, std::nullopt, {"HIV抗体", "丙肝抗体"}},
       {"wildcards are literal", SearchColumn::PinyinCode, "%", false, std::nullopt, {}},
       {"underscore is literal", SearchColumn::Name, "_", false, std::nullopt, {}},
       {"whole barcode, equal", SearchColumn::Barcode, "9625168000028", true, std::nullopt, {"丙肝抗体"}},
@@ -272,6 +273,45 @@ TEST_F(ReceiptDataTest, ALineWorthMoreThanTheLimitIsRefusedAndNothingWritten) {
   receiving::InboundEdit edit{.movement_id = saved.key, .quantity = 1001, .price = 10000};
   EXPECT_EQ(receiving::update_receipt(db(), edit, "x").status, platform::WriteStatus::TooLarge);
   EXPECT_EQ(db().scalar("SELECT 数量 FROM 库存表 WHERE 入库ID = ?", {saved.key}).toDouble(), 1000);
+}
+
+TEST_F(ReceiptDataTest, EntryBoxesTakeWhatTheirColumnsHoldAndNoMore) {
+  struct Case {
+    const char* column;
+    std::function<void(receiving::ReceiptLine&, const QString&)> put;
+  };
+  const Case cases[] = {
+      {"单号", [](auto& l, const QString& t) { l.slip_number = t; }},
+      {"发票号", [](auto& l, const QString& t) { l.invoice_number = t; }},
+      {"批号", [](auto& l, const QString& t) { l.batch = t; }},
+      {"最低温", [](auto& l, const QString& t) { l.lowest_temperature = t; }},
+      {"最高温", [](auto& l, const QString& t) { l.highest_temperature = t; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    const int length = receiving::receipt_entry_length(c.column);
+    ASSERT_GT(length, 0);
+    receiving::ReceiptLine l = line();
+    c.put(l, QString(length, QChar(0x8BD5)));
+    EXPECT_TRUE(receiving::receipt_texts_fit(l));
+    c.put(l, QString(length + 1, QChar(0x8BD5)));
+    EXPECT_FALSE(receiving::receipt_texts_fit(l));
+  }
+}
+
+TEST_F(ReceiptDataTest, AReagentDeletedAtAnotherWorkstationIsNotReceived) {
+  const auto other = open_second_connection();
+  ASSERT_EQ(catalogue::delete_reagent(*other, kHepatitisB, "乙肝表面抗原"), catalogue::DeleteOutcome::Deleted);
+  const int logged = count("用户操作信息");
+  EXPECT_EQ(receiving::save_receipt(db(), line(), "入库[乙肝表面抗原]3盒").status, platform::WriteStatus::NotFound);
+  EXPECT_EQ(count("试剂变动"), 0);
+  EXPECT_EQ(count("库存表"), 0);
+  EXPECT_EQ(count("试剂变动月计"), 0);
+  EXPECT_EQ(count("用户操作信息"), logged);
+  // Another reagent is received as ever.
+  receiving::ReceiptLine glucose = line();
+  glucose.reagent_id = kGlucose;
+  EXPECT_TRUE(receiving::save_receipt(db(), glucose, "入库[血糖试剂]3瓶"));
 }
 
 }  // namespace

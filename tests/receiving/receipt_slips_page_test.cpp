@@ -104,7 +104,7 @@ class ReceiptSlipsPageTest : public AppFixture {
   InboundPage* page = nullptr;
 };
 
-TEST_F(ReceiptSlipsPageTest, ASlipListsItsLinesWithPricesAndTotalAsShown) {
+TEST_F(ReceiptSlipsPageTest, ASlipListsItsLinesWithPricesAndTheirExactTotal) {
   const SeedBatch first = receive(kSlip, {2017, 3, 11}, kHepatitisB, 2, 10.006);
   receive(kSlip, {2017, 3, 11}, kHepatitisC, 1, 3);
   receive(kSlip, {2017, 3, 11}, kGlucose, 4, 0.5);
@@ -122,8 +122,8 @@ TEST_F(ReceiptSlipsPageTest, ASlipListsItsLinesWithPricesAndTotalAsShown) {
   EXPECT_EQ(cell(2, 8), "3.00");
   EXPECT_EQ(cell(3, 8), "0.50");
   EXPECT_EQ(cell(3, 10), "2.00");
-  // 2 x 10.01 + 3.00 + 2.00, from the prices as shown.
-  EXPECT_EQ(caption(), "入库单号〖[入]20170311-001〗共有3条试剂信息,金额总计：￥25.02");
+  // 2 x 10.006 + 3 + 2 = 25.012, the stored amounts rounded once (the prices as shown made 25.02).
+  EXPECT_EQ(caption(), "入库单号〖[入]20170311-001〗共有3条试剂信息,金额总计：￥25.01");
 
   page->编辑框_入库单号->setText("[入]20170311-009");
   EXPECT_EQ(grid().row_count(), 1);

@@ -26,7 +26,7 @@ TEST_F(SchemaTest, NewDatabaseHasEveryTableWithItsColumnsInOrder) {
   const std::vector<std::pair<QString, QString>> expected = {
       {"试剂信息表",
        "试剂ID 试剂名称 拼音代码 规格 单位 组别 厂商ID 批准文号 条形码 停用 下限 上限 测试 条码输出 注册证 登记表 "
-       "证书效期 注册证号 招标编码"},
+       "证书效期 注册证号 招标编码 拼音排序"},
       {"试剂变动",
        "变动ID 变动标志 单号 发票号 登记日期 试剂ID 批号 有效期 数量 单价 供应商ID 操作者ID 存放地点 厂家ID 认领部门 "
        "认领人 报损原因 入库ID 库存部门ID 申领入库 外包装 内包装 验收 最低温 最高温 记录仪文件"},
@@ -56,8 +56,9 @@ TEST_F(SchemaTest, NewDatabaseHasEveryTableWithItsColumnsInOrder) {
       {"用户操作信息", "ID 计算机名 用户名 操作时间 操作类别 操作事项"},
       {"试剂变动月计", "变动标志 月份 金额 笔数"},
       {"试剂变动总计", "变动标志 试剂ID 金额 笔数"},
+      {"变动部门月计", "变动标志 月份 认领部门 金额 笔数"},
   };
-  EXPECT_EQ(testing_support::program_table_count(db()), 22);
+  EXPECT_EQ(testing_support::program_table_count(db()), 23);
   for (const auto& [table, cols] : expected)
     EXPECT_EQ(columns_of(db(), table).join(' '), cols) << table.toStdString();
 }

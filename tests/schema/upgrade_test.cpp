@@ -80,6 +80,31 @@ TEST_F(SchemaUpgradeTest, DatabaseMadeBeforeAnIndexReceivesItOnOpen) {
   EXPECT_EQ(index_names(window_db).size(), now.size());
 }
 
+TEST_F(SchemaUpgradeTest, TheReagentsSortKeyReachesAnOlderDatabaseFilledFromTheNames) {
+  // A database of the version before the column, with reagents.
+  for (const char* name : {"朱刚", "蔡明", "HIV抗体"})
+    ASSERT_TRUE(db().exec("INSERT INTO 试剂信息表 (试剂名称) VALUES (?)", {QString::fromUtf8(name)}));
+  ASSERT_TRUE(db().exec("DROP INDEX 试剂信息表_拼音排序"));
+  ASSERT_TRUE(db().exec("DROP INDEX 试剂信息表_停用_拼音排序"));
+  ASSERT_TRUE(db().exec("ALTER TABLE 试剂信息表 DROP COLUMN 拼音排序"));
+  const int since = schema::find_column("试剂信息表", "拼音排序")->since;
+  ASSERT_TRUE(testing_support::set_schema_version(db(), since - 1));
+
+  platform::Database window_db;
+  ASSERT_TRUE(core::open_database_connection(window_db, nullptr));
+  EXPECT_EQ(schema::schema_version(window_db), schema::latest_version());
+  const platform::ResultSet rs = window_db.query("SELECT 试剂名称, 拼音排序 FROM 试剂信息表 ORDER BY 拼音排序");
+  ASSERT_EQ(rs.size(), 3);
+  EXPECT_EQ(QStringList({rs.text(0, 1), rs.text(1, 1), rs.text(2, 1)}),
+            QStringList({"HIVkang4ti3", "cai4ming2", "zhu1gang1"}));
+  const QStringList names = index_names(window_db);
+  EXPECT_TRUE(names.contains("试剂信息表_拼音排序"));
+  EXPECT_TRUE(names.contains("试剂信息表_停用_拼音排序"));
+  // The step again, as another workstation may run it: the column is kept.
+  ASSERT_TRUE(testing_support::set_schema_version(window_db, since - 1));
+  EXPECT_TRUE(schema::upgrade_database(window_db));
+}
+
 TEST_F(SchemaUpgradeTest, FailedStepLeavesTheVersionAndTheWindowStillOpens) {
   // A database of an older layout lacks a table an index needs: the step fails as a whole.
   ASSERT_TRUE(db().exec(QStringLiteral("DROP TABLE 记录点名称")));
@@ -98,18 +123,26 @@ TEST_F(SchemaUpgradeTest, FailedStepLeavesTheVersionAndTheWindowStillOpens) {
 
 TEST_F(SchemaUpgradeTest, AWidenedTextColumnTakesItsNewWidthOnTheServer) {
   if (!testing_support::on_postgresql()) GTEST_SKIP() << "SQLite texts have no width";
-  // A department issue line as databases before the step made it.
-  ASSERT_TRUE(db().exec("ALTER TABLE 部门试剂变动 ALTER COLUMN 批号 TYPE VARCHAR(20)"));
-  ASSERT_TRUE(testing_support::set_schema_version(db(), 14));
-  const QString batch(30, QLatin1Char('B'));
-  const QString insert = "INSERT INTO 部门试剂变动 (部门ID, 批号) VALUES (1, ?)";
-  ASSERT_FALSE(db().exec(insert, {batch}));
+  // Columns as databases before their step made them: a department issue line's batch, an order
+  // line's invoice and batch.
+  const struct {
+    int before;
+    QString table, column;
+  } widened[] = {{14, "部门试剂变动", "批号"}, {28, "订单明细", "发票号"}, {28, "订单明细", "批号"}};
+  for (const auto& w : widened) {
+    SCOPED_TRACE(w.column.toStdString() + " of " + w.table.toStdString());
+    ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE VARCHAR(20)").arg(w.table, w.column)));
+    ASSERT_TRUE(testing_support::set_schema_version(db(), w.before));
+    const QString text(schema::find_column(w.table, w.column)->width, QLatin1Char('B'));
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(w.table, w.column);
+    ASSERT_FALSE(db().exec(insert, {text}));
 
-  platform::Database window_db;
-  ASSERT_TRUE(core::open_database_connection(window_db, nullptr));
-  EXPECT_EQ(schema::schema_version(window_db), schema::latest_version());
-  EXPECT_TRUE(window_db.exec(insert, {batch}));
-  EXPECT_FALSE(window_db.exec(insert, {batch + "B"}));
+    platform::Database window_db;
+    ASSERT_TRUE(core::open_database_connection(window_db, nullptr));
+    EXPECT_EQ(schema::schema_version(window_db), schema::latest_version());
+    EXPECT_TRUE(window_db.exec(insert, {text}));
+    EXPECT_FALSE(window_db.exec(insert, {text + "B"}));
+  }
 }
 
 TEST_F(SchemaUpgradeTest, TheServersDateFunctionsAreMadeAnewByTheirStep) {

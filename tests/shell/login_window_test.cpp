@@ -232,9 +232,9 @@ TEST_F(LoginTest, ChoosingAUserShowsItsLevelOrEmptiesThePassword) {
   struct Case {
     const char* message;  // empty: no message, the password box emptied
   };
-  const Case cases[] = {{"[张三]为超级用户，软件将登陆超级用户界面！"},
-                        {"[组长]为部门组长，软件将登陆部门组长界面！"},
-                        {""}};
+  // The users in pinyin order after 管理员: 李四, 张三, 组长.
+  const Case cases[] = {
+      {""}, {"[张三]为超级用户，软件将登陆超级用户界面！"}, {"[组长]为部门组长，软件将登陆部门组长界面！"}};
   for (const Case& c : cases) {
     desktop->messages.clear();
     login.编辑框_登陆密码->setText("typed");

@@ -18,6 +18,8 @@
 #include "receiving/inbound_page.h"
 #include "shell/main_window.h"
 #include "shell/shell_test_fixture.h"
+#include "support/barcode_scan.h"
+#include "support/recording_printers.h"
 
 using namespace testing_support;
 
@@ -80,7 +82,12 @@ TEST_F(PrintWiringTest, TheIssueSlipPrintsFromItsMenuWithTheFooterJustEdited) {
   ASSERT_EQ(texts.size(), 6u);
   EXPECT_EQ(texts[3][2], "乙肝表面抗原");
   EXPECT_EQ(texts.back()[0], "审批：王五");
-  EXPECT_NE(window->数据源_打印.preview(), nullptr);
+  ASSERT_NE(window->数据源_打印.preview(), nullptr);
+  // Logged when the print goes out.
+  EXPECT_TRUE(log_items().filter("打印出库报表").isEmpty());
+  install_recording_printers();
+  desktop->printer_choices.push_back(choose_printer_named("Office Laser"));
+  click_print(*window->数据源_打印.preview());
   EXPECT_EQ(log_items().filter("打印出库报表"), (QStringList{"试剂出库|打印出库报表"}));
 
   // The loss page's print button pops up its own menu.
@@ -116,6 +123,41 @@ TEST_F(PrintWiringTest, TheQueryPageReportsPrintWhatTheirGridsShow) {
   EXPECT_TRUE(texts[1][0].endsWith("查询条件：全部库存试剂[明细]")) << texts[1][0].toStdString();
   EXPECT_EQ(texts[3][1], "乙肝表面抗原");
   EXPECT_EQ(texts[4][10], "￥37.50");
+}
+
+TEST_F(PrintWiringTest, ASlipThenTwoReportsGoOutFromTheSharedTableEachUnderItsOwnName) {
+  RecordingPrinters& printers = install_recording_printers();
+  auto print = [&] {
+    ASSERT_NE(window->数据源_打印.preview(), nullptr);
+    desktop->printer_choices.push_back(choose_printer_named("Office Laser"));
+    click_print(*window->数据源_打印.preview());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+  issuing::IssuingPage* issuing = window->issuing_page();
+  window->enter_page(window->标签_试剂出库);
+  issuing->编辑框_出库单号->setText("[出]20170311-001");
+  issuing->show_outbound_slip();
+  window->print_outbound_slip();
+  print();
+
+  queries::QueryPage* query = window->query_page();
+  window->enter_page(window->标签_报表查询);
+  query->单选框_出库查询->click();
+  query->单选框_不限时间->setChecked(true);
+  query->按钮_确定查询->click();
+  query->按钮_打印查询报表->click();
+  print();
+  query->单选框_库存查询->click();
+  query->run_stock_detail_view(queries::StockDetailView::All);
+  query->超级按钮_打印库存报表->click();
+  print();
+
+  ASSERT_EQ(printers.jobs.size(), 3u);
+  EXPECT_EQ(printers.jobs[0].document, "[出]20170311-001");
+  EXPECT_TRUE(printers.jobs[1].document.endsWith("试剂出库查询报表〖不限时间〗"))
+      << printers.jobs[1].document.toStdString();
+  EXPECT_TRUE(printers.jobs[2].document.endsWith("试剂库存报表")) << printers.jobs[2].document.toStdString();
+  for (const auto& job : printers.jobs) EXPECT_EQ(pdf_info(job.file, "Title"), job.document);
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST_F(OverviewDataTest, MovementValuesSumTheirKindOverEachPeriod) {
 
   // By group the uncatalogued reagent's movement belongs to no line.
   EXPECT_EQ(balloon(OverviewFigure::movements(in, Period::Quarter)),
-            "T\n———————————\n1、免疫:20元\n2、生化:9.5元\n———————————");
+            "T\n———————————\n1、免疫:20.00元\n2、生化:9.50元\n———————————");
   EXPECT_EQ(balloon(OverviewFigure::movements(schema::kFlagLoss, Period::Year)), "T\n———————————\n———————————");
 }
 
@@ -127,14 +127,14 @@ TEST_F(OverviewDataTest, StockValuesTakeSingleBatchesAndCountsTakeReagents) {
   EXPECT_EQ(figure(OverviewFigure::of_reagents(ReagentSlice::Disabled)), 1.0);
 
   EXPECT_EQ(balloon(OverviewFigure::of_stock(StockSlice::All)),
-            "T\n———————————\n1、:1110元\n2、免疫:16元\n3、生化:6元\n———————————");
+            "T\n———————————\n1、:1110.00元\n2、免疫:16.00元\n3、生化:6.00元\n———————————");
   EXPECT_EQ(balloon(OverviewFigure::of_reagents(ReagentSlice::InUse)),
             "T\n———————————\n1、:1 种\n2、免疫:2 种\n3、生化:1 种\n———————————");
 }
 
 TEST(OverviewBalloonTest, AmountsCarryYuanAndCountsABlankAndZhong) {
   EXPECT_EQ(group_balloon_text("试剂入库按组别统计金额:", {{"免疫", 1234.5}, {"生化", 0.1 + 0.2}}, true),
-            "试剂入库按组别统计金额:\n———————————\n1、免疫:1234.5元\n2、生化:0.3元\n———————————");
+            "试剂入库按组别统计金额:\n———————————\n1、免疫:1234.50元\n2、生化:0.30元\n———————————");
   EXPECT_EQ(group_balloon_text("按组别统计试剂使用情况:", {{"生化", 12}}, false),
             "按组别统计试剂使用情况:\n———————————\n1、生化:12 种\n———————————");
 }

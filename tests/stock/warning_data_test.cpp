@@ -160,8 +160,8 @@ TEST_F(WarningDataTest, TheWindowsExpiryListReadsItsRowsABlockAtATime) {
   // A batch written off after the keys were read, before its block was, leaves an empty row.
   const ExpiryListing later(db(), WarningClass::Expired, kToday, 30, &ok, 3);
   EXPECT_EQ(later.row(0).name, QStringLiteral("甲"));
-  exec_ok(db(), "DELETE FROM 库存表 WHERE 有效期 = ?", {kToday.addDays(-5)});
-  EXPECT_EQ(later.row(4).name, QString());
+  exec_ok(db(), "DELETE FROM 库存表 WHERE 有效期 = ?", {kToday.addDays(-3)});
+  EXPECT_EQ(later.row(4).name, QString());  // by expiry, the fifth of the seven
   EXPECT_EQ(later.row(5).name, QStringLiteral("甲"));
 }
 

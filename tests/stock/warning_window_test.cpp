@@ -76,8 +76,8 @@ TEST_F(WarningWindowTest, StockPageCountsEachClassAndListsItsRows) {
   EXPECT_EQ(w.标签_警示信息提示->text(), "  失效试剂[1]种");
   platform::Grid& grid = *w.高级表格1;
   ASSERT_EQ(grid.row_count(), 2);
-  EXPECT_EQ(row_texts(grid, 1), QStringList({"1", "乙肝表面抗原", "48人份", "B4", "2017-03-10", "科华生物", "4", "12.5", "盒",
-                                             "￥50", "免疫"}));
+  EXPECT_EQ(row_texts(grid, 1), QStringList({"1", "乙肝表面抗原", "48人份", "B4", "2017-03-10", "科华生物", "4",
+                                             "12.50", "盒", "￥50.00", "免疫"}));
   EXPECT_EQ(grid.item(0, 1)->foreground().color(), QColor(Qt::red));
   EXPECT_EQ(core::program_values().warning_mode, "失效模式");
   grid.set_column_width(1, 99);
@@ -87,7 +87,7 @@ TEST_F(WarningWindowTest, StockPageCountsEachClassAndListsItsRows) {
   w.树型框_警示信息->set_current_item(2);
   ASSERT_EQ(grid.row_count(), 2);
   EXPECT_EQ(grid.cell_text(1, 1), "血糖试剂");
-  EXPECT_EQ(grid.cell_text(1, 9), "￥6");
+  EXPECT_EQ(grid.cell_text(1, 9), "￥6.00");
   EXPECT_EQ(grid.item(0, 1)->foreground().color(), QColor(Qt::blue));
 
   w.树型框_警示信息->set_current_item(3);
@@ -241,8 +241,8 @@ TEST_F(WarningWindowTest, DepartmentWindowListsTheDepartmentsWarnings) {
   platform::Grid& grid = *w.高级表格1;
   EXPECT_EQ(w.标签_警示信息提示->text(), "   [生化室]--[已过期试剂]2条，金额合计为：￥1,250.00。");
   ASSERT_EQ(grid.row_count(), 3);
-  EXPECT_EQ(row_texts(grid, 1), QStringList({"1", "血糖试剂", "500ml", "P", "2017-03-10", "科华生物", "2", "500", "瓶",
-                                             "1000.00", "国药准字S3"}));
+  EXPECT_EQ(row_texts(grid, 1), QStringList({"1", "血糖试剂", "500ml", "P", "2017-03-10", "科华生物", "2", "500.00",
+                                             "瓶", "1000.00", "国药准字S3"}));
   EXPECT_EQ(grid.cell_text(2, 1), "乙肝表面抗原");  // by pinyin code
   EXPECT_EQ(grid.item(0, 1)->foreground().color(), QColor(Qt::red));
 

@@ -93,13 +93,15 @@ bool take_totals_back_to(platform::Database& db, int version) {
                                                : QStringList{QStringLiteral("DROP TRIGGER 试剂变动_计入"),
                                                              QStringLiteral("DROP TRIGGER 试剂变动_计出"),
                                                              QStringLiteral("DROP TRIGGER 试剂变动_计改")};
-  for (const QString& sql :
-       drops + QStringList{QStringLiteral("DROP TABLE 试剂变动月计"), QStringLiteral("DROP TABLE 试剂变动总计")})
+  for (const QString& sql : drops)
     if (!db.exec(sql)) return false;
-  if (version >= 25) {
-    for (const QString& table : {QStringLiteral("变动月计"), QStringLiteral("变动总计")}) {
+  for (const schema::Table& t : schema::tables()) {
+    const QString table = QString::fromUtf8(t.name);
+    const bool now = schema::table_at(t, schema::latest_version()), then = schema::table_at(t, version);
+    if (now && !then && !db.exec(QStringLiteral("DROP TABLE ") + table)) return false;
+    if (then && !now) {
       QStringList columns;
-      for (const schema::Column& c : schema::find_table(table)->columns)
+      for (const schema::Column& c : t.columns)
         columns << schema::column_definition_sql(table, QString::fromUtf8(c.name), db.engine());
       if (!db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(QStringLiteral(", "))))) return false;
     }
@@ -115,21 +117,25 @@ QString movement_totals_mismatch(const platform::Database& db) {
     const char* columns;
     const char* key;
   } totals[] = {{"试剂变动月计", "变动标志, 月份", "COALESCE(变动标志, ''), COALESCE(SUBSTR(登记日期, 1, 7), '')"},
-                {"试剂变动总计", "变动标志, 试剂ID", "COALESCE(变动标志, ''), COALESCE(试剂ID, 0)"}};
+                {"试剂变动总计", "变动标志, 试剂ID", "COALESCE(变动标志, ''), COALESCE(试剂ID, 0)"},
+                {"变动部门月计", "变动标志, 月份, 认领部门",
+                 "COALESCE(变动标志, ''), COALESCE(SUBSTR(登记日期, 1, 7), ''), COALESCE(认领部门, '')"}};
   QString out;
   for (const auto& t : totals) {
     const auto rows = [&](const QString& sql) {
       QStringList lines;
       const bool ok = db.for_each_row(sql, {}, [&](const platform::Row& r) {
-        lines << r.text(0) + QLatin1Char('|') + r.text(1) + QLatin1Char('|') + r.text(2) + QLatin1Char('|') + r.text(3);
+        QStringList cells;
+        for (int i = 0; i < r.size(); ++i) cells << r.text(i);
+        lines << cells.join(QLatin1Char('|'));
       });
       if (!ok) lines << QStringLiteral("query failed: ") + db.last_error();
       return lines.join(QLatin1Char('\n'));
     };
-    const QString kept = rows(QStringLiteral("SELECT %1, 金额, 笔数 FROM %2 WHERE 笔数 <> 0 ORDER BY 1, 2")
+    const QString kept = rows(QStringLiteral("SELECT %1, 金额, 笔数 FROM %2 WHERE 笔数 <> 0 ORDER BY %1")
                                   .arg(QString::fromUtf8(t.columns), QString::fromUtf8(t.table)));
     const QString summed =
-        rows(QStringLiteral("SELECT %1, CAST(SUM(%2) AS BIGINT), COUNT(*) FROM 试剂变动 GROUP BY %1 ORDER BY 1, 2")
+        rows(QStringLiteral("SELECT %1, CAST(SUM(%2) AS BIGINT), COUNT(*) FROM 试剂变动 GROUP BY %1 ORDER BY %1")
                  .arg(QString::fromUtf8(t.key), value));
     if (kept != summed)
       out += QString::fromUtf8(t.table) + QStringLiteral(" kept:\n") + kept + QStringLiteral("\nsummed:\n") + summed +

@@ -22,12 +22,12 @@ QStringList index_leading_columns(const platform::Database& db, const QString& t
 bool set_schema_version(platform::Database& db, int version);
 
 // Takes the database back to an earlier schema version as far as the movements' totals go, as a
-// program of that version left it: the trigger-kept totals and their triggers dropped, and from
-// version 25 on the tables that program kept by its postings (empty), then the version set.
+// program of that version left it: the triggers and the tables of later versions dropped, the
+// tables of that version that later ones dropped made again (empty), then the version set.
 bool take_totals_back_to(platform::Database& db, int version);
 
-// Empty when the movements' totals the database keeps (per kind and month, per kind and reagent)
-// hold exactly the sums over the movements themselves; else the rows that differ.
+// Empty when the movements' totals the database keeps (per kind and month, per kind and reagent,
+// per kind, month and department) hold exactly the sums over the movements themselves; else the rows that differ.
 QString movement_totals_mismatch(const platform::Database& db);
 
 // The indexes of one table, as the database names them.

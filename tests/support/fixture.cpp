@@ -7,7 +7,9 @@
 
 #include "core/installation.h"
 #include "core/session.h"
+#include "platform/desktop.h"
 #include "platform/ini_file.h"
+#include "platform/printers.h"
 #include "schema/schema.h"
 
 namespace testing_support {
@@ -129,6 +131,29 @@ bool AppFixture::make_database_unreachable() {
   return ok;
 }
 
+void AppFixture::expect_read_failure_said(const QString& text) {
+  ASSERT_EQ(desktop->messages.size(), 1u)
+      << (desktop->messages.empty() ? std::string() : desktop->last_message().toStdString());
+  EXPECT_EQ(desktop->messages[0].text, text);
+  EXPECT_EQ(desktop->messages[0].title, QStringLiteral("禾檀软件友情提示："));
+  EXPECT_EQ(desktop->messages[0].flags & 0x70, platform::kIconWarning);
+  desktop->messages.clear();
+}
+
+bool AppFixture::stop_serving_database() {
+  if (!on_postgresql() || server_databases_.isEmpty()) return false;
+  const QString name = server_databases_.first();
+  platform::Database& admin = maintenance();
+  return admin.exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(name)) &&
+         admin.exec(QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE datname = ?"),
+                    {name});
+}
+
+bool AppFixture::serve_database_again() {
+  if (!on_postgresql() || server_databases_.isEmpty()) return false;
+  return maintenance().exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(server_databases_.first()));
+}
+
 bool AppFixture::open_backup(platform::Database& copy, const QString& file) {
   if (!on_postgresql()) return copy.open(file);
   const platform::DatabaseLocation where = new_empty_server_database();
@@ -162,6 +187,7 @@ std::unique_ptr<platform::Database> AppFixture::new_database_at_version(int vers
 void AppFixture::TearDown() {
   db_.reset();
   platform::install_desktop(platform::make_qt_desktop());
+  platform::install_printers(nullptr);
   // Connections a test left open (windows not yet deleted) go with their database.
   for (const QString& name : server_databases_)
     maintenance().exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));

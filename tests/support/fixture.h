@@ -20,6 +20,10 @@ inline const QString kTestSettingsKey = QStringLiteral("ABCDEFGH");
 inline const QString kTestUserKey = QStringLiteral("WXYZ");
 inline const QString kTestDatabaseKey = QStringLiteral("试剂管理系统");
 
+// The program's warnings that a read failed: the query failed, or the database cannot be reached.
+inline const QString kReadFailed = QStringLiteral("数据库查询失败，请稍后重试！");
+inline const QString kUnreachable = QStringLiteral("软件数据库打开失败，请稍后重试！");
+
 // Whether this test run's databases are on the test PostgreSQL cluster.
 bool on_postgresql();
 // Drops what the run left on the cluster (the template the test databases are copied from).
@@ -44,6 +48,11 @@ class AppFixture : public ::testing::Test {
   // Makes the program's database impossible to open from now on, as a moved file or a
   // vanished server database would.
   bool make_database_unreachable();
+  // PostgreSQL: the server ends every session of the test's database and refuses new ones, as a
+  // stopped server would (a session finds out on its next statement); serve_database_again()
+  // lets sessions in again. False on SQLite.
+  bool stop_serving_database();
+  bool serve_database_again();
   // Opens a backup file of the program as a database: the SQLite copy itself, or on PostgreSQL
   // a new database the dump is restored into.
   bool open_backup(platform::Database& copy, const QString& file);
@@ -52,6 +61,10 @@ class AppFixture : public ::testing::Test {
   // A new database of the program as the given schema version made it, beside the run's own: the
   // file run directory/name.db, or a server database of its own. Fails the test when it cannot.
   std::unique_ptr<platform::Database> new_database_at_version(int version, const QString& name);
+
+  // Checks that the messages shown since the last check are one warning that a read failed (the
+  // text, title and icon the program gives it), and forgets them.
+  void expect_read_failure_said(const QString& text = kReadFailed);
 
   ScriptedDesktop* desktop = nullptr;
 

@@ -12,6 +12,14 @@ ScriptedDesktop::~ScriptedDesktop() {
   unused("input answer(s)", input_answers.size());
   unused("file answer(s)", file_answers.size());
   unused("modal window handler(s)", modal_handlers.size());
+  unused("printer choice(s)", printer_choices.size());
+}
+
+std::optional<QString> ScriptedDesktop::choose_printer(QPrinter& printer, QWidget*) {
+  if (printer_choices.empty()) return std::nullopt;
+  auto choose = std::move(printer_choices.front());
+  printer_choices.pop_front();
+  return choose(printer);
 }
 
 int ScriptedDesktop::message(const QString& text, int flags, const QString& title, QWidget*) {

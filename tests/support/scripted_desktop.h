@@ -37,7 +37,9 @@ class ScriptedDesktop final : public platform::Desktop {
   std::vector<QString> opened;
   std::vector<QString> started_programs;
   std::vector<QString> input_prompts;
-  bool printer_answer = true;
+  // The print dialogs: each answers one as choose_printer does (a printer's name, or empty after
+  // naming a PDF file on the printer). Default: cancelled.
+  std::deque<std::function<std::optional<QString>(QPrinter&)>> printer_choices;
   QDateTime clock = QDateTime(QDate(2017, 3, 11), QTime(8, 5, 9));
   QString host = QStringLiteral("LAB-PC");
 
@@ -62,7 +64,7 @@ class ScriptedDesktop final : public platform::Desktop {
     started_programs.push_back(program);
     return true;
   }
-  bool choose_printer(QPrinter&, QWidget*) override { return printer_answer; }
+  std::optional<QString> choose_printer(QPrinter& printer, QWidget*) override;
   QDateTime now() const override { return clock; }
   QString host_name() const override { return host; }
 

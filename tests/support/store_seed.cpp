@@ -2,6 +2,7 @@
 
 #include "core/login_data.h"
 #include "platform/pinyin.h"
+#include "schema/schema.h"
 
 namespace testing_support {
 namespace {
@@ -37,10 +38,15 @@ qint64 StoreSeed::lookup(int category, const QString& text, int order) {
 
 qint64 StoreSeed::reagent(const SeedReagent& r) {
   const QString pinyin = r.pinyin.isEmpty() ? platform::make_pinyin_code(r.name).toUpper() : r.pinyin;
-  return insert(
-      QStringLiteral("INSERT INTO 试剂信息表 (试剂名称, 拼音代码, 规格, 单位, 组别, 厂商ID, 批准文号, 条形码, "
-                     "停用, 下限, 上限) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-      {r.name, pinyin, r.spec, r.unit, r.group, r.maker, r.approval, r.barcode, r.in_use, r.lower, r.upper});
+  QVariantList values = {r.name, pinyin, r.spec, r.unit, r.group, r.maker, r.approval, r.barcode, r.in_use, r.lower, r.upper};
+  QString sql = QStringLiteral("INSERT INTO 试剂信息表 (试剂名称, 拼音代码, 规格, 单位, 组别, 厂商ID, 批准文号, 条形码, "
+                               "停用, 下限, 上限) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  // A database of an earlier version has no sort key yet; its upgrade makes them.
+  if (schema::column_exists(db_, QStringLiteral("试剂信息表"), QStringLiteral("拼音排序"))) {
+    sql.replace(QStringLiteral("上限)"), QStringLiteral("上限, 拼音排序)")).replace(QStringLiteral("?)"), QStringLiteral("?, ?)"));
+    values << platform::pinyin_sort_key(r.name);
+  }
+  return insert(sql, values);
 }
 
 qint64 StoreSeed::user(const SeedUser& u) {
@@ -131,6 +137,21 @@ void seed_store(platform::Database& db) {
       {kHiv, {"HIV抗体", "HIVKT", "20人份", "盒", "免疫", {}, "", "6901234567892"}},
   };
   for (const auto& r : reagents) EXPECT_EQ(seed.reagent(r.row), r.key);
+}
+
+SeedBatch seed_store_to_issue_from(platform::Database& db) {
+  seed_store(db);
+  StoreSeed seed(db);
+  seed.lookup(1, QStringLiteral("检验科"), 1);
+  seed.lookup(2, QStringLiteral("张三"), 1);
+  return seed.receive({.reagent = kHepatitisB,
+                       .supplier = kSupplierJia,
+                       .date = {2017, 3, 1},
+                       .batch = QStringLiteral("NEW"),
+                       .expiry = {2018, 1, 1},
+                       .quantity = 3,
+                       .price = 12.5,
+                       .place = QStringLiteral("冷藏柜")});
 }
 
 }  // namespace testing_support

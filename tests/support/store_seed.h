@@ -119,6 +119,9 @@ inline void exec_ok(platform::Database& db, const QString& sql, const QVariantLi
 // One maker (科华生物), the suppliers and reagents above, storage places 常温柜, 冷藏柜2, 冷藏柜 in
 // that display order (a prefix pick of 冷藏柜 would land on 冷藏柜2) and the units 盒, 瓶.
 void seed_store(platform::Database& db);
+// seed_store() with a department (检验科), a recipient (张三) and one batch to issue from: 3 of
+// 乙肝表面抗原, batch NEW, at 12.50 in 冷藏柜.
+SeedBatch seed_store_to_issue_from(platform::Database& db);
 
 // A bare receiving-kind movement row (no stock row), as the slip-number and search rules read it.
 inline void add_receipt(platform::Database& db, const QString& slip, const QDate& date, int reagent, int supplier,

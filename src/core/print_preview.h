@@ -1,0 +1,22 @@
+#pragma once
+// The print preview every report opens: what it says when a print does not go out.
+#include <functional>
+
+#include "platform/printers.h"
+
+class QWidget;
+
+namespace platform {
+class PrintTable;
+}  // namespace platform
+
+namespace core {
+
+// "[where]不能打印（why），本次打印没有完成，请检查打印机！" with the warning icon.
+void tell_print_failure(const platform::PrintOutcome& outcome, QWidget* parent);
+
+// Opens the table's preview. A print from it that does not go out (a queue that refuses jobs, a
+// PDF file that cannot be written) is said; `printed` runs after each print that did.
+void show_report_preview(platform::PrintTable& table, QWidget* parent, std::function<void()> printed = {});
+
+}  // namespace core

@@ -186,19 +186,6 @@ QString rounded_text(double v, int decimals) {
 double rounded(double v, int decimals) {
   if (!std::isfinite(v)) return v;
   decimals = std::clamp(decimals, 0, 15);
-  // Most amounts lie far from a half: then the scaled value's nearest whole number is what the
-  // digits give (their 15th digit moves it by far less than the distance kept here), and dividing
-  // it by the exact power of ten gives the double that reading the text gives. A year's listing
-  // foots tens of thousands of these; near a half the digits decide.
-  static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
-  if (decimals < int(std::size(kScale))) {
-    const double x = std::fabs(v) * kScale[decimals];
-    const double whole = std::floor(x);
-    if (x < 1e11 && std::fabs(x - whole - 0.5) > 1e-3) {
-      const double n = x - whole > 0.5 ? whole + 1 : whole;
-      return n == 0 ? 0.0 : std::copysign(n / kScale[decimals], v);
-    }
-  }
   char out[kRoundedRoom];
   char* end = nullptr;
   const char* start = write_rounded(v, decimals, out, &end);

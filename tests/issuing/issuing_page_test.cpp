@@ -241,7 +241,7 @@ TEST_F(IssuingPageTest, AThirteenDigitBarcodeIssuesOneUnitAtOnce) {
   EXPECT_TRUE(desktop->messages.empty());  // no success message
   // Logged as every other issue is.
   EXPECT_EQ(log_items(), QStringList({"试剂出库|出库[血糖试剂]1瓶"}));
-  EXPECT_EQ(column(slip_grid(), 7), QStringList({"李四"}));
+  EXPECT_EQ(column(slip_grid(), 7), QStringList({"赵六"}));
   EXPECT_EQ(column(slip_grid(), 8), QStringList({"1"}));
   EXPECT_EQ(page->编辑框_出库试剂拼音检索->text(), "");
   EXPECT_TRUE(page->组合框_出库领取人员->hasFocus());

@@ -319,10 +319,11 @@ void stock_a_store(platform::Database& d) {
   seed.loss({.batch = hepatitis.movement, .quantity = 1, .date = {2017, 3, 10}, .reason = "破损"});
 }
 
-// What the next start finds after such a store was restored: this version, the stock, the
-// overview's totals and the ledgers as the movements give them.
-void expect_the_stocked_store(platform::Database& next) {
+// What the next start finds after such a store was restored: this version with the triggers of a
+// new database (`triggers`), the stock, the overview's totals and the ledgers as the movements give them.
+void expect_the_stocked_store(platform::Database& next, const QString& triggers) {
   EXPECT_EQ(schema::schema_version(next), schema::latest_version());
+  EXPECT_EQ(testing_support::movement_triggers(next), triggers);
   QStringList stock;
   next.for_each_row("SELECT 批号, 数量 FROM 库存表 ORDER BY 批号", {},
                     [&](const platform::Row& r) { stock << r.text(0) + ":" + platform::number_text(r.number(1)); });
@@ -356,6 +357,8 @@ void expect_the_stocked_store(platform::Database& next) {
 // Every version this program upgrades from made backups: each one is taken, restored, and brought
 // up to date by the next start with its stock, overview and ledgers as they were.
 TEST_F(BackupRestoreTest, ABackupOfEveryEarlierVersionRestoresAndTheNextStartUpgradesIt) {
+  const QString triggers = testing_support::movement_triggers(db());
+  ASSERT_TRUE(triggers.contains("变动部门月计")) << triggers.toStdString();
   for (int version = 0; version < schema::latest_version(); ++version) {
     SCOPED_TRACE(version);
     const QString file = folder + QStringLiteral("/版本%1.bak").arg(version);
@@ -374,7 +377,7 @@ TEST_F(BackupRestoreTest, ABackupOfEveryEarlierVersionRestoresAndTheNextStartUpg
     EXPECT_EQ(start.notice, "");
     platform::Database next;
     ASSERT_TRUE(next.open(core::database_location()));
-    expect_the_stocked_store(next);
+    expect_the_stocked_store(next, triggers);
   }
 }
 
@@ -382,6 +385,7 @@ TEST_F(BackupRestoreTest, ABackupOfEveryEarlierVersionRestoresAndTheNextStartUpg
 // and what keeps them dropped. Its backup is accepted, and restored it is upgraded with totals
 // equal to the movements.
 TEST_F(BackupRestoreTest, ABackupTakenBackToVersion24IsRestoredAndUpgradedWithItsTotals) {
+  const QString triggers = testing_support::movement_triggers(db());
   const QString file = spoiled_backup("版本24", [](platform::Database& d) {
     stock_a_store(d);
     return testing_support::take_totals_back_to(d, 24);
@@ -395,7 +399,7 @@ TEST_F(BackupRestoreTest, ABackupTakenBackToVersion24IsRestoredAndUpgradedWithIt
   ASSERT_TRUE(core::prepare_installation().ok);
   platform::Database next;
   ASSERT_TRUE(next.open(core::database_location()));
-  expect_the_stocked_store(next);
+  expect_the_stocked_store(next, triggers);
 }
 
 // A backup of an older version lacks the columns added since: it is restorable (opening it adds

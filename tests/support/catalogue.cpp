@@ -144,6 +144,16 @@ QString movement_totals_mismatch(const platform::Database& db) {
   return out;
 }
 
+QString movement_triggers(const platform::Database& db) {
+  if (db.is_postgresql())
+    return joined_texts(db, QStringLiteral("SELECT pg_get_triggerdef(oid) FROM pg_trigger WHERE NOT tgisinternal "
+                                           "AND tgrelid = CAST('试剂变动' AS regclass) ORDER BY tgname")) +
+           QLatin1Char('\n') +
+           joined_texts(db, QStringLiteral("SELECT prosrc FROM pg_proc WHERE proname = '试剂变动_计总'"));
+  return joined_texts(
+      db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = '试剂变动' ORDER BY name"));
+}
+
 QStringList table_index_names(const platform::Database& db, const QString& table) {
   if (db.is_postgresql())
     return first_column(db.query(QStringLiteral("SELECT indexname FROM pg_catalog.pg_indexes WHERE schemaname = current_schema() "

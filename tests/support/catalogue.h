@@ -27,8 +27,12 @@ bool set_schema_version(platform::Database& db, int version);
 bool take_totals_back_to(platform::Database& db, int version);
 
 // Empty when the movements' totals the database keeps (per kind and month, per kind and reagent,
-// per kind, month and department) hold exactly the sums over the movements themselves; else the rows that differ.
+// per kind, month and department) hold exactly the sums over the movements themselves; else the
+// rows that differ.
 QString movement_totals_mismatch(const platform::Database& db);
+
+// The triggers on 试剂变动 as the database holds them (on the server with the function they run).
+QString movement_triggers(const platform::Database& db);
 
 // The indexes of one table, as the database names them.
 QStringList table_index_names(const platform::Database& db, const QString& table);

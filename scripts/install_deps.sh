@@ -10,6 +10,7 @@ packages=(
   fonts-noto-cjk fonts-arphic-uming poppler-utils
   libcups2-dev zbar-tools
   iproute2 nftables  # the lost-network test drops a test server's packets in a network namespace
+  xvfb openbox x11-utils  # the screen walk runs on an X server under a window manager
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -7,8 +7,10 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QStandardPaths>
 
 #include "core/installation.h"
+#include "core/message_titles.h"
 #include "platform/desktop.h"
 
 namespace admin {
@@ -140,23 +142,56 @@ QString help_file_path() {
   return {};
 }
 
+namespace {
+void tell(const QString& text) {
+  platform::desktop().message(text, platform::kIconInformation, core::kTipTitle, nullptr);
+}
+}  // namespace
+
 void open_help_file() {
   const QString path = help_file_path();
-  if (!path.isEmpty()) platform::desktop().open_with_desktop(path);
+  if (path.isEmpty()) {
+    tell(QStringLiteral("没有找到软件帮助文档：请将“") + kManualBaseName +
+         QStringLiteral("”（PDF或HTML文件）放在软件运行目录“") + QDir::toNativeSeparators(core::run_directory()) +
+         QStringLiteral("”中。"));
+    return;
+  }
+  if (!platform::desktop().open_with_desktop(path))
+    tell(QStringLiteral("本机没有可以打开帮助文档的程序，帮助文档位于“") + QDir::toNativeSeparators(path) +
+         QStringLiteral("”。"));
 }
 
-void open_installation_folder() { platform::desktop().open_with_desktop(core::run_directory()); }
+void open_installation_folder() {
+  if (!platform::desktop().open_with_desktop(core::run_directory()))
+    tell(QStringLiteral("本机没有可以打开文件夹的程序，软件安装目录为“") +
+         QDir::toNativeSeparators(core::run_directory()) + QStringLiteral("”。"));
+}
 
 bool tool_available(const QString& setting) { return !setting.trimmed().isEmpty(); }
 
+bool program_installed(const QString& command) {
+  const QString program = command.trimmed();
+  if (program.isEmpty()) return false;
+  if (program.contains(QLatin1Char('/'))) return QFileInfo(program).isExecutable();
+  return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
 namespace {
 bool start_setting(const QString& command) {
-  if (!tool_available(command)) return false;
-  return platform::desktop().start_program(command.trimmed());
+  if (!program_installed(command)) {
+    if (tool_available(command))
+      tell(QStringLiteral("没有找到程序“") + command.trimmed() + QStringLiteral("”，请先安装它。"));
+    return false;
+  }
+  if (platform::desktop().start_program(command.trimmed())) return true;
+  tell(QStringLiteral("程序“") + command.trimmed() + QStringLiteral("”无法启动。"));
+  return false;
 }
 bool open_setting(const QString& address) {
   if (!tool_available(address)) return false;
-  return platform::desktop().open_with_desktop(address.trimmed());
+  if (platform::desktop().open_with_desktop(address.trimmed())) return true;
+  tell(QStringLiteral("本机没有可以打开网页的程序，网址为“") + address.trimmed() + QStringLiteral("”。"));
+  return false;
 }
 }  // namespace
 

@@ -60,14 +60,18 @@ void open_certificate_window(QWidget* owner);
 // The manual in the run directory: the first of the accepted forms that exists; empty when
 // there is none.
 QString help_file_path();
-// Opens the manual with the desktop's handler; nothing (and no message) when there is none.
+// Opens the manual with the desktop's handler; says where it belongs when there is none, and
+// where it is when the desktop has nothing to open it with.
 void open_help_file();
-// Opens the run directory in a folder window.
+// Opens the run directory in a folder window; says where it is when the desktop cannot.
 void open_installation_folder();
 
 // The tools and web entries: the command or address comes from install.ini, and an empty one
-// leaves its menu item disabled. Each returns whether anything was started or opened.
+// leaves its menu item disabled, as does a tool's command that names no program installed. Each
+// returns whether anything was started or opened; a tool that cannot be started is named in a
+// message.
 bool tool_available(const QString& setting);
+bool program_installed(const QString& command);
 bool start_calculator();
 bool start_text_editor();
 bool open_home_page();

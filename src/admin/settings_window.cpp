@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "admin/information_windows.h"
 #include "admin/settings_data.h"
 #include "core/backup.h"
 #include "core/connection.h"
@@ -123,10 +124,7 @@ void SettingsWindow::build_controls() {
   高级选择夹1->addTab(expiry, QStringLiteral("效期设置"));
 
   connect(按钮_保存单位名称, &QPushButton::clicked, this, [this] { save_unit_names(); });
-  connect(透明标签2, &QPushButton::clicked, this, [] {
-    const QString page = core::install_settings().home_page;
-    if (!page.isEmpty()) platform::desktop().open_with_desktop(page);
-  });
+  connect(透明标签2, &QPushButton::clicked, this, [] { open_home_page(); });
   connect(组合框_报表名称, &QComboBox::activated, this, [this] { load_report_header_footer(); });
   connect(按钮_保存编辑, &QPushButton::clicked, this, [this] { save_report_header_footer(); });
   connect(超级按钮_设置数据备份目录, &QPushButton::clicked, this, [this] { choose_backup_folder(); });

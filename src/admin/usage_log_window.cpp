@@ -11,6 +11,7 @@
 #include "core/session.h"
 #include "platform/background_work.h"
 #include "platform/busy_cursor.h"
+#include "platform/cut_text_tips.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
 #include "platform/ini_file.h"
@@ -74,11 +75,14 @@ UsageLogWindow::UsageLogWindow(QWidget* parent) : platform::BandedDialog(parent)
   connect(树型框_软件日志, &platform::Tree::right_clicked, this, [this] { 删除->popup(QCursor::pos()); });
   connect(高级表格_日志信息, &QTableView::doubleClicked, this,
           [this](const QModelIndex& index) { delete_usage_log_row(index.row()); });
-  connect(高级表格_日志信息->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
-    if (quiet_widths_ > 0) return;
-    kept_widths_.insert(column);
-    save_usage_log_widths();
-  });
+  connect(高级表格_日志信息->horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this](int column, int, int width) {
+            if (quiet_widths_ > 0) return;
+            kept_widths_.insert(column);
+            if (column == kEventColumn) event_least_width_ = width;
+            save_usage_log_widths();
+          });
+  platform::show_cut_texts_as_tips(*高级表格_日志信息);
   // Each list widens the columns its first screen needs, as the grids do.
   connect(model_, &QAbstractItemModel::modelReset, this, &UsageLogWindow::fit_usage_log_columns);
 
@@ -225,6 +229,7 @@ void UsageLogWindow::load_usage_log_widths() {
     const int width = std::max(int(parts[c].trimmed().toDouble()), 0);
     header->setSectionHidden(c, width == 0);
     if (width > 0) header->resizeSection(c, width);
+    if (c == kEventColumn) event_least_width_ = width;
   }
   --quiet_widths_;
   fit_usage_log_columns();
@@ -232,7 +237,9 @@ void UsageLogWindow::load_usage_log_widths() {
 
 void UsageLogWindow::fit_usage_log_columns() {
   ++quiet_widths_;
-  platform::widen_columns_to_content(*高级表格_日志信息, kept_widths_);
+  // The event is what a reader looks for: it takes the room left and is never cut.
+  platform::widen_columns_to_content(*高级表格_日志信息, kept_widths_,
+                                     {.whole = {}, .stretch = kEventColumn, .least = event_least_width_});
   --quiet_widths_;
 }
 
@@ -240,7 +247,9 @@ void UsageLogWindow::save_usage_log_widths() {
   QStringList widths;
   QHeaderView* header = 高级表格_日志信息->horizontalHeader();
   for (int c = 0; c < model_->columnCount(); ++c)
-    widths << QString::number(header->isSectionHidden(c) ? 0 : header->sectionSize(c));
+    widths << QString::number(header->isSectionHidden(c) ? 0
+                              : c == kEventColumn        ? event_least_width_
+                                                         : header->sectionSize(c));
   platform::IniFile ini(core::settings_ini_path());
   ini.write(kWidthsList, kWidthKey, widths.join(QLatin1Char(',')));  // a failed write only loses the widths
 }

@@ -61,6 +61,7 @@ class UsageLogWindow : public platform::BandedDialog {
   bool connected_ = false;
   int quiet_widths_ = 0;
   std::set<int> kept_widths_;  // columns whose width the user chose
+  int event_least_width_ = 0;  // the event column's own width, before it took the room left
 };
 
 }  // namespace admin

@@ -162,9 +162,11 @@ void LookupFieldWindow::list_lookup_values() {
     rows.append({QString::number(++position), v.text, QString::number(v.id), QString::number(v.order)});
   if (!rows.isEmpty()) grid.append_rows(rows);
   grid.range_alignment(0, 0, grid.row_count() - 1, 3, 2);
-  // The heading is current: no value row is, and the box shows the heading.
+  // No value row is current. The box names the field as a hint only: a heading written into it
+  // would become part of what the keeper types next.
   grid.clear_current_cell();
-  编辑框_信息操作框->setText(grid.cell_text(0, 1));
+  编辑框_信息操作框->clear();
+  编辑框_信息操作框->setPlaceholderText(grid.cell_text(0, 1));
 }
 
 void LookupFieldWindow::show_lookup_value_text() {

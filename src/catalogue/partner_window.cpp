@@ -25,6 +25,8 @@ namespace catalogue {
 
 namespace {
 
+constexpr int kTreeWidth = 200;
+
 QLineEdit* make_field(QWidget* parent, const QString& name, const QString& caption, int x, int y) {
   platform::make_label(parent, QString(), caption, {x, y, 66, 22});
   return platform::make_line_edit(parent, name, {x + 68, y, 150, 22});
@@ -72,8 +74,13 @@ PartnerWindow::PartnerWindow(PartnerMode mode, QWidget* parent) : platform::Band
   build_controls();
   resize(669, 496);
   layout_partner_window();
+  // The window grows by what the tree needs to show the partners' names whole.
+  connect(树型框1, &platform::Tree::wanted_width_changed, this,
+          [this] { resize(669 + tree_width() - kTreeWidth, height()); });
   partner_window_created();
 }
+
+int PartnerWindow::tree_width() const { return std::clamp(树型框1->wanted_width(), kTreeWidth, kTreeWidth + 200); }
 
 void PartnerWindow::build_controls() {
   QWidget* body = 外形框_界面;
@@ -209,8 +216,9 @@ void PartnerWindow::layout_partner_window() {
   if (!树型框1) return;  // the band is laid out before the controls exist
   const int body_width = 外形框_界面->width();
   const int body_height = 外形框_界面->height();
-  树型框1->setGeometry(3, 1, 200, 250);
-  外形框2->setGeometry(203, 1, std::max(body_width - 206, 0), 250);
+  const int tree = std::min(tree_width(), std::max(body_width - 469, kTreeWidth));
+  树型框1->setGeometry(3, 1, tree, 250);
+  外形框2->setGeometry(3 + tree, 1, std::max(body_width - tree - 6, 0), 250);
   外形框3->setGeometry(3, 251, std::max(body_width - 6, 0), std::max(body_height - 256, 0));
 }
 

@@ -46,6 +46,7 @@ class PartnerWindow : public platform::BandedDialog {
   // Handlers.
   void partner_window_created();
   void layout_partner_window();
+  int tree_width() const;
   void load_partner();
   void update_partner_pinyin();
   void add_partner();

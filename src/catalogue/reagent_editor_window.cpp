@@ -698,6 +698,7 @@ void ReagentEditorWindow::prepare_reagent_grid() {
   grid.set_column_count(kColumns);
   core::load_column_widths(grid, kGridKey, kGridWidths);
   for (int c = 0; c < kColumns; ++c) grid.put_cell(0, c, kGridHeaders[c]);
+  core::mark_reagent_columns(grid);
   grid.range_alignment(0, 0, 0, kColumns - 1, 2);
 }
 

@@ -448,6 +448,12 @@ bool back_up_database_to(const platform::Database& source, const QString& file_p
   return true;
 }
 
-void open_backup_folder() { platform::desktop().open_with_desktop(backup_folder()); }
+void open_backup_folder() {
+  const QString folder = backup_folder();
+  if (!platform::desktop().open_with_desktop(folder))
+    platform::desktop().message(QStringLiteral("本机没有可以打开文件夹的程序，数据备份文件夹为“") +
+                                    QDir::toNativeSeparators(folder) + QStringLiteral("”。"),
+                                platform::kIconInformation, kTipTitle, nullptr);
+}
 
 }  // namespace core

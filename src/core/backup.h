@@ -58,7 +58,7 @@ enum class RestoreStatus {
 // What an earlier restore left when it was interrupted is removed first.
 RestoreStatus restore_database_from(const QString& backup_file, const QDateTime& time);
 
-// Hands the backup folder to the desktop to open.
+// Hands the backup folder to the desktop to open; says where it is when the desktop cannot.
 void open_backup_folder();
 
 }  // namespace core

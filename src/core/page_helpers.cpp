@@ -40,7 +40,7 @@ void load_column_widths(platform::IniFile& ini, platform::Grid& grid, const QStr
 
 void save_column_widths(platform::IniFile& ini, platform::Grid& grid, const QString& list_key) {
   QStringList widths;
-  for (int c = 0; c < grid.column_count(); ++c) widths << QString::number(grid.column_width(c));
+  for (int c = 0; c < grid.column_count(); ++c) widths << QString::number(grid.base_column_width(c));
   ini.write(list_key, kWidthKey, widths.join(QLatin1Char(',')));  // a failed write only loses the widths
 }
 
@@ -61,6 +61,22 @@ void hide_key_columns(platform::Grid& grid) {
     if (heading.endsWith(QLatin1String("ID")) || heading == QStringLiteral("转入库")) keys.insert(c);
   }
   grid.set_key_columns(keys);
+}
+
+void mark_reagent_columns(platform::Grid& grid) {
+  static const QStringList whole = {QStringLiteral("规格"), QStringLiteral("试剂规格"), QStringLiteral("生产厂家"),
+                                    QStringLiteral("厂商"), QStringLiteral("批准文号")};
+  std::set<int> wholes;
+  int name = -1;
+  for (int c = 0; c < grid.column_count(); ++c) {
+    const QString heading = grid.cell_text(0, c).remove(QLatin1Char(' '));
+    if (heading == QStringLiteral("试剂名称") && name < 0)
+      name = c;
+    else if (whole.contains(heading))
+      wholes.insert(c);
+  }
+  grid.set_whole_columns(wholes);
+  grid.set_stretch_column(name);
 }
 
 void renumber_grid_rows(platform::Grid& grid) {

@@ -28,6 +28,10 @@ void save_column_widths(platform::Grid& grid, const QString& list_key);
 // Hides the columns whose heading names a key the code reads (…ID, 转入库); their values stay.
 // Called once the header row is written.
 void hide_key_columns(platform::Grid& grid);
+// Lets the columns a keeper tells reagents apart by show whole: the reagent name takes the room
+// the grid has left (its width the least it gets), specifications, makers and approval numbers
+// keep theirs but are never cut. Called once the header row is written.
+void mark_reagent_columns(platform::Grid& grid);
 
 void renumber_grid_rows(platform::Grid& grid);
 // Exchanges two data rows over columns 1 to the last but one: the running number (column 0) and

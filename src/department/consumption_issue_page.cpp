@@ -19,6 +19,7 @@
 #include "platform/busy_cursor.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
+#include "platform/cut_text_tips.h"
 #include "platform/date_box.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
@@ -64,9 +65,12 @@ ConsumptionIssuePage::ConsumptionIssuePage(core::MainFrame& frame, QWidget* pare
   编辑框_出库名称 = platform::make_line_edit(p, QStringLiteral("编辑框_出库名称"), QRect(137, 102, 116, 24));
   platform::make_label(p, QStringLiteral("标签_出库数量"), QStringLiteral("出库数量："), QRect(5, 136, 68, 24));
   编辑框_出库数量 = platform::make_line_edit(p, QStringLiteral("编辑框_出库数量"), QRect(73, 136, 52, 24));
-  编辑框_出库单位 = platform::make_line_edit(p, QStringLiteral("编辑框_出库单位"), QRect(143, 136, 30, 24));
-  编辑框_出库价格显示 = platform::make_line_edit(p, QStringLiteral("编辑框_出库价格显示"), QRect(179, 136, 76, 24));
+  // The unit close to the quantity, so that the price has the room for ten digits.
+  编辑框_出库单位 = platform::make_line_edit(p, QStringLiteral("编辑框_出库单位"), QRect(127, 136, 30, 24));
+  编辑框_出库价格显示 = platform::make_line_edit(p, QStringLiteral("编辑框_出库价格显示"), QRect(159, 136, 96, 24));
   for (QLineEdit* box : {编辑框_出库名称, 编辑框_出库单位, 编辑框_出库价格显示}) box->setReadOnly(true);
+  platform::show_amount_whole(*编辑框_出库价格显示);
+  platform::show_text_from_start(*编辑框_出库名称);
   按钮_确定出库 =
       platform::make_button(p, QStringLiteral("按钮_确定出库"), QStringLiteral("确定出库"), QRect(10, 180, 80, 32));
   按钮_撤消出库 =
@@ -184,6 +188,7 @@ void ConsumptionIssuePage::show_issue_candidate_header() {
                                  "库存", "单价",     "单位",     "金额",   "试剂ID", "出库ID", "厂家ID"};
   for (int c = 0; c < 15; ++c) grid.put_cell(0, c, QString::fromUtf8(headers[c]));
   core::hide_key_columns(grid);
+  core::mark_reagent_columns(grid);
   grid.range_alignment(0, 0, 0, 14, 2);
   candidates_.clear();
   chosen_row_ = 0;
@@ -199,6 +204,7 @@ void ConsumptionIssuePage::show_issued_lines_header() {
                                  "单位", "金额",     "操作人员", "单号",     "入库ID",   "ID"};
   for (int c = 0; c < 13; ++c) grid.put_cell(0, c, QString::fromUtf8(headers[c]));
   core::hide_key_columns(grid);
+  core::mark_reagent_columns(grid);
   grid.range_alignment(0, 0, 0, 12, 2);
 }
 

@@ -61,6 +61,8 @@ DepartmentOrderAuditWindow::DepartmentOrderAuditWindow(QWidget* parent) : platfo
   for (const core::ToolButton& b : buttons) core::add_tool_button(*工具条_审核, b);
   标签_标题 = platform::make_label(frame, QStringLiteral("标签_标题"), kTitleReady, {272, 6, 618, 25});
   高级表格_待审记录 = platform::named(new platform::Grid(frame), QStringLiteral("高级表格_待审记录"), {270, 35, 626, 244});
+  // A request's name ends in its date: the tree takes room from the grid to show it whole.
+  platform::let_tree_grow(*树型框_部门订单, 360, {工具条_审核}, {标签_标题, 高级表格_待审记录});
 
   标签1 = platform::make_label(frame, QStringLiteral("标签1"), kRegroupReady, {5, 283, 491, 26});
   platform::make_label(frame, QStringLiteral("标签2"), QStringLiteral("供应商匹配方式："), {659, 280, 110, 24});
@@ -142,6 +144,7 @@ void DepartmentOrderAuditWindow::show_pending_lines_header() {
   const char* const headers[] = {"序号", "申购部门", "组别", "试剂名称", "试剂规格", "生产厂家", "拟购", "单位", "试剂ID", "ID"};
   for (int c = 0; c < kPendingColumns; ++c) grid.put_cell(0, c, QString::fromUtf8(headers[c]));
   core::hide_key_columns(grid);
+  core::mark_reagent_columns(grid);
 }
 
 void DepartmentOrderAuditWindow::show_regrouped_order_header() {
@@ -154,6 +157,7 @@ void DepartmentOrderAuditWindow::show_regrouped_order_header() {
                                  "拟购", "单价",     "单位",     "金额",     "试剂ID", "供ID"};
   for (int c = 0; c < kRegroupColumns; ++c) grid.put_cell(0, c, QString::fromUtf8(headers[c]));
   core::hide_key_columns(grid);
+  core::mark_reagent_columns(grid);
   grid.set_editable(false);
 }
 

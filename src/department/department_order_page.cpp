@@ -84,6 +84,7 @@ DepartmentOrderPage::DepartmentOrderPage(core::MainFrame& frame, QWidget* parent
   connect(actions[4], &QAction::triggered, this, &DepartmentOrderPage::open_department_templates);
   connect(树型框_采购, &platform::Tree::item_about_to_expand, this, &DepartmentOrderPage::expand_department_order_tree);
   connect(树型框_采购, &platform::Tree::current_item_changed, this, [this] { show_department_order(); });
+  connect(树型框_采购, &platform::Tree::wanted_width_changed, this, [this] { lay_out(!外形框_订单信息->isHidden()); });
   connect(编辑框_采购检索, &QLineEdit::textChanged, this, [this] { search_reagents_for_department_order(); });
   connect(组合框_订单模块, qOverload<int>(&QComboBox::activated), this,
           &DepartmentOrderPage::show_department_template_reagents);
@@ -114,17 +115,20 @@ void DepartmentOrderPage::lay_out(bool order_chosen) {
   const QSize area = frame_.page_area_size();
   const int w = area.width(), h = area.height();
   const int tree_h = order_chosen ? std::max(h - kInfoHeight, 0) : h;
-  树型框_采购->setGeometry(0, 0, 200, tree_h);
-  工具条_采购->setGeometry(200, 0, 38, tree_h);
-  外形框_订单信息->setGeometry(0, tree_h, 238, kInfoHeight);
+  // The tree as wide as its requests' names need, within a third of the page.
+  const int tree_w = std::clamp(树型框_采购->wanted_width(), 200, std::max(w / 3 - 38, 200));
+  const int left = tree_w + 38;
+  树型框_采购->setGeometry(0, 0, tree_w, tree_h);
+  工具条_采购->setGeometry(tree_w, 0, 38, tree_h);
+  外形框_订单信息->setGeometry(0, tree_h, left, kInfoHeight);
   外形框_订单信息->setVisible(order_chosen);
-  const int right = std::max(w - 238, 0);
-  标签_已采购提示->setGeometry(238, 0, right, 30);
+  const int right = std::max(w - left, 0);
+  标签_已采购提示->setGeometry(left, 0, right, 30);
   const int search_h = 200, panel_h = 外形框_采购检索->height();
-  高级表格_已采购->setGeometry(238, 30, right, std::max(h - 30 - search_h - panel_h, 0));
-  外形框_采购检索->setGeometry(238, 高级表格_已采购->geometry().bottom() + 1, right, panel_h);
+  高级表格_已采购->setGeometry(left, 30, right, std::max(h - 30 - search_h - panel_h, 0));
+  外形框_采购检索->setGeometry(left, 高级表格_已采购->geometry().bottom() + 1, right, panel_h);
   外形框_批量->move(std::max(right - 外形框_批量->width(), 0), 1);
-  高级表格_采购检索->setGeometry(238, 外形框_采购检索->geometry().bottom() + 1, right, search_h);
+  高级表格_采购检索->setGeometry(left, 外形框_采购检索->geometry().bottom() + 1, right, search_h);
 }
 
 void DepartmentOrderPage::show_tips() {
@@ -148,6 +152,7 @@ void DepartmentOrderPage::show_department_order_headers() {
     core::load_column_widths(grid, key, kDefaultWidths);
     for (int c = 0; c < columns; ++c) grid.put_cell(0, c, QString::fromUtf8(texts[c]));
     core::hide_key_columns(grid);
+    core::mark_reagent_columns(grid);
   };
   header(*高级表格_已采购, kLineColumns, kLinesWidthKey, headers);
   header(*高级表格_采购检索, kSearchColumns, kSearchWidthKey, search_headers);

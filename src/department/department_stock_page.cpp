@@ -187,6 +187,7 @@ void DepartmentStockPage::show_department_stock_header() {
   const char* const headers[] = {"序号", "试剂名称", "规格", "批  号", "有效期", "生产厂家",
                                  "数量", "单价",     "单位", "金额",   "批准文号"};
   for (int c = 0; c < 11; ++c) grid.put_cell(0, c, QString::fromUtf8(headers[c]));
+  core::mark_reagent_columns(grid);
 }
 
 void DepartmentStockPage::show_reagent_header() {
@@ -198,6 +199,7 @@ void DepartmentStockPage::show_reagent_header() {
   core::load_column_widths(grid, kReagentWidthKey, kReagentWidths);
   const char* const headers[] = {"序号", "试剂名称", "试剂规格", "生产厂家", "数量", "单位", "组别", "批准文号"};
   for (int c = 0; c < 8; ++c) grid.put_cell(0, c, QString::fromUtf8(headers[c]));
+  core::mark_reagent_columns(grid);
 }
 
 void DepartmentStockPage::show_department_zero_stock() {

@@ -104,6 +104,7 @@ void RequisitionPage::show_requisition_grid_header() {
                                          "试剂批号", "有效期",   "数量",     "单价",     "单位",     "金额",
                                          "认领部门", "领取人员", "出库人员", "出库ID",   "试剂ID"};
   for (int c = 0; c < kColumns; ++c) grid.put_cell(0, c, QString::fromUtf8(headers[c]));
+  core::mark_reagent_columns(grid);
 }
 
 void RequisitionPage::build_requisition_tree() {

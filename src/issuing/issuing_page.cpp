@@ -29,6 +29,7 @@
 #include "platform/colours.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
+#include "platform/cut_text_tips.h"
 #include "platform/database.h"
 #include "platform/date_box.h"
 #include "platform/desktop.h"
@@ -103,7 +104,10 @@ void IssuingPage::create_controls() {
   const QStringList captions = {QStringLiteral("出库模式"), QStringLiteral("出库时间"), QStringLiteral("出库单号"),
                                 QStringLiteral("领取部门"), QStringLiteral("领取人员"), QStringLiteral("试剂检索"),
                                 QStringLiteral("试剂名称"), QStringLiteral("出库数量")};
-  for (int i = 0; i < captions.size(); ++i) make_label(entry, QString(), captions[i], {4, 4 + 24 * i, 60, 22});
+  for (int i = 0; i < captions.size(); ++i) {
+    QLabel* caption = make_label(entry, QString(), captions[i], {4, 4 + 24 * i, 60, 22});
+    if (i == 0) mode_caption_ = caption;
+  }
 
   组合框_出库模式 = named(new platform::ComboBox(entry), QStringLiteral("组合框_出库模式"), {63, 4, 100, 22});
   组合框_出库模式->add_item(QStringLiteral("常规出库模式"));
@@ -124,6 +128,7 @@ void IssuingPage::create_controls() {
   编辑框_出库试剂拼音检索 = make_line_edit(entry, QStringLiteral("编辑框_出库试剂拼音检索"), {63, 124, 208, 22});
   编辑框_出库试剂名称 = make_line_edit(entry, QStringLiteral("编辑框_出库试剂名称"), {63, 148, 208, 22});
   编辑框_出库试剂名称->setReadOnly(true);
+  platform::show_text_from_start(*编辑框_出库试剂名称);
 
   编辑框_出库数量 = make_line_edit(entry, QStringLiteral("编辑框_出库数量"), {63, 172, 56, 22});
   platform::accept_numbers(*编辑框_出库数量, kQuantityIntegerDigits, kQuantityDecimals);
@@ -138,6 +143,7 @@ void IssuingPage::create_controls() {
   编辑框_出库单位->setReadOnly(true);
   编辑框_出库价格显示 = make_line_edit(entry, QStringLiteral("编辑框_出库价格显示"), {173, 172, 98, 22});
   编辑框_出库价格显示->setReadOnly(true);
+  platform::show_amount_whole(*编辑框_出库价格显示);
 
   超级按钮_常规出库 = make_button(entry, QStringLiteral("超级按钮_常规出库"), QStringLiteral("常规出库"), {8, 212, 120, 25});
   超级按钮_批量出库 = make_button(entry, QStringLiteral("超级按钮_批量出库"), QStringLiteral("批量出库"), {147, 212, 120, 25});
@@ -680,6 +686,11 @@ void IssuingPage::switch_issue_mode() {
   超级按钮_批量出库->setEnabled(batch);
   超级按钮_常规出库->setEnabled(!batch);
   标签15->setText(batch ? QStringLiteral(" 请选择批量出库的入库单号：") : QStringLiteral(" 请在下表中选择需出库试剂"));
+  // In batch mode the mode box, which names the mode, takes its caption's place, so that the
+  // slip numbers show whole beside it.
+  mode_caption_->setVisible(!batch);
+  组合框_出库模式->move(batch ? 4 : 63, 4);
+  组合框_批量出库->setGeometry(batch ? 106 : 165, 4, batch ? 165 : 106, 22);
   if (batch && !batch_slips_listed_ && !fill_receiving_slip_numbers())
     report_read_failure(frame_.database(), window());
   组合框_批量出库->setVisible(batch);
@@ -905,6 +916,7 @@ void IssuingPage::set_outbound_slip_columns() {
   core::load_column_widths(*高级表格_出库信息, kSlipListKey, kSlipDefaultWidths);
   for (int c = 0; c < kSlipHeaders.size(); ++c) 高级表格_出库信息->put_cell(0, c, kSlipHeaders[c]);
   core::hide_key_columns(*高级表格_出库信息);
+  core::mark_reagent_columns(*高级表格_出库信息);
 }
 
 void IssuingPage::fill_outbound_slip_grid(const std::vector<SlipLine>& lines) {

@@ -195,6 +195,7 @@ class IssuingPage : public QWidget, public core::Page, public core::PromptTarget
   bool search_columns_ready_ = false;
   bool search_warmed_ = false;
   bool batch_slips_listed_ = false;  // 组合框_批量出库 holds the receiving slips since the page was set up
+  QLabel* mode_caption_ = nullptr;  // "出库模式"
   bool stock_unread_ = false;  // the last stock search failed: its empty grid says nothing of the stock
 };
 

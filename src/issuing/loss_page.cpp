@@ -23,6 +23,7 @@
 #include "platform/colours.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
+#include "platform/cut_text_tips.h"
 #include "platform/database.h"
 #include "platform/date_box.h"
 #include "platform/desktop.h"
@@ -113,6 +114,7 @@ void LossPage::create_controls() {
 
   编辑框_报损试剂名称 = make_line_edit(entry, QStringLiteral("编辑框_报损试剂名称"), {63, 124, 208, 22});
   编辑框_报损试剂名称->setReadOnly(true);
+  platform::show_text_from_start(*编辑框_报损试剂名称);
   编辑框_报损数量 = make_line_edit(entry, QStringLiteral("编辑框_报损数量"), {63, 148, 56, 22});
   platform::accept_numbers(*编辑框_报损数量, kQuantityIntegerDigits, kQuantityDecimals);
   spin_up_ = new QToolButton(entry);
@@ -126,6 +128,7 @@ void LossPage::create_controls() {
   编辑框_报损单位->setReadOnly(true);
   编辑框_报损价格显示 = make_line_edit(entry, QStringLiteral("编辑框_报损价格显示"), {173, 148, 98, 22});
   编辑框_报损价格显示->setReadOnly(true);
+  platform::show_amount_whole(*编辑框_报损价格显示);
 
   超级按钮_确定报损 = make_button(entry, QStringLiteral("超级按钮_确定报损"), QStringLiteral("确定报损"), {8, 184, 259, 28});
   超级按钮_撤消报损 = make_button(entry, QStringLiteral("超级按钮_撤消报损"), QStringLiteral("撤消报损"), {8, 232, 120, 25});
@@ -711,6 +714,7 @@ void LossPage::set_loss_slip_columns() {
   core::load_column_widths(*高级表格_报损信息, kSlipListKey, kSlipDefaultWidths);
   for (int c = 0; c < kSlipHeaders.size(); ++c) 高级表格_报损信息->put_cell(0, c, kSlipHeaders[c]);
   core::hide_key_columns(*高级表格_报损信息);
+  core::mark_reagent_columns(*高级表格_报损信息);
 }
 
 double LossPage::fill_loss_slip_grid(const std::vector<SlipLine>& lines) {

@@ -83,6 +83,7 @@ void set_stock_search_columns(platform::Grid& grid, const QString& list_key, boo
   grid.set_row_count(1);
   for (int c = 0; c < kStockSearchHeaders.size(); ++c) grid.put_cell(0, c, kStockSearchHeaders[c]);
   core::hide_key_columns(grid);
+  core::mark_reagent_columns(grid);
 }
 
 StockLines::StockLines(platform::TextTable table)

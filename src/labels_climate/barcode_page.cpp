@@ -193,6 +193,7 @@ void BarcodePage::set_barcode_grid_columns() {
                              QStringLiteral("单 价"),    QStringLiteral("单 位"),    QStringLiteral("生产厂家")};
   for (int c = 0; c < kColumnCount; ++c)
     if (c != 9 || (mode >= 0 && mode < int(kModeHeadings.size()))) grid.put_cell(0, c, heads[c]);
+  core::mark_reagent_columns(grid);
   core::load_column_widths(grid, kWidthKey, kDefaultWidths);
 }
 

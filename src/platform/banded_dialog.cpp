@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 
@@ -48,6 +49,47 @@ BandedDialog::BandedDialog(QWidget* parent) : QDialog(parent) {
   外形框_界面->setFrameShape(QFrame::StyledPanel);
 
   layout_band();
+}
+
+namespace {
+
+void show_in_front(QWidget& window) {
+  window.show();
+  window.raise();
+  window.activateWindow();
+}
+
+// Shows the window once its owner has been shown and the event loop has handed the owner to the
+// window system.
+class ShowAfterOwner : public QObject {
+ public:
+  ShowAfterOwner(QWidget& window, QWidget& owner) : QObject(&window), window_(window) {
+    owner.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      watched->removeEventFilter(this);
+      QTimer::singleShot(0, &window_, [window = &window_] { show_in_front(*window); });
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+};
+
+}  // namespace
+
+void BandedDialog::show_over_owner() {
+  QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  if (owner && !owner->isVisible()) {
+    new ShowAfterOwner(*this, *owner);
+    return;
+  }
+  show_in_front(*this);
 }
 
 void BandedDialog::set_title(const QString& title) {

@@ -23,6 +23,11 @@ class BandedDialog : public QDialog {
   // The title in the band and the window's own title.
   void set_title(const QString& title);
 
+  // Shows the window, not modal, in front of its owner window and active. An owner not on
+  // screen yet is waited for: shown first, the window would be stacked below the owner once the
+  // window manager maps that.
+  void show_over_owner();
+
   QLabel* 标签_左 = nullptr;
   QLabel* 标签_中 = nullptr;
   QLabel* 标签_右 = nullptr;

@@ -9,7 +9,10 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QHostInfo>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -17,10 +20,17 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpressionValidator>
+#include <QTreeView>
 #include <QUrl>
 
 namespace platform {
 namespace {
+
+QString chosen_file(QFileDialog& dialog) {
+  tidy_file_dialog(dialog);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles().value(0);
+}
 
 class QtDesktop final : public Desktop {
  public:
@@ -88,14 +98,22 @@ class QtDesktop final : public Desktop {
 
   QString open_file_name(const QString& title, const QString& filter, const QString& folder,
                          QWidget* parent) override {
-    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+    QFileDialog dialog(parent, title, folder, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return chosen_file(dialog);
   }
   QString save_file_name(const QString& title, const QString& filter, const QString& suggested,
                          QWidget* parent) override {
-    return QFileDialog::getSaveFileName(parent, title, suggested, filter);
+    QFileDialog dialog(parent, title, suggested, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    return chosen_file(dialog);
   }
   QString choose_folder(const QString& title, const QString& folder, QWidget* parent) override {
-    return QFileDialog::getExistingDirectory(parent, title, folder);
+    QFileDialog dialog(parent, title, folder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return chosen_file(dialog);
   }
 
   int run_modal(QDialog& dialog) override { return dialog.exec(); }
@@ -128,6 +146,44 @@ std::unique_ptr<Desktop>& current() {
 }
 
 }  // namespace
+
+namespace {
+
+// File sizes as a keeper reads them: "KB" and "MB" (counted by 1024), not "KiB".
+class FileSizeTexts : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || index.column() != 1 || !files) return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    if (files->isDir(source)) return QIdentityProxyModel::data(index, role);
+    return size_text(files->size(source));
+  }
+
+ private:
+  static QString size_text(qint64 bytes) {
+    constexpr qint64 k = 1024;
+    if (bytes < k) return QStringLiteral("%1 B").arg(bytes);
+    if (bytes < k * k) return QStringLiteral("%1 KB").arg((bytes + k - 1) / k);
+    if (bytes < k * k * k) return QStringLiteral("%1 MB").arg(double(bytes) / (k * k), 0, 'f', 1);
+    return QStringLiteral("%1 GB").arg(double(bytes) / (k * k * k), 0, 'f', 1);
+  }
+};
+
+}  // namespace
+
+void tidy_file_dialog(QFileDialog& dialog) {
+  dialog.setProxyModel(new FileSizeTexts(&dialog));
+  // The size, type and date columns as wide as their texts; the name takes the rest.
+  if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < header->count(); ++c) header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+  }
+  dialog.resize(std::max(dialog.width(), 820), std::max(dialog.height(), 480));
+}
 
 Desktop& desktop() {
   auto& d = current();

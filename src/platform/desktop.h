@@ -12,6 +12,7 @@ class QWidget;
 class QDialog;
 class QPrinter;
 
+class QFileDialog;
 class QInputDialog;
 
 namespace platform {
@@ -79,6 +80,8 @@ std::unique_ptr<Desktop> make_qt_desktop();
 
 // Widens an input box so that the text it offers (an order's proposed name, say) shows whole.
 void fit_input_box(QInputDialog& box);
+// The file dialogs' list: sizes in KB and MB, and the size, type and date columns shown whole.
+void tidy_file_dialog(QFileDialog& dialog);
 
 // Called first thing at start: local times are worked out from the time zone read once.
 void settle_process();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/colours.h"
+#include "platform/cut_text_tips.h"
 
 namespace platform {
 
@@ -78,11 +79,17 @@ bool is_value_text(const QString& text) {
   return digit;
 }
 
-void widen_columns_to_content(QTableView& view, const std::set<int>& keep) {
+void widen_columns_to_content(QTableView& view, const std::set<int>& keep, const TextColumns& texts) {
   const QAbstractItemModel* model = view.model();
   if (!model) return;
   QHeaderView* header = view.horizontalHeader();
   const int columns = model->columnCount();
+  int stretch = texts.stretch;
+  if (stretch >= columns || (stretch >= 0 && view.isColumnHidden(stretch))) stretch = -1;
+  // The room it took at the last fit is shared out afresh.
+  if (stretch >= 0) view.setColumnWidth(stretch, std::max(texts.least, 1));
+  auto kept = [&](int c) { return c != stretch && keep.count(c) > 0; };
+  auto whole = [&](int c) { return c == stretch || texts.whole.count(c) > 0; };
   const int rows = model->rowCount();
   // The rows a keeper sees before scrolling; sizes of hidden views are read from the view itself,
   // since its viewport is laid out only once shown.
@@ -92,18 +99,14 @@ void widen_columns_to_content(QTableView& view, const std::set<int>& keep) {
   const int first_screen = std::min(rows, in_view);
   const int grid_line = view.showGrid() ? 1 : 0;
 
-  QStyleOptionViewItem option;
-  option.initFrom(&view);
-  option.widget = &view;
-  option.font = view.font();
-  option.fontMetrics = view.fontMetrics();
+  QStyleOptionViewItem option = view_item_option(view);
   option.showDecorationSelected = true;
 
   std::vector<int> wanted(columns, 0);
   int used = 0;
   for (int c = 0; c < columns; ++c) {
     if (view.isColumnHidden(c)) continue;
-    if (keep.count(c)) {
+    if (kept(c)) {
       used += view.columnWidth(c);
       continue;
     }
@@ -121,6 +124,7 @@ void widen_columns_to_content(QTableView& view, const std::set<int>& keep) {
     int want = must;
     QAbstractItemDelegate* delegate = view.itemDelegateForColumn(c);
     if (!delegate) delegate = view.itemDelegate();
+    const bool whole_texts = whole(c);
     for (int r = 0; r < first_screen; ++r) {
       if (view.columnSpan(r, c) > 1) continue;  // a caption across several columns
       const QModelIndex index = model->index(r, c);
@@ -128,23 +132,28 @@ void widen_columns_to_content(QTableView& view, const std::set<int>& keep) {
       if (text.isEmpty()) continue;
       const int width = delegate->sizeHint(option, index).width() + grid_line;
       want = std::max(want, width);
-      if (is_value_text(text)) must = std::max(must, width);
+      if (whole_texts || is_value_text(text)) must = std::max(must, width);
     }
     if (view.columnWidth(c) < must) view.setColumnWidth(c, must);
     wanted[c] = want;
     used += view.columnWidth(c);
   }
-  // Other texts take what room is left, leftmost first.
+  // Other texts take what room is left, leftmost first, and the stretching column what is left
+  // after them.
   const bool scrolls = rows > first_screen;
   int spare =
       view.width() - 2 * view.frameWidth() - (scrolls ? view.verticalScrollBar()->sizeHint().width() : 0) - used;
-  for (int c = 0; c < columns && spare > 0; ++c) {
-    if (view.isColumnHidden(c) || keep.count(c)) continue;
-    const int more = std::min(wanted[c] - view.columnWidth(c), spare);
-    if (more <= 0) continue;
+  auto widen = [&](int c, int more) {
+    more = std::min(more, spare);
+    if (more <= 0) return;
     view.setColumnWidth(c, view.columnWidth(c) + more);
     spare -= more;
+  };
+  for (int c = 0; c < columns && spare > 0; ++c) {
+    if (view.isColumnHidden(c) || kept(c)) continue;
+    widen(c, wanted[c] - view.columnWidth(c));
   }
+  if (stretch >= 0) widen(stretch, spare);
 }
 
 void GridRow::alignment(int column1, int column2, int alignment) {
@@ -511,11 +520,16 @@ Grid::Grid(QWidget* parent) : QTableView(parent) {
   connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
     if (index.isValid()) emit double_clicked(index.row() + 1, index.column());
   });
-  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int) {
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
     if (quiet_widths_ > 0) return;
     user_widths_.insert(column);
+    if (column == texts_.stretch)
+      texts_.least = width;
+    else if (texts_.stretch >= 0)
+      schedule_fit();  // the stretching column gives up or takes the room
     emit column_width_changed(column);
   });
+  show_cut_texts_as_tips(*this);
   // Whatever changes the texts may leave a value too wide for its column.
   connect(model_, &QAbstractItemModel::rowsInserted, this, &Grid::schedule_fit);
   connect(model_, &QAbstractItemModel::modelReset, this, &Grid::schedule_fit);
@@ -533,7 +547,7 @@ void Grid::schedule_fit() {
 void Grid::fit_columns() {
   fit_pending_ = false;
   ++quiet_widths_;
-  widen_columns_to_content(*this, user_widths_);
+  widen_columns_to_content(*this, user_widths_, texts_);
   --quiet_widths_;
 }
 
@@ -562,6 +576,9 @@ void Grid::set_column_count(int columns) {
   choices_.erase(choices_.lower_bound(columns), choices_.end());
   user_widths_.erase(user_widths_.lower_bound(columns), user_widths_.end());
   zero_widths_.erase(zero_widths_.lower_bound(columns), zero_widths_.end());
+  given_widths_.erase(given_widths_.lower_bound(columns), given_widths_.end());
+  texts_.whole.erase(texts_.whole.lower_bound(columns), texts_.whole.end());
+  if (texts_.stretch >= columns) texts_.stretch = -1;
   for (int key : key_columns_)
     if (key < columns) setColumnHidden(key, true);
   --quiet_widths_;
@@ -661,6 +678,29 @@ int Grid::column_width(int column) const {
   return columnWidth(column);
 }
 
+int Grid::base_column_width(int column) const {
+  const int width = column_width(column);
+  return column == texts_.stretch && width > 0 ? texts_.least : width;
+}
+
+void Grid::set_whole_columns(const std::set<int>& columns) {
+  texts_.whole = columns;
+  schedule_fit();
+}
+
+void Grid::set_stretch_column(int column) {
+  if (column == texts_.stretch) return;
+  if (texts_.stretch >= 0) apply_width(texts_.stretch, texts_.least);  // gives back what it took
+  if (column < 0 || column >= column_count()) {
+    texts_.stretch = -1;
+  } else {
+    const auto given = given_widths_.find(column);
+    texts_.stretch = column;
+    texts_.least = given != given_widths_.end() ? given->second : columnWidth(column);
+  }
+  schedule_fit();
+}
+
 void Grid::set_column_width(int column, int width) {
   if (column < 0 || column >= column_count()) return;
   user_widths_.erase(column);
@@ -683,6 +723,8 @@ void Grid::set_key_columns(const std::set<int>& columns) {
 }
 
 void Grid::apply_width(int column, int width) {
+  if (width > 0) given_widths_[column] = width;
+  if (column == texts_.stretch && width > 0) texts_.least = width;
   ++quiet_widths_;
   if (width <= 0) {
     zero_widths_.insert(column);

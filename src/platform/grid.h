@@ -8,9 +8,13 @@
 // current_cell_changed as a click would. Refilling, appending, deleting and writing cells from
 // the program raise nothing.
 //
-// A width the program sets is the least the column gets: headings, and values (money, quantities,
-// dates, slip numbers) of the rows in view, are widened to show whole; other texts widen only into
-// room the grid has to spare. A width the user chose, by dragging or remembered, stays as it is.
+// A width the program sets is the least the column gets: headings, values (money, quantities,
+// dates, slip numbers) and the texts of the columns marked whole (reagent names, specifications,
+// makers) of the rows in view are widened to show whole, the grid scrolling sideways when they do
+// not fit; other texts widen only into room the grid has to spare, the stretching column (the
+// reagent name) taking what is left after them. A width the user chose, by dragging or
+// remembered, stays as it is, but for the stretching column's, which stays the least it gets. A
+// text that its cell or the grid's edge cuts shows whole as the cell's tool tip.
 //
 // The cells live in a model of plain texts with shared formats, so a grid of thousands of rows
 // costs what its visible rows cost to draw. Rows handed over as a row source are written only
@@ -82,10 +86,20 @@ using GridRowSource = std::function<void(int index, GridRow& row)>;
 // a slip number (digits with ASCII marks, date characters and a short bracketed prefix).
 bool is_value_text(const QString& text);
 
-// Widens the columns of `view` that are too narrow for their heading or for a value of the rows
-// in view, then lets other texts of those rows take the room left at the right, never narrowing
-// a column. Hidden columns and those in `keep` stay as they are.
-void widen_columns_to_content(QTableView& view, const std::set<int>& keep = {});
+// How the text columns of a table share its width: the columns whose texts show whole as values
+// do, and the one of them that takes the room left, with the least width it gets.
+struct TextColumns {
+  std::set<int> whole;
+  int stretch = -1;
+  int least = 0;
+};
+
+// Widens the columns of `view` that are too narrow for their heading, or for a value or a whole
+// column's text of the rows in view, then lets other texts of those rows take the room left at
+// the right, leftmost first, never narrowing a column; the stretching column (set back to its
+// least width first) takes what room is left after them. Hidden columns and those in `keep`
+// stay as they are, but for the stretching column.
+void widen_columns_to_content(QTableView& view, const std::set<int>& keep = {}, const TextColumns& texts = {});
 
 class Grid : public QTableView {
   Q_OBJECT
@@ -135,6 +149,15 @@ class Grid : public QTableView {
   // The columns of keys the code reads: hidden whatever width is written to them. Replaces the
   // set given before; a column that leaves it shows again at its width.
   void set_key_columns(const std::set<int>& columns);
+  // The columns whose texts show whole as values do (see above). Replaces the set given before.
+  void set_whole_columns(const std::set<int>& columns);
+  // The column that takes the room the grid has left, its texts shown whole, with the width
+  // written to it, the program's or the user's, as the least it gets; -1 for none.
+  void set_stretch_column(int column);
+  int stretch_column() const { return texts_.stretch; }
+  // The width the program or the user gave the column, before the stretching column took its
+  // share of the room: the width to remember.
+  int base_column_width(int column) const;
   // Widens the columns now rather than when the event loop next runs.
   void fit_columns();
 
@@ -227,6 +250,8 @@ class Grid : public QTableView {
   std::set<int> user_widths_;  // columns whose width the user chose
   std::set<int> key_columns_;
   std::set<int> zero_widths_;  // columns the program hid by a width of 0
+  TextColumns texts_;
+  std::map<int, int> given_widths_;  // the last width the program or the user wrote to each column
   bool fit_pending_ = false;
 };
 

@@ -3,8 +3,12 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPersistentModelIndex>
+#include <QPointer>
+#include <QScrollBar>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
+
+#include "platform/cut_text_tips.h"
 
 namespace platform {
 
@@ -29,6 +33,7 @@ Tree::Tree(QWidget* parent) : QTreeWidget(parent) {
   header()->setResizeContentsPrecision(0);
   setTextElideMode(Qt::ElideNone);
   setSelectionMode(QAbstractItemView::SingleSelection);
+  show_cut_texts_as_tips(*this);
   // The chosen item decides what the page shows, so it stays drawn as chosen when another
   // control has the focus.
   QPalette p = palette();
@@ -42,6 +47,12 @@ Tree::Tree(QWidget* parent) : QTreeWidget(parent) {
   connect(m, &QAbstractItemModel::rowsMoved, this, [this] { invalidate_index(); });
   connect(m, &QAbstractItemModel::modelReset, this, [this] { invalidate_index(); });
   connect(m, &QAbstractItemModel::layoutChanged, this, [this] { invalidate_index(); });
+  for (auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+    connect(m, changed, this, &Tree::schedule_width_check);
+  connect(m, &QAbstractItemModel::modelReset, this, &Tree::schedule_width_check);
+  connect(m, &QAbstractItemModel::dataChanged, this, &Tree::schedule_width_check);
+  connect(this, &QTreeWidget::itemExpanded, this, &Tree::schedule_width_check);
+  connect(this, &QTreeWidget::itemCollapsed, this, &Tree::schedule_width_check);
 
   connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
     if (quiet_ == 0 && current) emit current_item_changed(index_of(current));
@@ -63,6 +74,40 @@ bool Tree::viewportEvent(QEvent* event) {
 }
 
 void Tree::set_pictures(const QList<QIcon>& pictures) { pictures_ = pictures; }
+
+void Tree::schedule_width_check() {
+  if (width_check_pending_) return;
+  width_check_pending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        width_check_pending_ = false;
+        const int width = wanted_width();
+        if (width == last_wanted_width_) return;
+        last_wanted_width_ = width;
+        emit wanted_width_changed();
+      },
+      Qt::QueuedConnection);
+}
+
+int Tree::wanted_width() const {
+  const QStyleOptionViewItem option = view_item_option(*this);
+  const QAbstractItemDelegate* delegate = itemDelegate();
+  const int first_level = rootIsDecorated() ? 1 : 0;
+  int widest = 0;
+  // The items a reader can scroll to: open branches only.
+  std::vector<std::pair<const QTreeWidgetItem*, int>> pending;
+  for (int i = topLevelItemCount() - 1; i >= 0; --i) pending.emplace_back(topLevelItem(i), first_level);
+  while (!pending.empty()) {
+    const auto [item, level] = pending.back();
+    pending.pop_back();
+    const QModelIndex index = indexFromItem(item);
+    widest = std::max(widest, level * indentation() + delegate->sizeHint(option, index).width());
+    if (item->isExpanded())
+      for (int i = item->childCount() - 1; i >= 0; --i) pending.emplace_back(item->child(i), level + 1);
+  }
+  return widest + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+}
 
 void Tree::ensure_index() const {
   if (index_valid_) return;
@@ -235,6 +280,26 @@ void Tree::focusInEvent(QFocusEvent* event) {
   // chooses an item here.
   QAbstractScrollArea::focusInEvent(event);
   viewport()->update();
+}
+
+void let_tree_grow(Tree& tree, int most, const QList<QWidget*>& moved, const QList<QWidget*>& narrowed) {
+  struct Placed {
+    QPointer<QWidget> widget;
+    QRect at;
+    bool narrowed;
+  };
+  std::vector<Placed> placed;
+  for (QWidget* w : moved) placed.push_back({w, w->geometry(), false});
+  for (QWidget* w : narrowed) placed.push_back({w, w->geometry(), true});
+  const int base = tree.width();
+  QObject::connect(&tree, &Tree::wanted_width_changed, &tree, [&tree, base, most, placed] {
+    const int grown = std::clamp(tree.wanted_width(), base, std::max(most, base)) - base;
+    tree.resize(base + grown, tree.height());
+    for (const Placed& p : placed) {
+      if (!p.widget) continue;
+      p.widget->setGeometry(p.at.x() + grown, p.at.y(), p.at.width() - (p.narrowed ? grown : 0), p.at.height());
+    }
+  });
 }
 
 }  // namespace platform

@@ -54,12 +54,21 @@ class Tree : public QTreeWidget {
   QTreeWidgetItem* item_at(int index) const;
   int index_of(const QTreeWidgetItem* item) const;  // -1 when not in this tree
 
+  // The width that shows whole every item of the open branches (the top level and the children
+  // of open items), frame and vertical scroll bar included: captions that tell slips, orders and
+  // reagents apart end in what differs. Pages give the tree this width where they have the room;
+  // wanted_width_changed tells them when it changes.
+  int wanted_width() const;
+
  signals:
   // Raised when an item opens, before it is painted open: the handler fills in its children.
   void item_about_to_expand(int index);
   void current_item_changed(int index);
   // The right button went down on an item, which has been made current first.
   void right_clicked(int index);
+  // Items came, went, opened or closed and wanted_width() is another now (raised from the event
+  // loop, once for a run of changes).
+  void wanted_width_changed();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -68,6 +77,7 @@ class Tree : public QTreeWidget {
 
  private:
   void ensure_index() const;
+  void schedule_width_check();
   void invalidate_index() { index_valid_ = false; }
   QTreeWidgetItem* make_item(int parent_index, const QString& caption, int picture, int selected_picture,
                              int number, bool lazy, int* index);
@@ -77,6 +87,13 @@ class Tree : public QTreeWidget {
   // Items in pre-order; rebuilt after any change the tree did not make itself.
   mutable std::vector<QTreeWidgetItem*> preorder_;
   mutable bool index_valid_ = false;
+  int last_wanted_width_ = 0;
+  bool width_check_pending_ = false;
 };
+
+// For windows laid out once at fixed places: lets `tree` grow from its width now to its
+// wanted_width(), at most `most` wide. The widgets in `moved` move right by as much as it grew;
+// those in `narrowed` move too and give up that width.
+void let_tree_grow(Tree& tree, int most, const QList<QWidget*>& moved, const QList<QWidget*>& narrowed);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "printing/workbook_exports.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <algorithm>
@@ -64,6 +65,14 @@ void show_tip(const QString& text, QWidget* parent) {
   platform::desktop().message(text, platform::kIconInformation, core::kTipTitleAscii, parent);
 }
 
+// Opens the written workbook; says where it is when the desktop has nothing to open it with.
+void open_workbook(const QString& path, QWidget* parent) {
+  if (platform::desktop().open_with_desktop(path)) return;
+  platform::desktop().message(QStringLiteral("本机没有可以打开Excel文件的程序，报表已保存为“") +
+                                  QDir::toNativeSeparators(path) + QStringLiteral("”。"),
+                              platform::kIconInformation, core::kTipTitleAscii, parent);
+}
+
 // The query and ledger sequence: the dialog (its cancel silent), the workbook of `columns`
 // columns, the success message and the opening of the file.
 void export_query_grid(const platform::Grid& grid, int columns, const QString& sheet_name, const QString& title,
@@ -75,7 +84,7 @@ void export_query_grid(const platform::Grid& grid, int columns, const QString& s
     return;
   }
   show_tip(success, parent);
-  platform::desktop().open_with_desktop(path);
+  open_workbook(path, parent);
 }
 
 struct SlipExportTexts {
@@ -137,8 +146,9 @@ bool export_grid_to_excel(const platform::Grid& grid, const QString& sheet_text,
                           const QString& default_file_name, QWidget* parent) {
   const QString path = ask_workbook_path(default_file_name, parent);
   if (path.isEmpty()) {
-    platform::desktop().message(QStringLiteral("你已放弃了对表格数据的导出操作，数据导出失败！"),
-                                platform::kIconInformation, core::kTipTitleShort, parent);
+    // Abandoned, not failed.
+    platform::desktop().message(QStringLiteral("你已放弃了对表格数据的导出操作。"), platform::kIconInformation,
+                                core::kTipTitleShort, parent);
     return false;
   }
   const int columns = grid.column_count();
@@ -149,7 +159,7 @@ bool export_grid_to_excel(const platform::Grid& grid, const QString& sheet_text,
   if (platform::desktop().message(QStringLiteral("报表数据导出成功，是否现在打开报表Excel文件？"),
                                   platform::kYesNo | platform::kIconInformation, core::kTipTitleAscii,
                                   parent) == platform::kAnswerYes)
-    platform::desktop().open_with_desktop(path);
+    open_workbook(path, parent);
   return true;
 }
 

@@ -139,6 +139,7 @@ void AddOrderLinesWindow::set_candidate_grid_columns() {
   core::load_column_widths(grid, kGridListKey, kGridDefaultWidths);
   for (int c = 0; c < kGridHeaders.size(); ++c) grid.put_cell(0, c, kGridHeaders[c]);
   core::hide_key_columns(grid);
+  core::mark_reagent_columns(grid);
   shown_.clear();
 }
 

@@ -81,6 +81,7 @@ void set_header(platform::Grid& grid, const QStringList& headers, int columns, c
   core::load_column_widths(grid, key, widths);
   for (int c = 0; c < columns; ++c) grid.put_cell(0, c, headers[c]);
   core::hide_key_columns(grid);
+  core::mark_reagent_columns(grid);
 }
 
 }  // namespace
@@ -110,6 +111,7 @@ OrderRegroupWindow::OrderRegroupWindow(const QString& mode, const QString& order
 }
 
 void OrderRegroupWindow::create_controls() {
+  // The pages are the tab control less its frame (889 x 532): what they hold stays within.
   高级选择夹1 = platform::named(new QTabWidget(外形框_界面), QStringLiteral("高级选择夹1"), {5, 5, 893, 536});
   auto* regroup = new QWidget;
   auto* shortage = new QWidget;
@@ -121,18 +123,20 @@ void OrderRegroupWindow::create_controls() {
       platform::named(new platform::ComboBox(regroup), QStringLiteral("组合框_订单显示方式"), {97, 2, 132, 22});
   for (const char* m : kDisplayModes) 组合框_订单显示方式->add_item(QString::fromUtf8(m));
   标签_标题 = platform::make_label(regroup, QStringLiteral("标签_标题"),
-                                   QStringLiteral("  准备就绪，请在左侧树形框中选择订单名称"), {228, 0, 664, 25});
+                                   QStringLiteral("  准备就绪，请在左侧树形框中选择订单名称"), {228, 0, 661, 25});
   树型框_订单列表 = platform::named(new platform::Tree(regroup), QStringLiteral("树型框_订单列表"), {1, 25, 227, 254});
   高级表格_待重组订单 =
-      platform::named(new platform::Grid(regroup), QStringLiteral("高级表格_待重组订单"), {227, 25, 665, 254});
+      platform::named(new platform::Grid(regroup), QStringLiteral("高级表格_待重组订单"), {227, 25, 662, 254});
+  // An order's number ends in its time: the tree takes room from the grid to show it whole.
+  platform::let_tree_grow(*树型框_订单列表, 400, {}, {标签_标题, 高级表格_待重组订单});
   标签1 = platform::make_label(
       regroup, QStringLiteral("标签1"),
       QStringLiteral(" 下表为订单重组后试剂信息表，双击可删除试剂记录；编辑完成后请单击[保存重组订单]。"),
       {1, 278, 892, 26});
   高级表格_重组后订单 =
-      platform::named(new platform::Grid(regroup), QStringLiteral("高级表格_重组后订单"), {1, 304, 768, 232});
+      platform::named(new platform::Grid(regroup), QStringLiteral("高级表格_重组后订单"), {1, 304, 768, 228});
   外形框2 = platform::make_frame(regroup, QStringLiteral("外形框2"));
-  外形框2->setGeometry(769, 304, 124, 232);
+  外形框2->setGeometry(769, 304, 120, 228);
   按钮_批量加入试剂 = make_button(外形框2, QStringLiteral("按钮_批量加入试剂"), {8, 12, 104, 41});
   按钮_清空重组订单 = make_button(外形框2, QStringLiteral("按钮_清空重组订单"), {8, 68, 104, 41});
   按钮_保存重组订单 = make_button(外形框2, QStringLiteral("按钮_保存重组订单"), {8, 124, 104, 41});

@@ -25,6 +25,7 @@
 #include "platform/busy_cursor.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
+#include "platform/cut_text_tips.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
 #include "platform/ini_file.h"
@@ -161,6 +162,8 @@ void RollUpMenu::set_current_group_item(int item) {
 
 // ---------------------------------------------------------------- the page
 
+constexpr int kOrderToolBarWidth = 38;
+
 PurchasePage::PurchasePage(core::MainFrame& frame, QWidget* parent) : QWidget(parent), frame_(frame) {
   create_controls();
   connect_controls();
@@ -256,6 +259,7 @@ void PurchasePage::create_controls() {
                         &标签_平均价格,     &标签_月需金额,         &标签_库存情况,     &标签_库存测试, &标签_采购小贴士};
   for (int i = 0; i < 10; ++i) {
     *members[i] = make_label(外形框_采购试剂信息显示, QString::fromUtf8(labels[i]), QString(), {6, 8 + 26 * i, 188, 22});
+    platform::elide_label_text(**members[i]);
     tip_labels_.push_back(*members[i]);
   }
   标签_采购小贴士->setText(QStringLiteral("采购小贴士"));
@@ -314,6 +318,7 @@ void PurchasePage::connect_controls() {
   connect(树型框_采购历史订单, &platform::Tree::item_about_to_expand, this, &PurchasePage::expand_order_history_tree);
   connect(树型框_采购历史订单, &platform::Tree::current_item_changed, this, [this] { load_order_lines(); });
   connect(树型框_采购历史订单, &platform::Tree::right_clicked, this, &PurchasePage::show_order_node_menu);
+  connect(树型框_采购历史订单, &platform::Tree::wanted_width_changed, this, &PurchasePage::lay_out);
 }
 
 QAction* PurchasePage::management_button(int button) const {
@@ -352,27 +357,52 @@ void PurchasePage::purchase_page_setup() {
   选择框1->setChecked(workstation_ini().read(kEditSection, kEditHintKey) == QStringLiteral("是"));
 }
 
+// The left panel is as wide as the order tree needs to show its orders' times whole, within a
+// third of the page.
+int PurchasePage::left_width() const {
+  const int page_width = frame_.page_area_size().width();
+  return std::clamp(树型框_采购历史订单->wanted_width() + kOrderToolBarWidth + 4, 222, std::max(page_width / 3, 222));
+}
+
 void PurchasePage::lay_out() {
   const QSize page = frame_.page_area_size();
   const int h = std::max(page.height(), 200);
-  const int w = std::max(page.width(), 222 + 200 + 200);
-  外形框_试剂采购1->setGeometry(0, 0, 222, h);
-  高级选择夹_采购订单->setGeometry(1, 1, 220, h - 2);
+  const int left = left_width();
+  const int w = std::max(page.width(), left + 200 + 200);
+  外形框_试剂采购1->setGeometry(0, 0, left, h);
+  高级选择夹_采购订单->setGeometry(1, 1, left - 2, h - 2);
   const int tab_height = 高级选择夹_采购订单->widget(0)->height() > 0 ? 高级选择夹_采购订单->widget(0)->height() : h - 30;
   外形框_卷帘菜单->setGeometry(0, 85, 220, std::max(tab_height - 85, 0));
   place_rollup(卷帘式菜单_采购->current_group() == kByHeadcount);
-  标签_采购信息->setGeometry(222, 0, w - 222, 30);
+  标签_采购信息->setGeometry(left, 0, w - left, 30);
   place_grid();
   外形框_采购试剂信息显示->setGeometry(0, 70, 200, std::max(外形框_试剂信息牌->height() - 70, 0));
-  树型框_采购历史订单->setGeometry(1, 62, 218, std::max(tab_height - 62, 0));
+  place_order_tree();
 }
 
 void PurchasePage::place_grid() {
   const QSize page = frame_.page_area_size();
   const int h = std::max(page.height(), 200);
-  const int w = std::max(page.width(), 222 + 200 + 200);
-  高级表格_试剂采购->setGeometry(222, 30, w - 200 - 222, h - 30);
+  const int left = left_width();
+  const int w = std::max(page.width(), left + 200 + 200);
+  高级表格_试剂采购->setGeometry(left, 30, w - 200 - left, h - 30);
   外形框_试剂信息牌->setGeometry(w - 200, 30, 200, h - 30);
+}
+
+void PurchasePage::place_order_tree() {
+  // Within the order page, down to its foot; a chosen order's information takes the foot.
+  QWidget* management = 高级选择夹_采购订单->widget(1);
+  const int page_height = management->height() > 0 ? management->height() : 高级选择夹_采购订单->height() - 30;
+  const int width = 高级选择夹_采购订单->width() - kOrderToolBarWidth - 2;
+  const int information = history_depth() >= 4 ? 127 : 0;
+  const int tree_top = 60;
+  const int tree_height = std::max(page_height - tree_top - information, 0);
+  树型框_采购历史订单->setGeometry(1, tree_top, width, tree_height);
+  // The display box over the tree only, so that the tool bar runs the page's whole height beside
+  // them, with room for its captions.
+  组合框_订单显示方式->setGeometry(1, 30, width, 24);
+  工具条_采购->setGeometry(1 + width, 2, kOrderToolBarWidth, tree_top + tree_height + information - 2);
+  外形框_采购订单信息显示->setGeometry(0, tree_top + tree_height, width + 1, information);
 }
 
 void PurchasePage::place_rollup(bool headcount_panel) {
@@ -399,14 +429,7 @@ void PurchasePage::fill_purchase_rollup_menu() {
 
 void PurchasePage::switch_purchase_tab(int tab) {
   高级表格_试剂采购->set_row_count(1);
-  const int tab_height = 高级选择夹_采购订单->widget(tab)->height();
-  if (tab == 0) {
-    树型框_采购历史订单->setGeometry(1, 62, 218, std::max(tab_height - 30, 0));
-    外形框_采购订单信息显示->setGeometry(1, 树型框_采购历史订单->geometry().bottom() + 1, 218, 0);
-  } else if (tab == 1) {
-    树型框_采购历史订单->setGeometry(1, 62, 180, std::max(tab_height - 30, 0));
-    工具条_采购->setGeometry(181, 62, 38, 树型框_采购历史订单->height());
-    外形框_采购订单信息显示->setGeometry(1, 树型框_采购历史订单->geometry().bottom() + 1, 218, 0);
+  if (tab == 1) {
     {
       const QSignalBlocker quiet(组合框_订单显示方式);
       组合框_订单显示方式->set_current_index(0);
@@ -661,6 +684,7 @@ void PurchasePage::set_purchase_grid_columns() {
   core::load_column_widths(grid, kGridListKey, kGridDefaultWidths);
   for (int c = 0; c < kGridHeaders.size(); ++c) grid.put_cell(0, c, kGridHeaders[c]);
   core::hide_key_columns(grid);
+  core::mark_reagent_columns(grid);
 }
 
 void PurchasePage::update_purchase_info_caption() {
@@ -973,19 +997,12 @@ void PurchasePage::load_order_lines() {
   // One message for the node, however many of its reads failed.
   bool read = load_supplier_choices();
   const int depth = history_depth();
-  const int h = 高级选择夹_采购订单->height();
-  const int tree_top = 60;
+  place_order_tree();
   if (depth < 3) {
-    树型框_采购历史订单->setGeometry(1, tree_top, 180, std::max(h - 62, 0));
-    外形框_采购订单信息显示->setGeometry(0, tree_top + 树型框_采购历史订单->height(), 218, 0);
     read = build_supplier_filter_panel() && read;
     if (!read) report_read_failure();
     return;
   }
-  const int tree_height = std::max(depth == 3 ? h - 62 : h - 188, 0);
-  树型框_采购历史订单->setGeometry(1, tree_top, 180, tree_height);
-  工具条_采购->setGeometry(181, tree_top, 38, tree_height);
-  外形框_采购订单信息显示->setGeometry(0, tree_top + tree_height, depth == 3 ? 218 : 220, depth == 3 ? 0 : 127);
   read = build_supplier_filter_panel() && read;
   HistoryScope scope;
   if (current_scope(scope)) {

@@ -198,6 +198,8 @@ class PurchasePage : public QWidget, public core::Page {
   void lay_out();
   void place_rollup(bool headcount_panel);
   void place_grid();
+  int left_width() const;
+  void place_order_tree();
   // Runs a generator of the menu after the right check.
   void generate_from_usage(Collection collection);
   // Writes the proposed lines into the emptied grid; returns the total amount.

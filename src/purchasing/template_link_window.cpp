@@ -310,6 +310,7 @@ void TemplateLinkWindow::set_template_links_header() {
   core::load_column_widths(grid, kLinksListKey, kLinksDefaultWidths);
   for (int c = 0; c < kLinksHeaders.size(); ++c) grid.put_cell(0, c, kLinksHeaders[c]);
   core::hide_key_columns(grid);
+  core::mark_reagent_columns(grid);
   links_.clear();
 }
 
@@ -321,6 +322,7 @@ void TemplateLinkWindow::set_candidates_header() {
   core::load_column_widths(grid, kCandidatesListKey, kCandidatesDefaultWidths);
   for (int c = 0; c < kCandidatesHeaders.size(); ++c) grid.put_cell(0, c, kCandidatesHeaders[c]);
   core::hide_key_columns(grid);
+  core::mark_reagent_columns(grid);
   candidates_.clear();
 }
 

@@ -355,6 +355,7 @@ void QueryPage::prepare_grid(const GridLayout& layout) {
   core::load_column_widths(g, layout.list_key, layout.default_widths);
   for (int c = 0; c < layout.headers.size(); ++c) g.put_cell(0, c, layout.headers[c]);
   core::hide_key_columns(g);
+  core::mark_reagent_columns(g);
   g.range_alignment(0, 0, 0, g.column_count() - 1, 2);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/busy_cursor.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
+#include "platform/cut_text_tips.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
@@ -60,6 +61,7 @@ ReagentLedgerPane::ReagentLedgerPane(core::MainFrame& frame, QWidget* parent) : 
     const int y = 26 + 22 * i;
     platform::make_label(info, QString(), QString::fromUtf8(values[i].second), {6, y, 62, 20});
     *values[i].first = platform::make_label(info, QString::fromUtf8(names[i]), QString(), {68, y, 142, 20});
+    platform::elide_label_text(**values[i].first);
   }
   按钮_打印台账 = platform::make_button(info, QStringLiteral("按钮_打印台账"), QStringLiteral("打印台账"), {6, 164, 98, 28});
   按钮_导出Excel = platform::make_button(info, QStringLiteral("按钮_导出Excel"), QStringLiteral("导出Excel"), {110, 164, 98, 28});
@@ -70,18 +72,31 @@ ReagentLedgerPane::ReagentLedgerPane(core::MainFrame& frame, QWidget* parent) : 
   connect(组合框_试剂台账组别, &QComboBox::activated, this, &ReagentLedgerPane::reagent_ledger_group_chosen);
   connect(组合框_台账周期, &QComboBox::activated, this, &ReagentLedgerPane::reagent_ledger_period_chosen);
   connect(树型框_试剂台账, &platform::Tree::current_item_changed, this, &ReagentLedgerPane::show_chosen_reagent_ledger);
+  connect(树型框_试剂台账, &platform::Tree::wanted_width_changed, this, &ReagentLedgerPane::lay_out_reagent_ledger);
   connect(高级表格_试剂台账, &platform::Grid::column_width_changed, this, &ReagentLedgerPane::save_reagent_ledger_widths);
+}
+
+void ReagentLedgerPane::lay_out_reagent_ledger() {
+  const QSize area = size();
+  // The panel is as wide as the tree needs to show its reagents' names whole, within two fifths
+  // of the page.
+  const int panel =
+      std::clamp(树型框_试剂台账->wanted_width() + 2, kPanelWidth, std::max(area.width() * 2 / 5, kPanelWidth));
+  外形框_试剂台账->setGeometry(0, 0, panel, area.height());
+  const int tree_height = std::max(外形框_试剂台账->height() - kInfoHeight - 70, 0);
+  树型框_试剂台账->setGeometry(1, 61, panel - 2, tree_height);
+  const int right_width = std::max(area.width() - panel, 0);
+  标签_试剂台账->setGeometry(panel, 0, right_width, kTitleHeight);
+  高级表格_试剂台账->setGeometry(panel, kTitleHeight, right_width, std::max(area.height() - kTitleHeight, 0));
+  外形框_试剂台账信息->setGeometry(1, 61 + tree_height + 5, panel - 2, kInfoHeight);
+  for (QLabel* value : {标签_台账试剂名称, 标签_台账试剂规格, 标签_台账试剂单位, 标签_台账试剂生产厂家,
+                        标签_台账试剂批准文号, 标签_台账试剂使用状态})
+    value->resize(panel - 2 - value->x() - 4, value->height());
 }
 
 void ReagentLedgerPane::setup_reagent_ledger_subpage(const QSize& area) {
   setGeometry(0, 0, area.width(), area.height());
-  外形框_试剂台账->setGeometry(0, 0, kPanelWidth, area.height());
-  const int tree_height = std::max(外形框_试剂台账->height() - kInfoHeight - 70, 0);
-  树型框_试剂台账->setGeometry(1, 61, 214, tree_height);
-  const int right_width = std::max(area.width() - kPanelWidth, 0);
-  标签_试剂台账->setGeometry(kPanelWidth, 0, right_width, kTitleHeight);
-  高级表格_试剂台账->setGeometry(kPanelWidth, kTitleHeight, right_width, std::max(area.height() - kTitleHeight, 0));
-  外形框_试剂台账信息->setGeometry(1, 61 + tree_height + 5, 214, kInfoHeight);
+  lay_out_reagent_ledger();
 
   组合框_试剂台账组别->combo_clear();
   组合框_试剂台账组别->add_item(kAllReagents);
@@ -153,6 +168,7 @@ void ReagentLedgerPane::set_reagent_ledger_grid_header() {
   g.set_column_count(kLedgerColumns);
   const QStringList row0 = ledger_header_row0();
   for (int c = 0; c < kLedgerColumns; ++c) g.put_cell(0, c, row0[c]);
+  core::mark_reagent_columns(g);
   g.append_rows(QList<QStringList>{ledger_header_row1()});
   core::load_column_widths(g, kLedgerWidthsKey, kLedgerDefaultWidths);
   g.range_font_style(1, 0, 1, kLedgerColumns - 1, 1);

@@ -28,6 +28,8 @@ class ReagentLedgerPane : public QWidget {
 
   // Lays the pane out over `area` and fills its lists afresh; the grid keeps the last ledger.
   void setup_reagent_ledger_subpage(const QSize& area);
+  // Places the panel, tree and grid for the pane's size and the tree's names.
+  void lay_out_reagent_ledger();
   // False when the reagents could not be read: the tree then holds its root alone.
   bool fill_reagent_ledger_tree(const QString& root_prefix);
   void show_reagent_ledger_tips();

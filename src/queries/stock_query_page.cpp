@@ -168,6 +168,8 @@ void QueryPage::prepare_stock_grid(const QStringList& headers, const QString& li
   g.set_column_count(int(headers.size()));
   core::load_column_widths(g, list_key, default_widths);
   for (int c = 0; c < headers.size(); ++c) g.put_cell(0, c, headers[c]);
+  core::hide_key_columns(g);
+  core::mark_reagent_columns(g);
   g.range_alignment(0, 0, 0, g.column_count() - 1, 2);
   stock_grid_holds_view_ = true;
 }

@@ -28,6 +28,7 @@
 #include "platform/colours.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
+#include "platform/cut_text_tips.h"
 #include "platform/database.h"
 #include "platform/date_box.h"
 #include "platform/desktop.h"
@@ -141,10 +142,15 @@ void InboundPage::create_controls() {
   编辑框_单价 = platform::make_line_edit(entry, QStringLiteral("编辑框_单价"), {208, 171, 56, 22});
   platform::accept_numbers(*编辑框_单价, kEntryIntegerDigits, kEntryDecimals);
 
-  组合框_存放地点 = platform::named(new platform::ComboBox(entry, true), QStringLiteral("组合框_存放地点"), {63, 195, 103, 22});
-  按钮_打开存放地点 = platform::make_button(entry, QStringLiteral("按钮_打开存放地点"), QStringLiteral("*"), {167, 195, 24, 22});
-  编辑框_价格显示 = platform::make_line_edit(entry, QStringLiteral("编辑框_价格显示"), {192, 195, 72, 22});
+  // The place box as wide as the quantity box above it, so that the amount has the room for ten
+  // digits.
+  组合框_存放地点 =
+      platform::named(new platform::ComboBox(entry, true), QStringLiteral("组合框_存放地点"), {63, 195, 79, 22});
+  按钮_打开存放地点 =
+      platform::make_button(entry, QStringLiteral("按钮_打开存放地点"), QStringLiteral("*"), {143, 195, 24, 22});
+  编辑框_价格显示 = platform::make_line_edit(entry, QStringLiteral("编辑框_价格显示"), {168, 195, 96, 22});
   编辑框_价格显示->setReadOnly(true);
+  platform::show_amount_whole(*编辑框_价格显示);
 
   选择框_验收情况 = platform::named(new QCheckBox(QStringLiteral("显示试剂入库验收及冷链情况"), entry), QStringLiteral("选择框_验收情况"), {8, 222, 216, 24});
 
@@ -533,6 +539,7 @@ void InboundPage::prepare_inbound_search_grid() {
   高级表格_检索->set_row_count(1);
   for (int c = 0; c < kSearchHeaders.size(); ++c) 高级表格_检索->put_cell(0, c, kSearchHeaders[c]);
   core::hide_key_columns(*高级表格_检索);
+  core::mark_reagent_columns(*高级表格_检索);
 }
 
 void InboundPage::fill_inbound_search_grid(FoundReagents hits) {

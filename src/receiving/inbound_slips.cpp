@@ -134,6 +134,7 @@ void InboundPage::set_inbound_grid_columns() {
   }
   for (int c = 0; c < kLinesHeaders.size(); ++c) grid.put_cell(0, c, kLinesHeaders[c]);
   core::hide_key_columns(grid);
+  core::mark_reagent_columns(grid);
   grid.range_alignment(0, 0, 0, kLinesHeaders.size() - 1, 2);
 }
 

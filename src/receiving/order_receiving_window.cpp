@@ -227,6 +227,7 @@ void OrderReceivingWindow::connect_controls() {
   connect(图形按钮_还原, &QToolButton::clicked, this, &OrderReceivingWindow::toggle_order_receiving_window_size);
   connect(高级选择夹_采购订单, &QTabBar::currentChanged, this, &OrderReceivingWindow::switch_order_tab);
   connect(树型框_订单, &platform::Tree::item_about_to_expand, this, &OrderReceivingWindow::expand_order_tree);
+  connect(树型框_订单, &platform::Tree::wanted_width_changed, this, &OrderReceivingWindow::order_tree_width_changed);
   connect(树型框_订单, &platform::Tree::current_item_changed, this, [this] {
     if (building_tree_ == 0) load_receiving_order_lines();
   });
@@ -393,6 +394,7 @@ void OrderReceivingWindow::set_order_grid_columns() {
   core::load_column_widths(g, kOrderWidthsKey, kOrderWidths);
   for (int c = 0; c < kOrderColumns; ++c) g.put_cell(0, c, kOrderHeaders[c]);
   core::hide_key_columns(g);
+  core::mark_reagent_columns(g);
   g.set_editable(false);
   g.set_column_max_length(kColInvoice, 编辑框_发票号->maxLength());
   g.set_column_max_length(kColBatch, 编辑框_试剂批号->maxLength());
@@ -509,6 +511,7 @@ void OrderReceivingWindow::set_received_grid_columns() {
   for (int c = 0; c < widths.size(); ++c) g.set_column_width(c, widths[c].toInt());
   for (int c = 0; c < kReceivedHeaders.size(); ++c) g.put_cell(0, c, kReceivedHeaders[c]);
   core::hide_key_columns(g);
+  core::mark_reagent_columns(g);
   g.range_alignment(0, 0, 0, 17, 2);
 }
 
@@ -569,16 +572,39 @@ void OrderReceivingWindow::layout_band() {
   layout_order_receiving_window();
 }
 
+// The width the tree asks for to show its orders' times whole, beyond its designed width.
+int OrderReceivingWindow::tree_growth() const { return std::max(树型框_订单->wanted_width() + 2 - kTreeWidth, 0); }
+
+// The designed size, wider by what the tree asks for where the screen has the room.
+int OrderReceivingWindow::design_width() const {
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  const int room = screen ? screen->availableGeometry().width() : kDesignWidth;
+  return std::clamp(kDesignWidth + tree_growth(), kDesignWidth, std::max(room, kDesignWidth));
+}
+
+void OrderReceivingWindow::order_tree_width_changed() {
+  if (window_state_ == QStringLiteral("最大化")) {
+    layout_order_receiving_window();
+    return;
+  }
+  const QRect was = geometry();
+  setGeometry(was.center().x() - design_width() / 2, was.y(), design_width(), was.height());
+  layout_order_receiving_window();
+}
+
 void OrderReceivingWindow::layout_order_receiving_window() {
   if (!编辑框1) return;
   const int fw = 外形框_框架->width();
   const int fh = 外形框_框架->height();
   const int left_height = std::max(fh - kReceivedHeight - kCaptionHeight - 5, 120);
-  外形框1->setGeometry(3, 0, kTreeWidth, left_height);
-  高级选择夹_采购订单->setGeometry(1, 0, kTreeWidth - 2, 25);
-  树型框_订单->setGeometry(1, 25, kTreeWidth - 2, left_height - 25);
-  const int right = 3 + kTreeWidth + 3;
-  const int right_width = std::max(fw - kTreeWidth - 6, 100);
+  // The receiving panel on the right keeps its designed width.
+  const int tree_width =
+      std::clamp(kTreeWidth + tree_growth(), kTreeWidth, std::max(fw - (kDesignWidth - kTreeWidth), kTreeWidth));
+  外形框1->setGeometry(3, 0, tree_width, left_height);
+  高级选择夹_采购订单->setGeometry(1, 0, tree_width - 2, 25);
+  树型框_订单->setGeometry(1, 25, tree_width - 2, left_height - 25);
+  const int right = 3 + tree_width + 3;
+  const int right_width = std::max(fw - tree_width - 6, 100);
   标签_提示信息->setGeometry(right, 0, right_width, kCaptionHeight);
   const int grid_height = std::max(left_height - kCaptionHeight - kPanelHeight, 40);
   高级表格_订单转入库->setGeometry(right, kCaptionHeight, right_width, grid_height);
@@ -602,8 +628,8 @@ void OrderReceivingWindow::toggle_order_receiving_window_size() {
     window_state_ = QStringLiteral("最大化");
   } else {
     const QRect area = screen ? screen->geometry() : QRect(0, 0, kDesignWidth, kDesignHeight);
-    setGeometry(area.left() + (area.width() - kDesignWidth) / 2, area.top() + (area.height() - kDesignHeight) / 2,
-                kDesignWidth, kDesignHeight);
+    setGeometry(area.left() + (area.width() - design_width()) / 2, area.top() + (area.height() - kDesignHeight) / 2,
+                design_width(), kDesignHeight);
     window_state_ = QStringLiteral("原始");
   }
 }

@@ -173,6 +173,9 @@ class OrderReceivingWindow : public platform::BandedDialog {
   OrderReceivingPorts ports_;
   bool connected_ = false;
   bool order_lines_checked_ = false;
+  int tree_growth() const;
+  int design_width() const;
+  void order_tree_width_changed();
   QString window_state_;
   QString shown_order_;  // the order whose lines the grid holds; empty when none
   int building_tree_ = 0;  // > 0: tree changes made by the program, not the user

@@ -175,13 +175,12 @@ const SettingsItem kSettingsItems[] = {
        if (core::check_right(core::rights::kReagentCatalogue, &w)) open_reagent_editor(&w);
      }},
     {"辅助工具", "计算器", [](MainWindow&) { admin::start_calculator(); }, false,
-     [] { return admin::tool_available(core::install_settings().calculator); }},
+     [] { return admin::program_installed(core::install_settings().calculator); }},
     {"辅助工具", "记事本", [](MainWindow&) { admin::start_text_editor(); }, false,
-     [] { return admin::tool_available(core::install_settings().text_editor); }},
+     [] { return admin::program_installed(core::install_settings().text_editor); }},
     {"辅助工具", "打开安装目录", [](MainWindow&) { admin::open_installation_folder(); }},
     {"辅助工具", "进入数据备份文件夹", [](MainWindow&) { core::open_backup_folder(); }},
 };
-
 
 int tab_of(QLabel* MainWindow::*label) {
   for (const PageEntry& entry : kPages)

@@ -130,6 +130,7 @@ void DepartmentWarningWindow::set_department_expiry_columns() {
                                QStringLiteral("数量"),   QStringLiteral("单价"),     QStringLiteral("单位"),
                                QStringLiteral("金额"),   QStringLiteral("批准文号")};
   for (int c = 0; c < headers.size(); ++c) grid.put_cell(0, c, headers[c]);
+  core::mark_reagent_columns(grid);
 }
 
 void DepartmentWarningWindow::show_department_zero_stock() {
@@ -144,6 +145,7 @@ void DepartmentWarningWindow::show_department_zero_stock() {
                                  QStringLiteral("生产厂家"), QStringLiteral("数量"),     QStringLiteral("单位"),
                                  QStringLiteral("组别"),     QStringLiteral("批准文号")};
     for (int c = 0; c < headers.size(); ++c) grid.put_cell(0, c, headers[c]);
+    core::mark_reagent_columns(grid);
     auto rows = std::make_shared<const platform::TextTable>(
         list_department_zero_texts(外部数据库1, core::session().current_department_id, warning_today()));
     count = rows->size();
@@ -171,7 +173,7 @@ DepartmentWarningWindow* open_department_warnings_at_start(const platform::Datab
     return nullptr;
   }
   window->setAttribute(Qt::WA_DeleteOnClose);
-  window->show();
+  window->show_over_owner();
   return window;
 }
 

@@ -48,8 +48,8 @@ class DepartmentWarningWindow : public platform::BandedDialog {
 void open_department_warning_window();
 
 // After the department window's creation: when the user's department has a warning, opens the
-// window beside owner, not modal, and returns it (it deletes itself when closed); nullptr
-// otherwise. The laboratory's start-up switch plays no part.
+// window in front of owner (once owner is shown), not modal, and returns it (it deletes itself
+// when closed); nullptr otherwise. The laboratory's start-up switch plays no part.
 DepartmentWarningWindow* open_department_warnings_at_start(const platform::Database& db, QWidget* owner);
 
 }  // namespace stock

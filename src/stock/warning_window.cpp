@@ -50,6 +50,7 @@ QString date_text(const QDateTime& t) { return t.isValid() ? platform::format_da
 void set_headers(platform::Grid& grid, const QStringList& headers) {
   for (int c = 0; c < headers.size(); ++c) grid.put_cell(0, c, headers[c]);
   core::hide_key_columns(grid);
+  core::mark_reagent_columns(grid);
 }
 
 // Column 0 of each row is its number.
@@ -109,6 +110,10 @@ void WarningWindow::build_controls() {
   按钮_保存信息 = platform::make_button(document_page, QStringLiteral("按钮_保存信息"), QStringLiteral("保存更改信息"),
                                         {708, 310, 90, 26});
 
+  // Order numbers end in their time, documents in their kind: the trees take room from the lists
+  // beside them to show them whole.
+  platform::let_tree_grow(*树型框_缺货警示, 360, {}, {标签_缺货提示, 高级表格_订单缺货});
+  platform::let_tree_grow(*树型框_证书过期, 300, {}, {标签_警示信息提示2, 高级表格_证件过期});
   connect(高级选择夹_警示信息, &QTabWidget::currentChanged, this, [this](int page) { warning_page_changed(page); });
   connect(树型框_警示信息, &platform::Tree::current_item_changed, this, [this] { show_warning_list(); });
   connect(高级表格1, &platform::Grid::column_width_changed, this, [this] { save_warning_list_widths(); });
@@ -537,7 +542,7 @@ WarningWindow* check_warnings_at_start(const platform::Database& db, QWidget* ow
     return nullptr;
   }
   window->setAttribute(Qt::WA_DeleteOnClose);
-  window->show();
+  window->show_over_owner();
   return window;
 }
 

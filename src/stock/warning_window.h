@@ -106,8 +106,8 @@ class WarningWindow : public platform::BandedDialog {
 void open_warning_window(QWidget* owner);
 
 // After the main window's creation: when the start-up switch reads "加载窗口" and a warning
-// exists, opens the window beside owner, not modal, and returns it (it deletes itself when
-// closed); nullptr otherwise.
+// exists, opens the window in front of owner (once owner is shown), not modal, and returns it
+// (it deletes itself when closed); nullptr otherwise.
 WarningWindow* check_warnings_at_start(const platform::Database& db, QWidget* owner);
 
 }  // namespace stock

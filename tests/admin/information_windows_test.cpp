@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -7,6 +8,7 @@
 #include <QToolButton>
 
 #include "admin/information_windows.h"
+#include "core/backup.h"
 #include "core/installation.h"
 #include "platform/ini_file.h"
 #include "support/fixture.h"
@@ -62,10 +64,14 @@ TEST_F(InformationTest, TheThreeWindowsShowTheirTitlesAndContentAndClose) {
   EXPECT_EQ(version.pos(), before + QPoint(30, 20));
 }
 
-TEST_F(InformationTest, TheHelpFileOpensOnlyWhenItIsThere) {
+TEST_F(InformationTest, TheHelpFileOpensOnlyWhenItIsThereAndWhatIsMissingIsSaid) {
   open_help_file();
   EXPECT_TRUE(desktop->opened.empty());
-  EXPECT_TRUE(desktop->messages.empty());
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text,
+            "没有找到软件帮助文档：请将“禾檀栎蕴使用说明书”（PDF或HTML文件）放在软件运行目录“" +
+                QDir::toNativeSeparators(core::run_directory()) + "”中。");
+  EXPECT_EQ(desktop->messages[0].title, "禾檀软件友情提示：");
 
   QFile manual(run_dir() + "/禾檀栎蕴使用说明书.pdf");
   ASSERT_TRUE(manual.open(QIODevice::WriteOnly));
@@ -73,9 +79,22 @@ TEST_F(InformationTest, TheHelpFileOpensOnlyWhenItIsThere) {
   open_help_file();
   ASSERT_EQ(desktop->opened.size(), 1u);
   EXPECT_EQ(desktop->opened[0], QFileInfo(manual).absoluteFilePath());
-
   open_installation_folder();
   EXPECT_EQ(desktop->opened.back(), core::run_directory());
+  EXPECT_EQ(desktop->messages.size(), 1u);
+
+  // A desktop without a program for PDF files or folders.
+  desktop->handlers_installed = false;
+  open_help_file();
+  EXPECT_EQ(desktop->last_message(), "本机没有可以打开帮助文档的程序，帮助文档位于“" +
+                                         QDir::toNativeSeparators(QFileInfo(manual).absoluteFilePath()) + "”。");
+  open_installation_folder();
+  EXPECT_EQ(desktop->last_message(),
+            "本机没有可以打开文件夹的程序，软件安装目录为“" + QDir::toNativeSeparators(core::run_directory()) + "”。");
+  core::open_backup_folder();
+  EXPECT_EQ(desktop->last_message(), "本机没有可以打开文件夹的程序，数据备份文件夹为“" +
+                                         QDir::toNativeSeparators(core::backup_folder()) + "”。");
+  EXPECT_EQ(desktop->opened.size(), 2u);
 }
 
 TEST_F(InformationTest, ToolsAndWebPagesComeFromTheInstallationSettingsAndEmptyOnesDoNothing) {
@@ -87,19 +106,37 @@ TEST_F(InformationTest, ToolsAndWebPagesComeFromTheInstallationSettingsAndEmptyO
   EXPECT_TRUE(desktop->opened.empty());
 
   {
+    // Programs every Debian system has, by name and by path.
     platform::IniFile ini(core::install_ini_path());
-    ini.write("tools", "calculator", "galculator");
-    ini.write("tools", "text_editor", "mousepad");
+    ini.write("tools", "calculator", "sh");
+    ini.write("tools", "text_editor", "/bin/cat");
     ini.write("web", "home_page", "https://example.org/");
     ini.write("web", "contact_page", "https://example.org/contact");
   }
   core::reload_install_settings();
+  EXPECT_TRUE(program_installed(core::install_settings().calculator));
   EXPECT_TRUE(start_calculator());
   EXPECT_TRUE(start_text_editor());
   EXPECT_TRUE(open_home_page());
   EXPECT_TRUE(open_contact_page());
-  EXPECT_EQ(desktop->started_programs, (std::vector<QString>{"galculator", "mousepad"}));
+  EXPECT_EQ(desktop->started_programs, (std::vector<QString>{"sh", "/bin/cat"}));
   EXPECT_EQ(desktop->opened, (std::vector<QString>{"https://example.org/", "https://example.org/contact"}));
+  EXPECT_TRUE(desktop->messages.empty());
+
+  // A command that names no installed program: its item is disabled, and it says what is missing.
+  for (const char* missing : {"galculator-not-installed", "/opt/none/mousepad"}) {
+    platform::IniFile(core::install_ini_path()).write("tools", "calculator", missing);
+    core::reload_install_settings();
+    EXPECT_FALSE(program_installed(core::install_settings().calculator)) << missing;
+    EXPECT_FALSE(start_calculator()) << missing;
+    EXPECT_EQ(desktop->last_message(), QString("没有找到程序“") + missing + "”，请先安装它。");
+  }
+  EXPECT_EQ(desktop->started_programs.size(), 2u);
+
+  // A desktop without a web browser.
+  desktop->handlers_installed = false;
+  EXPECT_FALSE(open_home_page());
+  EXPECT_EQ(desktop->last_message(), "本机没有可以打开网页的程序，网址为“https://example.org/”。");
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <QTableView>
 
 #include "admin/usage_log_window.h"
+#include "core/installation.h"
 #include "core/session.h"
+#include "platform/ini_file.h"
 #include "platform/paged_table_model.h"
 #include "platform/tree.h"
 #include "support/fixture.h"
@@ -78,12 +80,23 @@ TEST_F(UsageLogWindowTest, TheAdministratorBrowsesEveryUsersRowsByCategoryAndUse
   w.树型框_软件日志->set_current_item(0);
   EXPECT_EQ(w.log_model().rowCount(), 0);
 
-  // Widths the user sets are remembered for the next opening.
+  // Widths the user sets are remembered for the next opening. The event, which a reader looks
+  // for, takes the room the others leave, the user's width the least it gets.
+  w.高级表格_日志信息->horizontalHeader()->resizeSection(1, 90);
   w.高级表格_日志信息->horizontalHeader()->resizeSection(4, 300);
   UsageLogWindow again;
-  EXPECT_EQ(again.高级表格_日志信息->columnWidth(4), 300);
-  EXPECT_EQ(again.高级表格_日志信息->columnWidth(1), 60);
-  EXPECT_TRUE(again.高级表格_日志信息->isColumnHidden(5));
+  again.树型框_软件日志->set_current_item(item(again, "入库操作"));
+  QTableView& grid = *again.高级表格_日志信息;
+  EXPECT_EQ(grid.columnWidth(1), 90);
+  EXPECT_TRUE(grid.isColumnHidden(5));
+  EXPECT_GT(grid.columnWidth(4), 300);
+  int used = 0;
+  for (int c = 0; c < 5; ++c) used += grid.columnWidth(c);
+  EXPECT_EQ(used, grid.width() - 2 * grid.frameWidth());
+  grid.horizontalHeader()->resizeSection(1, 60);
+  const QStringList saved = platform::IniFile(core::settings_ini_path()).read("软件使用日志表", "列宽").split(',');
+  EXPECT_EQ(saved.value(1), "60");
+  EXPECT_EQ(saved.value(4), "300") << "the event column's own width, not the room it took";
 }
 
 TEST_F(UsageLogWindowTest, AnotherUserSeesOnlyHisOwnRowsAndDeletesNothing) {

@@ -179,7 +179,12 @@ TEST_F(LookupWindowTest, WithNoValueRowCurrentModifyDeleteAndMovesActOnNothing) 
   auto w = open_on(kStoragePlaces);
   EXPECT_EQ(w->高级表格1->current_row(), 0);
   EXPECT_EQ(w->高级表格1->cell_text(0, 1), "存放地点");
-  EXPECT_EQ(w->编辑框_信息操作框->text(), "存放地点");
+  // The box only hints at the field: typing there gives the value alone.
+  EXPECT_EQ(w->编辑框_信息操作框->text(), "");
+  EXPECT_EQ(w->编辑框_信息操作框->placeholderText(), "存放地点");
+  w->编辑框_信息操作框->insert("冷藏室");  // typed at the cursor
+  EXPECT_EQ(w->编辑框_信息操作框->text(), "冷藏室");
+  w->编辑框_信息操作框->clear();
   w->按钮_修改记录->click();
   w->按钮_删除记录->click();
   w->按钮_上移->click();

@@ -2,6 +2,7 @@
 // columns, texts), what it says, what it logs, and a save that fails.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -122,7 +123,7 @@ TEST_F(WorkbookExportTest, SlipRefusalsCancelAndFailedSave) {
   platform::Grid lines, header_only;
   fill(lines, 17, 3);
   fill(header_only, 17, 1);
-  const QString cancelled = "你已放弃了对表格数据的导出操作，数据导出失败！";
+  const QString cancelled = "你已放弃了对表格数据的导出操作。";  // abandoned, not failed
   const struct {
     const char* what;
     int denied;  // 0: the right is granted
@@ -192,6 +193,12 @@ TEST_F(WorkbookExportTest, ReagentLedgerKeepsBothHeaderRowsAndLeavesTheOperatorO
   ASSERT_EQ(messages(), QStringList{"〖甲胎蛋白(已停用)〗试剂台账报表导出成功!"});
   EXPECT_EQ(desktop->messages[0].title, "禾檀软件友情提示:");
   EXPECT_EQ(desktop->opened, std::vector<QString>{path}) << "opened without asking";
+  // A desktop without a program for workbooks: the keeper learns where the file is.
+  desktop->handlers_installed = false;
+  desktop->file_answers = {path + ".2.xlsx"};
+  printing::export_reagent_ledger(grid, "甲胎蛋白(已停用)", nullptr);
+  EXPECT_EQ(desktop->last_message(),
+            "本机没有可以打开Excel文件的程序，报表已保存为“" + QDir::toNativeSeparators(path + ".2.xlsx") + "”。");
   const auto sheet = read_xlsx(path);
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->name, "〖甲胎蛋白(已停用)〗试剂台账报表");

@@ -1,18 +1,29 @@
-// Every page and window of both main windows, at the size they open with on a 1440 x 900
-// desktop, over a stocked store: no caption, heading or value is cut.
+// Every page and window of both main windows, as they open on the X screen the walk runs on under
+// a window manager (scripts/run_on_xvfb.sh starts both; CTest runs the walk at 1366 x 768), over a
+// store of 30-character names and batches and ten-digit amounts: no caption, heading, value,
+// amount, tree item, reagent name, specification or maker is cut, no key column shows, and the
+// start-up warning window comes up active above the window it warns in. Other platforms skip it.
+// With REAGENT_SCREENSHOTS naming a folder, each stop of the walk leaves a picture of the screen.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -23,25 +34,89 @@
 
 #include "department/consumption_issue_page.h"
 #include "department/department_order_data.h"
+#include "department/department_order_page.h"
 #include "issuing/issuing_page.h"
+#include "issuing/loss_page.h"
 #include "labels_climate/climate_page.h"
+#include "platform/cipher.h"
 #include "platform/combo.h"
+#include "platform/cut_text_tips.h"
+#include "platform/grid.h"
 #include "platform/tree.h"
 #include "purchasing/order_data.h"
 #include "purchasing/purchase_page.h"
+#include "purchasing/template_link_window.h"
 #include "queries/query_page.h"
 #include "receiving/inbound_page.h"
+#include "schema/vocabulary.h"
 #include "shell/department_main_window.h"
+#include "shell/login_window.h"
 #include "shell/main_window.h"
 #include "shell/shell_test_fixture.h"
+#include "stock/department_warning_window.h"
+#include "stock/warning_window.h"
 
 using namespace testing_support;
 
 namespace {
 
-// Both main windows open filling the work area; the offscreen screen is only 800 x 600, so the
-// walk gives them the work area of a 1440 x 900 desktop.
-const QRect kDesktop(0, 0, 1440, 900);
+// Reagents of one kind share long prefixes; only the whole name tells them apart.
+const char* const kLongNames[] = {"乙型肝炎病毒表面抗原定量测定试剂盒（磁微粒子化学发光免疫法）",
+                                  "乙型肝炎病毒表面抗原定性检测试剂盒（胶体金免疫层析试纸条法）",
+                                  "丙型肝炎病毒抗体检测试剂盒（酶联免疫吸附法）配套质控品三水平",
+                                  "葡萄糖测定试剂盒（己糖激酶法）含校准品及高低双水平质控液二瓶",
+                                  "人类免疫缺陷病毒抗体及抗原联合检测试剂盒（第四代酶联免疫法）"};
+const char kLongMaker[] = "上海科华生物工程股份有限公司";
+const char kLongSpec[] = "100人份/盒（含校准品）";
+const char kLongApproval[] = "国械注准20173400123";
+// The largest amount the entry takes whole: 1,234,567,890.55.
+constexpr double kBigPrice = 1234567890.55;
+
+// The columns a keeper tells reagents apart by: none of their cells in view may be cut.
+bool names_a_reagent(const QString& heading) {
+  static const QStringList headings = {"试剂名称", "名称",     "规格", "试剂规格", "生产厂家",
+                                       "厂家",     "生产厂商", "厂商", "批准文号", "操作事项"};
+  return headings.contains(QString(heading).remove(QLatin1Char(' ')));
+}
+
+// With REAGENT_SCREENSHOTS set, a picture of the whole screen (window manager included) per stop.
+void take_screenshot(const QString& where) {
+  static int taken = 0;
+  const QString folder = qEnvironmentVariable("REAGENT_SCREENSHOTS");
+  if (folder.isEmpty()) return;
+  QTest::qWait(150);  // the window manager and the X server draw first
+  QString name = where;
+  name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>| ]+")), QStringLiteral("_"));
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  QDir().mkpath(folder);
+  QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("%1/%2x%3-%4-%5.png")
+                                                           .arg(folder)
+                                                           .arg(screen.width())
+                                                           .arg(screen.height())
+                                                           .arg(++taken, 3, 10, QLatin1Char('0'))
+                                                           .arg(name));
+}
+
+// The X window manager's view: the active window and the managed windows bottom to top.
+struct WindowManagerView {
+  WId active = 0;
+  QList<WId> stacking;
+};
+WindowManagerView window_manager_view() {
+  QProcess xprop;
+  xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW"),
+                                        QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+  xprop.waitForFinished(5000);
+  WindowManagerView view;
+  static const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
+  for (const QString& line : QString::fromLatin1(xprop.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    QList<WId> ids;
+    for (auto it = id.globalMatch(line); it.hasNext();) ids << it.next().captured().toULongLong(nullptr, 16);
+    if (line.startsWith(QLatin1String("_NET_ACTIVE_WINDOW")) && !ids.isEmpty()) view.active = ids.first();
+    if (line.startsWith(QLatin1String("_NET_CLIENT_LIST_STACKING"))) view.stacking = ids;
+  }
+  return view;
+}
 
 // A money, quantity, date or slip-number text: digits with ASCII marks and date characters,
 // perhaps after a bracketed kind such as [出].
@@ -69,11 +144,13 @@ class ClipFinder {
   QStringList found;
 
   void walk(QWidget* root) {
-    QApplication::processEvents();
+    // Layouts that follow a tree's or a grid's new contents come from the event loop, some in turn.
+    QTest::qWait(50);
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
     widgets.prepend(root);
     for (QWidget* w : widgets) {
       if (!w->isVisible() || w->width() <= 0 || w->height() <= 0) continue;
+      if (auto* view = qobject_cast<QAbstractItemView*>(w)) beyond_panel(view);
       if (auto* l = qobject_cast<QLabel*>(w))
         label(l);
       else if (auto* b = qobject_cast<QCheckBox*>(w))
@@ -94,6 +171,8 @@ class ClipFinder {
         tree_items(tree);
       else if (auto* edit = qobject_cast<QLineEdit*>(w))
         line_edit(edit);
+      else if (auto* box = qobject_cast<QComboBox*>(w))
+        combo(box);
     }
   }
 
@@ -110,6 +189,7 @@ class ClipFinder {
   }
 
   void label(QLabel* l) {
+    if (l->property(platform::kElidesProperty).toBool()) return;  // shortens its text and shows it as a tip
     const QString text = l->text();
     if (text.isEmpty() || l->textFormat() == Qt::RichText ||
         (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
@@ -137,6 +217,27 @@ class ClipFinder {
       auto* button = qobject_cast<QAbstractButton*>(siblings[i]);
       if (button && button->isVisible() && button->geometry().intersects(drawn))
         found << QStringLiteral("%1 | %2 | \"%3\" lies under %4").arg(where_, name_of(l), text, name_of(button));
+    }
+  }
+
+  // A list or tree reaching past the panel it lies in hides its edge and its scroll bar (a
+  // pixel or two of its frame aside).
+  void beyond_panel(QAbstractItemView* view) {
+    if (qobject_cast<QHeaderView*>(view)) return;
+    for (QWidget* p = view->parentWidget(); p; p = p->parentWidget()) {
+      const QRect rect(view->mapTo(p, QPoint(0, 0)), view->size());
+      if (!p->rect().adjusted(-2, -2, 2, 2).contains(rect)) {
+        found << QStringLiteral("%1 | %2 | reaches past %3: %4,%5 %6x%7 in %8x%9")
+                     .arg(where_, name_of(view), name_of(p))
+                     .arg(rect.x())
+                     .arg(rect.y())
+                     .arg(rect.width())
+                     .arg(rect.height())
+                     .arg(p->width())
+                     .arg(p->height());
+        return;
+      }
+      if (p->isWindow()) return;
     }
   }
 
@@ -229,16 +330,18 @@ class ClipFinder {
                        .arg(needed)
                        .arg(view->columnWidth(c));
       }
+      const bool whole = names_a_reagent(heading);
       for (int r = first_row; r <= last_row; ++r) {
         const QModelIndex index = model->index(r, c);
         const QString text = index.data().toString();
-        if (!is_value(text)) continue;
+        if (text.isEmpty() || !(whole || is_value(text))) continue;
         QFont font = view->font();
         const QVariant f = index.data(Qt::FontRole);
         if (f.isValid()) font = qvariant_cast<QFont>(f).resolve(font);
         int needed = QFontMetrics(font).horizontalAdvance(text) + 2 * text_margin;
         if (index.data(Qt::CheckStateRole).isValid())
           needed += view->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view) + 2 * text_margin;
+        // A cell at the grid's right edge shows whole once the grid is scrolled.
         const int room = view->visualRect(index).width();
         if (needed > room)
           found << QStringLiteral("%1 | %2 row %3 | \"%4\" needs %5 px, has %6")
@@ -252,21 +355,44 @@ class ClipFinder {
   }
 
   void tree_items(QTreeWidget* tree) {
-    const int text_margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
-    const int column = tree->columnWidth(0);
+    const int column_end =
+        std::min(tree->header()->sectionViewportPosition(0) + tree->columnWidth(0), tree->viewport()->width());
     for (QTreeWidgetItem* item = tree->itemAt(0, 0); item; item = tree->itemBelow(item)) {
       const QRect rect = tree->visualItemRect(item);
       if (rect.top() >= tree->viewport()->height()) break;
-      int depth = tree->rootIsDecorated() ? 1 : 0;
-      for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) ++depth;
-      int needed = depth * tree->indentation() + tree->fontMetrics().horizontalAdvance(item->text(0)) + 2 * text_margin;
-      if (!item->icon(0).isNull()) needed += tree->iconSize().width() + 2 * text_margin;
-      if (needed > column) report(tree, item->text(0), needed, column);
+      // The item as the style sizes it (picture, spacing and text), from where its branch puts it
+      // to the column's end or the tree's right edge, whichever comes first.
+      QStyleOptionViewItem option;
+      option.initFrom(tree);
+      option.font = tree->font();
+      option.fontMetrics = tree->fontMetrics();
+      option.text = item->text(0);
+      option.features = QStyleOptionViewItem::HasDisplay;
+      if (!item->icon(0).isNull()) {
+        option.icon = item->icon(0);
+        option.features |= QStyleOptionViewItem::HasDecoration;
+        option.decorationSize = tree->iconSize().isValid() ? tree->iconSize() : QSize(16, 16);
+      }
+      const int needed = tree->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), tree).width();
+      if (rect.left() + needed > column_end) report(tree, item->text(0), rect.left() + needed, column_end);
     }
   }
 
+  void combo(QComboBox* box) {
+    if (box->isEditable() || box->currentText().isEmpty()) return;  // an editable one's text is its line edit's
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = false;
+    option.currentText = box->currentText();
+    int room = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
+    if (!box->itemIcon(box->currentIndex()).isNull()) room -= box->iconSize().width() + 4;
+    const int needed = box->fontMetrics().horizontalAdvance(box->currentText());
+    if (needed > room) report(box, box->currentText(), needed, room);
+  }
+
+  // An amount or another value in a box; a name being typed scrolls as it grows.
   void line_edit(QLineEdit* edit) {
-    if (edit->text().isEmpty() || edit->echoMode() != QLineEdit::Normal) return;
+    if (!is_value(edit->text()) || edit->echoMode() != QLineEdit::Normal) return;
     // QLineEdit keeps two pixels each side of its text.
     const int room = edit->contentsRect().width() - edit->textMargins().left() - edit->textMargins().right() - 4 -
                      2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
@@ -281,8 +407,24 @@ class ScreenWalkTest : public ShellFixture {
  protected:
   void SetUp() override {
     ShellFixture::SetUp();
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+      GTEST_SKIP() << "needs an X server with a window manager: scripts/run_on_xvfb.sh 1366x768 "
+                   << "test_shell";
     seed_store(db());
+    // The catalogue as a laboratory writes it: long names, specifications, makers and approvals.
+    const std::pair<int, const char*> names[] = {
+        {kHepatitisB, kLongNames[0]}, {kHepatitisC, kLongNames[2]}, {kGlucose, kLongNames[3]}, {kHiv, kLongNames[4]}};
+    for (const auto& [reagent, name] : names)
+      exec_ok(db(), "UPDATE 试剂信息表 SET 试剂名称 = ?, 规格 = ?, 批准文号 = ?, 测试 = 100 WHERE 试剂ID = ?",
+              {QString::fromUtf8(name), QString::fromUtf8(kLongSpec), QString::fromUtf8(kLongApproval), reagent});
+    exec_ok(db(), "UPDATE 厂商 SET 名称 = ?", {QString::fromUtf8(kLongMaker)});
     StoreSeed seed(db());
+    // A reagent whose name differs from the first one's in the middle only.
+    const qint64 qualitative = seed.reagent({.name = QString::fromUtf8(kLongNames[1]),
+                                             .spec = QString::fromUtf8(kLongSpec),
+                                             .group = QStringLiteral("免疫"),
+                                             .maker = 1,
+                                             .approval = QString::fromUtf8(kLongApproval)});
     const qint64 immunology = seed.lookup(1, QStringLiteral("免疫室"), 1);
     seed.lookup(1, QStringLiteral("生化室"), 2);
     const qint64 person = seed.lookup(2, QStringLiteral("张三"), 1);
@@ -293,10 +435,11 @@ class ScreenWalkTest : public ShellFixture {
       const char* batch;
       double quantity;
       double price;
-    } receipts[] = {{kHepatitisB, "20231018A", 120, 59.85},
-                    {kHepatitisC, "BG2024-117", 36, 598.5},
-                    {kGlucose, "XT-77531", 240, 1260.75},
-                    {kHiv, "HIV2025100", 18, 88.8}};
+    } receipts[] = {{kHepatitisB, "BG2024-117-A00123456789-CX0917", 10, kBigPrice},
+                    {int(qualitative), "BG2024-117-A00123456789-CX0918", 36, 598.5},
+                    {kHepatitisC, "HC2024-0311-B0098765432-ZK1102", 36, 598.5},
+                    {kGlucose, "XT-77531-20240311-GLU-LOT00012", 240, 1260.75},
+                    {kHiv, "HIV2025100-4TH-GEN-ELISA-00077", 18, 88.8}};
     for (const auto& r : receipts) {
       const SeedBatch batch = seed.receive({.reagent = r.reagent,
                                             .supplier = kSupplierJia,
@@ -323,7 +466,7 @@ class ScreenWalkTest : public ShellFixture {
       seed.receive({.reagent = kGlucose,
                     .supplier = kSupplierYi,
                     .slip = QStringLiteral("[入]20170311-002"),
-                    .batch = QStringLiteral("XT-") + expiry.toString("yyyyMMdd"),
+                    .batch = QStringLiteral("XT-77531-GLU-LOT-EXP-") + expiry.toString("yyyyMMdd"),
                     .expiry = expiry,
                     .quantity = 6,
                     .price = 1260.75,
@@ -331,7 +474,8 @@ class ScreenWalkTest : public ShellFixture {
     leader_department = int(immunology);
     leader = add_user(QStringLiteral("组长"), QStringLiteral("部门组长"), QStringLiteral("leader-pw"),
                       leader_department, QStringLiteral("免疫室"));
-    // A checked order of the whole store, and a department's request sent for checking.
+    // A checked order of the whole store, short of what it ordered, and a department's request
+    // sent for checking.
     const QString order =
         purchasing::order_number(QStringLiteral("生成整库试剂"), QDateTime({2017, 3, 10}, {9, 30, 15}));
     for (int reagent : {kHepatitisB, kHepatitisC, kGlucose})
@@ -339,8 +483,10 @@ class ScreenWalkTest : public ShellFixture {
           db(),
           "INSERT INTO 订单明细 (订单号, 下单时间, 试剂ID, 供应商ID, 序号, 转入库, 库存量, 拟采购量, 单价, 下单人员, "
           "审核, "
-          "审核人, 审核时间, 订单类型) VALUES (?, '2017-03-10 09:30:15', ?, 1, ?, '1', 3, 120, 598.5, '管理员', '1', "
-          "'管理员', '2017-03-10 10:00:00', '0')",
+          "审核人, 审核时间, 订单类型, 到货数量) VALUES (?, '2017-03-10 09:30:15', ?, 1, ?, '1', 3, 120, "
+          "10288065.7546, "
+          "'管理员', '1', "
+          "'管理员', '2017-03-10 10:00:00', '0', 100)",
           {order, reagent, reagent});
     const qint64 request = db().insert(
         "INSERT INTO 部门订单表 (部门ID, 人员ID, 订单时间, 订单状态, 订单名称) VALUES (?, ?, '2017-03-10 10:20:30', ?, "
@@ -351,6 +497,33 @@ class ScreenWalkTest : public ShellFixture {
       exec_ok(db(), "INSERT INTO 部门订单明细 (部门订单ID, 试剂ID, 数量) VALUES (?, ?, 12)", {request, reagent});
     exec_ok(db(), "INSERT INTO 记录点名称 (部门ID, 名称, 责任人ID) VALUES (?, '冰箱1号', ?)",
             {leader_department, person});
+    // A template of the purchase page with reagents linked to it.
+    const qint64 module =
+        db().insert("INSERT INTO 模块名称 (名称, 模块类型, 生成人员) VALUES ('乙肝五项', '自定义', '管理员')");
+    for (int reagent : {kHepatitisB, kHepatitisC})
+      exec_ok(db(), "INSERT INTO 关联 (试剂ID, 测试, 模块ID) VALUES (?, 100, ?)", {reagent, module});
+    // And one of the departments'.
+    const qint64 department_module =
+        db().insert("INSERT INTO 模块名称 (名称, 模块类型, 生成人员) VALUES ('肝炎常规', '按部门', '组长')");
+    exec_ok(db(), "INSERT INTO 关联 (试剂ID, 测试, 模块ID) VALUES (?, 100, ?)", {kHepatitisB, department_module});
+    // The usage log names the reagents its rows are about.
+    exec_ok(db(),
+            "INSERT INTO 用户操作信息 (计算机名, 用户名, 操作时间, 操作事项, 操作类别) VALUES ('LAB-PC', '管理员', "
+            "'2017-03-11 08:05:09', ?, '试剂出库')",
+            {QStringLiteral("出库[") + QString::fromUtf8(kLongNames[0]) + QStringLiteral("]3盒")});
+    // The department's own stock: a batch in date and one past it, for its warning window.
+    for (const QDate& expiry : {QDate(2027, 10, 31), QDate(2017, 2, 28)})
+      exec_ok(db(),
+              "INSERT INTO 部门库存 (部门ID, 试剂ID, 批号, 有效期, 数量, 单价, 出库ID) VALUES (?, ?, ?, ?, 2, ?, 0)",
+              {leader_department, kHepatitisB, QStringLiteral("BG2024-117-A00123456789-CX0917"), expiry, kBigPrice});
+  }
+
+  // One stop of the walk: `root` as it shows now.
+  static void walk_stop(QWidget* root, const QString& where, QStringList& found) {
+    ClipFinder finder(where);
+    finder.walk(root);
+    found << finder.found;
+    take_screenshot(where);
   }
 
   // The record-point window and the reading window of the page's first point.
@@ -361,15 +534,17 @@ class ScreenWalkTest : public ShellFixture {
   }
 
   // Checks `root` as shown, then with the last slip or order of each tree chosen, and so for each
-  // tab of every tab control shown, tabs within tabs too.
-  void walk_tabs(QWidget* root, const QString& where, ClipFinder& finder) {
-    walk_with_trees(root, where, finder);
+  // tab of every tab control shown, tabs within tabs too. The whole of `top` (`root` when none) is
+  // checked each time: what a tab's tree chooses may show beside the tab control.
+  void walk_tabs(QWidget* root, const QString& where, ClipFinder& finder, QWidget* top = nullptr) {
+    if (!top) top = root;
+    walk_with_trees(top, root, where, finder);
     for (QTabWidget* tabs : root->findChildren<QTabWidget*>()) {
       if (!tabs->isVisible() || !tabs->tabBar()->isVisible() || outer_tabs(tabs, root)) continue;
       const int was = tabs->currentIndex();
       for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
-        if (i != was) walk_tabs(tabs->widget(i), where + QStringLiteral(" / ") + tabs->tabText(i), finder);
+        if (i != was) walk_tabs(tabs->widget(i), where + QStringLiteral(" / ") + tabs->tabText(i), finder, top);
       }
       tabs->setCurrentIndex(was);
     }
@@ -383,32 +558,41 @@ class ScreenWalkTest : public ShellFixture {
     return false;
   }
 
-  void walk_with_trees(QWidget* root, const QString& where, ClipFinder& finder) {
-    ClipFinder plain(where);
-    plain.walk(root);
-    finder.found << plain.found;
-    bool chosen = false;
-    for (platform::Tree* tree : root->findChildren<platform::Tree*>()) {
-      if (!tree->isVisible()) continue;
-      // Opens every branch (their children are read on opening), then picks the last item.
-      for (int i = 0; i < tree->count_items() && i < 400; ++i)
-        if (tree->child_count(i) > 0) tree->open_item(i);
-      if (tree->count_items() == 0) continue;
-      tree->set_current_item(tree->count_items() - 1);
-      chosen = true;
-    }
-    if (!chosen) return;
-    ClipFinder slips(where + QStringLiteral(" (last item chosen)"));
-    slips.walk(root);
-    finder.found << slips.found;
+  // Opens every branch (their children are read on opening), then picks the last item, if any.
+  static bool choose_last_item(platform::Tree& tree) {
+    for (int i = 0; i < tree.count_items() && i < 400; ++i)
+      if (tree.child_count(i) > 0) tree.open_item(i);
+    if (tree.count_items() == 0) return false;
+    tree.set_current_item(tree.count_items() - 1);
+    return true;
   }
 
-  // The modal windows a menu item or button opens: each is shown and checked, then closed.
-  void walk_modal(const std::function<void()>& open, const QString& where, QStringList& found) {
+  // Checks `top`, then chooses the last item of each tree of `scope` and checks `top` again.
+  void walk_with_trees(QWidget* top, QWidget* scope, const QString& where, ClipFinder& finder) {
+    ClipFinder plain(where);
+    plain.walk(top);
+    finder.found << plain.found;
+    take_screenshot(where);
+    bool chosen = false;
+    for (platform::Tree* tree : scope->findChildren<platform::Tree*>())
+      if (tree->isVisible() && choose_last_item(*tree)) chosen = true;
+    if (!chosen) return;
+    ClipFinder slips(where + QStringLiteral(" (last item chosen)"));
+    slips.walk(top);
+    finder.found << slips.found;
+    take_screenshot(where + QStringLiteral(" (last item chosen)"));
+  }
+
+  // The modal windows a menu item or button opens: each is shown, filled by `prepare` when given,
+  // and checked, then closed.
+  void walk_modal(const std::function<void()>& open, const QString& where, QStringList& found,
+                  const std::function<void(QDialog&)>& prepare = {}) {
     bool opened = false;
     desktop->modal_handlers.push_back([&](QDialog& d) {
       opened = true;
       d.show();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(&d)) << where.toStdString();
+      if (prepare) prepare(d);
       const QString name =
           where + QStringLiteral(" (") + QString::fromLatin1(d.metaObject()->className()) + QStringLiteral(")");
       ClipFinder finder(name);
@@ -422,6 +606,23 @@ class ScreenWalkTest : public ShellFixture {
     desktop->message_answers.clear();
   }
 
+  // The warning window a login opens is walked where its menu item opens it.
+  static void close_start_up_warnings(QWidget& window) {
+    for (QDialog* warning : window.findChildren<QDialog*>())
+      if (qobject_cast<stock::WarningWindow*>(warning) || qobject_cast<stock::DepartmentWarningWindow*>(warning))
+        warning->close();
+    QApplication::processEvents();
+  }
+
+  // A template window with its last template chosen and reagents of a long name found to link.
+  static void find_template_candidates(QDialog& d) {
+    auto* window = qobject_cast<purchasing::TemplateLinkWindow*>(&d);
+    ASSERT_NE(window, nullptr);
+    choose_last_item(*window->树型框_模块名称);
+    window->编辑框1->setText(QStringLiteral("肝炎病毒"));
+    ASSERT_GT(window->高级表格_侯选->row_count(), 1);
+  }
+
   int leader_department = 0;
   int leader = 0;
 };
@@ -431,7 +632,8 @@ TEST_F(ScreenWalkTest, TheStoreWindowShowsEveryCaptionAndValueWhole) {
   auto window = std::make_unique<shell::MainWindow>();
   ASSERT_TRUE(window->main_window_created());
   window->show();
-  window->setGeometry(kDesktop);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  close_start_up_warnings(*window);
   QStringList found;
   for (const char* name : {"标签_试剂入库", "标签_试剂出库", "标签_试剂报损", "标签_试剂采购", "标签_报表查询",
                            "标签_条码打印", "标签_温度湿度"}) {
@@ -461,8 +663,10 @@ TEST_F(ScreenWalkTest, TheStoreWindowShowsEveryCaptionAndValueWhole) {
   }
   purchasing::PurchasePage* purchase = window->purchase_page();
   QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_试剂采购")), Qt::LeftButton);
-  for (QPushButton* button : {purchase->按钮_订单整合, purchase->按钮_订单模块, purchase->按钮_部门订单审核})
+  for (QPushButton* button : {purchase->按钮_订单整合, purchase->按钮_部门订单审核})
     walk_modal([button] { button->click(); }, button->objectName(), found);
+  walk_modal([purchase] { purchase->按钮_订单模块->click(); }, QStringLiteral("按钮_订单模块"), found,
+             find_template_candidates);
   walk_modal([purchase] { purchase->order_generation_toolbar(0); }, QStringLiteral("添加试剂"), found);
   // The order receiving window, and the listing of a receiving slip to issue whole.
   QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_试剂入库")), Qt::LeftButton);
@@ -474,9 +678,34 @@ TEST_F(ScreenWalkTest, TheStoreWindowShowsEveryCaptionAndValueWhole) {
   issuing->fill_receiving_slip_numbers();
   issuing->组合框_批量出库->set_current_index(0);
   issuing->list_batch_issue_lines();
-  ClipFinder batch(QStringLiteral("标签_试剂出库 (批量出库)"));
-  batch.walk(issuing);
-  found << batch.found;
+  walk_stop(issuing, QStringLiteral("标签_试剂出库 (批量出库)"), found);
+  // Amounts of ten digits in the entry boxes: typed on the receiving page, a batch of the dearest
+  // reagent chosen on the issuing and loss pages.
+  QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_试剂入库")), Qt::LeftButton);
+  receiving::InboundPage* inbound = window->inbound_page();
+  inbound->编辑框_试剂名称拼音->setText(QStringLiteral("肝炎病毒"));
+  ASSERT_GT(inbound->高级表格_检索->row_count(), 1);
+  inbound->编辑框_数量->setText(QStringLiteral("1000000"));
+  inbound->编辑框_单价->setText(QStringLiteral("1234.5"));
+  walk_stop(inbound, QStringLiteral("标签_试剂入库 (金额)"), found);
+  QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_试剂出库")), Qt::LeftButton);
+  issuing->组合框_出库模式->set_current_index(0);
+  issuing->switch_issue_mode();
+  issuing->编辑框_出库试剂拼音检索->setText(QStringLiteral("乙型肝炎病毒表面抗原定量"));
+  ASSERT_TRUE(issuing->高级表格_出库检索->select_cell(1, 2));
+  walk_stop(issuing, QStringLiteral("标签_试剂出库 (金额)"), found);
+  QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_试剂报损")), Qt::LeftButton);
+  issuing::LossPage* loss = window->loss_page();
+  loss->编辑框_报损试剂拼音检索->setText(QStringLiteral("乙型肝炎病毒表面抗原定量"));
+  ASSERT_TRUE(loss->高级表格_报损检索->select_cell(1, 2));
+  walk_stop(loss, QStringLiteral("标签_试剂报损 (金额)"), found);
+  // The stock query's list of every batch.
+  QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_报表查询")), Qt::LeftButton);
+  QTest::mouseClick(query->单选框_库存查询, Qt::LeftButton);
+  platform::Tree* stock_views = query->树型框_库存查询;
+  for (int i = 0; i < stock_views->count_items(); ++i)
+    if (stock_views->item_caption(i) == QStringLiteral("全部库存试剂[明细]")) stock_views->set_current_item(i);
+  walk_stop(window.get(), QStringLiteral("标签_报表查询 / 全部库存试剂[明细]"), found);
   QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_温度湿度")), Qt::LeftButton);
   auto* climate = window->findChild<labels_climate::ClimatePage*>();
   ASSERT_NE(climate, nullptr);
@@ -495,7 +724,8 @@ TEST_F(ScreenWalkTest, TheDepartmentWindowShowsEveryCaptionAndValueWhole) {
   auto window = std::make_unique<shell::DepartmentMainWindow>();
   ASSERT_TRUE(window->department_main_window_created());
   window->show();
-  window->setGeometry(kDesktop);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  close_start_up_warnings(*window);
   QStringList found;
   for (QLabel* label : {window->标签_申领入库, window->标签_耗损出库, window->标签_库存查询, window->标签_采购订单,
                         window->标签_温度记录}) {
@@ -510,9 +740,11 @@ TEST_F(ScreenWalkTest, TheDepartmentWindowShowsEveryCaptionAndValueWhole) {
   ASSERT_NE(issue, nullptr);
   issue->show_issue_slip_lines();
   ASSERT_FALSE(issue->findChild<QLabel*>(QStringLiteral("标签_出库成功提示"))->text().isEmpty());
-  ClipFinder summary(QStringLiteral("标签_耗损出库 (出库单号)"));
-  summary.walk(issue);
-  found << summary.found;
+  walk_stop(issue, QStringLiteral("标签_耗损出库 (出库单号)"), found);
+  // A batch of ten-digit price chosen to issue.
+  issue->编辑框_出库拼音检索->setText(QStringLiteral("乙型肝炎病毒表面抗原定量"));
+  ASSERT_TRUE(issue->高级表格_出库候选表->select_cell(1, 2));
+  walk_stop(issue, QStringLiteral("标签_耗损出库 (金额)"), found);
   for (QAction* action : window->settings_menu()->actions())
     walk_modal([action] { action->trigger(); }, action->objectName(), found);
   // The password window (the administrator changes his in the users window instead).
@@ -521,10 +753,65 @@ TEST_F(ScreenWalkTest, TheDepartmentWindowShowsEveryCaptionAndValueWhole) {
   QTest::mouseClick(window->标签_采购订单, Qt::LeftButton);
   QAction* templates = window->findChild<QAction*>(QStringLiteral("进行采购订单维护窗口"));
   ASSERT_NE(templates, nullptr);
-  walk_modal([templates] { templates->trigger(); }, templates->objectName(), found);
+  walk_modal([templates] { templates->trigger(); }, templates->objectName(), found, find_template_candidates);
+  // Reagents found to order.
+  auto* order_page = window->findChild<department::DepartmentOrderPage*>();
+  ASSERT_NE(order_page, nullptr);
+  choose_last_item(*order_page->树型框_采购);
+  order_page->编辑框_采购检索->setText(QStringLiteral("肝炎病毒"));
+  ASSERT_GT(order_page->高级表格_采购检索->row_count(), 1);
+  walk_stop(order_page, QStringLiteral("标签_采购订单 (检索)"), found);
   QTest::mouseClick(window->标签_温度记录, Qt::LeftButton);
   walk_climate_windows(*window->climate_page(), QStringLiteral("标签_温度记录"), found);
   EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// Each login that warns (the administrator's with the start-up switch on, a department leader's
+// whose department holds expired stock): the warning window is the active window, above the one
+// the login opened, once the window manager has placed both.
+TEST_F(ScreenWalkTest, TheStartUpWarningWindowComesUpActiveAboveTheWindowItWarnsIn) {
+  exec_ok(db(), "UPDATE KZXX SET JSCK = ? WHERE ID = 1",
+          {platform::encrypt_text(schema::kStartupWarningOn, kTestSettingsKey)});
+  ASSERT_TRUE(core::store_user_password(db(), 1, QStringLiteral("admin-pw")));
+  const struct {
+    const char* user;
+    const char* password;
+  } logins[] = {{"管理员", "admin-pw"}, {"组长", "leader-pw"}};
+  for (const auto& l : logins) {
+    SCOPED_TRACE(l.user);
+    core::session() = core::Session{};
+    shell::LoginWindow login;
+    ASSERT_TRUE(login.login_window_created());
+    login.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&login));
+    login.组合框_用户名称->set_current_index(login.组合框_用户名称->findText(QString::fromUtf8(l.user)));
+    QTest::keyClicks(login.编辑框_登陆密码, QString::fromUtf8(l.password));
+    QTest::keyClick(login.编辑框_登陆密码, Qt::Key_Return);
+    QWidget* opened = login.main_window() ? static_cast<QWidget*>(login.main_window()) : login.department_window();
+    ASSERT_NE(opened, nullptr);
+    QDialog* warning = nullptr;
+    WindowManagerView view;
+    // The window manager maps, stacks and focuses in its own time.
+    for (int waited = 0; waited < 5000; waited += 50) {
+      QTest::qWait(50);
+      if (!warning) {
+        if (auto* w = opened->findChild<stock::WarningWindow*>()) warning = w;
+        if (auto* w = opened->findChild<stock::DepartmentWarningWindow*>()) warning = w;
+      }
+      if (!warning || !warning->isVisible()) continue;
+      view = window_manager_view();
+      if (view.active == warning->winId() && warning->isActiveWindow()) break;
+    }
+    ASSERT_NE(warning, nullptr);
+    take_screenshot(QStringLiteral("登陆 ") + QString::fromUtf8(l.user));
+    EXPECT_EQ(view.active, warning->winId()) << "the active window is not the warning window";
+    EXPECT_TRUE(warning->isActiveWindow());
+    const qsizetype warning_at = view.stacking.indexOf(warning->winId());
+    const qsizetype window_at = view.stacking.indexOf(opened->winId());
+    EXPECT_GE(window_at, 0);
+    EXPECT_GT(warning_at, window_at) << "the warning window lies below the window it warns in";
+    warning->close();
+  }
 }
 
 }  // namespace

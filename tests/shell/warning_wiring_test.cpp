@@ -56,6 +56,7 @@ TEST_F(WarningWiringTest, TheSwitchDecidesWhetherLoginOpensTheWarningWindow) {
     auto* warnings = main->findChild<stock::WarningWindow*>();
     if (text == schema::kStartupWarningOn) {
       ASSERT_NE(warnings, nullptr);
+      QApplication::processEvents();  // it comes up once the main window is on screen
       EXPECT_TRUE(warnings->isVisible());
       EXPECT_FALSE(warnings->isModal());
       EXPECT_EQ(warnings->树型框_警示信息->item_caption(1), "失效试剂[1]种");
@@ -80,6 +81,7 @@ TEST_F(WarningWiringTest, ADepartmentLeaderWithAnExpiredBatchSeesTheDepartmentWa
   ASSERT_NE(window, nullptr);
   auto* warnings = window->findChild<stock::DepartmentWarningWindow*>();
   ASSERT_NE(warnings, nullptr);
+  QApplication::processEvents();  // it comes up once the department window is on screen
   EXPECT_TRUE(warnings->isVisible());
   EXPECT_EQ(warnings->标签_警示信息提示->text(), "   [生化室]--[已过期试剂]1条，金额合计为：￥0.00。");
   QString shown;

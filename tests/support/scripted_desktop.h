@@ -40,6 +40,7 @@ class ScriptedDesktop final : public platform::Desktop {
   // The print dialogs: each answers one as choose_printer does (a printer's name, or empty after
   // naming a PDF file on the printer). Default: cancelled.
   std::deque<std::function<std::optional<QString>(QPrinter&)>> printer_choices;
+  bool handlers_installed = true;  // false: the desktop opens no file, folder or address
   QDateTime clock = QDateTime(QDate(2017, 3, 11), QTime(8, 5, 9));
   QString host = QStringLiteral("LAB-PC");
 
@@ -57,6 +58,7 @@ class ScriptedDesktop final : public platform::Desktop {
   QString choose_folder(const QString&, const QString&, QWidget*) override { return next_file(); }
   int run_modal(QDialog& dialog) override;
   bool open_with_desktop(const QString& path) override {
+    if (!handlers_installed) return false;
     opened.push_back(path);
     return true;
   }

@@ -487,7 +487,8 @@ UpgradeResult bring_up_to_date(platform::Database& db) {
         !remove_duplicates(db, next) || !create_indexes(db, next, next) || !drop_indexes(db, next) ||
         !drop_tables_of(db, next) || !fill_for(db, next, &result) ||
         (in(kServerFunctionsChanged, next) && !db.create_engine_objects()) ||
-        (in(kTotalsTriggersChanged, next) && !create_totals_triggers(db, next)) || !set_version(db, next) || !tx.commit())
+        (in(kTotalsTriggersChanged, next) && !create_totals_triggers(db, next)) || !set_version(db, next) ||
+        !tx.commit())
       return result;
     version = result.version = next;
   }

@@ -151,7 +151,8 @@ QString movement_triggers(const platform::Database& db) {
            QLatin1Char('\n') +
            joined_texts(db, QStringLiteral("SELECT prosrc FROM pg_proc WHERE proname = '试剂变动_计总'"));
   return joined_texts(
-      db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = '试剂变动' ORDER BY name"));
+      db,
+      QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = '试剂变动' ORDER BY name"));
 }
 
 QStringList table_index_names(const platform::Database& db, const QString& table) {

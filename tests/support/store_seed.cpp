@@ -38,12 +38,15 @@ qint64 StoreSeed::lookup(int category, const QString& text, int order) {
 
 qint64 StoreSeed::reagent(const SeedReagent& r) {
   const QString pinyin = r.pinyin.isEmpty() ? platform::make_pinyin_code(r.name).toUpper() : r.pinyin;
-  QVariantList values = {r.name, pinyin, r.spec, r.unit, r.group, r.maker, r.approval, r.barcode, r.in_use, r.lower, r.upper};
-  QString sql = QStringLiteral("INSERT INTO 试剂信息表 (试剂名称, 拼音代码, 规格, 单位, 组别, 厂商ID, 批准文号, 条形码, "
-                               "停用, 下限, 上限) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  QVariantList values = {r.name,     pinyin,    r.spec,   r.unit,  r.group, r.maker,
+                         r.approval, r.barcode, r.in_use, r.lower, r.upper};
+  QString sql = QStringLiteral(
+      "INSERT INTO 试剂信息表 (试剂名称, 拼音代码, 规格, 单位, 组别, 厂商ID, 批准文号, 条形码, "
+      "停用, 下限, 上限) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   // A database of an earlier version has no sort key yet; its upgrade makes them.
   if (schema::column_exists(db_, QStringLiteral("试剂信息表"), QStringLiteral("拼音排序"))) {
-    sql.replace(QStringLiteral("上限)"), QStringLiteral("上限, 拼音排序)")).replace(QStringLiteral("?)"), QStringLiteral("?, ?)"));
+    sql.replace(QStringLiteral("上限)"), QStringLiteral("上限, 拼音排序)"))
+        .replace(QStringLiteral("?)"), QStringLiteral("?, ?)"));
     values << platform::pinyin_sort_key(r.name);
   }
   return insert(sql, values);

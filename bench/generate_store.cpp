@@ -27,7 +27,6 @@
 #include "movements/slip_numbers.h"
 #include "platform/database.h"
 #include "platform/pinyin.h"
-#include "schema/schema.h"
 
 namespace {
 
@@ -596,16 +595,6 @@ int main(int argc, char** argv) {
   exec(db, "COMMIT");
   exec(db, "PRAGMA journal_mode=WAL");
   if (sqlite3_close(db) != SQLITE_OK) return 1;
-  {
-    // The monthly totals the posting paths keep, summed once over the movements written above.
-    platform::Database program_db;
-    if (!program_db.open(core::database_path())) return 1;
-    platform::Transaction tx(program_db);
-    if (!tx.active() || !schema::refill_movement_totals(program_db) || !tx.commit()) {
-      std::fprintf(stderr, "cannot fill the monthly totals\n");
-      return 1;
-    }
-  }
   std::printf("%d reagents, %d receipts, %d issues, %d losses, %d stock rows, %d log rows, %d order lines\n", n.reagents,
               receipts_done, issues_done, losses_done, stock_rows, n.log_rows, n.order_lines);
   return 0;

@@ -90,7 +90,11 @@ int main(int argc, char** argv) {
     return fail("schema not created");
 
   QTemporaryDir work;
+  // The totals come copied with the rest: counting every movement again as it arrives would only
+  // slow the load.
+  if (!target.exec(QStringLiteral("ALTER TABLE 试剂变动 DISABLE TRIGGER USER"))) return fail("triggers not disabled");
   for (const schema::Table& t : schema::tables()) {
+    if (!schema::table_at(t, schema::latest_version())) continue;
     const QString table = QString::fromUtf8(t.name);
     QStringList columns;
     for (const schema::Column& c : t.columns) columns << QString::fromUtf8(c.name);
@@ -125,6 +129,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%s: %d rows\n", qPrintable(table), rows);
   }
+  if (!target.exec(QStringLiteral("ALTER TABLE 试剂变动 ENABLE TRIGGER USER"))) return fail("triggers not enabled");
   target.exec(QStringLiteral("VACUUM ANALYZE"));
   return 0;
 }

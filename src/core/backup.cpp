@@ -68,9 +68,10 @@ bool copy_pages(sqlite3* source, const QString& dest) {
 // whatever the characters.
 constexpr int kNamePartLength = 32;
 
-// What a backup must hold to take the live database's place: every table with every column the
-// program reads that its version had (names compared without letter case, as the server folds
-// them), a schema version this program knows, and at least one user to log in with.
+// What a backup must hold to take the live database's place: a schema version this program
+// knows (its own or an earlier one, which the start then upgrades), every table with every
+// column that version had (names compared without letter case, as the server folds them), and at
+// least one user to log in with.
 struct BackupContents {
   std::map<QString, QSet<QString>> columns;  // table -> its columns, all in lower case
   int version = -1;
@@ -79,13 +80,12 @@ struct BackupContents {
 
 bool has_every_column(const BackupContents& backup) {
   for (const schema::Table& t : schema::tables()) {
+    if (!schema::table_at(t, backup.version)) continue;
     const auto found = backup.columns.find(QString::fromUtf8(t.name).toLower());
     if (found == backup.columns.end()) return false;
-    for (const schema::Column& c : t.columns) {
-      // A backup of an older version gains the later columns when it is opened.
-      if (c.since > backup.version) continue;
-      if (!found->second.contains(QString::fromUtf8(c.name).toLower())) return false;
-    }
+    for (const schema::Column& c : t.columns)
+      if (schema::column_at(c, backup.version) && !found->second.contains(QString::fromUtf8(c.name).toLower()))
+        return false;
   }
   return true;
 }
@@ -357,6 +357,7 @@ bool is_restorable_backup(const QString& file_path) {
   }
   if (ok) {
     BackupContents contents;
+    contents.version = first_text("PRAGMA user_version", nullptr).toInt();
     for (const schema::Table& t : schema::tables()) {
       sqlite3_stmt* stmt = nullptr;
       if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?)", -1, &stmt, nullptr) == SQLITE_OK) {
@@ -367,7 +368,6 @@ bool is_restorable_backup(const QString& file_path) {
       }
       sqlite3_finalize(stmt);
     }
-    contents.version = first_text("PRAGMA user_version", nullptr).toInt();
     // Counted only once the table is known to be there.
     if (has_every_column(contents))
       contents.users = first_text("SELECT count(*) FROM 用户名称及权限", nullptr).toLongLong();

@@ -36,8 +36,9 @@ QString back_up_database(const platform::Database& source, const QString& folder
                          const QDateTime& time);
 
 // Whether the file is a database of this program: an SQLite file that passes its integrity check
-// (with a server database, a dump pg_restore reads) and holds every table with every column of
-// the schema, a schema version no later than this program's and at least one user.
+// (with a server database, a dump pg_restore reads) with a schema version no later than this
+// program's, every table with every column of that version, and at least one user. A backup of
+// an earlier version is brought up to date by the next open, as at a start.
 bool is_restorable_backup(const QString& file_path);
 
 enum class RestoreStatus {

@@ -3,25 +3,61 @@
 #include <QWidget>
 
 #include "core/installation.h"
+#include "core/message_titles.h"
 #include "platform/database.h"
 #include "platform/desktop.h"
+#include "platform/texts.h"
 #include "schema/schema.h"
-#include "core/message_titles.h"
+#include "schema/tables.h"
+#include "schema/vocabulary.h"
 
 namespace core {
 
 bool open_database_connection(platform::Database& db, QWidget* window) {
+  QString refusal = QStringLiteral("软件数据库打开失败，软件无法登陆，请稍后重试！");
   if (db.open(database_location())) {
     // Brings a database made by an earlier version up to date (new indexes). A failure (a
     // read-only file, a database that still lacks tables) leaves the step for the next open;
-    // the window works without it.
-    schema::upgrade_database(db);
-    return true;
+    // the window works without it. The start has said what the keeper can do about it.
+    const schema::UpgradeResult upgrade = schema::bring_up_to_date(db);
+    if (upgrade.status != schema::UpgradeStatus::NewerThanProgram) return true;
+    db.close();
+    refusal = newer_database_text(upgrade.version);
   }
-  platform::desktop().message(QStringLiteral("软件数据库打开失败，软件无法登陆，请稍后重试！"), platform::kIconWarning,
-                              kTipTitle, window);
+  platform::desktop().message(refusal, platform::kIconWarning, kTipTitle, window);
   if (window) window->close();
   return false;
+}
+
+QString newer_database_text(int database_version) {
+  return QStringLiteral(
+             "软件数据库已被较新版本的本软件升级（数据库版本%1，本软件只能使用版本%2及以前的数据库）。"
+             "为免写坏数据，本软件不能再使用该数据库，请将本软件更新到最新版本后再启动。")
+      .arg(database_version)
+      .arg(schema::latest_version());
+}
+
+QString uncounted_movements_text(const std::vector<schema::UncountedMovement>& lines) {
+  QString text = QStringLiteral(
+                     "软件数据库不能升级到版本%1：试剂变动的金额合计超出本软件能够记录的范围，"
+                     "试剂信息一览暂时不能显示变动金额。")
+                     .arg(schema::latest_version());
+  if (!lines.empty()) {
+    text += QStringLiteral("下列记录的金额（数量×单价）超过每行%1万元的上限，多半是录入有误：")
+                .arg(platform::number_text(schema::kLineAmountLimit / 10000));
+    for (const schema::UncountedMovement& m : lines) {
+      const QString kind = m.kind == schema::kFlagReceiving ? QStringLiteral("入库")
+                           : m.kind == schema::kFlagIssuing ? QStringLiteral("出库")
+                           : m.kind == schema::kFlagLoss    ? QStringLiteral("报损")
+                                                            : QStringLiteral("变动");
+      text += QStringLiteral("\n%1单%2 %3 〖%4〗 数量%5 单价%6（变动ID %7）")
+                  .arg(kind, m.slip, m.day.isValid() ? m.day.toString(QStringLiteral("yyyy-MM-dd")) : QString(),
+                       m.reagent, platform::number_text(m.quantity), platform::number_text(m.price))
+                  .arg(m.id);
+    }
+    text += QStringLiteral("\n");
+  }
+  return text + QStringLiteral("请改正这些记录的数量或单价，或撤销这些记录，然后重新启动软件，数据库即完成升级。");
 }
 
 void report_read_failure(const platform::Database& db, QWidget* parent) {

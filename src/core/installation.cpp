@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <cerrno>
 
+#include "core/connection.h"
 #include "platform/cipher.h"
 #include "platform/database.h"
 #include "platform/gbk.h"
@@ -37,7 +38,17 @@ const QString kPostgreSQL = QStringLiteral("postgresql");
 
 const QString kOpenFailed = QStringLiteral("软件数据库打开失败，软件无法登陆，请稍后重试！");
 
-StartCheck refuse(const QString& message) { return {false, message}; }
+StartCheck refuse(const QString& message) { return {false, message, {}}; }
+
+// Upgrades the database as every window's connection would, once at the start, where what it
+// cannot do is said: a database of a later program is refused (this one must not write to it).
+StartCheck up_to_date(platform::Database& db) {
+  const schema::UpgradeResult upgrade = schema::bring_up_to_date(db);
+  if (upgrade.status == schema::UpgradeStatus::NewerThanProgram) return refuse(newer_database_text(upgrade.version));
+  StartCheck check;
+  if (upgrade.totals_out_of_range) check.notice = uncounted_movements_text(upgrade.uncounted);
+  return check;
+}
 
 // The shapes of the key texts: six Chinese characters (two GBK bytes each), four and eight
 // upper-case Latin letters. A cut or garbled file does not pass.
@@ -245,7 +256,7 @@ StartCheck prepare_installation() {
     if (!db.open_raw(server)) return refuse(kOpenFailed);
     if (!db.has_program_tables() && !schema::create_tables(db, install_settings().settings_key))
       return refuse(kOpenFailed);
-    return db.has_program_tables() ? StartCheck{} : refuse(kOpenFailed);
+    return db.has_program_tables() ? up_to_date(db) : refuse(kOpenFailed);
   }
 
   remove_database_files(new_database_path());
@@ -258,7 +269,7 @@ StartCheck prepare_installation() {
   // A file that is not this program's database is refused here, before any window uses it.
   platform::Database probe;
   if (!probe.open(db_path)) return refuse(kOpenFailed);
-  return {};
+  return up_to_date(probe);
 }
 
 bool ensure_installation() { return prepare_installation().ok; }

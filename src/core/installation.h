@@ -52,11 +52,13 @@ void reload_install_settings();
 struct StartCheck {
   bool ok = true;
   QString message;
+  QString notice;  // shown before the start goes on: what the database's upgrade could not do
 };
 
 // Every start: checks install.ini, the database file and its folder before anything is changed.
 // With a server database (install.ini [database] engine = postgresql) it connects instead and,
-// when the database is still empty, creates the tables and default rows in it.
+// when the database is still empty, creates the tables and default rows in it. Then it brings
+// the database up to date, and refuses one that a later version of the program has upgraded.
 // A new installation (no database yet) gets the run directory with its folders, install.ini with
 // fresh random keys (unless one is already there) and a new complete database, made under a
 // temporary name and then put in place; a temporary file left by an interrupted start is

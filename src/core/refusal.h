@@ -4,6 +4,8 @@
 #include <QString>
 
 #include "core/message_titles.h"
+#include "platform/texts.h"
+#include "schema/tables.h"
 
 namespace core {
 
@@ -19,5 +21,12 @@ struct Refusal {
 
   bool operator==(const Refusal&) const = default;
 };
+
+// Why a line worth more than the books take (quantity x price beyond schema::kLineAmountLimit) is
+// refused, naming the limit: every page that takes a quantity and a price says it alike.
+inline QString amount_limit_text() {
+  return QStringLiteral("金额（数量×单价）不能超过%1万元，请核对数量和单价！")
+      .arg(platform::number_text(schema::kLineAmountLimit / 10000));
+}
 
 }  // namespace core

@@ -19,6 +19,7 @@
 #include "platform/grid.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
+#include "purchasing/purchase_checks.h"
 #include "receiving/receipt_data.h"
 
 namespace department {
@@ -377,6 +378,11 @@ void DepartmentOrderAuditWindow::check_regrouped_quantity(int row, int column) {
   if (row < 1 || column != kQuantity) return;
   if (!department_quantity_of(grid.cell_text(row, kQuantity))) {
     desk().message(QStringLiteral("采购数量不能为零或空，请重新输入！"), platform::kIconWarning, core::kTipTitle, this);
+    return;
+  }
+  if (const auto refusal = purchasing::amount_refusal(grid.cell_text(row, kQuantity).toDouble(),
+                                                      grid.cell_text(row, kPrice).toDouble())) {
+    desk().message(refusal->text, refusal->icon, refusal->title, this);
     return;
   }
   grid.put_cell(row, kAmount,

@@ -1,7 +1,6 @@
 #include "movements/drawn_movement_data.h"
 
 #include "core/operation_log.h"
-#include "movements/movement_totals.h"
 #include "platform/database.h"
 #include "platform/texts.h"
 #include "schema/tables.h"
@@ -54,8 +53,7 @@ DrawnChangeStatus cancel_drawn_movement(platform::Database& db, qint64 movement_
   const QString remove = issue ? QStringLiteral("DELETE FROM 试剂变动 WHERE 变动ID = ? AND 变动标志 = ? "
                                                 "AND COALESCE(申领入库, 0) = 0")
                                : QStringLiteral("DELETE FROM 试剂变动 WHERE 变动ID = ? AND 变动标志 = ?");
-  if (!uncount_movement(db, movement_id) || !db.exec(remove, {movement_id, flag}) || db.changes() != 1)
-    return S::Failed;
+  if (!db.exec(remove, {movement_id, flag}) || db.changes() != 1) return S::Failed;
   // A loss row carries no storage place: a re-created row takes the receipt's.
   if (!restore_stock(db, m, issue ? m.value(0, 5) : m.value(0, 9))) return S::Failed;
   if (!log_written(db, log_category, log_event)) return S::Failed;
@@ -112,8 +110,7 @@ DrawnChangeStatus update_drawn_movement(platform::Database& db, const DrawnEdit&
                          {e.department, e.person, e.reason}))
     return S::Failed;
   platform::Transaction tx(db);
-  // The department is a key of the totals: the movement leaves its line and joins the new one.
-  if (!tx.active() || !uncount_movement(db, e.movement_id) || !db.exec(sql, params)) return S::Failed;
+  if (!tx.active() || !db.exec(sql, params)) return S::Failed;
   if (db.changes() != 1) {
     if (db.changes() != 0) return S::Failed;
     bool read = false;
@@ -121,7 +118,7 @@ DrawnChangeStatus update_drawn_movement(platform::Database& db, const DrawnEdit&
     if (!read) return S::Failed;
     return now && now->confirmed ? S::Confirmed : S::NotFound;
   }
-  if (!count_movement(db, e.movement_id) || !log_written(db, log_category, log_event)) return S::Failed;
+  if (!log_written(db, log_category, log_event)) return S::Failed;
   return tx.commit() ? S::Done : S::Failed;
 }
 

@@ -1,7 +1,6 @@
 #include "movements/stock_draw_data.h"
 
 #include "core/operation_log.h"
-#include "movements/movement_totals.h"
 #include "platform/database.h"
 #include "platform/texts.h"
 #include "schema/tables.h"
@@ -44,7 +43,7 @@ DrawWrite write_draw_movement(platform::Database& db, const DrawMovement& m) {
     platform::Transaction tx(db);
     if (!tx.active()) return {};
     movement_id = db.insert(insert, m.values);
-    if (movement_id < 0 || !count_movement(db, movement_id)) return {};
+    if (movement_id < 0) return {};
     draw = draw_stock(db, m.inbound_id, m.quantity);
     if (draw.status == DrawStatus::Done) {
       if (m.log_event) {

@@ -366,6 +366,7 @@ class Database {
 enum class WriteStatus {
   Done,
   TooLong,      // a text longer than its column; nothing was written
+  TooLarge,     // a line's value (quantity x price) beyond what the books take; nothing was written
   NotFound,     // the row to change is gone
   InUse,        // other rows refer to it
   QueryFailed,  // a check could not be made; nothing was written

@@ -102,12 +102,23 @@ QString sqlite_column_name(sqlite3_stmt* stmt, int column) {
   return QString(static_cast<const QChar*>(sqlite3_column_name16(stmt, column))).remove(QLatin1Char('"'));
 }
 
+// A statement that writes to more than one table (a movement, which the database's triggers count
+// into its totals) keeps a journal of the pages it changed, to undo itself alone on failure. Past
+// 64 KiB SQLite writes that journal to a temporary file, and the pages of the movements' twenty
+// indexes pass it: a file made and removed for every posting (a third of a receipt's time). Kept in
+// memory up to 1 MiB. Takes effect before the process's first connection only.
+void keep_statement_journals_in_memory() {
+  static const bool configured = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 1 << 20) == SQLITE_OK;
+  (void)configured;
+}
+
 }  // namespace
 
 namespace engines {
 
 // Looks at the file through a read-only connection: true when it holds this program's tables.
 bool is_program_database(const QString& path) {
+  keep_statement_journals_in_memory();
   sqlite3* db = nullptr;
   const QByteArray name = QFile::encodeName(path);
   bool ours = false;
@@ -129,6 +140,7 @@ bool is_program_database(const QString& path) {
 using engines::bindable;
 
 bool Database::connect_sqlite(const QString& path) {
+  keep_statement_journals_in_memory();
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
     db.setDatabaseName(path);

@@ -40,7 +40,7 @@ QString order_number(const QString& caption, const QDateTime& time) {
 SaveResult save_order(platform::Database& db, const NewOrder& order) {
   SaveResult result;
   for (const OrderLine& line : order.lines)
-    if (line.reagent_id <= 0) return {SaveStatus::Refused, {}, {}};
+    if (line.reagent_id <= 0 || !schema::amount_fits(line.quantity, line.price)) return {SaveStatus::Refused, {}, {}};
   platform::Transaction tx(db);
   if (!tx.active()) return result;
 

@@ -26,7 +26,8 @@ struct NewOrder {
 
 enum class SaveStatus {
   Done,
-  Refused,  // a line without a reagent, or a text longer than its column; nothing was written
+  Refused,  // a line without a reagent, a text longer than its column, or a line worth more than
+            // the line limit; nothing was written
   Failed,   // nothing was written
 };
 

@@ -220,12 +220,16 @@ WriteOutcome set_line_quantity(platform::Database& db, qint64 line_id, double qu
   // A registered arrival differs from the quantity ordered; it stays.
   return change_line(db, line_id, actor,
                      QStringLiteral("UPDATE 订单明细 SET 到货数量 = CASE WHEN 到货数量 IS NULL OR "
-                                    "ABS(到货数量 - 拟采购量) < ? THEN ? ELSE 到货数量 END, 拟采购量 = ? WHERE ID = ?"),
-                     {platform::kTolerance, quantity, quantity, line_id});
+                                    "ABS(到货数量 - 拟采购量) < ? THEN ? ELSE 到货数量 END, 拟采购量 = ? WHERE ID = ? "
+                                    "AND ABS(? * COALESCE(单价, 0)) <= ?"),
+                     {platform::kTolerance, quantity, quantity, line_id, quantity, schema::kLineAmountLimit});
 }
 
 WriteOutcome set_line_price(platform::Database& db, qint64 line_id, double price, const Actor& actor) {
-  return change_line(db, line_id, actor, QStringLiteral("UPDATE 订单明细 SET 单价 = ? WHERE ID = ?"), {price, line_id});
+  return change_line(
+      db, line_id, actor,
+      QStringLiteral("UPDATE 订单明细 SET 单价 = ? WHERE ID = ? AND ABS(COALESCE(拟采购量, 0) * ?) <= ?"),
+      {price, line_id, price, schema::kLineAmountLimit});
 }
 
 WriteOutcome set_line_supplier(platform::Database& db, qint64 line_id, qint64 supplier_id, const Actor& actor) {
@@ -334,7 +338,7 @@ WriteOutcome delete_stored_order(platform::Database& db, const QString& order_nu
 AddedLine add_stored_order_line(platform::Database& db, const QString& order_number, const OrderLine& line,
                                 const Actor& actor) {
   AddedLine added;
-  if (line.reagent_id <= 0) return added;
+  if (line.reagent_id <= 0 || !schema::amount_fits(line.quantity, line.price)) return added;
   platform::Transaction tx(db);
   if (!tx.active()) return added;
   added.outcome = check_order(db, order_number, actor, true);

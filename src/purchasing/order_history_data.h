@@ -103,7 +103,7 @@ WriteOutcome check_stored_order(const platform::Database& db, const QString& ord
                                 bool audit_rule);
 
 // 拟采购量 := quantity; 到货数量 follows only while no shortage is registered (empty, or equal to
-// the old quantity).
+// the old quantity). A line then worth more than the line limit is not changed (Failed).
 WriteOutcome set_line_quantity(platform::Database& db, qint64 line_id, double quantity, const Actor& actor);
 WriteOutcome set_line_price(platform::Database& db, qint64 line_id, double price, const Actor& actor);
 WriteOutcome set_line_supplier(platform::Database& db, qint64 line_id, qint64 supplier_id, const Actor& actor);
@@ -121,7 +121,8 @@ WriteOutcome cancel_order_audit(platform::Database& db, const QString& order_num
 WriteOutcome delete_stored_order(platform::Database& db, const QString& order_number, const Actor& actor);
 
 // One line more at the end of the order, with the order's kind, time and creator; 序号 continues
-// the table and 到货数量 is the ordered quantity.
+// the table and 到货数量 is the ordered quantity; a line without a reagent or worth more than the
+// line limit is not added (Failed).
 struct AddedLine {
   WriteOutcome outcome;
   qint64 id = 0;

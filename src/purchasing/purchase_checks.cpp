@@ -43,7 +43,14 @@ std::optional<PurchaseRefusal> validate_order_save(const OrderSaveEntry& e) {
   for (const GridLine& l : e.lines)
     if (platform::to_number(l.price) < platform::kTolerance)
       return PurchaseRefusal{QStringLiteral("检验测到试剂单价为0的试剂信息，请检查试剂单价！"), error, core::kTipTitle};
+  for (const GridLine& l : e.lines)
+    if (auto refusal = amount_refusal(platform::to_number(l.quantity), platform::to_number(l.price))) return refusal;
   return std::nullopt;
+}
+
+std::optional<PurchaseRefusal> amount_refusal(double quantity, double price) {
+  if (schema::amount_fits(quantity, price)) return std::nullopt;
+  return PurchaseRefusal{core::amount_limit_text(), platform::kIconError, core::kTipTitle};
 }
 
 std::optional<PurchaseRefusal> validate_regrouped_rows(const std::vector<RegroupedGridRow>& rows,
@@ -74,6 +81,10 @@ std::optional<PurchaseRefusal> validate_regrouped_rows(const std::vector<Regroup
                                    QStringLiteral("]的[") + QString::fromUtf8(headers[c]) +
                                    QStringLiteral("]为空或无效，不能保存重组订单，请删除该行后重试！"),
                                platform::kIconError, core::kTipTitle};
+    if (!schema::amount_fits(line.quantity, line.price))
+      return PurchaseRefusal{QStringLiteral("重组订单表第") + QString::number(i + 1) + QStringLiteral("行试剂[") +
+                                 r.name + QStringLiteral("]的") + core::amount_limit_text(),
+                             platform::kIconError, core::kTipTitle};
     lines.push_back(line);
   }
   return std::nullopt;
@@ -86,12 +97,14 @@ std::optional<double> headcount_of(const QString& text) {
   return h;
 }
 
-std::optional<PurchaseRefusal> validate_cell_edit(EditedCell cell, const QString& text) {
+std::optional<PurchaseRefusal> validate_cell_edit(EditedCell cell, const QString& quantity, const QString& price) {
   // A quantity or price below zero is no order either.
-  if (!text.isEmpty() && platform::to_number(text) > platform::kTolerance) return std::nullopt;
-  return PurchaseRefusal{cell == EditedCell::Quantity ? QStringLiteral("采购数量不能为零或空，请重新输入！")
-                                                      : QStringLiteral("试剂单价不能为零或空，请重新输入！"),
-                         platform::kIconWarning, core::kTipTitle};
+  const QString& text = cell == EditedCell::Quantity ? quantity : price;
+  if (text.isEmpty() || !(platform::to_number(text) > platform::kTolerance))
+    return PurchaseRefusal{cell == EditedCell::Quantity ? QStringLiteral("采购数量不能为零或空，请重新输入！")
+                                                        : QStringLiteral("试剂单价不能为零或空，请重新输入！"),
+                           platform::kIconWarning, core::kTipTitle};
+  return amount_refusal(platform::to_number(quantity), platform::to_number(price));
 }
 
 QStringList purchase_tip_texts(const QString& reagent_name, const UsageFigures& f) {

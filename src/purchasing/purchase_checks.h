@@ -28,15 +28,20 @@ struct OrderSaveEntry {
   std::vector<GridLine> lines;
 };
 
-// Nothing to save, no right, a line without a supplier, a quantity or price at or below zero.
+// Nothing to save, no right, a line without a supplier, a quantity or price at or below zero, a
+// line worth more than the line limit.
 std::optional<PurchaseRefusal> validate_order_save(const OrderSaveEntry& entry);
 
 // The headcount typed for a headcount order: a number above zero.
 std::optional<double> headcount_of(const QString& text);
 
-// A quantity or price typed into the grid: empty, zero or below zero is refused.
+// A quantity or price typed into the grid, with the line's other cell as it reads: empty, zero or
+// below zero is refused, and so is a line then worth more than the line limit.
 enum class EditedCell { Quantity, Price };
-std::optional<PurchaseRefusal> validate_cell_edit(EditedCell cell, const QString& text);
+std::optional<PurchaseRefusal> validate_cell_edit(EditedCell cell, const QString& quantity, const QString& price);
+
+// A line worth more than the line limit (quantity x price), on every order page alike.
+std::optional<PurchaseRefusal> amount_refusal(double quantity, double price);
 
 // One row of the regrouped list as its texts read.
 struct RegroupedGridRow {
@@ -47,8 +52,9 @@ struct RegroupedGridRow {
   QString quantity;     // "拟购"
   QString price;        // "单价"
 };
-// Nothing to save, a zero or empty quantity, or a key or number that is no number (the first
-// such row named). When all pass, `lines` gets the rows as order lines.
+// Nothing to save, a zero or empty quantity, a key or number that is no number (the first such row
+// named), a line worth more than the line limit. When all pass, `lines` gets the rows as order
+// lines.
 std::optional<PurchaseRefusal> validate_regrouped_rows(const std::vector<RegroupedGridRow>& rows,
                                                        std::vector<OrderLine>& lines);
 

@@ -874,9 +874,8 @@ void PurchasePage::handle_order_line_double_click(int row, int column) {
 void PurchasePage::save_order_line_edit(int row, int column) {
   platform::Grid& grid = *高级表格_试剂采购;
   if (row < 1 || (column != kColQuantity && column != kColPrice)) return;
-  const QString text = grid.cell_text(row, column);
-  if (const auto refusal =
-          validate_cell_edit(column == kColQuantity ? EditedCell::Quantity : EditedCell::Price, text)) {
+  if (const auto refusal = validate_cell_edit(column == kColQuantity ? EditedCell::Quantity : EditedCell::Price,
+                                              grid.cell_text(row, kColQuantity), grid.cell_text(row, kColPrice))) {
     show_refusal(*refusal, window());
     restore_cell(row, column);
     return;

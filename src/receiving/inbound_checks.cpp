@@ -51,7 +51,24 @@ std::optional<InboundRefusal> validate_inbound_entry(const InboundEntry& e, cons
     return refuse(QStringLiteral("试剂〖入库数量〗必需大于零，请修改后再进行试剂入库操作！"), warning, F::Quantity);
   if (!(platform::to_number(e.price_text) > platform::kTolerance))
     return refuse(QStringLiteral("试剂〖入库单价〗必需大于零，请修改后再进行试剂入库操作！"), warning, F::Price);
-  return std::nullopt;
+  return amount_refusal(platform::to_number(e.quantity_text), platform::to_number(e.price_text));
+}
+
+std::optional<InboundRefusal> amount_refusal(double quantity, double price) {
+  if (schema::amount_fits(quantity, price)) return std::nullopt;
+  return InboundRefusal{core::amount_limit_text(), platform::kIconWarning | platform::kOk, core::kTipTitle,
+                        InboundField::Quantity};
+}
+
+std::optional<InboundRefusal> validate_receipt_edit(const QString& quantity_text, const QString& price_text) {
+  const int info = platform::kIconInformation;
+  const double quantity = platform::to_number(quantity_text);
+  if (quantity <= platform::kTolerance)
+    return InboundRefusal{QStringLiteral("入库数量不能为小于或等于0"), info, core::kTipTitleAscii, InboundField::None};
+  const double price = platform::to_number(price_text);
+  if (price <= platform::kTolerance)
+    return InboundRefusal{QStringLiteral("入库单价不能为小于或等于0"), info, core::kTipTitleAscii, InboundField::None};
+  return amount_refusal(quantity, price);
 }
 
 }  // namespace receiving

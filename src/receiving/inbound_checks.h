@@ -37,4 +37,12 @@ std::optional<InboundRefusal> expired_batch_refusal(const QString& reagent_name,
 // The first refusal, or nothing when the line may be saved. `now` dates the expiry check.
 std::optional<InboundRefusal> validate_inbound_entry(const InboundEntry& entry, const QDateTime& now);
 
+// The refusal of a line worth more than the books take (quantity x price beyond the limit), on
+// the receiving page, in a receipt's edit and when receiving an order alike; nothing within it.
+std::optional<InboundRefusal> amount_refusal(double quantity, double price);
+
+// The checks of a receipt's edit: quantity and price above zero, and their product within the
+// limit.
+std::optional<InboundRefusal> validate_receipt_edit(const QString& quantity_text, const QString& price_text);
+
 }  // namespace receiving

@@ -988,7 +988,10 @@ void InboundPage::save_inbound() {
     return;
   }
   if (!saved) {
-    save_message(QStringLiteral("很遗憾，试剂〖") + name + QStringLiteral("〗入库失败！"), platform::kIconError);
+    save_message(saved.status == platform::WriteStatus::TooLarge
+                     ? core::amount_limit_text()
+                     : QStringLiteral("很遗憾，试剂〖") + name + QStringLiteral("〗入库失败！"),
+                 platform::kIconError);
     外形框_入库金额显示->hide();
     return;
   }

@@ -15,6 +15,7 @@
 #include "platform/date_box.h"
 #include "platform/desktop.h"
 #include "platform/texts.h"
+#include "receiving/inbound_checks.h"
 #include "receiving/recorder_files.h"
 #include "schema/vocabulary.h"
 
@@ -289,16 +290,13 @@ QString MovementEditWindow::chosen_place() const {
 }
 
 void MovementEditWindow::save_inbound_edit() {
+  if (const auto refusal = validate_receipt_edit(编辑框_数量->text(), 编辑框_单价->text())) {
+    tell(refusal->text, refusal->icon, refusal->title, this);
+    if (refusal->field == InboundField::Quantity) 编辑框_数量->setFocus();
+    return;
+  }
   const double quantity = platform::to_number(编辑框_数量->text());
-  if (quantity <= platform::kTolerance) {
-    tell(QStringLiteral("入库数量不能为小于或等于0"), platform::kIconInformation, core::kTipTitleAscii, this);
-    return;
-  }
   const double price = platform::to_number(编辑框_单价->text());
-  if (price <= platform::kTolerance) {
-    tell(QStringLiteral("入库单价不能为小于或等于0"), platform::kIconInformation, core::kTipTitleAscii, this);
-    return;
-  }
   SavedInbound saved;
   InboundEdit& e = saved.edit;
   e.movement_id = edited_movement_id_;
@@ -329,7 +327,9 @@ void MovementEditWindow::save_inbound_edit() {
     return;
   }
   if (!result) {
-    tell(QStringLiteral("试剂入库信息修改失败!"), platform::kIconError, core::kTipTitleShort, this);
+    tell(result.status == platform::WriteStatus::TooLarge ? core::amount_limit_text()
+                                                          : QStringLiteral("试剂入库信息修改失败!"),
+         platform::kIconError, core::kTipTitleShort, this);
     return;
   }
   if (saved_) saved_(saved);

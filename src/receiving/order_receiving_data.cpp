@@ -182,7 +182,7 @@ OrderReceiptStatus receive_order_line(platform::Database& db, const OrderReceipt
   qint64 maker = 0;
   if (!strict_key(r.supplier_id, &line.supplier_id) || !strict_key(r.maker_id, &maker) ||
       !strict_number(r.quantity_text, &line.quantity) || !strict_number(r.price_text, &line.price) ||
-      !r.expiry.isValid() || !r.receiving_date.isValid())
+      !schema::amount_fits(line.quantity, line.price) || !r.expiry.isValid() || !r.receiving_date.isValid())
     return OrderReceiptStatus::Refused;
   line.maker_id = QString::number(maker);
   line.slip_number = r.slip_number;

@@ -102,7 +102,8 @@ struct OrderReceipt {
 
 enum class OrderReceiptStatus {
   Received,
-  Refused,          // a key, number or text the database would have to take on trust
+  Refused,          // a key, number or text the database would have to take on trust, or a line
+                    // worth more than the line limit
   AlreadyReceived,  // the line is gone or received meanwhile
   ReagentDeleted,   // the reagent left the catalogue meanwhile; nothing was written
   Failed,           // the database refused; nothing was written

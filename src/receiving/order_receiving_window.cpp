@@ -926,6 +926,14 @@ bool OrderReceivingWindow::check_order_lines() {
       mark(r, t.column, t.focus);
       return false;
     }
+    if (const auto too_large = amount_refusal(platform::to_number(g.cell_text(r, kColQuantity)),
+                                              platform::to_number(g.cell_text(r, kColPrice)))) {
+      tell(QStringLiteral("软件检测到〖") + g.cell_text(0, kColAmount) + QStringLiteral("〗列,第") +
+               QString::number(r) + QStringLiteral("行") + too_large->text,
+           too_large->icon, too_large->title, this);
+      mark(r, kColQuantity, nullptr);
+      return false;
+    }
   }
   tell(QStringLiteral("入库数据审核通过,单击[ 批量入库订单试剂 ]就可以一键入库订单试剂。"), platform::kIconInformation,
        core::kTipTitleAscii, this);

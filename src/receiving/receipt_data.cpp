@@ -1,7 +1,6 @@
 #include "receiving/receipt_data.h"
 
 #include "core/operation_log.h"
-#include "movements/movement_totals.h"
 #include "platform/database.h"
 #include "platform/pinyin.h"
 #include "schema/tables.h"
@@ -206,6 +205,7 @@ int receipt_entry_length(const QString& column) {
 platform::WriteResult save_receipt(platform::Database& db, const ReceiptLine& line, const QString& log_event) {
   using platform::WriteStatus;
   if (!receipt_texts_fit(line)) return {WriteStatus::TooLong};
+  if (!schema::amount_fits(line.quantity, line.price)) return {WriteStatus::TooLarge};
   platform::Transaction tx(db);
   if (!tx.active()) return {};
   // Another workstation may have deleted the reagent since it was picked: its stock could never
@@ -215,7 +215,7 @@ platform::WriteResult save_receipt(platform::Database& db, const ReceiptLine& li
   if (!catalogued.isValid()) return {WriteStatus::QueryFailed};
   if (catalogued.toLongLong() == 0) return {WriteStatus::NotFound};
   const qint64 movement_id = db.insert(insert_sql(QStringLiteral("试剂变动"), kMovementColumns), movement_values(line));
-  if (movement_id < 0 || !movements::count_movement(db, movement_id)) return {};
+  if (movement_id < 0) return {};
   if (db.insert(insert_sql(QStringLiteral("库存表"), kStockColumns), stock_values(line, movement_id)) < 0) return {};
   // A log text longer than its column loses only the log row, as the old database did; any
   // other failure undoes the receipt.

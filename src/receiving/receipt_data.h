@@ -118,7 +118,7 @@ int receipt_entry_length(const QString& column);
 
 // Writes the receiving movement, the batch's stock row (linked by the movement's own new key)
 // and the operation-log row together, or nothing at all. The key is the movement's. NotFound:
-// the reagent is no longer in the catalogue.
+// the reagent is no longer in the catalogue; TooLarge: a value beyond the line limit.
 platform::WriteResult save_receipt(platform::Database& db, const ReceiptLine& line, const QString& log_event);
 
 }  // namespace receiving

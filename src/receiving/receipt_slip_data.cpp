@@ -1,7 +1,6 @@
 #include "receiving/receipt_slip_data.h"
 
 #include "core/operation_log.h"
-#include "movements/movement_totals.h"
 #include "platform/pinyin.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
@@ -266,14 +265,13 @@ platform::WriteResult update_receipt(platform::Database& db, const InboundEdit& 
   if (!schema::texts_fit(QStringLiteral("试剂变动"), movement_columns, movement_texts) ||
       !schema::texts_fit(QStringLiteral("库存表"), {QStringLiteral("批号"), QStringLiteral("存放地点")}, {e.batch, e.place}))
     return {WriteStatus::TooLong};
+  if (!schema::amount_fits(e.quantity, e.price)) return {WriteStatus::TooLarge};
 
   platform::Transaction tx(db);
   if (!tx.active()) return {};
   double received = 0;
   if (const WriteStatus free = check_receipt_free(db, e.movement_id, &received); free != WriteStatus::Done)
     return {free};
-  // The value leaves its month as it was and comes back as it is now.
-  if (!movements::uncount_movement(db, e.movement_id)) return {};
   if (!db.exec(
           QStringLiteral("UPDATE 试剂变动 SET 批号 = ?, 有效期 = ?, 存放地点 = ?, 发票号 = ?, 供应商ID = ?, 数量 = ?, "
                          "单价 = ?, 外包装 = ?, 内包装 = ?, 验收 = ?, 最高温 = ?, 最低温 = ?, 记录仪文件 = ? "
@@ -281,7 +279,7 @@ platform::WriteResult update_receipt(platform::Database& db, const InboundEdit& 
           {e.batch, e.expiry, e.place, e.invoice_number, e.supplier_id, e.quantity, e.price, e.outer_package,
            e.inner_package, e.acceptance, e.highest_temperature, e.lowest_temperature, e.recorder_file, e.movement_id,
            schema::kFlagReceiving}) ||
-      db.changes() != 1 || !movements::count_movement(db, e.movement_id))
+      db.changes() != 1)
     return {};
   // Nothing has drawn on the batch, so its stock moves by the change of the received quantity.
   const double change = e.quantity - received;
@@ -300,7 +298,6 @@ platform::WriteResult cancel_receipt(platform::Database& db, qint64 movement_id,
   platform::Transaction tx(db);
   if (!tx.active()) return {};
   if (const WriteStatus free = check_receipt_free(db, movement_id, nullptr); free != WriteStatus::Done) return {free};
-  if (!movements::uncount_movement(db, movement_id)) return {};
   if (!db.exec(QStringLiteral("DELETE FROM 试剂变动 WHERE 变动ID = ? AND 变动标志 = ?"),
                {movement_id, schema::kFlagReceiving}) ||
       db.changes() != 1)

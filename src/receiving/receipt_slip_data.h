@@ -130,7 +130,8 @@ struct InboundEdit {
 
 // Rewrites the receipt and its stock row (which takes the new quantity as its whole remaining
 // quantity) and writes the log row, or nothing: NotFound when the row is gone or no receipt,
-// InUse when an issue or a loss refers to it, TooLong when a text does not fit.
+// InUse when an issue or a loss refers to it, TooLong when a text does not fit,
+// TooLarge when quantity x price is beyond the line limit.
 platform::WriteResult update_receipt(platform::Database& db, const InboundEdit& edit, const QString& log_event);
 // Deletes the receipt and its stock row and writes the log row, or nothing; the same refusals.
 platform::WriteResult cancel_receipt(platform::Database& db, qint64 movement_id, const QString& log_event);

@@ -18,6 +18,8 @@ namespace {
 constexpr int kLatestVersion = 31;
 // Versions whose step makes the server's own functions anew, their text having changed.
 constexpr int kServerFunctionsChanged[] = {18};
+// Versions whose step makes the triggers that keep the movements' totals anew.
+constexpr int kTotalsTriggersChanged[] = {28, 31};
 
 const QString kNoCase = QStringLiteral("COLLATE NOCASE");
 
@@ -63,9 +65,10 @@ QString column_sql(const Column& c, platform::Engine engine) {
 }
 
 // Table and column names come from the schema's own data, never from input.
-QString create_table_sql(const Table& t, platform::Engine engine, bool if_missing = false) {
+QString create_table_sql(const Table& t, platform::Engine engine, int version, bool if_missing = false) {
   QStringList columns;
-  for (const Column& c : t.columns) columns << column_sql(c, engine);
+  for (const Column& c : t.columns)
+    if (column_at(c, version)) columns << column_sql(c, engine);
   return QStringLiteral("CREATE TABLE %1%2 (%3)")
       .arg(if_missing ? QStringLiteral("IF NOT EXISTS ") : QString(), QString::fromUtf8(t.name),
            columns.join(QStringLiteral(", ")));
@@ -83,6 +86,8 @@ bool dropped_by(const char* name, int version) {
 bool create_indexes(platform::Database& db, int up_to_version, int from_version = 1) {
   for (const Index& i : indexes()) {
     if (i.since < from_version || i.since > up_to_version || dropped_by(i.name, up_to_version)) continue;
+    // An index of a table a later version dropped went with it.
+    if (const Table* t = find_table(QString::fromUtf8(i.table)); t && !table_at(*t, up_to_version)) continue;
     QString sql = QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3(%4)")
                       .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), QString::fromUtf8(i.name),
                            QString::fromUtf8(i.table), QString::fromUtf8(i.columns));
@@ -150,7 +155,7 @@ bool widen_columns(platform::Database& db, int version) {
 // Columns added to tables that databases already have; a column already there is kept.
 bool add_columns(platform::Database& db, int version) {
   for (const Table& t : tables()) {
-    if (t.since >= version) continue;
+    if (t.since >= version || !table_at(t, version)) continue;
     for (const Column& c : t.columns) {
       if (c.since != version) continue;
       const QString table = QString::fromUtf8(t.name);
@@ -179,18 +184,150 @@ bool fill_reagent_sort_keys(platform::Database& db) {
 bool create_tables_of(platform::Database& db, int version) {
   for (const Table& t : tables()) {
     if (t.since != version) continue;
-    if (!db.exec(create_table_sql(t, db.engine(), true))) return false;
+    if (!db.exec(create_table_sql(t, db.engine(), version, true))) return false;
+  }
+  return true;
+}
+
+bool drop_tables_of(platform::Database& db, int version) {
+  for (const Table& t : tables()) {
+    // The name is the schema's own.
+    if (t.dropped == version && !db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QString::fromUtf8(t.name))))
+      return false;
+  }
+  return true;
+}
+
+template <std::size_t N>
+bool in(const int (&versions)[N], int version) {
+  return std::find(std::begin(versions), std::end(versions), version) != std::end(versions);
+}
+
+// ---- The movements' totals ------------------------------------------------------------------
+
+// The totals keep whole millionths of a yuan: sums of whole numbers come out the same whatever
+// their order, so a posting taken back leaves no rounding crumb behind.
+QString value_of(const QString& row) { return value_sql(row + QStringLiteral("数量"), row + QStringLiteral("单价")); }
+
+QString amount_of(const QString& row) {
+  return QStringLiteral("ABS(COALESCE(%1数量, 0) * COALESCE(%1单价, 0))").arg(row);
+}
+
+// A 64-bit total of millionths holds 9.22 x 10^12 yuan; a kind's total over all time stays below.
+constexpr double kCountableAmount = 9.2e12;
+
+const QString kLineLimit = QString::number(kLineAmountLimit, 'f', 0);
+const QString kOverLimit = QStringLiteral("试剂变动的金额（数量×单价）超过上限");
+
+// The version that added the totals' table (which later steps keep).
+int totals_since(const MovementTotals& t) {
+  const Table* table = find_table(t.table);
+  return table ? table->since : 0;
+}
+
+// Adds the row's value (NEW or OLD) to, or takes it from, each total a database of the version has.
+QStringList totals_upserts(const QString& row, bool add, int version) {
+  QStringList out;
+  const QString sign = add ? QString() : QStringLiteral("-");
+  for (const MovementTotals& t : movement_totals()) {
+    if (totals_since(t) > version) continue;
+    out << QStringLiteral(
+               "INSERT INTO %1 (%2, 金额, 笔数) VALUES (%3, %4%5, %6) ON CONFLICT (%2) DO UPDATE SET "
+               "金额 = %1.金额 + excluded.金额, 笔数 = %1.笔数 + excluded.笔数")
+               .arg(t.table, t.columns, t.key.arg(row + QLatin1Char('.')), sign, value_of(row + QLatin1Char('.')),
+                    sign + QLatin1Char('1'));
+  }
+  return out;
+}
+
+// The database keeps the totals itself, so that every writer of 试剂变动 keeps them, a program
+// that knows nothing of them included; a line beyond the limit is refused whoever writes it.
+QStringList totals_trigger_sql(platform::Engine engine, int version) {
+  // The columns the totals' keys and values are made of.
+  const QString columns = QStringLiteral("变动标志, 登记日期, 试剂ID, 认领部门, 数量, 单价");
+  if (engine == platform::Engine::PostgreSQL) {
+    const QString function =
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION 试剂变动_计总() RETURNS trigger LANGUAGE plpgsql AS $$\nBEGIN\n"
+            "  IF TG_OP <> 'INSERT' THEN\n    %1;\n  END IF;\n"
+            "  IF TG_OP <> 'DELETE' THEN\n"
+            "    IF %2 > %3 THEN RAISE EXCEPTION '%4'; END IF;\n    %5;\n  END IF;\n"
+            "  RETURN NULL;\nEND\n$$")
+            .arg(totals_upserts(QStringLiteral("OLD"), false, version).join(QStringLiteral(";\n    ")),
+                 amount_of(QStringLiteral("NEW.")), kLineLimit, kOverLimit,
+                 totals_upserts(QStringLiteral("NEW"), true, version).join(QStringLiteral(";\n    ")));
+    return {function, QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_计总 ON 试剂变动"),
+            QStringLiteral("CREATE TRIGGER 试剂变动_计总 AFTER INSERT OR DELETE OR UPDATE OF %1 ON 试剂变动 "
+                           "FOR EACH ROW EXECUTE FUNCTION 试剂变动_计总()")
+                .arg(columns)};
+  }
+  const QString guard = QStringLiteral("SELECT RAISE(ABORT, '%1') WHERE %2 > %3")
+                            .arg(kOverLimit, amount_of(QStringLiteral("NEW.")), kLineLimit);
+  const auto trigger = [](const QString& name, const QString& event, const QStringList& body) {
+    return QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON 试剂变动 BEGIN %3; END")
+        .arg(name, event, body.join(QStringLiteral("; ")));
+  };
+  const QStringList added = totals_upserts(QStringLiteral("NEW"), true, version);
+  const QStringList taken = totals_upserts(QStringLiteral("OLD"), false, version);
+  return {QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_计入"),
+          QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_计出"),
+          QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_计改"),
+          trigger(QStringLiteral("试剂变动_计入"), QStringLiteral("INSERT"), QStringList{guard} + added),
+          trigger(QStringLiteral("试剂变动_计出"), QStringLiteral("DELETE"), taken),
+          trigger(QStringLiteral("试剂变动_计改"), QStringLiteral("UPDATE OF ") + columns,
+                  QStringList{guard} + taken + added)};
+}
+
+// Made anew by each step that adds a total, and at once for a database made at a version.
+bool create_totals_triggers(platform::Database& db, int version) {
+  for (const QString& sql : totals_trigger_sql(db.engine(), version))
+    if (!db.exec(sql)) return false;
+  return true;
+}
+
+// Sums every movement anew into the totals the version added, or, at 25, into those programs of
+// versions 25 to 27 kept. First makes sure the sums fit: a kind's value over all time in 64-bit
+// millionths; else names the lines beyond the line limit (typing slips, as a rule) and leaves
+// the totals as they were.
+bool refill_totals(platform::Database& db, int version, bool former, UpgradeResult* report) {
+  const platform::ResultSet over = db.query(
+      QStringLiteral("SELECT 1 FROM 试剂变动 GROUP BY 变动标志 HAVING SUM(%1) >= ? LIMIT 1").arg(amount_of({})),
+      {kCountableAmount});
+  if (!over.ok()) return false;
+  if (!over.empty()) {
+    if (report) {
+      report->totals_out_of_range = true;
+      report->uncounted.clear();
+      db.for_each_row(QStringLiteral("SELECT v.变动ID, v.变动标志, v.单号, v.登记日期, r.试剂名称, v.数量, v.单价 "
+                                     "FROM 试剂变动 v LEFT JOIN 试剂信息表 r ON r.试剂ID = v.试剂ID "
+                                     "WHERE %1 > ? ORDER BY %1 DESC, v.变动ID LIMIT 20")
+                          .arg(amount_of(QStringLiteral("v."))),
+                      {kLineAmountLimit}, [&](const platform::Row& row) {
+                        report->uncounted.push_back({row.integer(0), row.text(1), row.text(2),
+                                                     platform::date_from_sql(row.value(3)), row.text(4), row.number(5),
+                                                     row.number(6)});
+                      });
+    }
+    return false;
+  }
+  for (const MovementTotals& t : movement_totals()) {
+    if (former ? t.former_table.isEmpty() : totals_since(t) != version) continue;
+    const QString table = former ? t.former_table : t.table;
+    // Names and keys come from the schema's own list.
+    if (!db.exec(QStringLiteral("DELETE FROM ") + table) ||
+        !db.exec(
+            QStringLiteral("INSERT INTO %1 (%2, 金额, 笔数) SELECT %3, SUM(%4), COUNT(*) FROM 试剂变动 GROUP BY %3")
+                .arg(table, t.columns, t.key.arg(QString()), value_of(QString()))))
+      return false;
   }
   return true;
 }
 
 // What a version's step fills in after its tables and indexes are made.
-bool fill_for(platform::Database& db, int version) {
-  if (version == 25)
-    return refill_movement_totals(db, QStringLiteral("变动月计")) &&
-           refill_movement_totals(db, QStringLiteral("变动总计"));
+bool fill_for(platform::Database& db, int version, UpgradeResult* report) {
+  if (version == 25) return refill_totals(db, version, true, report);
   if (version == 30) return fill_reagent_sort_keys(db);
-  if (version == 31) return refill_movement_totals(db, QStringLiteral("变动部门月计"));
+  if (in(kTotalsTriggersChanged, version)) return refill_totals(db, version, false, report);
   return true;
 }
 
@@ -234,12 +371,12 @@ int latest_version() { return kLatestVersion; }
 
 const std::vector<MovementTotals>& movement_totals() {
   static const std::vector<MovementTotals> all = {
-      {QStringLiteral("变动月计"), QStringLiteral("变动标志, 月份"),
-       QStringLiteral("COALESCE(变动标志, ''), COALESCE(SUBSTR(登记日期, 1, 7), '')")},
-      {QStringLiteral("变动总计"), QStringLiteral("变动标志, 试剂ID"),
-       QStringLiteral("COALESCE(变动标志, ''), COALESCE(试剂ID, 0)")},
-      {QStringLiteral("变动部门月计"), QStringLiteral("变动标志, 月份, 认领部门"),
-       QStringLiteral("COALESCE(变动标志, ''), COALESCE(SUBSTR(登记日期, 1, 7), ''), COALESCE(认领部门, '')")},
+      {QStringLiteral("试剂变动月计"), QStringLiteral("变动月计"), QStringLiteral("变动标志, 月份"),
+       QStringLiteral("COALESCE(%1变动标志, ''), COALESCE(SUBSTR(%1登记日期, 1, 7), '')")},
+      {QStringLiteral("试剂变动总计"), QStringLiteral("变动总计"), QStringLiteral("变动标志, 试剂ID"),
+       QStringLiteral("COALESCE(%1变动标志, ''), COALESCE(%1试剂ID, 0)")},
+      {QStringLiteral("变动部门月计"), QString(), QStringLiteral("变动标志, 月份, 认领部门"),
+       QStringLiteral("COALESCE(%1变动标志, ''), COALESCE(SUBSTR(%1登记日期, 1, 7), ''), COALESCE(%1认领部门, '')")},
   };
   return all;
 }
@@ -255,19 +392,6 @@ QString movement_value_sql() { return value_sql(QStringLiteral("数量"), QStrin
 // The server sums whole numbers as numeric; back to a whole number the readers take alike.
 QString value_sum_sql(const QString& value) {
   return QStringLiteral("CAST(COALESCE(SUM(%1), 0) AS BIGINT)").arg(value);
-}
-
-bool refill_movement_totals(platform::Database& db, const QString& only) {
-  for (const MovementTotals& t : movement_totals()) {
-    if (!only.isEmpty() && t.table != only) continue;
-    // Names and keys come from the schema's own list.
-    if (!db.exec(QStringLiteral("DELETE FROM ") + t.table) ||
-        !db.exec(
-            QStringLiteral("INSERT INTO %1 (%2, 金额, 笔数) SELECT %3, SUM(%4), COUNT(*) FROM 试剂变动 GROUP BY %3")
-                .arg(t.table, t.columns, t.key, movement_value_sql())))
-      return false;
-  }
-  return true;
 }
 
 ReportPrintRow default_report_print_row(int id) {
@@ -307,17 +431,18 @@ QStringList table_names() {
   return names;
 }
 
-bool create_tables(platform::Database& db, const QString& settings_key) {
+bool create_tables(platform::Database& db, const QString& settings_key, int version) {
   platform::Transaction tx(db);
   if (!tx.active()) return false;
   // Another workstation may have created them while this one waited for the write lock.
   if (db.has_program_tables()) return tx.commit();
   if (!db.create_engine_objects()) return false;
   for (const Table& t : tables())
-    if (!db.exec(create_table_sql(t, db.engine()))) return false;
-  if (!create_indexes(db, kLatestVersion)) return false;
+    if (table_at(t, version) && !db.exec(create_table_sql(t, db.engine(), version))) return false;
+  if (!create_indexes(db, version)) return false;
+  if (version >= kTotalsTriggersChanged[0] && !create_totals_triggers(db, version)) return false;
   if (!insert_default_rows(db, settings_key)) return false;
-  if (!set_version(db, kLatestVersion)) return false;
+  if (!set_version(db, version)) return false;
   return tx.commit();
 }
 
@@ -342,31 +467,37 @@ int schema_version(const platform::Database& db) {
   return static_cast<int>(rs.integer(0, 0));
 }
 
-bool upgrade_database(platform::Database& db) {
+UpgradeResult bring_up_to_date(platform::Database& db) {
+  UpgradeResult result;
   int version = schema_version(db);
-  if (version < 0) return false;
-  // A database of a later program keeps what it has.
+  result.version = version;
+  if (version < 0) return result;
   while (version < kLatestVersion) {
     const int next = version + 1;
     platform::Transaction tx(db);
-    if (!tx.active()) return false;
+    if (!tx.active()) return result;
     // Another program may have run the step while this one waited for the write lock.
     const int now = schema_version(db);
-    if (now < 0) return false;
+    if (now < 0) return result;
     if (now >= next) {
-      version = now;
+      version = result.version = now;
       continue;
     }
-    const bool new_functions = std::find(std::begin(kServerFunctionsChanged), std::end(kServerFunctionsChanged),
-                                         next) != std::end(kServerFunctionsChanged);
     if (!widen_columns(db, next) || !add_columns(db, next) || !create_tables_of(db, next) ||
         !remove_duplicates(db, next) || !create_indexes(db, next, next) || !drop_indexes(db, next) ||
-        !fill_for(db, next) || (new_functions && !db.create_engine_objects()) || !set_version(db, next) || !tx.commit())
-      return false;
-    version = next;
+        !drop_tables_of(db, next) || !fill_for(db, next, &result) ||
+        (in(kServerFunctionsChanged, next) && !db.create_engine_objects()) ||
+        (in(kTotalsTriggersChanged, next) && !create_totals_triggers(db, next)) || !set_version(db, next) ||
+        !tx.commit())
+      return result;
+    version = result.version = next;
   }
-  return true;
+  // A database of a later program is left as it is, and is not written to.
+  result.status = version > kLatestVersion ? UpgradeStatus::NewerThanProgram : UpgradeStatus::Current;
+  return result;
 }
+
+bool upgrade_database(platform::Database& db) { return bring_up_to_date(db).status == UpgradeStatus::Current; }
 
 bool create_new_database(const QString& path, const QString& settings_key) {
   if (QFile::exists(path)) return false;

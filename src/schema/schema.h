@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -17,10 +18,10 @@ int latest_version();
 // The tables of a complete database, in creation order.
 QStringList table_names();
 
-// Creates every table, index and default row in an empty database, at the latest version.
-// One transaction; a database that has the tables by then (another workstation made them) is
-// left as it is.
-bool create_tables(platform::Database& db, const QString& settings_key);
+// Creates every table, index, trigger and default row in an empty database, at the latest
+// version (or as an earlier version made them, for databases of that version). One transaction;
+// a database that has the tables by then (another workstation made them) is left as it is.
+bool create_tables(platform::Database& db, const QString& settings_key, int version = latest_version());
 
 // Creates a new database file holding every table and the default rows; false (and no file
 // left behind) when that fails or the file already exists.
@@ -41,11 +42,13 @@ ReportPrintRow default_report_print_row(int id);
 // for an unknown column.
 QString column_definition_sql(const QString& table, const QString& column, platform::Engine engine);
 
-// The totals of the movements' value and number kept beside them: 变动月计 per kind and month, 变动总计 per
-// kind and reagent, 变动部门月计 per kind, month and department. `key` is the SQL over a 试剂变动 row that
-// gives the `columns`.
+// The totals of the movements' value and number that the database keeps beside them by
+// triggers: 试剂变动月计 per kind and month, 试剂变动总计 per kind and reagent, 变动部门月计 per kind,
+// month and department. `former_table` is the table programs of versions 25 to 27 kept by their
+// postings; `key` is the SQL over a 试剂变动 row that gives the `columns`, with %1 where the row's
+// name and a dot go.
 struct MovementTotals {
-  QString table, columns, key;
+  QString table, former_table, columns, key;
 };
 const std::vector<MovementTotals>& movement_totals();
 // A row's value (quantity x price) in whole millionths of a yuan (platform::value_millionths):
@@ -56,9 +59,6 @@ QString movement_value_sql();
 // The sum of value_sql over the rows, 0 for none, as a whole number on both engines.
 QString value_sum_sql(const QString& value);
 
-// Sums every movement into the totals anew; into the one named `only` when given.
-bool refill_movement_totals(platform::Database& db, const QString& only = {});
-
 // Whether the table has the column (names compared without letter case, as the server folds them).
 bool column_exists(const platform::Database& db, const QString& table, const QString& column);
 
@@ -66,9 +66,37 @@ bool column_exists(const platform::Database& db, const QString& table, const QSt
 // when it cannot be read.
 int schema_version(const platform::Database& db);
 
+// A movement whose value the totals cannot count: the step that fills them names it instead.
+struct UncountedMovement {
+  qint64 id = 0;
+  QString kind;  // 变动标志
+  QString slip;
+  QDate day;
+  QString reagent;  // empty when the reagent is not catalogued
+  double quantity = 0;
+  double price = 0;
+};
+
+enum class UpgradeStatus {
+  Current,           // at the latest version
+  NewerThanProgram,  // a later program's database: left as it is, and not to be written to
+  Failed,            // a step failed; it runs again at the next open
+};
+
+struct UpgradeResult {
+  UpgradeStatus status = UpgradeStatus::Failed;
+  int version = -1;  // the database's version afterwards; -1 when it cannot be read
+  // Why the step that fills the movements' totals could not: a kind's value over all time beyond
+  // what they hold, with the lines beyond the line limit (at most 20, largest first).
+  bool totals_out_of_range = false;
+  std::vector<UncountedMovement> uncounted;
+};
+
 // Runs the steps after the database's version in order, each in its own transaction together
-// with its new version number. True when the database is at (or beyond) the latest version.
-// A step that fails leaves its version to be tried again at the next open.
+// with its new version number. A step that fails leaves its version to be tried again at the
+// next open.
+UpgradeResult bring_up_to_date(platform::Database& db);
+// bring_up_to_date(db) brought it to the latest version.
 bool upgrade_database(platform::Database& db);
 
 }  // namespace schema

@@ -1,5 +1,7 @@
 #include "schema/tables.h"
 
+#include <algorithm>
+
 #include "schema/vocabulary.h"
 
 namespace schema {
@@ -128,13 +130,18 @@ std::vector<Table> make_tables() {
       {"用户操作信息",
        {key("ID"), text("计算机名", 12), text("用户名", 10), date("操作时间"), text("操作类别", 14),
         text("操作事项", 100)}},
+      // The totals as programs of versions 25 to 27 kept them by their own postings. A program of
+      // those versions still running on a later database must not count beside the triggers:
+      // with these gone its postings fail whole instead.
+      {"变动月计", {text("变动标志"), text("月份", 10), integer("金额"), integer("笔数")}, 25, 28},
+      {"变动总计", {text("变动标志"), integer("试剂ID"), integer("金额"), integer("笔数")}, 25, 28},
       // The value of the movements of each kind per month (yyyy-MM of 登记日期), in millionths of
-      // a yuan so that a posting and its cancel add up to exactly nothing. The posting paths keep
-      // it; the overview reads its totals from it.
-      {"变动月计", {text("变动标志"), text("月份", 10), integer("金额"), integer("笔数")}, 25},
+      // a yuan so that a posting and its cancel add up to exactly nothing. The database keeps it
+      // by triggers on 试剂变动, whichever program writes; the overview reads its totals from it.
+      {"试剂变动月计", {text("变动标志"), text("月份", 10), integer("金额"), integer("笔数")}, 28},
       // The same per reagent and kind over all time, with the number of movements (a group whose
       // movements were all cancelled has no line): the overview's balloons by group.
-      {"变动总计", {text("变动标志"), integer("试剂ID"), integer("金额"), integer("笔数")}, 25},
+      {"试剂变动总计", {text("变动标志"), integer("试剂ID"), integer("金额"), integer("笔数")}, 28},
       // The same per kind, month and department (认领部门; a missing one as empty): the year's
       // summary of issues and losses by month and department reads a few hundred lines of it
       // instead of every movement of the year.
@@ -280,6 +287,8 @@ std::vector<Index> make_indexes() {
       // summed over a span from the index alone. With two, the server took the narrower for the
       // sums and read every movement's row (2.2 s against 0.35 s for a whole-store order).
       {27, "试剂变动_试剂_日期_ID_标志_数量", "试剂变动", "试剂ID, 登记日期, 变动ID, 变动标志, 数量"},
+      {28, "试剂变动月计_标志_月份", "试剂变动月计", "变动标志, 月份", nullptr, true},
+      {28, "试剂变动总计_标志_试剂ID", "试剂变动总计", "变动标志, 试剂ID", nullptr, true},
       // Reagents in full pinyin order, as the searches and listings walk them, and those of a state
       // in that order (the catalogue, every search of reagents in use), their initials code beside
       // for a search by it from the index alone; they take the place of the indexes on the code.
@@ -328,6 +337,13 @@ QString reagent_pinyin_order(const QString& table) {
   return QStringLiteral("%1.拼音排序, COALESCE(%1.试剂名称, '')").arg(table);
 }
 
+bool table_at(const Table& table, int version) {
+  version = std::max(version, 1);
+  return table.since <= version && (table.dropped == 0 || table.dropped > version);
+}
+
+bool column_at(const Column& column, int version) { return column.since <= std::max(version, 1); }
+
 const Table* find_table(const QString& table) {
   for (const Table& t : tables())
     if (table == QString::fromUtf8(t.name)) return &t;
@@ -350,6 +366,11 @@ bool texts_fit(const QString& table, const QStringList& columns, const QVariantL
     if (c->type == ColumnType::Text && !values[i].isNull() && values[i].toString().size() > c->width) return false;
   }
   return true;
+}
+
+bool amount_fits(double quantity, double price) {
+  const double amount = quantity * price;
+  return amount >= -kLineAmountLimit && amount <= kLineAmountLimit;
 }
 
 std::vector<ReferringColumn> referring_columns(Target target) {

@@ -42,14 +42,20 @@ struct Column {
   int width = 0;            // texts only
   const char* extra = "";   // constraint text: PRIMARY KEY, NOT NULL DEFAULT ..., COLLATE NOCASE
   Target refers = Target::None;
-  int since = 1;  // the schema version that added it to its table
+  int since = 1;  // the schema version that added it to a table made before
 };
 
 struct Table {
   const char* name;
   std::vector<Column> columns;
-  int since = 1;  // the schema version that added it
+  int since = 1;    // the schema version that added it
+  int dropped = 0;  // the schema version that dropped it; 0 while the program keeps it
 };
+
+// Whether a database of that version holds the table or column (0, a version never set, is the
+// first). A step adds what its version brought and drops what it took away.
+bool table_at(const Table& table, int version);
+bool column_at(const Column& column, int version);
 
 struct Index {
   int since;  // the schema version that added it
@@ -65,7 +71,7 @@ struct DroppedIndex {
   const char* name;
 };
 
-// The tables in creation order.
+// The tables in creation order, those a later version dropped among them.
 const std::vector<Table>& tables();
 const std::vector<Index>& indexes();
 const std::vector<DroppedIndex>& dropped_indexes();
@@ -82,6 +88,13 @@ const Column* find_column(const QString& table, const QString& column);
 // True when every text value fits its column. A column the schema does not know fails too,
 // so a writer never stores what it cannot check.
 bool texts_fit(const QString& table, const QStringList& columns, const QVariantList& values);
+
+// The largest value in yuan (quantity x price) of one line: a movement, a batch, an order line.
+// The movements' totals keep whole millionths of a yuan in 64 bits (9.2 x 10^12 yuan); at this
+// limit a total holds 922,337 lines, and a line's millionths stay exact in a double.
+inline constexpr double kLineAmountLimit = 10000000.0;
+// Whether quantity x price is a number within the limit, either sign.
+bool amount_fits(double quantity, double price);
 
 // A column that refers to rows of a target; by_text when it holds a lookup value's text.
 struct ReferringColumn {

@@ -148,6 +148,8 @@ int program_start() {
   if (const core::StartCheck check = core::prepare_installation(); !check.ok) {
     platform::desktop().message(check.message, platform::kIconWarning, kNoticeTitle);
     return 1;
+  } else if (!check.notice.isEmpty()) {
+    platform::desktop().message(check.notice, platform::kIconWarning, kNoticeTitle);
   }
 
   LoginWindow login;

@@ -16,7 +16,7 @@ const QString kReagentJoin = QStringLiteral(" JOIN 试剂信息表 r ON r.试剂
 // A row's amount in whole millionths, as the monthly totals keep it: sums of them come out the
 // same figure whichever rows a reader groups.
 const QString kValue = schema::value_sql(QStringLiteral("s.数量"), QStringLiteral("s.单价"));
-// 变动月计 and the amount statistics keep millionths of a yuan.
+// 试剂变动月计 and the amount statistics keep millionths of a yuan.
 constexpr double kTotalUnits = 1000000.0;
 
 // The rows a figure is taken over. Movement and stock rows are alias s, reagents alias r.
@@ -114,7 +114,7 @@ namespace {
 // A kind's value over whole months, from the monthly totals: a few rows whatever the years kept.
 std::optional<double> monthly_total(const platform::Database& db, const QString& kind,
                                     const std::optional<std::pair<QDate, QDate>>& days) {
-  QString sql = QStringLiteral("SELECT COALESCE(SUM(金额), 0) FROM 变动月计 WHERE 变动标志 = ?");
+  QString sql = QStringLiteral("SELECT COALESCE(SUM(金额), 0) FROM 试剂变动月计 WHERE 变动标志 = ?");
   QVariantList params{kind};
   if (days) {
     sql += QStringLiteral(" AND 月份 >= ? AND 月份 < ?");
@@ -198,7 +198,7 @@ std::vector<GroupFigure> overview_figure_by_group(const platform::Database& db, 
     // All time: from each reagent's totals, a few thousand rows whatever the years kept.
     std::vector<GroupFigure> groups = db.rows_of<GroupFigure>(
         QStringLiteral("SELECT ") + group +
-            QStringLiteral(", COALESCE(SUM(t.金额), 0) FROM 变动总计 t JOIN 试剂信息表 r ON r.试剂ID = t.试剂ID "
+            QStringLiteral(", COALESCE(SUM(t.金额), 0) FROM 试剂变动总计 t JOIN 试剂信息表 r ON r.试剂ID = t.试剂ID "
                            "WHERE t.变动标志 = ? AND t.笔数 > 0") +
             grouped,
         {figure.kind},

@@ -15,9 +15,15 @@
 #include "core/installation.h"
 #include "core/session.h"
 #include "platform/ini_file.h"
+#include "platform/texts.h"
+#include "queries/ledger_data.h"
 #include "schema/schema.h"
 #include "schema/tables.h"
+#include "schema/vocabulary.h"
+#include "stock/overview_data.h"
+#include "support/catalogue.h"
 #include "support/fixture.h"
+#include "support/store_seed.h"
 
 using admin::SettingsWindow;
 
@@ -262,6 +268,15 @@ TEST_F(BackupRestoreTest, ABackupMissingColumnsOrUsersOrOfALaterVersionIsRefused
                        return d.exec(server ? "UPDATE 数据库版本 SET 版本 = 999" : "PRAGMA user_version = 999");
                      }),
       spoiled_backup("无用户", [](platform::Database& d) { return d.exec("DELETE FROM 用户名称及权限"); }),
+      // Version 25 had the totals its postings kept; no version lacked a base table.
+      spoiled_backup("版本25无月计",
+                     [](platform::Database& d) {
+                       return testing_support::set_schema_version(d, 25) && d.exec("CREATE TABLE 变动总计 (x INTEGER)");
+                     }),
+      spoiled_backup("版本3缺表",
+                     [](platform::Database& d) {
+                       return testing_support::set_schema_version(d, 3) && d.exec("DROP TABLE 记录数据表");
+                     }),
   };
   ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('留着')"));
   EXPECT_TRUE(core::is_restorable_backup(fine));
@@ -276,6 +291,115 @@ TEST_F(BackupRestoreTest, ABackupMissingColumnsOrUsersOrOfALaterVersionIsRefused
   EXPECT_EQ(suppliers(db(), "留着"), 1);
   EXPECT_EQ(suppliers(w->外部数据库1, "留着"), 1);
   EXPECT_TRUE(QDir(QFileInfo(core::database_path()).path()).entryList({"ljsjk恢复前*"}, QDir::Files).isEmpty());
+}
+
+// A store of the standard seed with receipts, an issue and a loss: 乙肝表面抗原 10 x 12.5 received
+// on 2017-03-01, 4 issued on 2017-03-05 and 1 lost on 2017-03-10; 血糖试剂 3 x 4 received.
+void stock_a_store(platform::Database& d) {
+  testing_support::seed_store(d);
+  testing_support::StoreSeed seed(d);
+  const testing_support::SeedBatch hepatitis = seed.receive({.reagent = testing_support::kHepatitisB,
+                                                             .supplier = testing_support::kSupplierJia,
+                                                             .date = {2017, 3, 1},
+                                                             .batch = "HB1",
+                                                             .expiry = {2018, 3, 1},
+                                                             .quantity = 10,
+                                                             .price = 12.5,
+                                                             .place = "常温柜"});
+  seed.receive({.reagent = testing_support::kGlucose,
+                .supplier = testing_support::kSupplierYi,
+                .date = {2017, 2, 27},
+                .batch = "G1",
+                .expiry = {2018, 1, 1},
+                .quantity = 3,
+                .price = 4,
+                .place = "冷藏柜"});
+  seed.issue(
+      {.batch = hepatitis.movement, .quantity = 4, .date = {2017, 3, 5}, .department = "检验科", .person = "张三"});
+  seed.loss({.batch = hepatitis.movement, .quantity = 1, .date = {2017, 3, 10}, .reason = "破损"});
+}
+
+// What the next start finds after such a store was restored: this version with the triggers of a
+// new database (`triggers`), the stock, the overview's totals and the ledgers as the movements give them.
+void expect_the_stocked_store(platform::Database& next, const QString& triggers) {
+  EXPECT_EQ(schema::schema_version(next), schema::latest_version());
+  EXPECT_EQ(testing_support::movement_triggers(next), triggers);
+  QStringList stock;
+  next.for_each_row("SELECT 批号, 数量 FROM 库存表 ORDER BY 批号", {},
+                    [&](const platform::Row& r) { stock << r.text(0) + ":" + platform::number_text(r.number(1)); });
+  EXPECT_EQ(stock.join(","), "G1:3,HB1:5");
+  EXPECT_EQ(testing_support::movement_totals_mismatch(next), "");
+  const QDate today(2017, 3, 11);
+  const auto figure = [&](const QString& kind, stock::Period period) {
+    return stock::overview_figure(next, stock::OverviewFigure::movements(kind, period), today, 30);
+  };
+  EXPECT_EQ(figure(schema::kFlagReceiving, stock::Period::All), 137.0);
+  EXPECT_EQ(figure(schema::kFlagReceiving, stock::Period::Month), 125.0);
+  EXPECT_EQ(figure(schema::kFlagIssuing, stock::Period::Year), 50.0);
+  EXPECT_EQ(figure(schema::kFlagLoss, stock::Period::All), 12.5);
+  bool ok = false;
+  const auto rows = queries::general_ledger_rows(next, {2017, 3, 1}, {2017, 3, 31}, std::nullopt, &ok);
+  EXPECT_TRUE(ok);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].name, "乙肝表面抗原");
+  EXPECT_EQ(rows[0].moved.quantity[0], 10);
+  EXPECT_EQ(rows[0].moved.quantity[1], 4);
+  EXPECT_EQ(rows[0].moved.amount[2], 12500000);
+  EXPECT_EQ(rows[0].stock_quantity, 5);
+  EXPECT_EQ(queries::ledger_movement_texts(next, testing_support::kHepatitisB, std::nullopt, &ok).size(), 3);
+  EXPECT_TRUE(ok);
+  // Postings go on, and the database counts them.
+  EXPECT_TRUE(next.exec("DELETE FROM 试剂变动 WHERE 变动标志 = '3'"));
+  EXPECT_EQ(figure(schema::kFlagLoss, stock::Period::All), 0.0);
+  EXPECT_EQ(testing_support::movement_totals_mismatch(next), "");
+}
+
+// Every version this program upgrades from made backups: each one is taken, restored, and brought
+// up to date by the next start with its stock, overview and ledgers as they were.
+TEST_F(BackupRestoreTest, ABackupOfEveryEarlierVersionRestoresAndTheNextStartUpgradesIt) {
+  const QString triggers = testing_support::movement_triggers(db());
+  ASSERT_TRUE(triggers.contains("变动部门月计")) << triggers.toStdString();
+  for (int version = 0; version < schema::latest_version(); ++version) {
+    SCOPED_TRACE(version);
+    const QString file = folder + QStringLiteral("/版本%1.bak").arg(version);
+    {
+      const auto old = new_database_at_version(version, QStringLiteral("v%1").arg(version));
+      stock_a_store(*old);
+      ASSERT_TRUE(core::back_up_database_to(*old, file));
+    }
+    auto w = open();
+    desktop->messages.clear();
+    restore(*w, file);
+    EXPECT_EQ(desktop->last_message(), "数据已恢复成功,请重新启动软件!");
+    w.reset();
+    const core::StartCheck start = core::prepare_installation();
+    ASSERT_TRUE(start.ok) << start.message.toStdString();
+    EXPECT_EQ(start.notice, "");
+    platform::Database next;
+    ASSERT_TRUE(next.open(core::database_location()));
+    expect_the_stocked_store(next, triggers);
+  }
+}
+
+// The issue's case: a store of this version taken back to version 24, the running totals' tables
+// and what keeps them dropped. Its backup is accepted, and restored it is upgraded with totals
+// equal to the movements.
+TEST_F(BackupRestoreTest, ABackupTakenBackToVersion24IsRestoredAndUpgradedWithItsTotals) {
+  const QString triggers = testing_support::movement_triggers(db());
+  const QString file = spoiled_backup("版本24", [](platform::Database& d) {
+    stock_a_store(d);
+    return testing_support::take_totals_back_to(d, 24);
+  });
+  EXPECT_TRUE(core::is_restorable_backup(file));
+  auto w = open();
+  restore(*w, file);
+  EXPECT_EQ(desktop->last_message(), "数据已恢复成功,请重新启动软件!");
+  EXPECT_EQ(end_codes, std::vector<int>{0});
+  w.reset();
+  ASSERT_TRUE(core::prepare_installation().ok);
+  platform::Database next;
+  ASSERT_TRUE(next.open(core::database_location()));
+  expect_the_stocked_store(next, triggers);
 }
 
 // A backup of an older version lacks the columns added since: it is restorable (opening it adds

@@ -9,11 +9,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QWidget>
+
 #include "core/backup.h"
+#include "core/connection.h"
 #include "core/installation.h"
 #include "platform/database.h"
 #include "platform/gbk.h"
 #include "platform/ini_file.h"
+#include "schema/schema.h"
+#include "support/catalogue.h"
 #include "support/fixture.h"
 #include "support/unprivileged.h"
 
@@ -227,4 +232,58 @@ TEST_F(InstallationTest, AnUnknownDatabaseEngineRefusesTheStart) {
   const core::StartCheck check = core::prepare_installation();
   EXPECT_FALSE(check.ok);
   EXPECT_TRUE(check.message.contains("〖mysql〗")) << check.message.toStdString();
+}
+
+// A database that a later version of the program has upgraded (another workstation of a shared
+// server runs it, or a backup of it was restored): this program must not write to it, neither at
+// start nor in a window opened after the other workstation upgraded.
+TEST_F(InstallationTest, ADatabaseOfALaterVersionIsRefusedAtStartAndByEveryWindow) {
+  const int later = schema::latest_version() + 1;
+  ASSERT_TRUE(testing_support::set_schema_version(db(), later));
+  const QString refusal = QStringLiteral(
+                              "软件数据库已被较新版本的本软件升级（数据库版本%1，本软件只能使用版本%2及以前的"
+                              "数据库）。为免写坏数据，本软件不能再使用该数据库，请将本软件更新到最新版本后再启动。")
+                              .arg(later)
+                              .arg(schema::latest_version());
+  const core::StartCheck check = core::prepare_installation();
+  EXPECT_FALSE(check.ok);
+  EXPECT_EQ(check.message, refusal);
+  EXPECT_EQ(schema::schema_version(db()), later);  // left as it is
+
+  QWidget window;
+  window.show();
+  platform::Database window_db;
+  EXPECT_FALSE(core::open_database_connection(window_db, &window));
+  EXPECT_EQ(desktop->last_message(), refusal);
+  EXPECT_EQ(desktop->messages.back().flags, platform::kIconWarning);
+  EXPECT_FALSE(window_db.is_open());
+  EXPECT_FALSE(window.isVisible());
+
+  // This program's own version and any earlier one it takes.
+  ASSERT_TRUE(testing_support::set_schema_version(db(), schema::latest_version()));
+  EXPECT_TRUE(core::prepare_installation().ok);
+  EXPECT_TRUE(core::open_database_connection(window_db, nullptr));
+}
+
+// A store of version 27 holding a line its totals cannot count (a typing slip of 10^14 yuan):
+// the start says which line and what to do, and goes on; mended, the next start upgrades.
+TEST_F(InstallationTest, AStartThatCannotCountALineNamesItAndGoesOn) {
+  ASSERT_TRUE(testing_support::take_totals_back_to(db(), 27));
+  ASSERT_TRUE(
+      db().exec("INSERT INTO 试剂变动 (变动标志, 单号, 登记日期, 数量, 单价) VALUES ('2', '[出]20170301-001', "
+                "'2017-03-01 00:00:00', 1000000, 100000000)"));
+  const core::StartCheck check = core::prepare_installation();
+  EXPECT_TRUE(check.ok);
+  EXPECT_TRUE(check.notice.startsWith("软件数据库不能升级到版本" + QString::number(schema::latest_version())))
+      << check.notice.toStdString();
+  EXPECT_TRUE(check.notice.contains("出库单[出]20170301-001 2017-03-01 〖〗 数量1000000 单价100000000"))
+      << check.notice.toStdString();
+  EXPECT_EQ(schema::schema_version(db()), 27);
+
+  ASSERT_TRUE(db().exec("UPDATE 试剂变动 SET 单价 = 1"));
+  const core::StartCheck mended = core::prepare_installation();
+  EXPECT_TRUE(mended.ok);
+  EXPECT_EQ(mended.notice, "");
+  EXPECT_EQ(schema::schema_version(db()), schema::latest_version());
+  EXPECT_EQ(testing_support::movement_totals_mismatch(db()), "");
 }

@@ -56,6 +56,10 @@ TEST_F(OrderDataTest, AFailingLineSavesNothing) {
 
   EXPECT_EQ(save_order(db(), order({{kHepatitisC, 1, 0, 1, 1}, {0, 1, 0, 1, 1}})).status, SaveStatus::Refused);
   EXPECT_EQ(count("SELECT COUNT(*) FROM 订单明细"), 0);
+  // A line worth more than ten million yuan, whichever page let it through.
+  EXPECT_EQ(save_order(db(), order({{kHepatitisC, 1, 0, 1, 1}, {kHiv, 1, 0, 2, 5000000.01}})).status,
+            SaveStatus::Refused);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM 订单明细"), 0);
 }
 
 TEST_F(OrderDataTest, ALongNameIsCutSoTheNumberFitsItsColumn) {
@@ -100,11 +104,22 @@ TEST(OrderChecks, SaveRefusals) {
       {{{"甲公司", "1", "2", "0.00"}}, true, "检验测到试剂单价为0的试剂信息，请检查试剂单价！"},
       {{{"甲公司", "1", "2", "0.00"}, {"甲公司", "1", "0", "3.00"}}, true, zero},
       {{{"甲公司", "1", "0.5", "3.00"}}, true, ""},
+      {{{"甲公司", "1", "100000", "100.00"}}, true, ""},
+      {{{"甲公司", "1", "2", "3.00"}, {"甲公司", "1", "100000", "100.01"}},
+       true,
+       "金额（数量×单价）不能超过1000万元，请核对数量和单价！"},
   };
   for (const auto& c : cases) {
     const auto refusal = validate_order_save({c.may_save, "张三", c.lines});
     EXPECT_EQ(refusal ? refusal->text : QString(), c.refusal);
   }
+  // A quantity or price typed into the grid, with the line's other cell.
+  EXPECT_EQ(validate_cell_edit(EditedCell::Quantity, "", "3")->text, "采购数量不能为零或空，请重新输入！");
+  EXPECT_EQ(validate_cell_edit(EditedCell::Price, "3", "0")->text, "试剂单价不能为零或空，请重新输入！");
+  EXPECT_FALSE(validate_cell_edit(EditedCell::Price, "1000", "10000"));
+  EXPECT_EQ(validate_cell_edit(EditedCell::Price, "1000", "10000.01")->text,
+            "金额（数量×单价）不能超过1000万元，请核对数量和单价！");
+  EXPECT_EQ(validate_cell_edit(EditedCell::Quantity, "1001", "10000")->icon, platform::kIconError);
   EXPECT_EQ(headcount_of(" 1000 "), 1000);
   EXPECT_FALSE(headcount_of("abc"));
   EXPECT_FALSE(headcount_of("0"));

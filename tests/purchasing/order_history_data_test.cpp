@@ -129,6 +129,13 @@ TEST_F(OrderHistoryDataTest, ChangingTheQuantityKeepsARegisteredShortage) {
   EXPECT_EQ(rows.number(1, 1), 20);  // no shortage: follows
   EXPECT_EQ(rows.number(2, 1), 20);
   for (int r = 0; r < 3; ++r) EXPECT_EQ(rows.number(r, 0), 20);
+
+  // A line then worth more than ten million yuan is not changed.
+  exec_ok(db(), "UPDATE 订单明细 SET 单价 = 100 WHERE ID = ?", {b});
+  EXPECT_EQ(set_line_quantity(db(), b, 100001, kCreator).status, OrderWrite::Failed);
+  EXPECT_EQ(set_line_price(db(), b, 500001, kCreator).status, OrderWrite::Failed);
+  EXPECT_EQ(set_line_price(db(), b, 500000, kCreator).status, OrderWrite::Done);
+  EXPECT_EQ(db().scalar("SELECT 拟采购量 * 单价 FROM 订单明细 WHERE ID = ?", {b}).toDouble(), 1e7);
 }
 
 TEST_F(OrderHistoryDataTest, AuditCancelAndDeleteActOnTheWholeOrder) {

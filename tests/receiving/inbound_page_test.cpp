@@ -247,6 +247,12 @@ TEST_F(InboundPageTest, EveryBrokenCheckNamesItsFieldAndWritesNothing) {
        "试剂〖入库数量〗必需大于零，请修改后再进行试剂入库操作！", warning, page->编辑框_数量, false},
       {"12 price zero", [&] { page->编辑框_单价->setText("0"); },
        "试剂〖入库单价〗必需大于零，请修改后再进行试剂入库操作！", warning, page->编辑框_单价, false},
+      {"13 worth more than ten million yuan",
+       [&] {
+         page->编辑框_数量->setText("999999999.9999");
+         page->编辑框_单价->setText("999999999.9999");
+       },
+       "金额（数量×单价）不能超过1000万元，请核对数量和单价！", warning, page->编辑框_数量, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -178,6 +178,11 @@ TEST_F(OrderReceivingDataTest, LinesTheOldDatabaseWouldRefuseAreRefusedWhole) {
       {"price empty", [](OrderReceipt& r) { r.price_text = ""; }},
       {"no expiry", [](OrderReceipt& r) { r.expiry = QDate(); }},
       {"batch too long", [](OrderReceipt& r) { r.batch = QString(256, 'x'); }},
+      {"worth more than ten million",
+       [](OrderReceipt& r) {
+         r.quantity_text = "2";
+         r.price_text = "5000000.01";
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -248,6 +248,15 @@ TEST_F(OrderReceivingWindowTest, TheCheckMarksTheFirstFaultAndAnyChangeAsksForAN
   EXPECT_EQ(grid().current_column(), int(W::kColPrice));
   EXPECT_EQ(grid().item(1, W::kColPrice).background().color(), QColor(0xFF, 0xA8, 0xFF));
 
+  // A line worth more than ten million yuan is refused as the receiving page refuses it.
+  grid().put_cell(2, W::kColPrice, "99999999");
+  emit grid().cell_edited(2, W::kColPrice);
+  window->按钮_入库前检查->click();
+  EXPECT_EQ(desktop->last_message(), "软件检测到〖金额〗列,第2行金额（数量×单价）不能超过1000万元，请核对数量和单价！");
+  EXPECT_EQ(grid().current_row(), 2);
+  EXPECT_EQ(grid().current_column(), int(W::kColQuantity));
+  EXPECT_FALSE(window->order_lines_checked());
+
   grid().put_cell(2, W::kColPrice, "8");
   emit grid().cell_edited(2, W::kColPrice);
   window->按钮_入库前检查->click();

@@ -2,9 +2,10 @@
 
 #include "catalogue/reagent_data.h"
 #include "receiving/receipt_data.h"
-#include "support/store_seed.h"
+#include "receiving/receipt_slip_data.h"
 #include "support/catalogue.h"
 #include "support/fixture.h"
+#include "support/store_seed.h"
 
 using receiving::ReagentSearch;
 using receiving::SearchColumn;
@@ -258,6 +259,22 @@ TEST_F(ReceiptDataTest, TextsLongerThanTheirColumnsAreRefused) {
   EXPECT_EQ(count("用户操作信息"), 0);
 }
 
+TEST_F(ReceiptDataTest, ALineWorthMoreThanTheLimitIsRefusedAndNothingWritten) {
+  receiving::ReceiptLine l = line();
+  l.quantity = 1000;
+  l.price = 10000.01;
+  EXPECT_EQ(receiving::save_receipt(db(), l, "x").status, platform::WriteStatus::TooLarge);
+  EXPECT_EQ(count("试剂变动"), 0);
+  EXPECT_EQ(count("库存表"), 0);
+  l.price = 10000;
+  const platform::WriteResult saved = receiving::save_receipt(db(), l, "x");
+  ASSERT_TRUE(saved);
+
+  receiving::InboundEdit edit{.movement_id = saved.key, .quantity = 1001, .price = 10000};
+  EXPECT_EQ(receiving::update_receipt(db(), edit, "x").status, platform::WriteStatus::TooLarge);
+  EXPECT_EQ(db().scalar("SELECT 数量 FROM 库存表 WHERE 入库ID = ?", {saved.key}).toDouble(), 1000);
+}
+
 TEST_F(ReceiptDataTest, EntryBoxesTakeWhatTheirColumnsHoldAndNoMore) {
   struct Case {
     const char* column;
@@ -289,7 +306,7 @@ TEST_F(ReceiptDataTest, AReagentDeletedAtAnotherWorkstationIsNotReceived) {
   EXPECT_EQ(receiving::save_receipt(db(), line(), "入库[乙肝表面抗原]3盒").status, platform::WriteStatus::NotFound);
   EXPECT_EQ(count("试剂变动"), 0);
   EXPECT_EQ(count("库存表"), 0);
-  EXPECT_EQ(count("变动月计"), 0);
+  EXPECT_EQ(count("试剂变动月计"), 0);
   EXPECT_EQ(count("用户操作信息"), logged);
   // Another reagent is received as ever.
   receiving::ReceiptLine glucose = line();

@@ -16,10 +16,12 @@ namespace {
 
 using testing_support::index_names;
 
+// Replaced by a later index, or gone with its table.
 bool dropped(const schema::Index& i) {
   for (const schema::DroppedIndex& d : schema::dropped_indexes())
     if (qstrcmp(d.name, i.name) == 0) return true;
-  return false;
+  const schema::Table* t = schema::find_table(QString::fromUtf8(i.table));
+  return t && !schema::table_at(*t, schema::latest_version());
 }
 
 // The first column of each index of the table with its collation.

@@ -153,7 +153,7 @@ TEST_F(AmountTotalsTest, SlipLinesTotalsReportsLedgersAndSummariesAgreeToTheCent
 }
 
 // Amounts a keeper reads carry two decimals, whatever the stored value: the reagent ledger's rows,
-// the overview and the batch-issue listing, with the largest price the receiving page takes.
+// the overview and the batch-issue listing, with a line of the largest value the pages take.
 class AmountDecimalsTest : public MainWindowFixture {
  protected:
   void SetUp() override {
@@ -164,7 +164,7 @@ class AmountDecimalsTest : public MainWindowFixture {
     const struct {
       qint64 reagent;
       double quantity, price;
-    } lines[] = {{kHepatitisB, 1, 123456789.055}, {kGlucose, 100, 71}, {kHiv, 96, 555.55}};
+    } lines[] = {{kHepatitisB, 1, 9876543.215}, {kGlucose, 100, 71}, {kHiv, 96, 555.55}};
     for (const auto& l : lines)
       seed.receive({.reagent = l.reagent, .supplier = kSupplierJia, .slip = "[入]20171211-001", .date = {2017, 12, 11},
                     .expiry = {2019, 1, 1}, .quantity = l.quantity, .price = l.price});
@@ -184,7 +184,7 @@ TEST_F(AmountDecimalsTest, LedgerRowsTheOverviewAndTheBatchListingShowTwoDecimal
   ASSERT_EQ(listing.row_count(), 4);
   QStringList listed;
   for (int r = 1; r < 4; ++r) listed << listing.cell_text(r, 9) + " " + listing.cell_text(r, 11);
-  EXPECT_EQ(listed, (QStringList{"123456789.06 ￥123456789.06", "71.00 ￥7100.00", "555.55 ￥53332.80"}));
+  EXPECT_EQ(listed, (QStringList{"9876543.22 ￥9876543.22", "71.00 ￥7100.00", "555.55 ￥53332.80"}));
 
   // The reagent ledger's movement row and totals: price, amount, average and balance.
   queries::QueryPage& query = *window->query_page();
@@ -200,18 +200,18 @@ TEST_F(AmountDecimalsTest, LedgerRowsTheOverviewAndTheBatchListingShowTwoDecimal
   ASSERT_EQ(ledger.row_count(), 2 + 1 + 1 + 1);  // headers, opening, the receipt, totals
   for (int r : {3, 4}) {
     SCOPED_TRACE(r);
-    EXPECT_EQ(ledger.cell_text(r, 7), "123456789.06");
-    EXPECT_EQ(ledger.cell_text(r, 8), "123456789.06");
-    EXPECT_EQ(ledger.cell_text(r, 16), "123456789.06");
-    EXPECT_EQ(ledger.cell_text(r, 17), "123456789.06");
+    EXPECT_EQ(ledger.cell_text(r, 7), "9876543.22");
+    EXPECT_EQ(ledger.cell_text(r, 8), "9876543.22");
+    EXPECT_EQ(ledger.cell_text(r, 16), "9876543.22");
+    EXPECT_EQ(ledger.cell_text(r, 17), "9876543.22");
   }
   EXPECT_EQ(ledger.cell_text(2, 17), "0.00");  // nothing before the year
 
-  // The overview: amounts with two decimals, counts whole. 123456789.055 + 7100 + 53332.8.
+  // The overview: amounts with two decimals, counts whole. 9876543.215 + 7100 + 53332.8.
   stock::OverviewWindow overview;
   ASSERT_TRUE(overview.connected());
   for (QLabel* label : {overview.标签_所有入库, overview.标签_本年入库, overview.标签_本月入库, overview.标签_全部库存})
-    EXPECT_EQ(label->text(), "123517221.86") << label->objectName().toStdString();
+    EXPECT_EQ(label->text(), "9936976.02") << label->objectName().toStdString();
   EXPECT_EQ(overview.标签_所有出库->text(), "0.00");
   EXPECT_EQ(overview.标签_全部试剂品种->text(), "5");
 }

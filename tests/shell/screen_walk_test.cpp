@@ -69,8 +69,10 @@ const char* const kLongNames[] = {"乙型肝炎病毒表面抗原定量测定试
 const char kLongMaker[] = "上海科华生物工程股份有限公司";
 const char kLongSpec[] = "100人份/盒（含校准品）";
 const char kLongApproval[] = "国械注准20173400123";
-// The largest amount the entry takes whole: 1,234,567,890.55.
+// The largest price the entry takes whole: 1,234,567,890.55.
 constexpr double kBigPrice = 1234567890.55;
+// The price of ten units worth the most a line may be: 9,999,999.90.
+constexpr double kLinePrice = 999999.99;
 
 // The columns a keeper tells reagents apart by: none of their cells in view may be cut.
 bool names_a_reagent(const QString& heading) {
@@ -435,7 +437,7 @@ class ScreenWalkTest : public ShellFixture {
       const char* batch;
       double quantity;
       double price;
-    } receipts[] = {{kHepatitisB, "BG2024-117-A00123456789-CX0917", 10, kBigPrice},
+    } receipts[] = {{kHepatitisB, "BG2024-117-A00123456789-CX0917", 10, kLinePrice},
                     {int(qualitative), "BG2024-117-A00123456789-CX0918", 36, 598.5},
                     {kHepatitisC, "HC2024-0311-B0098765432-ZK1102", 36, 598.5},
                     {kGlucose, "XT-77531-20240311-GLU-LOT00012", 240, 1260.75},

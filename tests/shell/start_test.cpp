@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "core/installation.h"
+#include "schema/schema.h"
 #include "shell/start.h"
 #include "shell/start_fixture.h"
 
@@ -166,4 +167,17 @@ TEST_F(RefusedStartTest, AMissingInstallIniBesideTheDatabaseIsNamed) {
                       "〗要用此文件中原有的密钥才能读出，软件不能启动，两个文件都未作改动。"
                       "请从备份中恢复此文件后重新启动软件。");
   EXPECT_FALSE(QFile::exists(core::install_ini_path()));
+}
+
+TEST_F(RefusedStartTest, ADatabaseALaterVersionUpgradedIsRefusedNamingBothVersions) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(core::database_path()).constData(), &raw), SQLITE_OK);
+  const QByteArray later = "PRAGMA user_version = " + QByteArray::number(schema::latest_version() + 1);
+  ASSERT_EQ(sqlite3_exec(raw, later.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+  expect_refused_with(
+      QStringLiteral("软件数据库已被较新版本的本软件升级（数据库版本%1，本软件只能使用版本%2及以前的数据库）。"
+                     "为免写坏数据，本软件不能再使用该数据库，请将本软件更新到最新版本后再启动。")
+          .arg(schema::latest_version() + 1)
+          .arg(schema::latest_version()));
 }

@@ -9,7 +9,6 @@
 #include "core/installation.h"
 #include "core/program_values.h"
 #include "core/session.h"
-#include "movements/movement_totals.h"
 #include "platform/grid.h"
 #include "platform/ini_file.h"
 #include "stock/overview_window.h"
@@ -56,7 +55,7 @@ class OverviewWindowTest : public AppFixture {
     const qint64 id =
         db().insert("INSERT INTO 试剂变动 (变动标志, 登记日期, 试剂ID, 数量, 单价) VALUES (?, ?, ?, ?, ?)",
                     {kind, day, reagent_id, quantity, price});
-    ASSERT_TRUE(id > 0 && movements::count_movement(db(), id));
+    ASSERT_GT(id, 0);
   }
   void batch(qint64 reagent_id, const QDate& expiry, double quantity, double price) {
     exec_ok(db(), "INSERT INTO 库存表 (试剂ID, 有效期, 数量, 单价) VALUES (?, ?, ?, ?)",

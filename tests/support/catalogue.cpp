@@ -1,6 +1,7 @@
 #include "support/catalogue.h"
 
 #include "platform/database.h"
+#include "schema/schema.h"
 #include "schema/tables.h"
 
 namespace testing_support {
@@ -85,6 +86,73 @@ QStringList index_leading_columns(const platform::Database& db, const QString& t
 bool set_schema_version(platform::Database& db, int version) {
   if (db.is_postgresql()) return db.exec(QStringLiteral("UPDATE 数据库版本 SET 版本 = ?"), {version});
   return db.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+bool take_totals_back_to(platform::Database& db, int version) {
+  const QStringList drops = db.is_postgresql() ? QStringList{QStringLiteral("DROP FUNCTION 试剂变动_计总 CASCADE")}
+                                               : QStringList{QStringLiteral("DROP TRIGGER 试剂变动_计入"),
+                                                             QStringLiteral("DROP TRIGGER 试剂变动_计出"),
+                                                             QStringLiteral("DROP TRIGGER 试剂变动_计改")};
+  for (const QString& sql : drops)
+    if (!db.exec(sql)) return false;
+  for (const schema::Table& t : schema::tables()) {
+    const QString table = QString::fromUtf8(t.name);
+    const bool now = schema::table_at(t, schema::latest_version()), then = schema::table_at(t, version);
+    if (now && !then && !db.exec(QStringLiteral("DROP TABLE ") + table)) return false;
+    if (then && !now) {
+      QStringList columns;
+      for (const schema::Column& c : t.columns)
+        columns << schema::column_definition_sql(table, QString::fromUtf8(c.name), db.engine());
+      if (!db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(QStringLiteral(", "))))) return false;
+    }
+  }
+  return set_schema_version(db, version);
+}
+
+QString movement_totals_mismatch(const platform::Database& db) {
+  // Whole millionths of a yuan, summed line by line.
+  const QString value = QStringLiteral("CAST(ROUND(COALESCE(数量, 0) * COALESCE(单价, 0) * 1000000) AS BIGINT)");
+  const struct {
+    const char* table;
+    const char* columns;
+    const char* key;
+  } totals[] = {{"试剂变动月计", "变动标志, 月份", "COALESCE(变动标志, ''), COALESCE(SUBSTR(登记日期, 1, 7), '')"},
+                {"试剂变动总计", "变动标志, 试剂ID", "COALESCE(变动标志, ''), COALESCE(试剂ID, 0)"},
+                {"变动部门月计", "变动标志, 月份, 认领部门",
+                 "COALESCE(变动标志, ''), COALESCE(SUBSTR(登记日期, 1, 7), ''), COALESCE(认领部门, '')"}};
+  QString out;
+  for (const auto& t : totals) {
+    const auto rows = [&](const QString& sql) {
+      QStringList lines;
+      const bool ok = db.for_each_row(sql, {}, [&](const platform::Row& r) {
+        QStringList cells;
+        for (int i = 0; i < r.size(); ++i) cells << r.text(i);
+        lines << cells.join(QLatin1Char('|'));
+      });
+      if (!ok) lines << QStringLiteral("query failed: ") + db.last_error();
+      return lines.join(QLatin1Char('\n'));
+    };
+    const QString kept = rows(QStringLiteral("SELECT %1, 金额, 笔数 FROM %2 WHERE 笔数 <> 0 ORDER BY %1")
+                                  .arg(QString::fromUtf8(t.columns), QString::fromUtf8(t.table)));
+    const QString summed =
+        rows(QStringLiteral("SELECT %1, CAST(SUM(%2) AS BIGINT), COUNT(*) FROM 试剂变动 GROUP BY %1 ORDER BY %1")
+                 .arg(QString::fromUtf8(t.key), value));
+    if (kept != summed)
+      out += QString::fromUtf8(t.table) + QStringLiteral(" kept:\n") + kept + QStringLiteral("\nsummed:\n") + summed +
+             QLatin1Char('\n');
+  }
+  return out;
+}
+
+QString movement_triggers(const platform::Database& db) {
+  if (db.is_postgresql())
+    return joined_texts(db, QStringLiteral("SELECT pg_get_triggerdef(oid) FROM pg_trigger WHERE NOT tgisinternal "
+                                           "AND tgrelid = CAST('试剂变动' AS regclass) ORDER BY tgname")) +
+           QLatin1Char('\n') +
+           joined_texts(db, QStringLiteral("SELECT prosrc FROM pg_proc WHERE proname = '试剂变动_计总'"));
+  return joined_texts(
+      db,
+      QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = '试剂变动' ORDER BY name"));
 }
 
 QStringList table_index_names(const platform::Database& db, const QString& table) {

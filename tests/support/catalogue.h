@@ -21,6 +21,19 @@ QStringList index_leading_columns(const platform::Database& db, const QString& t
 // Sets the schema version as an older program would have left it.
 bool set_schema_version(platform::Database& db, int version);
 
+// Takes the database back to an earlier schema version as far as the movements' totals go, as a
+// program of that version left it: the triggers and the tables of later versions dropped, the
+// tables of that version that later ones dropped made again (empty), then the version set.
+bool take_totals_back_to(platform::Database& db, int version);
+
+// Empty when the movements' totals the database keeps (per kind and month, per kind and reagent,
+// per kind, month and department) hold exactly the sums over the movements themselves; else the
+// rows that differ.
+QString movement_totals_mismatch(const platform::Database& db);
+
+// The triggers on 试剂变动 as the database holds them (on the server with the function they run).
+QString movement_triggers(const platform::Database& db);
+
 // The indexes of one table, as the database names them.
 QStringList table_index_names(const platform::Database& db, const QString& table);
 // The first column of every row of the query, joined by commas.

@@ -175,6 +175,15 @@ platform::DatabaseLocation AppFixture::new_empty_server_database() {
   return server_database(name);
 }
 
+std::unique_ptr<platform::Database> AppFixture::new_database_at_version(int version, const QString& name) {
+  auto db = std::make_unique<platform::Database>();
+  const bool opened = on_postgresql() ? db->open_raw(new_empty_server_database())
+                                      : db->open_raw(dir_.filePath(name + QStringLiteral(".db")));
+  if (!opened || !schema::create_tables(*db, kTestSettingsKey, version))
+    ADD_FAILURE() << "no database of version " << version << ": " << db->last_error().toStdString();
+  return db;
+}
+
 void AppFixture::TearDown() {
   db_.reset();
   platform::install_desktop(platform::make_qt_desktop());

@@ -58,6 +58,9 @@ class AppFixture : public ::testing::Test {
   bool open_backup(platform::Database& copy, const QString& file);
   // PostgreSQL only: a new empty database on the test cluster (dropped with the test).
   platform::DatabaseLocation new_empty_server_database();
+  // A new database of the program as the given schema version made it, beside the run's own: the
+  // file run directory/name.db, or a server database of its own. Fails the test when it cannot.
+  std::unique_ptr<platform::Database> new_database_at_version(int version, const QString& name);
 
   // Checks that the messages shown since the last check are one warning that a read failed (the
   // text, title and icon the program gives it), and forgets them.

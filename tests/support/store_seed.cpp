@@ -1,8 +1,8 @@
 #include "support/store_seed.h"
 
 #include "core/login_data.h"
-#include "movements/movement_totals.h"
 #include "platform/pinyin.h"
+#include "schema/schema.h"
 
 namespace testing_support {
 namespace {
@@ -38,11 +38,18 @@ qint64 StoreSeed::lookup(int category, const QString& text, int order) {
 
 qint64 StoreSeed::reagent(const SeedReagent& r) {
   const QString pinyin = r.pinyin.isEmpty() ? platform::make_pinyin_code(r.name).toUpper() : r.pinyin;
-  return insert(
-      QStringLiteral("INSERT INTO 试剂信息表 (试剂名称, 拼音代码, 规格, 单位, 组别, 厂商ID, 批准文号, 条形码, "
-                     "停用, 下限, 上限, 拼音排序) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-      {r.name, pinyin, r.spec, r.unit, r.group, r.maker, r.approval, r.barcode, r.in_use, r.lower, r.upper,
-       platform::pinyin_sort_key(r.name)});
+  QVariantList values = {r.name,     pinyin,    r.spec,   r.unit,  r.group, r.maker,
+                         r.approval, r.barcode, r.in_use, r.lower, r.upper};
+  QString sql = QStringLiteral(
+      "INSERT INTO 试剂信息表 (试剂名称, 拼音代码, 规格, 单位, 组别, 厂商ID, 批准文号, 条形码, "
+      "停用, 下限, 上限) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  // A database of an earlier version has no sort key yet; its upgrade makes them.
+  if (schema::column_exists(db_, QStringLiteral("试剂信息表"), QStringLiteral("拼音排序"))) {
+    sql.replace(QStringLiteral("上限)"), QStringLiteral("上限, 拼音排序)"))
+        .replace(QStringLiteral("?)"), QStringLiteral("?, ?)"));
+    values << platform::pinyin_sort_key(r.name);
+  }
+  return insert(sql, values);
 }
 
 qint64 StoreSeed::user(const SeedUser& u) {
@@ -69,7 +76,6 @@ SeedBatch StoreSeed::receive(const SeedReceipt& r) {
              {r.slip.isEmpty() ? first_slip(QStringLiteral("[入]"), r.date) : r.slip, QStringLiteral("NO:") + r.invoice,
               r.date, r.reagent, r.batch, r.expiry, r.quantity, r.price, r.supplier, r.operator_id, r.place, maker});
   if (b.movement < 0) return b;
-  if (!movements::count_movement(db_, b.movement)) ADD_FAILURE() << "seed: receipt not counted";
   b.stock = insert(QStringLiteral("INSERT INTO 库存表 (试剂ID, 批号, 有效期, 数量, 单价, 存放地点, 供应商ID, 入库ID) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                    {r.reagent, r.batch, r.expiry, r.quantity, r.price, r.place, r.supplier, b.movement});
@@ -95,7 +101,6 @@ qint64 StoreSeed::draw(const QString& kind, const QString& tag, const SeedDraw& 
               d.person, batch.value(0, "供应商ID"), d.operator_id, d.batch, batch.value(0, "存放地点"),
               batch.value(0, "厂家ID"), d.department_id ? QVariant(d.department_id) : QVariant(), or_null(d.reason)});
   if (id < 0) return -1;
-  if (!movements::count_movement(db_, id)) ADD_FAILURE() << "seed: movement not counted";
   const bool drawn =
       db_.exec(QStringLiteral("UPDATE 库存表 SET 数量 = 数量 - ? WHERE 入库ID = ?"), {d.quantity, d.batch}) &&
       db_.exec(QStringLiteral("DELETE FROM 库存表 WHERE 入库ID = ? AND abs(数量) < 0.0000001"), {d.batch});

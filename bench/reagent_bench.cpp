@@ -474,10 +474,17 @@ int time_issuing_page_entry(shell::MainWindow& w) {
   return 0;
 }
 
+// The window once it is shown: a window that waits for its owner to be mapped shows a turn of
+// the event loop later.
 template <typename W>
 W* open_top_level(const char* what) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* found = qobject_cast<W*>(w); found && found->isVisible()) return found;
+  QElapsedTimer waited;
+  waited.start();
+  do {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* found = qobject_cast<W*>(w); found && found->isVisible()) return found;
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  } while (waited.elapsed() < 5000);
   std::fprintf(stderr, "no %s\n", what);
   return nullptr;
 }
@@ -499,6 +506,8 @@ int run_cold(const QString& scenario) {
     if (!login->login_window_created()) return 1;
     login->show();
     settle();
+    // The list is in pinyin order: the administrator is chosen as a keeper would.
+    login->组合框_用户名称->set_current_index(login->组合框_用户名称->find_text(QStringLiteral("管理员")));
     login->编辑框_登陆密码->setText(bench::kAdminPassword);
     clock.start();
     login->图形按钮_登陆软件->click();
@@ -856,6 +865,7 @@ void register_all() {
       if (!login->login_window_created()) state.SkipWithError("login window failed");
       login->show();
       settle();
+      login->组合框_用户名称->set_current_index(login->组合框_用户名称->find_text(QStringLiteral("管理员")));
       login->编辑框_登陆密码->setText(bench::kAdminPassword);
       state.ResumeTiming();
       login->图形按钮_登陆软件->click();

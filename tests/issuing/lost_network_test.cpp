@@ -166,11 +166,7 @@ class LostNetworkTest : public AppFixture {
 
   issuing::IssuingPage& open_issuing_page() {
     frame_ = std::make_unique<FakeFrame>(store_);
-    auto* page = new issuing::IssuingPage(*frame_, &frame_->window());
-    page->setGeometry(0, 0, 982, 540);
-    frame_->window().show();
-    page->enter_page();
-    return *page;
+    return show_entered_page<issuing::IssuingPage>(*frame_, 982, 540);
   }
 
   void search(issuing::IssuingPage& page, const QString& text) {

@@ -26,4 +26,15 @@ class FakeFrame : public core::MainFrame {
   QWidget window_;
 };
 
+// A page of the frame at the size given, its window shown and the page entered, as a click on
+// its label leaves it.
+template <typename Page>
+Page& show_entered_page(FakeFrame& frame, int width, int height) {
+  auto* page = new Page(frame, &frame.window());
+  page->setGeometry(0, 0, width, height);
+  frame.window().show();
+  page->enter_page();
+  return *page;
+}
+
 }  // namespace testing_support

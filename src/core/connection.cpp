@@ -29,6 +29,8 @@ bool open_database_connection(platform::Database& db, QWidget* window) {
   return false;
 }
 
+void ready_connections(int count) { platform::Database::ready_kept_connections(database_location(), count); }
+
 QString newer_database_text(int database_version) {
   return QStringLiteral(
              "软件数据库已被较新版本的本软件升级（数据库版本%1，本软件只能使用版本%2及以前的数据库）。"

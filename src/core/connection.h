@@ -19,6 +19,10 @@ namespace core {
 // caller's set-up stops there.
 bool open_database_connection(platform::Database& db, QWidget* window);
 
+// Opens `count` sessions on the installation's database server for the windows about to open,
+// which take them over instead of waiting for sessions of their own; nothing for a file.
+void ready_connections(int count);
+
 // Why the program refuses a database a later version of it has upgraded: both versions, and that
 // the program is to be updated.
 QString newer_database_text(int database_version);

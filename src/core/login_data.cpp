@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
 
 #include "core/installation.h"
@@ -60,9 +61,14 @@ platform::WriteResult store_user_password(platform::Database& db, int user_id, c
   return {WriteStatus::Done, user_id};
 }
 
-bool verify_user_password(platform::Database& db, int user_id, const QString& stored, const QString& typed) {
+bool verify_user_password(platform::Database& db, int user_id, const QString& stored, const QString& typed,
+                          const std::function<void()>& meanwhile) {
   if (stored.isEmpty() || typed.isEmpty()) return false;
-  if (platform::is_password_hash(stored)) return platform::verify_password_hash(typed, stored);
+  if (platform::is_password_hash(stored)) {
+    std::future<bool> checked = std::async(std::launch::async, platform::verify_password_hash, typed, stored);
+    if (meanwhile) meanwhile();
+    return checked.get();
+  }
   const QString key = install_settings().user_password_key;
   if (key.isEmpty() || platform::decrypt_text(stored, key) != typed) return false;
   // From now on only the hash is kept; a failed update leaves the old value, which still works.

@@ -298,6 +298,9 @@ class Database {
   // opened next on the same thread and server takes one over with its warm caches and prepared
   // statements instead of waiting for a new server session.
   static void keep_closed_server_connections(int count);
+  // Makes `count` server connections to `location` ready among the kept ones (as far as they
+  // are kept at all), for windows about to open; nothing for a database file.
+  static void ready_kept_connections(const DatabaseLocation& location, int count);
   // Reads every row through the Qt driver, as on other engines, even where the connection
   // could read SQLite's values in place; tests compare the two.
   void set_rows_through_driver(bool on) { through_driver_ = on; }

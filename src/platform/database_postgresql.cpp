@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -461,6 +462,21 @@ void Database::keep_closed_server_connections(int count) {
     }
   }
   for (KeptConnection& k : dropped) k.end();
+}
+
+void Database::ready_kept_connections(const DatabaseLocation& location, int count) {
+  if (!location.is_server()) return;
+  {
+    std::lock_guard lock(engines::registry_mutex());
+    count = std::min(count, int(engines::kept_limit()));
+  }
+  // All open at once, so that each is a session of its own (an open takes a kept one first);
+  // closing them hands them to the kept ones.
+  std::vector<std::unique_ptr<Database>> ready;
+  for (int i = 0; i < count; ++i) {
+    ready.push_back(std::make_unique<Database>());
+    if (!ready.back()->open(location)) break;
+  }
 }
 
 bool Database::take_kept_connection(const DatabaseLocation& location) {

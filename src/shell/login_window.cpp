@@ -206,7 +206,10 @@ void LoginWindow::log_in() {
   const QString typed = 编辑框_登陆密码->text();
   std::optional<core::UserRow> row;
   if (组合框_用户名称->current_index() >= 0) row = core::read_user_row(外部数据库1, 组合框_用户名称->current_value());
-  if (!row || !core::verify_user_password(外部数据库1, row->id, row->stored_password, typed)) {
+  // The work window and its warnings open a session each next: made ready while the password
+  // is checked.
+  const auto ready_sessions = [] { core::ready_connections(2); };
+  if (!row || !core::verify_user_password(外部数据库1, row->id, row->stored_password, typed, ready_sessions)) {
     refuse_password();
     return;
   }

@@ -83,3 +83,31 @@ TEST_F(KeptConnectionTest, TheSessionClosedLastServesFirstAndAFullPoolEndsTheOld
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KeptConnectionTest, SessionsMadeReadyAheadServeTheNextOpensAndNeverExceedWhatIsKept) {
+  if (!testing_support::on_postgresql()) GTEST_SKIP() << "about server sessions";
+  platform::Database::keep_closed_server_connections(2);
+  const platform::DatabaseLocation location = db().location();
+  const auto sessions = [&] {
+    return db().scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()").toInt();
+  };
+  const int before = sessions();
+  platform::Database::ready_kept_connections(location, 3);  // two are kept
+  EXPECT_EQ(sessions(), before + 2);
+  platform::Database::ready_kept_connections(location, 2);  // already there
+  EXPECT_EQ(sessions(), before + 2);
+
+  platform::Database a, b;
+  ASSERT_TRUE(a.open(location));
+  ASSERT_TRUE(b.open(location));
+  EXPECT_NE(session(a), session(b));
+  EXPECT_EQ(sessions(), before + 2);
+
+  // A file has no sessions to ready.
+  platform::Database::ready_kept_connections(platform::DatabaseLocation(), 2);
+  EXPECT_EQ(sessions(), before + 2);
+}
+
+}  // namespace

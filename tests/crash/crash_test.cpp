@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 #include <cstdio>
@@ -47,8 +48,15 @@ class CrashTest : public AppFixture {
     driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     driver.start(QCoreApplication::applicationFilePath(), args);
   }
+  // The driver's next line ("ready", then "." per action); false when none came.
+  static bool next_line(QProcess& driver) {
+    while (!driver.canReadLine())
+      if (!driver.waitForReadyRead(30000)) return false;
+    driver.readLine();
+    return true;
+  }
   static bool go(QProcess& driver) {
-    if (!driver.waitForReadyRead(30000)) return false;
+    if (!next_line(driver)) return false;
     driver.write("go\n");
     return driver.waitForBytesWritten(30000);
   }
@@ -60,6 +68,9 @@ class CrashTest : public AppFixture {
   };
   // Kills a posting driver at a random instant, `kills` times, checking the store after each.
   // A few drivers start ahead, each waiting for its turn, as starting one costs more than a round.
+  // The instant is counted in the driver's own actions, as they take ten times longer on a busy
+  // disk: a random number of them are let finish, and the kill falls within the next, timed by
+  // the actions seen so far.
   KillRun kill_repeatedly(int kills, bool split_issue, bool stop_at_violation) {
     // No connection of the test stays on a file a driver's restore replaces.
     db().close();
@@ -74,6 +85,9 @@ class CrashTest : public AppFixture {
       }
     };
     top_up();
+    // Running means of an action's and of an opening restore's time, in milliseconds.
+    double action_ms = 10, restore_ms = 100;
+    QElapsedTimer clock;
     for (int i = 0; i < kills; ++i) {
       const std::unique_ptr<QProcess> driver = std::move(waiting.front());
       waiting.pop_front();
@@ -82,10 +96,27 @@ class CrashTest : public AppFixture {
         break;
       }
       top_up();
-      // A round that begins with a backup and restore is killed anywhere within the time they take.
-      const unsigned longest = restore_round(unsigned(i + 1)) ? (testing_support::on_postgresql() ? 2000 : 300) : 100;
-      QThread::msleep(std::uniform_int_distribution<unsigned>(0, longest)(random));
-      if (driver->state() != QProcess::Running) {
+      if (!next_line(*driver)) {
+        ADD_FAILURE() << "driver did not open its database, exit code " << driver->exitCode();
+        break;
+      }
+      const auto timed = [&](int actions, double& mean) {
+        clock.start();
+        for (int n = 0; n < actions; ++n)
+          if (!next_line(*driver)) return false;
+        if (actions > 0) mean = 0.8 * mean + 0.2 * double(clock.elapsed()) / actions;
+        return true;
+      };
+      double window = restore_ms;
+      bool ended = false;
+      // A round that begins with a backup and restore is killed within them half the time.
+      if (!restore_round(unsigned(i + 1)) || std::uniform_int_distribution<int>(0, 1)(random) == 0) {
+        ended = restore_round(unsigned(i + 1)) && !timed(1, restore_ms);
+        ended = ended || !timed(std::uniform_int_distribution<int>(0, 5)(random), action_ms);
+        window = action_ms;
+      }
+      QThread::msleep(std::uniform_int_distribution<unsigned>(0, unsigned(1.5 * window) + 1)(random));
+      if (ended || driver->state() != QProcess::Running) {
         ADD_FAILURE() << "driver ended by itself, exit code " << driver->exitCode();
         break;
       }

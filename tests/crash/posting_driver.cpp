@@ -451,8 +451,20 @@ int run_driver(int argc, char** argv) {
   platform::Database db;
   Driver driver(db, o);
   if (!driver.start()) return 2;
-  if (o.actions == 0 && restore_round(o.seed)) driver.back_up_and_restore();
-  for (int i = 0; o.actions == 0 || i < o.actions; ++i) driver.step();
+  // A line for the killer at each step's end, so that it can time its kills to this machine.
+  const auto done = [] {
+    std::fputs(".\n", stdout);
+    std::fflush(stdout);
+  };
+  done();
+  if (o.actions == 0 && restore_round(o.seed)) {
+    driver.back_up_and_restore();
+    done();
+  }
+  for (int i = 0; o.actions == 0 || i < o.actions; ++i) {
+    driver.step();
+    done();
+  }
   return 0;
 }
 

@@ -25,7 +25,8 @@ struct DriverOptions {
 inline bool restore_round(unsigned seed) { return seed % 6 == 0; }
 
 // Command line: --drive <run_dir> <action_log> <seed> <actions> [--split-issue]. It prints
-// "ready" once its database is open and starts posting at the next line on its input.
+// "ready", starts at the next line on its input, and prints "." once its database is open and
+// after each action (the opening backup and restore counting as one).
 bool is_driver_command(int argc, char** argv);
 int run_driver(int argc, char** argv);
 

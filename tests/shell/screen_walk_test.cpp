@@ -74,6 +74,10 @@ constexpr double kBigPrice = 1234567890.55;
 // The price of ten units worth the most a line may be: 9,999,999.90.
 constexpr double kLinePrice = 999999.99;
 
+// How long the X server and the window manager may take to map, stack and focus a window: a
+// loaded machine takes seconds.
+constexpr int kPatienceMs = 30000;
+
 // The columns a keeper tells reagents apart by: none of their cells in view may be cut.
 bool names_a_reagent(const QString& heading) {
   static const QStringList headings = {"试剂名称", "名称",     "规格", "试剂规格", "生产厂家",
@@ -108,7 +112,7 @@ WindowManagerView window_manager_view() {
   QProcess xprop;
   xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW"),
                                         QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-  xprop.waitForFinished(5000);
+  xprop.waitForFinished(kPatienceMs);
   WindowManagerView view;
   static const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
   for (const QString& line : QString::fromLatin1(xprop.readAllStandardOutput()).split(QLatin1Char('\n'))) {
@@ -593,7 +597,7 @@ class ScreenWalkTest : public ShellFixture {
     desktop->modal_handlers.push_back([&](QDialog& d) {
       opened = true;
       d.show();
-      EXPECT_TRUE(QTest::qWaitForWindowExposed(&d)) << where.toStdString();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(&d, kPatienceMs)) << where.toStdString();
       if (prepare) prepare(d);
       const QString name =
           where + QStringLiteral(" (") + QString::fromLatin1(d.metaObject()->className()) + QStringLiteral(")");
@@ -634,7 +638,7 @@ TEST_F(ScreenWalkTest, TheStoreWindowShowsEveryCaptionAndValueWhole) {
   auto window = std::make_unique<shell::MainWindow>();
   ASSERT_TRUE(window->main_window_created());
   window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kPatienceMs));
   close_start_up_warnings(*window);
   QStringList found;
   for (const char* name : {"标签_试剂入库", "标签_试剂出库", "标签_试剂报损", "标签_试剂采购", "标签_报表查询",
@@ -726,7 +730,7 @@ TEST_F(ScreenWalkTest, TheDepartmentWindowShowsEveryCaptionAndValueWhole) {
   auto window = std::make_unique<shell::DepartmentMainWindow>();
   ASSERT_TRUE(window->department_main_window_created());
   window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kPatienceMs));
   close_start_up_warnings(*window);
   QStringList found;
   for (QLabel* label : {window->标签_申领入库, window->标签_耗损出库, window->标签_库存查询, window->标签_采购订单,
@@ -785,7 +789,7 @@ TEST_F(ScreenWalkTest, TheStartUpWarningWindowComesUpActiveAboveTheWindowItWarns
     shell::LoginWindow login;
     ASSERT_TRUE(login.login_window_created());
     login.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&login));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&login, kPatienceMs));
     login.组合框_用户名称->set_current_index(login.组合框_用户名称->findText(QString::fromUtf8(l.user)));
     QTest::keyClicks(login.编辑框_登陆密码, QString::fromUtf8(l.password));
     QTest::keyClick(login.编辑框_登陆密码, Qt::Key_Return);
@@ -794,7 +798,7 @@ TEST_F(ScreenWalkTest, TheStartUpWarningWindowComesUpActiveAboveTheWindowItWarns
     QDialog* warning = nullptr;
     WindowManagerView view;
     // The window manager maps, stacks and focuses in its own time.
-    for (int waited = 0; waited < 5000; waited += 50) {
+    for (int waited = 0; waited < kPatienceMs; waited += 50) {
       QTest::qWait(50);
       if (!warning) {
         if (auto* w = opened->findChild<stock::WarningWindow*>()) warning = w;

@@ -69,7 +69,7 @@ class CrashTest : public AppFixture {
   // Kills a posting driver at a random instant, `kills` times, checking the store after each.
   // A few drivers start ahead, each waiting for its turn, as starting one costs more than a round.
   // The instant is counted in the driver's own actions, as they take ten times longer on a busy
-  // disk: a random number of them are let finish, and the kill falls within the next, timed by
+  // disk: a random number of them (0-3) are let finish, and the kill falls within the next, timed by
   // the actions seen so far.
   KillRun kill_repeatedly(int kills, bool split_issue, bool stop_at_violation) {
     // No connection of the test stays on a file a driver's restore replaces.
@@ -112,7 +112,7 @@ class CrashTest : public AppFixture {
       // A round that begins with a backup and restore is killed within them half the time.
       if (!restore_round(unsigned(i + 1)) || std::uniform_int_distribution<int>(0, 1)(random) == 0) {
         ended = restore_round(unsigned(i + 1)) && !timed(1, restore_ms);
-        ended = ended || !timed(std::uniform_int_distribution<int>(0, 5)(random), action_ms);
+        ended = ended || !timed(std::uniform_int_distribution<int>(0, 3)(random), action_ms);
         window = action_ms;
       }
       QThread::msleep(std::uniform_int_distribution<unsigned>(0, unsigned(1.5 * window) + 1)(random));

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "platform/pinyin.h"
+#include "platform/texts.h"
+#include "schema/schema.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
 
@@ -126,78 +128,160 @@ Period month_period(int year, int month) {
   return {first, first.addMonths(1)};
 }
 
-MovementListing::MovementListing(const platform::Database& db, const MovementSelection& s, bool* ok, int block_size)
-    : texts_(platform::BlockTexts::by_keys(db, kBlockTexts, QStringLiteral("v.变动ID")), block_size) {
-  // The catalogue's part of the condition (the reagent is listed, of the group) is answered from
-  // the few thousand reagents' keys rather than by a look-up for each of a year's movements.
-  std::vector<qint64> listed_reagents;
-  const bool by_reagent = !s.keep_without_reagent || s.group;
-  if (by_reagent) {
-    QString reagents = QStringLiteral("SELECT 试剂ID FROM 试剂信息表");
-    QVariantList reagent_params;
-    if (s.group) {
-      reagents += QStringLiteral(" WHERE 组别 = ?");
-      reagent_params << *s.group;
-    }
-    bool read = false;
-    listed_reagents = db.keys(reagents, reagent_params, &read);
-    std::sort(listed_reagents.begin(), listed_reagents.end());
-    if (!read) {
-      if (ok) *ok = false;
-      return;
-    }
-  }
-  QString sql = QStringLiteral("SELECT v.变动ID, v.数量, v.单价, v.试剂ID FROM 试剂变动 v WHERE v.变动标志 = ?");
-  QVariantList params = {s.flag};
+namespace {
+
+// A selection's conditions on 试剂变动 v, but for the catalogue's part.
+struct Condition {
+  QString sql;
+  QVariantList params;
+};
+
+Condition movement_condition(const MovementSelection& s) {
+  Condition c{QStringLiteral("v.变动标志 = ?"), {s.flag}};
   // Periods are ranges of the stored texts, which the index on kind and date serves.
   if (s.period) {
-    sql += QStringLiteral(" AND v.登记日期 >= ? AND v.登记日期 < ?");
-    params << platform::sql_date(s.period->from) << platform::sql_date(s.period->until);
+    c.sql += QStringLiteral(" AND v.登记日期 >= ? AND v.登记日期 < ?");
+    c.params << platform::sql_date(s.period->from) << platform::sql_date(s.period->until);
   }
   if (s.supplier_id) {
-    sql += QStringLiteral(" AND v.供应商ID = ?");
-    params << *s.supplier_id;
+    c.sql += QStringLiteral(" AND v.供应商ID = ?");
+    c.params << *s.supplier_id;
   }
   if (s.maker_id) {
-    sql += QStringLiteral(" AND v.厂家ID = ?");
-    params << *s.maker_id;
+    c.sql += QStringLiteral(" AND v.厂家ID = ?");
+    c.params << *s.maker_id;
   }
   if (s.reagent_id) {
-    sql += QStringLiteral(" AND v.试剂ID = ?");
-    params << *s.reagent_id;
+    c.sql += QStringLiteral(" AND v.试剂ID = ?");
+    c.params << *s.reagent_id;
   }
   if (s.leaf) {
     const QString column = QStringLiteral("v.") + leaf_column_name(*s.leaf);
     if (*s.leaf == LeafColumn::Supplier) {
-      sql += QStringLiteral(" AND ") + column + QStringLiteral(" = ?");
-      params << s.leaf_number;
+      c.sql += QStringLiteral(" AND ") + column + QStringLiteral(" = ?");
+      c.params << s.leaf_number;
     } else if (s.leaf_text.isEmpty()) {
       // The empty leaf stands for the movements that carry no value at all.
-      sql += QStringLiteral(" AND (") + column + QStringLiteral(" = '' OR ") + column + QStringLiteral(" IS NULL)");
+      c.sql += QStringLiteral(" AND (") + column + QStringLiteral(" = '' OR ") + column + QStringLiteral(" IS NULL)");
     } else {
-      sql += QStringLiteral(" AND ") + column + QStringLiteral(" = ?");
-      params << s.leaf_text;
+      c.sql += QStringLiteral(" AND ") + column + QStringLiteral(" = ?");
+      c.params << s.leaf_text;
     }
   }
-  sql += QStringLiteral(" ORDER BY v.登记日期, v.变动ID");
-  const bool read = db.for_each_row(sql, params, [&](const platform::Row& row) {
-    if (by_reagent &&
-        (row.is_null(3) || !std::binary_search(listed_reagents.begin(), listed_reagents.end(), row.integer(3))))
-      return;
-    ids_.push_back(row.integer(0));
-    quantities_.push_back(row.number(1));
-    prices_.push_back(row.number(2));
+  return c;
+}
+
+const QString kListingOrder = QStringLiteral(" ORDER BY v.登记日期, v.变动ID");
+
+// Whole months of a kind and nothing else: what the monthly totals count and sum.
+bool counted_by_months(const MovementSelection& s) {
+  return s.period && s.period->from.day() == 1 && s.period->until.day() == 1 && !s.supplier_id && !s.maker_id &&
+         !s.reagent_id && !s.group && !s.leaf;
+}
+
+struct Count {
+  qint64 rows = 0;
+  qint64 total = 0;
+};
+
+// The count and value of whole months of a kind; without the movements whose reagent has left
+// the catalogue when asked. The months hold those too: the totals by reagent name the few
+// reagents without a catalogue row, whose movements the index on reagent and date finds.
+std::optional<Count> count_by_months(const platform::Database& db, const MovementSelection& s, const Condition& c,
+                                     bool catalogued_only) {
+  Count count;
+  bool read = db.for_each_row(
+      QStringLiteral("SELECT ") + schema::value_sum_sql(QStringLiteral("笔数")) + QStringLiteral(", ") +
+          schema::value_sum_sql(QStringLiteral("金额")) +
+          QStringLiteral(" FROM 试剂变动月计 WHERE 变动标志 = ? AND 月份 >= ? AND 月份 < ?"),
+      {s.flag, s.period->from.toString(QStringLiteral("yyyy-MM")), s.period->until.toString(QStringLiteral("yyyy-MM"))},
+      [&](const platform::Row& row) {
+        count.rows = row.integer(0);
+        count.total = row.integer(1);
+      });
+  if (!read) return std::nullopt;
+  if (!catalogued_only) return count;
+  const std::vector<qint64> gone =
+      db.keys(QStringLiteral("SELECT t.试剂ID FROM 试剂变动总计 t WHERE t.变动标志 = ? AND NOT EXISTS "
+                             "(SELECT 1 FROM 试剂信息表 r WHERE r.试剂ID = t.试剂ID)"),
+              {s.flag}, &read);
+  if (!read) return std::nullopt;
+  if (gone.empty()) return count;
+  QVariantList params = c.params;
+  const QString sql = QStringLiteral("SELECT COUNT(*), ") +
+                      schema::value_sum_sql(schema::value_sql(QStringLiteral("v.数量"), QStringLiteral("v.单价"))) +
+                      QStringLiteral(" FROM 试剂变动 v WHERE ") + c.sql + QStringLiteral(" AND (v.试剂ID IS NULL OR ") +
+                      db.one_of_keys(QStringLiteral("v.试剂ID"), gone, params) + QStringLiteral(")");
+  read = db.for_each_row(sql, params, [&](const platform::Row& row) {
+    count.rows -= row.integer(0);
+    count.total -= row.integer(1);
   });
-  if (!read) {
-    ids_.clear();
-    quantities_.clear();
-    prices_.clear();
+  if (!read) return std::nullopt;
+  return count;
+}
+
+}  // namespace
+
+MovementListing::MovementListing(const platform::Database& db, const MovementSelection& s, bool* ok, int block_size) {
+  platform::BlockTexts texts(platform::BlockTexts::by_keys(db, kBlockTexts, QStringLiteral("v.变动ID")), block_size);
+  const Condition c = movement_condition(s);
+  const bool catalogued_only = !s.keep_without_reagent || s.group;
+  bool read = false;
+  if (counted_by_months(s)) {
+    // A year of movements is counted from its months and its first screen read alone.
+    const std::optional<Count> count = count_by_months(db, s, c, catalogued_only);
+    read = bool(count);
+    const QString catalogued = catalogued_only ? QStringLiteral(" AND r.试剂ID IS NOT NULL") : QString();
+    platform::TextTable first;
+    if (read && count->rows > 0)
+      first = db.text_rows(kBlockTexts + c.sql + catalogued + kListingOrder + QStringLiteral(" LIMIT %1").arg(block_size),
+                           c.params, &read);
+    if (read) {
+      total_ = count->total;
+      const QString keys_sql =
+          QStringLiteral("SELECT v.变动ID FROM 试剂变动 v ") +
+          (catalogued_only ? QStringLiteral("JOIN 试剂信息表 r ON r.试剂ID = v.试剂ID ") : QString()) +
+          QStringLiteral("WHERE ") + c.sql + kListingOrder;
+      rows_ = platform::KeyedRows(std::move(texts), std::move(first), int(count->rows),
+                                  [&db, keys_sql, params = c.params] { return db.keys(keys_sql, params); });
+    }
+  } else {
+    // The catalogue's part of the condition (the reagent is listed, of the group) is answered from
+    // the few thousand reagents' keys rather than by a look-up for each of a year's movements.
+    std::vector<qint64> listed_reagents;
+    read = true;
+    if (catalogued_only) {
+      QString reagents = QStringLiteral("SELECT 试剂ID FROM 试剂信息表");
+      QVariantList reagent_params;
+      if (s.group) {
+        reagents += QStringLiteral(" WHERE 组别 = ?");
+        reagent_params << *s.group;
+      }
+      listed_reagents = db.keys(reagents, reagent_params, &read);
+      std::sort(listed_reagents.begin(), listed_reagents.end());
+    }
+    std::vector<qint64> keys;
+    qint64 total = 0;
+    if (read)
+      read = db.for_each_row(
+          QStringLiteral("SELECT v.变动ID, v.数量, v.单价, v.试剂ID FROM 试剂变动 v WHERE ") + c.sql + kListingOrder,
+          c.params, [&](const platform::Row& row) {
+            if (catalogued_only && (row.is_null(3) || !std::binary_search(listed_reagents.begin(),
+                                                                          listed_reagents.end(), row.integer(3))))
+              return;
+            keys.push_back(row.integer(0));
+            total += platform::value_millionths(row.number(1), row.number(2));
+          });
+    if (read) {
+      total_ = total;
+      rows_ = platform::KeyedRows(std::move(texts), std::move(keys));
+    }
   }
   if (ok) *ok = read;
 }
 
 void MovementListing::read(int row, MovementRow& into) const {
-  const platform::BlockTexts::Place place = texts_.at(ids_, row);
+  const platform::BlockTexts::Place place = rows_.at(row);
   if (!place.table) {
     into = MovementRow{};
     return;

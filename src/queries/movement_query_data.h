@@ -86,10 +86,12 @@ struct MovementRow {
   QString maker_id;   // 厂家ID of the movement
 };
 
-// The movements of a selection in date order. Every row's key, quantity and price are read with
-// the listing; a row's texts are read with its block of rows when one of them is first needed (a
-// year of movements runs to tens of thousands of rows, of which a screen is shown). A movement
-// deleted since the listing reads as an empty row.
+// The movements of a selection in date order, with their count and the sum of their values. A
+// row's texts are read with its block of rows when one of them is first needed (a year of
+// movements runs to tens of thousands of rows, of which a screen is shown). Whole months of a kind
+// with no other condition are counted and summed from the monthly totals, and the keys past the
+// first block read when a row past it is first needed: rows deleted since leave empty rows at the
+// end. Otherwise every key is read at once, and a movement deleted since reads as an empty row.
 class MovementListing {
  public:
   static constexpr int kBlock = platform::BlockTexts::kBlock;
@@ -97,16 +99,14 @@ class MovementListing {
   MovementListing() = default;
   MovementListing(const platform::Database& db, const MovementSelection& selection, bool* ok = nullptr,
                   int block_size = kBlock);
-  int size() const { return int(ids_.size()); }
-  qint64 movement_id(int row) const { return ids_[size_t(row)]; }
-  double quantity(int row) const { return quantities_[size_t(row)]; }
-  double price(int row) const { return prices_[size_t(row)]; }
+  int size() const { return rows_.size(); }
+  // The exact sum of the listed movements' values, in millionths of a yuan.
+  qint64 total_millionths() const { return total_; }
   void read(int row, MovementRow& into) const;
 
  private:
-  std::vector<qint64> ids_;
-  std::vector<double> quantities_, prices_;
-  platform::BlockTexts texts_;
+  platform::KeyedRows rows_;
+  qint64 total_ = 0;
 };
 
 // The years, ascending, in which movements of the kind were registered.

@@ -362,10 +362,6 @@ void QueryPage::prepare_grid(const GridLayout& layout) {
 double QueryPage::fill_grid(MovementListing rows, MovementKind kind, bool criteria) {
   platform::Grid& g = *高级表格_出入库查询;
   auto listed = std::make_shared<const MovementListing>(std::move(rows));
-  // The exact sum of the stored amounts, rounded once where it is shown; the listing has every
-  // row's numbers.
-  qint64 total = 0;
-  for (int i = 0; i < listed->size(); ++i) total += platform::value_millionths(listed->quantity(i), listed->price(i));
   // A year of movements runs to tens of thousands: rows become texts only when shown or read.
   const GridLayout& layout = criteria ? criteria_layout(kind) : tree_layout(kind);
   const int price = layout.price_column;
@@ -381,7 +377,8 @@ double QueryPage::fill_grid(MovementListing rows, MovementKind kind, bool criter
       row.alignment(amount, amount, 3);
     }
   });
-  movement_total_ = platform::from_millionths(total);
+  // The exact sum of the stored amounts, rounded once where it is shown.
+  movement_total_ = platform::from_millionths(listed->total_millionths());
   return movement_total_;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/texts.h"
 #include "queries/movement_query_data.h"
 #include "schema/vocabulary.h"
 #include "support/fixture.h"
@@ -21,8 +22,16 @@ class MovementQueryDataTest : public testing_support::AppFixture {
     bool ok = false;
     const MovementListing listing(db(), selection, &ok);
     EXPECT_TRUE(ok);
+    // The listing's total is its rows' values summed, however it was counted.
     std::vector<qint64> out;
-    for (int i = 0; i < listing.size(); ++i) out.push_back(listing.movement_id(i));
+    qint64 total = 0;
+    for (int i = 0; i < listing.size(); ++i) {
+      MovementRow m;
+      listing.read(i, m);
+      out.push_back(m.movement_id.toLongLong());
+      total += platform::value_millionths(m.quantity, m.price);
+    }
+    EXPECT_EQ(listing.total_millionths(), total);
     return out;
   }
 
@@ -46,6 +55,12 @@ TEST_F(MovementQueryDataTest, EachConditionNarrowsTheListing) {
        {.flag = receiving, .period = march, .keep_without_reagent = true},
        {s.march_b, s.march_gone, s.march_unknown_supplier, s.march_glucose}},
       {"a month", {.flag = receiving, .period = march}, {s.march_b, s.march_unknown_supplier, s.march_glucose}},
+      {"a year",
+       {.flag = receiving, .period = year_period(2017)},
+       {s.january_disabled, s.february_c, s.march_b, s.march_unknown_supplier, s.march_glucose}},
+      {"days that are no whole months",
+       {.flag = receiving, .period = Period{QDate(2017, 3, 6), QDate(2017, 3, 31)}},
+       {s.march_unknown_supplier, s.march_glucose}},
       {"a supplier", {.flag = receiving, .supplier_id = kSupplierJia}, {s.january_disabled, s.february_c, s.march_b}},
       {"the maker recorded on the movement", {.flag = receiving, .maker_id = s.second_maker}, {s.march_glucose}},
       {"a reagent", {.flag = receiving, .reagent_id = kHepatitisC}, {s.february_c}},
@@ -91,24 +106,36 @@ TEST_F(MovementQueryDataTest, ListedRowsCarryTheirLookUps) {
   EXPECT_EQ(gone.reagent_name, "");
   EXPECT_EQ(rows[2].supplier_name, "");  // no such supplier row
   EXPECT_DOUBLE_EQ(rows[3].price, 1.006);
-  EXPECT_DOUBLE_EQ(listing.price(3), 1.006);
-  EXPECT_DOUBLE_EQ(listing.quantity(3), rows[3].quantity);
   EXPECT_EQ(rows[3].maker_id.toLongLong(), s.second_maker);
   EXPECT_EQ(rows[3].maker_name, "科华生物");  // the catalogue's maker, not the recorded one
 
-  // Read in blocks of two, out of order, the rows are the same; a movement deleted before its
-  // block is read leaves an empty row in its place.
-  const MovementListing blocks(db(), march, nullptr, 2);
-  const std::vector<MovementRow> first = read_rows(blocks, {1, 0});
+  // Read in blocks of two, out of order, the rows are the same. A movement deleted before its
+  // block is read: a whole month read its first block alone and the other keys when first needed,
+  // so the rows after it move up and an empty row ends the listing; days of a month read every key
+  // at once and the empty row stands in its place.
+  const MovementSelection days = {.flag = schema::kFlagReceiving,
+                                  .period = Period{QDate(2017, 3, 1), QDate(2017, 3, 30)},
+                                  .keep_without_reagent = true};
+  const MovementListing month_blocks(db(), march, nullptr, 2);
+  const MovementListing day_blocks(db(), days, nullptr, 2);
+  ASSERT_EQ(day_blocks.size(), 4);
+  const std::vector<MovementRow> month_first = read_rows(month_blocks, {1, 0});
+  const std::vector<MovementRow> day_first = read_rows(day_blocks, {1, 0});
   EXPECT_TRUE(db().exec(QStringLiteral("DELETE FROM 试剂变动 WHERE 变动ID = ?"), {s.march_unknown_supplier}));
-  const std::vector<MovementRow> second = read_rows(blocks, {3, 2});
+  const std::vector<MovementRow> month_second = read_rows(month_blocks, {3, 2});
+  const std::vector<MovementRow> day_second = read_rows(day_blocks, {3, 2});
   for (const int i : {0, 1}) {
-    EXPECT_EQ(first[size_t(i)].movement_id, rows[size_t(i)].movement_id) << i;
-    EXPECT_EQ(first[size_t(i)].reagent_name, rows[size_t(i)].reagent_name) << i;
+    for (const std::vector<MovementRow>* first : {&month_first, &day_first}) {
+      EXPECT_EQ((*first)[size_t(i)].movement_id, rows[size_t(i)].movement_id) << i;
+      EXPECT_EQ((*first)[size_t(i)].reagent_name, rows[size_t(i)].reagent_name) << i;
+    }
   }
-  EXPECT_EQ(second[2].movement_id, "");
-  EXPECT_EQ(second[3].movement_id, rows[3].movement_id);
-  EXPECT_EQ(second[3].maker_name, rows[3].maker_name);
+  EXPECT_EQ(month_second[2].movement_id, rows[3].movement_id);
+  EXPECT_EQ(month_second[2].maker_name, rows[3].maker_name);
+  EXPECT_EQ(month_second[3].movement_id, "");
+  EXPECT_EQ(day_second[2].movement_id, "");
+  EXPECT_EQ(day_second[3].movement_id, rows[3].movement_id);
+  EXPECT_EQ(day_second[3].maker_name, rows[3].maker_name);
 }
 
 TEST_F(MovementQueryDataTest, TreeLevelsComeFromTheKindsMovementsOnly) {

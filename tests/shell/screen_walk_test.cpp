@@ -150,8 +150,10 @@ class ClipFinder {
   QStringList found;
 
   void walk(QWidget* root) {
-    // Layouts that follow a tree's or a grid's new contents come from the event loop, some in turn.
+    // Layouts that follow a tree's or a grid's new contents come from the event loop, some in turn;
+    // on a loaded machine one round of the wait can outlast it, so the rounds they post run too.
     QTest::qWait(50);
+    for (int round = 0; round < 4; ++round) QApplication::processEvents();
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
     widgets.prepend(root);
     for (QWidget* w : widgets) {

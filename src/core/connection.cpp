@@ -29,7 +29,18 @@ bool open_database_connection(platform::Database& db, QWidget* window) {
   return false;
 }
 
-void ready_connections(int count) { platform::Database::ready_kept_connections(database_location(), count); }
+void ready_connections(int count) {
+  // Naming every table reads nothing, but leaves the sessions with the tables' descriptions at
+  // hand for the windows' first reads.
+  static const QString every_table = [] {
+    QStringList selects;
+    for (const schema::Table& t : schema::tables())
+      if (schema::table_at(t, schema::latest_version()))
+        selects << QStringLiteral("SELECT 1 FROM %1 WHERE 1 = 0").arg(QString::fromUtf8(t.name));
+    return selects.join(QStringLiteral(" UNION ALL "));
+  }();
+  platform::Database::ready_kept_connections(database_location(), count, every_table);
+}
 
 QString newer_database_text(int database_version) {
   return QStringLiteral(

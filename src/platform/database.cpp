@@ -254,8 +254,9 @@ bool Database::has_program_tables() const {
   const QString table = QStringLiteral("用户名称及权限");
   const QVariant n =
       is_postgresql()
-          ? scalar(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema() "
-                                  "AND tablename = ?"),
+          // A look-up by name: the catalogue view would cost a fresh session more than the rest of its opening.
+          ? scalar(QStringLiteral("SELECT count(*) FROM (SELECT to_regclass(format('%I.%I', current_schema(), "
+                                  "CAST(? AS text))) AS t) x WHERE t IS NOT NULL"),
                    {table})
           : scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"), {table});
   return n.toLongLong() == 1;

@@ -299,8 +299,10 @@ class Database {
   // statements instead of waiting for a new server session.
   static void keep_closed_server_connections(int count);
   // Makes `count` server connections to `location` ready among the kept ones (as far as they
-  // are kept at all), for windows about to open; nothing for a database file.
-  static void ready_kept_connections(const DatabaseLocation& location, int count);
+  // are kept at all), for windows about to open; nothing for a database file. Each new session
+  // runs `first_read` (when given) once: a fresh server process looks up the description of
+  // every table and index at the first statement that names it.
+  static void ready_kept_connections(const DatabaseLocation& location, int count, const QString& first_read = {});
   // Reads every row through the Qt driver, as on other engines, even where the connection
   // could read SQLite's values in place; tests compare the two.
   void set_rows_through_driver(bool on) { through_driver_ = on; }

@@ -464,7 +464,7 @@ void Database::keep_closed_server_connections(int count) {
   for (KeptConnection& k : dropped) k.end();
 }
 
-void Database::ready_kept_connections(const DatabaseLocation& location, int count) {
+void Database::ready_kept_connections(const DatabaseLocation& location, int count, const QString& first_read) {
   if (!location.is_server()) return;
   {
     std::lock_guard lock(engines::registry_mutex());
@@ -476,6 +476,7 @@ void Database::ready_kept_connections(const DatabaseLocation& location, int coun
   for (int i = 0; i < count; ++i) {
     ready.push_back(std::make_unique<Database>());
     if (!ready.back()->open(location)) break;
+    if (!first_read.isEmpty()) ready.back()->for_each_row(first_read, {}, [](const Row&) {});
   }
 }
 

@@ -102,17 +102,26 @@ ExpiryRow expiry_row_at(const platform::TextTable& t, int row) { return expiry_r
 ExpiryListing::ExpiryListing(const platform::Database& db, WarningClass c, const QDate& today, int near_expiry_days,
                              bool* ok, int block_size) {
   const RowSet set = warning_rows(c, today, near_expiry_days);
-  bool read = false;
-  std::vector<qint64> keys =
-      db.keys(set.select_sql(QStringLiteral("s.库存ID"), {}, kByReagentAndExpiry + QStringLiteral(", s.库存ID")),
-              set.params, &read);
+  const QString order = kByReagentAndExpiry + QStringLiteral(", s.库存ID");
   // The texts of a block: the batches of the keys, with the row set's own tables.
   const QString select = QStringLiteral("SELECT s.库存ID, ") + kExpiryColumns + QLatin1Char(' ') + set.from +
                          QLatin1Char(' ') + kMakerJoin + QStringLiteral(" WHERE ");
+  platform::BlockTexts texts(platform::BlockTexts::by_keys(db, select, QStringLiteral("s.库存ID")), block_size);
+  // The list opens at every login: ordering every expired batch by its reagent's pinyin costs
+  // more than the rest of the window. The first block is read along the reagents' order and the
+  // other keys when a row past it is first shown.
+  const std::optional<qint64> size = count_rows(db, set);
+  bool read = bool(size);
+  platform::TextTable first;
+  if (read && *size > 0)
+    first = db.text_rows(set.select_sql(QStringLiteral("s.库存ID, ") + kExpiryColumns, kMakerJoin,
+                                        order + QStringLiteral(" LIMIT %1").arg(block_size)),
+                         set.params, &read);
   if (read)
-    rows_ = platform::KeyedRows(
-        platform::BlockTexts(platform::BlockTexts::by_keys(db, select, QStringLiteral("s.库存ID")), block_size),
-        std::move(keys));
+    rows_ = platform::KeyedRows(std::move(texts), std::move(first), int(*size),
+                                [&db, sql = set.select_sql(QStringLiteral("s.库存ID"), {}, order), params = set.params] {
+                                  return db.keys(sql, params);
+                                });
   if (ok) *ok = read;
 }
 

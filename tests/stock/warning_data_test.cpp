@@ -157,12 +157,17 @@ TEST_F(WarningDataTest, TheWindowsExpiryListReadsItsRowsABlockAtATime) {
     EXPECT_EQ(paged.row(i).expiry, whole[size_t(i)].expiry) << i;
     EXPECT_EQ(paged.row(i).name, QStringLiteral("甲")) << i;
   }
-  // A batch written off after the keys were read, before its block was, leaves an empty row.
+  // The first block is read with the count, the other keys when a row past it is first shown: a
+  // batch written off in between (by expiry the fifth of the seven) leaves the rows after it one
+  // place up and an empty row at the end.
   const ExpiryListing later(db(), WarningClass::Expired, kToday, 30, &ok, 3);
   EXPECT_EQ(later.row(0).name, QStringLiteral("甲"));
   exec_ok(db(), "DELETE FROM 库存表 WHERE 有效期 = ?", {kToday.addDays(-3)});
-  EXPECT_EQ(later.row(4).name, QString());  // by expiry, the fifth of the seven
-  EXPECT_EQ(later.row(5).name, QStringLiteral("甲"));
+  ASSERT_EQ(later.size(), 7);
+  EXPECT_EQ(later.row(3).expiry, whole[3].expiry);
+  EXPECT_EQ(later.row(4).expiry, whole[5].expiry);
+  EXPECT_EQ(later.row(5).expiry, whole[6].expiry);
+  EXPECT_EQ(later.row(6).name, QString());
 }
 
 TEST_F(WarningDataTest, ShortageLinesAndTheirArrivalAllOrNothing) {

@@ -68,8 +68,8 @@ enum class RestoreStatus {
 // beside the restored file would be replayed over it), and the staged copy is renamed into place.
 // An interruption at any moment leaves either the old or the restored database.
 // A server database is first dumped as "ljsjk恢复前<yyyyMMddHHmmss>.bak" into the database folder
-// of the run directory; then the process's connections close and the backup's tables and rows
-// replace the database's in one transaction.
+// of the run directory (written under a temporary name and then put in place); then the process's
+// connections close and the backup's tables and rows replace the database's in one transaction.
 // What an earlier restore left when it was interrupted is removed first.
 // Nobody may be left unable to log in: some user must have a level that logs in and a password
 // (or be the administrator, who is asked for one at the next start). The backup's enciphered

@@ -1,6 +1,8 @@
 #include "admin/settings_window.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +22,7 @@
 #include "platform/desktop.h"
 #include "platform/ini_file.h"
 #include "platform/texts.h"
+#include "schema/schema.h"
 #include "schema/vocabulary.h"
 
 namespace admin {
@@ -309,12 +312,63 @@ void SettingsWindow::restore_database() {
               platform::kIconQuestion | platform::kYesNo, core::kTipTitle, this) != platform::kAnswerYes)
     return;
   core::RestoreStatus status;
-  {
-    platform::BusyCursor waiting;
-    status = core::restore_database_from(file, platform::desktop().now());
+  core::BackupKeys keys;
+  QString keys_file;
+  int version = -1;
+  for (;;) {
+    {
+      platform::BusyCursor waiting;
+      status = core::restore_database_from(file, platform::desktop().now(), keys, &version);
+    }
+    if (status != core::RestoreStatus::SettingsUnreadable) break;
+    // The backup was made by another installation: its keys are asked for, or the settings
+    // they hold are given up, never read as garbage.
+    const QString tried =
+        keys_file.isEmpty()
+            ? QString()
+            : QStringLiteral("所选文件〖%1〗中的密钥也不能读出这些设置。").arg(QDir::toNativeSeparators(keys_file));
+    if (message(QStringLiteral("所选备份中的单位名称、近效期提醒天数等设置是用做这份备份的那次安装的密钥加密的，"
+                               "本机安装的密钥不能读出它们。") +
+                    tried +
+                    QStringLiteral("请选择那次安装的安装设置文件install.ini（在它的软件数据文件夹中），"
+                                   "软件用其中的密钥读出这些设置，改用本机的密钥保存。现在选择吗？"),
+                platform::kIconQuestion | platform::kYesNo, core::kTipTitle, this) == platform::kAnswerYes) {
+      keys_file = platform::desktop().open_file_name(QStringLiteral("请选择做这份备份的那次安装的安装设置文件："),
+                                                     QStringLiteral("install.ini (install.ini);;*.ini (*.ini)"),
+                                                     QFileInfo(file).absolutePath(), this);
+      if (keys_file.isEmpty()) return;
+      keys = core::read_backup_keys(keys_file);
+      continue;
+    }
+    if (message(QStringLiteral("没有那次安装的install.ini，这些设置无法读出。不用它恢复时，单位名称、单位简称清空，"
+                               "近效期提醒天数和启动提醒窗口恢复为初始值，恢复后请在〖系统设置〗中重新设置。"
+                               "你确定要这样恢复数据吗？"),
+                platform::kIconQuestion | platform::kYesNo, core::kTipTitle, this) != platform::kAnswerYes)
+      return;
+    keys = {};
+    keys.reset_settings = true;
+    keys_file.clear();
   }
   if (status == core::RestoreStatus::NotADatabase) {
     message(QStringLiteral("所选文件不是本软件的备份数据，不能恢复！"), platform::kIconWarning, core::kTipTitleAscii, this);
+    return;
+  }
+  if (status == core::RestoreStatus::NewerVersion) {
+    message(QStringLiteral("所选文件是较新版本的本软件的备份数据（数据库版本%1，本软件只能恢复版本%2及以前的备份），"
+                           "不能恢复！请将本软件更新到最新版本后再恢复。")
+                .arg(version)
+                .arg(schema::latest_version()),
+            platform::kIconWarning, core::kTipTitleAscii, this);
+    return;
+  }
+  if (status == core::RestoreStatus::NoUserCanLogIn) {
+    message(keys.reset_settings
+                ? QStringLiteral("所选备份中用户的登陆密码也是用那次安装的密钥加密的，不用它的install.ini恢复，"
+                                 "恢复后谁也不能登陆试剂管理系统，不能恢复！")
+                : QStringLiteral(
+                      "所选备份中没有能登陆试剂管理系统的用户（权限级别为超级用户或部门组长、设有登陆密码的用户，"
+                      "或管理员），恢复后谁也不能登陆，不能恢复！"),
+            platform::kIconWarning, core::kTipTitleAscii, this);
     return;
   }
   if (status == core::RestoreStatus::Failed) {

@@ -14,17 +14,21 @@
 #include <QTemporaryFile>
 #include <QtDebug>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <system_error>
 
 #include "core/installation.h"
 #include "core/message_titles.h"
+#include "platform/cipher.h"
 #include "platform/database.h"
 #include "platform/desktop.h"
 #include "platform/ini_file.h"
+#include "platform/password_hash.h"
 #include "platform/texts.h"
 #include "schema/schema.h"
 #include "schema/tables.h"
+#include "schema/vocabulary.h"
 
 namespace core {
 namespace {
@@ -76,23 +80,131 @@ struct BackupContents {
   std::map<QString, QSet<QString>> columns;  // table -> its columns, all in lower case
   int version = -1;
   qint64 users = 0;
+  struct User {
+    qint64 id = 0;
+    QString password;
+    QString level;
+  };
+  std::vector<User> user_rows;
+  // KZXX's row, enciphered: column (lower case) -> value.
+  std::map<QString, QString> settings;
 };
 
-bool has_every_column(const BackupContents& backup) {
+bool has_every_column(const BackupContents& backup, int version) {
   for (const schema::Table& t : schema::tables()) {
-    if (!schema::table_at(t, backup.version)) continue;
+    if (!schema::table_at(t, version)) continue;
     const auto found = backup.columns.find(QString::fromUtf8(t.name).toLower());
     if (found == backup.columns.end()) return false;
     for (const schema::Column& c : t.columns)
-      if (schema::column_at(c, backup.version) && !found->second.contains(QString::fromUtf8(c.name).toLower()))
-        return false;
+      if (schema::column_at(c, version) && !found->second.contains(QString::fromUtf8(c.name).toLower())) return false;
   }
   return true;
 }
 
+bool has_every_column(const BackupContents& backup) { return has_every_column(backup, backup.version); }
+
 bool fits_this_program(const BackupContents& backup) {
   return backup.version >= 0 && backup.version <= schema::latest_version() && backup.users > 0 &&
          has_every_column(backup);
+}
+
+// A later program's database has at least every table and column of this version.
+bool of_a_later_version(const BackupContents& backup) {
+  return backup.version > schema::latest_version() && has_every_column(backup, schema::latest_version());
+}
+
+// Whether someone can log in: a user of a level that logs in with a password to check, or the
+// administrator, whom the next start asks for a password when he has none. Passwords enciphered
+// with keys no longer at hand count for nothing.
+bool someone_can_log_in(const BackupContents& backup, bool enciphered_passwords_readable) {
+  for (const BackupContents::User& u : backup.user_rows) {
+    if (u.level != schema::kLevelSuperUser && u.level != schema::kLevelDepartmentLeader) continue;
+    if (u.id == schema::kAdministratorId && u.password.isEmpty()) return true;
+    if (platform::is_password_hash(u.password) || (enciphered_passwords_readable && !u.password.isEmpty())) return true;
+  }
+  return false;
+}
+
+QString setting(const BackupContents& backup, const char* column) {
+  const auto found = backup.settings.find(QString::fromUtf8(column).toLower());
+  return found == backup.settings.end() ? QString() : found->second;
+}
+
+// The cipher cannot tell a wrong key; the start-up switch has one of two known values (and the
+// near-expiry days are a number) that wrong keys do not give.
+bool settings_read_with(const BackupContents& backup, const QString& key) {
+  if (const QString stored = setting(backup, "JSCK"); !stored.isEmpty()) {
+    const QString plain = platform::decrypt_text(stored, key);
+    return plain == schema::kStartupWarningOn || plain == schema::kStartupWarningOff;
+  }
+  if (const QString stored = setting(backup, "TXTS"); !stored.isEmpty()) {
+    bool number = false;
+    platform::decrypt_text(stored, key).trimmed().toDouble(&number);
+    return number;
+  }
+  return true;
+}
+
+// What the restore does to the copy's enciphered values: nothing, encipher them again with this
+// installation's keys, or put the settings back to their initial values.
+struct Reencipher {
+  enum { Nothing, FromKeys, Reset } action = Nothing;
+  BackupKeys from;
+};
+
+RestoreStatus judge(const BackupContents& backup, const BackupKeys& keys, Reencipher& out) {
+  if (of_a_later_version(backup)) return RestoreStatus::NewerVersion;
+  if (!fits_this_program(backup)) return RestoreStatus::NotADatabase;
+  if (!someone_can_log_in(backup, true)) return RestoreStatus::NoUserCanLogIn;
+  const InstallSettings& here = install_settings();
+  out = {};
+  if (settings_read_with(backup, here.settings_key)) return RestoreStatus::Done;
+  if (!keys.settings_key.isEmpty() && settings_read_with(backup, keys.settings_key)) {
+    out = {Reencipher::FromKeys, keys};
+    return RestoreStatus::Done;
+  }
+  if (!keys.reset_settings) return RestoreStatus::SettingsUnreadable;
+  out.action = Reencipher::Reset;
+  return someone_can_log_in(backup, false) ? RestoreStatus::Done : RestoreStatus::NoUserCanLogIn;
+}
+
+// Enciphers the restored copy's settings and older passwords with this installation's keys, in
+// one transaction.
+bool encipher_again(platform::Database& db, const Reencipher& how) {
+  if (how.action == Reencipher::Nothing) return true;
+  const InstallSettings& here = install_settings();
+  platform::Transaction transaction(db);
+  if (!transaction.active()) return false;
+  if (how.action == Reencipher::Reset) {
+    if (!db.exec(QStringLiteral("UPDATE KZXX SET DWMC = '', YJDM = '', JSCK = ?, TXTS = ? WHERE ID = 1"),
+                 {platform::encrypt_text(schema::kStartupWarningOn, here.settings_key),
+                  platform::encrypt_text(schema::kDefaultNearExpiryDays, here.settings_key)}))
+      return false;
+    return transaction.commit();
+  }
+  const platform::ResultSet settings = db.query(QStringLiteral("SELECT DWMC, YJDM, JSCK, TXTS FROM KZXX WHERE ID = 1"));
+  if (!settings.ok()) return false;
+  if (!settings.empty()) {
+    QVariantList values;
+    for (int c = 0; c < 4; ++c)
+      values << platform::encrypt_text(platform::decrypt_text(settings.text(0, c), how.from.settings_key),
+                                       here.settings_key);
+    if (!db.exec(QStringLiteral("UPDATE KZXX SET DWMC = ?, YJDM = ?, JSCK = ?, TXTS = ? WHERE ID = 1"), values))
+      return false;
+  }
+  if (!how.from.user_password_key.isEmpty() && how.from.user_password_key != here.user_password_key) {
+    const platform::ResultSet users = db.query(QStringLiteral("SELECT ID, 密码 FROM 用户名称及权限"));
+    if (!users.ok()) return false;
+    for (int r = 0; r < users.size(); ++r) {
+      const QString stored = users.text(r, 1);
+      if (stored.isEmpty() || platform::is_password_hash(stored)) continue;
+      const QString plain = platform::decrypt_text(stored, how.from.user_password_key);
+      if (!db.exec(QStringLiteral("UPDATE 用户名称及权限 SET 密码 = ? WHERE ID = ?"),
+                   {platform::encrypt_text(plain, here.user_password_key), users.value(r, 0)}))
+        return false;
+    }
+  }
+  return transaction.commit();
 }
 
 void remove_with_sidecars(const QString& path) {
@@ -228,36 +340,71 @@ void read_dump_columns(const QString& script, BackupContents& out) {
   }
 }
 
-// The schema version and the number of users, from the rows of their tables in the dump.
+// One field of a COPY line: \N is NULL (read as empty), backslash escapes as the dump writes them.
+QString copy_field(const QString& field) {
+  if (field == QStringLiteral("\\N")) return {};
+  QString out;
+  for (qsizetype i = 0; i < field.size(); ++i) {
+    if (field[i] != QLatin1Char('\\') || i + 1 == field.size()) {
+      out += field[i];
+      continue;
+    }
+    const QChar c = field[++i];
+    out += c == QLatin1Char('t')   ? QChar('\t')
+           : c == QLatin1Char('n') ? QChar('\n')
+           : c == QLatin1Char('r') ? QChar('\r')
+                                   : c;
+  }
+  return out;
+}
+
+// The schema version, the users and the settings, from the rows of their tables in the dump.
 void read_dump_rows(const QString& script, BackupContents& out) {
   QString table;
+  QStringList columns;
   for (const QString& line : script.split(QLatin1Char('\n'))) {
     if (line.startsWith(QStringLiteral("COPY "))) {
       table = script_name(line.mid(5).section(QLatin1Char(' '), 0, 0));
-    } else if (line == QStringLiteral("\\.")) {
+      columns.clear();
+      for (const QString& c : line.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0).split(QLatin1Char(',')))
+        columns << script_name(c.trimmed());
+      continue;
+    }
+    if (line == QStringLiteral("\\.")) {
       table.clear();
-    } else if (table == QStringLiteral("数据库版本")) {
+      continue;
+    }
+    if (table.isEmpty()) continue;
+    std::map<QString, QString> row;
+    const QStringList fields = line.split(QLatin1Char('\t'));
+    for (qsizetype i = 0; i < fields.size() && i < columns.size(); ++i) row[columns[i]] = copy_field(fields[i]);
+    if (table == QStringLiteral("数据库版本")) {
       out.version = std::max(out.version, line.toInt());
     } else if (table == QStringLiteral("用户名称及权限")) {
       ++out.users;
+      out.user_rows.push_back(
+          {row[QStringLiteral("id")].toLongLong(), row[QStringLiteral("密码")], row[QStringLiteral("权限级别")]});
+    } else if (table == QStringLiteral("kzxx") && row[QStringLiteral("id")] == QStringLiteral("1")) {
+      out.settings = row;
     }
   }
 }
 
-bool is_restorable_dump(const QString& file) {
+// What the dump holds; false when it is no dump pg_restore reads.
+bool read_dump(const QString& file, BackupContents& contents) {
   if (dump_contents(file).isEmpty()) return false;
   const QString tool = server_tool(QStringLiteral("pg_restore"));
   QByteArray definitions, rows;
   if (!run_server_tool(tool, {QStringLiteral("--schema-only"), QStringLiteral("--file=-"), file}, {}, &definitions) ||
-      !run_server_tool(tool,
-                       {QStringLiteral("--data-only"), QStringLiteral("--table=数据库版本"),
-                        QStringLiteral("--table=用户名称及权限"), QStringLiteral("--file=-"), file},
-                       {}, &rows))
+      !run_server_tool(
+          tool,
+          {QStringLiteral("--data-only"), QStringLiteral("--table=数据库版本"),
+           QStringLiteral("--table=用户名称及权限"), QStringLiteral("--table=kzxx"), QStringLiteral("--file=-"), file},
+          {}, &rows))
     return false;
-  BackupContents contents;
   read_dump_columns(QString::fromUtf8(definitions), contents);
   read_dump_rows(QString::fromUtf8(rows), contents);
-  return fits_this_program(contents);
+  return true;
 }
 
 // Puts the dump's tables and rows in place of the server database's, in one transaction: all
@@ -280,8 +427,13 @@ bool restore_server_database(const platform::DatabaseLocation& where, const QStr
                          where);
 }
 
-RestoreStatus restore_server_database_from(const QString& backup_file, const QDateTime& time) {
-  if (!is_restorable_dump(backup_file)) return RestoreStatus::NotADatabase;
+RestoreStatus restore_server_database_from(const QString& backup_file, const QDateTime& time, const BackupKeys& keys,
+                                           int* backup_version) {
+  BackupContents contents;
+  if (!read_dump(backup_file, contents)) return RestoreStatus::NotADatabase;
+  if (backup_version) *backup_version = contents.version;
+  Reencipher how;
+  if (const RestoreStatus judged = judge(contents, keys, how); judged != RestoreStatus::Done) return judged;
   const platform::DatabaseLocation live = database_location();
   // The database as it was, kept in the run directory's database folder.
   OwnerOnlyFiles owner_only;
@@ -289,14 +441,23 @@ RestoreStatus restore_server_database_from(const QString& backup_file, const QDa
   if (!QDir().mkpath(folder)) return RestoreStatus::Failed;
   const QString safety = first_free_name(
       folder + QStringLiteral("/ljsjk恢复前") + time.toString(QStringLiteral("yyyyMMddHHmmss")), QStringLiteral(".bak"));
-  if (!dump_server_database(live, safety)) {
-    QFile::remove(safety);
+  // Written under a passing name: a dump cut short never bears the name of a whole one.
+  const QFileInfo safety_info(safety);
+  const QString part =
+      safety_info.absolutePath() + QStringLiteral("/.") + safety_info.fileName() + QStringLiteral(".part");
+  if (!dump_server_database(live, part) || !rename_over(part, safety)) {
+    QFile::remove(part);
     return RestoreStatus::Failed;
   }
   platform::Database::close_all_connections();
   if (!restore_server_database(live, backup_file)) {
     platform::Database::reopen_closed_connections();
     return RestoreStatus::Failed;
+  }
+  if (how.action != Reencipher::Nothing) {
+    platform::Database restored;
+    if (!restored.open_raw(live) || !encipher_again(restored, how))
+      qWarning().noquote() << "the restored settings were not enciphered again:" << restored.last_error();
   }
   return RestoreStatus::Done;
 }
@@ -332,8 +493,10 @@ QString back_up_database(const platform::Database& source, const QString& folder
   return back_up_database_to(source, path) ? path : QString();
 }
 
-bool is_restorable_backup(const QString& file_path) {
-  if (database_location().is_server()) return is_restorable_dump(file_path);
+namespace {
+
+// What the SQLite backup holds; false when it is no SQLite file or fails its integrity check.
+bool read_sqlite_backup(const QString& file_path, BackupContents& contents) {
   {
     QFile file(file_path);
     if (!file.open(QIODevice::ReadOnly) || file.read(16) != QByteArray("SQLite format 3", 16)) return false;
@@ -351,12 +514,24 @@ bool is_restorable_backup(const QString& file_path) {
     sqlite3_finalize(stmt);
     return out;
   };
+  // Each row of the statement as texts.
+  auto for_each_row = [db](const char* sql, const std::function<void(const QStringList&)>& use) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(stmt) == SQLITE_ROW) {
+        QStringList row;
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+          row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)));
+        use(row);
+      }
+    }
+    sqlite3_finalize(stmt);
+  };
   if (ok) {
     sqlite3_busy_timeout(db, 5000);
     ok = first_text("PRAGMA integrity_check", nullptr) == "ok";
   }
   if (ok) {
-    BackupContents contents;
     contents.version = first_text("PRAGMA user_version", nullptr).toInt();
     for (const schema::Table& t : schema::tables()) {
       sqlite3_stmt* stmt = nullptr;
@@ -368,25 +543,58 @@ bool is_restorable_backup(const QString& file_path) {
       }
       sqlite3_finalize(stmt);
     }
-    // Counted only once the table is known to be there.
-    if (has_every_column(contents))
+    // Read only once the tables are known to be there.
+    if (has_every_column(contents, std::min(contents.version, schema::latest_version()))) {
       contents.users = first_text("SELECT count(*) FROM 用户名称及权限", nullptr).toLongLong();
-    ok = fits_this_program(contents);
+      for_each_row("SELECT ID, 密码, 权限级别 FROM 用户名称及权限", [&](const QStringList& r) {
+        contents.user_rows.push_back({r[0].toLongLong(), r[1], r[2]});
+      });
+      for_each_row("SELECT DWMC, YJDM, JSCK, TXTS FROM KZXX WHERE ID = 1", [&](const QStringList& r) {
+        for (int c = 0; c < 4; ++c) contents.settings[QStringLiteral("dwmc yjdm jsck txts").section(' ', c, c)] = r[c];
+      });
+    }
   }
   sqlite3_close(db);
   return ok;
 }
 
-RestoreStatus restore_database_from(const QString& backup_file, const QDateTime& time) {
+}  // namespace
+
+bool is_restorable_backup(const QString& file_path) {
+  BackupContents contents;
+  if (database_location().is_server()) return read_dump(file_path, contents) && fits_this_program(contents);
+  return read_sqlite_backup(file_path, contents) && fits_this_program(contents);
+}
+
+BackupKeys read_backup_keys(const QString& install_ini) {
+  const platform::IniFile ini(install_ini);
+  BackupKeys keys;
+  keys.settings_key = ini.read(QStringLiteral("cipher"), QStringLiteral("settings_key"));
+  keys.user_password_key = ini.read(QStringLiteral("cipher"), QStringLiteral("user_password_key"));
+  return keys;
+}
+
+RestoreStatus restore_database_from(const QString& backup_file, const QDateTime& time, const BackupKeys& keys,
+                                    int* backup_version) {
   remove_interrupted_restore_files();
-  if (database_location().is_server()) return restore_server_database_from(backup_file, time);
-  if (!is_restorable_backup(backup_file)) return RestoreStatus::NotADatabase;
+  if (database_location().is_server()) return restore_server_database_from(backup_file, time, keys, backup_version);
+  BackupContents contents;
+  if (!read_sqlite_backup(backup_file, contents)) return RestoreStatus::NotADatabase;
+  if (backup_version) *backup_version = contents.version;
+  Reencipher how;
+  if (const RestoreStatus judged = judge(contents, keys, how); judged != RestoreStatus::Done) return judged;
   OwnerOnlyFiles owner_only;
   const QString live = database_path();
   const QFileInfo live_info(live);
   const QString staged = live_info.absolutePath() + QStringLiteral("/.") + live_info.fileName() + QStringLiteral(".restore");
   remove_with_sidecars(staged);
-  if (!copy_database_file(backup_file, staged) || !to_write_ahead_log(staged)) {
+  const auto enciphered_again = [&] {
+    platform::Database copy;
+    const bool ok = copy.open_raw(staged) && encipher_again(copy, how);
+    copy.close();
+    return ok;
+  };
+  if (!copy_database_file(backup_file, staged) || !enciphered_again() || !to_write_ahead_log(staged)) {
     remove_with_sidecars(staged);
     return RestoreStatus::Failed;
   }

@@ -41,10 +41,25 @@ QString back_up_database(const platform::Database& source, const QString& folder
 // an earlier version is brought up to date by the next open, as at a start.
 bool is_restorable_backup(const QString& file_path);
 
+// The [cipher] keys of the installation that made a backup, when it was not this one: the
+// backup's settings and older passwords are enciphered with them.
+struct BackupKeys {
+  QString settings_key;
+  QString user_password_key;
+  // No keys at hand: the settings they hold are put back to their initial values instead.
+  bool reset_settings = false;
+};
+
+// The keys of an install.ini; empty when the file holds none.
+BackupKeys read_backup_keys(const QString& install_ini);
+
 enum class RestoreStatus {
-  Done,          // the live database is now the backup's copy; every connection is closed
-  NotADatabase,  // the file is no database of this program; nothing changed
-  Failed,        // nothing changed; the connections are open again
+  Done,                // the live database is now the backup's copy; every connection is closed
+  NotADatabase,        // the file is no database of this program; nothing changed
+  NewerVersion,        // a database of a later version of the program; nothing changed
+  NoUserCanLogIn,      // no user of the backup could log in after it; nothing changed
+  SettingsUnreadable,  // its settings are enciphered with other keys than those at hand; nothing changed
+  Failed,              // nothing changed; the connections are open again
 };
 
 // Replaces the live database by a copy of the backup. The copy is staged beside the live file,
@@ -53,10 +68,18 @@ enum class RestoreStatus {
 // beside the restored file would be replayed over it), and the staged copy is renamed into place.
 // An interruption at any moment leaves either the old or the restored database.
 // A server database is first dumped as "ljsjk恢复前<yyyyMMddHHmmss>.bak" into the database folder
-// of the run directory; then the process's connections close and the backup's tables and rows
-// replace the database's in one transaction.
+// of the run directory (written under a temporary name and then put in place); then the process's
+// connections close and the backup's tables and rows replace the database's in one transaction.
 // What an earlier restore left when it was interrupted is removed first.
-RestoreStatus restore_database_from(const QString& backup_file, const QDateTime& time);
+// Nobody may be left unable to log in: some user must have a level that logs in and a password
+// (or be the administrator, who is asked for one at the next start). The backup's enciphered
+// settings must read with this installation's keys or with `keys`; the restored copy's settings
+// and older passwords are then enciphered again with this installation's. Keys with
+// reset_settings put unreadable settings back to their initial values instead, and passwords
+// enciphered with the other keys then give no way in. backup_version, when given, receives the
+// backup's schema version.
+RestoreStatus restore_database_from(const QString& backup_file, const QDateTime& time, const BackupKeys& keys = {},
+                                    int* backup_version = nullptr);
 
 // Hands the backup folder to the desktop to open; says where it is when the desktop cannot.
 void open_backup_folder();

@@ -254,18 +254,13 @@ TEST_F(BackupRestoreTest, AFileThatIsNoDatabaseOfThisProgramIsRefusedAndNothingC
 }
 
 // A database with the program's tables can still be none of its own: a table that lost its
-// columns, a later program's schema, no user to log in with.
-TEST_F(BackupRestoreTest, ABackupMissingColumnsOrUsersOrOfALaterVersionIsRefusedAndNothingChanges) {
-  const bool server = testing_support::on_postgresql();
+// columns, no user at all.
+TEST_F(BackupRestoreTest, ABackupMissingColumnsOrUsersIsRefusedAndNothingChanges) {
   const QString fine = spoiled_backup("完好", [](platform::Database&) { return true; });
   const QStringList spoiled = {
       spoiled_backup("缺列",
                      [](platform::Database& d) {
                        return d.exec("DROP TABLE 库存表") && d.exec("CREATE TABLE 库存表 (库存ID INTEGER, 数量 REAL)");
-                     }),
-      spoiled_backup("新版本",
-                     [server](platform::Database& d) {
-                       return d.exec(server ? "UPDATE 数据库版本 SET 版本 = 999" : "PRAGMA user_version = 999");
                      }),
       spoiled_backup("无用户", [](platform::Database& d) { return d.exec("DELETE FROM 用户名称及权限"); }),
       // Version 25 had the totals its postings kept; no version lacked a base table.

@@ -600,32 +600,33 @@ TotalsRecount recount_movement_totals(platform::Database& db, const RecountProgr
 }
 
 bool totals_triggers_intact(const platform::Database& db) {
+  // Name -> what the catalogue holds of it; triggers of others on the table are no concern here.
+  std::map<QString, QString> expected, found;
+  bool read = false;
   if (db.is_postgresql()) {
-    std::map<QString, QString> expected;
     for (const ServerFunction& f : server_trigger_functions(kLatestVersion)) expected[f.name] = f.body;
-    std::map<QString, QString> found;
-    bool enabled = true;
-    const bool read = db.for_each_row(
+    read = db.for_each_row(
         QStringLiteral("SELECT CAST(t.tgname AS text), CAST(t.tgenabled AS text), CAST(p.proname AS text), p.prosrc "
                        "FROM pg_trigger t JOIN pg_proc p ON p.oid = t.tgfoid "
                        "WHERE NOT t.tgisinternal AND t.tgrelid = CAST('试剂变动' AS regclass)"),
         {}, [&](const platform::Row& row) {
           // 'D' is disabled, 'R' fires only on a replica.
-          enabled = enabled && (row.text(1) == QLatin1String("O") || row.text(1) == QLatin1String("A"));
-          found[row.text(0)] = row.text(0) == row.text(2) ? row.text(3) : QString();
+          const bool enabled = row.text(1) == QLatin1String("O") || row.text(1) == QLatin1String("A");
+          if (enabled && row.text(0) == row.text(2)) found[row.text(0)] = row.text(3);
         });
-    return read && enabled && found == expected;
+  } else {
+    for (const QString& sql : totals_trigger_sql(db.engine(), kLatestVersion))
+      if (sql.startsWith(QLatin1String("CREATE TRIGGER "))) expected[sql.section(QLatin1Char(' '), 2, 2)] = sql;
+    read = db.for_each_row(
+        QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = '试剂变动'"), {},
+        [&](const platform::Row& row) { found[row.text(0)] = row.text(1); });
   }
-  QStringList expected;
-  for (const QString& sql : totals_trigger_sql(db.engine(), kLatestVersion))
-    if (sql.startsWith(QLatin1String("CREATE TRIGGER"))) expected << sql;
-  QStringList found;
-  const bool read =
-      db.for_each_row(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = '试剂变动'"),
-                      {}, [&](const platform::Row& row) { found << row.text(0); });
-  expected.sort();
-  found.sort();
-  return read && found == expected;
+  if (!read) return false;
+  for (const auto& [name, text] : expected) {
+    const auto it = found.find(name);
+    if (it == found.end() || it->second != text) return false;
+  }
+  return true;
 }
 
 TotalsRecount remake_totals_triggers(platform::Database& db) {

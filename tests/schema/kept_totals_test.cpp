@@ -102,6 +102,7 @@ TEST_F(KeptTotalsTest, ATruncateOnTheServerEmptiesTheTotalsToo) {
 // start, made again, and the postings made without them counted.
 TEST_F(KeptTotalsTest, TheStartMakesMissingTriggersAgainAndRecounts) {
   const QString triggers = testing_support::movement_triggers(db());
+  ASSERT_TRUE(schema::totals_triggers_intact(db()));  // else every start would recount
   // What is done to the triggers, then what a writer does without them.
   const QString bump = "UPDATE 试剂变动 SET 数量 = 数量 + 1";
   const struct {
@@ -125,10 +126,12 @@ TEST_F(KeptTotalsTest, TheStartMakesMissingTriggersAgainAndRecounts) {
     for (int i = 1; i <= 20; ++i) post(i, 0.5);
     exec_ok(db(), c.write);
     ASSERT_NE(movement_totals_mismatch(db()), "") << what;
+    EXPECT_FALSE(schema::totals_triggers_intact(db())) << what;
     const core::StartCheck start = core::prepare_installation();
     EXPECT_TRUE(start.ok) << what;
     EXPECT_EQ(start.notice, "") << what;
     EXPECT_EQ(testing_support::movement_triggers(db()), triggers) << what;
+    EXPECT_TRUE(schema::totals_triggers_intact(db())) << what;
     EXPECT_EQ(movement_totals_mismatch(db()), "") << what;
     post(4, 4);
     EXPECT_EQ(movement_totals_mismatch(db()), "") << what;

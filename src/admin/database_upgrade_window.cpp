@@ -2,12 +2,15 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "admin/totals_recount_data.h"
 #include "admin/upgrade_data.h"
 #include "core/connection.h"
 #include "core/installation.h"
+#include "core/message_titles.h"
 #include "platform/busy_cursor.h"
 #include "platform/controls.h"
 #include "platform/desktop.h"
@@ -77,6 +80,12 @@ DatabaseUpgradeWindow::DatabaseUpgradeWindow(QWidget* owner, int upgrade_tab)
   高级选择夹1->addTab(information, QStringLiteral("软件信息"));
 
   标签5 = platform::make_label(this, QStringLiteral("标签5"), QStringLiteral("最新版本：4.2版"), {8, 272, 200, 22});
+  按钮_重算合计 =
+      platform::make_button(this, QStringLiteral("按钮_重算合计"), QStringLiteral("重算变动合计"), {200, 270, 96, 24});
+  进度条_重算 = platform::named(new QProgressBar(this), QStringLiteral("进度条_重算"), {300, 272, 74, 20});
+  进度条_重算->setRange(0, 1);
+  进度条_重算->setValue(0);
+  connect(按钮_重算合计, &QPushButton::clicked, this, [this] { recount_totals(); });
 
   connected_ = core::open_database_connection(外部数据库1, this);
   if (connected_) 高级选择夹1->setCurrentIndex(upgrade_tab);
@@ -96,6 +105,31 @@ void DatabaseUpgradeWindow::run_step(int step) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
   };
   run_upgrade_step(外部数据库1, step, out);
+}
+
+void DatabaseUpgradeWindow::recount_totals() {
+  schema::TotalsRecount recount;
+  {
+    platform::BusyCursor waiting;
+    recount = recount_movement_totals(外部数据库1, [this](int done, int total) {
+      进度条_重算->setRange(0, total);
+      进度条_重算->setValue(done);
+      进度条_重算->repaint();
+    });
+  }
+  if (recount.done) {
+    编辑框1->moveCursor(QTextCursor::End);
+    编辑框1->insertPlainText(QStringLiteral("[试剂变动]表--金额合计重算成功\n"));
+    platform::desktop().message(QStringLiteral("试剂变动的金额合计已按变动记录重新计算！"), platform::kIconInformation,
+                                core::kStudioTitle, this);
+    return;
+  }
+  进度条_重算->setValue(0);
+  platform::desktop().message(recount.out_of_range
+                                  ? QStringLiteral("试剂变动的金额合计超出本软件能够记录的范围，不能重算：请先改正"
+                                                   "金额（数量×单价）超过上限的记录。")
+                                  : QStringLiteral("试剂变动的金额合计重算失败，请稍后重试！"),
+                              platform::kIconError, core::kStudioTitle, this);
 }
 
 }  // namespace admin

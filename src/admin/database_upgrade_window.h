@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 
@@ -22,6 +23,8 @@ class DatabaseUpgradeWindow : public QDialog {
   bool connected() const { return connected_; }
   // Runs step 1 to 10 as its button does.
   void run_step(int step);
+  // Sums every kept total of the movements anew, the bar showing how far it has come.
+  void recount_totals();
 
   QTabWidget* 高级选择夹1 = nullptr;
   QLabel* 标签_主标题 = nullptr;
@@ -31,6 +34,8 @@ class DatabaseUpgradeWindow : public QDialog {
   QPushButton* 按钮1 = nullptr;
   QPlainTextEdit* 编辑框2 = nullptr;
   QLabel* 标签5 = nullptr;
+  QPushButton* 按钮_重算合计 = nullptr;
+  QProgressBar* 进度条_重算 = nullptr;
 
   platform::Database 外部数据库1;
 

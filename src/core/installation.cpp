@@ -47,6 +47,14 @@ StartCheck up_to_date(platform::Database& db) {
   if (upgrade.status == schema::UpgradeStatus::NewerThanProgram) return refuse(newer_database_text(upgrade.version));
   StartCheck check;
   if (upgrade.totals_out_of_range) check.notice = uncounted_movements_text(upgrade.uncounted);
+  if (upgrade.status != schema::UpgradeStatus::Current) return check;
+  // Writers this program does not control (a restored backup's, a hand's) may have dropped the
+  // totals' triggers or left a reagent's sort key behind its name: both are put right here.
+  if (!schema::totals_triggers_intact(db)) {
+    const schema::TotalsRecount recount = schema::remake_totals_triggers(db);
+    if (recount.out_of_range) check.notice = uncounted_movements_text(recount.uncounted);
+  }
+  schema::mend_reagent_sort_keys(db);
   return check;
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -15,11 +16,16 @@
 namespace schema {
 namespace {
 
-constexpr int kLatestVersion = 31;
+constexpr int kLatestVersion = 32;
 // Versions whose step makes the server's own functions anew, their text having changed.
 constexpr int kServerFunctionsChanged[] = {18};
 // Versions whose step makes the triggers that keep the movements' totals anew.
-constexpr int kTotalsTriggersChanged[] = {28, 31};
+constexpr int kTotalsTriggersChanged[] = {28, 31, 32};
+// The version whose triggers refuse what would bypass the totals: a REPLACE of a movement's
+// key on SQLite, and empty them with the movements at a TRUNCATE on the server.
+constexpr int kTotalsGuarded = 32;
+// The version from which the totals round a value as the program does, on both engines.
+constexpr int kValuesRoundedAlike = 32;
 
 const QString kNoCase = QStringLiteral("COLLATE NOCASE");
 
@@ -209,6 +215,13 @@ bool in(const int (&versions)[N], int version) {
 // their order, so a posting taken back leaves no rounding crumb behind.
 QString value_of(const QString& row) { return value_sql(row + QStringLiteral("数量"), row + QStringLiteral("单价")); }
 
+// The triggers of the versions before values were rounded alike: the server's round() took a
+// half millionth to the even neighbour.
+QString value_of(const QString& row, int version) {
+  if (version >= kValuesRoundedAlike) return value_of(row);
+  return QStringLiteral("CAST(ROUND(COALESCE(%1数量, 0) * COALESCE(%1单价, 0) * 1000000) AS BIGINT)").arg(row);
+}
+
 QString amount_of(const QString& row) {
   return QStringLiteral("ABS(COALESCE(%1数量, 0) * COALESCE(%1单价, 0))").arg(row);
 }
@@ -234,9 +247,43 @@ QStringList totals_upserts(const QString& row, bool add, int version) {
     out << QStringLiteral(
                "INSERT INTO %1 (%2, 金额, 笔数) VALUES (%3, %4%5, %6) ON CONFLICT (%2) DO UPDATE SET "
                "金额 = %1.金额 + excluded.金额, 笔数 = %1.笔数 + excluded.笔数")
-               .arg(t.table, t.columns, t.key.arg(row + QLatin1Char('.')), sign, value_of(row + QLatin1Char('.')),
-                    sign + QLatin1Char('1'));
+               .arg(t.table, t.columns, t.key.arg(row + QLatin1Char('.')), sign,
+                    value_of(row + QLatin1Char('.'), version), sign + QLatin1Char('1'));
   }
+  return out;
+}
+
+// A trigger function of the server: its name and the text between its $$ marks.
+struct ServerFunction {
+  QString name, body;
+};
+
+const QString kKeyTaken = QStringLiteral("试剂变动的变动ID已存在，不能替换已有的变动记录");
+
+// The totals' tables a database of the version has.
+QStringList totals_tables(int version) {
+  QStringList out;
+  for (const MovementTotals& t : movement_totals())
+    if (totals_since(t) <= version) out << t.table;
+  return out;
+}
+
+std::vector<ServerFunction> server_trigger_functions(int version) {
+  std::vector<ServerFunction> out;
+  out.push_back({QStringLiteral("试剂变动_计总"),
+                 QStringLiteral("\nBEGIN\n"
+                                "  IF TG_OP <> 'INSERT' THEN\n    %1;\n  END IF;\n"
+                                "  IF TG_OP <> 'DELETE' THEN\n"
+                                "    IF %2 > %3 THEN RAISE EXCEPTION '%4'; END IF;\n    %5;\n  END IF;\n"
+                                "  RETURN NULL;\nEND\n")
+                     .arg(totals_upserts(QStringLiteral("OLD"), false, version).join(QStringLiteral(";\n    ")),
+                          amount_of(QStringLiteral("NEW.")), kLineLimit, kOverLimit,
+                          totals_upserts(QStringLiteral("NEW"), true, version).join(QStringLiteral(";\n    ")))});
+  // A TRUNCATE fires no row trigger: the totals go with the movements.
+  if (version >= kTotalsGuarded)
+    out.push_back(
+        {QStringLiteral("试剂变动_清空"), QStringLiteral("\nBEGIN\n  DELETE FROM %1;\n  RETURN NULL;\nEND\n")
+                                              .arg(totals_tables(version).join(QStringLiteral(";\n  DELETE FROM ")))});
   return out;
 }
 
@@ -246,20 +293,21 @@ QStringList totals_trigger_sql(platform::Engine engine, int version) {
   // The columns the totals' keys and values are made of.
   const QString columns = QStringLiteral("变动标志, 登记日期, 试剂ID, 认领部门, 数量, 单价");
   if (engine == platform::Engine::PostgreSQL) {
-    const QString function =
-        QStringLiteral(
-            "CREATE OR REPLACE FUNCTION 试剂变动_计总() RETURNS trigger LANGUAGE plpgsql AS $$\nBEGIN\n"
-            "  IF TG_OP <> 'INSERT' THEN\n    %1;\n  END IF;\n"
-            "  IF TG_OP <> 'DELETE' THEN\n"
-            "    IF %2 > %3 THEN RAISE EXCEPTION '%4'; END IF;\n    %5;\n  END IF;\n"
-            "  RETURN NULL;\nEND\n$$")
-            .arg(totals_upserts(QStringLiteral("OLD"), false, version).join(QStringLiteral(";\n    ")),
-                 amount_of(QStringLiteral("NEW.")), kLineLimit, kOverLimit,
-                 totals_upserts(QStringLiteral("NEW"), true, version).join(QStringLiteral(";\n    ")));
-    return {function, QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_计总 ON 试剂变动"),
-            QStringLiteral("CREATE TRIGGER 试剂变动_计总 AFTER INSERT OR DELETE OR UPDATE OF %1 ON 试剂变动 "
-                           "FOR EACH ROW EXECUTE FUNCTION 试剂变动_计总()")
-                .arg(columns)};
+    QStringList out;
+    for (const ServerFunction& f : server_trigger_functions(version))
+      out << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$%2$$")
+                 .arg(f.name, f.body);
+    out << QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_计总 ON 试剂变动")
+        << QStringLiteral(
+               "CREATE TRIGGER 试剂变动_计总 AFTER INSERT OR DELETE OR UPDATE OF %1 ON 试剂变动 "
+               "FOR EACH ROW EXECUTE FUNCTION 试剂变动_计总()")
+               .arg(columns);
+    if (version >= kTotalsGuarded)
+      out << QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_清空 ON 试剂变动")
+          << QStringLiteral(
+                 "CREATE TRIGGER 试剂变动_清空 AFTER TRUNCATE ON 试剂变动 FOR EACH STATEMENT EXECUTE FUNCTION "
+                 "试剂变动_清空()");
+    return out;
   }
   const QString guard = QStringLiteral("SELECT RAISE(ABORT, '%1') WHERE %2 > %3")
                             .arg(kOverLimit, amount_of(QStringLiteral("NEW.")), kLineLimit);
@@ -269,13 +317,28 @@ QStringList totals_trigger_sql(platform::Engine engine, int version) {
   };
   const QStringList added = totals_upserts(QStringLiteral("NEW"), true, version);
   const QStringList taken = totals_upserts(QStringLiteral("OLD"), false, version);
-  return {QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_计入"),
-          QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_计出"),
-          QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_计改"),
-          trigger(QStringLiteral("试剂变动_计入"), QStringLiteral("INSERT"), QStringList{guard} + added),
-          trigger(QStringLiteral("试剂变动_计出"), QStringLiteral("DELETE"), taken),
-          trigger(QStringLiteral("试剂变动_计改"), QStringLiteral("UPDATE OF ") + columns,
-                  QStringList{guard} + taken + added)};
+  QStringList out = {QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_计入"),
+                     QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_计出"),
+                     QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_计改"),
+                     trigger(QStringLiteral("试剂变动_计入"), QStringLiteral("INSERT"), QStringList{guard} + added),
+                     trigger(QStringLiteral("试剂变动_计出"), QStringLiteral("DELETE"), taken),
+                     trigger(QStringLiteral("试剂变动_计改"), QStringLiteral("UPDATE OF ") + columns,
+                             QStringList{guard} + taken + added)};
+  // A REPLACE deletes the row it meets without its delete trigger (outside tools leave recursive
+  // triggers off), which would leave that row counted: a key already taken is refused instead.
+  if (version >= kTotalsGuarded)
+    out << QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_键重")
+        << QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_改键重")
+        << QStringLiteral(
+               "CREATE TRIGGER 试剂变动_键重 BEFORE INSERT ON 试剂变动 WHEN EXISTS (SELECT 1 FROM 试剂变动 "
+               "WHERE 变动ID = NEW.变动ID) BEGIN SELECT RAISE(ABORT, '%1'); END")
+               .arg(kKeyTaken)
+        << QStringLiteral(
+               "CREATE TRIGGER 试剂变动_改键重 BEFORE UPDATE OF 变动ID ON 试剂变动 WHEN NEW.变动ID IS NOT "
+               "OLD.变动ID AND EXISTS (SELECT 1 FROM 试剂变动 WHERE 变动ID = NEW.变动ID) "
+               "BEGIN SELECT RAISE(ABORT, '%1'); END")
+               .arg(kKeyTaken);
+  return out;
 }
 
 // Made anew by each step that adds a total, and at once for a database made at a version.
@@ -285,11 +348,26 @@ bool create_totals_triggers(platform::Database& db, int version) {
   return true;
 }
 
-// Sums every movement anew into the totals the version added, or, at 25, into those programs of
-// versions 25 to 27 kept. First makes sure the sums fit: a kind's value over all time in 64-bit
-// millionths; else names the lines beyond the line limit (typing slips, as a rule) and leaves
-// the totals as they were.
-bool refill_totals(platform::Database& db, int version, bool former, UpgradeResult* report) {
+enum class Refill {
+  Former,   // the tables programs of versions 25 to 27 kept
+  AddedAt,  // the tables the version added
+  All,      // every table the version has
+};
+
+// Sums every movement anew into the totals `which` names. First makes sure the sums fit: a
+// kind's value over all time in 64-bit millionths; else names the lines beyond the line limit
+// (typing slips, as a rule) and leaves the totals as they were.
+bool refill_totals(platform::Database& db, Refill which, int version, UpgradeResult* report,
+                   const RecountProgress& progress = {}) {
+  std::vector<std::pair<QString, const MovementTotals*>> tables;
+  for (const MovementTotals& t : movement_totals()) {
+    if (which == Refill::Former    ? !t.former_table.isEmpty()
+        : which == Refill::AddedAt ? totals_since(t) == version
+                                   : totals_since(t) <= version)
+      tables.emplace_back(which == Refill::Former ? t.former_table : t.table, &t);
+  }
+  const int steps = int(tables.size()) + 1;
+  if (progress) progress(0, steps);
   const platform::ResultSet over = db.query(
       QStringLiteral("SELECT 1 FROM 试剂变动 GROUP BY 变动标志 HAVING SUM(%1) >= ? LIMIT 1").arg(amount_of({})),
       {kCountableAmount});
@@ -310,24 +388,28 @@ bool refill_totals(platform::Database& db, int version, bool former, UpgradeResu
     }
     return false;
   }
-  for (const MovementTotals& t : movement_totals()) {
-    if (former ? t.former_table.isEmpty() : totals_since(t) != version) continue;
-    const QString table = former ? t.former_table : t.table;
+  int done = 1;
+  if (progress) progress(done, steps);
+  for (const auto& [table, t] : tables) {
     // Names and keys come from the schema's own list.
     if (!db.exec(QStringLiteral("DELETE FROM ") + table) ||
         !db.exec(
             QStringLiteral("INSERT INTO %1 (%2, 金额, 笔数) SELECT %3, SUM(%4), COUNT(*) FROM 试剂变动 GROUP BY %3")
-                .arg(table, t.columns, t.key.arg(QString()), value_of(QString()))))
+                .arg(table, t->columns, t->key.arg(QString()), value_of(QString()))))
       return false;
+    if (progress) progress(++done, steps);
   }
   return true;
 }
 
 // What a version's step fills in after its tables and indexes are made.
 bool fill_for(platform::Database& db, int version, UpgradeResult* report) {
-  if (version == 25) return refill_totals(db, version, true, report);
+  if (version == 25) return refill_totals(db, Refill::Former, version, report);
   if (version == 30) return fill_reagent_sort_keys(db);
-  if (in(kTotalsTriggersChanged, version)) return refill_totals(db, version, false, report);
+  // Every total counted anew: values rounded alike on both engines, and whatever a writer that
+  // went round the triggers left behind.
+  if (version == kTotalsGuarded) return refill_totals(db, Refill::All, version, report);
+  if (in(kTotalsTriggersChanged, version)) return refill_totals(db, Refill::AddedAt, version, report);
   return true;
 }
 
@@ -383,8 +465,15 @@ const std::vector<MovementTotals>& movement_totals() {
 
 // Whole millionths: sums of whole numbers come out the same whatever their order, so a posting
 // taken back leaves no rounding crumb behind.
+// Rounded half away from zero, as std::round in platform::to_millionths: the server's round()
+// of a double goes half to even, so an exact half is settled here; SQLite's ROUND adds a half
+// and cuts, which lifts the one double below a half to 1, so below a half is 0.
 QString value_sql(const QString& quantity, const QString& price) {
-  return QStringLiteral("CAST(ROUND(COALESCE(%1, 0) * COALESCE(%2, 0) * 1000000) AS BIGINT)").arg(quantity, price);
+  const QString v = QStringLiteral("(COALESCE(%1, 0) * COALESCE(%2, 0) * 1000000)").arg(quantity, price);
+  return QStringLiteral(
+             "CAST(CASE WHEN ABS(%1) < 0.5 THEN 0 WHEN ABS(%1 - ROUND(%1)) = 0.5 THEN "
+             "%1 + CASE WHEN %1 < 0 THEN -0.5 ELSE 0.5 END ELSE ROUND(%1) END AS BIGINT)")
+      .arg(v);
 }
 
 QString movement_value_sql() { return value_sql(QStringLiteral("数量"), QStringLiteral("单价")); }
@@ -498,6 +587,90 @@ UpgradeResult bring_up_to_date(platform::Database& db) {
 }
 
 bool upgrade_database(platform::Database& db) { return bring_up_to_date(db).status == UpgradeStatus::Current; }
+
+TotalsRecount recount_movement_totals(platform::Database& db, const RecountProgress& progress) {
+  TotalsRecount out;
+  platform::Transaction tx(db);
+  if (!tx.active()) return out;
+  UpgradeResult report;
+  out.done = refill_totals(db, Refill::All, kLatestVersion, &report, progress) && tx.commit();
+  out.out_of_range = report.totals_out_of_range;
+  out.uncounted = std::move(report.uncounted);
+  return out;
+}
+
+bool totals_triggers_intact(const platform::Database& db) {
+  // Name -> what the catalogue holds of it; triggers of others on the table are no concern here.
+  std::map<QString, QString> expected, found;
+  bool read = false;
+  if (db.is_postgresql()) {
+    for (const ServerFunction& f : server_trigger_functions(kLatestVersion)) expected[f.name] = f.body;
+    read = db.for_each_row(
+        QStringLiteral("SELECT CAST(t.tgname AS text), CAST(t.tgenabled AS text), CAST(p.proname AS text), p.prosrc "
+                       "FROM pg_trigger t JOIN pg_proc p ON p.oid = t.tgfoid "
+                       "WHERE NOT t.tgisinternal AND t.tgrelid = CAST('试剂变动' AS regclass)"),
+        {}, [&](const platform::Row& row) {
+          // 'D' is disabled, 'R' fires only on a replica.
+          const bool enabled = row.text(1) == QLatin1String("O") || row.text(1) == QLatin1String("A");
+          if (enabled && row.text(0) == row.text(2)) found[row.text(0)] = row.text(3);
+        });
+  } else {
+    for (const QString& sql : totals_trigger_sql(db.engine(), kLatestVersion))
+      if (sql.startsWith(QLatin1String("CREATE TRIGGER "))) expected[sql.section(QLatin1Char(' '), 2, 2)] = sql;
+    read = db.for_each_row(
+        QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = '试剂变动'"), {},
+        [&](const platform::Row& row) { found[row.text(0)] = row.text(1); });
+  }
+  if (!read) return false;
+  for (const auto& [name, text] : expected) {
+    const auto it = found.find(name);
+    if (it == found.end() || it->second != text) return false;
+  }
+  return true;
+}
+
+TotalsRecount remake_totals_triggers(platform::Database& db) {
+  TotalsRecount out;
+  platform::Transaction tx(db);
+  if (!tx.active()) return out;
+  // Another workstation may have made them while this one waited for the write lock.
+  if (totals_triggers_intact(db)) {
+    out.done = tx.commit();
+    return out;
+  }
+  UpgradeResult report;
+  out.done = create_totals_triggers(db, kLatestVersion) && refill_totals(db, Refill::All, kLatestVersion, &report) &&
+             tx.commit();
+  out.out_of_range = report.totals_out_of_range;
+  out.uncounted = std::move(report.uncounted);
+  return out;
+}
+
+int mend_reagent_sort_keys(platform::Database& db) {
+  struct Stale {
+    qint64 id;
+    QString name, key;
+  };
+  std::vector<Stale> stale;
+  if (!db.for_each_row(QStringLiteral("SELECT 试剂ID, 试剂名称, 拼音排序 FROM 试剂信息表"), {},
+                       [&](const platform::Row& row) {
+                         const QString name = row.text(1);
+                         QString key = platform::pinyin_sort_key(name);
+                         if (row.value(2).isNull() || row.text(2) != key)
+                           stale.push_back({row.integer(0), name, std::move(key)});
+                       }))
+    return -1;
+  if (stale.empty()) return 0;
+  platform::Transaction tx(db);
+  if (!tx.active()) return -1;
+  for (const Stale& s : stale) {
+    // A name changed since it was read has been given its key by whoever changed it.
+    if (!db.exec(QStringLiteral("UPDATE 试剂信息表 SET 拼音排序 = ? WHERE 试剂ID = ? AND COALESCE(试剂名称, '') = ?"),
+                 {s.key, s.id, s.name}))
+      return -1;
+  }
+  return tx.commit() ? int(stale.size()) : -1;
+}
 
 bool create_new_database(const QString& path, const QString& settings_key) {
   if (QFile::exists(path)) return false;

@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -98,5 +99,25 @@ struct UpgradeResult {
 UpgradeResult bring_up_to_date(platform::Database& db);
 // bring_up_to_date(db) brought it to the latest version.
 bool upgrade_database(platform::Database& db);
+
+// Hears how far a recount has come: `done` of `total` steps.
+using RecountProgress = std::function<void(int done, int total)>;
+struct TotalsRecount {
+  bool done = false;
+  // As UpgradeResult says it: the sums would not fit, and the lines beyond the line limit.
+  bool out_of_range = false;
+  std::vector<UncountedMovement> uncounted;
+};
+// Sums every kept total anew from the movements, in one transaction.
+TotalsRecount recount_movement_totals(platform::Database& db, const RecountProgress& progress = {});
+// Whether the triggers that keep the totals are those this version makes: each there, unchanged
+// and enabled. Reads the catalogue only.
+bool totals_triggers_intact(const platform::Database& db);
+// Makes those triggers again and recounts every total, in one transaction (nothing when another
+// program made them meanwhile).
+TotalsRecount remake_totals_triggers(platform::Database& db);
+// Gives every reagent whose stored sort key is not its name's (written by a program older than
+// the key, or by hand) the right one: the number mended, -1 on failure.
+int mend_reagent_sort_keys(platform::Database& db);
 
 }  // namespace schema

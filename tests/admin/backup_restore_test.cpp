@@ -397,6 +397,31 @@ TEST_F(BackupRestoreTest, ABackupTakenBackToVersion24IsRestoredAndUpgradedWithIt
   expect_the_stocked_store(next, triggers);
 }
 
+// A backup of this version whose store had lost the triggers that keep the totals (postings made
+// meanwhile went uncounted): the next start makes them again and recounts.
+TEST_F(BackupRestoreTest, ABackupWithoutTheTotalsTriggersIsRestoredAndCountsAgain) {
+  const QString triggers = testing_support::movement_triggers(db());
+  const QString file = spoiled_backup("无合计触发器", [](platform::Database& d) {
+    const QStringList drops =
+        d.is_postgresql()
+            ? QStringList{"DROP FUNCTION 试剂变动_计总 CASCADE", "DROP FUNCTION 试剂变动_清空 CASCADE"}
+            : QStringList{"DROP TRIGGER 试剂变动_计入", "DROP TRIGGER 试剂变动_计出", "DROP TRIGGER 试剂变动_计改",
+                          "DROP TRIGGER 试剂变动_键重", "DROP TRIGGER 试剂变动_改键重"};
+    for (const QString& sql : drops)
+      if (!d.exec(sql)) return false;
+    stock_a_store(d);
+    return testing_support::movement_totals_mismatch(d) != "";
+  });
+  auto w = open();
+  restore(*w, file);
+  EXPECT_EQ(desktop->last_message(), "数据已恢复成功,请重新启动软件!");
+  w.reset();
+  ASSERT_TRUE(core::prepare_installation().ok);
+  platform::Database next;
+  ASSERT_TRUE(next.open(core::database_location()));
+  expect_the_stocked_store(next, triggers);
+}
+
 // A backup of an older version lacks the columns added since: it is restorable (opening it adds
 // them). The same lack in a backup of today's version is refused.
 TEST_F(BackupRestoreTest, ABackupMayLackOnlyTheColumnsOfLaterVersions) {

@@ -13,6 +13,7 @@
 #include "issuing/loss_data.h"
 #include "platform/texts.h"
 #include "schema/vocabulary.h"
+#include "support/catalogue.h"
 
 namespace crash_test {
 
@@ -351,6 +352,9 @@ QStringList store_violations(platform::Database& db, const QString& action_log, 
   check_received_lines(db, out);
   check_regrouped_orders(db, out);
   check_actions(db, action_log, out);
+  // The totals the database keeps are the sums over the movements a kill left.
+  if (const QString mismatch = testing_support::movement_totals_mismatch(db); !mismatch.isEmpty())
+    out << QStringLiteral("kept totals differ from the movements:\n") + mismatch;
   return out;
 }
 

@@ -89,10 +89,14 @@ bool set_schema_version(platform::Database& db, int version) {
 }
 
 bool take_totals_back_to(platform::Database& db, int version) {
-  const QStringList drops = db.is_postgresql() ? QStringList{QStringLiteral("DROP FUNCTION 试剂变动_计总 CASCADE")}
-                                               : QStringList{QStringLiteral("DROP TRIGGER 试剂变动_计入"),
-                                                             QStringLiteral("DROP TRIGGER 试剂变动_计出"),
-                                                             QStringLiteral("DROP TRIGGER 试剂变动_计改")};
+  const QStringList drops =
+      db.is_postgresql()
+          ? QStringList{QStringLiteral("DROP FUNCTION 试剂变动_计总 CASCADE"),
+                        QStringLiteral("DROP FUNCTION IF EXISTS 试剂变动_清空 CASCADE")}
+          : QStringList{QStringLiteral("DROP TRIGGER 试剂变动_计入"), QStringLiteral("DROP TRIGGER 试剂变动_计出"),
+                        QStringLiteral("DROP TRIGGER 试剂变动_计改"),
+                        QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_键重"),
+                        QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_改键重")};
   for (const QString& sql : drops)
     if (!db.exec(sql)) return false;
   for (const schema::Table& t : schema::tables()) {
@@ -111,7 +115,7 @@ bool take_totals_back_to(platform::Database& db, int version) {
 
 QString movement_totals_mismatch(const platform::Database& db) {
   // Whole millionths of a yuan, summed line by line.
-  const QString value = QStringLiteral("CAST(ROUND(COALESCE(数量, 0) * COALESCE(单价, 0) * 1000000) AS BIGINT)");
+  const QString value = schema::movement_value_sql();
   const struct {
     const char* table;
     const char* columns;

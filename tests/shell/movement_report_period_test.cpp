@@ -2,6 +2,7 @@
 // month chosen in the tree, or the period buttons' choice for a query of the criteria.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QRadioButton>
 
 #include "platform/grid.h"

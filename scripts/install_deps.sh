@@ -9,6 +9,7 @@ packages=(
   libbotan-2-dev libzint-dev libxlsxwriter-dev libgtest-dev
   fonts-noto-cjk fonts-arphic-uming poppler-utils
   libcups2-dev zbar-tools
+  cups-daemon cups-client  # print tests run a CUPS scheduler of their own, with a device that fails
   iproute2 nftables  # the lost-network test drops a test server's packets in a network namespace
   xvfb openbox x11-utils  # the screen walk runs on an X server under a window manager
 )

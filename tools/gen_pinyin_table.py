@@ -17,6 +17,9 @@ for it (kMandarin first, then kXHC1983, kTGHZ2013, kHanyuPinyin, kHanyuPinlu), t
 initial, and of several syllables the one its neighbours in the level share or the one between
 theirs (长 chang, 厦 xia, 曾 zeng, 佛 fo). Every other character takes its first kMandarin reading.
 
+Unihan's data is Unicode's: it and the tables made from it are used under the licence in
+UNICODE-LICENSE.txt beside this script and beside the tables.
+
 Usage: tools/gen_pinyin_table.py [--unihan PATH] [--output PATH] [--readings-output PATH]
 """
 
@@ -250,6 +253,7 @@ def render_readings(by_reading, version):
         "// its syllable and tone digit (5 for the neutral tone; ü as u with 6-9 for its tones, after u's),",
         "// then the characters of that reading.",
         "// GB2312 level 1 characters read as their place in that level does, the others as kMandarin's first.",
+        "// Unicode's data, under the licence in UNICODE-LICENSE.txt beside this file.",
         "inline constexpr PinyinReading kPinyinReadings[] = {",
     ]
     per_line = 40
@@ -269,6 +273,7 @@ def render(table, version):
         "// Unihan_Readings.txt, Unicode " + version + ", kMandarin, first reading. Do not edit; rerun the script.",
         "// Pinyin initial of each GB2312 cell: rows are GBK lead bytes 0xB0-0xF7, 94 cells each for",
         "// trail bytes 0xA1-0xFE; '.' marks a cell without a character or without a reading.",
+        "// Unicode's data, under the licence in UNICODE-LICENSE.txt beside this file.",
         "inline constexpr char kPinyinInitials[] =",
     ]
     for row in range(LAST_LEAD - FIRST_LEAD + 1):

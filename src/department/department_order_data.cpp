@@ -346,8 +346,9 @@ purchasing::SaveResult save_department_regrouped_order(platform::Database& db, c
     order_lines.push_back(l.line);
     if (l.source_line_id > 0) used.insert(l.source_line_id);
   }
+  // Nothing of a regrouped order has come yet: its shortage registration starts from nothing.
   const purchasing::SaveResult saved = purchasing::save_order(
-      db, {kRegroupedFromDepartmentsCaption, purchasing::kRegroupedOrderKind, user_name, time, order_lines});
+      db, {kRegroupedFromDepartmentsCaption, purchasing::kRegroupedOrderKind, user_name, time, order_lines, false});
   if (saved.status != purchasing::SaveStatus::Done) return saved;
 
   // The submitted orders the lines came from; those whose every line is in the order are done.

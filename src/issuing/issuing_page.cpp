@@ -210,6 +210,9 @@ void IssuingPage::connect_controls() {
 
   connect(按钮_出库扩展收缩, &QPushButton::clicked, this, [this] {
     高级表格_出库信息->set_row_count(1);
+    // The caption counts what the grid lists: nothing now.
+    outbound_slip_total_ = 0;
+    show_slip_caption(QString());
     toggle_outbound_slip_panel();
   });
   connect(组合框_出库单号组织, &QComboBox::activated, this, &IssuingPage::build_outbound_slip_tree);

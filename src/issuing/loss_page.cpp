@@ -213,6 +213,9 @@ void LossPage::connect_controls() {
 
   connect(按钮_报损扩展收缩, &QPushButton::clicked, this, [this] {
     高级表格_报损信息->set_row_count(1);
+    // The caption counts what the grid lists: nothing now.
+    loss_slip_total_ = 0;
+    标签_报损试剂信息->clear();
     toggle_loss_slip_panel();
   });
   connect(组合框_报损单号组织, &QComboBox::activated, this, &LossPage::build_loss_slip_tree);

@@ -91,6 +91,12 @@ BarcodePage::BarcodePage(core::MainFrame& frame, LabelPanel* panel, platform::Ba
     draw_label_preview();
   });
   connect(高级表格_条码打印, &platform::Grid::double_clicked, this, &BarcodePage::edit_barcode_copies);
+  // Labels come in whole copies: a typed part of one would print none, ticked as it is.
+  connect(高级表格_条码打印, &platform::Grid::cell_edited, this, [this](int row, int column) {
+    platform::Grid& grid = *高级表格_条码打印;
+    if (column == label_column::kCopies)
+      grid.put_cell(row, column, QString::number(whole_copies(grid.cell_text(row, column))));
+  });
   connect(高级表格_条码打印, &platform::Grid::column_width_changed, this,
           [this] { core::save_column_widths(*高级表格_条码打印, kWidthKey); });
   connect(按钮_默认打印机, &QPushButton::clicked, this, &BarcodePage::set_default_barcode_printer);
@@ -221,7 +227,7 @@ void BarcodePage::show_barcode_node_movements(int node) {
     row.texts = {QString::number(i + 1),
                  b.reagent_name,
                  QString(),
-                 platform::number_text(b.quantity),
+                 QString::number(whole_copies(platform::number_text(b.quantity))),
                  date_text(b.received),
                  b.specification,
                  b.batch,

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -13,7 +14,9 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include "platform/busy_cursor.h"
 #include "platform/desktop.h"
 
 namespace platform {
@@ -41,14 +44,18 @@ bool paint_pages(QPrinter& printer, int pages, const std::function<void(QPainter
   return painter.end();
 }
 
-// The job's state as the print system reports it right after submission; 0 when it cannot say.
-int job_state(int job) {
-  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-  const QByteArray uri = "ipp://localhost/jobs/" + QByteArray::number(job);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+// Asks the print system for one attribute of a job or a printer; null when it does not answer.
+ipp_t* ask(ipp_op_t operation, const char* uri_name, const QByteArray& uri, const char* attribute) {
+  ipp_t* request = ippNewRequest(operation);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, uri_name, nullptr, uri.constData());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
-  ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, attribute);
+  return cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+}
+
+int job_state(int job) {
+  ipp_t* response =
+      ask(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", "ipp://localhost/jobs/" + QByteArray::number(job), "job-state");
   int state = 0;
   if (response) {
     if (ipp_attribute_t* a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) state = ippGetInteger(a, 0);
@@ -57,8 +64,46 @@ int job_state(int job) {
   return state;
 }
 
-// Hands the PDF file to the print system as one job and reads back whether it was taken. Qt's own
-// print engine drops the print system's answer, so a queue that refuses jobs looked printed.
+QStringList printer_reasons(const QString& queue) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                   queue.toUtf8().constData());
+  ipp_t* response = ask(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", uri, "printer-state-reasons");
+  QStringList reasons;
+  if (response) {
+    if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD))
+      for (int i = 0; i < ippGetCount(a); ++i) reasons.append(QString::fromUtf8(ippGetString(a, i, nullptr)));
+    ippDelete(response);
+  }
+  return reasons;
+}
+
+// How long a job is followed once taken: a queue whose device cannot write stops it at once, and
+// a job still waiting or printing after that is taken as printed.
+constexpr int kFollowMs = 1000;
+constexpr int kPollMs = 50;
+
+// Follows a job the print system took until it is done or the time is up, with the wait cursor
+// and the windows still repainting.
+PrintOutcome follow_job(int job, const QString& queue, const QString& printer) {
+  BusyCursor busy;
+  QElapsedTimer clock;
+  clock.start();
+  JobReport report;
+  for (;;) {
+    report.state = job_state(job);
+    if (report.state >= IPP_JSTATE_STOPPED || clock.elapsed() >= kFollowMs) break;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QThread::msleep(kPollMs);
+  }
+  if (report.state >= IPP_JSTATE_STOPPED && report.state != IPP_JSTATE_COMPLETED)
+    report.printer_reasons = printer_reasons(queue);
+  const QString failure = job_failure(report);
+  return {failure.isEmpty(), failure, printer};
+}
+
+// Hands the PDF file to the print system as one job and follows it for a moment. Qt's own print
+// engine drops the print system's answer, so a queue that refuses jobs looked printed.
 PrintOutcome submit_job(const QString& printer, const QString& file, const QString& title,
                         const PrintOptions& options) {
   cups_option_t* cups_options = nullptr;
@@ -70,23 +115,8 @@ PrintOutcome submit_job(const QString& printer, const QString& file, const QStri
   const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(), file.toLocal8Bit().constData(),
                                  title.toUtf8().constData(), count, cups_options);
   cupsFreeOptions(count, cups_options);
-  if (job == 0) {
-    switch (cupsLastError()) {
-      case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return {false, QStringLiteral("打印机拒绝接收打印任务"), printer};
-      case IPP_STATUS_ERROR_NOT_FOUND: return {false, QStringLiteral("打印机不存在"), printer};
-      case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE: return {false, QStringLiteral("打印服务无法连接"), printer};
-      default:
-        return {false,
-                QStringLiteral("打印系统没有接收打印任务（") + QString::fromUtf8(cupsLastErrorString()) +
-                    QStringLiteral("）"),
-                printer};
-    }
-  }
-  switch (job_state(job)) {
-    case IPP_JSTATE_CANCELED: return {false, QStringLiteral("打印任务已被取消"), printer};
-    case IPP_JSTATE_ABORTED: return {false, QStringLiteral("打印任务出错中止"), printer};
-    default: return {true, {}, printer};
-  }
+  if (job == 0) return {false, submission_failure(cupsLastError(), QString::fromUtf8(cupsLastErrorString())), printer};
+  return follow_job(job, queue, printer);
 }
 
 // The print system's options of what the print dialog chose on the printer, as Qt's own print
@@ -165,6 +195,62 @@ std::unique_ptr<Printers>& current() {
 }
 
 }  // namespace
+
+QString job_failure(const JobReport& report) {
+  QString what;
+  switch (report.state) {
+    case IPP_JSTATE_STOPPED: what = QStringLiteral("打印任务被打印系统停止"); break;
+    case IPP_JSTATE_CANCELED: what = QStringLiteral("打印任务已被取消"); break;
+    case IPP_JSTATE_ABORTED: what = QStringLiteral("打印任务出错中止"); break;
+    default: return {};
+  }
+  // The printer's reasons that tell a keeper what to look at, with or without their severity.
+  static const QList<std::pair<QString, QString>> kReasons{
+      {QStringLiteral("media-empty"), QStringLiteral("打印机缺纸")},
+      {QStringLiteral("media-needed"), QStringLiteral("打印机缺纸")},
+      {QStringLiteral("media-jam"), QStringLiteral("打印机卡纸")},
+      {QStringLiteral("toner-empty"), QStringLiteral("打印机缺墨粉")},
+      {QStringLiteral("marker-supply-empty"), QStringLiteral("打印机缺墨")},
+      {QStringLiteral("door-open"), QStringLiteral("打印机机盖打开")},
+      {QStringLiteral("cover-open"), QStringLiteral("打印机机盖打开")},
+      {QStringLiteral("offline"), QStringLiteral("打印机脱机")},
+      {QStringLiteral("shutdown"), QStringLiteral("打印机已关闭")},
+      {QStringLiteral("connecting-to-device"), QStringLiteral("打印机连接不上")},
+      {QStringLiteral("paused"), QStringLiteral("打印机已暂停")},
+  };
+  QStringList told;
+  for (QString reason : report.printer_reasons) {
+    for (const char* severity : {"-error", "-warning", "-report"})
+      if (reason.endsWith(QLatin1String(severity))) reason.chop(qstrlen(severity));
+    for (const auto& [keyword, words] : kReasons)
+      if (reason == keyword && !told.contains(words)) told.append(words);
+  }
+  return told.isEmpty() ? what : what + QStringLiteral("：") + told.join(QStringLiteral("，"));
+}
+
+QString submission_failure(int ipp_status, const QString& message) {
+  switch (ipp_status) {
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return QStringLiteral("打印机拒绝接收打印任务");
+    case IPP_STATUS_ERROR_NOT_FOUND: return QStringLiteral("打印机不存在");
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE: return QStringLiteral("打印服务无法连接");
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED: return QStringLiteral("没有使用该打印机的权限");
+    case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED: return QStringLiteral("打印机不支持打印内容的格式");
+    default: break;
+  }
+  // A print service gone away mid-job leaves the system's error of the lost connection.
+  static const QStringList kLostService{
+      QStringLiteral("No such file or directory"),   QStringLiteral("Connection refused"),
+      QStringLiteral("Connection reset by peer"),    QStringLiteral("Broken pipe"),
+      QStringLiteral("Unable to connect to server"), QStringLiteral("Bad file descriptor"),
+      QStringLiteral("Connection timed out"),
+  };
+  for (const QString& lost : kLostService)
+    if (message.contains(lost, Qt::CaseInsensitive))
+      return QStringLiteral("打印服务已停止或无法连接，打印系统没有接收打印任务");
+  return QStringLiteral("打印系统没有接收打印任务");
+}
 
 Printers& printers() {
   auto& p = current();

@@ -28,6 +28,20 @@ struct PrintOutcome {
   QString target;  // where it went: the printer's name or the PDF file
 };
 
+// What the print system tells of a job it took, read while the job is followed.
+struct JobReport {
+  int state = 0;                // the IPP job-state (3 pending ... 9 completed); 0 when unknown
+  QStringList printer_reasons;  // the printer's printer-state-reasons
+};
+
+// Why a job the print system took will not print, in words for the user: stopped, cancelled or
+// aborted, with what the printer's state tells. Empty while it may print.
+QString job_failure(const JobReport& report);
+
+// Why the print system did not take a job, in words for the user, from its IPP status and its
+// message (English, often a system error's text).
+QString submission_failure(int ipp_status, const QString& message);
+
 // The print system's options of a job, as name and value.
 using PrintOptions = QList<std::pair<QString, QString>>;
 

@@ -105,7 +105,8 @@ QString movement_report_conditions(const MovementReportSource& source, const QDa
          condition("试剂名称", source.reagent) + QLatin1Char(' ') + condition("生产厂家", source.maker);
 }
 
-void build_movement_query_print(platform::PrintTable& table, const MovementReportSource& source, const QDate& today) {
+void build_movement_query_print(platform::PrintTable& table, const MovementReportSource& source, const QDate& today,
+                                const QString& listed_period) {
   if (!source.grid) return;
   const platform::Grid& grid = *source.grid;
   const auto& columns = movement_columns();
@@ -119,7 +120,8 @@ void build_movement_query_print(platform::PrintTable& table, const MovementRepor
   table.merge_cells(2, 1, 1, C);
   table.set_row_height(2, 1, 40);
 
-  const QString period = export_period_text(source.period, today, source.from, source.to);
+  const QString period =
+      listed_period.isEmpty() ? export_period_text(source.period, today, source.from, source.to) : listed_period;
   table.set_cell_text(1, 1, core::session().unit_short_name + movement_report_name(source.kind) + QStringLiteral("〖") +
                                 period + QStringLiteral("〗"));
   table.set_cell_font_size(1, 1, 1, C, 35);
@@ -259,14 +261,15 @@ void build_stock_report_print(platform::PrintTable& table, const platform::Grid&
                              kFitWidth);
 }
 
-bool print_movement_query_report(platform::PrintTable& table, const MovementReportSource& source, QWidget* parent) {
+bool print_movement_query_report(platform::PrintTable& table, const MovementReportSource& source, QWidget* parent,
+                                 const QString& listed_period) {
   if (refused(QStringLiteral("〗目前没有打印查询报表的权限，如果要使用本功能请与管理员联系！"), parent)) return false;
   if (!source.grid || source.grid->row_count() < 2) {
     platform::desktop().message(QStringLiteral("目前还没有可打印的试剂查询报表信息！"), platform::kIconWarning,
                                 core::kTipTitle, parent);
     return false;
   }
-  build_movement_query_print(table, source, platform::desktop().now().date());
+  build_movement_query_print(table, source, platform::desktop().now().date(), listed_period);
   core::show_report_preview(table, parent);
   return true;
 }

@@ -33,8 +33,11 @@ QString movement_report_conditions(const MovementReportSource& source, const QDa
 
 // The grid's criteria layout and its tree-node layouts print alike: each report column is found
 // in the grid's header row by its heading (blanks ignored, the node layouts' own names for the
-// date, batch, maker and slip columns accepted), and a column the layout lacks prints empty.
-void build_movement_query_print(platform::PrintTable& table, const MovementReportSource& source, const QDate& today);
+// date, batch, maker and slip columns accepted), and a column the layout lacks prints empty. The
+// title names `listed_period`, the period a tree node's listing covers, or else the period
+// buttons' choice.
+void build_movement_query_print(platform::PrintTable& table, const MovementReportSource& source, const QDate& today,
+                                const QString& listed_period = {});
 
 // The stock report: a grid wider than the reagent layout's eight columns prints as batches with
 // their total (the listed amounts summed exactly, as the page's caption gives it), any other as
@@ -44,7 +47,8 @@ void build_stock_report_print(platform::PrintTable& table, const platform::Grid&
 
 // The print handlers: the user's right, a grid with a data row, the build and the preview. True
 // when the preview opened.
-bool print_movement_query_report(platform::PrintTable& table, const MovementReportSource& source, QWidget* parent);
+bool print_movement_query_report(platform::PrintTable& table, const MovementReportSource& source, QWidget* parent,
+                                 const QString& listed_period = {});
 bool print_stock_report(platform::PrintTable& table, const platform::Grid& grid, const QString& query_name,
                         double total, QWidget* parent);
 

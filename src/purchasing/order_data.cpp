@@ -63,11 +63,11 @@ SaveResult save_order(platform::Database& db, const NewOrder& order) {
   const QString kind = QString::number(order.kind);
   qint64 position = 0;
   for (const OrderLine& line : order.lines) {
-    const QVariantList values = {stored_time,        line.supplier_id, order.user_name,
-                                 line.reagent_id,    line.stock,       line.quantity,
-                                 line.price,         schema::kOrderNotReceived, base + ++position,
-                                 number,             kNotAudited,      line.quantity,
-                                 kind};
+    const QVariant arrived = order.arrival_as_ordered ? QVariant(line.quantity) : QVariant();
+    const QVariantList values = {
+        stored_time, line.supplier_id,          order.user_name,   line.reagent_id, line.stock,  line.quantity,
+        line.price,  schema::kOrderNotReceived, base + ++position, number,          kNotAudited, arrived,
+        kind};
     if (!schema::texts_fit(QStringLiteral("订单明细"), kLineColumns, values)) return {SaveStatus::Refused, {}, {}};
     if (db.insert(sql, values) < 0) return result;
   }

@@ -22,6 +22,9 @@ struct NewOrder {
   QString user_name;
   QDateTime time;   // the save time; moved on by whole seconds while its number is taken
   std::vector<OrderLine> lines;
+  // The lines' 到货数量 starts at the ordered quantity; without, it stays empty until something
+  // arrives.
+  bool arrival_as_ordered = true;
 };
 
 enum class SaveStatus {

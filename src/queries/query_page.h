@@ -88,6 +88,9 @@ class QueryPage : public QWidget, public core::Page {
   // figures), for the reports printed from them.
   double movement_total() const { return movement_total_; }
   double stock_total() const { return stock_total_; }
+  // The period a tree node's listing covers ("2026年", "2026年12月"); empty while the grid holds
+  // the criteria's listing, whose period is the period buttons'.
+  const QString& listed_period() const { return listed_period_; }
 
   // Category strip.
   QFrame* 外形框_查询类别 = nullptr;
@@ -175,6 +178,7 @@ class QueryPage : public QWidget, public core::Page {
   movements::MovementKind grid_kind_ = movements::MovementKind::Receiving;
   bool stock_grid_holds_view_ = false;
   double movement_total_ = 0;
+  QString listed_period_;
   double stock_total_ = 0;
   bool tree_unread_ = false;  // the movement tree's last build could not read its years, and said so
 };

@@ -271,6 +271,8 @@ void InboundPage::show_inbound_tree_selection() {
 void InboundPage::toggle_inbound_slip_panel() {
   set_inbound_grid_columns();
   高级表格_入库信息->set_row_count(1);
+  // The caption counts what the grid lists: nothing now.
+  标签_入库试剂信息->clear();
   const bool opening = 按钮_入库扩展收缩->text() == QStringLiteral(">>");
   按钮_入库扩展收缩->setText(opening ? QStringLiteral("<<") : QStringLiteral(">>"));
   组合框_入库单号组织->set_current_index(0);

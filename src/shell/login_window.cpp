@@ -28,12 +28,17 @@
 #include "core/message_titles.h"
 #include "platform/controls.h"
 
+#include "schema/vocabulary.h"
+
 namespace shell {
 namespace {
 
 const QString& kNoticeTitle = core::kTipTitle;
 const QString kSuperUser = QStringLiteral("超级用户");
 const QString kDepartmentLeader = QStringLiteral("部门组长");
+// This workstation's last login, kept in its own settings file.
+const QString kLoginSection = QStringLiteral("登陆");
+const QString kLastUserKey = QStringLiteral("上次用户");
 
 using platform::make_label;
 
@@ -149,7 +154,15 @@ void LoginWindow::prepare_backup_folder_and_count_runs() {
 void LoginWindow::load_login_users_and_settings() {
   组合框_用户名称->combo_clear();
   for (const core::LoginUser& user : core::list_login_users(外部数据库1)) 组合框_用户名称->add_item(user.name, user.id);
-  组合框_用户名称->set_current_index(组合框_用户名称->count() > 0 ? 0 : -1);
+  // The user who logged in last on this workstation; the administrator on a new one, or when
+  // that user is gone.
+  bool known = false;
+  const int last = platform::IniFile(core::settings_ini_path()).read(kLoginSection, kLastUserKey).toInt(&known);
+  int chosen = -1;
+  for (const int wanted : {known ? last : 0, schema::kAdministratorId})
+    for (int i = 0; chosen < 0 && i < 组合框_用户名称->count(); ++i)
+      if (组合框_用户名称->item_value(i) == wanted) chosen = i;
+  组合框_用户名称->set_current_index(chosen >= 0 ? chosen : 组合框_用户名称->count() > 0 ? 0 : -1);
 
   bool read = false;
   const core::LabSettings settings = core::read_lab_settings(外部数据库1, core::install_settings().settings_key, &read);
@@ -229,6 +242,7 @@ void LoginWindow::log_in() {
   s.current_department_id = row->department_id;
   s.current_department_name = row->department_name;
   编辑框_登陆密码->clear();
+  platform::IniFile(core::settings_ini_path()).write(kLoginSection, kLastUserKey, QString::number(row->id));
 
   hide();
   write_log_row_retried(外部数据库1, QStringLiteral("登陆退出"), QStringLiteral("登陆管理系统"));

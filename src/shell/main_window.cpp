@@ -646,7 +646,7 @@ void MainWindow::print_movement_query_report() {
   source.reagent = chosen_condition(*p->组合框_试剂名称);
   source.maker = chosen_condition(*p->组合框_试剂生产厂家);
   source.total = p->movement_total();
-  printing::print_movement_query_report(数据源_打印, source, this);
+  printing::print_movement_query_report(数据源_打印, source, this, p->listed_period());
 }
 
 void MainWindow::print_stock_report() {

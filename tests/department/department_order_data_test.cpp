@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include "department/department_order_data.h"
 #include "department_fixture.h"
+#include "purchasing/order_regroup_window.h"
 
 namespace department_test {
 namespace {
@@ -233,9 +236,15 @@ TEST_F(DepartmentOrderData, SaveWritesOneOrderAndClosesFullyUsedDepartmentOrders
   const purchasing::SaveResult first = save_department_regrouped_order(db(), lines, "库管", at);
   ASSERT_EQ(first.status, purchasing::SaveStatus::Done);
   EXPECT_EQ(first.order_number, "[部门重组]2017-03-20 10:00:00");
-  EXPECT_EQ(count("SELECT COUNT(*) FROM 订单明细 WHERE 订单号 = ? AND 订单类型 = ? AND 到货数量 = 拟采购量",
-                  {first.order_number, "5"}),
-            2);
+  // Nothing has arrived yet: no arrival stored, so the order's lines are short.
+  EXPECT_EQ(
+      count("SELECT COUNT(*) FROM 订单明细 WHERE 订单号 = ? AND 订单类型 = ? AND 到货数量 IS NULL AND 拟采购量 > 0",
+            {first.order_number, "5"}),
+      2);
+  {
+    purchasing::OrderRegroupWindow shortage(purchasing::kRegroupModeShortage, first.order_number);
+    EXPECT_EQ(shortage.标签_标题1->text(), " 采购订单[" + first.order_number + "]共有2记录,订单到货金额为:￥0.00");
+  }
   EXPECT_EQ(state(a), kOrderAudited);
   EXPECT_EQ(state(b), kOrderSubmitted);  // one of its lines is still pending
   EXPECT_EQ(submitted_orders(db(), 2017, 3).size(), 1u);

@@ -326,6 +326,15 @@ TEST_F(IssuingPageTest, ThePanelListsTheDaysSlipUnderItsYearAndMonth) {
   EXPECT_EQ(page->外形框_出库单号控制->width(), 0);
   EXPECT_EQ(slip_grid().row_count(), 3);
   EXPECT_EQ(slip_grid().x(), 0);
+
+  // Closing the panel empties the grid, and the caption that counted it with it.
+  page->按钮_出库扩展收缩->click();
+  EXPECT_EQ(slip_grid().row_count(), 1);
+  tree.set_current_item(1);
+  EXPECT_GT(slip_grid().row_count(), 1);
+  page->按钮_出库扩展收缩->click();
+  EXPECT_EQ(slip_grid().row_count(), 1);
+  EXPECT_EQ(page->标签_出库试剂信息->text(), "");
 }
 
 // A slip, a tree level or a list of the page that cannot be read is said, once for each action,

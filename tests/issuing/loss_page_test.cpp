@@ -250,6 +250,12 @@ TEST_F(LossPageTest, TheSlipTreeListsTheSlipByReasonAndTotalsTheStoredAmounts) {
   tree.set_current_item(0);
   EXPECT_EQ(slip_grid().row_count(), 1);
   EXPECT_EQ(page->标签_报损试剂信息->text(), " 请选择报损查询条件");
+
+  // Closing the panel empties the grid, and the caption that counted it with it.
+  tree.set_current_item(3);
+  page->按钮_报损扩展收缩->click();
+  EXPECT_EQ(slip_grid().row_count(), 1);
+  EXPECT_EQ(page->标签_报损试剂信息->text(), "");
 }
 
 TEST_F(LossPageTest, PickingABatchReceivedAfterTheLossDateOffersToMoveTheDate) {

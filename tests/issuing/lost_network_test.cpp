@@ -25,6 +25,7 @@
 #include "platform/desktop.h"
 #include "platform/grid.h"
 #include "schema/schema.h"
+#include "schema/vocabulary.h"
 #include "support/fake_frame.h"
 #include "support/fixture.h"
 #include "support/programs.h"
@@ -287,7 +288,8 @@ TEST_F(LostNetworkTest, APostingCutInTheMiddleIsUndoneAndFreesTheWriteLockForOth
   EXPECT_LT(since_cut.elapsed(), kOtherWriterMs);
   // Nothing of the cut posting was kept.
   EXPECT_DOUBLE_EQ(StoreSeed(other_workstation_).stock_of(batch_.movement), 3);
-  EXPECT_EQ(other_workstation_.scalar("SELECT count(*) FROM 试剂变动 WHERE 变动标志 = '出库'").toInt(), 0);
+  EXPECT_EQ(
+      other_workstation_.scalar("SELECT count(*) FROM 试剂变动 WHERE 变动标志 = ?", {schema::kFlagIssuing}).toInt(), 0);
   EXPECT_EQ(other_workstation_.scalar("SELECT count(*) FROM 用户操作信息 WHERE 操作事项 LIKE '出库%'").toInt(), 0);
 
   // The cut-off workstation says at once that the server is out of reach, and posts again once

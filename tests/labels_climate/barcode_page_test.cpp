@@ -23,6 +23,7 @@
 #include "support/barcode_scan.h"
 #include "support/fake_frame.h"
 #include "support/fixture.h"
+#include "support/print_server.h"
 #include "support/recording_printers.h"
 #include "support/store_seed.h"
 
@@ -360,6 +361,34 @@ TEST_F(BarcodePageTest, ALabelRunPrintsOneScannableLabelPerCopyOnTheStoredPrinte
   EXPECT_EQ(printers->default_printer_name(), "Office Laser");
 }
 
+TEST_F(BarcodePageTest, CopiesAreWholeLabelsWhetherFilledFromAPartQuantityOrTyped) {
+  receive(kHepatitisB, "[入]A", QDate(2017, 3, 2), 0.5);
+  receive(kGlucose, "[入]A", QDate(2017, 3, 2), 2.5);
+  page->enter_page();
+  store_label_printer("zebra");
+  ASSERT_TRUE(choose("2017年", "3月", "[入]A"));
+  ASSERT_EQ(grid().row_count(), 3);
+  EXPECT_EQ(column(11), (QStringList{"0.5", "2.5"}));
+  EXPECT_EQ(column(3), (QStringList{"0", "2"}));
+  // Typed: the part of a label goes, and what is no number is none.
+  const struct {
+    const char* typed;
+    const char* kept;
+  } typed[] = {{"1.5", "1"}, {"abc", "0"}, {"3", "3"}};
+  for (const auto& t : typed) {
+    emit grid().double_clicked(1, 3);
+    EXPECT_TRUE(grid().editable());
+    grid().put_cell(1, 3, t.typed);
+    emit grid().cell_edited(1, 3);
+    EXPECT_EQ(grid().cell_text(1, 3), t.kept) << t.typed;
+  }
+  for (int r : {1, 2}) grid().set_cell_checked(r, 2, true);
+  page->按钮_打印条码->click();
+  EXPECT_TRUE(desktop->messages[0].text.contains("本次将打印[ 5 ]份试剂条码！"));
+  EXPECT_EQ(printers->jobs.size(), 5u);
+  EXPECT_EQ(log_items(), QStringList{"条码打印|打印入库单形码[5份]"});
+}
+
 TEST_F(BarcodePageTest, ARunThatCannotGoOnStopsBeforePrinting) {
   receive(kHepatitisB, "[入]A", QDate(2017, 3, 2), 2);
   page->enter_page();
@@ -434,6 +463,23 @@ TEST_F(BarcodePageTest, AJobThePrintSystemRefusesStopsTheRunAndOnlyWhatPrintedIs
     EXPECT_EQ(desktop->messages.back().flags, platform::kIconWarning);
     EXPECT_EQ(log_items(), c.log);
   }
+}
+
+TEST_F(BarcodePageTest, ALabelRunOnAQueueWhoseDeviceCannotWriteSaysSoAndLogsNothing) {
+  if (!PrintServer::installed()) GTEST_SKIP() << "the machine has no CUPS scheduler";
+  PrintServer server;
+  ASSERT_TRUE(server.start());
+  ASSERT_TRUE(server.add_queue("Dead_Device", "/nonexistent-folder/out.prn"));
+  platform::install_printers(nullptr);
+  receive(kHepatitisB, "[入]A", QDate(2017, 3, 2), 8);
+  store_label_printer("Dead_Device");
+  page->enter_page();
+  ASSERT_TRUE(choose("2017年", "3月", "[入]A"));
+  page->按钮_打印条码->click();
+  EXPECT_EQ(desktop->last_message(),
+            "条码打印机[Dead_Device]不能打印（打印任务被打印系统停止），已打印[0]份试剂条码，请检查打印机！");
+  EXPECT_EQ(desktop->messages.back().flags, platform::kIconWarning);
+  EXPECT_TRUE(log_items().isEmpty());
 }
 
 TEST_F(BarcodePageTest, TheStoredLabelPrinterIsShownWhenThePageOpensAgain) {

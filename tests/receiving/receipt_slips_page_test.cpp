@@ -185,6 +185,7 @@ TEST_F(ReceiptSlipsPageTest, TheTreeBrowsesByYearMonthSlipAndPlace) {
   EXPECT_EQ(page->外形框_入库单号控制->width(), 0);
   EXPECT_EQ(page->组合框_入库单号组织->current_index(), 0);
   EXPECT_EQ(grid().row_count(), 1);
+  EXPECT_EQ(caption(), "");  // it counted the lines the grid no longer lists
 }
 
 TEST_F(ReceiptSlipsPageTest, CancellingALineAsksThePasswordOncePerRun) {

@@ -1,0 +1,115 @@
+// A print on a queue of the machine's own print system whose device cannot write: the system takes
+// the job and stops it at once, and the print must say so and log nothing.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QPrintPreviewDialog>
+#include <functional>
+
+#include "core/session.h"
+#include "platform/grid.h"
+#include "platform/print_table.h"
+#include "platform/printers.h"
+#include "printing/query_report_prints.h"
+#include "printing/slip_prints.h"
+#include "support/fixture.h"
+#include "support/print_server.h"
+#include "support/recording_printers.h"
+
+using namespace testing_support;
+
+namespace {
+
+class FailingPrintDeviceTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    if (!PrintServer::installed()) GTEST_SKIP() << "the machine has no CUPS scheduler";
+    ASSERT_TRUE(server.start());
+    // No folder of that name: the scheduler cannot open the device's file.
+    ASSERT_TRUE(server.add_queue("Dead_Device", "/nonexistent-folder/out.prn"));
+    ASSERT_TRUE(server.add_queue("File_Device", output.filePath("out.prn")));
+    platform::install_printers(nullptr);
+    core::session().unit_short_name = "某医院";
+  }
+  void TearDown() override {
+    delete table.preview();
+    platform::install_printers(nullptr);
+    AppFixture::TearDown();
+  }
+
+  void fill_grid() {
+    grid.set_column_count(3);
+    grid.set_row_count(1);
+    grid.put_cell(0, 0, "序号");
+    grid.put_cell(0, 1, "试剂名称");
+    grid.put_cell(0, 2, "数量");
+    grid.append_rows({{"1", "乙肝表面抗原", "2"}});
+  }
+  // A loss slip of one line in the preview.
+  void open_loss_slip() {
+    fill_grid();
+    ASSERT_TRUE(
+        printing::print_slip(printing::SlipKind::Loss, db(), table, {&grid, false, 0, {}, {}, 0, "x", 25}, nullptr));
+    ASSERT_NE(table.preview(), nullptr);
+  }
+
+  PrintServer server;
+  QTemporaryDir output;
+  platform::PrintTable table;
+  platform::Grid grid;
+};
+
+TEST_F(FailingPrintDeviceTest, ASlipOrReportWhoseJobIsStoppedSaysSoAndIsNotLogged) {
+  fill_grid();
+  const struct {
+    const char* what;
+    std::function<bool()> open;
+    QStringList log;
+  } cases[] = {
+      {"loss slip",
+       [&] {
+         return printing::print_slip(printing::SlipKind::Loss, db(), table, {&grid, false, 0, {}, {}, 0, "x", 25},
+                                     nullptr);
+       },
+       {"试剂报损|打印报损报表"}},
+      {"stock report", [&] { return printing::print_stock_report(table, grid, "库存查询", 25, nullptr); }, {}},
+  };
+  for (const auto& c : cases) {
+    db().exec("DELETE FROM 用户操作信息");
+    QFile::remove(output.filePath("out.prn"));
+    ASSERT_TRUE(c.open()) << c.what;
+    ASSERT_NE(table.preview(), nullptr) << c.what;
+    desktop->messages.clear();
+    desktop->printer_choices.push_back(choose_printer_named("Dead_Device"));
+    click_print(*table.preview());
+    ASSERT_EQ(desktop->messages.size(), 1u) << c.what;
+    EXPECT_EQ(desktop->messages[0].text,
+              "[Dead_Device]不能打印（打印任务被打印系统停止），本次打印没有完成，请检查打印机！")
+        << c.what;
+    EXPECT_EQ(desktop->messages[0].flags, platform::kIconWarning) << c.what;
+    EXPECT_TRUE(log_items().isEmpty()) << c.what;
+    ASSERT_NE(table.preview(), nullptr) << c.what;
+    EXPECT_TRUE(table.preview()->isVisible()) << c.what;
+
+    // A queue whose device writes takes it as before.
+    desktop->printer_choices.push_back(choose_printer_named("File_Device"));
+    click_print(*table.preview());
+    EXPECT_EQ(desktop->messages.size(), 1u) << c.what << ": " << desktop->last_message().toStdString();
+    EXPECT_EQ(log_items(), c.log) << c.what;
+    EXPECT_GT(QFileInfo(output.filePath("out.prn")).size(), 0) << c.what;
+  }
+}
+
+TEST_F(FailingPrintDeviceTest, APrintServiceGoneIsToldInChinese) {
+  open_loss_slip();
+  server.stop();
+  desktop->printer_choices.push_back(choose_printer_named("File_Device"));
+  click_print(*table.preview());
+  EXPECT_EQ(
+      desktop->last_message(),
+      "[File_Device]不能打印（打印服务已停止或无法连接，打印系统没有接收打印任务），本次打印没有完成，请检查打印机！");
+  EXPECT_TRUE(log_items().isEmpty());
+}
+
+}  // namespace

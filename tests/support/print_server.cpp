@@ -1,0 +1,137 @@
+#include "support/print_server.h"
+
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace testing_support {
+namespace {
+
+const QStringList kSbin{QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")};
+
+bool write(const QString& path, const QByteArray& text) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// A printer that takes PDF and hands it unchanged to its device, through the filter FILTER.
+constexpr char kPpd[] = R"ppd(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "PASS.PPD"
+*Manufacturer: "Test"
+*Product: "(Pass)"
+*ModelName: "Pass"
+*ShortNickName: "Pass"
+*NickName: "Pass"
+*PSVersion: "(3010.000) 0"
+*cupsVersion: 2.4
+*cupsFilter: "application/pdf 0 FILTER"
+*OpenUI *PageSize/Media Size: PickOne
+*DefaultPageSize: A4
+*PageSize A4/A4: ""
+*CloseUI: *PageSize
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "0 0 595 842"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+)ppd";
+
+}  // namespace
+
+bool PrintServer::installed() {
+  return !QStandardPaths::findExecutable(QStringLiteral("cupsd"), kSbin).isEmpty() &&
+         !QStandardPaths::findExecutable(QStringLiteral("lpadmin"), kSbin).isEmpty();
+}
+
+PrintServer::PrintServer() : socket_(folder_.filePath(QStringLiteral("cups.sock"))) {}
+
+PrintServer::~PrintServer() {
+  cupsSetServer(nullptr);
+  stop();
+}
+
+void PrintServer::stop() {
+  if (scheduler_.state() == QProcess::NotRunning) return;
+  scheduler_.terminate();
+  if (!scheduler_.waitForFinished(5000)) scheduler_.kill();
+  scheduler_.waitForFinished(5000);
+}
+
+bool PrintServer::start() {
+  const QString root = folder_.path();
+  // The scheduler runs its filters as "lp" when started by root: they read the spooled files.
+  QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                  QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                  QFileDevice::ExeOther);
+  for (const char* sub : {"spool", "cache", "state", "log", "tmp", "ppd"}) QDir(root).mkpath(QString::fromLatin1(sub));
+  const QByteArray r = root.toLocal8Bit();
+  const bool written =
+      write(root + "/cupsd.conf", "Listen " + socket_.toLocal8Bit() +
+                                      "\nLogLevel warn\nBrowsing Off\nErrorPolicy stop-printer\n"
+                                      "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
+                                      "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n") &&
+      write(root + "/cups-files.conf", "FileDevice Yes\nServerRoot " + r + "\nRequestRoot " + r + "/spool\nCacheDir " +
+                                           r + "/cache\nStateDir " + r + "/state\nTempDir " + r + "/tmp\nErrorLog " +
+                                           r + "/log/error_log\nAccessLog " + r + "/log/access_log\nPageLog " + r +
+                                           "/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n" +
+                                           (geteuid() == 0 ? "User lp\nGroup lp\n" : "") + "SystemGroup root\n") &&
+      write(root + "/pass.ppd", QByteArray(kPpd).replace("FILTER", r + "/pass")) &&
+      // A filter's arguments are the job's number, user, title, copies and options, then its file
+      // (none: the standard input).
+      write(root + "/pass", "#!/bin/sh\nexec cat \"${6:--}\"\n") &&
+      QFile::setPermissions(root + "/pass", QFile::permissions(root) | QFileDevice::ExeUser);
+  if (!written) {
+    ADD_FAILURE() << "cannot write the print system's set-up";
+    return false;
+  }
+  scheduler_.setProcessChannelMode(QProcess::MergedChannels);
+  scheduler_.start(QStandardPaths::findExecutable(QStringLiteral("cupsd"), kSbin),
+                   {QStringLiteral("-f"), QStringLiteral("-c"), root + "/cupsd.conf", QStringLiteral("-s"),
+                    root + "/cups-files.conf"});
+  if (!scheduler_.waitForStarted(5000)) {
+    ADD_FAILURE() << "cupsd did not start";
+    return false;
+  }
+  for (int i = 0; i < 100; ++i) {
+    if (QFile::exists(socket_)) {
+      if (http_t* http = httpConnect2(socket_.toLocal8Bit().constData(), 0, nullptr, AF_UNSPEC,
+                                      HTTP_ENCRYPTION_IF_REQUESTED, 1, 1000, nullptr)) {
+        httpClose(http);
+        cupsSetServer(socket_.toLocal8Bit().constData());
+        return true;
+      }
+    }
+    if (scheduler_.state() == QProcess::NotRunning) break;
+    QThread::msleep(50);
+  }
+  QFile log(root + "/log/error_log");
+  log.open(QIODevice::ReadOnly);
+  ADD_FAILURE() << "cupsd did not answer: " << scheduler_.readAll().toStdString() << log.readAll().toStdString();
+  return false;
+}
+
+bool PrintServer::add_queue(const QString& name, const QString& file) {
+  QProcess lpadmin;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("CUPS_SERVER"), socket_);
+  lpadmin.setProcessEnvironment(environment);
+  lpadmin.setProcessChannelMode(QProcess::MergedChannels);
+  lpadmin.start(QStandardPaths::findExecutable(QStringLiteral("lpadmin"), kSbin),
+                {QStringLiteral("-p"), name, QStringLiteral("-v"), QStringLiteral("file:") + file, QStringLiteral("-P"),
+                 folder_.filePath(QStringLiteral("pass.ppd")), QStringLiteral("-E")});
+  if (!lpadmin.waitForFinished(30000) || lpadmin.exitStatus() != QProcess::NormalExit || lpadmin.exitCode() != 0) {
+    ADD_FAILURE() << "lpadmin: " << lpadmin.readAll().toStdString();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace testing_support

@@ -28,7 +28,7 @@ platform::WriteResult update_settings_column(platform::Database& db, const char*
 SettingsView read_settings_view(const platform::Database& db, const QString& settings_key, bool* ok) {
   SettingsView v;
   const platform::ResultSet rs = db.query(QStringLiteral("SELECT DWMC, YJDM, JSCK FROM KZXX WHERE ID = 1"));
-  if (ok) *ok = rs.ok() && !rs.empty();
+  if (ok) *ok = rs.ok();
   if (rs.empty()) return v;
   v.unit_name = platform::decrypt_text(rs.text(0, QStringLiteral("DWMC")), settings_key);
   v.unit_short_name = platform::decrypt_text(rs.text(0, QStringLiteral("YJDM")), settings_key);
@@ -41,12 +41,13 @@ QString read_expiry_days_text(const platform::Database& db, const QString& setti
   return rs.empty() ? QString() : platform::decrypt_text(rs.text(0, 0), settings_key);
 }
 
-std::vector<ReportPrintRow> list_report_print_settings(const platform::Database& db) {
+std::vector<ReportPrintRow> list_report_print_settings(const platform::Database& db, bool* ok) {
   std::vector<ReportPrintRow> rows;
-  db.for_each(QStringLiteral("SELECT ID, 报表名称, 表头, 底部 FROM 报表打印设置 ORDER BY ID"), {},
-              [&](const QVector<QVariant>& r) {
-                rows.push_back({r[0].toInt(), r[1].toString(), r[2].toString(), r[3].toString()});
-              });
+  const bool read = db.for_each(QStringLiteral("SELECT ID, 报表名称, 表头, 底部 FROM 报表打印设置 ORDER BY ID"), {},
+                                [&](const QVector<QVariant>& r) {
+                                  rows.push_back({r[0].toInt(), r[1].toString(), r[2].toString(), r[3].toString()});
+                                });
+  if (ok) *ok = read;
   return rows;
 }
 

@@ -16,7 +16,8 @@ struct SettingsView {
   bool startup_warning = false;  // JSCK reads "加载窗口"
 };
 
-// Deciphered DWMC, YJDM and JSCK of the settings row; *ok false when it could not be read.
+// Deciphered DWMC, YJDM and JSCK of the settings row (empty when there is none); *ok false when
+// it could not be read.
 SettingsView read_settings_view(const platform::Database& db, const QString& settings_key, bool* ok = nullptr);
 // The stored near-expiry days as typed; empty when they cannot be read.
 QString read_expiry_days_text(const platform::Database& db, const QString& settings_key);
@@ -28,8 +29,8 @@ struct ReportPrintRow {
   QString footer;
 };
 
-// Every row of 报表打印设置 in stored order.
-std::vector<ReportPrintRow> list_report_print_settings(const platform::Database& db);
+// Every row of 报表打印设置 in stored order; *ok false when they could not be read.
+std::vector<ReportPrintRow> list_report_print_settings(const platform::Database& db, bool* ok = nullptr);
 std::optional<ReportPrintRow> read_report_print_setting(const platform::Database& db, int id);
 // TooLong for a text longer than its column, NotFound when the row is gone.
 platform::WriteResult save_report_header_footer(platform::Database& db, int id, const QString& header,

@@ -161,12 +161,15 @@ void SettingsWindow::settings_window_created() {
 
 void SettingsWindow::load_settings() {
   const QString key = core::install_settings().settings_key;
-  const SettingsView view = read_settings_view(外部数据库1, key);
+  bool read = false;
+  const SettingsView view = read_settings_view(外部数据库1, key, &read);
   编辑框_单位名称->setText(view.unit_name);
   编辑框_单位简称->setText(view.unit_short_name);
 
   组合框_报表名称->combo_clear();
-  for (const ReportPrintRow& r : list_report_print_settings(外部数据库1)) 组合框_报表名称->add_item(r.name, r.id);
+  bool reports_read = false;
+  for (const ReportPrintRow& r : list_report_print_settings(外部数据库1, &reports_read))
+    组合框_报表名称->add_item(r.name, r.id);
   组合框_报表名称->set_current_index(settings_report_index_);
   load_report_header_footer();
 
@@ -177,6 +180,8 @@ void SettingsWindow::load_settings() {
   const QString days = read_expiry_days_text(外部数据库1, key);
   if (!days.isEmpty()) 编辑框1->setText(days);
   透明标签1->setText(QStringLiteral("栎蕴试剂管理系统  版本：5.0"));
+  // Settings that could not be read are not blank settings to be saved over.
+  if (!read || !reports_read) core::report_read_failure(外部数据库1, this);
 }
 
 void SettingsWindow::show_backup_labels() {

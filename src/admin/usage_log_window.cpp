@@ -114,20 +114,25 @@ void UsageLogWindow::build_usage_log_tree() {
   platform::Tree& tree = *树型框_软件日志;
   tree.remove_all();
   const int root = tree.append_item(-1, kRootText);
-  for (const QString& category : list_log_categories(外部数据库1, scope())) tree.append_lazy_item(root, category);
+  bool read = false;
+  for (const QString& category : list_log_categories(外部数据库1, scope(), &read))
+    tree.append_lazy_item(root, category);
   tree.open_item(root);
   if (tree.count_items() > 1)
     tree.set_current_item(1);
   else
     tree.set_current_item(root);
+  if (!read) core::report_read_failure(外部数据库1, this);
 }
 
 void UsageLogWindow::expand_usage_log_category(int index) {
   platform::Tree& tree = *树型框_软件日志;
   if (tree.item_depth(index) != 2) return;
   tree.remove_children(index);
-  for (const QString& user : list_log_users(外部数据库1, tree.item_caption(index), scope()))
+  bool read = false;
+  for (const QString& user : list_log_users(外部数据库1, tree.item_caption(index), scope(), &read))
     tree.append_item(index, user);
+  if (!read) core::report_read_failure(外部数据库1, this);
 }
 
 void UsageLogWindow::show_usage_log() {
@@ -146,18 +151,27 @@ void UsageLogWindow::show_usage_log() {
     filter.by_user = true;
     filter.user = tree.item_caption(index);
   }
-  platform::Database* db = &外部数据库1;
   const LogScope within = scope();
   platform::BusyCursor busy;
-  model_->reset([db, filter, within](const QStringList* last, int limit) {
+  first_page_unread_ = false;
+  model_->reset([this, filter, within](const QStringList* last, int limit) {
     LogCursor cursor;
     if (last) cursor = {last->value(2), last->value(4).toLongLong()};
     std::vector<QStringList> rows;
+    bool read = false;
     // The stored time is already the "yyyy-MM-dd HH:mm:ss" text the grid shows.
-    for (const LogRow& r : read_log_page(*db, filter, within, last ? &cursor : nullptr, limit))
+    for (const LogRow& r : read_log_page(外部数据库1, filter, within, last ? &cursor : nullptr, limit, &read))
       rows.push_back({r.computer, r.user, r.time, r.event, QString::number(r.id)});
+    // A page that could not be read ends the list early, which is no end of the log. A later page
+    // is fetched while the view lays itself out: its warning waits until the view is done.
+    if (!read && !last)
+      first_page_unread_ = true;
+    else if (!read)
+      QMetaObject::invokeMethod(
+          this, [this] { core::report_read_failure(外部数据库1, this); }, Qt::QueuedConnection);
     return rows;
   });
+  if (first_page_unread_) core::report_read_failure(外部数据库1, this);
 }
 
 bool UsageLogWindow::refuse_unless_administrator() {

@@ -58,6 +58,7 @@ class UsageLogWindow : public platform::BandedDialog {
   void fit_usage_log_columns();
 
   platform::PagedTableModel* model_ = nullptr;
+  bool first_page_unread_ = false;
   bool connected_ = false;
   int quiet_widths_ = 0;
   std::set<int> kept_widths_;  // columns whose width the user chose

@@ -12,6 +12,7 @@
 #include "core/login_data.h"
 #include "core/message_titles.h"
 #include "core/permissions.h"
+#include "core/read_failures.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
 #include "platform/desktop.h"
@@ -157,6 +158,7 @@ QCheckBox* UserWindow::permission_box(int n) const {
 void UserWindow::user_window_created() {
   connected_ = core::open_database_connection(外部数据库1, this);
   if (!connected_) return;
+  const core::ReadFailures::Hold hold(read_failures_);
   fill_department_combo();
   list_users();
   if (core::help_reminders_on()) attach_user_tips();
@@ -174,8 +176,11 @@ void UserWindow::attach_user_tips() {
 
 void UserWindow::fill_department_combo() {
   组合框_工作部门->combo_clear();
-  for (const catalogue::LookupValue& v : catalogue::lookup_values(外部数据库1, schema::kDepartments))
+  bool read = false;
+  for (const catalogue::LookupValue& v : catalogue::lookup_values(外部数据库1, schema::kDepartments, &read))
     组合框_工作部门->add_item(v.text, v.id);
+  // A user saved meanwhile would lose the department.
+  if (!read) read_failures_.report();
 }
 
 void UserWindow::list_users() {
@@ -191,10 +196,12 @@ void UserWindow::list_users() {
   }
   grid.range_alignment(0, 0, 0, 4, 2);
   QList<QStringList> rows;
-  for (const UserListRow& u : admin::list_users(外部数据库1))
+  bool read = false;
+  for (const UserListRow& u : admin::list_users(外部数据库1, &read))
     rows << QStringList{QString::number(rows.size() + 1), u.name, u.level, u.department, QString::number(u.id)};
   grid.append_rows(rows);
   if (grid.row_count() > 1) grid.select_cell(1, 0);
+  if (!read) read_failures_.report();
 }
 
 int UserWindow::current_user_id() const {

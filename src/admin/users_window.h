@@ -6,6 +6,7 @@
 #include <array>
 
 #include "admin/users_data.h"
+#include "core/read_failures.h"
 #include "platform/database.h"
 
 class QCheckBox;
@@ -64,6 +65,7 @@ class UserWindow : public QDialog {
   QPushButton* 超级按钮_退出窗口 = nullptr;
 
   platform::Database 外部数据库1;
+  core::ReadFailures read_failures_{外部数据库1, this};
 
  private:
   void build_controls();

@@ -66,11 +66,12 @@ LookupStatus deletion_check(const platform::Database& db, int category, int id, 
 
 int lookup_text_width() { return schema::find_column(kTable, QStringLiteral("内容"))->width; }
 
-std::vector<LookupCategory> lookup_categories(const platform::Database& db) {
+std::vector<LookupCategory> lookup_categories(const platform::Database& db, bool* ok) {
   std::vector<LookupCategory> out;
   const platform::ResultSet rs = db.query(
       QStringLiteral("SELECT 试剂基础设置ID, 内容 FROM 试剂基础设置 WHERE FID = ? ORDER BY 试剂基础设置ID"),
       {schema::kCategoryFid});
+  if (ok) *ok = rs.ok();
   for (int i = 0; i < rs.size(); ++i) out.push_back({static_cast<int>(rs.integer(i, 0)), rs.text(i, 1)});
   return out;
 }
@@ -188,7 +189,8 @@ LookupStatus exchange_lookup_orders(platform::Database& db, int category, const 
   if (moved->order == other->order) {
     // Values that share an order would not move by an exchange: number the category afresh in
     // the order it is shown.
-    const std::vector<LookupValue> values = lookup_values(db, category);
+    const std::vector<LookupValue> values = lookup_values(db, category, &ok);
+    if (!ok) return LookupStatus::QueryFailed;
     for (size_t i = 0; i < values.size(); ++i) {
       const int order = static_cast<int>(i) + 1;
       if (!db.exec(QStringLiteral("UPDATE 试剂基础设置 SET 序号 = ? WHERE 试剂基础设置ID = ?"), {order, values[i].id}))

@@ -45,7 +45,7 @@ enum class LookupStatus {
 };
 
 // Categories (FID "0") in key order; empty when the query fails.
-std::vector<LookupCategory> lookup_categories(const platform::Database& db);
+std::vector<LookupCategory> lookup_categories(const platform::Database& db, bool* ok = nullptr);
 // A category's values in display order (序号, then key), as the lists to choose from and this
 // editor show them; empty when the query fails, and then *ok (when given) is false.
 std::vector<LookupValue> lookup_values(const platform::Database& db, int category, bool* ok = nullptr);

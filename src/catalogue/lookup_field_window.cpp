@@ -108,8 +108,10 @@ void LookupFieldWindow::fill_tree() {
   platform::Tree& tree = *树型框_资料设置;
   tree.remove_all();
   const int root = tree.append_item(-1, QStringLiteral("试剂基础信息设置"));
-  for (const LookupCategory& c : lookup_categories(外部数据库1)) tree.append_item(root, c.name, -1, -1, c.id);
+  bool read = false;
+  for (const LookupCategory& c : lookup_categories(外部数据库1, &read)) tree.append_item(root, c.name, -1, -1, c.id);
   tree.open_item(root);
+  if (!read) core::report_read_failure(外部数据库1, this);
   const int position = catalogue_values().lookup_category;
   if (position >= 0 && position < tree.count_items()) tree.set_current_item(position);
 }
@@ -146,27 +148,32 @@ void LookupFieldWindow::list_lookup_values() {
   if (category == 0) return;
   listed_category_ = category;
   platform::Grid& grid = *高级表格1;
-  platform::GridBatch batch(grid);
-  grid.set_column_count(4);
-  grid.set_row_count(1);
-  const QStringList headings = {QStringLiteral("序号"), lookup_field_name_, QStringLiteral("ID"),
-                                QStringLiteral("顺序号")};
-  const int widths[] = {60, 150, 0, 0};
-  for (int c = 0; c < 4; ++c) {
-    grid.put_cell(0, c, headings[c]);
-    grid.set_column_width(c, widths[c]);
+  bool read = false;
+  {
+    platform::GridBatch batch(grid);
+    grid.set_column_count(4);
+    grid.set_row_count(1);
+    const QStringList headings = {QStringLiteral("序号"), lookup_field_name_, QStringLiteral("ID"),
+                                  QStringLiteral("顺序号")};
+    const int widths[] = {60, 150, 0, 0};
+    for (int c = 0; c < 4; ++c) {
+      grid.put_cell(0, c, headings[c]);
+      grid.set_column_width(c, widths[c]);
+    }
+    QList<QStringList> rows;
+    int position = 0;
+    for (const LookupValue& v : lookup_values(外部数据库1, category, &read))
+      rows.append({QString::number(++position), v.text, QString::number(v.id), QString::number(v.order)});
+    if (!rows.isEmpty()) grid.append_rows(rows);
+    grid.range_alignment(0, 0, grid.row_count() - 1, 3, 2);
+    // No value row is current. The box names the field as a hint only: a heading written into it
+    // would become part of what the keeper types next.
+    grid.clear_current_cell();
+    编辑框_信息操作框->clear();
+    编辑框_信息操作框->setPlaceholderText(grid.cell_text(0, 1));
   }
-  QList<QStringList> rows;
-  int position = 0;
-  for (const LookupValue& v : lookup_values(外部数据库1, category))
-    rows.append({QString::number(++position), v.text, QString::number(v.id), QString::number(v.order)});
-  if (!rows.isEmpty()) grid.append_rows(rows);
-  grid.range_alignment(0, 0, grid.row_count() - 1, 3, 2);
-  // No value row is current. The box names the field as a hint only: a heading written into it
-  // would become part of what the keeper types next.
-  grid.clear_current_cell();
-  编辑框_信息操作框->clear();
-  编辑框_信息操作框->setPlaceholderText(grid.cell_text(0, 1));
+  // Said, so that the keeper does not add to or reorder a list that is not the stored one.
+  if (!read) core::report_read_failure(外部数据库1, this);
 }
 
 void LookupFieldWindow::show_lookup_value_text() {

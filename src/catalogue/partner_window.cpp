@@ -226,13 +226,15 @@ void PartnerWindow::fill_partner_tree() {
   platform::Tree& tree = *树型框1;
   tree.remove_all();
   const int root = tree.append_item(-1, partner_root_text(mode_), -1, -1, 0);
-  for (const PartnerItem& item : list_partners(外部数据库1, mode_))
+  bool read = false;
+  for (const PartnerItem& item : list_partners(外部数据库1, mode_, &read))
     tree.append_item(root, item.caption(), -1, -1, static_cast<int>(item.id));
   tree.open_item(root);
   if (tree.count_items() > 1)
     tree.set_current_item(1);
   else
     clear_fields();  // nothing left to show: no deleted partner's fields or paths linger
+  if (!read) core::report_read_failure(外部数据库1, this);
 }
 
 qint64 PartnerWindow::current_partner_id() const {

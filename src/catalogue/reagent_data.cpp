@@ -162,9 +162,9 @@ std::vector<Reagent> list_reagents(const Database& db, const ReagentListQuery& q
   return read_reagents(db, q.sql, q.params);
 }
 
-platform::TextTable list_reagent_texts(const Database& db, const ReagentListQuery& query) {
+platform::TextTable list_reagent_texts(const Database& db, const ReagentListQuery& query, bool* ok) {
   const Query q = reagent_list_query(query);
-  return db.text_rows(q.sql, q.params);
+  return db.text_rows(q.sql, q.params, ok);
 }
 
 std::vector<Reagent> list_expired_certificates(const Database& db, const QString& group, const QDate& today) {
@@ -172,9 +172,10 @@ std::vector<Reagent> list_expired_certificates(const Database& db, const QString
   return read_reagents(db, q.sql, q.params);
 }
 
-platform::TextTable list_expired_certificate_texts(const Database& db, const QString& group, const QDate& today) {
+platform::TextTable list_expired_certificate_texts(const Database& db, const QString& group, const QDate& today,
+                                                   bool* ok) {
   const Query q = expired_certificates_query(group, today);
-  return db.text_rows(q.sql, q.params);
+  return db.text_rows(q.sql, q.params, ok);
 }
 
 Reagent reagent_of_texts(const platform::TextTable& t, int row) {

@@ -78,10 +78,10 @@ std::vector<Reagent> list_expired_certificates(const platform::Database& db, con
                                                const QDate& today);
 std::optional<Reagent> read_reagent(const platform::Database& db, qint64 id);
 // The same two lists as one table of texts, for grids of thousands of rows; reagent_of_texts
-// makes one row into the reagent the list function gives.
-platform::TextTable list_reagent_texts(const platform::Database& db, const ReagentListQuery& query);
+// makes one row into the reagent the list function gives. *ok false when the list could not be read.
+platform::TextTable list_reagent_texts(const platform::Database& db, const ReagentListQuery& query, bool* ok = nullptr);
 platform::TextTable list_expired_certificate_texts(const platform::Database& db, const QString& group,
-                                                   const QDate& today);
+                                                   const QDate& today, bool* ok = nullptr);
 Reagent reagent_of_texts(const platform::TextTable& table, int row);
 
 // ---- Tree and combo lists -----------------------------------------------------------------

@@ -708,7 +708,8 @@ void ReagentEditorWindow::fill_reagent_tree() {
   platform::Tree& tree = *树型框_试剂信息;
   bool read = false;
   const std::vector<GroupCount> groups = reagent_group_counts(外部数据库1, &read);
-  if (!read) return;  // the tree keeps what it showed rather than losing its groups
+  // The tree keeps what it showed rather than losing its groups, and the warning says why.
+  if (!read) return core::report_read_failure(外部数据库1, this);
   tree.remove_all();
   const int total = count_all_reagents(外部数据库1);
   tree.append_item(-1, QStringLiteral("全部试剂[") + QString::number(std::max(total, 0)) + QStringLiteral("]"));
@@ -811,15 +812,27 @@ void ReagentEditorWindow::fill_reagent_grid(platform::TextTable rows) {
   if (count > 0) grid.select_cell(1, 1);  // shows the first reagent
 }
 
+bool ReagentEditorWindow::relist_reagents() {
+  bool read = false;
+  platform::TextTable rows = list_reagent_texts(外部数据库1, build_reagent_query(), &read);
+  // A list that could not be read is no list without reagents: the grid and its caption stay.
+  if (!read) {
+    core::report_read_failure(外部数据库1, this);
+    return false;
+  }
+  fill_reagent_grid(std::move(rows));
+  return true;
+}
+
 void ReagentEditorWindow::search_reagents_by_text() {
   if (!connected()) return;
-  fill_reagent_grid(list_reagent_texts(外部数据库1, build_reagent_query()));
+  relist_reagents();
   编辑框_拼音检索->setFocus();
 }
 
 void ReagentEditorWindow::list_reagents_by_status() {
   if (!connected()) return;
-  fill_reagent_grid(list_reagent_texts(外部数据库1, build_reagent_query()));
+  relist_reagents();
 }
 
 void ReagentEditorWindow::list_reagents_of_tree_item() {
@@ -828,7 +841,7 @@ void ReagentEditorWindow::list_reagents_of_tree_item() {
   编辑框_注册证号->clear();
   编辑框_试题规格->clear();
   编辑框_批准文号->clear();
-  fill_reagent_grid(list_reagent_texts(外部数据库1, build_reagent_query()));
+  relist_reagents();
   高级表格_试剂信息->setFocus();
 }
 
@@ -882,7 +895,9 @@ void ReagentEditorWindow::list_expired_certificates() {
     return;
   }
   const QString group = tree_group_name(item);
-  auto rows = catalogue::list_expired_certificate_texts(外部数据库1, group, desktop().now().date());
+  bool read = false;
+  auto rows = catalogue::list_expired_certificate_texts(外部数据库1, group, desktop().now().date(), &read);
+  if (!read) return core::report_read_failure(外部数据库1, this);
   const int found = rows.size();
   fill_reagent_grid(std::move(rows));
   标签_查询信息显示->setText(group + QStringLiteral("共有") + QString::number(found) +
@@ -1032,7 +1047,7 @@ void ReagentEditorWindow::show_added_reagent(qint64 id, const QString& group) {
   if (!holds && node >= 0)
     tree.set_current_item(node);  // lists the group
   else
-    fill_reagent_grid(list_reagent_texts(外部数据库1, build_reagent_query()));
+    relist_reagents();
   platform::Grid& grid = *高级表格_试剂信息;
   for (int row = 1; row < grid.row_count(); ++row)
     if (grid.cell_text(row, kIdColumn).toLongLong() == id) {

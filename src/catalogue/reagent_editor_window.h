@@ -126,6 +126,8 @@ class ReagentEditorWindow : public QDialog {
   // ---- Subroutines ----
   ReagentListQuery build_reagent_query();
   void fill_reagent_grid(platform::TextTable rows);
+  // Lists the reagents the tree and the search boxes choose; false when they could not be read.
+  bool relist_reagents();
   void show_reagent_details();
   void fill_reagent_editor_combos();
   void prepare_reagent_grid();

@@ -166,28 +166,34 @@ void DepartmentOrderAuditWindow::build_audit_order_tree() {
   tree.remove_all();
   const int root =
       tree.append_item(-1, core::session().current_department_name + QStringLiteral("部门采购订单审核"));
-  if (!any_submitted_order(外部数据库1)) {
+  bool read = false;
+  const bool any = any_submitted_order(外部数据库1, &read);
+  if (!read) return core::report_read_failure(外部数据库1, this);
+  if (!any) {
     desk().message(QStringLiteral("目前系统中没有各部门上报的部门订单！"), platform::kIconInformation, core::kTipTitle, this);
     return;
   }
-  for (const int year : submitted_order_years(外部数据库1))
+  for (const int year : submitted_order_years(外部数据库1, &read))
     tree.append_lazy_item(root, QString::number(year) + QStringLiteral("年"), -1, -1, year);
   tree.open_item(root);
+  if (!read) core::report_read_failure(外部数据库1, this);
 }
 
 void DepartmentOrderAuditWindow::expand_audit_order_tree(int item) {
   platform::Tree& tree = *树型框_部门订单;
   const int depth = tree.item_depth(item);
+  bool read = true;
   if (depth == 2) {
     tree.remove_children(item);
-    for (const int month : submitted_order_months(外部数据库1, tree.item_number(item)))
+    for (const int month : submitted_order_months(外部数据库1, tree.item_number(item), &read))
       tree.append_lazy_item(item, QString::number(month) + QStringLiteral("月"), -1, -1, month);
   } else if (depth == 3) {
     tree.remove_children(item);
     const int year = tree.item_number(tree.item_parent(item));
-    for (const OrderLeaf& leaf : submitted_orders(外部数据库1, year, tree.item_number(item)))
+    for (const OrderLeaf& leaf : submitted_orders(外部数据库1, year, tree.item_number(item), &read))
       tree.append_item(item, leaf.name, -1, -1, int(leaf.id));
   }
+  if (!read) core::report_read_failure(外部数据库1, this);
 }
 
 qint64 DepartmentOrderAuditWindow::chosen_order(QString* name) const {
@@ -208,9 +214,16 @@ void DepartmentOrderAuditWindow::show_pending_order_lines() {
     return;
   }
   platform::BusyCursor busy;
+  bool read = false;
   auto lines = std::make_shared<const std::vector<OrderLineRow>>(
-      depth == 3 ? submitted_month_lines(外部数据库1, tree.item_number(tree.item_parent(item)), tree.item_number(item))
-                 : department_order_lines(外部数据库1, tree.item_number(item)));
+      depth == 3
+          ? submitted_month_lines(外部数据库1, tree.item_number(tree.item_parent(item)), tree.item_number(item), &read)
+          : department_order_lines(外部数据库1, tree.item_number(item), &read));
+  // Lines that could not be read are no empty order: no count, and the warning says so.
+  if (!read) {
+    标签_标题->clear();
+    return core::report_read_failure(外部数据库1, this);
+  }
   {
     platform::GridBatch batch(*高级表格_待审记录);
     高级表格_待审记录->append_rows(int(lines->size()), [lines](int i, platform::GridRow& row) {
@@ -254,7 +267,9 @@ void DepartmentOrderAuditWindow::show_department_order_info() {
     desk().message(QStringLiteral("请在左侧树形框中选择具体订单名称！"), platform::kIconInformation, core::kTipTitle, this);
     return;
   }
-  const std::optional<OrderHeader> h = department_order(外部数据库1, id);
+  bool read = false;
+  const std::optional<OrderHeader> h = department_order(外部数据库1, id, &read);
+  if (!read) return core::report_read_failure(外部数据库1, this);
   if (!h) return;
   desk().message(QStringLiteral("申购部门：") + h->department_name + QStringLiteral("\r\n\r\n申购人员：") + h->creator_name +
                      QStringLiteral("\r\n\r\n申购时间：") + platform::format_date_time(h->time, 1) +
@@ -349,8 +364,13 @@ void DepartmentOrderAuditWindow::add_all_pending_to_regrouped() {
 
 void DepartmentOrderAuditWindow::refresh_supplier_choices() {
   QStringList names;
-  for (const receiving::ListItem& s : receiving::suppliers_in_use(外部数据库1)) names << s.text;
-  高级表格_重组后订单->set_column_choices(kSupplier, names);
+  bool read = false;
+  for (const receiving::ListItem& s : receiving::suppliers_in_use(外部数据库1, &read)) names << s.text;
+  // A failed read keeps the choices the column had.
+  if (read)
+    高级表格_重组后订单->set_column_choices(kSupplier, names);
+  else
+    core::report_read_failure(外部数据库1, this);
 }
 
 void DepartmentOrderAuditWindow::choose_supplier_matching(int mode) {
@@ -359,7 +379,10 @@ void DepartmentOrderAuditWindow::choose_supplier_matching(int mode) {
     return;
   }
   组合框_供应商->clear();
-  for (const receiving::ListItem& s : receiving::suppliers_in_use(外部数据库1)) 组合框_供应商->addItem(s.text, s.id);
+  bool read = false;
+  for (const receiving::ListItem& s : receiving::suppliers_in_use(外部数据库1, &read))
+    组合框_供应商->addItem(s.text, s.id);
+  if (!read) return core::report_read_failure(外部数据库1, this);
   组合框_供应商->setCurrentIndex(组合框_供应商->count() > 0 ? 0 : -1);
   组合框_供应商->show();
   desk().message(QStringLiteral("请在下拉组合框中选择试剂所要匹配的供应商名称！"), platform::kIconInformation, core::kTipTitle, this);
@@ -368,9 +391,11 @@ void DepartmentOrderAuditWindow::choose_supplier_matching(int mode) {
 void DepartmentOrderAuditWindow::set_regrouped_line_supplier_id(int row, const QString& name) {
   if (row < 1) return;
   QString id;
-  for (const receiving::ListItem& s : receiving::suppliers_in_use(外部数据库1))
+  bool read = false;
+  for (const receiving::ListItem& s : receiving::suppliers_in_use(外部数据库1, &read))
     if (s.text == name) id = QString::number(s.id);
   高级表格_重组后订单->put_cell(row, kSupplierId, id);
+  if (!read) core::report_read_failure(外部数据库1, this);
 }
 
 void DepartmentOrderAuditWindow::check_regrouped_quantity(int row, int column) {

@@ -266,9 +266,11 @@ std::vector<ReagentPick> template_reagents(const platform::Database& db, qint64 
                                  {template_id}, pick_of, ok);
 }
 
-bool any_submitted_order(const platform::Database& db) {
-  return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 部门订单表 WHERE 订单状态 = ?"), {kOrderSubmitted})
-             .toLongLong() > 0;
+bool any_submitted_order(const platform::Database& db, bool* ok) {
+  const QVariant count =
+      db.scalar(QStringLiteral("SELECT COUNT(*) FROM 部门订单表 WHERE 订单状态 = ?"), {kOrderSubmitted});
+  if (ok) *ok = count.isValid();
+  return count.toLongLong() > 0;
 }
 
 std::vector<int> submitted_order_years(const platform::Database& db, bool* ok) {

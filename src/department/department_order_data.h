@@ -112,7 +112,8 @@ std::vector<ReagentPick> template_reagents(const platform::Database& db, qint64 
 
 // ---- the store's audit of submitted orders ----
 
-bool any_submitted_order(const platform::Database& db);
+// *ok false when the orders could not be counted.
+bool any_submitted_order(const platform::Database& db, bool* ok = nullptr);
 std::vector<int> submitted_order_years(const platform::Database& db, bool* ok = nullptr);
 std::vector<int> submitted_order_months(const platform::Database& db, int year, bool* ok = nullptr);
 std::vector<OrderLeaf> submitted_orders(const platform::Database& db, int year, int month, bool* ok = nullptr);

@@ -128,12 +128,13 @@ std::vector<RecordPoint> department_record_points(const platform::Database& db, 
   return points_where(db, QStringLiteral("WHERE p.部门ID = ?"), {department_id}, ok);
 }
 
-std::optional<Reading> day_reading(const platform::Database& db, int point_id, int department_id, const QDate& day) {
+std::optional<Reading> day_reading(const platform::Database& db, int point_id, int department_id, const QDate& day,
+                                   bool* ok) {
   std::vector<Reading> rows = db.rows_of<Reading>(
       QStringLiteral("SELECT ") + kReadingColumns +
           QStringLiteral(" FROM 记录数据表 r WHERE r.部门ID = ? AND r.记录名称ID = ? AND r.记录日期 = ? "
                          "ORDER BY r.ID LIMIT 1"),
-      {department_id, point_id, platform::sql_date(day)}, reading_of);
+      {department_id, point_id, platform::sql_date(day)}, reading_of, ok);
   if (rows.empty()) return std::nullopt;
   return rows.front();
 }

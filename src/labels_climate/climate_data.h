@@ -60,8 +60,10 @@ struct Reading {
   QString point_name;  // filled by the month listing
 };
 
-// The first row of the point, department and day; nullopt when there is none (or the query failed).
-std::optional<Reading> day_reading(const platform::Database& db, int point_id, int department_id, const QDate& day);
+// The first row of the point, department and day; nullopt when there is none or the query failed
+// (*ok false).
+std::optional<Reading> day_reading(const platform::Database& db, int point_id, int department_id, const QDate& day,
+                                   bool* ok = nullptr);
 
 enum class ReadingStatus {
   Done,

@@ -18,10 +18,13 @@ namespace {
 
 const QString kNameMissing = QStringLiteral("请填写记录点的名称，为便于识别建议格式：工作部门-XXX！");
 
-void fill(platform::ComboBox& box, const platform::Database& db, int category) {
+// False when the values could not be read.
+bool fill(platform::ComboBox& box, const platform::Database& db, int category) {
   box.combo_clear();
-  for (const catalogue::LookupValue& v : catalogue::lookup_values(db, category)) box.add_item(v.text, v.id);
+  bool read = false;
+  for (const catalogue::LookupValue& v : catalogue::lookup_values(db, category, &read)) box.add_item(v.text, v.id);
   box.set_current_index(-1);
+  return read;
 }
 
 }  // namespace
@@ -48,8 +51,9 @@ RecordPointWindow::RecordPointWindow(RecordPointOpener opener, QWidget* parent)
 void RecordPointWindow::record_point_window_created() {
   connected_ = core::open_database_connection(外部数据库1, this);
   if (!connected_) return;
-  fill(*组合框_工作部门, 外部数据库1, catalogue::kDepartments);
-  fill(*组合框_责任人, 外部数据库1, catalogue::kPersons);
+  const bool departments_read = fill(*组合框_工作部门, 外部数据库1, catalogue::kDepartments);
+  if (!(fill(*组合框_责任人, 外部数据库1, catalogue::kPersons) && departments_read))
+    core::report_read_failure(外部数据库1, this);
   if (opener_ == RecordPointOpener::Department) {
     // By the department's key: a name prefix would pick "生化二组" for "生化".
     组合框_工作部门->setEnabled(false);

@@ -55,20 +55,23 @@ void TemperatureReadingWindow::reading_window_created() {
   connected_ = core::open_database_connection(外部数据库1, this);
   if (!connected_) return;
   组合框_记录人员->combo_clear();
-  for (const catalogue::LookupValue& v : catalogue::lookup_values(外部数据库1, catalogue::kPersons))
+  bool read = false;
+  for (const catalogue::LookupValue& v : catalogue::lookup_values(外部数据库1, catalogue::kPersons, &read))
     组合框_记录人员->add_item(v.text, v.id);
   组合框_记录人员->set_current_index(-1);
-  load_day_reading();
+  // One warning when the persons and the day's reading both fail.
+  if (!(load_day_reading() && read)) core::report_read_failure(外部数据库1, this);
 }
 
-void TemperatureReadingWindow::load_day_reading() {
+bool TemperatureReadingWindow::load_day_reading() {
   if (const std::optional<RecordPoint> point = record_point(外部数据库1, point_id_)) {
     标签_监控点名称->setText(point->name);
     标签_工作部门->setText(point->department_name);
     department_id_ = point->department_id;
   }
   const QDate day = reading_time_.date();
-  const std::optional<Reading> row = day_reading(外部数据库1, point_id_, department_id_, day);
+  bool read = false;
+  const std::optional<Reading> row = day_reading(外部数据库1, point_id_, department_id_, day, &read);
   editing_ = row.has_value();
   loaded_reading_id_ = row ? row->id : 0;
   按钮1->setText(editing_ ? QStringLiteral("保存修改") : QStringLiteral("保存新增"));
@@ -85,11 +88,12 @@ void TemperatureReadingWindow::load_day_reading() {
     组合框_记录人员->set_current_index(-1);
   }
   日期框1->set_date(day);
+  return read;
 }
 
 void TemperatureReadingWindow::reading_date_changed() {
   if (const std::optional<QDate> d = 日期框1->date()) reading_time_ = QDateTime(*d, QTime(0, 0));
-  load_day_reading();
+  if (!load_day_reading()) core::report_read_failure(外部数据库1, this);
 }
 
 void TemperatureReadingWindow::save_temperature_reading() {
@@ -121,7 +125,7 @@ void TemperatureReadingWindow::save_temperature_reading() {
     platform::desktop().message(ok ? QStringLiteral("温度和湿度信息保存成功") : QStringLiteral("温度和湿度信息保存失败"),
                                 ok ? platform::kIconInformation : platform::kIconError, core::kTipTitleShort, this);
     // The day now has its row: the next save corrects it instead of adding a second one.
-    if (ok) load_day_reading();
+    if (ok && !load_day_reading()) core::report_read_failure(外部数据库1, this);
     return;
   }
   const bool ok = update_reading(外部数据库1, r).status == ReadingStatus::Done;

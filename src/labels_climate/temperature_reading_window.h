@@ -28,7 +28,7 @@ class TemperatureReadingWindow : public platform::BandedDialog {
   int loaded_reading_id() const { return loaded_reading_id_; }
 
   void reading_window_created();
-  void load_day_reading();
+  bool load_day_reading();  // false when the day's reading could not be read
   void reading_date_changed();
   void save_temperature_reading();
 

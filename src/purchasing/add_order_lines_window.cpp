@@ -92,9 +92,11 @@ void AddOrderLinesWindow::fill_add_lines_tree() {
     if (t.mode != request_.mode) continue;
     选择框_检索控制->setText(QString::fromUtf8(t.check));
     const int root = 树型框1->append_item(-1, QString::fromUtf8(t.root), 0, 1);
-    for (const RollUpItem& item : add_scope_items(外部数据库1, request_.mode))
+    bool read = false;
+    for (const RollUpItem& item : add_scope_items(外部数据库1, request_.mode, &read))
       树型框1->append_item(root, item.caption, 1, 2, int(item.number));
     树型框1->open_item(root);
+    if (!read) core::report_read_failure(外部数据库1, this);
     if (request_.mode == kAddWholeStore && 树型框1->count_items() > 1) 树型框1->set_current_item(1);
   }
 }
@@ -118,7 +120,9 @@ void AddOrderLinesWindow::list_addable_reagents() {
   const std::optional<ScopeNode> node = chosen_node();
   if (!node) return;
   set_candidate_grid_columns();
-  fill_candidate_grid(scope_candidates(外部数据库1, request_.mode, *node));
+  bool read = false;
+  fill_candidate_grid(scope_candidates(外部数据库1, request_.mode, *node, &read));
+  if (!read) core::report_read_failure(外部数据库1, this);
 }
 
 void AddOrderLinesWindow::search_addable_reagents() {
@@ -128,7 +132,9 @@ void AddOrderLinesWindow::search_addable_reagents() {
   search.within_scope = 选择框_检索控制->isChecked();
   search.mode = request_.mode;
   search.node = chosen_node();
-  fill_candidate_grid(search_candidates(外部数据库1, search));
+  bool read = false;
+  fill_candidate_grid(search_candidates(外部数据库1, search, &read));
+  if (!read) core::report_read_failure(外部数据库1, this);
 }
 
 void AddOrderLinesWindow::set_candidate_grid_columns() {

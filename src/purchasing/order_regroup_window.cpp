@@ -200,9 +200,11 @@ void OrderRegroupWindow::fill_regroup_order_tree() {
   const int mode = display_mode();
   if (mode < 0 || mode >= kRegroupModeCount) return;
   const int root = tree.append_item(-1, QString::fromUtf8(kRootCaptions[mode]), 0, 1);
-  for (const int year : regroup_years(外部数据库1, order_kind_of_mode(mode)))
+  bool read = false;
+  for (const int year : regroup_years(外部数据库1, order_kind_of_mode(mode), &read))
     tree.append_lazy_item(root, QString::number(year) + QStringLiteral("年"), 0, 1, year);
   tree.open_item(root);
+  if (!read) core::report_read_failure(外部数据库1, this);
 }
 
 void OrderRegroupWindow::expand_regroup_order_tree(int index) {
@@ -214,25 +216,28 @@ void OrderRegroupWindow::expand_regroup_order_tree(int index) {
   tree.remove_children(index);
   if (mode < 0 || mode >= kRegroupModeCount) return;
   const int kind = order_kind_of_mode(mode);
+  bool read = false;
   if (depth == 2) {
-    for (const int month : regroup_months(外部数据库1, kind, number_in_caption(index)))
+    for (const int month : regroup_months(外部数据库1, kind, number_in_caption(index), &read))
       tree.append_lazy_item(index, QString::number(month) + QStringLiteral("月"), 0, 1, month);
   } else if (depth == 3) {
     const int year = number_in_caption(tree.item_parent(index));
     const int month = number_in_caption(index);
     if (by_supplier) {
-      for (const SupplierRef& s : regroup_suppliers(外部数据库1, year, month))
+      for (const SupplierRef& s : regroup_suppliers(外部数据库1, year, month, &read))
         tree.append_lazy_item(index, s.name, 0, 1, int(s.id));
     } else {
-      for (const QString& order : regroup_orders(外部数据库1, kind, year, month)) tree.append_item(index, order, 0, 1);
+      for (const QString& order : regroup_orders(外部数据库1, kind, year, month, 0, &read))
+        tree.append_item(index, order, 0, 1);
     }
   } else {
     const int month_item = tree.item_parent(index);
     const int year = number_in_caption(tree.item_parent(month_item));
     const int month = number_in_caption(month_item);
-    for (const QString& order : regroup_orders(外部数据库1, kind, year, month, tree.item_number(index)))
+    for (const QString& order : regroup_orders(外部数据库1, kind, year, month, tree.item_number(index), &read))
       tree.append_item(index, order, 0, 1);
   }
+  if (!read) core::report_read_failure(外部数据库1, this);
 }
 
 // ---------------------------------------------------------------- regrouping
@@ -245,9 +250,16 @@ void OrderRegroupWindow::load_order_for_regroup() {
   const bool by_supplier = mode == kRegroupSupplierMode;
   if (mode < 0 || mode >= kRegroupModeCount || tree.item_depth(item) < (by_supplier ? 5 : 4)) return;
   const QString order = tree.item_caption(item);
+  bool read = false;
   const std::vector<HistoryLine> lines =
-      by_supplier ? regroup_source_lines(外部数据库1, order, kAnyOrderKind, tree.item_number(tree.item_parent(item)))
-                  : regroup_source_lines(外部数据库1, order, order_kind_of_mode(mode), 0);
+      by_supplier
+          ? regroup_source_lines(外部数据库1, order, kAnyOrderKind, tree.item_number(tree.item_parent(item)), &read)
+          : regroup_source_lines(外部数据库1, order, order_kind_of_mode(mode), 0, &read);
+  // Lines that could not be read are no empty order: no count, and the warning says so.
+  if (!read) {
+    标签_标题->clear();
+    return core::report_read_failure(外部数据库1, this);
+  }
   platform::Grid& grid = *高级表格_待重组订单;
   grid.append_rows(int(lines.size()), [lines](int i, platform::GridRow& row) {
     const HistoryLine& l = lines[size_t(i)];
@@ -346,7 +358,12 @@ void OrderRegroupWindow::save_regrouped_order_clicked() {
 
 void OrderRegroupWindow::load_order_for_shortage() {
   set_shortage_lines_header();
-  shortage_ = shortage_lines(外部数据库1, order_number_);
+  bool read = false;
+  shortage_ = shortage_lines(外部数据库1, order_number_, &read);
+  if (!read) {
+    标签_标题1->clear();
+    return core::report_read_failure(外部数据库1, this);
+  }
   platform::Grid& grid = *高级表格_缺货登记;
   grid.append_rows(int(shortage_.size()), [rows = shortage_](int i, platform::GridRow& row) {
     const ShortageLine& l = rows[size_t(i)];

@@ -152,10 +152,12 @@ void TemplateLinkWindow::load_kind_templates(int index) {
   const int current = tree.current_item();
   const bool current_goes = tree.item_parent(current) == index;
   tree.remove_children(index);
-  for (const TemplateRow& t : templates_of_type(外部数据库1, type))
+  bool read = false;
+  for (const TemplateRow& t : templates_of_type(外部数据库1, type, &read))
     tree.append_item(index, t.name, 0, 1, int(t.id));
   if (type != kHeadcountTemplate || current_goes) tree.set_current_item(index);
   tree.open_item(index);
+  if (!read) core::report_read_failure(外部数据库1, this);
 }
 
 bool TemplateLinkWindow::template_selected() const {
@@ -336,11 +338,15 @@ void TemplateLinkWindow::show_template_links() {
   candidates_.clear();
   set_template_links_header();
   高级表格_模块关联试剂->set_editable(false);
-  if (template_selected()) links_ = template_links(外部数据库1, selected_template_id());
+  bool read = true;
+  if (template_selected()) links_ = template_links(外部数据库1, selected_template_id(), &read);
   高级表格_模块关联试剂->append_rows(int(links_.size()), [rows = links_](int i, platform::GridRow& row) {
     row.texts = link_texts(i + 1, rows[size_t(i)]);
   });
-  show_link_count(QStringLiteral("种试剂。"));
+  if (read) return show_link_count(QStringLiteral("种试剂。"));
+  // Links that could not be read are no template without reagents.
+  标签_提示信息->clear();
+  core::report_read_failure(外部数据库1, this);
 }
 
 void TemplateLinkWindow::search_template_candidates() {
@@ -350,12 +356,14 @@ void TemplateLinkWindow::search_template_candidates() {
          core::kTipTitleAscii, this);
     return;
   }
-  candidates_ = link_candidates(外部数据库1, candidate_set(opener_, selected_kind_caption()), 编辑框1->text());
+  bool read = false;
+  candidates_ = link_candidates(外部数据库1, candidate_set(opener_, selected_kind_caption()), 编辑框1->text(), &read);
   高级表格_侯选->append_rows(int(candidates_.size()), [rows = candidates_](int i, platform::GridRow& row) {
     const LinkCandidate& c = rows[size_t(i)];
     row.texts = {QString::number(i + 1), c.group, c.name, c.specification, c.unit, c.maker_name,
                  QString::number(c.reagent_id)};
   });
+  if (!read) core::report_read_failure(外部数据库1, this);
 }
 
 void TemplateLinkWindow::link_reagent_to_template(int row) {

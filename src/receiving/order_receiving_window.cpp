@@ -22,6 +22,7 @@
 #include "core/installation.h"
 #include "core/message_titles.h"
 #include "core/page_helpers.h"
+#include "core/read_failures.h"
 #include "core/session.h"
 #include "movements/slip_numbers.h"
 #include "platform/colours.h"
@@ -327,6 +328,7 @@ void OrderReceivingWindow::order_receiving_window_created() {
   connected_ = core::open_database_connection(外部数据库1, this);
   if (!connected_) return;
   order_lines_checked_ = false;
+  const core::ReadFailures::Hold hold(read_failures_);
   fill_receiving_storage_places();
   日期框_入库时间->set_date_time(platform::desktop().now());
   next_receiving_slip_number();
@@ -338,8 +340,10 @@ void OrderReceivingWindow::order_receiving_window_created() {
 
 void OrderReceivingWindow::fill_receiving_storage_places() {
   组合框_存放地点->combo_clear();
-  for (const ListItem& item : storage_places(外部数据库1)) 组合框_存放地点->add_item(item.text, int(item.id));
+  bool read = false;
+  for (const ListItem& item : storage_places(外部数据库1, &read)) 组合框_存放地点->add_item(item.text, int(item.id));
   组合框_存放地点->set_current_index(-1);
+  if (!read) read_failures_.report();
 }
 
 OrderState OrderReceivingWindow::tab_state() const {
@@ -353,11 +357,17 @@ void OrderReceivingWindow::build_order_tree() {
   const bool received = tab_state() == OrderState::Received;
   const int root = t.append_item(-1, received ? QStringLiteral("已入库的采购订单") : QStringLiteral("未入库的采购订单"),
                                  0, 1);
-  for (const int year : order_years_of_state(外部数据库1, tab_state()))
+  bool read = false;
+  for (const int year : order_years_of_state(外部数据库1, tab_state(), &read))
     t.append_lazy_item(root, QString::number(year) + QStringLiteral("年"), 0, 1, year);
   t.item_at(root)->setExpanded(true);
-  标签_提示信息->setText(t.count_items() == 1 ? kNoOrders : kReady);
+  // Years that could not be read are no sign that there is no order.
+  if (read)
+    标签_提示信息->setText(t.count_items() == 1 ? kNoOrders : kReady);
+  else
+    标签_提示信息->clear();
   --building_tree_;
+  if (!read) read_failures_.report();
 }
 
 void OrderReceivingWindow::expand_order_tree(int index) {
@@ -368,19 +378,22 @@ void OrderReceivingWindow::expand_order_tree(int index) {
   t.remove_children(index);
   const QString caption = t.item_caption(index);
   const int number = caption.left(caption.size() - 1).toInt();
+  bool read = false;
   if (depth == 2) {
-    for (const int month : order_months_of_state(外部数据库1, tab_state(), number))
+    for (const int month : order_months_of_state(外部数据库1, tab_state(), number, &read))
       t.append_lazy_item(index, QString::number(month) + QStringLiteral("月"), 0, 1, month);
   } else {
     const QString year_caption = t.item_caption(t.item_parent(index));
     const int year = year_caption.left(year_caption.size() - 1).toInt();
-    for (const QString& order : order_numbers_of_state(外部数据库1, tab_state(), year, number))
+    for (const QString& order : order_numbers_of_state(外部数据库1, tab_state(), year, number, &read))
       t.append_item(index, order, 0, 1);
   }
   --building_tree_;
+  if (!read) read_failures_.report();
 }
 
 void OrderReceivingWindow::switch_order_tab() {
+  const core::ReadFailures::Hold hold(read_failures_);
   set_order_grid_columns();
   shown_order_.clear();
   lines_changed();
@@ -423,7 +436,8 @@ void OrderReceivingWindow::load_order(const QString& order_number) {
   const bool received = tab_state() == OrderState::Received;
   QList<QStringList> rows;
   int n = 0;
-  for (const OrderLineRow& l : order_lines_of_state(外部数据库1, order_number, tab_state())) {
+  bool read = false;
+  for (const OrderLineRow& l : order_lines_of_state(外部数据库1, order_number, tab_state(), &read)) {
     // Received lines show what was received, open lines what an earlier try kept; the option
     // proposes values for open lines that kept none.
     QString batch = l.batch;
@@ -456,7 +470,13 @@ void OrderReceivingWindow::load_order(const QString& order_number) {
   g.range_alignment(1, kColPrice, g.row_count() - 1, kColPrice, 3);
   g.range_alignment(1, kColAmount, g.row_count() - 1, kColAmount, 3);
   g.clear_current_cell();
-  update_order_summary();
+  if (read) {
+    update_order_summary();
+  } else {
+    // No lines read are no empty order: no count, and the warning says so.
+    标签_提示信息->clear();
+    read_failures_.report();
+  }
   QStringList places;
   for (int i = 0; i < 组合框_存放地点->count(); ++i) places << 组合框_存放地点->item_text(i);
   g.set_column_choices(kColPlace, places);
@@ -522,7 +542,8 @@ void OrderReceivingWindow::list_received_order_lines() {
   QList<QStringList> rows;
   qint64 total = 0;
   int n = 0;
-  for (const ReceiptLineRow& l : receipt_lines(外部数据库1, q)) {
+  bool read = false;
+  for (const ReceiptLineRow& l : receipt_lines(外部数据库1, q, &read)) {
     rows << QStringList{QString::number(++n), date_text(l.received.date()), l.reagent_name, l.specification, l.batch,
                         date_text(l.expiry.date()), l.maker_name, platform::number_text(l.quantity),
                         platform::amount_text(l.price), l.unit, platform::amount_text(l.quantity * l.price), l.place,
@@ -535,22 +556,31 @@ void OrderReceivingWindow::list_received_order_lines() {
   g.append_rows(rows);
   g.range_alignment(1, 8, g.row_count() - 1, 8, 3);
   g.range_alignment(1, 10, g.row_count() - 1, 10, 3);
+  if (!read) {
+    标签_已入库提示信息->clear();
+    return read_failures_.report();
+  }
   标签_已入库提示信息->setText(QStringLiteral("入库单号〖") + 编辑框_入库单号->text() + QStringLiteral("〗共有") +
                                QString::number(n) + QStringLiteral("条试剂信息,金额总计：￥") +
                                platform::total_text(platform::from_millionths(total)));
 }
 
 void OrderReceivingWindow::next_receiving_slip_number() {
+  // The new number lists its slip's lines: one warning when both reads fail.
+  const core::ReadFailures::Hold hold(read_failures_);
   const QDate date = 日期框_入库时间->date().value_or(today());
   if (const auto number = movements::slip_number_of_date(外部数据库1, movements::MovementKind::Receiving, date))
     编辑框_入库单号->setText(*number);
+  else
+    read_failures_.report();
 }
 
 void OrderReceivingWindow::advance_receiving_slip_number() {
+  const core::ReadFailures::Hold hold(read_failures_);
   const QString number = 编辑框_入库单号->text();
   const movements::NewSlipNumber next = movements::advance_slip_number(
       外部数据库1, movements::MovementKind::Receiving, number, 日期框_入库时间->date().value_or(today()));
-  if (!next.ok) return;
+  if (!next.ok) return read_failures_.report();
   if (!next.in_use) {
     tell(QStringLiteral("目前没有〖") + number + QStringLiteral("〗试剂入库单,建议你使用本单号作为入库单号！"),
          platform::kIconInformation, core::kInformationTitle, this);
@@ -757,7 +787,10 @@ void OrderReceivingWindow::toggle_last_batch_and_expiry() {
   if (shown_order_.isEmpty()) return;
   // One read of the order's lines gives every reagent's latest receipt.
   std::map<qint64, OrderLineRow> by_line;
-  for (OrderLineRow& l : order_lines_of_state(外部数据库1, shown_order_, tab_state())) by_line[l.line_id] = l;
+  bool read = false;
+  for (OrderLineRow& l : order_lines_of_state(外部数据库1, shown_order_, tab_state(), &read)) by_line[l.line_id] = l;
+  // The lines keep what they show rather than lose it to a read that failed.
+  if (!read) return read_failures_.report();
   std::map<qint64, const OrderLineRow*> by_reagent;
   for (const auto& [id, l] : by_line) by_reagent[l.reagent_id] = &l;
   for (int r = 1; r < g.row_count(); ++r) {
@@ -775,8 +808,13 @@ void OrderReceivingWindow::sync_order_grid_storage_place() {
   if (!has_data_cell()) return;
   if (g.current_column() == kColPlace) {
     QStringList places;
-    for (const ListItem& item : storage_places(外部数据库1)) places << item.text;
-    g.set_column_choices(kColPlace, places);
+    bool read = false;
+    for (const ListItem& item : storage_places(外部数据库1, &read)) places << item.text;
+    // A failed read keeps the choices the column had.
+    if (read)
+      g.set_column_choices(kColPlace, places);
+    else
+      read_failures_.report();
   }
   const QString place = g.cell_text(g.current_row(), kColPlace);
   for (int i = 0; i < 组合框_存放地点->count(); ++i) {
@@ -1026,11 +1064,14 @@ void OrderReceivingWindow::receive_order_lines() {
   // The lines still open keep what was typed: in their order lines, and in the grid for another
   // try, which only loses the lines received.
   if (!kept.empty()) save_order_line_entries(外部数据库1, kept);
-  build_order_tree();
-  for (auto r = gone.rbegin(); r != gone.rend(); ++r) g.delete_row(*r);
-  for (int r = 1; r < g.row_count(); ++r) g.put_cell(r, kColNumber, QString::number(r));
-  if (!gone.empty()) update_order_summary();
-  list_received_order_lines();
+  {
+    const core::ReadFailures::Hold hold(read_failures_);
+    build_order_tree();
+    for (auto r = gone.rbegin(); r != gone.rend(); ++r) g.delete_row(*r);
+    for (int r = 1; r < g.row_count(); ++r) g.put_cell(r, kColNumber, QString::number(r));
+    if (!gone.empty()) update_order_summary();
+    list_received_order_lines();
+  }
   if (failed.isEmpty()) {
     tell(QStringLiteral("已成功导入订单试剂记录") + QString::number(received) + QStringLiteral("条。"),
          platform::kIconInformation, core::kTipTitle, this);

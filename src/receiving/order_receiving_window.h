@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/read_failures.h"
 #include "platform/banded_dialog.h"
 #include "platform/database.h"
 #include "receiving/inbound_checks.h"
@@ -149,6 +150,7 @@ class OrderReceivingWindow : public platform::BandedDialog {
   QMenu* 温度记录仪文件 = nullptr;
 
   platform::Database 外部数据库1;
+  core::ReadFailures read_failures_{外部数据库1, this};
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

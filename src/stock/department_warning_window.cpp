@@ -89,9 +89,15 @@ void DepartmentWarningWindow::show_department_warning_list() {
   const core::Session& s = core::session();
   double total = 0;
   // Rows become texts only when shown or read; the total needs the numbers alone.
+  bool read = false;
   auto rows = std::make_shared<const platform::TextTable>(
       list_department_expiry_texts(外部数据库1, expired ? DepartmentClass::Expired : DepartmentClass::NearExpiry,
-                                   s.current_department_id, warning_today()));
+                                   s.current_department_id, warning_today(), &read));
+  // A list that could not be read is no list without warnings: no count, and the warning says so.
+  if (!read) {
+    标签_警示信息提示->clear();
+    return core::report_read_failure(外部数据库1, this);
+  }
   qint64 sum = 0;
   for (int i = 0; i < rows->size(); ++i) sum += platform::value_millionths(rows->number(i, 5), rows->number(i, 6));
   total = platform::from_millionths(sum);
@@ -136,6 +142,7 @@ void DepartmentWarningWindow::set_department_expiry_columns() {
 void DepartmentWarningWindow::show_department_zero_stock() {
   platform::Grid& grid = *高级表格1;
   int count = 0;
+  bool read = false;
   {
     platform::GridBatch batch(grid);
     grid.set_column_count(8);
@@ -147,7 +154,7 @@ void DepartmentWarningWindow::show_department_zero_stock() {
     for (int c = 0; c < headers.size(); ++c) grid.put_cell(0, c, headers[c]);
     core::mark_reagent_columns(grid);
     auto rows = std::make_shared<const platform::TextTable>(
-        list_department_zero_texts(外部数据库1, core::session().current_department_id, warning_today()));
+        list_department_zero_texts(外部数据库1, core::session().current_department_id, warning_today(), &read));
     count = rows->size();
     grid.append_rows(count, [rows](int i, platform::GridRow& row) {
       const DepartmentZeroRow r = department_zero_row_at(*rows, i);
@@ -155,6 +162,10 @@ void DepartmentWarningWindow::show_department_zero_stock() {
       row.alignment(0, 7, 2);
     });
     grid.range_alignment(0, 0, 0, grid.column_count() - 1, 2);
+  }
+  if (!read) {
+    标签_警示信息提示->clear();
+    return core::report_read_failure(外部数据库1, this);
   }
   标签_警示信息提示->setText(QStringLiteral("  〖零库存试剂〗共有") + QString::number(count) +
                              QStringLiteral("条库存记录。"));

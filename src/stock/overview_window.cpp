@@ -153,6 +153,11 @@ void OverviewWindow::overview_window_created() {
   show_stock_amounts(stock);
   show_reagent_counts();
   show_warning_counts(stock);
+  // A figure that could not be read stays blank, which is no zero: one warning says why.
+  const bool stock_read = stock.all && stock.expired && stock.near_expiry && stock.above_limit && stock.below_limit &&
+                          stock.expired_batches && stock.near_expiry_batches && stock.below_limit_reagents &&
+                          stock.above_limit_reagents;
+  if (figure_unread_ || !stock_read) core::report_read_failure(外部数据库1, this);
 }
 
 void OverviewWindow::layout_band() {
@@ -168,6 +173,7 @@ void OverviewWindow::layout_overview_window() {
 void OverviewWindow::show_figure(QLabel* label, const OverviewFigure& figure) {
   const std::optional<double> value =
       overview_figure(外部数据库1, figure, warning_today(), core::session().near_expiry_days);
+  if (!value) figure_unread_ = true;
   show_value(label, value, figure.is_amount());
 }
 
@@ -202,8 +208,10 @@ void OverviewWindow::show_warning_counts(const StockFigures& f) {
   show_count(透明标签_将过期, f.near_expiry_batches);
   show_count(透明标签_超低, f.below_limit_reagents);
   show_count(透明标签_超高, f.above_limit_reagents);
-  show_count(透明标签_零库存, count_rows(外部数据库1, warning_rows(WarningClass::ZeroStock, warning_today(),
-                                                                   core::session().near_expiry_days)));
+  const std::optional<qint64> zero_stock =
+      count_rows(外部数据库1, warning_rows(WarningClass::ZeroStock, warning_today(), core::session().near_expiry_days));
+  if (!zero_stock) figure_unread_ = true;
+  show_count(透明标签_零库存, zero_stock);
 }
 
 void OverviewWindow::show_group_balloon(QLabel* label) {

@@ -81,6 +81,7 @@ class OverviewWindow : public platform::BandedDialog {
   };
   void build_controls();
   void show_figure(QLabel* label, const OverviewFigure& figure);
+  bool figure_unread_ = false;  // a figure shown blank because its read failed
 
   std::vector<Balloon> balloons_;
   bool connected_ = false;

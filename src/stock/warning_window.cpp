@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <memory>
 
@@ -150,10 +151,14 @@ void WarningWindow::layout_warning_window() {
 
 void WarningWindow::warning_page_changed(int page) {
   switch (page) {
-    case 0:
-      fill_warning_tree();
+    case 0: {
+      const bool counted = fill_warning_tree();
+      if (!counted) core::report_read_failure(外部数据库1, this);
+      // The first list fails as its count did: the warning said it once.
+      const QScopedValueRollback quiet(quiet_read_failures_, !counted);
       树型框_警示信息->set_current_item(1);
       break;
+    }
     case 1:
       set_shortage_grid_columns();
       fill_shortage_tree();
@@ -169,7 +174,7 @@ void WarningWindow::warning_page_changed(int page) {
 
 // ---- page 0 ----
 
-void WarningWindow::fill_warning_tree() {
+bool WarningWindow::fill_warning_tree() {
   platform::Tree& tree = *树型框_警示信息;
   tree.remove_all();
   const int root = tree.append_item(-1, kRootCaption, -1, -1, 0);
@@ -185,27 +190,33 @@ void WarningWindow::fill_warning_tree() {
   const QDate today = warning_today();
   const int days = core::session().near_expiry_days;
   int number = 0;
+  bool read = true;
   for (const Item& item : items) {
     const std::optional<qint64> count = count_rows(外部数据库1, warning_rows(item.c, today, days));
     // A failed count leaves its brackets empty.
     const QString figure = count ? platform::number_text(double(*count)) : QString();
+    read = read && count;
     tree.append_item(root, QString::fromUtf8(item.word) + QStringLiteral("[") + figure + QStringLiteral("]种"), -1, -1,
                      ++number);
   }
   tree.open_item(root);
+  return read;
 }
 
 void WarningWindow::show_warning_list() {
   const int index = 树型框_警示信息->current_item();
   if (index < 0) return;
+  bool read = true;
   switch (树型框_警示信息->item_number(index)) {
-    case 1: show_expired_list(); break;
-    case 2: show_near_expiry_list(); break;
-    case 3: show_below_limit_list(); break;
-    case 4: show_above_limit_list(); break;
-    case 5: show_zero_stock_list(); break;
+    case 1: read = show_expired_list(); break;
+    case 2: read = show_near_expiry_list(); break;
+    case 3: read = show_below_limit_list(); break;
+    case 4: read = show_above_limit_list(); break;
+    case 5: read = show_zero_stock_list(); break;
     default: break;  // the root: the grid keeps its rows
   }
+  // A list that could not be read stays empty, and the warning says why.
+  if (!read && !quiet_read_failures_) core::report_read_failure(外部数据库1, this);
   标签_警示信息提示->setText(QStringLiteral("  ") + 树型框_警示信息->item_caption(index));
 }
 
@@ -233,8 +244,9 @@ namespace {
 
 // The expired list opens at every login and may hold thousands of batches: rows are read and
 // become texts only when shown or read. `colour` paints columns 1-10; `centred` centres every
-// column.
-void fill_expiry_rows(platform::Grid& grid, ExpiryListing listing, int colour, bool centred) {
+// column. False, with no rows, when the listing was not read.
+bool fill_expiry_rows(platform::Grid& grid, ExpiryListing listing, bool read, int colour, bool centred) {
+  if (!read) return false;
   auto rows = std::make_shared<const ExpiryListing>(std::move(listing));
   grid.append_rows(rows->size(), [rows, colour, centred](int i, platform::GridRow& row) {
     const ExpiryRow r = rows->row(i);
@@ -253,11 +265,13 @@ void fill_expiry_rows(platform::Grid& grid, ExpiryListing listing, int colour, b
     if (centred) row.alignment(0, 10, kCentre);
   });
   if (centred) grid.range_alignment(0, 0, 0, 10, kCentre);
+  return true;
 }
 
 QString limit_text(const std::optional<double>& v) { return v ? platform::number_text(*v) : QString(); }
 
-void fill_limit_rows(platform::Grid& grid, platform::TextTable table, bool upper) {
+bool fill_limit_rows(platform::Grid& grid, platform::TextTable table, bool read, bool upper) {
+  if (!read) return false;
   auto rows = std::make_shared<const platform::TextTable>(std::move(table));
   grid.append_rows(rows->size(), [rows, upper](int i, platform::GridRow& row) {
     const LimitRow r = limit_row_at(*rows, i);
@@ -272,50 +286,57 @@ void fill_limit_rows(platform::Grid& grid, platform::TextTable table, bool upper
     row.alignment(0, 7, kCentre);
   });
   grid.range_alignment(0, 0, 0, grid.column_count() - 1, kCentre);
+  return true;
 }
 
 }  // namespace
 
-void WarningWindow::show_expired_list() {
+bool WarningWindow::show_expired_list() {
   core::program_values().warning_mode = kExpiryMode;
   set_expiry_list_columns();
   platform::GridBatch batch(*高级表格1);
-  fill_expiry_rows(*高级表格1,
-                   ExpiryListing(外部数据库1, WarningClass::Expired, warning_today(), core::session().near_expiry_days),
-                   kRed, false);
+  bool read = false;
+  ExpiryListing listing(外部数据库1, WarningClass::Expired, warning_today(), core::session().near_expiry_days, &read);
+  return fill_expiry_rows(*高级表格1, std::move(listing), read, kRed, false);
 }
 
-void WarningWindow::show_near_expiry_list() {
+bool WarningWindow::show_near_expiry_list() {
   core::program_values().warning_mode = kExpiryMode;
   set_expiry_list_columns();
   platform::GridBatch batch(*高级表格1);
-  fill_expiry_rows(
-      *高级表格1,
-      ExpiryListing(外部数据库1, WarningClass::NearExpiry, warning_today(), core::session().near_expiry_days), kBlue,
-      true);
+  bool read = false;
+  ExpiryListing listing(外部数据库1, WarningClass::NearExpiry, warning_today(), core::session().near_expiry_days,
+                        &read);
+  return fill_expiry_rows(*高级表格1, std::move(listing), read, kBlue, true);
 }
 
-void WarningWindow::show_below_limit_list() {
+bool WarningWindow::show_below_limit_list() {
   core::program_values().warning_mode = kLimitMode;
   set_limit_list_columns();
   高级表格1->put_cell(0, 7, QStringLiteral("报警下限值"));
   platform::GridBatch batch(*高级表格1);
-  fill_limit_rows(*高级表格1, list_limit_texts(外部数据库1, WarningClass::BelowLimit), false);
+  bool read = false;
+  platform::TextTable rows = list_limit_texts(外部数据库1, WarningClass::BelowLimit, &read);
+  return fill_limit_rows(*高级表格1, std::move(rows), read, false);
 }
 
-void WarningWindow::show_above_limit_list() {
+bool WarningWindow::show_above_limit_list() {
   core::program_values().warning_mode = kLimitMode;
   set_limit_list_columns();
   platform::GridBatch batch(*高级表格1);
-  fill_limit_rows(*高级表格1, list_limit_texts(外部数据库1, WarningClass::AboveLimit), true);
+  bool read = false;
+  platform::TextTable rows = list_limit_texts(外部数据库1, WarningClass::AboveLimit, &read);
+  return fill_limit_rows(*高级表格1, std::move(rows), read, true);
 }
 
-void WarningWindow::show_zero_stock_list() {
+bool WarningWindow::show_zero_stock_list() {
   core::program_values().warning_mode = kLimitMode;
   set_limit_list_columns();
   高级表格1->put_cell(0, 7, QStringLiteral("报警下限值"));
   platform::GridBatch batch(*高级表格1);
-  fill_limit_rows(*高级表格1, list_limit_texts(外部数据库1, WarningClass::ZeroStock), false);
+  bool read = false;
+  platform::TextTable rows = list_limit_texts(外部数据库1, WarningClass::ZeroStock, &read);
+  return fill_limit_rows(*高级表格1, std::move(rows), read, false);
 }
 
 void WarningWindow::save_warning_list_widths() {
@@ -343,21 +364,34 @@ void WarningWindow::fill_shortage_tree() {
   platform::Tree& tree = *树型框_缺货警示;
   tree.remove_all();
   const int root = tree.append_item(-1, kShortageRoot);
-  for (const QString& order : list_shortage_orders(外部数据库1)) tree.append_item(root, order);
+  bool read = false;
+  for (const QString& order : list_shortage_orders(外部数据库1, &read)) tree.append_item(root, order);
   tree.open_item(root);
   // The first order, or the root when no order is short; either way its lines are shown.
   tree.set_current_item(tree.count_items() > 1 ? 1 : root);
+  if (read) return;
+  // Orders that could not be read are no orders without shortages.
+  标签_缺货提示->clear();
+  core::report_read_failure(外部数据库1, this);
 }
 
 void WarningWindow::show_shortage_lines() {
+  if (!fill_shortage_lines()) {
+    标签_缺货提示->clear();
+    core::report_read_failure(外部数据库1, this);
+  }
+}
+
+bool WarningWindow::fill_shortage_lines() {
   platform::Grid& grid = *高级表格_订单缺货;
   platform::GridBatch batch(grid);
   grid.set_row_count(1);
   const int index = 树型框_缺货警示->current_item();
   const QString order = 树型框_缺货警示->item_caption(index);
   QList<QStringList> texts;
+  bool read = true;
   if (树型框_缺货警示->item_depth(index) == 2) {
-    for (const ShortageLine& l : list_shortage_lines(外部数据库1, order))
+    for (const ShortageLine& l : list_shortage_lines(外部数据库1, order, &read))
       texts << QStringList{l.name,
                            l.spec,
                            l.maker,
@@ -374,8 +408,10 @@ void WarningWindow::show_shortage_lines() {
   append_numbered(grid, texts);
   grid.range_alignment(0, 0, grid.row_count() - 1, grid.column_count() - 1, kCentre);
   grid.range_text_colour(1, 1, grid.row_count() - 1, grid.column_count() - 1, kRed);
+  if (!read) return false;
   标签_缺货提示->setText(QStringLiteral("  订单[") + order + QStringLiteral("]缺货试剂有") + QString::number(texts.size()) +
                          QStringLiteral("条"));
+  return true;
 }
 
 void WarningWindow::mark_shortage_arrived() {
@@ -439,6 +475,7 @@ void WarningWindow::show_document_list(int kind_number) {
   const bool reagents = kind->number == 1;
   const bool makers = kind->number >= 6;
   platform::Grid& grid = *高级表格_证件过期;
+  bool read = false;
   {
     platform::GridBatch batch(grid);
     grid.set_row_count(1);
@@ -454,7 +491,7 @@ void WarningWindow::show_document_list(int kind_number) {
                          QStringLiteral("证 件 效 期"), QStringLiteral("ID")});
     }
     QList<QStringList> texts;
-    for (const ExpiredDocument& d : list_expired_documents(外部数据库1, *kind, warning_today())) {
+    for (const ExpiredDocument& d : list_expired_documents(外部数据库1, *kind, warning_today(), &read)) {
       const QString key = QString::number(d.key);
       if (reagents)
         texts << QStringList{d.name, d.spec, d.maker, date_text(d.expiry), key};
@@ -462,9 +499,14 @@ void WarningWindow::show_document_list(int kind_number) {
         texts << QStringList{d.name, makers ? platform::chinese_date_time_text(d.expiry) : date_text(d.expiry), key};
     }
     append_numbered(grid, texts);
-    标签_警示信息提示2->setText(QStringLiteral("  [") + QString::fromUtf8(kind->caption) + QStringLiteral("]过期信息共有 ") +
-                               QString::number(texts.size()) + QStringLiteral(" 条."));
+    if (read)
+      标签_警示信息提示2->setText(QStringLiteral("  [") + QString::fromUtf8(kind->caption) +
+                                  QStringLiteral("]过期信息共有 ") + QString::number(texts.size()) +
+                                  QStringLiteral(" 条."));
+    else
+      标签_警示信息提示2->clear();
   }
+  if (!read) return core::report_read_failure(外部数据库1, this);
   // Shows the first row's document; an empty list keeps the picture and date shown.
   grid.select_cell(1, reagents ? 0 : 1);
 }

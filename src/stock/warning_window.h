@@ -36,13 +36,15 @@ class WarningWindow : public platform::BandedDialog {
   void warning_page_changed(int page);
 
   // Page 0: stock warnings.
-  void fill_warning_tree();
+  // False when a count could not be read (its brackets stay empty).
+  bool fill_warning_tree();
   void show_warning_list();
-  void show_expired_list();
-  void show_near_expiry_list();
-  void show_below_limit_list();
-  void show_above_limit_list();
-  void show_zero_stock_list();
+  // False when the list could not be read: the grid keeps its header row alone.
+  bool show_expired_list();
+  bool show_near_expiry_list();
+  bool show_below_limit_list();
+  bool show_above_limit_list();
+  bool show_zero_stock_list();
   void set_expiry_list_columns();
   void set_limit_list_columns();
   void save_warning_list_widths();
@@ -51,6 +53,7 @@ class WarningWindow : public platform::BandedDialog {
   void set_shortage_grid_columns();
   void fill_shortage_tree();
   void show_shortage_lines();
+  bool fill_shortage_lines();  // false when the lines could not be read
   void mark_shortage_arrived();
 
   // Page 2: expired certificates and licences.
@@ -99,6 +102,7 @@ class WarningWindow : public platform::BandedDialog {
   int chosen_document_kind() const;
 
   bool connected_ = false;
+  bool quiet_read_failures_ = false;  // a failed read already said for the action in hand
   QString certificate_picture_path_;
 };
 

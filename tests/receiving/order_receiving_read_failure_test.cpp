@@ -1,0 +1,115 @@
+// The order receiving window when its reads fail: the keeper is told, and no empty tree or zero
+// count stands for orders and lines that could not be read.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "platform/combo.h"
+#include "platform/date_box.h"
+#include "platform/grid.h"
+#include "platform/tree.h"
+#include "receiving/order_receiving_window.h"
+#include "support/fixture.h"
+#include "support/store_seed.h"
+
+using namespace testing_support;
+using receiving::OrderReceivingWindow;
+
+namespace {
+
+const QString kOrder = "CG20170310-01";
+
+class OrderReceivingReadFailureTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    seed_store(db());
+    int sequence = 0;
+    for (const int reagent : {kHepatitisB, kHepatitisC, kGlucose})
+      exec_ok(db(),
+              "INSERT INTO 订单明细 (订单号, 下单时间, 试剂ID, 供应商ID, 序号, 转入库, 拟采购量, 单价, 下单人员) "
+              "VALUES (?, '2017-03-10 09:30:00', ?, ?, ?, '1', 2, 10, '管理员')",
+              {kOrder, reagent, kSupplierJia, ++sequence});
+  }
+  void open() {
+    window = std::make_unique<OrderReceivingWindow>();
+    ASSERT_TRUE(window->connected());
+    window->show();
+  }
+  platform::Tree& tree() { return *window->树型框_订单; }
+  // The year and the month of the order, opened.
+  void open_order_branch() {
+    tree().open_item(1);
+    tree().open_item(2);
+    ASSERT_EQ(tree().item_caption(3), kOrder);
+  }
+  std::unique_ptr<OrderReceivingWindow> window;
+};
+
+TEST_F(OrderReceivingReadFailureTest, OrdersThatCannotBeReadAreSaidNotShownAsNone) {
+  exec_ok(db(), "ALTER TABLE 订单明细 RENAME TO 订单明细_gone");
+  open();
+  expect_read_failure_said();
+  EXPECT_EQ(tree().count_items(), 1);
+  EXPECT_FALSE(window->标签_提示信息->text().contains("你还没有生成采购订单"))
+      << window->标签_提示信息->text().toStdString();
+}
+
+TEST_F(OrderReceivingReadFailureTest, AnOrderWhoseLinesCannotBeReadShowsNoCount) {
+  open();
+  open_order_branch();
+  ASSERT_TRUE(desktop->messages.empty());
+  const auto expect_no_lines_counted = [&](const QString& message) {
+    expect_read_failure_said(message);
+    EXPECT_EQ(window->高级表格_订单转入库->row_count(), 1);
+    EXPECT_FALSE(window->标签_提示信息->text().contains("共有")) << window->标签_提示信息->text().toStdString();
+  };
+  exec_ok(db(), "ALTER TABLE 订单明细 RENAME TO 订单明细_gone");
+  tree().set_current_item(3);
+  expect_no_lines_counted(kReadFailed);
+  exec_ok(db(), "ALTER TABLE 订单明细_gone RENAME TO 订单明细");
+
+  if (!on_postgresql()) return;
+  open_order_branch();
+  ASSERT_TRUE(stop_serving_database());
+  tree().set_current_item(3);
+  expect_no_lines_counted(kUnreachable);
+  ASSERT_TRUE(serve_database_again());
+}
+
+// The lines are booked, but the slip's list cannot be read back: the window says so instead of
+// listing the slip as holding no line.
+TEST_F(OrderReceivingReadFailureTest, ReceivedLinesThatCannotBeReadBackAreSaidNotCountedAsNone) {
+  open();
+  open_order_branch();
+  tree().set_current_item(3);
+  ASSERT_EQ(window->高级表格_订单转入库->row_count(), 4);
+  QTest::keyClicks(window->编辑框_发票号, "F01");
+  window->按钮_发票号批量->click();
+  QTest::keyClicks(window->编辑框_试剂批号, "B7");
+  window->按钮_批号->click();
+  window->日期框_有效期->set_date(QDate(2018, 2, 28));
+  window->按钮_有效期批量->click();
+  window->组合框_存放地点->set_current_index(window->组合框_存放地点->find_text("冷藏柜"));
+  window->按钮_有效期批量1->click();
+  window->按钮_入库前检查->click();
+  ASSERT_EQ(desktop->last_message(), "入库数据审核通过,单击[ 批量入库订单试剂 ]就可以一键入库订单试剂。");
+  desktop->messages.clear();
+
+  // The slip's list names each line's operator; receiving reads no user.
+  exec_ok(db(), "ALTER TABLE 用户名称及权限 RENAME TO 用户名称及权限_gone");
+  window->按钮_批量入库订单试剂->click();
+  ASSERT_EQ(desktop->messages.size(), 3u) << desktop->last_message().toStdString();
+  EXPECT_EQ(desktop->messages[1].text, kReadFailed);
+  EXPECT_EQ(desktop->messages[2].text, "已成功导入订单试剂记录3条。");
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 试剂变动 WHERE 变动标志 = '1'").toInt(), 3);
+  EXPECT_EQ(window->高级表格_已入库订单试剂->row_count(), 1);
+  EXPECT_FALSE(window->标签_已入库提示信息->text().contains("共有"))
+      << window->标签_已入库提示信息->text().toStdString();
+}
+
+}  // namespace

@@ -810,10 +810,13 @@ void IssuingPage::issue_receiving_slip() {
       d.message(QStringLiteral("入库单〖") + slip + QStringLiteral("〗的试剂库存已有变动，不能批量出库！"),
                 platform::kIconWarning, core::kTipTitle, window());
       break;
-    case SlipIssueStatus::Failed:
-      d.message(QStringLiteral("入库单〖") + slip + QStringLiteral("〗批量出库失败！"), platform::kIconError,
-                core::kTipTitle, window());
+    case SlipIssueStatus::Failed: {
+      const core::WriteFailureMessage m =
+          core::write_failure_message(frame_.database(), QStringLiteral("入库单〖") + slip + QStringLiteral("〗批量出库失败！"),
+                                      platform::kIconError, QStringLiteral("出库单"));
+      d.message(m.text, m.icon, core::kTipTitle, window());
       return;
+    }
   }
   show_outbound_slip();
   list_batch_issue_lines();

@@ -20,7 +20,13 @@ bool open_database_connection(platform::Database& db, QWidget* window) {
     // read-only file, a database that still lacks tables) leaves the step for the next open;
     // the window works without it. The start has said what the keeper can do about it.
     const schema::UpgradeResult upgrade = schema::bring_up_to_date(db);
-    if (upgrade.status != schema::UpgradeStatus::NewerThanProgram) return true;
+    if (upgrade.status != schema::UpgradeStatus::NewerThanProgram) {
+      // A later program started on another workstation may take the database over while this
+      // window stays open: every write looks first.
+      db.set_write_check(
+          [](const platform::Database& d) { return schema::schema_version(d) <= schema::latest_version(); });
+      return true;
+    }
     db.close();
     refusal = newer_database_text(upgrade.version);
   }

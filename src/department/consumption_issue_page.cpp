@@ -15,6 +15,7 @@
 #include "core/page_helpers.h"
 #include "core/permissions.h"
 #include "core/session.h"
+#include "core/write_failures.h"
 #include "issuing/stock_page_parts.h"
 #include "platform/busy_cursor.h"
 #include "platform/combo.h"
@@ -372,8 +373,13 @@ void ConsumptionIssuePage::validate_department_issue() {
   issue.person = 组合框_操作人员->item_text(组合框_操作人员->current_index());
   const IssueResult result = post_department_issue(frame_.database(), issue);
   if (result.status == IssueStatus::OverStock) return over_stock(result.stock);
-  if (result.status != IssueStatus::Issued)
-    return refuse(QStringLiteral("试剂〖") + c.name + QStringLiteral("〗出库失败！"), core::kTipTitle);
+  if (result.status != IssueStatus::Issued) {
+    const QString failed = QStringLiteral("试剂〖") + c.name + QStringLiteral("〗出库失败！");
+    if (result.status != IssueStatus::Failed) return refuse(failed, core::kTipTitle);
+    const core::WriteFailureMessage m =
+        core::write_failure_message(frame_.database(), failed, platform::kIconInformation, QStringLiteral("出库记录"));
+    return refuse(m.text, core::kTipTitle, m.icon);
+  }
   refuse(QStringLiteral("恭喜你，试剂〖") + c.name + QStringLiteral("〗已成功出库！"), core::kTipTitle);
   if (result.stock > 0) {
     c.stock = result.stock;

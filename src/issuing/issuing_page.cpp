@@ -21,6 +21,7 @@
 #include "core/page_helpers.h"
 #include "core/permissions.h"
 #include "core/session.h"
+#include "core/write_failures.h"
 #include "issuing/issue_checks.h"
 #include "issuing/stock_page_parts.h"
 #include "movements/slip_numbers.h"
@@ -639,11 +640,16 @@ bool IssuingPage::write_issue(IssuePath path) {
       return false;
     }
     case IssueStatus::TooLong:
-    case IssueStatus::Failed:
-      platform::desktop().message(
-          QStringLiteral("试剂〖") + (regular ? name : 编辑框_出库试剂名称->text()) + QStringLiteral("〗出库失败！"),
-          platform::kIconError | platform::kOk, core::kTipTitle, window());
+    case IssueStatus::Failed: {
+      const QString failed =
+          QStringLiteral("试剂〖") + (regular ? name : 编辑框_出库试剂名称->text()) + QStringLiteral("〗出库失败！");
+      const core::WriteFailureMessage m =
+          result.status == IssueStatus::Failed
+              ? core::write_failure_message(frame_.database(), failed, platform::kIconError, QStringLiteral("出库单"))
+              : core::WriteFailureMessage{failed, platform::kIconError};
+      platform::desktop().message(m.text, m.icon | platform::kOk, core::kTipTitle, window());
       return false;
+    }
   }
 
   if (regular)
@@ -807,10 +813,13 @@ void IssuingPage::issue_receiving_slip() {
       d.message(QStringLiteral("入库单〖") + slip + QStringLiteral("〗的试剂库存已有变动，不能批量出库！"),
                 platform::kIconWarning, core::kTipTitle, window());
       break;
-    case SlipIssueStatus::Failed:
-      d.message(QStringLiteral("入库单〖") + slip + QStringLiteral("〗批量出库失败！"), platform::kIconError,
-                core::kTipTitle, window());
+    case SlipIssueStatus::Failed: {
+      const core::WriteFailureMessage m =
+          core::write_failure_message(frame_.database(), QStringLiteral("入库单〖") + slip + QStringLiteral("〗批量出库失败！"),
+                                      platform::kIconError, QStringLiteral("出库单"));
+      d.message(m.text, m.icon, core::kTipTitle, window());
       return;
+    }
   }
   show_outbound_slip();
   list_batch_issue_lines();

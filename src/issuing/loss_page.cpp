@@ -15,6 +15,7 @@
 #include "core/page_helpers.h"
 #include "core/permissions.h"
 #include "core/session.h"
+#include "core/write_failures.h"
 #include "issuing/loss_checks.h"
 #include "issuing/loss_data.h"
 #include "movements/slip_numbers.h"
@@ -608,10 +609,15 @@ bool LossPage::write_loss(LossPath path) {
       return false;
     }
     case movements::DrawWriteStatus::TooLong:
-    case movements::DrawWriteStatus::Failed:
-      platform::desktop().message(QStringLiteral("试剂〖") + name + QStringLiteral("〗报损失败！"),
-                                  platform::kIconError | platform::kOk, core::kTipTitle, window());
+    case movements::DrawWriteStatus::Failed: {
+      const QString failed = QStringLiteral("试剂〖") + name + QStringLiteral("〗报损失败！");
+      const core::WriteFailureMessage m =
+          result.status == movements::DrawWriteStatus::Failed
+              ? core::write_failure_message(frame_.database(), failed, platform::kIconError, QStringLiteral("报损单"))
+              : core::WriteFailureMessage{failed, platform::kIconError};
+      platform::desktop().message(m.text, m.icon | platform::kOk, core::kTipTitle, window());
       return false;
+    }
   }
 
   if (confirmed)

@@ -5,11 +5,14 @@
 #include <sqlite3.h>
 
 #include <QAtomicInt>
+#include <QCursor>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <QtDebug>
 #include <set>
 
@@ -174,6 +177,17 @@ bool is_null_value(const QVariant& v) {
     case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
     default: return false;
   }
+}
+
+WaitCursor::WaitCursor() {
+  const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (!app || QThread::currentThread() != app->thread() || QGuiApplication::overrideCursor()) return;
+  QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  shown_ = true;
+}
+
+WaitCursor::~WaitCursor() {
+  if (shown_) QGuiApplication::restoreOverrideCursor();
 }
 
 bool prepare(QSqlQuery& q, const QString& sql, const QVariantList& params) {
@@ -389,20 +403,40 @@ bool Database::begin() {
     ++depth_;
     return true;
   }
+  write_failure_ = WriteFailure::Failed;
+  transaction_id_.clear();
+  last_error_code_.clear();
   if (!is_postgresql()) {
-    if (!exec(QStringLiteral("BEGIN IMMEDIATE"))) return false;
+    const engines::WaitCursor waiting;  // for another writer's lock
+    if (!exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+      if (sqlite_ && (sqlite3_errcode(sqlite_) & 0xff) == SQLITE_BUSY) write_failure_ = WriteFailure::Busy;
+      return false;
+    }
     depth_ = 1;
-    return true;
+  } else {
+    // Nothing has run yet when BEGIN finds the session lost: it runs once more on a new one.
+    if (!exec(QStringLiteral("BEGIN")) && !(lost_location_ && exec(QStringLiteral("BEGIN")))) return false;
+    depth_ = 1;
+    aborted_ = false;
+    // The transaction's id comes with the lock: it tells later whether a commit whose answer was
+    // lost was made.
+    const ResultSet locked = query(
+        plan_once(QStringLiteral("SELECT CAST(pg_current_xact_id() AS text) FROM (SELECT pg_advisory_xact_lock(?)) l")),
+        {kWriteLock});
+    if (!locked.ok() || locked.empty()) {
+      if (last_error_code_ == QLatin1String("55P03")) write_failure_ = WriteFailure::Busy;  // lock_not_available
+      rollback();
+      return false;
+    }
+    transaction_id_ = locked.text(0, 0);
   }
-  // Nothing has run yet when BEGIN finds the session lost: it runs once more on a new one.
-  if (!exec(QStringLiteral("BEGIN")) && !(lost_location_ && exec(QStringLiteral("BEGIN")))) return false;
-  depth_ = 1;
-  aborted_ = false;
-  if (exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kWriteLock})) return true;
-  exec(QStringLiteral("ROLLBACK"));
-  depth_ = 0;
-  aborted_ = false;
-  return false;
+  if (write_check_ && !write_check_(*this)) {
+    if (!aborted_) write_failure_ = WriteFailure::Refused;
+    rollback();
+    return false;
+  }
+  write_failure_ = WriteFailure::None;
+  return true;
 }
 
 bool Database::commit() {
@@ -410,10 +444,22 @@ bool Database::commit() {
   // The server ends a transaction with a failed statement in it by rolling it back, even when
   // told to commit: that is no success.
   if (aborted_) return false;
-  const bool ok = depth_ == 1 ? exec(QStringLiteral("COMMIT"))
-                              : exec(QStringLiteral("RELEASE ") + savepoint_name(depth_ - 1));
-  if (ok) --depth_;
-  return ok;
+  if (depth_ > 1) {
+    if (!exec(QStringLiteral("RELEASE ") + savepoint_name(depth_ - 1))) return false;
+    --depth_;
+    return true;
+  }
+  if (exec(QStringLiteral("COMMIT"))) {
+    depth_ = 0;
+    return true;
+  }
+  write_failure_ = WriteFailure::Failed;
+  if (!is_postgresql() || !lost_location_ || transaction_id_.isEmpty()) return false;
+  // The session went while COMMIT was on its way: the server may have made it or not.
+  depth_ = 0;
+  aborted_ = false;
+  write_failure_ = lost_commit_outcome();
+  return write_failure_ == WriteFailure::None;
 }
 
 void Database::rollback() {

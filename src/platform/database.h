@@ -276,9 +276,25 @@ class Database {
   // stock draw) sees no other writer between the two. A level inside an open one is a
   // savepoint, so a batch can call one-action writers and stay whole.
   bool begin();
+  // A commit whose answer the lost server connection took is found out on a new session: true
+  // when the server made it after all.
   bool commit();
   void rollback();
   int transaction_depth() const { return depth_; }
+
+  // Why the last outermost transaction could not begin or commit.
+  enum class WriteFailure {
+    None,
+    Refused,         // the write check said no; nothing was written
+    Busy,            // another connection held the write lock past the wait; nothing was written
+    OutcomeUnknown,  // the commit's answer was lost and the server could not be asked since
+    Failed,          // anything else; nothing was written
+  };
+  WriteFailure write_failure() const { return write_failure_; }
+  // Runs in every outermost transaction once it holds the write lock, before anything is written
+  // (one small read: a later program may have taken the database over since it was opened); false
+  // refuses the transaction.
+  void set_write_check(std::function<bool(const Database&)> check) { write_check_ = std::move(check); }
 
   // The SQLite connection; null on other engines.
   sqlite3* handle() const;
@@ -321,7 +337,11 @@ class Database {
   bool recover() const;
   // After a failed server statement that waited `waited_ms`: notes a connection the server or
   // the network ended, and a server out of reach when the end came only after a long wait.
-  void note_lost_connection(qint64 waited_ms) const;
+  // A session the server ended itself (it said why) says nothing of the way to it.
+  void note_lost_connection(qint64 waited_ms, const QString& server_code) const;
+  // After the answer to COMMIT was lost: whether the server made the transaction, asked on a new
+  // session; OutcomeUnknown when it cannot be asked.
+  WriteFailure lost_commit_outcome();
   bool connect_sqlite(const QString& path);
   bool connect_server(const DatabaseLocation& location);
   // A kept server connection to `location` made on this thread, taken over; false when none.
@@ -362,6 +382,10 @@ class Database {
   };
   std::unique_ptr<ServerStatements, Forget> server_statements_;
   mutable QString last_error_;
+  mutable QString last_error_code_;  // the server's SQLSTATE of the last failed statement, if it gave one
+  WriteFailure write_failure_ = WriteFailure::None;
+  std::function<bool(const Database&)> write_check_;
+  QString transaction_id_;                             // PostgreSQL: the open outermost transaction's id
   std::unique_ptr<DatabaseLocation> closed_location_;  // set by close_all_connections
   mutable std::unique_ptr<DatabaseLocation> lost_location_;  // set while the server connection is lost
 };

@@ -27,4 +27,18 @@ bool prepare(QSqlQuery& q, const QString& sql, const QVariantList& params);
 // Looks at the file through a read-only connection: true when it holds this program's tables.
 bool is_program_database(const QString& path);
 
+// The wait cursor while the windows' thread waits on a statement that may wait long (a server
+// that stopped answering, another workstation's write lock): nothing repaints meanwhile. Left
+// alone where a wait cursor is up already or on other threads.
+class WaitCursor {
+ public:
+  WaitCursor();
+  ~WaitCursor();
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  bool shown_ = false;
+};
+
 }  // namespace platform::engines

@@ -2,6 +2,7 @@
 #include "platform/database_engines.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -48,12 +49,14 @@ constexpr int kKeepaliveCount = 3;
 // No transaction of the program waits for the user: one left idle this long belongs to a client
 // that vanished or hangs, and the server ends it, freeing the write lock.
 constexpr int kIdleTransactionMs = 30000;
-// A session lost only after this wait went with the network: a server that stops ends its
-// sessions at once, and refuses a new one at once.
+// A session lost only after this wait, without a word from the server, went with the network: a
+// server that stops or ends a session says so, and refuses a new one at once.
 constexpr qint64 kSlowFailureMs = 2000;
 // A server out of reach is asked this often, in the background, whether it answers again.
 constexpr int kProbeIntervalMs = 3000;
 constexpr int kProbeTimeoutSeconds = 3;
+// A read without an answer after this long shows the wait cursor.
+constexpr int kWaitCursorAfterMs = 200;
 
 // The client library's settings of every server session: the waits above, and the server's
 // settings for the session in its start-up message (no round trip). Settings of PGOPTIONS in
@@ -318,7 +321,7 @@ class Database::ServerStatements {
     PGconn* conn = session();
     if (!conn) return true;
     if (PQstatus(conn) != CONNECTION_OK) return false;
-    PGresult* r = PQexec(conn, "SELECT 1");
+    PGresult* r = PQsendQuery(conn, "SELECT 1") ? answer(conn) : nullptr;
     const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
     PQclear(r);
     return ok;
@@ -342,7 +345,7 @@ class Database::ServerStatements {
   // walked a million rows for a person named nowhere. Walks (recursive index seeks, the same
   // whatever the values), reads marked plan_once and reads without values are prepared once per
   // session instead: their planning would cost more than their run.
-  PGresult* run_read(const QString& sql, const QVariantList& params, QString* error) {
+  PGresult* run_read(const QString& sql, const QVariantList& params, QString* error, QString* code) {
     PGconn* conn = session();
     // The two forms of a statement with LIKE are kept apart; a leading mark cannot begin SQL.
     const bool latin = latin_values(sql, params);
@@ -364,10 +367,12 @@ class Database::ServerStatements {
     if (!search && it == prepared_.end()) {
       if (prepared_.size() >= kPreparedLimit) forget_prepared(conn);
       const QByteArray name = "rs_" + QByteArray::number(++prepared_count_);
-      PGresult* made = PQprepare(conn, name.constData(),
-                                 numbered_placeholders(server_sql(sql, latin)).toUtf8().constData(), 0, nullptr);
+      PGresult* made = PQsendPrepare(conn, name.constData(),
+                                     numbered_placeholders(server_sql(sql, latin)).toUtf8().constData(), 0, nullptr)
+                           ? answer(conn)
+                           : nullptr;
       const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
-      if (!ok) *error = server_message(made, conn);
+      if (!ok) *error = server_message(made, conn, code);
       PQclear(made);
       if (!ok) return nullptr;
       it = prepared_.emplace(key, name).first;
@@ -392,20 +397,39 @@ class Database::ServerStatements {
       values[size_t(i)] = texts[size_t(i)].constData();
       lengths[size_t(i)] = int(texts[size_t(i)].size());
     }
-    PGresult* result = search ? PQexecParams(conn, text->second.constData(), int(params.size()), nullptr, values.data(),
-                                             lengths.data(), formats.data(), 0)
-                              : PQexecPrepared(conn, it->second.constData(), int(params.size()), values.data(),
-                                               lengths.data(), formats.data(), 0);
+    const int sent = search ? PQsendQueryParams(conn, text->second.constData(), int(params.size()), nullptr,
+                                                values.data(), lengths.data(), formats.data(), 0)
+                            : PQsendQueryPrepared(conn, it->second.constData(), int(params.size()), values.data(),
+                                                  lengths.data(), formats.data(), 0);
+    PGresult* result = sent ? answer(conn) : nullptr;
     const ExecStatusType status = PQresultStatus(result);
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return result;
-    *error = server_message(result, conn);
+    *error = server_message(result, conn, code);
     PQclear(result);
     return nullptr;
   }
 
  private:
   static constexpr size_t kPreparedLimit = 256;
-  static QString server_message(const PGresult* result, PGconn* conn) {
+  // The answer to the statement sent: its result, or its first error. A read that has no answer
+  // after a moment shows the wait cursor until it has; a quick one changes nothing on the screen.
+  static PGresult* answer(PGconn* conn) {
+    std::optional<engines::WaitCursor> waiting;
+    pollfd socket{PQsocket(conn), POLLIN, 0};
+    if (socket.fd >= 0 && ::poll(&socket, 1, kWaitCursorAfterMs) == 0) waiting.emplace();
+    PGresult* result = nullptr;
+    while (PGresult* next = PQgetResult(conn)) {
+      if (result && PQresultStatus(result) == PGRES_FATAL_ERROR) {
+        PQclear(next);
+        continue;
+      }
+      PQclear(result);
+      result = next;
+    }
+    return result;
+  }
+  static QString server_message(const PGresult* result, PGconn* conn, QString* code) {
+    *code = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
     const char* m = result ? PQresultErrorMessage(result) : PQerrorMessage(conn);
     return QString::fromUtf8(m).trimmed();
   }
@@ -534,10 +558,28 @@ bool Database::keep_connection() {
   if (!oldest.name.isEmpty()) oldest.end();
   return true;
 }
-void Database::note_lost_connection(qint64 waited_ms) const {
+void Database::note_lost_connection(qint64 waited_ms, const QString& server_code) const {
   if (lost_location_ || !server_statements_ || server_statements_->alive()) return;
   lost_location_ = std::make_unique<DatabaseLocation>(location_);
-  if (waited_ms >= kSlowFailureMs) ServersOutOfReach::instance().add(location_);
+  // A server that ended the session itself (a restart, an administrator) said so: it answers.
+  if (waited_ms >= kSlowFailureMs && server_code.isEmpty()) ServersOutOfReach::instance().add(location_);
+}
+
+Database::WriteFailure Database::lost_commit_outcome() {
+  const QString id = transaction_id_;
+  transaction_id_.clear();
+  // The server may need a moment to let the ended session go, or to start again after a fast
+  // restart; meanwhile the transaction shows as in progress or the server is not there.
+  QElapsedTimer waited;
+  waited.start();
+  for (;;) {
+    const ResultSet status = query(QStringLiteral("SELECT pg_xact_status(CAST(? AS xid8))"), {id});
+    if (status.ok() && status.text(0, 0) == QLatin1String("committed")) return WriteFailure::None;
+    if (status.ok() && status.text(0, 0) == QLatin1String("aborted")) return WriteFailure::Failed;
+    if (waited.elapsed() >= kSlowFailureMs || ServersOutOfReach::instance().contains(location_))
+      return WriteFailure::OutcomeUnknown;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
 }
 
 bool Database::recover() const {
@@ -590,6 +632,7 @@ bool Database::connect_server(const DatabaseLocation& location) {
     db.setUserName(location.user);
     db.setPassword(location.password);
     db.setConnectOptions(connect_options());
+    const engines::WaitCursor waiting;
     QElapsedTimer waited;
     waited.start();
     if (!db.open()) {
@@ -645,6 +688,7 @@ bool Database::create_engine_objects() {
 bool Database::run_server(const QString& sql, const QVariantList& params,
                           const std::function<void(QSqlQuery&)>& done) const {
   QString error;
+  const engines::WaitCursor waiting;
   QElapsedTimer waited;
   waited.start();
   if (params.isEmpty()) {
@@ -656,19 +700,22 @@ bool Database::run_server(const QString& sql, const QVariantList& params,
       return true;
     }
     error = q.lastError().text();
+    last_error_code_ = q.lastError().nativeErrorCode();
   } else {
     QSqlQuery q(QSqlDatabase::database(name_, false));
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (engines::prepare(q, server_sql(sql), params) && q.exec())
       done(q);
-    else
+    else {
       error = q.lastError().text();
+      last_error_code_ = q.lastError().nativeErrorCode();
+    }
   }
   if (error.isEmpty()) return true;
   last_error_ = error;
   // The server refuses every further statement of a transaction after a failed one.
   if (depth_ > 0) aborted_ = true;
-  note_lost_connection(waited.elapsed());
+  note_lost_connection(waited.elapsed(), last_error_code_);
   qWarning().noquote() << "statement failed:" << last_error_;
   return false;
 }
@@ -679,12 +726,12 @@ bool Database::read_server(const QString& sql, const QVariantList& params,
     QString error;
     QElapsedTimer waited;
     waited.start();
-    PGresult* result = server_statements_->run_read(sql, params, &error);
+    PGresult* result = server_statements_->run_read(sql, params, &error, &last_error_code_);
     if (!result) {
       last_error_ = error;
       // The server refuses every further statement of a transaction after a failed one.
       if (depth_ > 0) aborted_ = true;
-      note_lost_connection(waited.elapsed());
+      note_lost_connection(waited.elapsed(), last_error_code_);
       qWarning().noquote() << "query failed:" << last_error_;
       return false;
     }

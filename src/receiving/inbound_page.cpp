@@ -24,6 +24,7 @@
 #include "core/page_helpers.h"
 #include "core/permissions.h"
 #include "core/session.h"
+#include "core/write_failures.h"
 #include "movements/slip_numbers.h"
 #include "platform/colours.h"
 #include "platform/combo.h"
@@ -988,10 +989,14 @@ void InboundPage::save_inbound() {
     return;
   }
   if (!saved) {
-    save_message(saved.status == platform::WriteStatus::TooLarge
-                     ? core::amount_limit_text()
-                     : QStringLiteral("很遗憾，试剂〖") + name + QStringLiteral("〗入库失败！"),
-                 platform::kIconError);
+    const QString failed = QStringLiteral("很遗憾，试剂〖") + name + QStringLiteral("〗入库失败！");
+    const core::WriteFailureMessage m =
+        saved.status == platform::WriteStatus::TooLarge
+            ? core::WriteFailureMessage{core::amount_limit_text(), platform::kIconError}
+        : saved.status == platform::WriteStatus::WriteFailed
+            ? core::write_failure_message(frame_.database(), failed, platform::kIconError, QStringLiteral("入库单"))
+            : core::WriteFailureMessage{failed, platform::kIconError};
+    save_message(m.text, m.icon);
     外形框_入库金额显示->hide();
     return;
   }

@@ -24,6 +24,7 @@
 #include "core/page_helpers.h"
 #include "core/read_failures.h"
 #include "core/session.h"
+#include "core/write_failures.h"
 #include "movements/slip_numbers.h"
 #include "platform/colours.h"
 #include "platform/combo.h"
@@ -1048,10 +1049,15 @@ void OrderReceivingWindow::receive_order_lines() {
       report += QStringLiteral("[") + name + QStringLiteral("]更新库存成功!") + kCrLf;
     } else {
       failed << name;
-      report += QStringLiteral("[") + name +
-                (status == OrderReceiptStatus::ReagentDeleted ? QStringLiteral("]入库失败，试剂已被删除！")
-                                                              : QStringLiteral("]入库失败！")) +
-                kCrLf;
+      QString line = QStringLiteral("[") + name +
+                     (status == OrderReceiptStatus::ReagentDeleted ? QStringLiteral("]入库失败，试剂已被删除！")
+                                                                   : QStringLiteral("]入库失败！"));
+      // Why a write did not go through, where it is more than a plain failure.
+      if (status == OrderReceiptStatus::Failed)
+        if (const QString why = core::write_failure_message(外部数据库1, {}, 0, QStringLiteral("入库单")).text;
+            !why.isEmpty())
+          line = QStringLiteral("[") + name + QStringLiteral("]") + why;
+      report += line + kCrLf;
     }
     if (status == OrderReceiptStatus::Received || status == OrderReceiptStatus::AlreadyReceived) {
       gone.push_back(r);

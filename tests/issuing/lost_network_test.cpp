@@ -309,4 +309,56 @@ TEST_F(LostNetworkTest, APostingCutInTheMiddleIsUndoneAndFreesTheWriteLockForOth
   EXPECT_DOUBLE_EQ(StoreSeed(other_workstation_).stock_of(batch_.movement), 2);
 }
 
+// The cable is pulled while COMMIT is on its way: the server made the issue, the answer never came.
+TEST_F(LostNetworkTest, AnIssueWhoseCommitAnswerTheCutTookIsReportedUnknownNotFailed) {
+  // The commits of the cut-off workstation's session wait, made but unanswered, for a standby that
+  // never comes; the cable is pulled then.
+  platform::DatabaseLocation owner = other_;
+  owner.name = QStringLiteral("postgres");
+  owner.user = QStringLiteral("reagent_test");
+  platform::Database admin;
+  ASSERT_TRUE(admin.open_raw(owner)) << admin.last_error().toStdString();
+  ASSERT_TRUE(admin.exec("ALTER SYSTEM SET synchronous_standby_names = 'nobody'"));
+  ASSERT_TRUE(admin.exec("SELECT pg_reload_conf()"));
+  ASSERT_TRUE(store_.exec("SET synchronous_commit = on"));
+  issuing::IssuingPage& page = open_issuing_page();
+  search(page, "YGBMKY");
+  ASSERT_EQ(page.高级表格_出库检索->row_count(), 2);
+  page.高级表格_出库检索->select_cell(1, 1);
+  page.编辑框_出库数量->setText("1");
+  desktop->messages.clear();
+  QTest::qWait(300);  // the server takes the new setting in
+
+  std::atomic<bool> held{false};
+  std::thread puller([&] {
+    platform::Database watch;  // the connection belongs to this thread
+    if (!watch.open_raw(other_)) return;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 60000) {
+      if (watch.scalar("SELECT count(*) FROM pg_stat_activity WHERE wait_event = 'SyncRep'").toInt() > 0) {
+        held = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    cut();
+  });
+  page.超级按钮_常规出库->click();
+  puller.join();
+  ASSERT_TRUE(held);
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text,
+            "保存时与数据库服务器的连接中断，不能确定本次操作是否已经保存。请在网络恢复后先到出库单中查看：已有这笔"
+            "记录就不要重做，没有再重新操作。");
+  EXPECT_EQ(desktop->messages[0].flags & 0x70, platform::kIconWarning);
+
+  // The issue was made: told it failed, the keeper would have issued it again.
+  ASSERT_TRUE(admin.exec("ALTER SYSTEM RESET synchronous_standby_names"));
+  ASSERT_TRUE(admin.exec("SELECT pg_reload_conf()"));
+  admin.scalar("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE wait_event = 'SyncRep'");
+  EXPECT_DOUBLE_EQ(StoreSeed(other_workstation_).stock_of(batch_.movement), 2);
+  EXPECT_EQ(other_workstation_.scalar("SELECT count(*) FROM 用户操作信息 WHERE 操作事项 LIKE '出库%'").toInt(), 1);
+}
+
 }  // namespace

@@ -1,0 +1,27 @@
+#include "core/write_failures.h"
+
+#include "core/connection.h"
+#include "platform/database.h"
+#include "platform/desktop.h"
+#include "schema/schema.h"
+
+namespace core {
+
+WriteFailureMessage write_failure_message(const platform::Database& db, const QString& failed, int failed_icon,
+                                          const QString& where) {
+  using Failure = platform::Database::WriteFailure;
+  switch (db.write_failure()) {
+    case Failure::Refused: return {newer_database_text(schema::schema_version(db)), platform::kIconWarning};
+    case Failure::Busy:
+      return {QStringLiteral("其他工作站正在保存数据，本次操作没有保存，请稍后再试一次！"), platform::kIconWarning};
+    case Failure::OutcomeUnknown:
+      return {QStringLiteral("保存时与数据库服务器的连接中断，不能确定本次操作是否已经保存。请在网络恢复后先到") +
+                  where + QStringLiteral("中查看：已有这笔记录就不要重做，没有再重新操作。"),
+              platform::kIconWarning};
+    case Failure::None:
+    case Failure::Failed: break;
+  }
+  return {failed, failed_icon};
+}
+
+}  // namespace core

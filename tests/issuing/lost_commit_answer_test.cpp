@@ -1,0 +1,149 @@
+// An issue whose COMMIT reached the server but whose answer did not come back: the session ended
+// while the server was committing. A small cluster of this test's own holds the commit where the
+// test wants it: a synchronous standby that never comes keeps a commit made but unanswered, a
+// deferred trigger keeps it not yet made.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "issuing/issuing_page.h"
+#include "platform/database.h"
+#include "platform/desktop.h"
+#include "platform/grid.h"
+#include "schema/schema.h"
+#include "support/fake_frame.h"
+#include "support/fixture.h"
+#include "support/programs.h"
+#include "support/store_seed.h"
+
+using namespace testing_support;
+
+namespace {
+
+const QString kServerBin = "/usr/lib/postgresql/15/bin/";
+
+class LostCommitAnswerTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    if (!on_postgresql()) GTEST_SKIP() << "about a database server";
+    AppFixture::SetUp();
+    cluster_ = QStringLiteral("/tmp/reagent-commit-%1").arg(::getpid());
+    ASSERT_TRUE(run_program({REAGENT_TEST_POSTGRESQL_SCRIPT, "start", cluster_}));
+    started_ = true;
+    location_.engine = platform::Engine::PostgreSQL;
+    location_.host = cluster_;
+    location_.user = "reagent_test";
+    location_.name = "postgres";
+    ASSERT_TRUE(store_.open_raw(location_)) << store_.last_error().toStdString();
+    // Commits of sessions that ask for it wait for a standby that never answers: made on the
+    // server, not answered.
+    ASSERT_TRUE(store_.exec("ALTER SYSTEM SET synchronous_standby_names = 'nobody'"));
+    ASSERT_TRUE(store_.exec("SELECT pg_reload_conf()"));
+    ASSERT_TRUE(schema::create_tables(store_, kTestSettingsKey));
+    batch_ = seed_store_to_issue_from(store_);
+    ASSERT_TRUE(other_.open_raw(location_));
+  }
+
+  void TearDown() override {
+    frame_.reset();
+    store_.close();
+    other_.close();
+    if (started_) run_program({REAGENT_TEST_POSTGRESQL_SCRIPT, "stop", cluster_});
+    AppFixture::TearDown();
+  }
+
+  // Posts an issue of one unit; when the posting's session waits on `wait_event` (its commit),
+  // another thread ends the session, or stops the whole server.
+  void issue_ending_the_session_at(const QString& wait_event, bool stop_server) {
+    frame_ = std::make_unique<FakeFrame>(store_);
+    auto& page = show_entered_page<issuing::IssuingPage>(*frame_, 982, 540);
+    page.编辑框_出库试剂拼音检索->setText("YGBMKY");
+    ASSERT_EQ(page.高级表格_出库检索->row_count(), 2);
+    page.高级表格_出库检索->select_cell(1, 1);
+    page.编辑框_出库数量->setText("1");
+    desktop->messages.clear();
+    std::atomic<bool> ended{false};
+    std::thread ender([&] {
+      platform::Database watch;  // the connection belongs to this thread
+      if (!watch.open_raw(location_)) return;
+      QElapsedTimer waited;
+      waited.start();
+      while (waited.elapsed() < 30000) {
+        const qint64 pid =
+            watch.scalar("SELECT pid FROM pg_stat_activity WHERE wait_event = ?", {wait_event}).toLongLong();
+        if (pid > 0) {
+          ended = stop_server
+                      ? run_program({kServerBin + "pg_ctl", "-D", cluster_ + "/data", "-m", "immediate", "-w", "stop"},
+                                    true)
+                      : watch.scalar("SELECT pg_terminate_backend(?)", {pid}).toBool();
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+    page.超级按钮_常规出库->click();
+    ender.join();
+    ASSERT_TRUE(ended);
+  }
+
+  double stock() { return StoreSeed(other_).stock_of(batch_.movement); }
+  int issue_log_rows() {
+    return other_.scalar("SELECT count(*) FROM 用户操作信息 WHERE 操作事项 LIKE '出库%'").toInt();
+  }
+
+  QString cluster_;
+  bool started_ = false;
+  platform::DatabaseLocation location_;
+  platform::Database store_;  // the workstation posting
+  platform::Database other_;
+  SeedBatch batch_;
+  std::unique_ptr<FakeFrame> frame_;
+};
+
+TEST_F(LostCommitAnswerTest, ACommitMadeButUnansweredIsReportedDone) {
+  ASSERT_TRUE(store_.exec("SET synchronous_commit = on"));
+  issue_ending_the_session_at("SyncRep", false);
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text, "试剂〖乙肝表面抗原〗已成功出库！");
+  EXPECT_DOUBLE_EQ(stock(), 2);
+  EXPECT_EQ(issue_log_rows(), 1);
+}
+
+TEST_F(LostCommitAnswerTest, ACommitEndedBeforeTheServerMadeItIsReportedFailed) {
+  ASSERT_TRUE(
+      other_.exec("CREATE FUNCTION slow_commit() RETURNS trigger LANGUAGE plpgsql AS "
+                  "$$BEGIN PERFORM pg_sleep(20); RETURN NULL; END$$"));
+  ASSERT_TRUE(
+      other_.exec("CREATE CONSTRAINT TRIGGER slow_commit AFTER INSERT ON 用户操作信息 "
+                  "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION slow_commit()"));
+  issue_ending_the_session_at("PgSleep", false);
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text, "试剂〖乙肝表面抗原〗出库失败！");
+  EXPECT_DOUBLE_EQ(stock(), 3);
+  EXPECT_EQ(issue_log_rows(), 0);
+}
+
+TEST_F(LostCommitAnswerTest, ACommitWhoseServerStaysAwayIsReportedUnknownWithWhereToLook) {
+  ASSERT_TRUE(store_.exec("SET synchronous_commit = on"));
+  issue_ending_the_session_at("SyncRep", true);
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text,
+            "保存时与数据库服务器的连接中断，不能确定本次操作是否已经保存。请在网络恢复后先到出库单中查看：已有这笔"
+            "记录就不要重做，没有再重新操作。");
+  EXPECT_EQ(desktop->messages[0].flags, platform::kIconWarning);
+  // It was made: a failure reported here would have had the keeper issue it twice.
+  ASSERT_TRUE(run_program(
+      {kServerBin + "pg_ctl", "-D", cluster_ + "/data", "-l", cluster_ + "/server.log", "-w", "-t", "60", "start"},
+      true));
+  ASSERT_TRUE(other_.open_raw(location_));
+  EXPECT_DOUBLE_EQ(stock(), 2);
+}
+
+}  // namespace

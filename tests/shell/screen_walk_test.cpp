@@ -836,7 +836,9 @@ TEST_F(ScreenWalkTest, TheWarningWindowShowsALongNameWithoutPushingTheOtherRowsA
   const QRect screen = window.screen()->availableGeometry();
   EXPECT_GT(window.width(), 820);
   EXPECT_LE(window.width(), screen.width());
-  EXPECT_TRUE(window.findChild<QSizeGrip*>()->isVisible()) << "the window can be widened by its corner";
+  const QSizeGrip* grip = window.findChild<QSizeGrip*>();
+  ASSERT_NE(grip, nullptr) << "the window can be widened by its corner";
+  EXPECT_TRUE(grip->isVisible());
   platform::Grid& grid = *window.高级表格1;
   platform::Tree& tree = *window.树型框_警示信息;
   auto choose = [&tree](const QString& start) {

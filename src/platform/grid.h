@@ -11,10 +11,11 @@
 // A width the program sets is the least the column gets: headings, values (money, quantities,
 // dates, slip numbers) and the texts of the columns marked whole (reagent names, specifications,
 // makers) of the rows in view are widened to show whole, the grid scrolling sideways when they do
-// not fit, and the columns follow the rows in view as the grid is scrolled, resized or filled; other texts widen only
-// into room the grid has to spare, the stretching column (the reagent name) taking what is left after them. A width the
-// user chose, by dragging or remembered, stays as it is, but for the stretching column's, which stays the least it
-// gets. A text that its cell or the grid's edge cuts shows whole as the cell's tool tip.
+// not fit, and the columns follow the rows in view as the grid is scrolled, resized or filled;
+// other texts widen only into room the grid has to spare, the stretching column (the reagent name)
+// taking what is left after them. A width the user chose, by dragging or remembered, stays as it
+// is, but for the stretching column's, which stays the least it gets. A text that its cell or the
+// grid's edge cuts shows whole as the cell's tool tip.
 //
 // The cells live in a model of plain texts with shared formats, so a grid of thousands of rows
 // costs what its visible rows cost to draw. Rows handed over as a row source are written only

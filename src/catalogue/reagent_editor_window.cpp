@@ -39,6 +39,7 @@
 #include "catalogue/pictures.h"
 #include "catalogue/reagent_barcodes.h"
 #include "catalogue/window_checks.h"
+#include "platform/cut_text_tips.h"
 #include "platform/busy_cursor.h"
 #include "platform/controls.h"
 #include "platform/key_hops.h"
@@ -408,6 +409,9 @@ void ReagentEditorWindow::connect_handlers() {
   connect(超级按钮_打开供应商2, &QPushButton::clicked, this, &ReagentEditorWindow::open_maker_list);
 
   connect(编辑框_试剂名称, &QLineEdit::textChanged, this, &ReagentEditorWindow::renew_reagent_pinyin);
+  // A loaded reagent is told by the start of its name, code and maker.
+  for (QLineEdit* box : {编辑框_试剂名称, 编辑框_拼音代码, 组合框_生产厂家->lineEdit()})
+    platform::show_text_from_start(*box);
   connect(编辑框_条形码, &QLineEdit::textChanged, this, &ReagentEditorWindow::draw_barcode_preview);
 
   connect(图片框_器械注册证, &PictureBox::left_pressed, this,

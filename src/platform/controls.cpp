@@ -33,13 +33,29 @@ QFrame* make_frame(QWidget* parent, const QString& name, QFrame::Shape shape, co
 }
 
 namespace {
-// Shows the captions under the pictures only while every button fits the bar's height with them.
+// Shows the captions under the pictures while every button fits the bar's height with them, the
+// captions alone (what tells the buttons apart) while those fit, and the pictures alone only
+// when nothing else does.
 class CaptionFit : public QObject {
  public:
   explicit CaptionFit(QToolBar* bar) : QObject(bar), bar_(bar) { bar->installEventFilter(this); }
 
   void fit() {
     const int room = bar_->contentsRect().height();
+    Qt::ToolButtonStyle shown = Qt::ToolButtonIconOnly;
+    for (Qt::ToolButtonStyle style : {Qt::ToolButtonTextUnderIcon, Qt::ToolButtonTextOnly}) {
+      if (height_with(style) <= room) {
+        shown = style;
+        break;
+      }
+    }
+    bar_->setToolButtonStyle(shown);
+  }
+
+ private:
+  // The height the bar's buttons ask for in `button_style`, as QToolButton works it out, without
+  // switching them there and back.
+  int height_with(Qt::ToolButtonStyle button_style) const {
     QStyle* style = bar_->style();
     const int spacing = style->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, bar_);
     int needed = 2 * style->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, bar_);
@@ -50,20 +66,20 @@ class CaptionFit : public QObject {
         if (widget) needed += widget->sizeHint().height() + spacing;  // a gap
         continue;
       }
-      // The height the button asks for with its caption under the picture, as QToolButton
-      // works it out, without switching it there and back.
       QStyleOptionToolButton option;
       option.initFrom(button);
-      option.toolButtonStyle = Qt::ToolButtonTextUnderIcon;
+      option.toolButtonStyle = button_style;
       option.iconSize = bar_->iconSize();
       option.text = action->iconText();
       option.icon = action->icon();
       const QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, option.text);
-      const QSize content(std::max(option.iconSize.width(), text.width()),
-                          option.iconSize.height() + 4 + text.height());
+      const QSize content =
+          button_style == Qt::ToolButtonTextOnly
+              ? text
+              : QSize(std::max(option.iconSize.width(), text.width()), option.iconSize.height() + 4 + text.height());
       needed += style->sizeFromContents(QStyle::CT_ToolButton, &option, content, button).height() + spacing;
     }
-    bar_->setToolButtonStyle(needed <= room ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    return needed;
   }
 
  protected:

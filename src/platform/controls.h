@@ -30,8 +30,8 @@ QFrame* make_frame(QWidget* parent, const QString& name, QFrame::Shape shape = Q
                    const QRect& place = QRect());
 
 // A narrow vertical tool bar. Its buttons show their pictures with their short captions under
-// them while the bar is tall enough for all of them, and their pictures alone otherwise; the full
-// caption is always the tooltip.
+// them while the bar is tall enough for all of them, their short captions alone while those fit,
+// and their pictures alone otherwise; the full caption is always the tooltip.
 QToolBar* make_narrow_tool_bar(QWidget* parent, const QString& name, const QRect& place = QRect());
 // A button of such a bar: `caption` is its tooltip and object name, `shown` the short caption in
 // lines that fit the bar (such as "删除\n订单").

@@ -98,7 +98,10 @@ void show_amount_whole(QLineEdit& box) {
 
 void show_text_from_start(QLineEdit& box) {
   QObject::connect(&box, &QLineEdit::textChanged, &box, [&box](const QString& text) {
+    // What the keeper types stays where the cursor is; texts the program writes show their start.
+    if (box.isModified()) return;
     box.setCursorPosition(0);
+    if (!box.isReadOnly()) return;  // an entry box keeps the tip it has
     const int room =
         box.contentsRect().width() - 4 - 2 * box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &box);
     box.setToolTip(box.fontMetrics().horizontalAdvance(text) > room ? text : QString());

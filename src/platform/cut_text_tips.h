@@ -34,8 +34,9 @@ inline constexpr char kElidesProperty[] = "elides_with_tip";
 // smaller amount). The whole figure is also the tool tip.
 void show_amount_whole(QLineEdit& box);
 
-// A read-only box that shows a name: it shows the name's start, where a keeper reads it, rather
-// than its end, and the whole name as its tool tip when the box cuts it.
+// A box that shows a name: it shows the name's start, where a keeper reads it, rather than its
+// end, and, read-only, the whole name as its tool tip when the box cuts it. An entry box does so
+// for the texts the program writes into it; what the keeper types stays where it is typed.
 void show_text_from_start(QLineEdit& box);
 
 }  // namespace platform

@@ -86,17 +86,30 @@ void widen_columns_to_content(QTableView& view, const std::set<int>& keep, const
   const int columns = model->columnCount();
   int stretch = texts.stretch;
   if (stretch >= columns || (stretch >= 0 && view.isColumnHidden(stretch))) stretch = -1;
-  // The room it took at the last fit is shared out afresh.
-  if (stretch >= 0) view.setColumnWidth(stretch, std::max(texts.least, 1));
   auto kept = [&](int c) { return c != stretch && keep.count(c) > 0; };
   auto whole = [&](int c) { return c == stretch || texts.whole.count(c) > 0; };
+  // What each column starts from: the stretching column its least width (the room it took at the
+  // last fit is shared out afresh), the others the width given them or, without one, their width
+  // now. Widths are set only at the end, and only where they change, so that a fit that finds the
+  // same widths moves nothing on screen.
+  std::vector<int> width(columns, 0);
+  for (int c = 0; c < columns; ++c) {
+    const auto given = texts.given ? texts.given->find(c) : std::map<int, int>::const_iterator();
+    if (c == stretch)
+      width[c] = std::max(texts.least, 1);
+    else if (texts.given && !kept(c) && given != texts.given->end())
+      width[c] = given->second;
+    else
+      width[c] = view.columnWidth(c);
+  }
   const int rows = model->rowCount();
-  // The rows a keeper sees before scrolling; sizes of hidden views are read from the view itself,
-  // since its viewport is laid out only once shown.
+  // The rows in view: from the top one shown on; their count is worked out from the view's own
+  // size, since the viewport of a hidden view is laid out only once shown.
   const int row_height = std::max(view.verticalHeader()->defaultSectionSize(), 1);
   const int list_height = view.height() - header->sizeHint().height() - 2 * view.frameWidth();
   const int in_view = std::clamp(list_height / row_height + 1, 1, std::max(rows, 1));
-  const int first_screen = std::min(rows, in_view);
+  const int first_row = std::clamp(view.rowAt(0), 0, std::max(rows - in_view, 0));
+  const int last_row = std::min(rows, first_row + in_view);
   const int grid_line = view.showGrid() ? 1 : 0;
 
   QStyleOptionViewItem option = view_item_option(view);
@@ -107,7 +120,7 @@ void widen_columns_to_content(QTableView& view, const std::set<int>& keep, const
   for (int c = 0; c < columns; ++c) {
     if (view.isColumnHidden(c)) continue;
     if (kept(c)) {
-      used += view.columnWidth(c);
+      used += width[c];
       continue;
     }
     QStyleOptionHeader heading;
@@ -125,35 +138,37 @@ void widen_columns_to_content(QTableView& view, const std::set<int>& keep, const
     QAbstractItemDelegate* delegate = view.itemDelegateForColumn(c);
     if (!delegate) delegate = view.itemDelegate();
     const bool whole_texts = whole(c);
-    for (int r = 0; r < first_screen; ++r) {
+    for (int r = first_row; r < last_row; ++r) {
       if (view.columnSpan(r, c) > 1) continue;  // a caption across several columns
       const QModelIndex index = model->index(r, c);
       const QString text = index.data(Qt::DisplayRole).toString();
       if (text.isEmpty()) continue;
-      const int width = delegate->sizeHint(option, index).width() + grid_line;
-      want = std::max(want, width);
-      if (whole_texts || is_value_text(text)) must = std::max(must, width);
+      const int needed = delegate->sizeHint(option, index).width() + grid_line;
+      want = std::max(want, needed);
+      if (whole_texts || is_value_text(text)) must = std::max(must, needed);
     }
-    if (view.columnWidth(c) < must) view.setColumnWidth(c, must);
+    width[c] = std::max(width[c], must);
     wanted[c] = want;
-    used += view.columnWidth(c);
+    used += width[c];
   }
   // Other texts take what room is left, leftmost first, and the stretching column what is left
   // after them.
-  const bool scrolls = rows > first_screen;
+  const bool scrolls = rows > in_view;
   int spare =
       view.width() - 2 * view.frameWidth() - (scrolls ? view.verticalScrollBar()->sizeHint().width() : 0) - used;
   auto widen = [&](int c, int more) {
     more = std::min(more, spare);
     if (more <= 0) return;
-    view.setColumnWidth(c, view.columnWidth(c) + more);
+    width[c] += more;
     spare -= more;
   };
   for (int c = 0; c < columns && spare > 0; ++c) {
     if (view.isColumnHidden(c) || kept(c)) continue;
-    widen(c, wanted[c] - view.columnWidth(c));
+    widen(c, wanted[c] - width[c]);
   }
   if (stretch >= 0) widen(stretch, spare);
+  for (int c = 0; c < columns; ++c)
+    if (!view.isColumnHidden(c) && !kept(c) && view.columnWidth(c) != width[c]) view.setColumnWidth(c, width[c]);
 }
 
 void GridRow::alignment(int column1, int column2, int alignment) {
@@ -536,6 +551,14 @@ Grid::Grid(QWidget* parent) : QTableView(parent) {
   connect(model_, &QAbstractItemModel::dataChanged, this, &Grid::schedule_fit);
   connect(model_, &QAbstractItemModel::headerDataChanged, this, &Grid::schedule_fit);
   connect(model_, &QAbstractItemModel::columnsInserted, this, &Grid::schedule_fit);
+  connect(model_, &QAbstractItemModel::layoutChanged, this, &Grid::schedule_fit);
+  // Other rows come into view: fitted before they are drawn, so that no cut text shows between.
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    if (quiet_widths_ > 0)
+      schedule_fit();
+    else
+      fit_columns();
+  });
 }
 
 void Grid::schedule_fit() {
@@ -547,7 +570,9 @@ void Grid::schedule_fit() {
 void Grid::fit_columns() {
   fit_pending_ = false;
   ++quiet_widths_;
-  widen_columns_to_content(*this, user_widths_, texts_);
+  TextColumns texts = texts_;
+  texts.given = &given_widths_;
+  widen_columns_to_content(*this, user_widths_, texts);
   --quiet_widths_;
 }
 
@@ -563,6 +588,8 @@ void Grid::set_row_count(int rows) {
   model_->set_row_count(std::max(rows, 1) - 1);
   selectionModel()->clearCurrentIndex();
   clearSelection();
+  // A new list starts at its left edge, as it starts at its top.
+  if (rows <= 1) horizontalScrollBar()->setValue(0);
   --quiet_;
 }
 

@@ -11,10 +11,11 @@
 // A width the program sets is the least the column gets: headings, values (money, quantities,
 // dates, slip numbers) and the texts of the columns marked whole (reagent names, specifications,
 // makers) of the rows in view are widened to show whole, the grid scrolling sideways when they do
-// not fit; other texts widen only into room the grid has to spare, the stretching column (the
-// reagent name) taking what is left after them. A width the user chose, by dragging or
-// remembered, stays as it is, but for the stretching column's, which stays the least it gets. A
-// text that its cell or the grid's edge cuts shows whole as the cell's tool tip.
+// not fit, and the columns follow the rows in view as the grid is scrolled, resized or filled;
+// other texts widen only into room the grid has to spare, the stretching column (the reagent name)
+// taking what is left after them. A width the user chose, by dragging or remembered, stays as it
+// is, but for the stretching column's, which stays the least it gets. A text that its cell or the
+// grid's edge cuts shows whole as the cell's tool tip.
 //
 // The cells live in a model of plain texts with shared formats, so a grid of thousands of rows
 // costs what its visible rows cost to draw. Rows handed over as a row source are written only
@@ -87,18 +88,22 @@ using GridRowSource = std::function<void(int index, GridRow& row)>;
 bool is_value_text(const QString& text);
 
 // How the text columns of a table share its width: the columns whose texts show whole as values
-// do, and the one of them that takes the room left, with the least width it gets.
+// do, and the one of them that takes the room left, with the least width it gets. With `given`,
+// the widths the program gave the columns: a column goes back to its given width when the rows in
+// view need less; without, no column is narrowed.
 struct TextColumns {
   std::set<int> whole;
   int stretch = -1;
   int least = 0;
+  const std::map<int, int>* given = nullptr;
 };
 
 // Widens the columns of `view` that are too narrow for their heading, or for a value or a whole
 // column's text of the rows in view, then lets other texts of those rows take the room left at
-// the right, leftmost first, never narrowing a column; the stretching column (set back to its
-// least width first) takes what room is left after them. Hidden columns and those in `keep`
-// stay as they are, but for the stretching column.
+// the right, leftmost first; the stretching column (set back to its least width first) takes
+// what room is left after them. Only rows in view are measured, so a fit costs the same on any
+// length of list. Hidden columns and those in `keep` stay as they are, but for the stretching
+// column.
 void widen_columns_to_content(QTableView& view, const std::set<int>& keep = {}, const TextColumns& texts = {});
 
 class Grid : public QTableView {

@@ -387,8 +387,9 @@ void InboundPage::show_inbound_edit(const SavedInbound& saved) {
     const InboundEdit& e = saved.edit;
     grid.put_cell(row, kColBatch, e.batch);
     grid.put_cell(row, kColExpiry, e.expiry.isValid() ? e.expiry.toString(QStringLiteral("yyyy-MM-dd")) : QString());
-    grid.put_cell(row, kColQuantity, saved.quantity_text);
-    grid.put_cell(row, kColPrice, saved.price_text);
+    // As the slip's lines read when it is listed again: an amount with two decimals.
+    grid.put_cell(row, kColQuantity, platform::number_text(e.quantity));
+    grid.put_cell(row, kColPrice, platform::amount_text(e.price));
     grid.put_cell(row, kColAmount, platform::amount_text(e.quantity * e.price));
     if (size_t(row) <= line_values_.size())
       line_values_[size_t(row) - 1] = platform::value_millionths(e.quantity, e.price);

@@ -313,8 +313,6 @@ void MovementEditWindow::save_inbound_edit() {
   e.highest_temperature = 编辑框_最高温->text();
   e.lowest_temperature = 编辑框_最低温->text();
   e.recorder_file = recorder_file_of_box(编辑框_温度记录路径->text());
-  saved.quantity_text = 编辑框_数量->text();
-  saved.price_text = 编辑框_单价->text();
   const int supplier = 组合框_供应商->current_index();
   saved.supplier_name = supplier == kept_supplier_index_ ? QString() : 组合框_供应商->item_text(supplier);
 

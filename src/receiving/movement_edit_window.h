@@ -33,8 +33,6 @@ inline const QString kLossEditTag = QStringLiteral("试剂报损信息修改");
 // A saved receipt edit as the opener's line grid shows it.
 struct SavedInbound {
   InboundEdit edit;
-  QString quantity_text;  // as typed
-  QString price_text;
   QString supplier_name;  // the chosen item's text; empty for a supplier no longer listed
 };
 using InboundSaved = std::function<void(const SavedInbound&)>;

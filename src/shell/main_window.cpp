@@ -149,8 +149,7 @@ const SettingsItem kSettingsItems[] = {
     {nullptr, "打开帮助文档", [](MainWindow&) { admin::open_help_file(); }},
     {"软件设置", "软件选项",
      [](MainWindow& w) {
-       admin::open_settings_window(&w, 0, 0,
-                                   {[&w] { w.透明标签_当前用户->setText(current_user_text()); }, &quit_program});
+       admin::open_settings_window(&w, 0, 0, {[&w] { show_current_user_text(*w.透明标签_当前用户); }, &quit_program});
      }},
     {"软件设置", "用户管理", [](MainWindow& w) { admin::open_user_window(&w); }},
     {"软件设置", "修改登陆密码", [](MainWindow& w) { admin::open_password_change_window(&w); }},
@@ -193,6 +192,23 @@ int tab_of(QLabel* MainWindow::*label) {
 QString current_user_text() {
   return QStringLiteral(" 当前用户：") + core::session().unit_name + QStringLiteral("[") + core::session().current_user_name +
          QStringLiteral("]");
+}
+
+void show_current_user_text(QLabel& label) {
+  const QString whole = current_user_text();
+  const QFontMetrics fm = label.fontMetrics();
+  const int room = label.contentsRect().width() - 2 * label.margin();
+  if (fm.horizontalAdvance(whole) <= room) {
+    label.setText(whole);
+    label.setToolTip(QString());
+    return;
+  }
+  // The user is who acts: the unit's name gives way to the user's.
+  const QString user = QStringLiteral("[") + core::session().current_user_name + QStringLiteral("]");
+  const QString lead = QStringLiteral(" 当前用户：");
+  const int unit_room = room - fm.horizontalAdvance(lead + user);
+  label.setText(lead + fm.elidedText(core::session().unit_name, Qt::ElideRight, std::max(unit_room, 0)) + user);
+  label.setToolTip(whole.trimmed());
 }
 
 MainWindow::MainWindow(QWidget* parent) : BandedWindow(parent) {
@@ -415,7 +431,7 @@ void MainWindow::show_tab(int tab) {
 QSize MainWindow::page_area_size() const { return 高级选择夹_界面->size(); }
 
 void MainWindow::show_current_user() {
-  透明标签_当前用户->setText(current_user_text());
+  show_current_user_text(*透明标签_当前用户);
   for (QLabel* label : page_labels()) set_page_label_look(label, false);
 }
 
@@ -732,7 +748,7 @@ void MainWindow::print_reagent_ledger() {
 void MainWindow::open_print_settings(int settings_report_index) {
   // Modal with no owner window, on the report tab.
   admin::open_settings_window(nullptr, 1, settings_report_index,
-                              {[this] { 透明标签_当前用户->setText(current_user_text()); }, &quit_program});
+                              {[this] { show_current_user_text(*透明标签_当前用户); }, &quit_program});
 }
 
 void MainWindow::open_inbound_print_settings() { open_print_settings(1); }
@@ -859,6 +875,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
   }
+  if (event->type() == QEvent::Resize && watched == 透明标签_当前用户) show_current_user_text(*透明标签_当前用户);
   if (event->type() == QEvent::MouseButtonDblClick && watched == 透明标签) {
     toggle_main_window_size();
     return true;

@@ -173,6 +173,9 @@ class MainWindow : public BandedWindow, public core::MainFrame {
 
 // " 当前用户：<unit>[<user>]"
 QString current_user_text();
+// Puts that text into the label; when it does not fit, the unit's name is shortened with "…" so
+// that the user's name still shows, and the whole text is the tip.
+void show_current_user_text(QLabel& label);
 
 // The receiving page's ports to the catalogue windows, which open over `owner`. The page has
 // checked the rights and set the hand-over values before it calls them.

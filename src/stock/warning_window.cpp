@@ -1,9 +1,14 @@
 #include "stock/warning_window.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScreen>
+#include <QSizeGrip>
 #include <QTabWidget>
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "catalogue/certificate_preview_window.h"
@@ -68,13 +73,35 @@ platform::Grid* make_grid(QWidget* parent, const QString& name, const QRect& pla
   return platform::named(new platform::Grid(parent), name, place);
 }
 
+// Runs `lay_out` whenever the watched widget is resized.
+class OnResize : public QObject {
+ public:
+  OnResize(QWidget& watched, std::function<void()> lay_out) : QObject(&watched), lay_out_(std::move(lay_out)) {
+    watched.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) lay_out_();
+    return false;
+  }
+
+ private:
+  std::function<void()> lay_out_;
+};
+
 }  // namespace
 
 WarningWindow::WarningWindow(QWidget* parent) : platform::BandedDialog(parent) {
   setWindowTitle(QStringLiteral("警示窗口"));
   标签_中->setText(kRootCaption);
   build_controls();
-  resize(820, 442);
+  // Reagent names run long: the window takes the screen's width (up to a point) and the keeper
+  // may widen it further by its corner; the stock list follows.
+  QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+  const int room = screen ? screen->availableGeometry().width() - 40 : 0;
+  resize(std::max(820, std::min(room, 1400)), 442);
+  (new QSizeGrip(this))->setObjectName(QStringLiteral("尺寸控制"));
   warning_window_created();
 }
 
@@ -90,6 +117,13 @@ void WarningWindow::build_controls() {
   树型框_警示信息 = make_tree(stock_page, QStringLiteral("树型框_警示信息"), {3, 3, 200, 355});
   标签_警示信息提示 = platform::make_label(stock_page, QStringLiteral("标签_警示信息提示"), QString(), {206, 3, 600, 24});
   高级表格1 = make_grid(stock_page, QStringLiteral("高级表格1"), {206, 28, 600, 330});
+  new OnResize(*stock_page, [this, stock_page] {
+    const int w = stock_page->width();
+    const int h = stock_page->height();
+    树型框_警示信息->resize(树型框_警示信息->width(), std::max(h - 6, 0));
+    标签_警示信息提示->resize(std::max(w - 209, 0), 标签_警示信息提示->height());
+    高级表格1->resize(std::max(w - 209, 0), std::max(h - 31, 0));
+  });
 
   树型框_缺货警示 = make_tree(shortage_page, QStringLiteral("树型框_缺货警示"), {3, 3, 200, 355});
   标签_缺货提示 = platform::make_label(shortage_page, QStringLiteral("标签_缺货提示"), QString(), {206, 3, 440, 24});
@@ -147,6 +181,10 @@ void WarningWindow::layout_band() {
 void WarningWindow::layout_warning_window() {
   if (!高级选择夹_警示信息) return;  // the band is laid out before the controls exist
   高级选择夹_警示信息->setGeometry(3, 0, std::max(外形框_界面->width() - 6, 0), std::max(外形框_界面->height() - 5, 0));
+  if (auto* grip = findChild<QSizeGrip*>(QString(), Qt::FindDirectChildrenOnly)) {
+    grip->setGeometry(width() - 16, height() - 16, 16, 16);
+    grip->raise();
+  }
 }
 
 void WarningWindow::warning_page_changed(int page) {

@@ -2,7 +2,9 @@
 // a window manager (scripts/run_on_xvfb.sh starts both; CTest runs the walk at 1366 x 768), over a
 // store of 30-character names and batches and ten-digit amounts: no caption, heading, value,
 // amount, tree item, reagent name, specification or maker is cut, no key column shows, and the
-// start-up warning window comes up active above the window it warns in. Other platforms skip it.
+// start-up warning window comes up active above the window it warns in. Long lists are checked
+// again scrolled to their ends, and a task bar takes the foot of the screen, as on a keeper's
+// desktop. Other platforms skip it.
 // With REAGENT_SCREENSHOTS naming a folder, each stop of the walk leaves a picture of the screen.
 #include <gtest/gtest.h>
 
@@ -21,6 +23,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSizeGrip>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionViewItem>
@@ -77,6 +81,46 @@ constexpr double kLinePrice = 999999.99;
 // How long the X server and the window manager may take to map, stack and focus a window: a
 // loaded machine takes seconds.
 constexpr int kPatienceMs = 30000;
+
+// A unit's name as a hospital registers it, and a reagent's as its maker prints it.
+const char kLongUnit[] = "江北市第二人民医院医学检验科（临床检验中心）";
+const char kSixtyCharacterName[] =
+    "丙型肝炎病毒核糖核酸（HCV RNA）定量检测试剂盒（聚合酶链反应荧光探针法）配套核酸提取试剂及阴阳性质控品和校准品各一";
+constexpr int kTaskBarHeight = 40;
+
+// A task bar at the foot of the screen, as the desktop's panel takes it: the window manager keeps
+// windows out of it.
+class TaskBar {
+ public:
+  TaskBar() {
+    bar_.setWindowFlag(Qt::FramelessWindowHint);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    bar_.setGeometry(screen.left(), screen.bottom() + 1 - kTaskBarHeight, screen.width(), kTaskBarHeight);
+    const QString id = QString::number(bar_.winId());
+    const int bottom_end = screen.right();
+    QProcess::execute(
+        QStringLiteral("xprop"),
+        {QStringLiteral("-id"), id, QStringLiteral("-f"), QStringLiteral("_NET_WM_WINDOW_TYPE"), QStringLiteral("32a"),
+         QStringLiteral("-set"), QStringLiteral("_NET_WM_WINDOW_TYPE"), QStringLiteral("_NET_WM_WINDOW_TYPE_DOCK")});
+    QProcess::execute(QStringLiteral("xprop"),
+                      {QStringLiteral("-id"), id, QStringLiteral("-f"), QStringLiteral("_NET_WM_STRUT_PARTIAL"),
+                       QStringLiteral("32c"), QStringLiteral("-set"), QStringLiteral("_NET_WM_STRUT_PARTIAL"),
+                       QStringLiteral("0,0,0,%1,0,0,0,0,0,0,0,%2").arg(kTaskBarHeight).arg(bottom_end)});
+    bar_.show();
+  }
+  // The window manager has taken the task bar's strip from the work area.
+  bool taken() const {
+    for (int waited = 0; waited < kPatienceMs; waited += 50) {
+      const QScreen* screen = QGuiApplication::primaryScreen();
+      if (screen->availableGeometry().height() <= screen->geometry().height() - kTaskBarHeight) return true;
+      QTest::qWait(50);
+    }
+    return false;
+  }
+
+ private:
+  QWidget bar_;
+};
 
 // The columns a keeper tells reagents apart by: none of their cells in view may be cut.
 bool names_a_reagent(const QString& heading) {
@@ -418,6 +462,8 @@ class ScreenWalkTest : public ShellFixture {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
       GTEST_SKIP() << "needs an X server with a window manager: scripts/run_on_xvfb.sh 1366x768 "
                    << "test_shell";
+    task_bar = std::make_unique<TaskBar>();
+    ASSERT_TRUE(task_bar->taken()) << "the window manager left the task bar's strip in the work area";
     seed_store(db());
     // The catalogue as a laboratory writes it: long names, specifications, makers and approvals.
     const std::pair<int, const char*> names[] = {
@@ -479,6 +525,22 @@ class ScreenWalkTest : public ShellFixture {
                     .quantity = 6,
                     .price = 1260.75,
                     .place = QStringLiteral("常温柜")});
+    // A long list: batches of a reagent of a short name, listed before the long names, which come
+    // into view only as the lists are scrolled.
+    const qint64 albumin = seed.reagent({.name = QStringLiteral("白蛋白测定试剂盒"),
+                                         .spec = QStringLiteral("2×50ml"),
+                                         .group = QStringLiteral("生化"),
+                                         .maker = 1,
+                                         .approval = QString::fromUtf8(kLongApproval)});
+    for (int i = 0; i < 40; ++i)
+      seed.receive({.reagent = albumin,
+                    .supplier = kSupplierJia,
+                    .slip = QStringLiteral("[入]20170311-003"),
+                    .batch = QStringLiteral("ALB-%1").arg(i, 4, 10, QLatin1Char('0')),
+                    .expiry = {2027, 10, 31},
+                    .quantity = 5,
+                    .price = 12.5,
+                    .place = QStringLiteral("冷藏柜")});
     leader_department = int(immunology);
     leader = add_user(QStringLiteral("组长"), QStringLiteral("部门组长"), QStringLiteral("leader-pw"),
                       leader_department, QStringLiteral("免疫室"));
@@ -526,12 +588,28 @@ class ScreenWalkTest : public ShellFixture {
               {leader_department, kHepatitisB, QStringLiteral("BG2024-117-A00123456789-CX0917"), expiry, kBigPrice});
   }
 
-  // One stop of the walk: `root` as it shows now.
+  // One stop of the walk: `root` as it shows now, then with its long lists scrolled to their ends.
   static void walk_stop(QWidget* root, const QString& where, QStringList& found) {
     ClipFinder finder(where);
     finder.walk(root);
     found << finder.found;
     take_screenshot(where);
+    walk_scrolled(root, root, where, found);
+  }
+
+  // The lists of `scope` that scroll, scrolled to their ends as a keeper scrolls them, and `top`
+  // checked again; then back at their tops.
+  static void walk_scrolled(QWidget* top, QWidget* scope, const QString& where, QStringList& found) {
+    QList<QScrollBar*> bars;
+    for (QTableView* view : scope->findChildren<QTableView*>())
+      if (view->isVisible() && view->verticalScrollBar()->maximum() > 0) bars << view->verticalScrollBar();
+    if (bars.isEmpty()) return;
+    for (QScrollBar* bar : bars) bar->setValue(bar->maximum());
+    ClipFinder scrolled(where + QStringLiteral(" (scrolled to the end)"));
+    scrolled.walk(top);
+    found << scrolled.found;
+    take_screenshot(where + QStringLiteral(" (scrolled to the end)"));
+    for (QScrollBar* bar : bars) bar->setValue(0);
   }
 
   // The record-point window and the reading window of the page's first point.
@@ -581,6 +659,7 @@ class ScreenWalkTest : public ShellFixture {
     plain.walk(top);
     finder.found << plain.found;
     take_screenshot(where);
+    walk_scrolled(top, scope, where, finder.found);
     bool chosen = false;
     for (platform::Tree* tree : scope->findChildren<platform::Tree*>())
       if (tree->isVisible() && choose_last_item(*tree)) chosen = true;
@@ -589,6 +668,7 @@ class ScreenWalkTest : public ShellFixture {
     slips.walk(top);
     finder.found << slips.found;
     take_screenshot(where + QStringLiteral(" (last item chosen)"));
+    walk_scrolled(top, scope, where + QStringLiteral(" (last item chosen)"), finder.found);
   }
 
   // The modal windows a menu item or button opens: each is shown, filled by `prepare` when given,
@@ -633,16 +713,21 @@ class ScreenWalkTest : public ShellFixture {
 
   int leader_department = 0;
   int leader = 0;
+  std::unique_ptr<TaskBar> task_bar;
 };
 
 TEST_F(ScreenWalkTest, TheStoreWindowShowsEveryCaptionAndValueWhole) {
-  core::session().unit_name = QStringLiteral("检验科");
+  core::session().unit_name = QString::fromUtf8(kLongUnit);
   auto window = std::make_unique<shell::MainWindow>();
   ASSERT_TRUE(window->main_window_created());
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kPatienceMs));
   close_start_up_warnings(*window);
   QStringList found;
+  // Who is logged in shows whatever the unit's name; the whole text is the tip.
+  const QString user = QStringLiteral("[") + core::session().current_user_name + QStringLiteral("]");
+  EXPECT_TRUE(window->透明标签_当前用户->text().endsWith(user)) << window->透明标签_当前用户->text().toStdString();
+  EXPECT_EQ(window->透明标签_当前用户->toolTip(), QStringLiteral("当前用户：") + QString::fromUtf8(kLongUnit) + user);
   for (const char* name : {"标签_试剂入库", "标签_试剂出库", "标签_试剂报损", "标签_试剂采购", "标签_报表查询",
                            "标签_条码打印", "标签_温度湿度"}) {
     auto* label = window->findChild<QLabel*>(QString::fromUtf8(name));
@@ -720,6 +805,76 @@ TEST_F(ScreenWalkTest, TheStoreWindowShowsEveryCaptionAndValueWhole) {
   walk_climate_windows(*climate, QStringLiteral("标签_温度湿度"), found);
   // The exit window, left without leaving.
   walk_modal([&] { window->图形按钮_关闭->click(); }, QStringLiteral("图形按钮_关闭"), found);
+  EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// One name of sixty characters among the expired batches: it shows whole while in view, and the
+// other rows show name, batch, expiry and quantity side by side in a window as wide as the screen.
+TEST_F(ScreenWalkTest, TheWarningWindowShowsALongNameWithoutPushingTheOtherRowsAside) {
+  StoreSeed seed(db());
+  const qint64 long_named = seed.reagent({.name = QString::fromUtf8(kSixtyCharacterName),
+                                          .spec = QString::fromUtf8(kLongSpec),
+                                          .group = QStringLiteral("免疫"),
+                                          .maker = 1});
+  const qint64 short_named = seed.reagent({.name = QStringLiteral("总蛋白测定试剂盒"),
+                                           .spec = QStringLiteral("2×50ml"),
+                                           .group = QStringLiteral("生化"),
+                                           .maker = 1});
+  for (int i = 0; i < 30; ++i)
+    seed.receive({.reagent = i == 0 ? long_named : short_named,
+                  .supplier = kSupplierJia,
+                  .slip = QStringLiteral("[入]20170311-004"),
+                  .batch = QStringLiteral("EXP-%1").arg(i, 4, 10, QLatin1Char('0')),
+                  .expiry = QDate(2017, 1, 1).addDays(i),
+                  .quantity = 2,
+                  .price = 35.5,
+                  .place = QStringLiteral("冷藏柜")});
+  stock::WarningWindow window;
+  ASSERT_TRUE(window.connected());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kPatienceMs));
+  const QRect screen = window.screen()->availableGeometry();
+  EXPECT_GT(window.width(), 820);
+  EXPECT_LE(window.width(), screen.width());
+  const QSizeGrip* grip = window.findChild<QSizeGrip*>();
+  ASSERT_NE(grip, nullptr) << "the window can be widened by its corner";
+  EXPECT_TRUE(grip->isVisible());
+  platform::Grid& grid = *window.高级表格1;
+  platform::Tree& tree = *window.树型框_警示信息;
+  auto choose = [&tree](const QString& start) {
+    for (int i = 0; i < tree.count_items(); ++i)
+      if (tree.item_caption(i).startsWith(start)) tree.set_current_item(i);
+  };
+  // A list seen scrolled sideways gives way to a new one at its left edge.
+  choose(QStringLiteral("近效试剂"));
+  grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+  choose(QStringLiteral("失效试剂"));
+  QStringList found;
+  walk_stop(&window, QStringLiteral("警示窗口 (名称六十字)"), found);
+  EXPECT_EQ(grid.horizontalScrollBar()->value(), 0);
+  int long_row = -1;
+  for (int r = 1; r < grid.row_count(); ++r)
+    if (grid.cell_text(r, 1) == QString::fromUtf8(kSixtyCharacterName)) long_row = r;
+  ASSERT_GT(long_row, 0);
+  const QModelIndex long_cell = grid.model()->index(long_row - 1, 1);
+  grid.scrollTo(long_cell);
+  walk_stop(&window, QStringLiteral("警示窗口 (名称六十字在列表中)"), found);
+  // Among the short names again, each row's name, batch, expiry and quantity lie in view together.
+  const int far_row = long_row - 1 < grid.rowCount() / 2 ? grid.rowCount() - 1 : 0;
+  grid.scrollTo(grid.model()->index(far_row, 1));
+  QApplication::processEvents();
+  ASSERT_TRUE(grid.visualRect(long_cell).bottom() < 0 || grid.visualRect(long_cell).top() > grid.viewport()->height());
+  for (int c = 0; c < grid.column_count(); ++c) {
+    const QString heading = grid.cell_text(0, c).remove(QLatin1Char(' '));
+    if (!QStringList({"试剂名称", "批号", "有效期", "数量"}).contains(heading)) continue;
+    const int right = grid.columnViewportPosition(c) + grid.columnWidth(c);
+    EXPECT_LE(right, grid.viewport()->width()) << heading.toStdString();
+  }
+  // Widened, the window gives its list the room.
+  const int list_was = grid.width();
+  window.resize(window.width() + 100, window.height());
+  QApplication::processEvents();
+  EXPECT_EQ(grid.width(), list_was + 100);
   EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 

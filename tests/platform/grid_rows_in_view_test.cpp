@@ -1,0 +1,171 @@
+// The name, specification and maker columns follow the rows in view: scrolled by the bar, the
+// wheel or the keys, resized or filled anew, the grid shows the long texts that come into view
+// whole and gives the room back once they leave it; a new list starts at its left edge.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+#include <functional>
+
+#include "platform/grid.h"
+
+using platform::Grid;
+
+namespace {
+
+// Reagents of one family: only the end of the name tells them apart.
+const QString kLongName = QStringLiteral("丙型肝炎病毒核糖核酸（HCV RNA）定量检测试剂盒（PCR-荧光探针法）内标");
+const QString kLongSpec = QStringLiteral("48T/盒（含内标2×0.5ml及阴阳性对照品）");
+const QString kLongMaker = QStringLiteral("江北市第二人民医院生物医学工程研究所股份有限公司");
+constexpr int kRows = 300;
+constexpr int kLongRow = 280;  // a data row far below the first screen
+
+int cell_width(const Grid& grid, const QString& text) {
+  const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+  return grid.fontMetrics().horizontalAdvance(text) + 2 * margin;
+}
+
+// 序号, 试剂名称, 规格, 生产厂家, 数量 at a page's widths, the name stretching and the
+// specification and maker whole; short texts but for data row `long_row`. The rows come from a
+// source, as long lists do.
+void fill(Grid& grid, int long_row = kLongRow) {
+  grid.set_row_count(1);
+  grid.set_column_count(5);
+  const QStringList headings = {"序号", "试剂名称", "规格", "生产厂家", "数量"};
+  const int widths[] = {40, 80, 60, 60, 40};
+  for (int c = 0; c < 5; ++c) {
+    grid.put_cell(0, c, headings[c]);
+    grid.set_column_width(c, widths[c]);
+  }
+  grid.append_rows(kRows - 1, [long_row](int i, platform::GridRow& row) {
+    const bool long_one = i + 1 == long_row;
+    row.texts = {QString::number(i + 1), long_one ? kLongName : QStringLiteral("血糖试剂"),
+                 long_one ? kLongSpec : QStringLiteral("100T"), long_one ? kLongMaker : QStringLiteral("科华"),
+                 QStringLiteral("3")};
+  });
+  grid.set_whole_columns({2, 3});
+  grid.set_stretch_column(1);
+}
+
+void settle() {
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+void wheel_down(Grid& grid, int notches) {
+  for (int i = 0; i < notches; ++i) {
+    const QPoint at = grid.viewport()->rect().center();
+    QWheelEvent wheel(at, grid.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid.viewport(), &wheel);
+  }
+  settle();
+}
+
+void press(Grid& grid, int key, int times) {
+  for (int i = 0; i < times; ++i) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&grid, &event);
+  }
+  settle();
+}
+
+bool long_row_in_view(const Grid& grid) {
+  const int top = grid.rowAt(0);
+  const int bottom = grid.rowAt(grid.viewport()->height() - 1);
+  return top <= kLongRow - 1 && (bottom < 0 || bottom >= kLongRow - 1);
+}
+
+TEST(RowsInView, LongTextsScrolledIntoViewShowWholeAndGiveTheRoomBackWhenTheyLeave) {
+  const struct {
+    const char* how;
+    std::function<void(Grid&)> to_long_row;
+  } ways[] = {
+      {"scroll bar", [](Grid& g) { g.verticalScrollBar()->setValue(kLongRow - 5); }},
+      {"wheel",
+       [](Grid& g) {
+         for (int n = 0; n < 200 && !long_row_in_view(g); ++n) wheel_down(g, 1);
+       }},
+      {"keys",
+       [](Grid& g) {
+         g.select_cell(1, 1);
+         for (int n = 0; n < 40 && !long_row_in_view(g); ++n) press(g, Qt::Key_PageDown, 1);
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    Grid grid;
+    grid.resize(600, 300);
+    fill(grid);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    settle();
+    const int name_before = grid.column_width(1);
+    EXPECT_LT(name_before, cell_width(grid, kLongName));
+    EXPECT_LT(grid.column_width(2), cell_width(grid, kLongSpec));
+
+    way.to_long_row(grid);
+    settle();
+    ASSERT_TRUE(long_row_in_view(grid));
+    EXPECT_GE(grid.column_width(1), cell_width(grid, kLongName));
+    EXPECT_GE(grid.column_width(2), cell_width(grid, kLongSpec));
+    EXPECT_GE(grid.column_width(3), cell_width(grid, kLongMaker));
+
+    // Back among short names: the columns are as they were, with nothing to scroll sideways.
+    grid.verticalScrollBar()->setValue(0);
+    settle();
+    EXPECT_EQ(grid.column_width(1), name_before);
+    EXPECT_EQ(grid.column_width(2), 60);
+    EXPECT_EQ(grid.column_width(3), 60);
+    EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0);
+  }
+}
+
+TEST(RowsInView, StepsAmongRowsOfTheSameWidthsMoveNoColumn) {
+  Grid grid;
+  grid.resize(600, 300);
+  fill(grid);
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  settle();
+  int resized = 0;
+  QObject::connect(grid.horizontalHeader(), &QHeaderView::sectionResized, [&resized] { ++resized; });
+  wheel_down(grid, 10);
+  press(grid, Qt::Key_PageDown, 3);
+  EXPECT_GT(grid.verticalScrollBar()->value(), 0);
+  EXPECT_EQ(resized, 0);
+}
+
+TEST(RowsInView, AGridResizedOrFilledAnewFitsTheRowsThenInView) {
+  Grid grid;
+  grid.resize(600, 300);
+  fill(grid);
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  grid.verticalScrollBar()->setValue(kLongRow - 30);
+  settle();
+  ASSERT_FALSE(long_row_in_view(grid));
+  // Taller, the grid shows the long row without being scrolled.
+  grid.resize(600, 1000);
+  settle();
+  ASSERT_TRUE(long_row_in_view(grid));
+  EXPECT_GE(grid.column_width(1), cell_width(grid, kLongName));
+  grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+  ASSERT_GT(grid.horizontalScrollBar()->value(), 0);
+
+  // A new list, its long row elsewhere, starts at its left edge with its columns fitted to the
+  // rows in view, and to its long row once that comes into view.
+  fill(grid, 5);
+  settle();
+  EXPECT_EQ(grid.horizontalScrollBar()->value(), 0);
+  EXPECT_LT(grid.column_width(1), cell_width(grid, kLongName));
+  EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0);
+  grid.verticalScrollBar()->setValue(0);
+  settle();
+  EXPECT_GE(grid.column_width(1), cell_width(grid, kLongName));
+}
+
+}  // namespace

@@ -83,6 +83,8 @@ class OverviewWindow : public platform::BandedDialog {
   void show_figure(QLabel* label, const OverviewFigure& figure);
 
   std::vector<Balloon> balloons_;
+  // False while the movements' totals are marked as not counted: their figures say so.
+  bool totals_counted_ = true;
   bool connected_ = false;
 };
 

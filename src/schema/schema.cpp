@@ -230,16 +230,21 @@ int totals_since(const MovementTotals& t) {
 }
 
 // Adds the row's value (NEW or OLD) to, or takes it from, each total a database of the version has.
+// A row beyond what a total holds was never counted (the totals are not filled while one is
+// there): taking it back, as its mending does, leaves them alone rather than overflow.
 QStringList totals_upserts(const QString& row, bool add, int version) {
   QStringList out;
   const QString sign = add ? QString() : QStringLiteral("-");
+  const QString only = add ? QString()
+                           : QStringLiteral(" WHERE %1 < %2").arg(amount_of(row + QLatin1Char('.')),
+                                                                 QString::number(kCountableAmount, 'f', 0));
   for (const MovementTotals& t : movement_totals()) {
     if (totals_since(t) > version) continue;
     out << QStringLiteral(
-               "INSERT INTO %1 (%2, 金额, 笔数) VALUES (%3, %4%5, %6) ON CONFLICT (%2) DO UPDATE SET "
+               "INSERT INTO %1 (%2, 金额, 笔数) SELECT %3, %4%5, %6%7 ON CONFLICT (%2) DO UPDATE SET "
                "金额 = %1.金额 + excluded.金额, 笔数 = %1.笔数 + excluded.笔数")
                .arg(t.table, t.columns, t.key.arg(row + QLatin1Char('.')), sign, value_of(row + QLatin1Char('.')),
-                    sign + QLatin1Char('1'));
+                    sign + QLatin1Char('1'), only.isEmpty() ? QStringLiteral(" WHERE true") : only);
   }
   return out;
 }
@@ -253,13 +258,16 @@ QStringList totals_trigger_sql(platform::Engine engine, int version) {
     const QString function =
         QStringLiteral(
             "CREATE OR REPLACE FUNCTION 试剂变动_计总() RETURNS trigger LANGUAGE plpgsql AS $$\nBEGIN\n"
-            "  IF TG_OP <> 'INSERT' THEN\n    %1;\n  END IF;\n"
+            "  IF TG_OP <> 'INSERT' AND %6 < %7 THEN\n    %1;\n  END IF;\n"
             "  IF TG_OP <> 'DELETE' THEN\n"
             "    IF %2 > %3 THEN RAISE EXCEPTION '%4'; END IF;\n    %5;\n  END IF;\n"
             "  RETURN NULL;\nEND\n$$")
             .arg(totals_upserts(QStringLiteral("OLD"), false, version).join(QStringLiteral(";\n    ")),
                  amount_of(QStringLiteral("NEW.")), kLineLimit, kOverLimit,
-                 totals_upserts(QStringLiteral("NEW"), true, version).join(QStringLiteral(";\n    ")));
+                 totals_upserts(QStringLiteral("NEW"), true, version).join(QStringLiteral(";\n    ")),
+                 // The server folds the row's values into the statement before its condition is
+                 // weighed: the row beyond what a total holds must not reach it.
+                 amount_of(QStringLiteral("OLD.")), QString::number(kCountableAmount, 'f', 0));
     return {function, QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_计总 ON 试剂变动"),
             QStringLiteral("CREATE TRIGGER 试剂变动_计总 AFTER INSERT OR DELETE OR UPDATE OF %1 ON 试剂变动 "
                            "FOR EACH ROW EXECUTE FUNCTION 试剂变动_计总()")

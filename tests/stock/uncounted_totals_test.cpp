@@ -45,9 +45,16 @@ class UncountedTotalsTest : public testing_support::AppFixture {
 
 TEST_F(UncountedTotalsTest, AStoreWithALineTheTotalsCannotCountIsUpgradedAndCountsThemOnceMended) {
   const QString flag_figures[] = {"未统计", "未统计", "未统计", "未统计", "6.00"};
-  for (const int version : {27, 24}) {
-    SCOPED_TRACE(version);
-    use_database_at_version(version);
+  // The line mended, or taken back as a cancelled slip is.
+  const struct {
+    int version;
+    const char* mend;
+    const char* all_received;
+  } cases[] = {{27, "UPDATE 试剂变动 SET 数量 = 10 WHERE 单号 = '[入]20170301-002'", "1000006.00"},
+               {24, "DELETE FROM 试剂变动 WHERE 单号 = '[入]20170301-002'", "6.00"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    use_database_at_version(c.version);
     exec_ok(db(), "INSERT INTO 试剂信息表 (试剂名称, 拼音代码, 组别, 停用) VALUES ('丙', 'B', '生化', '1')");
     const qint64 reagent = db().scalar("SELECT MAX(试剂ID) FROM 试剂信息表").toLongLong();
     exec_ok(
@@ -94,14 +101,14 @@ TEST_F(UncountedTotalsTest, AStoreWithALineTheTotalsCannotCountIsUpgradedAndCoun
     EXPECT_TRUE(core::prepare_installation().notice.contains("[入]20170301-002"));
     EXPECT_FALSE(schema::movement_totals_counted(db()));
 
-    exec_ok(db(), "UPDATE 试剂变动 SET 数量 = 10 WHERE 单号 = '[入]20170301-002'");
+    exec_ok(db(), QString::fromUtf8(c.mend));
     const core::StartCheck mended = core::prepare_installation();
     EXPECT_TRUE(mended.ok);
     EXPECT_EQ(mended.notice, "");
     EXPECT_TRUE(schema::movement_totals_counted(db()));
     EXPECT_EQ(testing_support::movement_totals_mismatch(db()), "");
     stock::OverviewWindow w;
-    EXPECT_EQ(w.标签_所有入库->text(), "1000006.00");
+    EXPECT_EQ(w.标签_所有入库->text(), c.all_received);
     EXPECT_EQ(w.标签_今日入库->text(), "6.00");
   }
 }

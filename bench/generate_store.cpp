@@ -2,18 +2,22 @@
 // seed), into a run directory made by the program's own installation and schema code.
 //
 //   bench_generate <run-directory> [--tiny | --one-year] [--shape=dense]
+//   bench_generate <run-directory> --from=<run-directory> --version=<n>
 //
 // --tiny writes a few hundred rows of each kind (the build's smoke run); --one-year writes the
 // same laboratory's last year alone, a tenth of the movements, beside which the ten-year store
 // shows what grows with the years kept. --shape=dense writes a laboratory of the same size shaped
 // otherwise: fuller shelves (a third more batches in stock), lots delivered again on later
 // receipts, and small slips (more of them each day), so that a figure that holds only for the
-// bench's own shape shows.
+// bench's own shape shows. --from copies a generated store into a database made as version n of
+// the schema made it (the store a former program leaves for this one's first start to upgrade).
 #include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +31,8 @@
 #include "movements/slip_numbers.h"
 #include "platform/database.h"
 #include "platform/pinyin.h"
+#include "schema/schema.h"
+#include "schema/tables.h"
 
 namespace {
 
@@ -208,6 +214,54 @@ QString person_name(int i) {
 
 }  // namespace
 
+// The rows of every table the version had, in the columns it had, copied from the store in
+// `from`; the totals programs of that version kept are summed as they kept them.
+int copy_as_version(const QString& from, int version) {
+  const QString source = from + QStringLiteral("/date/ljsjk.db");
+  if (!QFile::exists(source) || !QDir().mkpath(QFileInfo(core::database_path()).absolutePath())) return 1;
+  {
+    platform::Database made;
+    if (!made.open_raw(core::database_path()) ||
+        !schema::create_tables(made, core::install_settings().settings_key, version)) {
+      std::fprintf(stderr, "cannot make the database: %s\n", qPrintable(made.last_error()));
+      return 1;
+    }
+  }
+  sqlite3* db = nullptr;
+  if (sqlite3_open(QFile::encodeName(core::database_path()).constData(), &db) != SQLITE_OK) return 1;
+  exec(db, "PRAGMA journal_mode=DELETE");
+  exec(db, "PRAGMA journal_mode=OFF");
+  exec(db, "PRAGMA synchronous=OFF");
+  exec(db, "PRAGMA cache_size=-400000");
+  // The path is the caller's own argument.
+  exec(db,
+       QStringLiteral("ATTACH DATABASE '%1' AS source").arg(QString(source).replace('\'', "''")).toUtf8().constData());
+  exec(db, "BEGIN");
+  for (const schema::Table& t : schema::tables()) {
+    if (!schema::table_at(t, version) || !schema::table_at(t, schema::latest_version())) continue;
+    QStringList columns;
+    for (const schema::Column& c : t.columns)
+      if (schema::column_at(c, version)) columns << QString::fromUtf8(c.name);
+    const QString table = QString::fromUtf8(t.name), list = columns.join(QStringLiteral(", "));
+    // The default rows the creation made are the source's too.
+    exec(db, (QStringLiteral("DELETE FROM ") + table).toUtf8().constData());
+    exec(db, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM source.%1").arg(table, list).toUtf8().constData());
+  }
+  for (const schema::MovementTotals& t : schema::movement_totals()) {
+    const schema::Table* former = schema::find_table(t.former_table);
+    if (!former || !schema::table_at(*former, version)) continue;
+    exec(db, QStringLiteral("INSERT INTO %1 (%2, 金额, 笔数) SELECT %3, SUM(%4), COUNT(*) FROM 试剂变动 GROUP BY %3")
+                 .arg(t.former_table, t.columns, t.key.arg(QString()), schema::movement_value_sql())
+                 .toUtf8()
+                 .constData());
+  }
+  exec(db, "COMMIT");
+  exec(db, "DETACH DATABASE source");
+  exec(db, "PRAGMA journal_mode=WAL");
+  sqlite3_close(db);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
@@ -227,6 +281,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s exists already\n", qPrintable(core::database_path()));
     return 1;
   }
+  for (const QString& arg : args)
+    if (arg.startsWith(QStringLiteral("--from=")))
+      for (const QString& v : args)
+        if (v.startsWith(QStringLiteral("--version="))) return copy_as_version(arg.mid(7), v.mid(10).toInt());
   bench::install_bench_desktop();
   // The program's own first start makes the folders and the complete, empty database.
   if (!core::ensure_installation()) {

@@ -17,7 +17,9 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <malloc.h>
 #include <time.h>
 #include <unistd.h>
@@ -68,8 +70,12 @@
 #include "labels_climate/label_data.h"
 #include "labels_climate/climate_data.h"
 #include "receiving/receipt_slip_data.h"
+#include "schema/schema.h"
 #include "shell/login_window.h"
 #include "shell/main_window.h"
+#include "shell/single_instance.h"
+#include "shell/start.h"
+#include "shell/upgrade_window.h"
 #include "stock/overview_window.h"
 #include "stock/warning_data.h"
 #include "stock/warning_window.h"
@@ -489,6 +495,42 @@ W* open_top_level(const char* what) {
   return nullptr;
 }
 
+// Started as the process starts: the start's own figures count from there.
+QElapsedTimer g_process_clock;
+
+// Notes the first paint of the upgrade window or of anything in it.
+class UpgradeWindowPaint : public QObject {
+ public:
+  double first_ms = -1;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (first_ms < 0 && e->type() == QEvent::Paint)
+      if (auto* w = qobject_cast<QWidget*>(o); w && qobject_cast<shell::UpgradeWindow*>(w->window()))
+        first_ms = double(g_process_clock.nsecsElapsed()) / 1e6;
+    return false;
+  }
+};
+
+// The program's first start on the run directory, whose store a former version left: prints
+// "ms" from the process's start to the upgrade window's first paint and "upgrade_ms" to the
+// upgrade's end.
+int run_upgrade_start() {
+  UpgradeWindowPaint paint;
+  qApp->installEventFilter(&paint);
+  shell::SingleInstance instance(core::run_directory());
+  if (!instance.acquire()) return 1;
+  const core::StartCheck check = shell::prepare_start(instance);
+  const double whole_ms = double(g_process_clock.nsecsElapsed()) / 1e6;
+  qApp->removeEventFilter(&paint);
+  platform::Database db;
+  if (!check.ok || paint.first_ms < 0 || !db.open(core::database_location()) ||
+      schema::schema_version(db) != schema::latest_version()) {
+    std::fprintf(stderr, "the upgrade did not run: %s\n", qPrintable(check.message));
+    return 1;
+  }
+  std::printf("ms %.3f\nupgrade_ms %.3f\n", paint.first_ms, whole_ms);
+  return 0;
+}
+
 // Runs one scenario in this fresh process; prints "ms <figure>" or "mb <figure>"; 0 when done.
 int run_cold(const QString& scenario) {
   Stopwatch clock;
@@ -623,7 +665,7 @@ int run_cold(const QString& scenario) {
   return 2;
 }
 
-QString g_data, g_one_year_data;
+QString g_data, g_one_year_data, g_previous_version_data;
 
 // The child's figures by name ("ms", "mb", "rows"); empty when it failed.
 std::map<std::string, double> run_child(const QString& data, const char* scenario) {
@@ -657,6 +699,38 @@ void add_cold(const std::string& name, const char* scenario, const QString* data
       if (figures.count("cpu")) state.counters["cpu ms"] = figures.at("cpu");
     }
   })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+}
+
+// The first start on a fresh copy of the previous version's store (the upgrade changes it): the
+// child's figure by name.
+void add_upgrade_start(const std::string& name, const char* figure) {
+  benchmark::RegisterBenchmark(
+      name.c_str(),
+      [figure](benchmark::State& state) {
+        if (g_previous_version_data.isEmpty()) {
+          state.SkipWithError("no store of the previous version given");
+          return;
+        }
+        for (auto _ : state) {
+          QTemporaryDir copy(g_previous_version_data + QStringLiteral("-start-XXXXXX"));
+          const QString from = g_previous_version_data;
+          if (!copy.isValid() || !QDir().mkpath(copy.filePath(QStringLiteral("date"))) ||
+              !QFile::copy(from + QStringLiteral("/install.ini"), copy.filePath(QStringLiteral("install.ini"))) ||
+              !QFile::copy(from + QStringLiteral("/date/ljsjk.db"), copy.filePath(QStringLiteral("date/ljsjk.db")))) {
+            state.SkipWithError("cannot copy the store");
+            return;
+          }
+          const auto figures = run_child(copy.path(), "upgrade");
+          if (!figures.count(figure)) {
+            state.SkipWithError("the fresh process failed");
+            return;
+          }
+          state.SetIterationTime(figures.at(figure) / 1000.0);
+        }
+      })
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(1);
 }
 
 // ---- Registration ---------------------------------------------------------------------------
@@ -1319,6 +1393,10 @@ void register_all() {
               [] { return std::vector<Value>{like(store().pinyin_code)}; });
   }
 
+  add_upgrade_start("25 first start on the ten-year store of version 27: to the upgrade window (fresh process)", "ms");
+  add_upgrade_start("25 first start on the ten-year store of version 27: the whole upgrade (fresh process)",
+                    "upgrade_ms");
+
   add_cold("12 overview: first open, one-year store (fresh process)", "overview", &g_one_year_data);
   add_cold("12 overview: first open, ten-year store (fresh process)", "overview", &g_data);
   // The overview window: opened with its connection and its 28 figures, and its heaviest
@@ -1968,12 +2046,15 @@ void register_all() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  g_process_clock.start();
   QString data, cold;
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     if (std::strncmp(argv[i], "--data=", 7) == 0) data = QString::fromLocal8Bit(argv[i] + 7);
     else if (std::strncmp(argv[i], "--one-year-data=", 16) == 0) g_one_year_data = QString::fromLocal8Bit(argv[i] + 16);
     else if (std::strncmp(argv[i], "--cold=", 7) == 0) cold = QString::fromLocal8Bit(argv[i] + 7);
+    else if (std::strncmp(argv[i], "--previous-version-data=", 24) == 0)
+      g_previous_version_data = QString::fromLocal8Bit(argv[i] + 24);
     else rest.push_back(argv[i]);
   }
   g_data = data;
@@ -1988,6 +2069,12 @@ int main(int argc, char** argv) {
   platform::Database::keep_closed_server_connections(4);  // as the program does
   bench::use_run_directory(data);
   bench::install_bench_desktop();
+  if (cold == QLatin1String("upgrade")) {
+    // Nothing may open the store before the start does.
+    const int rc = run_upgrade_start();
+    std::fflush(nullptr);
+    std::_Exit(rc);
+  }
   core::init_globals();
   log_in_as_administrator();
   if (!cold.isEmpty()) {

@@ -10,6 +10,8 @@
 # The fresh-process rows and the yearly summary also run on a store shaped unlike the bench's own
 # (fuller shelves, lots delivered again, small slips: bench_generate --shape=dense) and its last
 # year, listed below the table with "[dense]"; REAGENT_BENCH_DENSE=no leaves them out.
+# The first start's upgrade runs on a copy of the ten-year store as version 27 of the schema held
+# it (bench_generate --from --version=27), a fresh copy for each run; SQLite only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 data="${REAGENT_BENCH_DATA:-${XDG_CACHE_HOME:-$HOME/.cache}/reagent-store-bench/v5}"
@@ -17,6 +19,7 @@ data="${REAGENT_BENCH_DATA:-${XDG_CACHE_HOME:-$HOME/.cache}/reagent-store-bench/
 one_year="$data-one-year"
 dense="$data-dense"
 dense_one_year="$data-dense-one-year"
+previous="$data-v27"
 server="${REAGENT_BENCH_SERVER:-yes}"
 with_dense="${REAGENT_BENCH_DENSE:-yes}"
 dense_rows='^(5|9|10|12|20) .*fresh process'
@@ -36,6 +39,7 @@ generate() {
 }
 generate "$data"
 generate "$one_year" --one-year
+generate "$previous" --from="$data" --version=27
 if [[ "$with_dense" != no ]]; then
   generate "$dense" --shape=dense
   generate "$dense_one_year" --one-year --shape=dense
@@ -63,7 +67,7 @@ load() {
   ./build-bench/bench/bench_load_server "$1" "$2" "$cluster" reagent_test ${3:+"$3"} >"$work/load.log" 2>&1 ||
     { cat "$work/load.log"; exit 1; }
 }
-run_set sqlite "$data" "$one_year" "$@"
+run_set sqlite "$data" "$one_year" --previous-version-data="$previous" "$@"
 if [[ "$with_dense" != no ]]; then
   run_set sqlite-dense "$dense" "$dense_one_year" --benchmark_filter="$dense_rows"
 fi

@@ -58,7 +58,7 @@ QString newer_database_text(int database_version) {
 
 QString uncounted_movements_text(const std::vector<schema::UncountedMovement>& lines) {
   QString text = QStringLiteral(
-                     "软件数据库不能升级到版本%1：试剂变动的金额合计超出本软件能够记录的范围，"
+                     "软件数据库已升级到版本%1，但试剂变动的金额合计超出本软件能够记录的范围，未能统计，"
                      "试剂信息一览暂时不能显示变动金额。")
                      .arg(schema::latest_version());
   if (!lines.empty()) {
@@ -76,7 +76,7 @@ QString uncounted_movements_text(const std::vector<schema::UncountedMovement>& l
     }
     text += QStringLiteral("\n");
   }
-  return text + QStringLiteral("请改正这些记录的数量或单价，或撤销这些记录，然后重新启动软件，数据库即完成升级。");
+  return text + QStringLiteral("请改正这些记录的数量或单价，或撤销这些记录，然后重新启动软件，金额合计即重新统计。");
 }
 
 void report_read_failure(const platform::Database& db, QWidget* parent) {

@@ -42,8 +42,8 @@ StartCheck refuse(const QString& message) { return {false, message, {}}; }
 
 // Upgrades the database as every window's connection would, once at the start, where what it
 // cannot do is said: a database of a later program is refused (this one must not write to it).
-StartCheck up_to_date(platform::Database& db) {
-  const schema::UpgradeResult upgrade = schema::bring_up_to_date(db);
+StartCheck up_to_date(platform::Database& db, const schema::UpgradeProgress& progress) {
+  const schema::UpgradeResult upgrade = schema::bring_up_to_date(db, {progress, true});
   if (upgrade.status == schema::UpgradeStatus::NewerThanProgram) return refuse(newer_database_text(upgrade.version));
   StartCheck check;
   if (upgrade.totals_out_of_range) check.notice = uncounted_movements_text(upgrade.uncounted);
@@ -215,7 +215,7 @@ void remove_interrupted_restore_files() {
 OwnerOnlyFiles::OwnerOnlyFiles() : previous_(::umask(077)) {}
 OwnerOnlyFiles::~OwnerOnlyFiles() { ::umask(static_cast<mode_t>(previous_)); }
 
-StartCheck prepare_installation() {
+StartCheck prepare_installation(const schema::UpgradeProgress& progress) {
   const QString db_path = database_path();
   const bool database_exists = QFileInfo::exists(db_path);
   const QString ini_path = install_ini_path();
@@ -264,7 +264,7 @@ StartCheck prepare_installation() {
     if (!db.open_raw(server)) return refuse(kOpenFailed);
     if (!db.has_program_tables() && !schema::create_tables(db, install_settings().settings_key))
       return refuse(kOpenFailed);
-    return db.has_program_tables() ? up_to_date(db) : refuse(kOpenFailed);
+    return db.has_program_tables() ? up_to_date(db, progress) : refuse(kOpenFailed);
   }
 
   remove_database_files(new_database_path());
@@ -277,7 +277,7 @@ StartCheck prepare_installation() {
   // A file that is not this program's database is refused here, before any window uses it.
   platform::Database probe;
   if (!probe.open(db_path)) return refuse(kOpenFailed);
-  return up_to_date(probe);
+  return up_to_date(probe, progress);
 }
 
 bool ensure_installation() { return prepare_installation().ok; }

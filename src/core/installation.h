@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "platform/database.h"
+#include "schema/schema.h"
 
 namespace core {
 
@@ -63,8 +64,10 @@ struct StartCheck {
 // fresh random keys (unless one is already there) and a new complete database, made under a
 // temporary name and then put in place; a temporary file left by an interrupted start is
 // removed. Next to an existing database, a missing or damaged install.ini refuses the start and
-// nothing is changed. Files and folders are created for the user only.
-StartCheck prepare_installation();
+// nothing is changed. Files and folders are created for the user only. `progress` hears each
+// step of an upgrade before it runs (none when the database is up to date); totals a former
+// start could not count are counted again.
+StartCheck prepare_installation(const schema::UpgradeProgress& progress = {});
 // prepare_installation().ok
 bool ensure_installation();
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <utility>
@@ -174,15 +175,18 @@ bool add_columns(platform::Database& db, int version) {
 }
 
 // Every reagent's sort key, made from its name.
-bool fill_reagent_sort_keys(platform::Database& db) {
+bool fill_reagent_sort_keys(platform::Database& db, const std::function<void(qint64, qint64)>& progress) {
   std::vector<std::pair<qint64, QString>> reagents;
   if (!db.for_each_row(QStringLiteral("SELECT 试剂ID, 试剂名称 FROM 试剂信息表"), {},
                        [&](const platform::Row& row) { reagents.emplace_back(row.integer(0), row.text(1)); }))
     return false;
+  const qint64 total = qint64(reagents.size());
+  qint64 done = 0;
   for (const auto& [id, name] : reagents) {
     if (!db.exec(QStringLiteral("UPDATE 试剂信息表 SET 拼音排序 = ? WHERE 试剂ID = ?"),
                  {platform::pinyin_sort_key(name), id}))
       return false;
+    if (++done % 500 == 0 || done == total) progress(done, total);
   }
   return true;
 }
@@ -239,16 +243,22 @@ int totals_since(const MovementTotals& t) {
 }
 
 // Adds the row's value (NEW or OLD) to, or takes it from, each total a database of the version has.
+// A row beyond what a total holds was never counted (the totals are not filled while one is
+// there): taking it back, as its mending does, leaves them alone rather than overflow.
 QStringList totals_upserts(const QString& row, bool add, int version) {
   QStringList out;
   const QString sign = add ? QString() : QStringLiteral("-");
+  const QString only = add ? QString()
+                           : QStringLiteral(" WHERE %1 < %2").arg(amount_of(row + QLatin1Char('.')),
+                                                                 QString::number(kCountableAmount, 'f', 0));
   for (const MovementTotals& t : movement_totals()) {
     if (totals_since(t) > version) continue;
     out << QStringLiteral(
-               "INSERT INTO %1 (%2, 金额, 笔数) VALUES (%3, %4%5, %6) ON CONFLICT (%2) DO UPDATE SET "
+               "INSERT INTO %1 (%2, 金额, 笔数) SELECT %3, %4%5, %6%7 ON CONFLICT (%2) DO UPDATE SET "
                "金额 = %1.金额 + excluded.金额, 笔数 = %1.笔数 + excluded.笔数")
                .arg(t.table, t.columns, t.key.arg(row + QLatin1Char('.')), sign,
-                    value_of(row + QLatin1Char('.'), version), sign + QLatin1Char('1'));
+                    value_of(row + QLatin1Char('.'), version), sign + QLatin1Char('1'),
+                    only.isEmpty() ? QStringLiteral(" WHERE true") : only);
   }
   return out;
 }
@@ -272,13 +282,16 @@ std::vector<ServerFunction> server_trigger_functions(int version) {
   std::vector<ServerFunction> out;
   out.push_back({QStringLiteral("试剂变动_计总"),
                  QStringLiteral("\nBEGIN\n"
-                                "  IF TG_OP <> 'INSERT' THEN\n    %1;\n  END IF;\n"
+                                "  IF TG_OP <> 'INSERT' AND %6 < %7 THEN\n    %1;\n  END IF;\n"
                                 "  IF TG_OP <> 'DELETE' THEN\n"
                                 "    IF %2 > %3 THEN RAISE EXCEPTION '%4'; END IF;\n    %5;\n  END IF;\n"
                                 "  RETURN NULL;\nEND\n")
                      .arg(totals_upserts(QStringLiteral("OLD"), false, version).join(QStringLiteral(";\n    ")),
                           amount_of(QStringLiteral("NEW.")), kLineLimit, kOverLimit,
-                          totals_upserts(QStringLiteral("NEW"), true, version).join(QStringLiteral(";\n    ")))});
+                          totals_upserts(QStringLiteral("NEW"), true, version).join(QStringLiteral(";\n    ")),
+                          // The server folds the row's values into the statement before its
+                          // condition is weighed: the row beyond what a total holds must not reach it.
+                          amount_of(QStringLiteral("OLD.")), QString::number(kCountableAmount, 'f', 0))});
   // A TRUNCATE fires no row trigger: the totals go with the movements.
   if (version >= kTotalsGuarded)
     out.push_back(
@@ -348,68 +361,97 @@ bool create_totals_triggers(platform::Database& db, int version) {
   return true;
 }
 
-enum class Refill {
-  Former,   // the tables programs of versions 25 to 27 kept
-  AddedAt,  // the tables the version added
-  All,      // every table the version has
-};
+// The mark of totals not counted: a row of no kind and no month that no movement has, which
+// every reader passes over (they read a kind's rows, and its count is 0). Filling the totals
+// removes it with their rows.
+const QString kUncountedMonth = QStringLiteral("未计");
 
-// Sums every movement anew into the totals `which` names. First makes sure the sums fit: a
-// kind's value over all time in 64-bit millionths; else names the lines beyond the line limit
-// (typing slips, as a rule) and leaves the totals as they were.
-bool refill_totals(platform::Database& db, Refill which, int version, UpgradeResult* report,
-                   const RecountProgress& progress = {}) {
-  std::vector<std::pair<QString, const MovementTotals*>> tables;
-  for (const MovementTotals& t : movement_totals()) {
-    if (which == Refill::Former    ? !t.former_table.isEmpty()
-        : which == Refill::AddedAt ? totals_since(t) == version
-                                   : totals_since(t) <= version)
-      tables.emplace_back(which == Refill::Former ? t.former_table : t.table, &t);
-  }
-  const int steps = int(tables.size()) + 1;
-  if (progress) progress(0, steps);
+bool mark_totals_uncounted(platform::Database& db) {
+  return db.exec(QStringLiteral("INSERT INTO 试剂变动月计 (变动标志, 月份, 金额, 笔数) VALUES ('', ?, 0, 0) "
+                                "ON CONFLICT (变动标志, 月份) DO NOTHING"),
+                 {kUncountedMonth});
+}
+
+enum class Fill { Done, OutOfRange, Failed };
+
+// Sums every movement anew into the given totals. First makes sure the sums fit: a kind's value
+// over all time in 64-bit millionths; else names the lines beyond the line limit (typing slips,
+// as a rule) and leaves the totals as they were.
+Fill refill_totals(platform::Database& db, const std::vector<std::pair<QString, MovementTotals>>& tables,
+                   UpgradeResult* report, const std::function<void(qint64, qint64)>& progress) {
+  const qint64 parts = qint64(tables.size()) + 1;
   const platform::ResultSet over = db.query(
       QStringLiteral("SELECT 1 FROM 试剂变动 GROUP BY 变动标志 HAVING SUM(%1) >= ? LIMIT 1").arg(amount_of({})),
       {kCountableAmount});
-  if (!over.ok()) return false;
+  if (!over.ok()) return Fill::Failed;
   if (!over.empty()) {
-    if (report) {
-      report->totals_out_of_range = true;
-      report->uncounted.clear();
-      db.for_each_row(QStringLiteral("SELECT v.变动ID, v.变动标志, v.单号, v.登记日期, r.试剂名称, v.数量, v.单价 "
-                                     "FROM 试剂变动 v LEFT JOIN 试剂信息表 r ON r.试剂ID = v.试剂ID "
-                                     "WHERE %1 > ? ORDER BY %1 DESC, v.变动ID LIMIT 20")
-                          .arg(amount_of(QStringLiteral("v."))),
-                      {kLineAmountLimit}, [&](const platform::Row& row) {
-                        report->uncounted.push_back({row.integer(0), row.text(1), row.text(2),
-                                                     platform::date_from_sql(row.value(3)), row.text(4), row.number(5),
-                                                     row.number(6)});
-                      });
-    }
-    return false;
+    report->totals_out_of_range = true;
+    report->uncounted.clear();
+    if (!db.for_each_row(QStringLiteral("SELECT v.变动ID, v.变动标志, v.单号, v.登记日期, r.试剂名称, v.数量, v.单价 "
+                                        "FROM 试剂变动 v LEFT JOIN 试剂信息表 r ON r.试剂ID = v.试剂ID "
+                                        "WHERE %1 > ? ORDER BY %1 DESC, v.变动ID LIMIT 20")
+                             .arg(amount_of(QStringLiteral("v."))),
+                         {kLineAmountLimit}, [&](const platform::Row& row) {
+                           report->uncounted.push_back({row.integer(0), row.text(1), row.text(2),
+                                                        platform::date_from_sql(row.value(3)), row.text(4),
+                                                        row.number(5), row.number(6)});
+                         }))
+      return Fill::Failed;
+    return Fill::OutOfRange;
   }
-  int done = 1;
-  if (progress) progress(done, steps);
+  progress(1, parts);
+  qint64 done = 1;
   for (const auto& [table, t] : tables) {
     // Names and keys come from the schema's own list.
     if (!db.exec(QStringLiteral("DELETE FROM ") + table) ||
         !db.exec(
             QStringLiteral("INSERT INTO %1 (%2, 金额, 笔数) SELECT %3, SUM(%4), COUNT(*) FROM 试剂变动 GROUP BY %3")
-                .arg(table, t->columns, t->key.arg(QString()), value_of(QString()))))
-      return false;
-    if (progress) progress(++done, steps);
+                .arg(table, t.columns, t.key.arg(QString()), value_of(QString()))))
+      return Fill::Failed;
+    progress(++done, parts);
   }
-  return true;
+  return Fill::Done;
 }
 
-// What a version's step fills in after its tables and indexes are made.
-bool fill_for(platform::Database& db, int version, UpgradeResult* report) {
-  if (version == 25) return refill_totals(db, Refill::Former, version, report);
-  if (version == 30) return fill_reagent_sort_keys(db);
-  // Every total counted anew: values rounded alike on both engines, and whatever a writer that
-  // went round the triggers left behind.
-  if (version == kTotalsGuarded) return refill_totals(db, Refill::All, version, report);
-  if (in(kTotalsTriggersChanged, version)) return refill_totals(db, Refill::AddedAt, version, report);
+// The totals a version's step fills: at 25 those programs of versions 25 to 27 kept, else those
+// the version added; `every` for all the totals of the version.
+std::vector<std::pair<QString, MovementTotals>> totals_of(int version, bool every = false) {
+  std::vector<std::pair<QString, MovementTotals>> out;
+  for (const MovementTotals& t : movement_totals()) {
+    if (version == 25 && !every) {
+      if (!t.former_table.isEmpty()) out.emplace_back(t.former_table, t);
+    } else if (every ? totals_since(t) <= version : totals_since(t) == version) {
+      out.emplace_back(t.table, t);
+    }
+  }
+  return out;
+}
+
+UpgradeWork work_of(int version) {
+  if (version == 25 || in(kTotalsTriggersChanged, version)) return UpgradeWork::Totals;
+  if (version == 30) return UpgradeWork::SortKeys;
+  return UpgradeWork::Structure;
+}
+
+// What a version's step fills in after its tables and indexes are made. Totals that cannot be
+// counted do not hold the step back: the rest of the program needs the steps after it, so the
+// totals are left marked as not counted, and the start counts them once the line is mended.
+bool fill_for(platform::Database& db, int version, UpgradeResult* report,
+              const std::function<void(qint64, qint64)>& progress) {
+  switch (work_of(version)) {
+    case UpgradeWork::SortKeys: return fill_reagent_sort_keys(db, progress);
+    case UpgradeWork::Totals:
+      // Every total is counted anew where values came to be rounded alike on both engines, and
+      // whatever a writer that went round the triggers left behind goes with it.
+      switch (refill_totals(db, totals_of(version, version == kTotalsGuarded), report, progress)) {
+        case Fill::Done: return true;
+        case Fill::Failed: return false;
+        // At 25 the totals of the time go with their step 28, which marks its own.
+        case Fill::OutOfRange: return version == 25 || mark_totals_uncounted(db);
+      }
+      return false;
+    case UpgradeWork::Structure: return true;
+  }
   return true;
 }
 
@@ -556,13 +598,19 @@ int schema_version(const platform::Database& db) {
   return static_cast<int>(rs.integer(0, 0));
 }
 
-UpgradeResult bring_up_to_date(platform::Database& db) {
+UpgradeResult bring_up_to_date(platform::Database& db, const UpgradeOptions& options) {
   UpgradeResult result;
   int version = schema_version(db);
   result.version = version;
   if (version < 0) return result;
+  const int from = version;
+  const auto report = [&](int step, qint64 done, qint64 total) {
+    if (options.progress) options.progress({from, step, work_of(step), done, total});
+  };
   while (version < kLatestVersion) {
     const int next = version + 1;
+    // Said before the step waits for the write lock or changes anything.
+    report(next, 0, 0);
     platform::Transaction tx(db);
     if (!tx.active()) return result;
     // Another program may have run the step while this one waited for the write lock.
@@ -572,9 +620,10 @@ UpgradeResult bring_up_to_date(platform::Database& db) {
       version = result.version = now;
       continue;
     }
+    const auto step_progress = [&](qint64 done, qint64 total) { report(next, done, total); };
     if (!widen_columns(db, next) || !add_columns(db, next) || !create_tables_of(db, next) ||
         !remove_duplicates(db, next) || !create_indexes(db, next, next) || !drop_indexes(db, next) ||
-        !drop_tables_of(db, next) || !fill_for(db, next, &result) ||
+        !drop_tables_of(db, next) || !fill_for(db, next, &result, step_progress) ||
         (in(kServerFunctionsChanged, next) && !db.create_engine_objects()) ||
         (in(kTotalsTriggersChanged, next) && !create_totals_triggers(db, next)) || !set_version(db, next) ||
         !tx.commit())
@@ -582,8 +631,29 @@ UpgradeResult bring_up_to_date(platform::Database& db) {
     version = result.version = next;
   }
   // A database of a later program is left as it is, and is not written to.
-  result.status = version > kLatestVersion ? UpgradeStatus::NewerThanProgram : UpgradeStatus::Current;
+  if (version > kLatestVersion) {
+    result.status = UpgradeStatus::NewerThanProgram;
+    return result;
+  }
+  // Totals a former start could not count are counted again, once; the steps above have just
+  // said why they cannot be.
+  if (options.count_uncounted_totals && !result.totals_out_of_range && !movement_totals_counted(db)) {
+    report(kLatestVersion, 0, 0);
+    platform::Transaction tx(db);
+    if (!tx.active()) return result;
+    const Fill fill = refill_totals(db, totals_of(kLatestVersion, true), &result,
+                                    [&](qint64 done, qint64 total) { report(kLatestVersion, done, total); });
+    if (fill == Fill::Failed || (fill == Fill::Done && !tx.commit())) return result;
+  }
+  result.status = UpgradeStatus::Current;
   return result;
+}
+
+bool movement_totals_counted(const platform::Database& db) {
+  const platform::ResultSet rs =
+      db.query(QStringLiteral("SELECT 1 FROM 试剂变动月计 WHERE 变动标志 = '' AND 月份 = ?"), {kUncountedMonth});
+  // A database that cannot be read shows no figures at all.
+  return !rs.ok() || rs.empty();
 }
 
 bool upgrade_database(platform::Database& db) { return bring_up_to_date(db).status == UpgradeStatus::Current; }
@@ -593,7 +663,12 @@ TotalsRecount recount_movement_totals(platform::Database& db, const RecountProgr
   platform::Transaction tx(db);
   if (!tx.active()) return out;
   UpgradeResult report;
-  out.done = refill_totals(db, Refill::All, kLatestVersion, &report, progress) && tx.commit();
+  const auto told = [&](qint64 done, qint64 total) {
+    if (progress) progress(int(done), int(total));
+  };
+  const auto tables = totals_of(kLatestVersion, true);
+  told(0, qint64(tables.size()) + 1);
+  out.done = refill_totals(db, tables, &report, told) == Fill::Done && tx.commit();
   out.out_of_range = report.totals_out_of_range;
   out.uncounted = std::move(report.uncounted);
   return out;
@@ -639,7 +714,8 @@ TotalsRecount remake_totals_triggers(platform::Database& db) {
     return out;
   }
   UpgradeResult report;
-  out.done = create_totals_triggers(db, kLatestVersion) && refill_totals(db, Refill::All, kLatestVersion, &report) &&
+  out.done = create_totals_triggers(db, kLatestVersion) &&
+             refill_totals(db, totals_of(kLatestVersion, true), &report, [](qint64, qint64) {}) == Fill::Done &&
              tx.commit();
   out.out_of_range = report.totals_out_of_range;
   out.uncounted = std::move(report.uncounted);

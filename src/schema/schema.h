@@ -87,16 +87,39 @@ enum class UpgradeStatus {
 struct UpgradeResult {
   UpgradeStatus status = UpgradeStatus::Failed;
   int version = -1;  // the database's version afterwards; -1 when it cannot be read
-  // Why the step that fills the movements' totals could not: a kind's value over all time beyond
-  // what they hold, with the lines beyond the line limit (at most 20, largest first).
+  // Why the movements' totals are not counted: a kind's value over all time beyond what they
+  // hold, with the lines beyond the line limit (at most 20, largest first). The steps go on
+  // without them and the totals stay marked as not counted.
   bool totals_out_of_range = false;
   std::vector<UncountedMovement> uncounted;
+};
+
+// What an upgrade is at, for a window that shows it.
+enum class UpgradeWork {
+  Structure,  // tables, columns and indexes: quick
+  Totals,     // the movements' totals summed over every movement
+  SortKeys,   // every reagent's sort key
+};
+struct UpgradeStage {
+  int from = 0;     // the database's version when the upgrade began
+  int version = 0;  // the version the step brings it to
+  UpgradeWork work = UpgradeWork::Structure;
+  qint64 done = 0, total = 0;  // parts of a long step; total 0 when it has none
+};
+// Called before each step and as a long step goes on, on the thread that runs the upgrade.
+using UpgradeProgress = std::function<void(const UpgradeStage&)>;
+
+struct UpgradeOptions {
+  UpgradeProgress progress;
+  // Counts the totals anew when they are marked as not counted (the start does; a window does
+  // not spend a count of every movement on it).
+  bool count_uncounted_totals = false;
 };
 
 // Runs the steps after the database's version in order, each in its own transaction together
 // with its new version number. A step that fails leaves its version to be tried again at the
 // next open.
-UpgradeResult bring_up_to_date(platform::Database& db);
+UpgradeResult bring_up_to_date(platform::Database& db, const UpgradeOptions& options = {});
 // bring_up_to_date(db) brought it to the latest version.
 bool upgrade_database(platform::Database& db);
 
@@ -119,5 +142,9 @@ TotalsRecount remake_totals_triggers(platform::Database& db);
 // Gives every reagent whose stored sort key is not its name's (written by a program older than
 // the key, or by hand) the right one: the number mended, -1 on failure.
 int mend_reagent_sort_keys(platform::Database& db);
+
+// False while the movements' totals are marked as not counted: a line they cannot count kept
+// them from being filled, and the figures read from them are not the movements' sums.
+bool movement_totals_counted(const platform::Database& db);
 
 }  // namespace schema

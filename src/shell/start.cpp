@@ -7,11 +7,14 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QTranslator>
+#include <atomic>
 #include <cstdlib>
 
 #include "core/installation.h"
 #include "core/operation_log.h"
+#include "platform/background_work.h"
 #include "shell/login_window.h"
+#include "shell/upgrade_window.h"
 #include "shell/single_instance.h"
 #include "platform/database.h"
 #include "platform/desktop.h"
@@ -122,6 +125,24 @@ bool write_log_row_retried(platform::Database& db, const QString& category, cons
   return core::write_operation_log(db, category, event_text) || core::write_operation_log(db, category, event_text);
 }
 
+core::StartCheck prepare_start(SingleInstance& instance) {
+  UpgradeWindow window;
+  const QMetaObject::Connection raise =
+      QObject::connect(&instance, &SingleInstance::show_requested, &window, &UpgradeWindow::bring_to_front);
+  std::atomic<bool> shown = false;
+  const schema::UpgradeProgress progress = [&](const schema::UpgradeStage& stage) {
+    // The first step waits until its window is on the screen; later ones only tell it.
+    const bool first = !shown.exchange(true);
+    QMetaObject::invokeMethod(
+        &window, [&window, stage] { window.show_stage(stage); },
+        first ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+  };
+  core::StartCheck check;
+  platform::run_in_background(nullptr, [&] { check = core::prepare_installation(progress); });
+  QObject::disconnect(raise);
+  return check;
+}
+
 int program_start() {
   settle_chinese_locale();
   // Windows come and go (the login window hides, a failed main window closes): the program
@@ -145,7 +166,7 @@ int program_start() {
   SingleInstance instance(core::run_directory());
   if (std::optional<int> code = refuse_second_copy(instance)) return *code;
 
-  if (const core::StartCheck check = core::prepare_installation(); !check.ok) {
+  if (const core::StartCheck check = prepare_start(instance); !check.ok) {
     platform::desktop().message(check.message, platform::kIconWarning, kNoticeTitle);
     return 1;
   } else if (!check.notice.isEmpty()) {

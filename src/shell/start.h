@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/installation.h"
 #include "core/program_values.h"
 
 namespace platform {
@@ -40,6 +41,12 @@ bool load_qt_translations();
 // The login's and the exit's log row: written again once when the first try fails, as it does
 // after waiting in vain for another program's write lock.
 bool write_log_row_retried(platform::Database& db, const QString& category, const QString& event_text);
+
+// The start's checks of the installation and the upgrade of its database
+// (core::prepare_installation), on a worker thread: an upgrade shows its window before its first
+// step runs and keeps it up to date; a second copy's request to show brings it to the front.
+// User input waits until the work has ended.
+core::StartCheck prepare_start(SingleInstance& instance);
 
 // The whole program on an existing QApplication: returns the exit code.
 int program_start();

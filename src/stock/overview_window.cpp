@@ -11,6 +11,7 @@
 #include "platform/desktop.h"
 #include "platform/texts.h"
 #include "platform/window_drag.h"
+#include "schema/schema.h"
 #include "schema/vocabulary.h"
 #include "stock/warning_data.h"
 #include "stock/warning_window.h"
@@ -38,6 +39,16 @@ void show_value(QLabel* label, std::optional<double> value, bool amount = false)
     label->setText(QString());
   else
     label->setText(amount ? platform::amount_text(*value) : platform::number_text(*value));
+}
+
+// Said in place of the figures the movements' totals give while they are not counted.
+const QString kNotCounted = QStringLiteral("未统计");
+const QString kNotCountedBalloon = QStringLiteral(
+    "试剂变动的金额合计超出本软件能够记录的范围，未能统计。改正金额（数量×单价）超过上限的记录后重新启动软件，"
+    "金额合计即重新统计。");
+
+bool from_totals(const OverviewFigure& figure) {
+  return figure.source == OverviewFigure::Source::Movements && figure.period != Period::Today;
 }
 
 }  // namespace
@@ -144,6 +155,7 @@ void OverviewWindow::build_controls() {
 void OverviewWindow::overview_window_created() {
   connected_ = core::open_database_connection(外部数据库1, this);
   if (!connected_) return;
+  totals_counted_ = schema::movement_totals_counted(外部数据库1);
   show_movement_amounts(schema::kFlagReceiving, 标签_所有入库, 标签_本年入库, 标签_本季入库, 标签_本月入库,
                         标签_今日入库);
   show_movement_amounts(schema::kFlagIssuing, 标签_所有出库, 标签_本年出库, 标签_本季出库, 标签_本月出库,
@@ -171,6 +183,10 @@ void OverviewWindow::layout_overview_window() {
 }
 
 void OverviewWindow::show_figure(QLabel* label, const OverviewFigure& figure) {
+  if (!totals_counted_ && from_totals(figure)) {
+    label->setText(kNotCounted);
+    return;
+  }
   const std::optional<double> value =
       overview_figure(外部数据库1, figure, warning_today(), core::session().near_expiry_days);
   if (!value) figure_unread_ = true;
@@ -217,6 +233,10 @@ void OverviewWindow::show_warning_counts(const StockFigures& f) {
 void OverviewWindow::show_group_balloon(QLabel* label) {
   for (const Balloon& b : balloons_) {
     if (b.label != label) continue;
+    if (!totals_counted_ && from_totals(b.figure)) {
+      label->setToolTip(kNotCountedBalloon);
+      return;
+    }
     bool ok = false;
     const std::vector<GroupFigure> groups = overview_figure_by_group(外部数据库1, b.figure, warning_today(),
                                                                      core::session().near_expiry_days, &ok);

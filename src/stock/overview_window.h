@@ -84,6 +84,8 @@ class OverviewWindow : public platform::BandedDialog {
   bool figure_unread_ = false;  // a figure shown blank because its read failed
 
   std::vector<Balloon> balloons_;
+  // False while the movements' totals are marked as not counted: their figures say so.
+  bool totals_counted_ = true;
   bool connected_ = false;
 };
 

@@ -266,19 +266,21 @@ TEST_F(InstallationTest, ADatabaseOfALaterVersionIsRefusedAtStartAndByEveryWindo
 }
 
 // A store of version 27 holding a line its totals cannot count (a typing slip of 10^14 yuan):
-// the start says which line and what to do, and goes on; mended, the next start upgrades.
+// the start upgrades the rest, says which line and what to do, and goes on; mended, the next
+// start counts the totals.
 TEST_F(InstallationTest, AStartThatCannotCountALineNamesItAndGoesOn) {
-  ASSERT_TRUE(testing_support::take_totals_back_to(db(), 27));
+  use_database_at_version(27);
   ASSERT_TRUE(
       db().exec("INSERT INTO 试剂变动 (变动标志, 单号, 登记日期, 数量, 单价) VALUES ('2', '[出]20170301-001', "
                 "'2017-03-01 00:00:00', 1000000, 100000000)"));
   const core::StartCheck check = core::prepare_installation();
   EXPECT_TRUE(check.ok);
-  EXPECT_TRUE(check.notice.startsWith("软件数据库不能升级到版本" + QString::number(schema::latest_version())))
+  EXPECT_TRUE(check.notice.startsWith("软件数据库已升级到版本" + QString::number(schema::latest_version()) +
+                                      "，但试剂变动的金额合计超出本软件能够记录的范围，未能统计"))
       << check.notice.toStdString();
   EXPECT_TRUE(check.notice.contains("出库单[出]20170301-001 2017-03-01 〖〗 数量1000000 单价100000000"))
       << check.notice.toStdString();
-  EXPECT_EQ(schema::schema_version(db()), 27);
+  EXPECT_EQ(schema::schema_version(db()), schema::latest_version());
 
   ASSERT_TRUE(db().exec("UPDATE 试剂变动 SET 单价 = 1"));
   const core::StartCheck mended = core::prepare_installation();

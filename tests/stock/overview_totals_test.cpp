@@ -233,9 +233,8 @@ TEST_F(OverviewTotalsTest, ALineBeyondTheLimitIsRefusedWhoeverWritesIt) {
   EXPECT_EQ(overview_figure(db(), OverviewFigure::movements(schema::kFlagReceiving, Period::All), kToday, 30), 0.0);
 }
 
-// An old store whose typing slip made a line worth more than the totals hold: the upgrade that
-// fills them names the line and waits, the program keeps working, and once the line is mended
-// the next start completes the upgrade.
+// An old store whose typing slip made a line worth more than the totals hold: the upgrade names
+// the line and goes on without the totals, and once the line is mended the start counts them.
 TEST_F(OverviewTotalsTest, AnUpgradeThatCannotCountALineNamesItAndCompletesOnceItIsMended) {
   const auto old = new_database_at_version(27, "v27");
   const qint64 reagent = StoreSeed(*old).reagent({.name = QStringLiteral("丙")});
@@ -246,8 +245,8 @@ TEST_F(OverviewTotalsTest, AnUpgradeThatCannotCountALineNamesItAndCompletesOnceI
   exec_ok(*old, "INSERT INTO 试剂变动 (变动标志, 登记日期, 试剂ID, 数量, 单价) VALUES ('1', ?, ?, 2, 3)",
           {QDate(2017, 3, 2), reagent});
   const schema::UpgradeResult stuck = schema::bring_up_to_date(*old);
-  EXPECT_EQ(stuck.status, schema::UpgradeStatus::Failed);
-  EXPECT_EQ(stuck.version, 27);
+  EXPECT_EQ(stuck.status, schema::UpgradeStatus::Current);
+  EXPECT_EQ(stuck.version, schema::latest_version());
   EXPECT_TRUE(stuck.totals_out_of_range);
   ASSERT_EQ(stuck.uncounted.size(), 1u);
   EXPECT_EQ(stuck.uncounted[0].slip, "[入]20170301-002");
@@ -257,12 +256,12 @@ TEST_F(OverviewTotalsTest, AnUpgradeThatCannotCountALineNamesItAndCompletesOnceI
       << report.toStdString();
   EXPECT_TRUE(report.contains("1000万元")) << report.toStdString();
   EXPECT_TRUE(report.contains("请改正这些记录的数量或单价，或撤销这些记录，然后重新启动软件")) << report.toStdString();
-  // Nothing of the step stayed.
-  EXPECT_FALSE(testing_support::table_columns(*old, "变动月计").isEmpty());
-  EXPECT_TRUE(testing_support::table_columns(*old, "试剂变动月计").isEmpty());
+  EXPECT_FALSE(schema::movement_totals_counted(*old));
 
   exec_ok(*old, "UPDATE 试剂变动 SET 数量 = 10 WHERE 单号 = '[入]20170301-002'");
-  ASSERT_TRUE(schema::upgrade_database(*old));
+  ASSERT_EQ(schema::bring_up_to_date(*old, {.progress = {}, .count_uncounted_totals = true}).status,
+            schema::UpgradeStatus::Current);
+  EXPECT_TRUE(schema::movement_totals_counted(*old));
   EXPECT_EQ(testing_support::movement_totals_mismatch(*old), "");
   EXPECT_EQ(overview_figure(*old, OverviewFigure::movements(schema::kFlagReceiving, Period::All), kToday, 30),
             1000006.0);

@@ -184,6 +184,24 @@ std::unique_ptr<platform::Database> AppFixture::new_database_at_version(int vers
   return db;
 }
 
+void AppFixture::use_database_at_version(int version) {
+  db_->close();
+  platform::Database made;
+  if (on_postgresql()) {
+    const platform::DatabaseLocation where = new_empty_server_database();
+    ASSERT_TRUE(made.open_raw(where));
+    platform::IniFile(core::install_ini_path()).write(QStringLiteral("database"), QStringLiteral("name"), where.name);
+    core::reload_install_settings();
+  } else {
+    for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(core::database_path() + QString::fromUtf8(suffix));
+    ASSERT_TRUE(made.open_raw(core::database_path()));
+  }
+  ASSERT_TRUE(schema::create_tables(made, kTestSettingsKey, version)) << made.last_error().toStdString();
+  made.close();
+  ASSERT_TRUE(db_->open(core::database_location()));
+  ASSERT_EQ(schema::schema_version(*db_), version);
+}
+
 void AppFixture::TearDown() {
   db_.reset();
   platform::install_desktop(platform::make_qt_desktop());

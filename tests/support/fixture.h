@@ -61,6 +61,9 @@ class AppFixture : public ::testing::Test {
   // A new database of the program as the given schema version made it, beside the run's own: the
   // file run directory/name.db, or a server database of its own. Fails the test when it cannot.
   std::unique_ptr<platform::Database> new_database_at_version(int version, const QString& name);
+  // The run's own database becomes a new one as the given schema version made it (db() is opened
+  // on it anew). Fails the test when it cannot.
+  void use_database_at_version(int version);
 
   // Checks that the messages shown since the last check are one warning that a read failed (the
   // text, title and icon the program gives it), and forgets them.

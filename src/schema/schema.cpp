@@ -15,11 +15,11 @@
 namespace schema {
 namespace {
 
-constexpr int kLatestVersion = 31;
+constexpr int kLatestVersion = 33;
 // Versions whose step makes the server's own functions anew, their text having changed.
 constexpr int kServerFunctionsChanged[] = {18};
 // Versions whose step makes the triggers that keep the movements' totals anew.
-constexpr int kTotalsTriggersChanged[] = {28, 31};
+constexpr int kTotalsTriggersChanged[] = {28, 31, 33};
 
 const QString kNoCase = QStringLiteral("COLLATE NOCASE");
 
@@ -225,17 +225,27 @@ int totals_since(const MovementTotals& t) {
   return table ? table->since : 0;
 }
 
+// Whether the totals' table keeps the movements' quantity in a database of the version.
+bool keeps_quantity(const MovementTotals& t, int version) {
+  const Column* c = find_column(t.table, QStringLiteral("数量"));
+  return c && column_at(*c, version);
+}
+
 // Adds the row's value (NEW or OLD) to, or takes it from, each total a database of the version has.
 QStringList totals_upserts(const QString& row, bool add, int version) {
   QStringList out;
   const QString sign = add ? QString() : QStringLiteral("-");
+  const QString r = row + QLatin1Char('.');
   for (const MovementTotals& t : movement_totals()) {
     if (totals_since(t) > version) continue;
+    const bool quantity = keeps_quantity(t, version);
     out << QStringLiteral(
-               "INSERT INTO %1 (%2, 金额, 笔数) VALUES (%3, %4%5, %6) ON CONFLICT (%2) DO UPDATE SET "
-               "金额 = %1.金额 + excluded.金额, 笔数 = %1.笔数 + excluded.笔数")
-               .arg(t.table, t.columns, t.key.arg(row + QLatin1Char('.')), sign, value_of(row + QLatin1Char('.')),
-                    sign + QLatin1Char('1'));
+               "INSERT INTO %1 (%2, 金额, 笔数%7) VALUES (%3, %4%5, %6%8) ON CONFLICT (%2) DO UPDATE SET "
+               "金额 = %1.金额 + excluded.金额, 笔数 = %1.笔数 + excluded.笔数%9")
+               .arg(t.table, t.columns, t.key.arg(r), sign, value_of(r), sign + QLatin1Char('1'),
+                    quantity ? QStringLiteral(", 数量") : QString(),
+                    quantity ? QStringLiteral(", ") + sign + quantity_sql(r + QStringLiteral("数量")) : QString(),
+                    quantity ? QStringLiteral(", 数量 = %1.数量 + excluded.数量").arg(t.table) : QString());
   }
   return out;
 }
@@ -311,13 +321,18 @@ bool refill_totals(platform::Database& db, int version, bool former, UpgradeResu
     return false;
   }
   for (const MovementTotals& t : movement_totals()) {
-    if (former ? t.former_table.isEmpty() : totals_since(t) != version) continue;
+    // A table the version added, or one it added the quantity to.
+    const bool quantity = !former && keeps_quantity(t, version);
+    const bool refilled = totals_since(t) == version || (quantity && !keeps_quantity(t, version - 1));
+    if (former ? t.former_table.isEmpty() : !refilled) continue;
     const QString table = former ? t.former_table : t.table;
     // Names and keys come from the schema's own list.
     if (!db.exec(QStringLiteral("DELETE FROM ") + table) ||
         !db.exec(
-            QStringLiteral("INSERT INTO %1 (%2, 金额, 笔数) SELECT %3, SUM(%4), COUNT(*) FROM 试剂变动 GROUP BY %3")
-                .arg(table, t.columns, t.key.arg(QString()), value_of(QString()))))
+            QStringLiteral("INSERT INTO %1 (%2, 金额, 笔数%5) SELECT %3, SUM(%4), COUNT(*)%6 FROM 试剂变动 GROUP BY %3")
+                .arg(table, t.columns, t.key.arg(QString()), value_of(QString()),
+                     quantity ? QStringLiteral(", 数量") : QString(),
+                     quantity ? QStringLiteral(", SUM(%1)").arg(quantity_sql(QStringLiteral("数量"))) : QString())))
       return false;
   }
   return true;
@@ -388,6 +403,15 @@ QString value_sql(const QString& quantity, const QString& price) {
 }
 
 QString movement_value_sql() { return value_sql(QStringLiteral("数量"), QStringLiteral("单价")); }
+
+// A total whose movements were all cancelled keeps its line with no movement counted.
+QString moved_reagent_sql() {
+  return QStringLiteral("r.试剂ID IN (SELECT t.试剂ID FROM 试剂变动总计 t WHERE t.笔数 > 0)");
+}
+
+QString quantity_sql(const QString& quantity) {
+  return QStringLiteral("CAST(ROUND(COALESCE(%1, 0) * 1000000) AS BIGINT)").arg(quantity);
+}
 
 // The server sums whole numbers as numeric; back to a whole number the readers take alike.
 QString value_sum_sql(const QString& value) {

@@ -7,7 +7,7 @@ namespace platform {
 class Database;
 
 // What a reading of a store's years on the query page may leave in the cache.
-inline constexpr int kReadingCacheMb = 8;
+inline constexpr int kReadingCacheMb = 2;
 
 // While it lives, the SQLite connection's page cache keeps at most `megabytes` of pages (those
 // above are dropped at once); its own size comes back after, with the memory dropped given back

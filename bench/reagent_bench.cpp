@@ -620,15 +620,15 @@ int run_cold(const QString& scenario) {
   }
   if (scenario == QLatin1String("query-year")) {
     // The query page on issues with this year chosen, a moment for the user, then "查询数据"
-    // clicked: timed until the grid's first screen of the year's issues is drawn.
+    // clicked: timed until the grid's first screen of the year's issues is drawn, with the
+    // memory the year added once the page has settled.
     shell::MainWindow& w = main_window();
     w.enter_page(w.标签_报表查询);
     queries::QueryPage& page = *w.query_page();
     page.单选框_出库查询->click();
     page.单选框_今年->setChecked(true);
-    QElapsedTimer pause;
-    pause.start();
-    while (pause.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    pause_for_user();
+    const double before = resident_mb();
     watch.watch(page.高级表格_出入库查询->viewport());
     clock.start();
     page.按钮_确定查询->click();
@@ -636,7 +636,96 @@ int run_cold(const QString& scenario) {
       std::fprintf(stderr, "no issues listed\n");
       return 1;
     }
-    return report_paint(watch, clock);
+    if (!wait_for_paint(watch)) return 1;
+    print_times(clock);
+    wait_settled();
+    std::printf("mb %.3f\n", resident_mb() - before);
+    return 0;
+  }
+  if (scenario == QLatin1String("query-enter") || scenario == QLatin1String("query-ledger-tree")) {
+    // The main window settled, then the query page's label clicked, timed until its reagent
+    // list is read and the page drawn; or, the page entered, the reagent ledger's button clicked,
+    // timed until its tree is drawn. With the memory each added.
+    shell::MainWindow& w = main_window();
+    pause_for_user();
+    QWidget* shown = nullptr;
+    if (scenario == QLatin1String("query-ledger-tree")) {
+      w.enter_page(w.标签_报表查询);
+      wait_settled();
+      pause_for_user();
+      shown = w.query_page()->reagent_ledger->树型框_试剂台账->viewport();
+    }
+    const double before = resident_mb();
+    clock.start();
+    if (shown) {
+      click(w.query_page()->单选框_试剂台账);
+    } else {
+      click(w.标签_报表查询);
+      shown = w.query_page();
+    }
+    watch.watch(shown);
+    if (!wait_for_paint(watch)) return 1;
+    wait_settled();
+    print_times(clock);
+    std::printf("mb %.3f\n", resident_mb() - before);
+    return 0;
+  }
+  if (scenario == QLatin1String("query-ledgers")) {
+    // The query page entered, a year of issues listed, then the reagent ledger's first 39
+    // reagents chosen one after another, each drawn: timed over the 39, with the memory the
+    // whole visit added.
+    shell::MainWindow& w = main_window();
+    pause_for_user();
+    const double before = resident_mb();
+    click(w.标签_报表查询);
+    wait_settled();
+    queries::QueryPage& page = *w.query_page();
+    page.单选框_出库查询->click();
+    page.单选框_今年->setChecked(true);
+    page.按钮_确定查询->click();
+    wait_settled();
+    page.单选框_试剂台账->click();
+    wait_settled();
+    queries::ReagentLedgerPane& pane = *page.reagent_ledger;
+    platform::Tree& tree = *pane.树型框_试剂台账;
+    pane.组合框_台账周期->set_current_index(0);
+    std::vector<int> items;
+    for (int i = 0; i < tree.count_items() && items.size() < 39; ++i)
+      if (tree.item_depth(i) == 2) items.push_back(i);
+    if (items.size() < 39) {
+      std::fprintf(stderr, "fewer than 39 reagents in the ledger's tree\n");
+      return 1;
+    }
+    clock.start();
+    for (const int item : items) {
+      tree.set_current_item(item);
+      wait_settled();
+    }
+    print_times(clock);
+    std::printf("mb %.3f\n", resident_mb() - before);
+    return 0;
+  }
+  if (scenario == QLatin1String("order")) {
+    // The purchase page entered, then the whole store's order from usage: timed until its grid
+    // is drawn, with the memory it added.
+    shell::MainWindow& w = main_window();
+    w.enter_page(w.标签_试剂采购);
+    purchasing::PurchasePage& page = *w.purchase_page();
+    page.卷帘式菜单_采购->set_current_group(0);
+    page.卷帘式菜单_采购->set_current_group_item(0);
+    pause_for_user();
+    const double before = resident_mb();
+    watch.watch(page.高级表格_试剂采购->viewport());
+    clock.start();
+    page.all_reagents_order_command();
+    if (page.高级表格_试剂采购->row_count() <= 1) {
+      std::fprintf(stderr, "no order lines\n");
+      return 1;
+    }
+    if (!wait_for_paint(watch)) return 1;
+    print_times(clock);
+    std::printf("mb %.3f\n", resident_mb() - before);
+    return 0;
   }
   if (scenario == QLatin1String("order-memory")) {
     // The whole store's order from usage on the purchase page, then the page entered again,
@@ -1336,6 +1425,10 @@ void register_all() {
       add_floor(c.name, listing, [c] { return std::vector<Value>{c.from, c.until}; });
     }
     add_cold("10 criteria query: a year of issues, its first screen (fresh process)", "query-year", &g_data);
+    add_cold("10 criteria query: a year of issues, its first screen, one-year store (fresh process)", "query-year",
+             &g_one_year_data);
+    add_cold("10 query page: entered, ten-year store (fresh process)", "query-enter", &g_data);
+    add_cold("10 query page: entered, one-year store (fresh process)", "query-enter", &g_one_year_data);
   }
 
   // Loss page: the expired and near-expiry lists (one click each, listed and coloured) and the
@@ -1467,10 +1560,15 @@ void register_all() {
     purchasing::Scope scope;
     scope.item_caption = QStringLiteral("生成整库试剂");
     size_t lines = 0;
+    Stopwatch clock;
+    clock.start();
     for (auto _ : state)
       lines = purchasing::propose_from_usage(store().db, purchasing::Collection::InUse, scope, 30).lines.size();
     state.counters["rows"] = double(lines);
+    state.counters["cpu ms"] = clock.cpu_ms() / double(state.iterations());
   });
+  add_cold("13 purchase: whole-store order from usage, ten-year store (fresh process)", "order", &g_data);
+  add_cold("13 purchase: whole-store order from usage, one-year store (fresh process)", "order", &g_one_year_data);
   add("13 purchase: memory left after the whole-store order (fresh process)", [](benchmark::State& state) {
     std::map<std::string, double> figures;
     for (auto _ : state) figures = run_child(g_data, "order-memory");
@@ -1878,6 +1976,13 @@ void register_all() {
     });
     add_cold("20 yearly summary: the last year by month and department, ten-year store (fresh process)",
              "yearly-summary", &g_data);
+    add_cold("20 reagent ledger: the tree drawn, ten-year store (fresh process)", "query-ledger-tree", &g_data);
+    add_cold("20 reagent ledger: the tree drawn, one-year store (fresh process)", "query-ledger-tree",
+             &g_one_year_data);
+    add_cold("20 reagent ledger: 39 reagents after a year of issues, ten-year store (fresh process)", "query-ledgers",
+             &g_data);
+    add_cold("20 reagent ledger: 39 reagents after a year of issues, one-year store (fresh process)", "query-ledgers",
+             &g_one_year_data);
     add_cold("20 yearly summary: the last year by month and department, one-year store (fresh process)",
              "yearly-summary", &g_one_year_data);
     // The kept totals of the year's months, as the summary reads them.

@@ -80,38 +80,45 @@ struct Facts {
 };
 
 // Usage between the first and the last issue (the last day counted up to its midnight), the
-// stock and the newest receipt of every reagent of the selection, in one statement. Each reagent
-// is read by seeks: its first and last issue, then one range of its movements over that span, so
-// neither engine groups or sorts the whole movement table. An issue or loss without a date lies
-// in no span and still counts as used.
+// stock and the newest receipt of every reagent of the selection, in one statement. The usage is
+// the reagent's kept total of movements other than receipts (undated ones included: they lie in
+// no span and still count as used) less the few dated before the first issue's day or after the
+// last issue's midnight, all in whole millionths: reading the span itself cost as much as the
+// years it held. The first and last issue are seeks.
 QHash<qint64, Facts> facts_of(const platform::Database& db, const Selection& s, bool* ok) {
   // Grouping the selected reagents makes each first and last issue one value: the server would
-  // otherwise repeat their seeks wherever the span reads them.
+  // otherwise repeat their seeks wherever the edges read them. A movement without a kind is kept
+  // under an empty one in the totals and counts as used nowhere.
+  const QString outside = schema::value_sum_sql(schema::quantity_sql(QStringLiteral("o.数量")));
+  const QString totals = schema::value_sum_sql(QStringLiteral("z.数量"));
   const QString sql = QStringLiteral(
       "SELECT r.试剂ID, r.招标编码, r.试剂名称, r.规格, m.名称, r.组别, r.单位, r.测试, "
       "u.首次, u.末次, u.用量, s.库存, lr.单价, lr.供应商ID, p.名称 "
       "FROM 试剂信息表 r "
       "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
-      "LEFT JOIN (SELECT a.试剂ID, a.首次, a.末次, CASE WHEN a.首次 IS NOT NULL THEN "
-      "    COALESCE((SELECT SUM(o.数量) FROM 试剂变动 o WHERE o.试剂ID = a.试剂ID "
-      "      AND o.登记日期 >= SUBSTR(a.首次, 1, 10) AND o.登记日期 <= SUBSTR(a.末次, 1, 10) || ' 00:00:00' "
-      "      AND o.变动标志 <> ?), 0) + COALESCE(n.数量, 0) END AS 用量 "
+      "LEFT JOIN (SELECT a.试剂ID, a.首次, a.末次, CASE WHEN a.首次 IS NOT NULL THEN COALESCE(n.数量, 0) "
+      "    - (SELECT %2 FROM 试剂变动 o WHERE o.试剂ID = a.试剂ID AND o.登记日期 < SUBSTR(a.首次, 1, 10) "
+      "      AND o.变动标志 <> ? AND o.变动标志 <> '') "
+      "    - (SELECT %2 FROM 试剂变动 o WHERE o.试剂ID = a.试剂ID "
+      "      AND o.登记日期 > SUBSTR(a.末次, 1, 10) || ' 00:00:00' AND o.变动标志 <> ? AND o.变动标志 <> '') "
+      "    END AS 用量 "
       "  FROM (SELECT q.试剂ID, "
       "          (SELECT MIN(t.登记日期) FROM 试剂变动 t WHERE t.变动标志 = ? AND t.试剂ID = q.试剂ID) AS 首次, "
       "          (SELECT MAX(t.登记日期) FROM 试剂变动 t WHERE t.变动标志 = ? AND t.试剂ID = q.试剂ID) AS 末次 "
       "        FROM 试剂信息表 q WHERE q.试剂ID IN (%1) GROUP BY q.试剂ID) a "
-      "  LEFT JOIN (SELECT z.试剂ID, SUM(z.数量) AS 数量 FROM 试剂变动 z WHERE z.登记日期 IS NULL AND z.变动标志 <> ? "
-      "    GROUP BY z.试剂ID) n ON n.试剂ID = a.试剂ID) u ON u.试剂ID = r.试剂ID "
+      "  LEFT JOIN (SELECT z.试剂ID, %3 AS 数量 FROM 试剂变动总计 z WHERE z.变动标志 <> ? "
+      "    AND z.变动标志 <> '' AND z.试剂ID IN (%1) GROUP BY z.试剂ID) n ON n.试剂ID = a.试剂ID) u "
+      "  ON u.试剂ID = r.试剂ID "
       "LEFT JOIN (SELECT k.试剂ID, SUM(k.数量) AS 库存 FROM 库存表 k WHERE k.试剂ID IN (%1) GROUP BY k.试剂ID) s "
       "  ON s.试剂ID = r.试剂ID "
       "LEFT JOIN 试剂变动 lr ON lr.变动ID = (SELECT x.变动ID FROM 试剂变动 x WHERE x.试剂ID = r.试剂ID AND x.变动标志 = ? "
       "  ORDER BY x.登记日期 DESC, x.变动ID DESC LIMIT 1) "
       "LEFT JOIN 供应商 p ON p.供应商ID = lr.供应商ID "
       "WHERE r.试剂ID IN (%1)")
-                          .arg(s.sql);
+                          .arg(s.sql, outside, totals);
   QVariantList params;
-  params << schema::kFlagReceiving << schema::kFlagIssuing << schema::kFlagIssuing << s.params
-         << schema::kFlagReceiving << s.params << schema::kFlagReceiving << s.params;
+  params << schema::kFlagReceiving << schema::kFlagReceiving << schema::kFlagIssuing << schema::kFlagIssuing << s.params
+         << schema::kFlagReceiving << s.params << s.params << schema::kFlagReceiving << s.params;
   QHash<qint64, Facts> facts;
   const bool read = db.for_each_row(sql, params, [&](const platform::Row& row) {
     Facts f;
@@ -126,7 +133,7 @@ QHash<qint64, Facts> facts_of(const platform::Database& db, const Selection& s, 
     f.tests = int(row.integer(7));
     f.first_issue = row.text(8);
     f.last_issue = row.text(9);
-    f.usage = row.number(10);
+    f.usage = platform::from_millionths(row.integer(10));
     l.stock = row.number(11);
     l.price = row.number(12);
     l.supplier_id = row.integer(13);

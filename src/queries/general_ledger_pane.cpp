@@ -12,6 +12,7 @@
 #include "core/page_helpers.h"
 #include "core/program_values.h"
 #include "platform/busy_cursor.h"
+#include "platform/cache_bound.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
 #include "platform/date_box.h"
@@ -150,6 +151,7 @@ void GeneralLedgerPane::run_general_ledger_query() {
 
   platform::BusyCursor busy;
   bool ok = false;
+  const platform::CacheBound bound(frame_.database(), platform::kReadingCacheMb);
   auto rows = std::make_shared<const std::vector<GeneralLedgerRow>>(
       general_ledger_rows(frame_.database(), from, to, group, &ok));
   if (!ok) {

@@ -36,9 +36,8 @@ std::vector<QString> ledger_groups(const platform::Database& db, bool* ok) {
 
 std::vector<LedgerReagent> ledger_reagents(const platform::Database& db, const std::optional<QString>& group,
                                            bool* ok) {
-  QString sql = QStringLiteral(
-      "SELECT r.试剂ID, r.试剂名称, r.停用 FROM 试剂信息表 r WHERE EXISTS "
-      "(SELECT 1 FROM 试剂变动 v WHERE v.试剂ID = r.试剂ID)");
+  QString sql =
+      QStringLiteral("SELECT r.试剂ID, r.试剂名称, r.停用 FROM 试剂信息表 r WHERE ") + schema::moved_reagent_sql();
   QVariantList params;
   if (group) {
     // The list's empty group stands for missing groups too.

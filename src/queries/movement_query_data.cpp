@@ -94,17 +94,19 @@ std::vector<QueryListItem> query_makers(const platform::Database& db, bool* ok) 
 
 std::vector<QueryListItem> moved_reagents(const platform::Database& db, bool* ok) {
   return list_items(db,
-                    QStringLiteral("SELECT r.试剂ID, r.试剂名称 FROM 试剂信息表 r WHERE EXISTS "
-                                   "(SELECT 1 FROM 试剂变动 v WHERE v.试剂ID = r.试剂ID) ORDER BY ") +
-                        schema::reagent_pinyin_order() + QStringLiteral(", r.试剂ID"),
+                    QStringLiteral("SELECT r.试剂ID, r.试剂名称 FROM 试剂信息表 r WHERE ") +
+                        schema::moved_reagent_sql() + QStringLiteral(" ORDER BY ") + schema::reagent_pinyin_order() +
+                        QStringLiteral(", r.试剂ID"),
                     {}, ok);
 }
 
 std::vector<QueryListItem> search_moved_reagents(const platform::Database& db, const QString& text,
                                                  bool include_disabled, bool* ok) {
-  QString sql = QStringLiteral(
-      "SELECT r.试剂ID, r.试剂名称 FROM 试剂信息表 r WHERE UPPER(COALESCE(r.拼音代码, '')) LIKE ? ESCAPE '\\' "
-      "AND EXISTS (SELECT 1 FROM 试剂变动 v WHERE v.试剂ID = r.试剂ID)");
+  QString sql =
+      QStringLiteral(
+          "SELECT r.试剂ID, r.试剂名称 FROM 试剂信息表 r WHERE UPPER(COALESCE(r.拼音代码, '')) LIKE ? ESCAPE '\\' "
+          "AND ") +
+      schema::moved_reagent_sql();
   QVariantList params = {platform::like_contains_pattern(text.toUpper())};
   if (!include_disabled) {
     sql += QStringLiteral(" AND r.停用 = ?");
@@ -202,20 +204,28 @@ std::optional<Count> count_by_months(const platform::Database& db, const Movemen
   if (!read) return std::nullopt;
   if (!catalogued_only) return count;
   const std::vector<qint64> gone =
-      db.keys(QStringLiteral("SELECT t.试剂ID FROM 试剂变动总计 t WHERE t.变动标志 = ? AND NOT EXISTS "
+      db.keys(QStringLiteral("SELECT t.试剂ID FROM 试剂变动总计 t WHERE t.变动标志 = ? AND t.笔数 > 0 AND NOT EXISTS "
                              "(SELECT 1 FROM 试剂信息表 r WHERE r.试剂ID = t.试剂ID)"),
               {s.flag}, &read);
   if (!read) return std::nullopt;
   if (gone.empty()) return count;
-  QVariantList params = c.params;
-  const QString sql = QStringLiteral("SELECT COUNT(*), ") +
-                      schema::value_sum_sql(schema::value_sql(QStringLiteral("v.数量"), QStringLiteral("v.单价"))) +
-                      QStringLiteral(" FROM 试剂变动 v WHERE ") + c.sql + QStringLiteral(" AND (v.试剂ID IS NULL OR ") +
-                      db.one_of_keys(QStringLiteral("v.试剂ID"), gone, params) + QStringLiteral(")");
-  read = db.for_each_row(sql, params, [&](const platform::Row& row) {
-    count.rows -= row.integer(0);
-    count.total -= row.integer(1);
-  });
+  // Those reagents' movements by seeks along the index on reagent and date, and the movements
+  // without a reagent (kept under 0) by their own: asked together, the server walked the period.
+  QStringList whom;
+  QVariantList key_params;
+  whom << db.one_of_keys(QStringLiteral("v.试剂ID"), gone, key_params);
+  if (std::find(gone.begin(), gone.end(), 0) != gone.end()) whom << QStringLiteral("v.试剂ID IS NULL");
+  for (int i = 0; i < whom.size() && read; ++i) {
+    QVariantList params = c.params;
+    if (i == 0) params += key_params;
+    const QString sql = QStringLiteral("SELECT COUNT(*), ") +
+                        schema::value_sum_sql(schema::value_sql(QStringLiteral("v.数量"), QStringLiteral("v.单价"))) +
+                        QStringLiteral(" FROM 试剂变动 v WHERE ") + c.sql + QStringLiteral(" AND ") + whom[i];
+    read = db.for_each_row(sql, params, [&](const platform::Row& row) {
+      count.rows -= row.integer(0);
+      count.total -= row.integer(1);
+    });
+  }
   if (!read) return std::nullopt;
   return count;
 }

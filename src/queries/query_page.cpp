@@ -21,6 +21,7 @@
 #include "core/permissions.h"
 #include "core/program_values.h"
 #include "platform/busy_cursor.h"
+#include "platform/cache_bound.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
 #include "platform/date_box.h"
@@ -472,6 +473,7 @@ void QueryPage::build_movement_query() {
 
   platform::BusyCursor busy;
   bool read = false;
+  const platform::CacheBound bound(frame_.database(), platform::kReadingCacheMb);
   MovementListing rows(frame_.database(), selection, &read);
   if (!read) {
     core::report_read_failure(frame_.database(), window());
@@ -562,6 +564,7 @@ void QueryPage::show_movement_tree_node() {
   MovementListing rows;
   if (depth >= 2 && depth <= 4 && core::has_right(query_right(*kind))) {
     bool read = false;
+    const platform::CacheBound bound(frame_.database(), platform::kReadingCacheMb);
     rows = MovementListing(frame_.database(), selection, &read);
     if (!read) {
       core::report_read_failure(frame_.database(), window());

@@ -12,6 +12,7 @@
 #include "core/message_titles.h"
 #include "core/page_helpers.h"
 #include "platform/busy_cursor.h"
+#include "platform/cache_bound.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
 #include "platform/cut_text_tips.h"
@@ -196,6 +197,7 @@ void ReagentLedgerPane::show_ledger(bool with_period) {
   const int item = tree.current_item();
   const qint64 reagent = item >= 0 ? tree.item_number(item) : 0;
   platform::Database& db = frame_.database();
+  const platform::CacheBound bound(db, platform::kReadingCacheMb);
 
   std::optional<QDate> from;
   LedgerPeriod period;

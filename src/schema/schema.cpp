@@ -17,11 +17,11 @@
 namespace schema {
 namespace {
 
-constexpr int kLatestVersion = 32;
+constexpr int kLatestVersion = 33;
 // Versions whose step makes the server's own functions anew, their text having changed.
 constexpr int kServerFunctionsChanged[] = {18};
 // Versions whose step makes the triggers that keep the movements' totals anew.
-constexpr int kTotalsTriggersChanged[] = {28, 31, 32};
+constexpr int kTotalsTriggersChanged[] = {28, 31, 32, 33};
 // The version whose triggers refuse what would bypass the totals: a REPLACE of a movement's
 // key on SQLite, and empty them with the movements at a TRUNCATE on the server.
 constexpr int kTotalsGuarded = 32;
@@ -242,23 +242,33 @@ int totals_since(const MovementTotals& t) {
   return table ? table->since : 0;
 }
 
+// Whether the totals' table keeps the movements' quantity in a database of the version.
+bool keeps_quantity(const MovementTotals& t, int version) {
+  const Column* c = find_column(t.table, QStringLiteral("数量"));
+  return c && column_at(*c, version);
+}
+
 // Adds the row's value (NEW or OLD) to, or takes it from, each total a database of the version has.
 // A row beyond what a total holds was never counted (the totals are not filled while one is
 // there): taking it back, as its mending does, leaves them alone rather than overflow.
 QStringList totals_upserts(const QString& row, bool add, int version) {
   QStringList out;
   const QString sign = add ? QString() : QStringLiteral("-");
-  const QString only = add ? QString()
-                           : QStringLiteral(" WHERE %1 < %2").arg(amount_of(row + QLatin1Char('.')),
-                                                                 QString::number(kCountableAmount, 'f', 0));
+  const QString r = row + QLatin1Char('.');
+  const QString only =
+      add ? QString()
+          : QStringLiteral(" WHERE %1 < %2").arg(amount_of(r), QString::number(kCountableAmount, 'f', 0));
   for (const MovementTotals& t : movement_totals()) {
     if (totals_since(t) > version) continue;
+    const bool quantity = keeps_quantity(t, version);
     out << QStringLiteral(
-               "INSERT INTO %1 (%2, 金额, 笔数) SELECT %3, %4%5, %6%7 ON CONFLICT (%2) DO UPDATE SET "
-               "金额 = %1.金额 + excluded.金额, 笔数 = %1.笔数 + excluded.笔数")
-               .arg(t.table, t.columns, t.key.arg(row + QLatin1Char('.')), sign,
-                    value_of(row + QLatin1Char('.'), version), sign + QLatin1Char('1'),
-                    only.isEmpty() ? QStringLiteral(" WHERE true") : only);
+               "INSERT INTO %1 (%2, 金额, 笔数%8) SELECT %3, %4%5, %6%9%7 ON CONFLICT (%2) DO UPDATE SET "
+               "金额 = %1.金额 + excluded.金额, 笔数 = %1.笔数 + excluded.笔数%10")
+               .arg(t.table, t.columns, t.key.arg(r), sign, value_of(r, version), sign + QLatin1Char('1'),
+                    only.isEmpty() ? QStringLiteral(" WHERE true") : only,
+                    quantity ? QStringLiteral(", 数量") : QString(),
+                    quantity ? QStringLiteral(", ") + sign + quantity_sql(r + QStringLiteral("数量")) : QString(),
+                    quantity ? QStringLiteral(", 数量 = %1.数量 + excluded.数量").arg(t.table) : QString());
   }
   return out;
 }
@@ -372,12 +382,19 @@ bool mark_totals_uncounted(platform::Database& db) {
                  {kUncountedMonth});
 }
 
+// A totals' table to fill, and whether it keeps the movements' quantity at the version.
+struct TotalsTable {
+  QString table;
+  MovementTotals totals;
+  bool quantity = false;
+};
+
 enum class Fill { Done, OutOfRange, Failed };
 
 // Sums every movement anew into the given totals. First makes sure the sums fit: a kind's value
 // over all time in 64-bit millionths; else names the lines beyond the line limit (typing slips,
 // as a rule) and leaves the totals as they were.
-Fill refill_totals(platform::Database& db, const std::vector<std::pair<QString, MovementTotals>>& tables,
+Fill refill_totals(platform::Database& db, const std::vector<TotalsTable>& tables,
                    UpgradeResult* report, const std::function<void(qint64, qint64)>& progress) {
   const qint64 parts = qint64(tables.size()) + 1;
   const platform::ResultSet over = db.query(
@@ -401,12 +418,14 @@ Fill refill_totals(platform::Database& db, const std::vector<std::pair<QString, 
   }
   progress(1, parts);
   qint64 done = 1;
-  for (const auto& [table, t] : tables) {
+  for (const TotalsTable& f : tables) {
     // Names and keys come from the schema's own list.
-    if (!db.exec(QStringLiteral("DELETE FROM ") + table) ||
+    if (!db.exec(QStringLiteral("DELETE FROM ") + f.table) ||
         !db.exec(
-            QStringLiteral("INSERT INTO %1 (%2, 金额, 笔数) SELECT %3, SUM(%4), COUNT(*) FROM 试剂变动 GROUP BY %3")
-                .arg(table, t.columns, t.key.arg(QString()), value_of(QString()))))
+            QStringLiteral("INSERT INTO %1 (%2, 金额, 笔数%5) SELECT %3, SUM(%4), COUNT(*)%6 FROM 试剂变动 GROUP BY %3")
+                .arg(f.table, f.totals.columns, f.totals.key.arg(QString()), value_of(QString()),
+                     f.quantity ? QStringLiteral(", 数量") : QString(),
+                     f.quantity ? QStringLiteral(", SUM(%1)").arg(quantity_sql(QStringLiteral("数量"))) : QString())))
       return Fill::Failed;
     progress(++done, parts);
   }
@@ -414,15 +433,17 @@ Fill refill_totals(platform::Database& db, const std::vector<std::pair<QString, 
 }
 
 // The totals a version's step fills: at 25 those programs of versions 25 to 27 kept, else those
-// the version added; `every` for all the totals of the version.
-std::vector<std::pair<QString, MovementTotals>> totals_of(int version, bool every = false) {
-  std::vector<std::pair<QString, MovementTotals>> out;
+// the version added or added the quantity to; `every` for all the totals of the version.
+std::vector<TotalsTable> totals_of(int version, bool every = false) {
+  std::vector<TotalsTable> out;
   for (const MovementTotals& t : movement_totals()) {
     if (version == 25 && !every) {
-      if (!t.former_table.isEmpty()) out.emplace_back(t.former_table, t);
-    } else if (every ? totals_since(t) <= version : totals_since(t) == version) {
-      out.emplace_back(t.table, t);
+      if (!t.former_table.isEmpty()) out.push_back({t.former_table, t, false});
+      continue;
     }
+    const bool quantity = keeps_quantity(t, version);
+    const bool added = totals_since(t) == version || (quantity && !keeps_quantity(t, version - 1));
+    if (every ? totals_since(t) <= version : added) out.push_back({t.table, t, quantity});
   }
   return out;
 }
@@ -519,6 +540,14 @@ QString value_sql(const QString& quantity, const QString& price) {
 }
 
 QString movement_value_sql() { return value_sql(QStringLiteral("数量"), QStringLiteral("单价")); }
+
+// A total whose movements were all cancelled keeps its line with no movement counted.
+QString moved_reagent_sql() {
+  return QStringLiteral("r.试剂ID IN (SELECT t.试剂ID FROM 试剂变动总计 t WHERE t.笔数 > 0)");
+}
+
+// Rounded as a value is, alike on both engines.
+QString quantity_sql(const QString& quantity) { return value_sql(quantity, QStringLiteral("1")); }
 
 // The server sums whole numbers as numeric; back to a whole number the readers take alike.
 QString value_sum_sql(const QString& value) {

@@ -57,6 +57,11 @@ const std::vector<MovementTotals>& movement_totals();
 QString value_sql(const QString& quantity, const QString& price);
 // A 试剂变动 row's value (数量 x 单价) as the totals keep it.
 QString movement_value_sql();
+// A quantity in whole millionths, as 试剂变动总计 keeps the movements' 数量.
+QString quantity_sql(const QString& quantity);
+// "The reagent r has movements", from the kept totals: a reagent of a store of many years is
+// found there at once, where its movements took a walk each.
+QString moved_reagent_sql();
 // The sum of value_sql over the rows, 0 for none, as a whole number on both engines.
 QString value_sum_sql(const QString& value);
 

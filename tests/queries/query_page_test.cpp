@@ -297,12 +297,15 @@ TEST_F(QueryPageTest, ListsThatCannotBeReadAreSaidOnceAndTheGridStays) {
     desktop->messages.clear();
   };
 
+  // The movements and their kept totals, which the reagent lists read.
   ASSERT_TRUE(db().exec("ALTER TABLE 试剂变动 RENAME TO 试剂变动_gone"));
+  ASSERT_TRUE(db().exec("ALTER TABLE 试剂变动总计 RENAME TO 试剂变动总计_gone"));
   {
     SCOPED_TRACE("a failed read");
     each_action(testing_support::kReadFailed);
   }
   ASSERT_TRUE(db().exec("ALTER TABLE 试剂变动_gone RENAME TO 试剂变动"));
+  ASSERT_TRUE(db().exec("ALTER TABLE 试剂变动总计_gone RENAME TO 试剂变动总计"));
 
   if (!testing_support::on_postgresql()) return;
   ASSERT_TRUE(stop_serving_database());

@@ -1,21 +1,14 @@
 #pragma once
 #include <QWidget>
-#include <functional>
 #include <vector>
 
 #include "core/main_frame.h"
-#include "core/page.h"
-#include "core/prompt_window.h"
-#include "issuing/issue_data.h"
-#include "issuing/stock_page_parts.h"
-#include "movements/drawn_movement_data.h"
-#include "platform/key_hops.h"
+#include "issuing/stock_page.h"
 
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QToolButton;
 
 namespace platform {
 class ComboBox;
@@ -29,7 +22,7 @@ namespace issuing {
 // Page 3 of the main window: writing broken, spoiled or expired stock off with a reason, by
 // search, from the lists of expired and near-expiry batches, or one unit per scanned barcode, on
 // numbered loss slips. The controls carry their names as object names and are public.
-class LossPage : public QWidget, public core::Page, public core::PromptTarget {
+class LossPage : public StockPage {
   Q_OBJECT
  public:
   explicit LossPage(core::MainFrame& frame, QWidget* parent = nullptr);
@@ -40,28 +33,14 @@ class LossPage : public QWidget, public core::Page, public core::PromptTarget {
   void lay_out_loss_page();
 
   void page_setup() override { loss_page_setup(); }
-  // Entering by the page label starts from an empty search box.
-  void enter_page() override;
   void relayout() override { lay_out_loss_page(); }
   void show_tips() override { show_loss_tips(); }
   void show_loss_tips();
 
-  // Search, lists and pick.
-  void set_loss_search_columns();
   // `may_write_off_by_barcode` false: a refresh after a write-off, which lists and selects only.
-  void search_loss_stock(bool may_write_off_by_barcode = true);
+  void search_loss_stock(bool may_write_off_by_barcode = true) { search_stock(may_write_off_by_barcode); }
   void list_expired_stock();
   void list_expiring_stock();
-  // `bgr`: the text colour of the rows, -1 for none.
-  // Fills the search grid; a failed read (`read` false) is said so and leaves the grid empty.
-  void fill_loss_search_grid(StockLines lines, int bgr = -1, bool read = true);
-  void pick_loss_stock_row();
-  void select_loss_row_on_enter();
-  void update_loss_amount();
-
-  // Slip numbers.
-  void next_loss_slip_number();
-  void advance_loss_slip_number();
 
   // Writing off.
   void save_loss();
@@ -70,20 +49,11 @@ class LossPage : public QWidget, public core::Page, public core::PromptTarget {
   // Correcting a line of the slip grid.
   void undo_loss();
   void edit_loss_movement();
-  void show_loss_edit(const movements::DrawnEdit& saved);
 
-  // The slip grid, panel and tree.
-  void set_loss_slip_columns();
-  void show_loss_slip();
+  void show_loss_slip() { show_slip(); }
   // The listed lines' amounts summed exactly: the caption's total, and the printed slip's.
-  double loss_total() const { return loss_slip_total_; }
-  void toggle_loss_slip_panel();
-  void build_loss_slip_tree();
-  void expand_loss_slip_tree(int index);
-  void show_loss_tree_selection();
-
-  void reload_departments();
-  void reload_persons();
+  double loss_total() const { return slip_total_; }
+  void build_loss_slip_tree() { build_tree(); }
 
   // The prompt window's actions on this page: only the stock offered after "报损大于库存".
   void set_outbound_quantity_text(const QString&) override {}
@@ -92,18 +62,6 @@ class LossPage : public QWidget, public core::Page, public core::PromptTarget {
   void put_outbound_stock_into_quantity() override {}
   void put_loss_stock_into_quantity() override;
   void write_outbound_movement() override {}
-
-  // The lookup-value editor, wired by the main window; the page has checked the right and set
-  // the category and the opener.
-  std::function<void()> open_lookup_field_window;
-  // Pops up the loss slip's print menu.
-  std::function<void()> show_print_menu;
-  // The movement edit window in its loss mode on the movement, modal over the main window;
-  // `saved` runs after an edit was written.
-  std::function<void(qint64 movement_id, const movements::DrawnSaved& saved)> open_movement_edit_window;
-
-  int spin_minimum() const { return spin_minimum_; }
-  int spin_maximum() const { return spin_maximum_; }
 
   // Entry frame.
   QFrame* 外形框_报损 = nullptr;
@@ -144,33 +102,21 @@ class LossPage : public QWidget, public core::Page, public core::PromptTarget {
   platform::Tree* 树型框_报损单号扩展 = nullptr;
   platform::Grid* 高级表格_报损信息 = nullptr;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void create_controls();
   void connect_controls();
   void lay_out(const QSize& page);
-  void write_slip_number(const QString& number);
-  int current_line_row() const;
   // Writes off the current batch; true when it was written.
   enum class LossPath { Barcode, Confirmed };
   bool write_loss(LossPath path);
-  // Fills the slip grid and returns the caption's total, the exact sum of the lines' amounts.
-  double fill_loss_slip_grid(const std::vector<SlipLine>& lines);
-  void close_slip_panel_after_loss();
 
-  core::MainFrame& frame_;
-  SlipPanel slip_panel_;
-  QToolButton* spin_up_ = nullptr;
-  QToolButton* spin_down_ = nullptr;
-  platform::FieldHighlight highlight_;
-  StockLines lines_;  // the search grid's lines, row r at r - 1
-  int spin_minimum_ = 1;
-  int spin_maximum_ = 1;
-  double loss_slip_total_ = 0;
-  bool search_columns_ready_ = false;
-  bool stock_unread_ = false;  // the last stock search failed: its empty grid says nothing of the stock
+  QStringList slip_row(int n, const SlipLine& line) const override;
+  void mark_slip_rows(const std::vector<SlipLine>& lines) override;
+  void clear_slip_grid() override { set_slip_columns(); }
+  void draw_by_barcode() override { write_loss_by_barcode(); }
+  void quantity_entered() override;
+  bool page_key(QObject* watched, int key) override;
+  void edit_slip_line() override { edit_loss_movement(); }
 };
 
 }  // namespace issuing

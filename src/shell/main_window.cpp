@@ -67,9 +67,8 @@ namespace {
 const QString kMaximised = QStringLiteral("最大化");
 const QString kOriginal = QStringLiteral("原始");
 
-// The page labels in their order along the top band, each with its tab. A row without a maker
-// is the receiving page, which needs the open connection; a page that is a widget of its own
-// takes its tab's place.
+// The page labels in their order along the top band, each with its tab and the maker of its
+// page; a page that is a widget of its own takes its tab's place.
 struct PageEntry {
   QLabel* MainWindow::*label;
   const char* name;
@@ -119,8 +118,14 @@ std::unique_ptr<core::Page> make_query_page(MainWindow& window, const PageEntry&
   return page;
 }
 
+std::unique_ptr<core::Page> make_inbound_page(MainWindow& window, const PageEntry&) {
+  auto page = std::make_unique<receiving::InboundPage>(window, window.高级选择夹_界面);
+  wire_inbound_page(*page, window);
+  return page;
+}
+
 const PageEntry kPages[] = {
-    {&MainWindow::标签_试剂入库, "标签_试剂入库", "试剂入库", 0, nullptr},
+    {&MainWindow::标签_试剂入库, "标签_试剂入库", "试剂入库", 0, &make_inbound_page},
     {&MainWindow::标签_试剂出库, "标签_试剂出库", "试剂出库", 1, &make_issuing_page},
     {&MainWindow::标签_试剂报损, "标签_试剂报损", "试剂报损", 2, &make_loss_page},
     {&MainWindow::标签_试剂采购, "标签_试剂采购", "试剂采购", 3, &make_purchase_page},
@@ -235,7 +240,7 @@ void MainWindow::build_frame() {
   for (const PageEntry& entry : kPages) {
     QLabel* label = add_page_label(QString::fromUtf8(entry.name), QString::fromUtf8(entry.caption));
     this->*entry.label = label;
-    pages_.push_back({label, entry.tab, nullptr});
+    pages_.add(label, entry.tab, QString::fromUtf8(entry.caption), [this, &entry] { return entry.make(*this, entry); });
     tab_names[entry.tab] = QString::fromUtf8(entry.caption);
   }
 
@@ -353,44 +358,15 @@ bool MainWindow::main_window_created() {
 }
 
 void MainWindow::install_pages() {
-  // The receiving page takes its tab's place; the others are made when first entered.
-  for (int i = 0; i < kPageCount; ++i) {
-    const PageEntry& entry = kPages[i];
-    if (entry.make) continue;
-    QWidget* placeholder = 高级选择夹_界面->widget(entry.tab);
-    inbound_page_ = new receiving::InboundPage(*this, 高级选择夹_界面);
-    高级选择夹_界面->removeTab(entry.tab);
-    高级选择夹_界面->insertTab(entry.tab, inbound_page_, QString::fromUtf8(entry.caption));
-    delete placeholder;
-    wire_inbound_page(*inbound_page_, *this);
-    pages_[i].page = inbound_page_;
-  }
-  pages_installed_ = true;
-}
-
-core::Page* MainWindow::made_page(int row) {
-  if (row < 0 || row >= kPageCount) return nullptr;
-  PageRow& r = pages_[size_t(row)];
-  const PageEntry& entry = kPages[row];
-  if (r.page || !pages_installed_ || !entry.make) return r.page;
-  owned_pages_.push_back(entry.make(*this, entry));
-  r.page = owned_pages_.back().get();
-  // A page that is a widget takes its tab's place.
-  if (auto* widget = dynamic_cast<QWidget*>(r.page)) {
-    QWidget* placeholder = 高级选择夹_界面->widget(entry.tab);
-    const int shown = 高级选择夹_界面->currentIndex();
-    高级选择夹_界面->removeTab(entry.tab);
-    高级选择夹_界面->insertTab(entry.tab, widget, QString::fromUtf8(entry.caption));
-    高级选择夹_界面->setCurrentIndex(shown);
-    delete placeholder;
-  }
-  return r.page;
+  // The receiving page is made now; the others when first entered.
+  pages_.open(高级选择夹_界面);
+  inbound_page_ = page_behind<receiving::InboundPage>(&MainWindow::标签_试剂入库);
 }
 
 template <typename T>
 T* MainWindow::page_behind(QLabel* MainWindow::*label) {
   for (int i = 0; i < kPageCount; ++i)
-    if (kPages[i].label == label) return dynamic_cast<T*>(made_page(i));
+    if (kPages[i].label == label) return dynamic_cast<T*>(pages_.page(i));
   return nullptr;
 }
 
@@ -404,10 +380,10 @@ purchasing::PurchasePage* MainWindow::purchase_page() {
 }
 
 void MainWindow::enter_page(QLabel* label) {
-  for (int i = 0; i < int(pages_.size()); ++i) {
-    if (pages_[i].label != label) continue;
+  for (int i = 0; i < pages_.size(); ++i) {
+    if (pages_.label(i) != label) continue;
     core::program_values().current_main_page = i + 1;
-    if (core::Page* page = made_page(i)) {
+    if (core::Page* page = pages_.page(i)) {
       page->enter_page();
       if (core::help_reminders_on()) page->show_tips();
     }
@@ -468,7 +444,7 @@ void MainWindow::toggle_main_window_size() {
 
 void MainWindow::rerun_current_page_setup() {
   const int row = core::program_values().current_main_page - 1;
-  if (row >= 0 && row < int(pages_.size()) && pages_[row].page) pages_[row].page->relayout();
+  if (core::Page* page = pages_.made_page(row)) page->relayout();
 }
 
 void MainWindow::minimise_main_window_to_tray() {
@@ -869,9 +845,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       stock::open_overview_window(nullptr);
       return true;
     }
-    for (const PageRow& row : pages_)
-      if (watched == row.label) {
-        enter_page(row.label);
+    for (int i = 0; i < pages_.size(); ++i)
+      if (watched == pages_.label(i)) {
+        enter_page(pages_.label(i));
         return true;
       }
   }

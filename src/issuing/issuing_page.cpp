@@ -80,10 +80,6 @@ constexpr int kSlipColConfirmed = 17;
 const core::Right kBatchIssue{7, core::CheckKind::GrantedOnOne, core::standard_wording(QStringLiteral("批量出库"))};
 constexpr int kCorrectionPosition = 11;
 
-// Typed quantities: whole units or parts of one.
-constexpr int kQuantityIntegerDigits = 9;
-constexpr int kQuantityDecimals = 4;
-
 }  // namespace
 
 IssuingPage::IssuingPage(core::MainFrame& frame, QWidget* parent) : StockPage(frame, issuing_texts(), parent) {
@@ -118,29 +114,15 @@ void IssuingPage::create_controls() {
   组合框_批量出库 = named(new platform::ComboBox(entry), QStringLiteral("组合框_批量出库"), {165, 4, 106, 22});
   组合框_批量出库->hide();
 
-  日期框_出库 = named(new platform::DateBox(entry), QStringLiteral("日期框_出库"), {63, 28, 150, 22});
-  超级按钮_转今日 = make_button(entry, QStringLiteral("超级按钮_转今日"), QStringLiteral("转今日"), {215, 28, 56, 22});
-  编辑框_出库单号 = make_line_edit(entry, QStringLiteral("编辑框_出库单号"), {63, 52, 150, 22});
-  超级按钮_新单号1 = make_button(entry, QStringLiteral("超级按钮_新单号1"), QStringLiteral("新单号"), {215, 52, 56, 22});
-
-  组合框_出库领取部门 = named(new platform::ComboBox(entry), QStringLiteral("组合框_出库领取部门"), {63, 76, 182, 22});
-  超级按钮_打开领取部门 = make_button(entry, QStringLiteral("超级按钮_打开领取部门"), QStringLiteral("*"), {247, 76, 24, 22});
-  组合框_出库领取人员 = named(new platform::ComboBox(entry), QStringLiteral("组合框_出库领取人员"), {63, 100, 182, 22});
-  超级按钮_打开领取人员 = make_button(entry, QStringLiteral("超级按钮_打开领取人员"), QStringLiteral("*"), {247, 100, 24, 22});
-
+  make_slip_rows(entry, 28,
+                 {QStringLiteral("日期框_出库"), QStringLiteral("超级按钮_转今日"), QStringLiteral("编辑框_出库单号"),
+                  QStringLiteral("超级按钮_新单号1"), QStringLiteral("组合框_出库领取部门"),
+                  QStringLiteral("超级按钮_打开领取部门"), QStringLiteral("组合框_出库领取人员"),
+                  QStringLiteral("超级按钮_打开领取人员")});
   编辑框_出库试剂拼音检索 = make_line_edit(entry, QStringLiteral("编辑框_出库试剂拼音检索"), {63, 124, 208, 22});
-  编辑框_出库试剂名称 = make_line_edit(entry, QStringLiteral("编辑框_出库试剂名称"), {63, 148, 208, 22});
-  编辑框_出库试剂名称->setReadOnly(true);
-  platform::show_text_from_start(*编辑框_出库试剂名称);
-
-  编辑框_出库数量 = make_line_edit(entry, QStringLiteral("编辑框_出库数量"), {63, 172, 56, 22});
-  platform::accept_numbers(*编辑框_出库数量, kQuantityIntegerDigits, kQuantityDecimals);
-  make_quantity_spin(entry, 119, 172);
-  编辑框_出库单位 = make_line_edit(entry, QStringLiteral("编辑框_出库单位"), {135, 172, 36, 22});
-  编辑框_出库单位->setReadOnly(true);
-  编辑框_出库价格显示 = make_line_edit(entry, QStringLiteral("编辑框_出库价格显示"), {173, 172, 98, 22});
-  编辑框_出库价格显示->setReadOnly(true);
-  platform::show_amount_whole(*编辑框_出库价格显示);
+  make_line_rows(entry, 148,
+                 {QStringLiteral("编辑框_出库试剂名称"), QStringLiteral("编辑框_出库数量"),
+                  QStringLiteral("编辑框_出库单位"), QStringLiteral("编辑框_出库价格显示")});
 
   超级按钮_常规出库 = make_button(entry, QStringLiteral("超级按钮_常规出库"), QStringLiteral("常规出库"), {8, 212, 120, 25});
   超级按钮_批量出库 = make_button(entry, QStringLiteral("超级按钮_批量出库"), QStringLiteral("批量出库"), {147, 212, 120, 25});
@@ -153,29 +135,21 @@ void IssuingPage::create_controls() {
   标签15 = named(new QLabel(外形框_出库试剂检索标题), QStringLiteral("标签15"));
   高级表格_出库检索 = named(new platform::Grid(外形框_出库试剂检索), QStringLiteral("高级表格_出库检索"));
 
-  // Slip band.
-  按钮_出库扩展收缩 = make_button(this, QStringLiteral("按钮_出库扩展收缩"), QStringLiteral(">>"));
-  标签_出库试剂信息 = named(new QLabel(this), QStringLiteral("标签_出库试剂信息"));
-  超级按钮_打印出库单 = make_button(this, QStringLiteral("超级按钮_打印出库单"), QStringLiteral("打印出库单"));
-  超级按钮_导出出库数据 = make_button(this, QStringLiteral("超级按钮_导出出库数据"), QStringLiteral("导出Excel"));
-  外形框_出库单号控制 = named(new QFrame(this), QStringLiteral("外形框_出库单号控制"));
-  高级表格_出库信息 = named(new platform::Grid(this), QStringLiteral("高级表格_出库信息"));
-  slip_panel_.button = 按钮_出库扩展收缩;
-  slip_panel_.panel = 外形框_出库单号控制;
-  slip_panel_.grid = 高级表格_出库信息;
-  create_slip_panel_content(slip_panel_, QStringLiteral("标签_按出库单号"), QStringLiteral("组合框_出库单号组织"),
-                            {QStringLiteral("按出库单号"), QStringLiteral("按领取部门"), QStringLiteral("按领取人员")},
-                            QStringLiteral("树型框_出库单号扩展"));
-  标签_按出库单号 = slip_panel_.organisation_label;
-  组合框_出库单号组织 = slip_panel_.organisation;
-  树型框_出库单号扩展 = slip_panel_.tree;
+  make_slip_band({QStringLiteral("按钮_出库扩展收缩"),
+                  QStringLiteral("标签_出库试剂信息"),
+                  QStringLiteral("超级按钮_打印出库单"),
+                  QStringLiteral("打印出库单"),
+                  QStringLiteral("超级按钮_导出出库数据"),
+                  QStringLiteral("外形框_出库单号控制"),
+                  QStringLiteral("高级表格_出库信息"),
+                  QStringLiteral("标签_按出库单号"),
+                  QStringLiteral("组合框_出库单号组织"),
+                  QStringLiteral("树型框_出库单号扩展"),
+                  {QStringLiteral("按出库单号"), QStringLiteral("按领取部门"), QStringLiteral("按领取人员")}});
 }
 
 void IssuingPage::connect_controls() {
-  take_controls({日期框_出库, 超级按钮_转今日, 编辑框_出库单号, 超级按钮_新单号1, 组合框_出库领取部门,
-                 超级按钮_打开领取部门, 组合框_出库领取人员, 超级按钮_打开领取人员, 编辑框_出库试剂拼音检索,
-                 编辑框_出库试剂名称, 编辑框_出库数量, 编辑框_出库单位, 编辑框_出库价格显示, 高级表格_出库检索,
-                 标签_出库试剂信息, 超级按钮_打印出库单});
+  take_controls();
   connect(超级按钮_常规出库, &QPushButton::clicked, this, &IssuingPage::issue_selected_stock);
   connect(组合框_出库模式, &QComboBox::activated, this, &IssuingPage::switch_issue_mode);
   connect(组合框_批量出库, &QComboBox::activated, this, &IssuingPage::list_batch_issue_lines);

@@ -70,23 +70,24 @@ class IssuingPage : public StockPage {
   void put_outbound_stock_into_quantity() override;
   void put_loss_stock_into_quantity() override {}  // the loss page's own
 
+  // The controls the page shares with the loss page are the shared half's, under their names here.
   // Entry frame.
   QFrame* 外形框_出库 = nullptr;
   platform::ComboBox* 组合框_出库模式 = nullptr;
   platform::ComboBox* 组合框_批量出库 = nullptr;
-  platform::DateBox* 日期框_出库 = nullptr;
-  QPushButton* 超级按钮_转今日 = nullptr;
-  QLineEdit* 编辑框_出库单号 = nullptr;
-  QPushButton* 超级按钮_新单号1 = nullptr;
-  platform::ComboBox* 组合框_出库领取部门 = nullptr;
-  QPushButton* 超级按钮_打开领取部门 = nullptr;
-  platform::ComboBox* 组合框_出库领取人员 = nullptr;
-  QPushButton* 超级按钮_打开领取人员 = nullptr;
-  QLineEdit* 编辑框_出库试剂拼音检索 = nullptr;
-  QLineEdit* 编辑框_出库试剂名称 = nullptr;
-  QLineEdit* 编辑框_出库数量 = nullptr;
-  QLineEdit* 编辑框_出库单位 = nullptr;
-  QLineEdit* 编辑框_出库价格显示 = nullptr;
+  platform::DateBox*& 日期框_出库 = c_.date;
+  QPushButton*& 超级按钮_转今日 = c_.today;
+  QLineEdit*& 编辑框_出库单号 = c_.number;
+  QPushButton*& 超级按钮_新单号1 = c_.new_number;
+  platform::ComboBox*& 组合框_出库领取部门 = c_.department;
+  QPushButton*& 超级按钮_打开领取部门 = c_.open_department;
+  platform::ComboBox*& 组合框_出库领取人员 = c_.person;
+  QPushButton*& 超级按钮_打开领取人员 = c_.open_person;
+  QLineEdit*& 编辑框_出库试剂拼音检索 = c_.search;
+  QLineEdit*& 编辑框_出库试剂名称 = c_.name;
+  QLineEdit*& 编辑框_出库数量 = c_.quantity;
+  QLineEdit*& 编辑框_出库单位 = c_.unit;
+  QLineEdit*& 编辑框_出库价格显示 = c_.price;
   QPushButton* 超级按钮_常规出库 = nullptr;
   QPushButton* 超级按钮_批量出库 = nullptr;
   QPushButton* 超级按钮_撤消出库 = nullptr;
@@ -96,18 +97,18 @@ class IssuingPage : public StockPage {
   QFrame* 外形框_出库试剂检索 = nullptr;
   QFrame* 外形框_出库试剂检索标题 = nullptr;
   QLabel* 标签15 = nullptr;
-  platform::Grid* 高级表格_出库检索 = nullptr;
+  platform::Grid*& 高级表格_出库检索 = c_.search_grid;
 
   // Slip band.
-  QPushButton* 按钮_出库扩展收缩 = nullptr;
-  QLabel* 标签_出库试剂信息 = nullptr;
-  QPushButton* 超级按钮_打印出库单 = nullptr;
-  QPushButton* 超级按钮_导出出库数据 = nullptr;
-  QFrame* 外形框_出库单号控制 = nullptr;
-  QLabel* 标签_按出库单号 = nullptr;
-  platform::ComboBox* 组合框_出库单号组织 = nullptr;
-  platform::Tree* 树型框_出库单号扩展 = nullptr;
-  platform::Grid* 高级表格_出库信息 = nullptr;
+  QPushButton*& 按钮_出库扩展收缩 = slip_panel_.button;
+  QLabel*& 标签_出库试剂信息 = c_.caption;
+  QPushButton*& 超级按钮_打印出库单 = c_.print;
+  QPushButton*& 超级按钮_导出出库数据 = c_.export_slip;
+  QFrame*& 外形框_出库单号控制 = slip_panel_.panel;
+  QLabel*& 标签_按出库单号 = slip_panel_.organisation_label;
+  platform::ComboBox*& 组合框_出库单号组织 = slip_panel_.organisation;
+  platform::Tree*& 树型框_出库单号扩展 = slip_panel_.tree;
+  platform::Grid*& 高级表格_出库信息 = slip_panel_.grid;
 
  private:
   void create_controls();

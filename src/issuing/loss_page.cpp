@@ -74,9 +74,6 @@ constexpr int kBandHeight = 25;
 constexpr int kExpiredColour = 0x0000FF;   // red
 constexpr int kExpiringColour = 0xFF0000;  // blue
 
-constexpr int kQuantityIntegerDigits = 9;
-constexpr int kQuantityDecimals = 4;
-
 }  // namespace
 
 LossPage::LossPage(core::MainFrame& frame, QWidget* parent) : StockPage(frame, loss_texts(), parent) {
@@ -102,29 +99,18 @@ void LossPage::create_controls() {
                                 QStringLiteral("报损数量：")};
   for (int i = 0; i < captions.size(); ++i) make_label(entry, QString(), captions[i], {4, 4 + 24 * i, 60, 22});
 
-  日期框_报损 = named(new platform::DateBox(entry), QStringLiteral("日期框_报损"), {63, 4, 150, 22});
-  超级按钮_报损转今日 = make_button(entry, QStringLiteral("超级按钮_报损转今日"), QStringLiteral("转今日"), {215, 4, 56, 22});
-  编辑框_报损单号 = make_line_edit(entry, QStringLiteral("编辑框_报损单号"), {63, 28, 150, 22});
-  超级按钮_报损新单号 = make_button(entry, QStringLiteral("超级按钮_报损新单号"), QStringLiteral("新单号"), {215, 28, 56, 22});
-  组合框_报损部门 = named(new platform::ComboBox(entry), QStringLiteral("组合框_报损部门"), {63, 52, 182, 22});
-  超级按钮_打开报损部门 = make_button(entry, QStringLiteral("超级按钮_打开报损部门"), QStringLiteral("*"), {247, 52, 24, 22});
-  组合框_报损人员 = named(new platform::ComboBox(entry), QStringLiteral("组合框_报损人员"), {63, 76, 182, 22});
-  超级按钮_打开报损人员 = make_button(entry, QStringLiteral("超级按钮_打开报损人员"), QStringLiteral("*"), {247, 76, 24, 22});
+  make_slip_rows(entry, 4,
+                 {QStringLiteral("日期框_报损"), QStringLiteral("超级按钮_报损转今日"),
+                  QStringLiteral("编辑框_报损单号"), QStringLiteral("超级按钮_报损新单号"),
+                  QStringLiteral("组合框_报损部门"), QStringLiteral("超级按钮_打开报损部门"),
+                  QStringLiteral("组合框_报损人员"), QStringLiteral("超级按钮_打开报损人员")});
   组合框_报损原因 = named(new platform::ComboBox(entry), QStringLiteral("组合框_报损原因"), {63, 100, 208, 22});
   for (const QString& reason : kLossReasons) 组合框_报损原因->add_item(reason);
   组合框_报损原因->set_current_index(0);
 
-  编辑框_报损试剂名称 = make_line_edit(entry, QStringLiteral("编辑框_报损试剂名称"), {63, 124, 208, 22});
-  编辑框_报损试剂名称->setReadOnly(true);
-  platform::show_text_from_start(*编辑框_报损试剂名称);
-  编辑框_报损数量 = make_line_edit(entry, QStringLiteral("编辑框_报损数量"), {63, 148, 56, 22});
-  platform::accept_numbers(*编辑框_报损数量, kQuantityIntegerDigits, kQuantityDecimals);
-  make_quantity_spin(entry, 119, 148);
-  编辑框_报损单位 = make_line_edit(entry, QStringLiteral("编辑框_报损单位"), {135, 148, 36, 22});
-  编辑框_报损单位->setReadOnly(true);
-  编辑框_报损价格显示 = make_line_edit(entry, QStringLiteral("编辑框_报损价格显示"), {173, 148, 98, 22});
-  编辑框_报损价格显示->setReadOnly(true);
-  platform::show_amount_whole(*编辑框_报损价格显示);
+  make_line_rows(entry, 124,
+                 {QStringLiteral("编辑框_报损试剂名称"), QStringLiteral("编辑框_报损数量"),
+                  QStringLiteral("编辑框_报损单位"), QStringLiteral("编辑框_报损价格显示")});
 
   超级按钮_确定报损 = make_button(entry, QStringLiteral("超级按钮_确定报损"), QStringLiteral("确定报损"), {8, 184, 259, 28});
   超级按钮_撤消报损 = make_button(entry, QStringLiteral("超级按钮_撤消报损"), QStringLiteral("撤消报损"), {8, 232, 120, 25});
@@ -146,30 +132,22 @@ void LossPage::create_controls() {
   make_label(strip, QString(), QStringLiteral("天内将要过期的试剂"), {434, 4, 130, 22});
   高级表格_报损检索 = named(new platform::Grid(外形框_报损试剂检索), QStringLiteral("高级表格_报损检索"));
 
-  // Slip band.
-  按钮_报损扩展收缩 = make_button(this, QStringLiteral("按钮_报损扩展收缩"), QStringLiteral(">>"));
-  标签_报损试剂信息 = named(new QLabel(this), QStringLiteral("标签_报损试剂信息"));
-  超级按钮_打印报损单 = make_button(this, QStringLiteral("超级按钮_打印报损单"), QStringLiteral("打印报损单"));
-  超级按钮_导出报损数据 = make_button(this, QStringLiteral("超级按钮_导出报损数据"), QStringLiteral("导出Excel"));
-  外形框_报损单号控制 = named(new QFrame(this), QStringLiteral("外形框_报损单号控制"));
-  高级表格_报损信息 = named(new platform::Grid(this), QStringLiteral("高级表格_报损信息"));
-  slip_panel_.button = 按钮_报损扩展收缩;
-  slip_panel_.panel = 外形框_报损单号控制;
-  slip_panel_.grid = 高级表格_报损信息;
-  create_slip_panel_content(slip_panel_, QStringLiteral("标签_按报损单号"), QStringLiteral("组合框_报损单号组织"),
-                            {QStringLiteral("按报损单号"), QStringLiteral("按报损部门"), QStringLiteral("按报损人员"),
-                             QStringLiteral("按报损原因")},
-                            QStringLiteral("树型框_报损单号扩展"));
-  标签_按报损单号 = slip_panel_.organisation_label;
-  组合框_报损单号组织 = slip_panel_.organisation;
-  树型框_报损单号扩展 = slip_panel_.tree;
+  make_slip_band({QStringLiteral("按钮_报损扩展收缩"),
+                  QStringLiteral("标签_报损试剂信息"),
+                  QStringLiteral("超级按钮_打印报损单"),
+                  QStringLiteral("打印报损单"),
+                  QStringLiteral("超级按钮_导出报损数据"),
+                  QStringLiteral("外形框_报损单号控制"),
+                  QStringLiteral("高级表格_报损信息"),
+                  QStringLiteral("标签_按报损单号"),
+                  QStringLiteral("组合框_报损单号组织"),
+                  QStringLiteral("树型框_报损单号扩展"),
+                  {QStringLiteral("按报损单号"), QStringLiteral("按报损部门"), QStringLiteral("按报损人员"),
+                   QStringLiteral("按报损原因")}});
 }
 
 void LossPage::connect_controls() {
-  take_controls({日期框_报损, 超级按钮_报损转今日, 编辑框_报损单号, 超级按钮_报损新单号, 组合框_报损部门,
-                 超级按钮_打开报损部门, 组合框_报损人员, 超级按钮_打开报损人员, 编辑框_报损试剂拼音检索,
-                 编辑框_报损试剂名称, 编辑框_报损数量, 编辑框_报损单位, 编辑框_报损价格显示, 高级表格_报损检索,
-                 标签_报损试剂信息, 超级按钮_打印报损单});
+  take_controls();
   connect(超级按钮_撤消报损, &QPushButton::clicked, this, &LossPage::undo_loss);
   connect(超级按钮_修改报损, &QPushButton::clicked, this, &LossPage::edit_loss_movement);
   connect(组合框_报损人员, &QComboBox::activated, this, [this] { drop_down(*组合框_报损原因); });

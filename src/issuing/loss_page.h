@@ -63,21 +63,22 @@ class LossPage : public StockPage {
   void put_loss_stock_into_quantity() override;
   void write_outbound_movement() override {}
 
+  // The controls the page shares with the issuing page are the shared half's, under their names here.
   // Entry frame.
   QFrame* 外形框_报损 = nullptr;
-  platform::DateBox* 日期框_报损 = nullptr;
-  QPushButton* 超级按钮_报损转今日 = nullptr;
-  QLineEdit* 编辑框_报损单号 = nullptr;
-  QPushButton* 超级按钮_报损新单号 = nullptr;
-  platform::ComboBox* 组合框_报损部门 = nullptr;
-  QPushButton* 超级按钮_打开报损部门 = nullptr;
-  platform::ComboBox* 组合框_报损人员 = nullptr;
-  QPushButton* 超级按钮_打开报损人员 = nullptr;
+  platform::DateBox*& 日期框_报损 = c_.date;
+  QPushButton*& 超级按钮_报损转今日 = c_.today;
+  QLineEdit*& 编辑框_报损单号 = c_.number;
+  QPushButton*& 超级按钮_报损新单号 = c_.new_number;
+  platform::ComboBox*& 组合框_报损部门 = c_.department;
+  QPushButton*& 超级按钮_打开报损部门 = c_.open_department;
+  platform::ComboBox*& 组合框_报损人员 = c_.person;
+  QPushButton*& 超级按钮_打开报损人员 = c_.open_person;
   platform::ComboBox* 组合框_报损原因 = nullptr;
-  QLineEdit* 编辑框_报损试剂名称 = nullptr;
-  QLineEdit* 编辑框_报损数量 = nullptr;
-  QLineEdit* 编辑框_报损单位 = nullptr;
-  QLineEdit* 编辑框_报损价格显示 = nullptr;
+  QLineEdit*& 编辑框_报损试剂名称 = c_.name;
+  QLineEdit*& 编辑框_报损数量 = c_.quantity;
+  QLineEdit*& 编辑框_报损单位 = c_.unit;
+  QLineEdit*& 编辑框_报损价格显示 = c_.price;
   QPushButton* 超级按钮_确定报损 = nullptr;
   QPushButton* 超级按钮_撤消报损 = nullptr;
   QPushButton* 超级按钮_修改报损 = nullptr;
@@ -85,22 +86,22 @@ class LossPage : public StockPage {
   // Search frame.
   QFrame* 外形框_报损试剂检索 = nullptr;
   QFrame* 外形框_报损试剂检索标题 = nullptr;
-  QLineEdit* 编辑框_报损试剂拼音检索 = nullptr;
+  QLineEdit*& 编辑框_报损试剂拼音检索 = c_.search;
   QPushButton* 超级按钮_检索已过期试剂1 = nullptr;
   QPushButton* 超级按钮_检索将过期试剂 = nullptr;
   QLineEdit* 编辑框_过期时间 = nullptr;
-  platform::Grid* 高级表格_报损检索 = nullptr;
+  platform::Grid*& 高级表格_报损检索 = c_.search_grid;
 
   // Slip band.
-  QPushButton* 按钮_报损扩展收缩 = nullptr;
-  QLabel* 标签_报损试剂信息 = nullptr;
-  QPushButton* 超级按钮_打印报损单 = nullptr;
-  QPushButton* 超级按钮_导出报损数据 = nullptr;
-  QFrame* 外形框_报损单号控制 = nullptr;
-  QLabel* 标签_按报损单号 = nullptr;
-  platform::ComboBox* 组合框_报损单号组织 = nullptr;
-  platform::Tree* 树型框_报损单号扩展 = nullptr;
-  platform::Grid* 高级表格_报损信息 = nullptr;
+  QPushButton*& 按钮_报损扩展收缩 = slip_panel_.button;
+  QLabel*& 标签_报损试剂信息 = c_.caption;
+  QPushButton*& 超级按钮_打印报损单 = c_.print;
+  QPushButton*& 超级按钮_导出报损数据 = c_.export_slip;
+  QFrame*& 外形框_报损单号控制 = slip_panel_.panel;
+  QLabel*& 标签_按报损单号 = slip_panel_.organisation_label;
+  platform::ComboBox*& 组合框_报损单号组织 = slip_panel_.organisation;
+  platform::Tree*& 树型框_报损单号扩展 = slip_panel_.tree;
+  platform::Grid*& 高级表格_报损信息 = slip_panel_.grid;
 
  private:
   void create_controls();

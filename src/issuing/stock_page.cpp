@@ -1,6 +1,7 @@
 #include "issuing/stock_page.h"
 
 #include <QEvent>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,8 @@
 #include "core/write_failures.h"
 #include "platform/busy_cursor.h"
 #include "platform/combo.h"
+#include "platform/controls.h"
+#include "platform/cut_text_tips.h"
 #include "platform/database.h"
 #include "platform/date_box.h"
 #include "platform/desktop.h"
@@ -32,18 +35,62 @@ namespace col = stock_column;
 StockPage::StockPage(core::MainFrame& frame, Texts texts, QWidget* parent)
     : QWidget(parent), frame_(frame), texts_(std::move(texts)) {}
 
-void StockPage::make_quantity_spin(QWidget* entry, int x, int y) {
-  spin_up_ = new QToolButton(entry);
-  spin_up_->setArrowType(Qt::UpArrow);
-  spin_up_->setGeometry(x, y, 14, 11);
-  spin_down_ = new QToolButton(entry);
-  spin_down_->setArrowType(Qt::DownArrow);
-  spin_down_->setGeometry(x, y + 11, 14, 11);
-  for (QToolButton* b : {spin_up_, spin_down_}) b->setFocusPolicy(Qt::NoFocus);
+namespace {
+
+// Typed quantities: whole units or parts of one.
+constexpr int kQuantityIntegerDigits = 9;
+constexpr int kQuantityDecimals = 4;
+
+}  // namespace
+
+void StockPage::make_slip_rows(QWidget* entry, int y, const SlipRowNames& n) {
+  using platform::make_button;
+  using platform::make_line_edit;
+  using platform::named;
+  c_.date = named(new platform::DateBox(entry), n.date, {63, y, 150, 22});
+  c_.today = make_button(entry, n.today, QStringLiteral("转今日"), {215, y, 56, 22});
+  c_.number = make_line_edit(entry, n.number, {63, y + 24, 150, 22});
+  c_.new_number = make_button(entry, n.new_number, QStringLiteral("新单号"), {215, y + 24, 56, 22});
+  c_.department = named(new platform::ComboBox(entry), n.department, {63, y + 48, 182, 22});
+  c_.open_department = make_button(entry, n.open_department, QStringLiteral("*"), {247, y + 48, 24, 22});
+  c_.person = named(new platform::ComboBox(entry), n.person, {63, y + 72, 182, 22});
+  c_.open_person = make_button(entry, n.open_person, QStringLiteral("*"), {247, y + 72, 24, 22});
 }
 
-void StockPage::take_controls(const Controls& controls) {
-  c_ = controls;
+void StockPage::make_line_rows(QWidget* entry, int y, const LineRowNames& n) {
+  using platform::make_line_edit;
+  c_.name = make_line_edit(entry, n.name, {63, y, 208, 22});
+  c_.name->setReadOnly(true);
+  platform::show_text_from_start(*c_.name);
+  c_.quantity = make_line_edit(entry, n.quantity, {63, y + 24, 56, 22});
+  platform::accept_numbers(*c_.quantity, kQuantityIntegerDigits, kQuantityDecimals);
+  spin_up_ = new QToolButton(entry);
+  spin_up_->setArrowType(Qt::UpArrow);
+  spin_up_->setGeometry(119, y + 24, 14, 11);
+  spin_down_ = new QToolButton(entry);
+  spin_down_->setArrowType(Qt::DownArrow);
+  spin_down_->setGeometry(119, y + 35, 14, 11);
+  for (QToolButton* b : {spin_up_, spin_down_}) b->setFocusPolicy(Qt::NoFocus);
+  c_.unit = make_line_edit(entry, n.unit, {135, y + 24, 36, 22});
+  c_.unit->setReadOnly(true);
+  c_.price = make_line_edit(entry, n.price, {173, y + 24, 98, 22});
+  c_.price->setReadOnly(true);
+  platform::show_amount_whole(*c_.price);
+}
+
+void StockPage::make_slip_band(const SlipBandNames& n) {
+  using platform::make_button;
+  using platform::named;
+  slip_panel_.button = make_button(this, n.button, QStringLiteral(">>"));
+  c_.caption = named(new QLabel(this), n.caption);
+  c_.print = make_button(this, n.print, n.print_text);
+  c_.export_slip = make_button(this, n.export_slip, QStringLiteral("导出Excel"));
+  slip_panel_.panel = named(new QFrame(this), n.panel);
+  slip_panel_.grid = named(new platform::Grid(this), n.grid);
+  create_slip_panel_content(slip_panel_, n.organisation_label, n.organisation, n.organisations, n.tree);
+}
+
+void StockPage::take_controls() {
   connect(c_.date, &platform::DateBox::user_changed, this, &StockPage::next_slip_number);
   connect(c_.today, &QPushButton::clicked, this, [this] {
     c_.date->set_date_time(platform::desktop().now());

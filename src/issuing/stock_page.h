@@ -82,16 +82,35 @@ class StockPage : public QWidget, public core::Page, public core::PromptTarget {
     platform::Grid* search_grid = nullptr;
     QLabel* caption = nullptr;
     QPushButton* print = nullptr;
+    QPushButton* export_slip = nullptr;
   };
 
  protected:
   StockPage(core::MainFrame& frame, Texts texts, QWidget* parent);
 
-  // The quantity box's spin buttons, right of the box at (x, y) in `entry`.
-  void make_quantity_spin(QWidget* entry, int x, int y);
-  // Takes the page's controls (the slip panel made already), wires what both pages do with
-  // them and gives the grids their columns.
-  void take_controls(const Controls& controls);
+  // The entry frame's rows from `y`, 24 pixels apart, fields from x 63: the date with its
+  // today button, the slip number with its new-number button, and the department and person
+  // lists with their lookup buttons. The names are the controls' object names.
+  struct SlipRowNames {
+    QString date, today, number, new_number, department, open_department, person, open_person;
+  };
+  void make_slip_rows(QWidget* entry, int y, const SlipRowNames& names);
+  // The reagent's name at `y` and below it the quantity with its spin buttons, the unit and the
+  // amount.
+  struct LineRowNames {
+    QString name, quantity, unit, price;
+  };
+  void make_line_rows(QWidget* entry, int y, const LineRowNames& names);
+  // The band over the slip grid (panel button, caption, print and export buttons), the slip
+  // grid and the slip panel with its organisations and tree.
+  struct SlipBandNames {
+    QString button, caption, print, print_text, export_slip, panel, grid, organisation_label, organisation, tree;
+    QStringList organisations;
+  };
+  void make_slip_band(const SlipBandNames& names);
+  // Wires what both pages do with the controls made (the search box and grid set by the page)
+  // and gives the grids their columns.
+  void take_controls();
 
   // Search and pick.
   void set_search_columns();

@@ -63,10 +63,6 @@ StockPage::Texts issuing_texts() {
 
 namespace col = stock_column;
 
-constexpr int kTopBand = 279;
-constexpr int kEntryWidth = 275;
-constexpr int kStripHeight = 30;
-constexpr int kBandHeight = 25;
 constexpr int kConfirmedColour = 0x0000FF;
 constexpr int kDrawnColour = 0x0000FF;
 
@@ -97,16 +93,12 @@ void IssuingPage::create_controls() {
   using platform::named;
 
   // Entry frame: rows 24 pixels apart, captions at x 4, fields from x 63.
-  外形框_出库 = named(new QFrame(this), QStringLiteral("外形框_出库"));
-  外形框_出库->setFrameShape(QFrame::StyledPanel);
+  mode_caption_ = make_entry_frame(QStringLiteral("外形框_出库"),
+                                   {QStringLiteral("出库模式"), QStringLiteral("出库时间"), QStringLiteral("出库单号"),
+                                    QStringLiteral("领取部门"), QStringLiteral("领取人员"), QStringLiteral("试剂检索"),
+                                    QStringLiteral("试剂名称"), QStringLiteral("出库数量")})
+                      .front();
   QWidget* entry = 外形框_出库;
-  const QStringList captions = {QStringLiteral("出库模式"), QStringLiteral("出库时间"), QStringLiteral("出库单号"),
-                                QStringLiteral("领取部门"), QStringLiteral("领取人员"), QStringLiteral("试剂检索"),
-                                QStringLiteral("试剂名称"), QStringLiteral("出库数量")};
-  for (int i = 0; i < captions.size(); ++i) {
-    QLabel* caption = make_label(entry, QString(), captions[i], {4, 4 + 24 * i, 60, 22});
-    if (i == 0) mode_caption_ = caption;
-  }
 
   组合框_出库模式 = named(new platform::ComboBox(entry), QStringLiteral("组合框_出库模式"), {63, 4, 100, 22});
   组合框_出库模式->add_item(QStringLiteral("常规出库模式"));
@@ -130,8 +122,7 @@ void IssuingPage::create_controls() {
   超级按钮_出库修改 = make_button(entry, QStringLiteral("超级按钮_出库修改"), QStringLiteral("出库修改"), {147, 245, 120, 25});
 
   // Search frame.
-  外形框_出库试剂检索 = named(new QFrame(this), QStringLiteral("外形框_出库试剂检索"));
-  外形框_出库试剂检索标题 = named(new QFrame(外形框_出库试剂检索), QStringLiteral("外形框_出库试剂检索标题"));
+  make_search_frame(QStringLiteral("外形框_出库试剂检索"), QStringLiteral("外形框_出库试剂检索标题"));
   标签15 = named(new QLabel(外形框_出库试剂检索标题), QStringLiteral("标签15"));
   高级表格_出库检索 = named(new platform::Grid(外形框_出库试剂检索), QStringLiteral("高级表格_出库检索"));
 
@@ -215,14 +206,8 @@ void IssuingPage::outbound_page_setup() {
 void IssuingPage::lay_out_outbound_page() { lay_out(frame_.page_area_size()); }
 
 void IssuingPage::lay_out(const QSize& page) {
-  const int w = std::max(page.width(), kEntryWidth + 200);
-
-  外形框_出库->setGeometry(0, 0, kEntryWidth, kTopBand);
-  const int search_width = w - kEntryWidth;
-  外形框_出库试剂检索->setGeometry(kEntryWidth, 0, search_width, kTopBand);
-  外形框_出库试剂检索标题->setGeometry(0, 0, search_width, kStripHeight);
-  标签15->setGeometry(2, 1, search_width - 4, kStripHeight - 2);
-  高级表格_出库检索->setGeometry(0, kStripHeight, search_width, kTopBand - kStripHeight);
+  const int w = lay_out_top_band(page);
+  标签15->setGeometry(2, 1, w - kEntryWidth - 4, kStripHeight - 2);
 
   按钮_出库扩展收缩->setGeometry(2, kTopBand, 25, kBandHeight);
   标签_出库试剂信息->setGeometry(28, kTopBand, w, kBandHeight);

@@ -72,7 +72,7 @@ class IssuingPage : public StockPage {
 
   // The controls the page shares with the loss page are the shared half's, under their names here.
   // Entry frame.
-  QFrame* 外形框_出库 = nullptr;
+  QFrame*& 外形框_出库 = entry_frame_;
   platform::ComboBox* 组合框_出库模式 = nullptr;
   platform::ComboBox* 组合框_批量出库 = nullptr;
   platform::DateBox*& 日期框_出库 = c_.date;
@@ -94,8 +94,8 @@ class IssuingPage : public StockPage {
   QPushButton* 超级按钮_出库修改 = nullptr;
 
   // Search frame.
-  QFrame* 外形框_出库试剂检索 = nullptr;
-  QFrame* 外形框_出库试剂检索标题 = nullptr;
+  QFrame*& 外形框_出库试剂检索 = search_frame_;
+  QFrame*& 外形框_出库试剂检索标题 = search_strip_;
   QLabel* 标签15 = nullptr;
   platform::Grid*& 高级表格_出库检索 = c_.search_grid;
 

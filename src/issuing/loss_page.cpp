@@ -67,10 +67,6 @@ constexpr int kSlipColMovementId = 15;
 constexpr int kCorrectionPosition = 12;
 constexpr int kSlipColAmount = 10;
 
-constexpr int kTopBand = 279;
-constexpr int kEntryWidth = 275;
-constexpr int kStripHeight = 30;
-constexpr int kBandHeight = 25;
 constexpr int kExpiredColour = 0x0000FF;   // red
 constexpr int kExpiringColour = 0xFF0000;  // blue
 
@@ -91,13 +87,11 @@ void LossPage::create_controls() {
   using platform::named;
 
   // Entry frame: rows 24 pixels apart, captions at x 4, fields from x 63.
-  外形框_报损 = named(new QFrame(this), QStringLiteral("外形框_报损"));
-  外形框_报损->setFrameShape(QFrame::StyledPanel);
+  make_entry_frame(QStringLiteral("外形框_报损"),
+                   {QStringLiteral("报损时间："), QStringLiteral("报损单号："), QStringLiteral("报损部门："),
+                    QStringLiteral("报损人员："), QStringLiteral("报损原因："), QStringLiteral("试剂名称："),
+                    QStringLiteral("报损数量：")});
   QWidget* entry = 外形框_报损;
-  const QStringList captions = {QStringLiteral("报损时间："), QStringLiteral("报损单号："), QStringLiteral("报损部门："),
-                                QStringLiteral("报损人员："), QStringLiteral("报损原因："), QStringLiteral("试剂名称："),
-                                QStringLiteral("报损数量：")};
-  for (int i = 0; i < captions.size(); ++i) make_label(entry, QString(), captions[i], {4, 4 + 24 * i, 60, 22});
 
   make_slip_rows(entry, 4,
                  {QStringLiteral("日期框_报损"), QStringLiteral("超级按钮_报损转今日"),
@@ -117,8 +111,7 @@ void LossPage::create_controls() {
   超级按钮_修改报损 = make_button(entry, QStringLiteral("超级按钮_修改报损"), QStringLiteral("修改报损"), {147, 232, 120, 25});
 
   // Search frame: the search box and the two lists in its title strip, the grid below.
-  外形框_报损试剂检索 = named(new QFrame(this), QStringLiteral("外形框_报损试剂检索"));
-  外形框_报损试剂检索标题 = named(new QFrame(外形框_报损试剂检索), QStringLiteral("外形框_报损试剂检索标题"));
+  make_search_frame(QStringLiteral("外形框_报损试剂检索"), QStringLiteral("外形框_报损试剂检索标题"));
   QWidget* strip = 外形框_报损试剂检索标题;
   make_label(strip, QString(), QStringLiteral("试剂检索："), {4, 4, 60, 22});
   编辑框_报损试剂拼音检索 = make_line_edit(strip, QStringLiteral("编辑框_报损试剂拼音检索"), {63, 4, 150, 22});
@@ -193,12 +186,7 @@ void LossPage::loss_page_setup() {
 void LossPage::lay_out_loss_page() { lay_out(frame_.page_area_size()); }
 
 void LossPage::lay_out(const QSize& page) {
-  const int w = std::max(page.width(), kEntryWidth + 200);
-  外形框_报损->setGeometry(0, 0, kEntryWidth, kTopBand);
-  const int search_width = w - kEntryWidth;
-  外形框_报损试剂检索->setGeometry(kEntryWidth, 0, search_width, kTopBand);
-  外形框_报损试剂检索标题->setGeometry(0, 0, search_width, kStripHeight);
-  高级表格_报损检索->setGeometry(0, kStripHeight, search_width, kTopBand - kStripHeight);
+  const int w = lay_out_top_band(page);
 
   按钮_报损扩展收缩->setGeometry(2, kTopBand, 25, kBandHeight);
   标签_报损试剂信息->setGeometry(27, kTopBand, w - 25, kBandHeight);

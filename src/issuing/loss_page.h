@@ -65,7 +65,7 @@ class LossPage : public StockPage {
 
   // The controls the page shares with the issuing page are the shared half's, under their names here.
   // Entry frame.
-  QFrame* 外形框_报损 = nullptr;
+  QFrame*& 外形框_报损 = entry_frame_;
   platform::DateBox*& 日期框_报损 = c_.date;
   QPushButton*& 超级按钮_报损转今日 = c_.today;
   QLineEdit*& 编辑框_报损单号 = c_.number;
@@ -84,8 +84,8 @@ class LossPage : public StockPage {
   QPushButton* 超级按钮_修改报损 = nullptr;
 
   // Search frame.
-  QFrame* 外形框_报损试剂检索 = nullptr;
-  QFrame* 外形框_报损试剂检索标题 = nullptr;
+  QFrame*& 外形框_报损试剂检索 = search_frame_;
+  QFrame*& 外形框_报损试剂检索标题 = search_strip_;
   QLineEdit*& 编辑框_报损试剂拼音检索 = c_.search;
   QPushButton* 超级按钮_检索已过期试剂1 = nullptr;
   QPushButton* 超级按钮_检索将过期试剂 = nullptr;

@@ -43,6 +43,30 @@ constexpr int kQuantityDecimals = 4;
 
 }  // namespace
 
+QList<QLabel*> StockPage::make_entry_frame(const QString& name, const QStringList& captions) {
+  entry_frame_ = platform::named(new QFrame(this), name);
+  entry_frame_->setFrameShape(QFrame::StyledPanel);
+  QList<QLabel*> labels;
+  for (int i = 0; i < captions.size(); ++i)
+    labels << platform::make_label(entry_frame_, QString(), captions[i], {4, 4 + 24 * i, 60, 22});
+  return labels;
+}
+
+void StockPage::make_search_frame(const QString& frame, const QString& strip) {
+  search_frame_ = platform::named(new QFrame(this), frame);
+  search_strip_ = platform::named(new QFrame(search_frame_), strip);
+}
+
+int StockPage::lay_out_top_band(const QSize& page) {
+  const int w = std::max(page.width(), kEntryWidth + 200);
+  entry_frame_->setGeometry(0, 0, kEntryWidth, kTopBand);
+  const int search_width = w - kEntryWidth;
+  search_frame_->setGeometry(kEntryWidth, 0, search_width, kTopBand);
+  search_strip_->setGeometry(0, 0, search_width, kStripHeight);
+  c_.search_grid->setGeometry(0, kStripHeight, search_width, kTopBand - kStripHeight);
+  return w;
+}
+
 void StockPage::make_slip_rows(QWidget* entry, int y, const SlipRowNames& n) {
   using platform::make_button;
   using platform::make_line_edit;

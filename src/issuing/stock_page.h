@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -15,6 +16,7 @@
 #include "movements/slip_numbers.h"
 #include "platform/key_hops.h"
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -88,6 +90,20 @@ class StockPage : public QWidget, public core::Page, public core::PromptTarget {
  protected:
   StockPage(core::MainFrame& frame, Texts texts, QWidget* parent);
 
+  // The page's top band: the entry frame on the left, the search frame over the rest, the band
+  // over the slip grid below them.
+  static constexpr int kTopBand = 279;
+  static constexpr int kEntryWidth = 275;
+  static constexpr int kStripHeight = 30;
+  static constexpr int kBandHeight = 25;
+  // The entry frame with its captions at x 4, in rows 24 pixels apart from the top; returns the
+  // captions.
+  QList<QLabel*> make_entry_frame(const QString& name, const QStringList& captions);
+  // The search frame and its title strip; the page fills the strip and puts the search grid in
+  // the frame.
+  void make_search_frame(const QString& frame, const QString& strip);
+  // Places the frames and the search grid over the page's width; returns that width.
+  int lay_out_top_band(const QSize& page);
   // The entry frame's rows from `y`, 24 pixels apart, fields from x 63: the date with its
   // today button, the slip number with its new-number button, and the department and person
   // lists with their lookup buttons. The names are the controls' object names.
@@ -190,6 +206,9 @@ class StockPage : public QWidget, public core::Page, public core::PromptTarget {
   const Texts texts_;
   Controls c_;
   SlipPanel slip_panel_;
+  QFrame* entry_frame_ = nullptr;
+  QFrame* search_frame_ = nullptr;
+  QFrame* search_strip_ = nullptr;
   QToolButton* spin_up_ = nullptr;
   QToolButton* spin_down_ = nullptr;
   platform::FieldHighlight highlight_;

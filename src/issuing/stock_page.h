@@ -32,7 +32,8 @@ namespace issuing {
 
 // The half the issuing and loss pages share: a line of stock searched and picked, its quantity
 // typed, written on a numbered slip that the slip grid lists, with the slip panel's tree beside
-// it. Each page makes its own controls, hands them over here and keeps what it alone does.
+// it. The controls both pages have are made here; each page keeps them under its own names and
+// keeps what it alone does.
 class StockPage : public QWidget, public core::Page, public core::PromptTarget {
   Q_OBJECT
  public:
@@ -66,7 +67,9 @@ class StockPage : public QWidget, public core::Page, public core::PromptTarget {
     QStringList tree_roots;   // one per organisation of the tree
     QStringList leaf_labels;  // the caption of a leaf, one per organisation
   };
-  // The controls both pages have, made by the page.
+
+ protected:
+  // The controls both pages have (the search box and grid made by the page, where it places them).
   struct Controls {
     platform::DateBox* date = nullptr;
     QPushButton* today = nullptr;
@@ -87,7 +90,6 @@ class StockPage : public QWidget, public core::Page, public core::PromptTarget {
     QPushButton* export_slip = nullptr;
   };
 
- protected:
   StockPage(core::MainFrame& frame, Texts texts, QWidget* parent);
 
   // The page's top band: the entry frame on the left, the search frame over the rest, the band

@@ -612,24 +612,10 @@ void IssuingPage::search_lines_cleared() {
 }
 
 QStringList IssuingPage::slip_row(int n, const SlipLine& l) const {
-  return {QString::number(n),
-          date_text(l.date),
-          l.name,
-          l.specification,
-          l.batch,
-          date_text(l.expiry),
-          l.department,
-          l.person,
-          platform::number_text(l.quantity),
-          platform::amount_text(l.price),
-          l.unit,
-          platform::amount_text(l.amount()),
-          l.operator_name,
-          l.group,
-          l.slip_number,
-          QString::number(l.movement_id),
-          QString::number(l.inbound_id),
-          QString::number(l.confirmed)};
+  return QStringList({QString::number(n), date_text(l.date), l.name, l.specification, l.batch, date_text(l.expiry),
+                      l.department, l.person, platform::number_text(l.quantity), platform::amount_text(l.price), l.unit,
+                      platform::amount_text(l.amount()), l.operator_name, l.group, l.slip_number,
+                      QString::number(l.movement_id), QString::number(l.inbound_id), QString::number(l.confirmed)});
 }
 
 void IssuingPage::mark_slip_rows(const std::vector<SlipLine>& lines) {

@@ -424,23 +424,10 @@ void LossPage::edit_loss_movement() {
 // ---------------------------------------------------------------- slip grid
 
 QStringList LossPage::slip_row(int n, const SlipLine& l) const {
-  return {QString::number(n),
-          date_text(l.date),
-          l.name,
-          l.specification,
-          l.batch,
-          l.department,
-          l.person,
-          platform::number_text(l.quantity),
-          platform::amount_text(l.price),
-          l.unit,
-          platform::amount_text(l.amount()),
-          l.operator_name,
-          l.group,
-          l.reason,
-          l.slip_number,
-          QString::number(l.movement_id),
-          QString::number(l.inbound_id)};
+  return QStringList({QString::number(n), date_text(l.date), l.name, l.specification, l.batch, l.department, l.person,
+                      platform::number_text(l.quantity), platform::amount_text(l.price), l.unit,
+                      platform::amount_text(l.amount()), l.operator_name, l.group, l.reason, l.slip_number,
+                      QString::number(l.movement_id), QString::number(l.inbound_id)});
 }
 
 void LossPage::mark_slip_rows(const std::vector<SlipLine>&) {

@@ -45,23 +45,24 @@ namespace {
 
 using movements::MovementKind;
 
-const QString kSearchListKey = QStringLiteral("试剂信息出库检索列表");
-
-const QString kSlipListKey = QStringLiteral("出库试剂信息列表");
-const QString kSlipDefaultWidths = QStringLiteral("39,101,141,76,100,87,78,69,40,60,38,64,79,72,149,20,20,20");
-const QStringList kSlipHeaders = {
-    QStringLiteral("序号"),     QStringLiteral("出库日期"), QStringLiteral("试剂名称"), QStringLiteral("试剂规格"),
-    QStringLiteral("试剂批号"), QStringLiteral("有效期"),   QStringLiteral("认领部门"), QStringLiteral("领取人员"),
-    QStringLiteral("数量"),     QStringLiteral("单价"),     QStringLiteral("单位"),     QStringLiteral("金额"),
-    QStringLiteral("操作人员"), QStringLiteral("试剂组别"), QStringLiteral("单号"),     QStringLiteral("变动ID"),
-    QStringLiteral("入库ID"),   QStringLiteral("转入库")};
+StockPage::Texts issuing_texts() {
+  return {MovementKind::Issuing,
+          QStringLiteral("出库"),
+          QStringLiteral("试剂信息出库检索列表"),
+          QStringLiteral("出库试剂信息列表"),
+          {QStringLiteral("序号"), QStringLiteral("出库日期"), QStringLiteral("试剂名称"), QStringLiteral("试剂规格"),
+           QStringLiteral("试剂批号"), QStringLiteral("有效期"), QStringLiteral("认领部门"), QStringLiteral("领取人员"),
+           QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("单位"), QStringLiteral("金额"),
+           QStringLiteral("操作人员"), QStringLiteral("试剂组别"), QStringLiteral("单号"), QStringLiteral("变动ID"),
+           QStringLiteral("入库ID"), QStringLiteral("转入库")},
+          QStringLiteral("39,101,141,76,100,87,78,69,40,60,38,64,79,72,149,20,20,20"),
+          {QStringLiteral("按出库单号组织查询"), QStringLiteral("按领取部门组织查询"),
+           QStringLiteral("按领取人员组织查询")},
+          {QStringLiteral("月出库单号为〖"), QStringLiteral("月领取部门为〖"), QStringLiteral("月领取人为〖")}};
+}
 
 namespace col = stock_column;
 
-constexpr int kTopBand = 279;
-constexpr int kEntryWidth = 275;
-constexpr int kStripHeight = 30;
-constexpr int kBandHeight = 25;
 constexpr int kConfirmedColour = 0x0000FF;
 constexpr int kDrawnColour = 0x0000FF;
 
@@ -75,18 +76,11 @@ constexpr int kSlipColConfirmed = 17;
 const core::Right kBatchIssue{7, core::CheckKind::GrantedOnOne, core::standard_wording(QStringLiteral("批量出库"))};
 constexpr int kCorrectionPosition = 11;
 
-// Typed quantities: whole units or parts of one.
-constexpr int kQuantityIntegerDigits = 9;
-constexpr int kQuantityDecimals = 4;
-
 }  // namespace
 
-IssuingPage::IssuingPage(core::MainFrame& frame, QWidget* parent) : QWidget(parent), frame_(frame) {
+IssuingPage::IssuingPage(core::MainFrame& frame, QWidget* parent) : StockPage(frame, issuing_texts(), parent) {
   create_controls();
   connect_controls();
-  日期框_出库->set_date_time(platform::desktop().now());
-  set_outbound_search_columns();
-  set_outbound_slip_columns();
   lay_out(frame_.page_area_size());
 }
 
@@ -99,16 +93,12 @@ void IssuingPage::create_controls() {
   using platform::named;
 
   // Entry frame: rows 24 pixels apart, captions at x 4, fields from x 63.
-  外形框_出库 = named(new QFrame(this), QStringLiteral("外形框_出库"));
-  外形框_出库->setFrameShape(QFrame::StyledPanel);
+  mode_caption_ = make_entry_frame(QStringLiteral("外形框_出库"),
+                                   {QStringLiteral("出库模式"), QStringLiteral("出库时间"), QStringLiteral("出库单号"),
+                                    QStringLiteral("领取部门"), QStringLiteral("领取人员"), QStringLiteral("试剂检索"),
+                                    QStringLiteral("试剂名称"), QStringLiteral("出库数量")})
+                      .front();
   QWidget* entry = 外形框_出库;
-  const QStringList captions = {QStringLiteral("出库模式"), QStringLiteral("出库时间"), QStringLiteral("出库单号"),
-                                QStringLiteral("领取部门"), QStringLiteral("领取人员"), QStringLiteral("试剂检索"),
-                                QStringLiteral("试剂名称"), QStringLiteral("出库数量")};
-  for (int i = 0; i < captions.size(); ++i) {
-    QLabel* caption = make_label(entry, QString(), captions[i], {4, 4 + 24 * i, 60, 22});
-    if (i == 0) mode_caption_ = caption;
-  }
 
   组合框_出库模式 = named(new platform::ComboBox(entry), QStringLiteral("组合框_出库模式"), {63, 4, 100, 22});
   组合框_出库模式->add_item(QStringLiteral("常规出库模式"));
@@ -116,35 +106,15 @@ void IssuingPage::create_controls() {
   组合框_批量出库 = named(new platform::ComboBox(entry), QStringLiteral("组合框_批量出库"), {165, 4, 106, 22});
   组合框_批量出库->hide();
 
-  日期框_出库 = named(new platform::DateBox(entry), QStringLiteral("日期框_出库"), {63, 28, 150, 22});
-  超级按钮_转今日 = make_button(entry, QStringLiteral("超级按钮_转今日"), QStringLiteral("转今日"), {215, 28, 56, 22});
-  编辑框_出库单号 = make_line_edit(entry, QStringLiteral("编辑框_出库单号"), {63, 52, 150, 22});
-  超级按钮_新单号1 = make_button(entry, QStringLiteral("超级按钮_新单号1"), QStringLiteral("新单号"), {215, 52, 56, 22});
-
-  组合框_出库领取部门 = named(new platform::ComboBox(entry), QStringLiteral("组合框_出库领取部门"), {63, 76, 182, 22});
-  超级按钮_打开领取部门 = make_button(entry, QStringLiteral("超级按钮_打开领取部门"), QStringLiteral("*"), {247, 76, 24, 22});
-  组合框_出库领取人员 = named(new platform::ComboBox(entry), QStringLiteral("组合框_出库领取人员"), {63, 100, 182, 22});
-  超级按钮_打开领取人员 = make_button(entry, QStringLiteral("超级按钮_打开领取人员"), QStringLiteral("*"), {247, 100, 24, 22});
-
+  make_slip_rows(entry, 28,
+                 {QStringLiteral("日期框_出库"), QStringLiteral("超级按钮_转今日"), QStringLiteral("编辑框_出库单号"),
+                  QStringLiteral("超级按钮_新单号1"), QStringLiteral("组合框_出库领取部门"),
+                  QStringLiteral("超级按钮_打开领取部门"), QStringLiteral("组合框_出库领取人员"),
+                  QStringLiteral("超级按钮_打开领取人员")});
   编辑框_出库试剂拼音检索 = make_line_edit(entry, QStringLiteral("编辑框_出库试剂拼音检索"), {63, 124, 208, 22});
-  编辑框_出库试剂名称 = make_line_edit(entry, QStringLiteral("编辑框_出库试剂名称"), {63, 148, 208, 22});
-  编辑框_出库试剂名称->setReadOnly(true);
-  platform::show_text_from_start(*编辑框_出库试剂名称);
-
-  编辑框_出库数量 = make_line_edit(entry, QStringLiteral("编辑框_出库数量"), {63, 172, 56, 22});
-  platform::accept_numbers(*编辑框_出库数量, kQuantityIntegerDigits, kQuantityDecimals);
-  spin_up_ = new QToolButton(entry);
-  spin_up_->setArrowType(Qt::UpArrow);
-  spin_up_->setGeometry(119, 172, 14, 11);
-  spin_down_ = new QToolButton(entry);
-  spin_down_->setArrowType(Qt::DownArrow);
-  spin_down_->setGeometry(119, 183, 14, 11);
-  for (QToolButton* b : {spin_up_, spin_down_}) b->setFocusPolicy(Qt::NoFocus);
-  编辑框_出库单位 = make_line_edit(entry, QStringLiteral("编辑框_出库单位"), {135, 172, 36, 22});
-  编辑框_出库单位->setReadOnly(true);
-  编辑框_出库价格显示 = make_line_edit(entry, QStringLiteral("编辑框_出库价格显示"), {173, 172, 98, 22});
-  编辑框_出库价格显示->setReadOnly(true);
-  platform::show_amount_whole(*编辑框_出库价格显示);
+  make_line_rows(entry, 148,
+                 {QStringLiteral("编辑框_出库试剂名称"), QStringLiteral("编辑框_出库数量"),
+                  QStringLiteral("编辑框_出库单位"), QStringLiteral("编辑框_出库价格显示")});
 
   超级按钮_常规出库 = make_button(entry, QStringLiteral("超级按钮_常规出库"), QStringLiteral("常规出库"), {8, 212, 120, 25});
   超级按钮_批量出库 = make_button(entry, QStringLiteral("超级按钮_批量出库"), QStringLiteral("批量出库"), {147, 212, 120, 25});
@@ -152,139 +122,58 @@ void IssuingPage::create_controls() {
   超级按钮_出库修改 = make_button(entry, QStringLiteral("超级按钮_出库修改"), QStringLiteral("出库修改"), {147, 245, 120, 25});
 
   // Search frame.
-  外形框_出库试剂检索 = named(new QFrame(this), QStringLiteral("外形框_出库试剂检索"));
-  外形框_出库试剂检索标题 = named(new QFrame(外形框_出库试剂检索), QStringLiteral("外形框_出库试剂检索标题"));
+  make_search_frame(QStringLiteral("外形框_出库试剂检索"), QStringLiteral("外形框_出库试剂检索标题"));
   标签15 = named(new QLabel(外形框_出库试剂检索标题), QStringLiteral("标签15"));
   高级表格_出库检索 = named(new platform::Grid(外形框_出库试剂检索), QStringLiteral("高级表格_出库检索"));
 
-  // Slip band.
-  按钮_出库扩展收缩 = make_button(this, QStringLiteral("按钮_出库扩展收缩"), QStringLiteral(">>"));
-  标签_出库试剂信息 = named(new QLabel(this), QStringLiteral("标签_出库试剂信息"));
-  超级按钮_打印出库单 = make_button(this, QStringLiteral("超级按钮_打印出库单"), QStringLiteral("打印出库单"));
-  超级按钮_导出出库数据 = make_button(this, QStringLiteral("超级按钮_导出出库数据"), QStringLiteral("导出Excel"));
-  外形框_出库单号控制 = named(new QFrame(this), QStringLiteral("外形框_出库单号控制"));
-  高级表格_出库信息 = named(new platform::Grid(this), QStringLiteral("高级表格_出库信息"));
-  slip_panel_.button = 按钮_出库扩展收缩;
-  slip_panel_.panel = 外形框_出库单号控制;
-  slip_panel_.grid = 高级表格_出库信息;
-  create_slip_panel_content(slip_panel_, QStringLiteral("标签_按出库单号"), QStringLiteral("组合框_出库单号组织"),
-                            {QStringLiteral("按出库单号"), QStringLiteral("按领取部门"), QStringLiteral("按领取人员")},
-                            QStringLiteral("树型框_出库单号扩展"));
-  标签_按出库单号 = slip_panel_.organisation_label;
-  组合框_出库单号组织 = slip_panel_.organisation;
-  树型框_出库单号扩展 = slip_panel_.tree;
+  make_slip_band({QStringLiteral("按钮_出库扩展收缩"),
+                  QStringLiteral("标签_出库试剂信息"),
+                  QStringLiteral("超级按钮_打印出库单"),
+                  QStringLiteral("打印出库单"),
+                  QStringLiteral("超级按钮_导出出库数据"),
+                  QStringLiteral("外形框_出库单号控制"),
+                  QStringLiteral("高级表格_出库信息"),
+                  QStringLiteral("标签_按出库单号"),
+                  QStringLiteral("组合框_出库单号组织"),
+                  QStringLiteral("树型框_出库单号扩展"),
+                  {QStringLiteral("按出库单号"), QStringLiteral("按领取部门"), QStringLiteral("按领取人员")}});
 }
 
 void IssuingPage::connect_controls() {
-  connect(日期框_出库, &platform::DateBox::user_changed, this, &IssuingPage::next_outbound_slip_number);
-  connect(超级按钮_转今日, &QPushButton::clicked, this, [this] {
-    日期框_出库->set_date_time(platform::desktop().now());
-    next_outbound_slip_number();
-  });
-  connect(超级按钮_新单号1, &QPushButton::clicked, this, &IssuingPage::advance_outbound_slip_number);
-  connect(编辑框_出库单号, &QLineEdit::textChanged, this, &IssuingPage::show_outbound_slip);
-
-  connect(组合框_出库领取部门, &QComboBox::activated, this, [this] { drop_down(*组合框_出库领取人员); });
-  connect(超级按钮_打开领取部门, &QPushButton::clicked, this, &IssuingPage::open_department_lookup);
-  connect(超级按钮_打开领取人员, &QPushButton::clicked, this, &IssuingPage::open_person_lookup);
-
-  connect(编辑框_出库试剂拼音检索, &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (!text.isEmpty()) search_outbound_stock();
-  });
-  connect(高级表格_出库检索, &platform::Grid::current_cell_changed, this, &IssuingPage::pick_outbound_stock_row);
-  connect(高级表格_出库检索, &platform::Grid::double_clicked, this, [this] {
-    if (高级表格_出库检索->row_count() >= 2 && 高级表格_出库检索->current_row() >= 1) 编辑框_出库数量->setText(QStringLiteral("1"));
-  });
-  connect(高级表格_出库检索, &platform::Grid::column_width_changed, this,
-          [this] { core::save_column_widths(*高级表格_出库检索, kSearchListKey); });
-
-  connect(编辑框_出库数量, &QLineEdit::textChanged, this, &IssuingPage::update_outbound_amount);
-  connect(spin_up_, &QToolButton::clicked, this, [this] { step_quantity(*编辑框_出库数量, 1, spin_minimum_, spin_maximum_); });
-  connect(spin_down_, &QToolButton::clicked, this, [this] { step_quantity(*编辑框_出库数量, -1, spin_minimum_, spin_maximum_); });
+  take_controls();
   connect(超级按钮_常规出库, &QPushButton::clicked, this, &IssuingPage::issue_selected_stock);
   connect(组合框_出库模式, &QComboBox::activated, this, &IssuingPage::switch_issue_mode);
   connect(组合框_批量出库, &QComboBox::activated, this, &IssuingPage::list_batch_issue_lines);
   connect(超级按钮_批量出库, &QPushButton::clicked, this, &IssuingPage::issue_receiving_slip);
   connect(超级按钮_撤消出库, &QPushButton::clicked, this, &IssuingPage::undo_outbound);
   connect(超级按钮_出库修改, &QPushButton::clicked, this, &IssuingPage::edit_outbound_movement);
-  connect(高级表格_出库信息, &platform::Grid::double_clicked, this, &IssuingPage::edit_outbound_movement);
-
-  connect(按钮_出库扩展收缩, &QPushButton::clicked, this, [this] {
-    高级表格_出库信息->set_row_count(1);
-    // The caption counts what the grid lists: nothing now.
-    outbound_slip_total_ = 0;
-    show_slip_caption(QString());
-    toggle_outbound_slip_panel();
-  });
-  connect(组合框_出库单号组织, &QComboBox::activated, this, &IssuingPage::build_outbound_slip_tree);
-  connect(超级按钮_打印出库单, &QPushButton::clicked, this, [this] {
-    if (show_print_menu) show_print_menu();
-  });
-  connect(树型框_出库单号扩展, &platform::Tree::item_about_to_expand, this, &IssuingPage::expand_outbound_slip_tree);
-  connect(树型框_出库单号扩展, &platform::Tree::current_item_changed, this, &IssuingPage::show_outbound_tree_selection);
-  connect(高级表格_出库信息, &platform::Grid::column_width_changed, this,
-          [this] { core::save_column_widths(*高级表格_出库信息, kSlipListKey); });
-
-  connect(&catalogue::catalogue_events(), &catalogue::CatalogueEvents::lookup_values_changed, this, [this](int category) {
-    if (category == catalogue::kDepartments) reload_departments();
-    if (category == catalogue::kPersons) reload_persons();
-  });
-
-  highlight_.set_fields({编辑框_出库试剂拼音检索, 编辑框_出库数量});
-  for (QWidget* w : std::initializer_list<QWidget*>{编辑框_出库试剂拼音检索, 编辑框_出库数量, 组合框_出库领取部门,
-                                                    组合框_出库领取人员})
+  for (QWidget* w : std::initializer_list<QWidget*>{组合框_出库领取部门, 组合框_出库领取人员})
     w->installEventFilter(this);
 }
 
-bool IssuingPage::eventFilter(QObject* watched, QEvent* event) {
-  switch (event->type()) {
-    case QEvent::KeyPress: {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      if (watched == 编辑框_出库试剂拼音检索 && is_enter(key)) {
-        select_outbound_row_on_enter();
-        return true;
-      }
-      if (watched == 组合框_出库领取部门 && is_enter(key)) {
-        drop_down(*组合框_出库领取人员);
-        return true;
-      }
-      if (watched == 组合框_出库领取人员 && is_enter(key)) {
-        编辑框_出库试剂拼音检索->setFocus();
-        return true;
-      }
-      if (watched == 编辑框_出库数量) {
-        if (key == Qt::Key_Up || key == Qt::Key_Down) {
-          step_quantity(*编辑框_出库数量, key == Qt::Key_Up ? 1 : -1, spin_minimum_, spin_maximum_);
-          return true;
-        }
-        if (is_enter(key)) {
-          // The batch mode issues whole slips only.
-          if (!超级按钮_常规出库->isEnabled()) return true;
-          if (kind_of(编辑框_出库试剂拼音检索->text()) == TextKind::Barcode)
-            编辑框_出库试剂拼音检索->setFocus();
-          else
-            issue_selected_stock();
-          return true;
-        }
-      }
-      break;
-    }
-    case QEvent::FocusIn:
-    case QEvent::FocusOut:
-      follow_entry_focus(*event, watched, *编辑框_出库试剂拼音检索, *编辑框_出库数量, highlight_);
-      break;
-    default:
-      break;
+bool IssuingPage::page_key(QObject* watched, int key) {
+  if (!is_enter(key)) return false;
+  if (watched == 组合框_出库领取部门) {
+    drop_down(*组合框_出库领取人员);
+    return true;
   }
-  return QWidget::eventFilter(watched, event);
+  if (watched == 组合框_出库领取人员) {
+    编辑框_出库试剂拼音检索->setFocus();
+    return true;
+  }
+  return false;
+}
+
+void IssuingPage::quantity_entered() {
+  // The batch mode issues whole slips only.
+  if (!超级按钮_常规出库->isEnabled()) return;
+  if (kind_of(编辑框_出库试剂拼音检索->text()) == TextKind::Barcode)
+    编辑框_出库试剂拼音检索->setFocus();
+  else
+    issue_selected_stock();
 }
 
 // ---------------------------------------------------------------- set-up and layout
-
-void IssuingPage::enter_page() {
-  编辑框_出库试剂拼音检索->clear();
-  outbound_page_setup();
-}
 
 void IssuingPage::outbound_page_setup() {
   frame_.reset_page_labels();
@@ -302,19 +191,8 @@ void IssuingPage::outbound_page_setup() {
   bool read = true;
 
   search_columns_ready_ = false;
-  set_outbound_slip_columns();
-  read = reload_lookup(*组合框_出库领取部门, frame_.database(), catalogue::kDepartments) && read;
-  组合框_出库领取部门->set_current_index(组合框_出库领取部门->count() > 0 ? 0 : -1);
-  read = reload_lookup(*组合框_出库领取人员, frame_.database(), catalogue::kPersons) && read;
-  组合框_出库领取人员->set_current_index(组合框_出库领取人员->count() > 0 ? 0 : -1);
-
-  // Today's number is written with today's date, so that no line of an earlier day joins it.
-  const QDateTime now = platform::desktop().now();
-  日期框_出库->set_date_time(now);
-  if (const auto number = movements::slip_number_of_date(frame_.database(), MovementKind::Issuing, now.date()))
-    write_slip_number(*number);
-  else
-    read = false;
+  set_slip_columns();
+  read = start_entry() && read;
   if (!read) report_read_failure(frame_.database(), window());
 
   编辑框_出库试剂拼音检索->setFocus();
@@ -328,14 +206,8 @@ void IssuingPage::outbound_page_setup() {
 void IssuingPage::lay_out_outbound_page() { lay_out(frame_.page_area_size()); }
 
 void IssuingPage::lay_out(const QSize& page) {
-  const int w = std::max(page.width(), kEntryWidth + 200);
-
-  外形框_出库->setGeometry(0, 0, kEntryWidth, kTopBand);
-  const int search_width = w - kEntryWidth;
-  外形框_出库试剂检索->setGeometry(kEntryWidth, 0, search_width, kTopBand);
-  外形框_出库试剂检索标题->setGeometry(0, 0, search_width, kStripHeight);
-  标签15->setGeometry(2, 1, search_width - 4, kStripHeight - 2);
-  高级表格_出库检索->setGeometry(0, kStripHeight, search_width, kTopBand - kStripHeight);
+  const int w = lay_out_top_band(page);
+  标签15->setGeometry(2, 1, w - kEntryWidth - 4, kStripHeight - 2);
 
   按钮_出库扩展收缩->setGeometry(2, kTopBand, 25, kBandHeight);
   标签_出库试剂信息->setGeometry(28, kTopBand, w, kBandHeight);
@@ -381,141 +253,6 @@ void IssuingPage::show_outbound_tips() {
        "收缩节点。"},
   };
   for (const auto& [control, tip] : tips) control->setToolTip(QString::fromUtf8(tip));
-}
-
-// ---------------------------------------------------------------- lookup lists
-
-void IssuingPage::reload_departments() {
-  if (!reload_lookup(*组合框_出库领取部门, frame_.database(), catalogue::kDepartments))
-    report_read_failure(frame_.database(), window());
-}
-
-void IssuingPage::reload_persons() {
-  if (!reload_lookup(*组合框_出库领取人员, frame_.database(), catalogue::kPersons))
-    report_read_failure(frame_.database(), window());
-}
-
-void IssuingPage::open_department_lookup() {
-  open_lookup_editor(catalogue::kDepartments, window(), open_lookup_field_window);
-}
-
-void IssuingPage::open_person_lookup() { open_lookup_editor(catalogue::kPersons, window(), open_lookup_field_window); }
-
-// ---------------------------------------------------------------- search and pick
-
-void IssuingPage::set_outbound_search_columns() {
-  set_stock_search_columns(*高级表格_出库检索, kSearchListKey, search_columns_ready_);
-  lines_.clear();
-  batch_slip_.clear();
-  batch_lines_.clear();
-}
-
-void IssuingPage::fill_outbound_search_grid(StockLines lines, bool read) {
-  {
-    platform::GridBatch batch(*高级表格_出库检索);
-    set_outbound_search_columns();
-    lines_ = std::move(lines);
-    fill_stock_search_grid(*高级表格_出库检索, lines_);
-  }
-  stock_unread_ = !read;
-  if (!read) report_read_failure(frame_.database(), window());
-}
-
-void IssuingPage::search_outbound_stock(bool may_issue_by_barcode) {
-  编辑框_出库试剂名称->clear();
-  const QString typed = 编辑框_出库试剂拼音检索->text();
-  const StockSearch plan = plan_stock_search(typed);
-  if (!plan.runs) return;
-  bool read = true;
-  StockLines found(search_found_stock(frame_.database(), plan.column, without_blanks(typed), &read));
-  fill_outbound_search_grid(std::move(found), read);
-  if (!read) return;
-  if (plan.barcode) {
-    高级表格_出库检索->select_cell(1, col::kBarcode);
-    if (!may_issue_by_barcode) return;
-    编辑框_出库数量->setFocus();
-    编辑框_出库数量->setText(QStringLiteral("1"));
-    issue_by_barcode();
-    return;
-  }
-  if (高级表格_出库检索->row_count() == 2 && 高级表格_出库检索->cell_text(1, plan.exact_column) == typed)
-    高级表格_出库检索->select_cell(1, plan.exact_column);
-}
-
-void IssuingPage::select_outbound_row_on_enter() {
-  if (kind_of(编辑框_出库试剂拼音检索->text()) == TextKind::None) return;
-  if (const int row = row_typed_exactly(*高级表格_出库检索, 编辑框_出库试剂拼音检索->text())) {
-    高级表格_出库检索->select_cell(row, 1);
-    return;
-  }
-  编辑框_出库数量->setFocus();
-}
-
-int IssuingPage::current_line_row() const {
-  const int row = 高级表格_出库检索->current_row();
-  if (高级表格_出库检索->row_count() < 2 || row < 1 || row > int(lines_.size())) return 0;
-  return row;
-}
-
-std::optional<StockLine> IssuingPage::current_line() const {
-  const int row = current_line_row();
-  if (row < 1) return std::nullopt;
-  return lines_[size_t(row - 1)];
-}
-
-void IssuingPage::pick_outbound_stock_row() {
-  const int row = current_line_row();
-  if (row < 1) return;
-  const QString name = 高级表格_出库检索->cell_text(row, col::kName);
-  const QString stock = 高级表格_出库检索->cell_text(row, col::kStock);
-  const bool moved =
-      move_to_issue_after_receipt(name, receipt_date(frame_.database(), lines_[size_t(row - 1)].inbound_id));
-  编辑框_出库试剂名称->setText(name);
-  编辑框_出库数量->setText(moved ? QStringLiteral(" 1") : stock);
-  spin_minimum_ = 1;
-  spin_maximum_ = int(std::trunc(platform::to_number(stock)));
-  编辑框_出库单位->setText(高级表格_出库检索->cell_text(row, col::kUnit));
-  编辑框_出库数量->setFocus();
-}
-
-bool IssuingPage::move_to_issue_after_receipt(const QString& name, const std::optional<QDateTime>& receipt) {
-  if (!move_to_receipt_date(*日期框_出库, receipt, name, QStringLiteral("出库"), window())) return false;
-  next_outbound_slip_number();
-  return true;
-}
-
-void IssuingPage::update_outbound_amount() {
-  const int row = current_line_row();
-  // The stored price: the cell shows it rounded.
-  const double price = row > 0 ? lines_[size_t(row - 1)].price : 0;
-  编辑框_出库价格显示->setText(amount_caption(编辑框_出库数量->text(), price));
-}
-
-// ---------------------------------------------------------------- slip numbers
-
-void IssuingPage::write_slip_number(const QString& number) {
-  // The box's change lists the slip; an unchanged text raises nothing, so list it here.
-  if (编辑框_出库单号->text() == number)
-    show_outbound_slip();
-  else
-    编辑框_出库单号->setText(number);
-}
-
-void IssuingPage::next_outbound_slip_number() {
-  const QDate date = 日期框_出库->date().value_or(platform::desktop().now().date());
-  if (const auto number = movements::slip_number_of_date(frame_.database(), MovementKind::Issuing, date))
-    write_slip_number(*number);
-  else
-    report_read_failure(frame_.database(), window());
-}
-
-void IssuingPage::advance_outbound_slip_number() {
-  const QString number = 编辑框_出库单号->text();
-  if (const auto next = advanced_slip_number(
-          frame_.database(), MovementKind::Issuing, number,
-          日期框_出库->date().value_or(platform::desktop().now().date()),
-          QStringLiteral("目前没有〖") + number + QStringLiteral("〗试剂出库单,建议你使用本单号作为出库单号！"), window()))
-    write_slip_number(*next);
 }
 
 // ---------------------------------------------------------------- issuing a line
@@ -588,10 +325,8 @@ void IssuingPage::issue_selected_stock() {
         platform::kAnswerYes)
       return;
   }
-  write_regular_issue();
+  write_issue(IssuePath::Regular);
 }
-
-void IssuingPage::write_regular_issue() { write_issue(IssuePath::Regular); }
 
 void IssuingPage::write_outbound_movement() { write_issue(IssuePath::Barcode); }
 
@@ -619,11 +354,7 @@ bool IssuingPage::write_issue(IssuePath path) {
   issue.inbound_id = line.inbound_id;
   issue.storage_place = line.storage_place;
   issue.maker_id = line.maker_id;
-  // A scan fills neither the name nor the unit box: its row is logged from the line scanned.
-  const QString log_event = QStringLiteral("出库[") + (regular ? 编辑框_出库试剂名称->text() : name) +
-                            QStringLiteral("]") + 编辑框_出库数量->text() + (regular ? 编辑框_出库单位->text() : unit);
-
-  const IssueResult result = issue_stock(frame_.database(), issue, log_event);
+  const IssueResult result = issue_stock(frame_.database(), issue, log_event(row, regular));
   switch (result.status) {
     case IssueStatus::Done: break;
     case IssueStatus::OverStock: {
@@ -640,23 +371,15 @@ bool IssuingPage::write_issue(IssuePath path) {
       return false;
     }
     case IssueStatus::TooLong:
-    case IssueStatus::Failed: {
-      const QString failed =
-          QStringLiteral("试剂〖") + (regular ? name : 编辑框_出库试剂名称->text()) + QStringLiteral("〗出库失败！");
-      const core::WriteFailureMessage m =
-          result.status == IssueStatus::Failed
-              ? core::write_failure_message(frame_.database(), failed, platform::kIconError, QStringLiteral("出库单"))
-              : core::WriteFailureMessage{failed, platform::kIconError};
-      platform::desktop().message(m.text, m.icon | platform::kOk, core::kTipTitle, window());
+    case IssueStatus::Failed:
+      say_write_failed(result.status, regular ? name : 编辑框_出库试剂名称->text());
       return false;
-    }
   }
 
   if (regular)
     platform::desktop().message(QStringLiteral("试剂〖") + name + QStringLiteral("〗已成功出库！"),
                                 platform::kIconInformation | platform::kOk, core::kTipTitle, window());
-  show_stock_after_draw(*高级表格_出库检索, lines_, row, result.stock, result.used_up);
-  show_outbound_slip();
+  show_stock_drawn(row, result.stock, result.used_up);
   if (regular) {
     search_outbound_stock(false);
     编辑框_出库试剂拼音检索->setFocus();
@@ -665,13 +388,8 @@ bool IssuingPage::write_issue(IssuePath path) {
     编辑框_出库试剂拼音检索->clear();
     组合框_出库领取人员->setFocus();
   }
-  close_slip_panel_after_issue();
+  close_slip_panel_after_write();
   return true;
-}
-
-void IssuingPage::close_slip_panel_after_issue() {
-  按钮_出库扩展收缩->setText(QStringLiteral("<<"));
-  toggle_outbound_slip_panel();
 }
 
 // The prompt window's actions.
@@ -720,7 +438,7 @@ void IssuingPage::list_batch_issue_lines() {
   {
     platform::BusyCursor busy;
     platform::GridBatch batch(*高级表格_出库检索);
-    set_outbound_search_columns();
+    set_search_columns();
     QList<QStringList> rows;
     rows.reserve(int(received.size()));
     int n = 0;
@@ -783,7 +501,7 @@ void IssuingPage::issue_receiving_slip() {
   const ReceivedLine* latest = &batch_lines_.front();
   for (const ReceivedLine& r : batch_lines_)
     if (r.received > latest->received) latest = &r;
-  move_to_issue_after_receipt(latest->line.name, latest->received);
+  move_to_receipt_day(latest->line.name, latest->received);
   if (!expired.isEmpty() &&
       d.message(expired.join(QString()) + QStringLiteral("已过期，建议你使用〖试剂报损〗功能进行报损！是否继续执行〖批量出库〗操作？"),
                 platform::kYesNo | platform::kIconWarning, core::kTipTitle, window()) != platform::kAnswerYes)
@@ -827,17 +545,9 @@ void IssuingPage::issue_receiving_slip() {
 
 // ---------------------------------------------------------------- correcting issued lines
 
-namespace {
-
-// The password is asked once per run of the main window.
-bool password_needed() { return core::session().password_recheck_pending == 1; }
-
-}  // namespace
-
 void IssuingPage::undo_outbound() {
   platform::Desktop& d = platform::desktop();
-  if (!core::check_permission(kCorrectionPosition, core::CheckKind::GrantedOnOne, QStringLiteral("撤消出库"), window()))
-    return;
+  if (!may_correct(kCorrectionPosition, QStringLiteral("撤消出库"))) return;
   platform::Grid& grid = *高级表格_出库信息;
   if (grid.row_count() < 2) {
     d.message(QStringLiteral("下方出库表中没有可撤消出库的试剂记录!"), platform::kIconInformation, core::kTipTitleAscii,
@@ -860,93 +570,55 @@ void IssuingPage::undo_outbound() {
   if (d.message(QStringLiteral("你是否确定撤消试剂名为〖") + name + QStringLiteral("〗的出库记录？"),
                 platform::kOkCancel | platform::kIconWarning, core::kTipTitle, window()) != platform::kAnswerOk)
     return;
-  const bool asked = password_needed();
-  if (asked && !core::recheck_login_password(frame_.database(), QStringLiteral("撤消试剂出库信息身份验证密码输入窗口"),
-                                             QStringLiteral("密码不正确,不能撤消试剂出库信息!"), window()))
+  const bool asked = core::session().password_recheck_pending == 1;
+  if (!password_rechecked(QStringLiteral("撤消试剂出库信息身份验证密码输入窗口"),
+                          QStringLiteral("密码不正确,不能撤消试剂出库信息!")))
     return;
-  const movements::DrawnChangeStatus status = movements::cancel_drawn_movement(
-      frame_.database(), grid.cell_text(row, kSlipColMovementId).toLongLong(), MovementKind::Issuing,
-      QStringLiteral("试剂出库"), QStringLiteral("撤消[") + name + QStringLiteral("]的出库记录"));
+  const movements::DrawnChangeStatus status =
+      cancel_line(row, kSlipColMovementId, name, QStringLiteral("撤消[") + name + QStringLiteral("]的出库记录"));
   if (status == movements::DrawnChangeStatus::Confirmed) {
     d.message(confirmed, platform::kIconWarning, core::kTipTitleAscii, window());
     return;
   }
-  if (status != movements::DrawnChangeStatus::Done) {
-    d.message(QStringLiteral("试剂名称为〖") + name + QStringLiteral("〗的出库记录撤消失败！"), platform::kIconError,
-              core::kTipTitle, window());
-    return;
-  }
-  d.message(QStringLiteral("试剂名称为〖") + name + QStringLiteral("〗的出库记录已成功撤消！"), platform::kIconInformation,
-            core::kTipTitle, window());
-  if (asked) core::session().password_recheck_pending = 0;
-  show_outbound_slip();
-  // The search lists the batch that got its stock back.
-  search_stock_of(*编辑框_出库试剂拼音检索, name, [this] { search_outbound_stock(); });
+  if (status != movements::DrawnChangeStatus::Done) return say_cancel_failed(name);
+  show_cancelled(name, asked);
 }
 
 void IssuingPage::edit_outbound_movement() {
-  platform::Desktop& d = platform::desktop();
-  if (!core::check_permission(kCorrectionPosition, core::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"),
-                              window()))
-    return;
-  platform::Grid& grid = *高级表格_出库信息;
-  const int row = grid.current_row();
-  if (grid.row_count() < 2 || row < 1) {
-    d.message(QStringLiteral("请选择你要修改的试剂出库信息!"), platform::kIconWarning, core::kTipTitleAscii, window());
-    return;
-  }
-  if (without_blanks(grid.cell_text(row, kSlipColConfirmed)) == QLatin1String("1")) {
-    d.message(QStringLiteral("试剂[ ") + grid.cell_text(row, kSlipColName) + QStringLiteral(" ]已被出库领取部门[ ") +
-                  grid.cell_text(row, kSlipColDepartment) + QStringLiteral(" ]确认入库,不能修改出库信息!"),
-              platform::kIconWarning, core::kTipTitleAscii, window());
-    return;
-  }
-  if (password_needed()) {
-    if (!core::recheck_login_password(frame_.database(), QStringLiteral("试剂出库信息修改身份密码输入窗口"),
-                                      QStringLiteral("密码不正确,不能修改试剂出库信息!"), window()))
-      return;
-    core::session().password_recheck_pending = 0;
-  }
-  if (open_movement_edit_window)
-    open_movement_edit_window(grid.cell_text(row, kSlipColMovementId).toLongLong(),
-                              [this](const movements::DrawnEdit& saved) { show_outbound_edit(saved); });
-}
-
-void IssuingPage::show_outbound_edit(const movements::DrawnEdit& saved) {
-  platform::Grid& grid = *高级表格_出库信息;
-  const int row = grid.current_row();
-  if (row < 1 || grid.cell_text(row, kSlipColMovementId).toLongLong() != saved.movement_id) return;
-  grid.put_cell(row, kSlipColDepartment, saved.department);
-  grid.put_cell(row, kSlipColPerson, saved.person);
+  const auto confirmed = [this](int row) {
+    platform::Grid& grid = *高级表格_出库信息;
+    if (without_blanks(grid.cell_text(row, kSlipColConfirmed)) != QLatin1String("1")) return false;
+    platform::desktop().message(QStringLiteral("试剂[ ") + grid.cell_text(row, kSlipColName) +
+                                    QStringLiteral(" ]已被出库领取部门[ ") + grid.cell_text(row, kSlipColDepartment) +
+                                    QStringLiteral(" ]确认入库,不能修改出库信息!"),
+                                platform::kIconWarning, core::kTipTitleAscii, window());
+    return true;
+  };
+  edit_line(kCorrectionPosition, kSlipColMovementId, confirmed, [this](const movements::DrawnEdit& saved) {
+    if (const int row = edited_row(saved, kSlipColMovementId)) {
+      高级表格_出库信息->put_cell(row, kSlipColDepartment, saved.department);
+      高级表格_出库信息->put_cell(row, kSlipColPerson, saved.person);
+    }
+  });
 }
 
 // ---------------------------------------------------------------- slip grid, panel and tree
 
-void IssuingPage::set_outbound_slip_columns() {
-  高级表格_出库信息->set_row_count(1);
-  高级表格_出库信息->set_column_count(kSlipHeaders.size());
-  core::load_column_widths(*高级表格_出库信息, kSlipListKey, kSlipDefaultWidths);
-  for (int c = 0; c < kSlipHeaders.size(); ++c) 高级表格_出库信息->put_cell(0, c, kSlipHeaders[c]);
-  core::hide_key_columns(*高级表格_出库信息);
-  core::mark_reagent_columns(*高级表格_出库信息);
+void IssuingPage::clear_slip_grid() { 高级表格_出库信息->set_row_count(1); }
+
+void IssuingPage::search_lines_cleared() {
+  batch_slip_.clear();
+  batch_lines_.clear();
 }
 
-void IssuingPage::fill_outbound_slip_grid(const std::vector<SlipLine>& lines) {
-  platform::GridBatch batch(*高级表格_出库信息);
-  高级表格_出库信息->set_row_count(1);
-  QList<QStringList> rows;
-  rows.reserve(int(lines.size()));
-  int n = 0;
-  qint64 total = 0;
-  for (const SlipLine& l : lines) {
-    rows.append({QString::number(++n), date_text(l.date), l.name, l.specification, l.batch, date_text(l.expiry),
-                 l.department, l.person, platform::number_text(l.quantity), platform::amount_text(l.price), l.unit,
-                 platform::amount_text(l.amount()), l.operator_name, l.group, l.slip_number,
-                 QString::number(l.movement_id), QString::number(l.inbound_id), QString::number(l.confirmed)});
-    total += platform::value_millionths(l.quantity, l.price);
-  }
-  outbound_slip_total_ = platform::from_millionths(total);
-  高级表格_出库信息->append_rows(rows);
+QStringList IssuingPage::slip_row(int n, const SlipLine& l) const {
+  return QStringList({QString::number(n), date_text(l.date), l.name, l.specification, l.batch, date_text(l.expiry),
+                      l.department, l.person, platform::number_text(l.quantity), platform::amount_text(l.price), l.unit,
+                      platform::amount_text(l.amount()), l.operator_name, l.group, l.slip_number,
+                      QString::number(l.movement_id), QString::number(l.inbound_id), QString::number(l.confirmed)});
+}
+
+void IssuingPage::mark_slip_rows(const std::vector<SlipLine>& lines) {
   // Lines the receiving department has confirmed are red; runs of them take one call.
   for (int i = 0; i < int(lines.size());) {
     if (lines[size_t(i)].confirmed != 1) {
@@ -958,109 +630,6 @@ void IssuingPage::fill_outbound_slip_grid(const std::vector<SlipLine>& lines) {
     高级表格_出库信息->range_text_colour(i + 1, 1, end + 1, 16, kConfirmedColour);
     i = end + 1;
   }
-}
-
-void IssuingPage::show_slip_caption(const QString& caption) { 标签_出库试剂信息->setText(caption); }
-
-void IssuingPage::show_outbound_slip() {
-  platform::BusyCursor busy;
-  const QString number = 编辑框_出库单号->text();
-  bool read = false;
-  const std::vector<SlipLine> lines = slip_lines(frame_.database(), number, &read);
-  fill_outbound_slip_grid(lines);
-  show_slip_caption(QStringLiteral("出库单号〖") + number + QStringLiteral("〗共有") + QString::number(lines.size()) +
-                    QStringLiteral("条试剂信息,金额总计：￥") + platform::total_text(outbound_slip_total_));
-  if (!read) report_read_failure(frame_.database(), window());
-}
-
-void IssuingPage::toggle_outbound_slip_panel() {
-  toggle_slip_panel(slip_panel_, frame_.page_area_size(), [this] { build_outbound_slip_tree(); });
-}
-
-void IssuingPage::build_outbound_slip_tree() {
-  static const char* const kRoots[] = {"按出库单号组织查询", "按领取部门组织查询", "按领取人员组织查询"};
-  const int organisation = std::clamp(组合框_出库单号组织->current_index(), 0, 2);
-  if (!build_slip_tree(*树型框_出库单号扩展, frame_.database(), MovementKind::Issuing,
-                       QString::fromUtf8(kRoots[organisation])))
-    report_read_failure(frame_.database(), window());
-}
-
-void IssuingPage::expand_outbound_slip_tree(int index) {
-  if (!expand_slip_tree(*树型框_出库单号扩展, frame_.database(), MovementKind::Issuing,
-                        SlipOrganisation(std::clamp(组合框_出库单号组织->current_index(), 0, 2)), index))
-    report_read_failure(frame_.database(), window());
-}
-
-void IssuingPage::show_outbound_tree_selection() {
-  platform::Tree* tree = 树型框_出库单号扩展;
-  const int index = tree->current_item();
-  if (index < 0) {
-    高级表格_出库信息->set_row_count(1);
-    return;
-  }
-  platform::BusyCursor busy;
-  platform::Database& db = frame_.database();
-  const int depth = tree->item_depth(index);
-  const QString totals = QStringLiteral("条试剂出库信息,金额总计：￥");
-  if (depth <= 1) {
-    高级表格_出库信息->set_row_count(1);
-    show_slip_caption(QStringLiteral(" 请选择出库查询条件"));
-    return;
-  }
-  bool read = false;
-  if (depth == 2) {
-    const int year = tree->item_number(index);
-    const std::vector<SlipLine> lines = period_lines(db, MovementKind::Issuing, year, 0, &read);
-    fill_outbound_slip_grid(lines);
-    show_slip_caption(QString::number(year) + QStringLiteral("年共有") + QString::number(lines.size()) + totals +
-                      platform::total_text(outbound_slip_total_));
-    if (!read) report_read_failure(db, window());
-    return;
-  }
-  const int month_item = depth == 3 ? index : tree->item_parent(index);
-  const int year = tree->item_number(tree->item_parent(month_item));
-  const int month = tree->item_number(month_item);
-  const QString period = QString::number(year) + QStringLiteral("年") + QString::number(month);
-  if (depth == 3) {
-    const std::vector<SlipLine> lines = period_lines(db, MovementKind::Issuing, year, month, &read);
-    fill_outbound_slip_grid(lines);
-    show_slip_caption(period + QStringLiteral("月共有") + QString::number(lines.size()) + totals +
-                      platform::total_text(outbound_slip_total_));
-    if (!read) report_read_failure(db, window());
-    return;
-  }
-  const QString leaf = tree->item_caption(index);
-  std::vector<SlipLine> lines;
-  QString label;
-  switch (std::clamp(组合框_出库单号组织->current_index(), 0, 2)) {
-    case 0: {
-      // Lines entered next join the chosen slip, under its own date when it names one.
-      {
-        const QSignalBlocker quiet(编辑框_出库单号);
-        编辑框_出库单号->setText(leaf);
-      }
-      const QString tag = movements::slip_tag(MovementKind::Issuing);
-      if (leaf.startsWith(tag)) {
-        const QDate date = QDate::fromString(leaf.mid(tag.size(), 8), QStringLiteral("yyyyMMdd"));
-        if (date.isValid()) 日期框_出库->set_date(date);
-      }
-      lines = slip_lines(db, leaf, &read);
-      label = QStringLiteral("月出库单号为〖");
-      break;
-    }
-    case 1:
-      lines = organisation_lines(db, MovementKind::Issuing, SlipOrganisation::Department, leaf, year, month, &read);
-      label = QStringLiteral("月领取部门为〖");
-      break;
-    default:
-      lines = organisation_lines(db, MovementKind::Issuing, SlipOrganisation::Person, leaf, year, month, &read);
-      label = QStringLiteral("月领取人为〖");
-      break;
-  }
-  fill_outbound_slip_grid(lines);
-  show_slip_caption(period + label + leaf + QStringLiteral("〗共有") + QString::number(lines.size()) +
-                    QStringLiteral("条试剂信息,金额总计：￥") + platform::total_text(outbound_slip_total_));
-  if (!read) report_read_failure(db, window());
 }
 
 }  // namespace issuing

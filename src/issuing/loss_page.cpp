@@ -39,16 +39,22 @@ namespace {
 using movements::MovementKind;
 namespace col = stock_column;
 
-const QString kSearchListKey = QStringLiteral("试剂信息报损检索列表");
-
-const QString kSlipListKey = QStringLiteral("报损试剂信息列表");
-const QString kSlipDefaultWidths = QStringLiteral("38,104,65,75,76,85,60,33,60,60,60,60,60,64,152,0,0");
-const QStringList kSlipHeaders = {
-    QStringLiteral("序号"),     QStringLiteral("报损日期"), QStringLiteral("试剂名称"), QStringLiteral("试剂规格"),
-    QStringLiteral("试剂批号"), QStringLiteral("报损部门"), QStringLiteral("报损人员"), QStringLiteral("数量"),
-    QStringLiteral("单价"),     QStringLiteral("单位"),     QStringLiteral("金额"),     QStringLiteral("操作人员"),
-    QStringLiteral("试剂组别"), QStringLiteral("报损原因"), QStringLiteral("单号"),     QStringLiteral("变动ID"),
-    QStringLiteral("入库ID")};
+StockPage::Texts loss_texts() {
+  return {MovementKind::Loss,
+          QStringLiteral("报损"),
+          QStringLiteral("试剂信息报损检索列表"),
+          QStringLiteral("报损试剂信息列表"),
+          {QStringLiteral("序号"), QStringLiteral("报损日期"), QStringLiteral("试剂名称"), QStringLiteral("试剂规格"),
+           QStringLiteral("试剂批号"), QStringLiteral("报损部门"), QStringLiteral("报损人员"), QStringLiteral("数量"),
+           QStringLiteral("单价"), QStringLiteral("单位"), QStringLiteral("金额"), QStringLiteral("操作人员"),
+           QStringLiteral("试剂组别"), QStringLiteral("报损原因"), QStringLiteral("单号"), QStringLiteral("变动ID"),
+           QStringLiteral("入库ID")},
+          QStringLiteral("38,104,65,75,76,85,60,33,60,60,60,60,60,64,152,0,0"),
+          {QStringLiteral("按报损单号组织查询"), QStringLiteral("按报损部门组织查询"),
+           QStringLiteral("按报损人员组织查询"), QStringLiteral("按报损原因组织查询")},
+          {QStringLiteral("月报损单号为〖"), QStringLiteral("月报损部门为〖"), QStringLiteral("月报损人为〖"),
+           QStringLiteral("月报损原因为〖")}};
+}
 constexpr int kSlipColPrice = 8;
 // Columns the corrections read and write.
 constexpr int kSlipColName = 2;
@@ -61,26 +67,14 @@ constexpr int kSlipColMovementId = 15;
 constexpr int kCorrectionPosition = 12;
 constexpr int kSlipColAmount = 10;
 
-constexpr int kTopBand = 279;
-constexpr int kEntryWidth = 275;
-constexpr int kStripHeight = 30;
-constexpr int kBandHeight = 25;
 constexpr int kExpiredColour = 0x0000FF;   // red
 constexpr int kExpiringColour = 0xFF0000;  // blue
 
-constexpr int kQuantityIntegerDigits = 9;
-constexpr int kQuantityDecimals = 4;
-
-const QString kTotals = QStringLiteral("条试剂报损信息,金额总计：￥");
-
 }  // namespace
 
-LossPage::LossPage(core::MainFrame& frame, QWidget* parent) : QWidget(parent), frame_(frame) {
+LossPage::LossPage(core::MainFrame& frame, QWidget* parent) : StockPage(frame, loss_texts(), parent) {
   create_controls();
   connect_controls();
-  日期框_报损->set_date_time(platform::desktop().now());
-  set_loss_search_columns();
-  set_loss_slip_columns();
   lay_out(frame_.page_area_size());
 }
 
@@ -93,51 +87,31 @@ void LossPage::create_controls() {
   using platform::named;
 
   // Entry frame: rows 24 pixels apart, captions at x 4, fields from x 63.
-  外形框_报损 = named(new QFrame(this), QStringLiteral("外形框_报损"));
-  外形框_报损->setFrameShape(QFrame::StyledPanel);
+  make_entry_frame(QStringLiteral("外形框_报损"),
+                   {QStringLiteral("报损时间："), QStringLiteral("报损单号："), QStringLiteral("报损部门："),
+                    QStringLiteral("报损人员："), QStringLiteral("报损原因："), QStringLiteral("试剂名称："),
+                    QStringLiteral("报损数量：")});
   QWidget* entry = 外形框_报损;
-  const QStringList captions = {QStringLiteral("报损时间："), QStringLiteral("报损单号："), QStringLiteral("报损部门："),
-                                QStringLiteral("报损人员："), QStringLiteral("报损原因："), QStringLiteral("试剂名称："),
-                                QStringLiteral("报损数量：")};
-  for (int i = 0; i < captions.size(); ++i) make_label(entry, QString(), captions[i], {4, 4 + 24 * i, 60, 22});
 
-  日期框_报损 = named(new platform::DateBox(entry), QStringLiteral("日期框_报损"), {63, 4, 150, 22});
-  超级按钮_报损转今日 = make_button(entry, QStringLiteral("超级按钮_报损转今日"), QStringLiteral("转今日"), {215, 4, 56, 22});
-  编辑框_报损单号 = make_line_edit(entry, QStringLiteral("编辑框_报损单号"), {63, 28, 150, 22});
-  超级按钮_报损新单号 = make_button(entry, QStringLiteral("超级按钮_报损新单号"), QStringLiteral("新单号"), {215, 28, 56, 22});
-  组合框_报损部门 = named(new platform::ComboBox(entry), QStringLiteral("组合框_报损部门"), {63, 52, 182, 22});
-  超级按钮_打开报损部门 = make_button(entry, QStringLiteral("超级按钮_打开报损部门"), QStringLiteral("*"), {247, 52, 24, 22});
-  组合框_报损人员 = named(new platform::ComboBox(entry), QStringLiteral("组合框_报损人员"), {63, 76, 182, 22});
-  超级按钮_打开报损人员 = make_button(entry, QStringLiteral("超级按钮_打开报损人员"), QStringLiteral("*"), {247, 76, 24, 22});
+  make_slip_rows(entry, 4,
+                 {QStringLiteral("日期框_报损"), QStringLiteral("超级按钮_报损转今日"),
+                  QStringLiteral("编辑框_报损单号"), QStringLiteral("超级按钮_报损新单号"),
+                  QStringLiteral("组合框_报损部门"), QStringLiteral("超级按钮_打开报损部门"),
+                  QStringLiteral("组合框_报损人员"), QStringLiteral("超级按钮_打开报损人员")});
   组合框_报损原因 = named(new platform::ComboBox(entry), QStringLiteral("组合框_报损原因"), {63, 100, 208, 22});
   for (const QString& reason : kLossReasons) 组合框_报损原因->add_item(reason);
   组合框_报损原因->set_current_index(0);
 
-  编辑框_报损试剂名称 = make_line_edit(entry, QStringLiteral("编辑框_报损试剂名称"), {63, 124, 208, 22});
-  编辑框_报损试剂名称->setReadOnly(true);
-  platform::show_text_from_start(*编辑框_报损试剂名称);
-  编辑框_报损数量 = make_line_edit(entry, QStringLiteral("编辑框_报损数量"), {63, 148, 56, 22});
-  platform::accept_numbers(*编辑框_报损数量, kQuantityIntegerDigits, kQuantityDecimals);
-  spin_up_ = new QToolButton(entry);
-  spin_up_->setArrowType(Qt::UpArrow);
-  spin_up_->setGeometry(119, 148, 14, 11);
-  spin_down_ = new QToolButton(entry);
-  spin_down_->setArrowType(Qt::DownArrow);
-  spin_down_->setGeometry(119, 159, 14, 11);
-  for (QToolButton* b : {spin_up_, spin_down_}) b->setFocusPolicy(Qt::NoFocus);
-  编辑框_报损单位 = make_line_edit(entry, QStringLiteral("编辑框_报损单位"), {135, 148, 36, 22});
-  编辑框_报损单位->setReadOnly(true);
-  编辑框_报损价格显示 = make_line_edit(entry, QStringLiteral("编辑框_报损价格显示"), {173, 148, 98, 22});
-  编辑框_报损价格显示->setReadOnly(true);
-  platform::show_amount_whole(*编辑框_报损价格显示);
+  make_line_rows(entry, 124,
+                 {QStringLiteral("编辑框_报损试剂名称"), QStringLiteral("编辑框_报损数量"),
+                  QStringLiteral("编辑框_报损单位"), QStringLiteral("编辑框_报损价格显示")});
 
   超级按钮_确定报损 = make_button(entry, QStringLiteral("超级按钮_确定报损"), QStringLiteral("确定报损"), {8, 184, 259, 28});
   超级按钮_撤消报损 = make_button(entry, QStringLiteral("超级按钮_撤消报损"), QStringLiteral("撤消报损"), {8, 232, 120, 25});
   超级按钮_修改报损 = make_button(entry, QStringLiteral("超级按钮_修改报损"), QStringLiteral("修改报损"), {147, 232, 120, 25});
 
   // Search frame: the search box and the two lists in its title strip, the grid below.
-  外形框_报损试剂检索 = named(new QFrame(this), QStringLiteral("外形框_报损试剂检索"));
-  外形框_报损试剂检索标题 = named(new QFrame(外形框_报损试剂检索), QStringLiteral("外形框_报损试剂检索标题"));
+  make_search_frame(QStringLiteral("外形框_报损试剂检索"), QStringLiteral("外形框_报损试剂检索标题"));
   QWidget* strip = 外形框_报损试剂检索标题;
   make_label(strip, QString(), QStringLiteral("试剂检索："), {4, 4, 60, 22});
   编辑框_报损试剂拼音检索 = make_line_edit(strip, QStringLiteral("编辑框_报损试剂拼音检索"), {63, 4, 150, 22});
@@ -151,135 +125,48 @@ void LossPage::create_controls() {
   make_label(strip, QString(), QStringLiteral("天内将要过期的试剂"), {434, 4, 130, 22});
   高级表格_报损检索 = named(new platform::Grid(外形框_报损试剂检索), QStringLiteral("高级表格_报损检索"));
 
-  // Slip band.
-  按钮_报损扩展收缩 = make_button(this, QStringLiteral("按钮_报损扩展收缩"), QStringLiteral(">>"));
-  标签_报损试剂信息 = named(new QLabel(this), QStringLiteral("标签_报损试剂信息"));
-  超级按钮_打印报损单 = make_button(this, QStringLiteral("超级按钮_打印报损单"), QStringLiteral("打印报损单"));
-  超级按钮_导出报损数据 = make_button(this, QStringLiteral("超级按钮_导出报损数据"), QStringLiteral("导出Excel"));
-  外形框_报损单号控制 = named(new QFrame(this), QStringLiteral("外形框_报损单号控制"));
-  高级表格_报损信息 = named(new platform::Grid(this), QStringLiteral("高级表格_报损信息"));
-  slip_panel_.button = 按钮_报损扩展收缩;
-  slip_panel_.panel = 外形框_报损单号控制;
-  slip_panel_.grid = 高级表格_报损信息;
-  create_slip_panel_content(slip_panel_, QStringLiteral("标签_按报损单号"), QStringLiteral("组合框_报损单号组织"),
-                            {QStringLiteral("按报损单号"), QStringLiteral("按报损部门"), QStringLiteral("按报损人员"),
-                             QStringLiteral("按报损原因")},
-                            QStringLiteral("树型框_报损单号扩展"));
-  标签_按报损单号 = slip_panel_.organisation_label;
-  组合框_报损单号组织 = slip_panel_.organisation;
-  树型框_报损单号扩展 = slip_panel_.tree;
+  make_slip_band({QStringLiteral("按钮_报损扩展收缩"),
+                  QStringLiteral("标签_报损试剂信息"),
+                  QStringLiteral("超级按钮_打印报损单"),
+                  QStringLiteral("打印报损单"),
+                  QStringLiteral("超级按钮_导出报损数据"),
+                  QStringLiteral("外形框_报损单号控制"),
+                  QStringLiteral("高级表格_报损信息"),
+                  QStringLiteral("标签_按报损单号"),
+                  QStringLiteral("组合框_报损单号组织"),
+                  QStringLiteral("树型框_报损单号扩展"),
+                  {QStringLiteral("按报损单号"), QStringLiteral("按报损部门"), QStringLiteral("按报损人员"),
+                   QStringLiteral("按报损原因")}});
 }
 
 void LossPage::connect_controls() {
-  connect(日期框_报损, &platform::DateBox::user_changed, this, &LossPage::next_loss_slip_number);
-  connect(超级按钮_报损转今日, &QPushButton::clicked, this, [this] {
-    日期框_报损->set_date_time(platform::desktop().now());
-    next_loss_slip_number();
-  });
-  connect(超级按钮_报损新单号, &QPushButton::clicked, this, &LossPage::advance_loss_slip_number);
-  connect(超级按钮_打印报损单, &QPushButton::clicked, this, [this] {
-    if (show_print_menu) show_print_menu();
-  });
-  connect(编辑框_报损单号, &QLineEdit::textChanged, this, &LossPage::show_loss_slip);
+  take_controls();
   connect(超级按钮_撤消报损, &QPushButton::clicked, this, &LossPage::undo_loss);
   connect(超级按钮_修改报损, &QPushButton::clicked, this, &LossPage::edit_loss_movement);
-  connect(高级表格_报损信息, &platform::Grid::double_clicked, this, &LossPage::edit_loss_movement);
-
-  connect(组合框_报损部门, &QComboBox::activated, this, [this] { drop_down(*组合框_报损人员); });
   connect(组合框_报损人员, &QComboBox::activated, this, [this] { drop_down(*组合框_报损原因); });
   connect(组合框_报损原因, &QComboBox::activated, this, [this] { 编辑框_报损试剂拼音检索->setFocus(); });
-  connect(超级按钮_打开报损部门, &QPushButton::clicked, this,
-          [this] { open_lookup_editor(catalogue::kDepartments, window(), open_lookup_field_window); });
-  connect(超级按钮_打开报损人员, &QPushButton::clicked, this,
-          [this] { open_lookup_editor(catalogue::kPersons, window(), open_lookup_field_window); });
-
-  connect(编辑框_报损试剂拼音检索, &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (!text.isEmpty()) search_loss_stock();
-  });
   connect(超级按钮_检索已过期试剂1, &QPushButton::clicked, this, &LossPage::list_expired_stock);
   connect(超级按钮_检索将过期试剂, &QPushButton::clicked, this, &LossPage::list_expiring_stock);
-  connect(高级表格_报损检索, &platform::Grid::current_cell_changed, this, &LossPage::pick_loss_stock_row);
-  connect(高级表格_报损检索, &platform::Grid::double_clicked, this, [this] {
-    if (高级表格_报损检索->row_count() >= 2 && 高级表格_报损检索->current_row() >= 1) 编辑框_报损数量->setText(QStringLiteral("1"));
-  });
-  connect(高级表格_报损检索, &platform::Grid::column_width_changed, this,
-          [this] { core::save_column_widths(*高级表格_报损检索, kSearchListKey); });
-
-  connect(编辑框_报损数量, &QLineEdit::textChanged, this, &LossPage::update_loss_amount);
-  connect(spin_up_, &QToolButton::clicked, this,
-          [this] { step_quantity(*编辑框_报损数量, 1, spin_minimum_, spin_maximum_); });
-  connect(spin_down_, &QToolButton::clicked, this,
-          [this] { step_quantity(*编辑框_报损数量, -1, spin_minimum_, spin_maximum_); });
   connect(超级按钮_确定报损, &QPushButton::clicked, this, &LossPage::save_loss);
-
-  connect(按钮_报损扩展收缩, &QPushButton::clicked, this, [this] {
-    高级表格_报损信息->set_row_count(1);
-    // The caption counts what the grid lists: nothing now.
-    loss_slip_total_ = 0;
-    标签_报损试剂信息->clear();
-    toggle_loss_slip_panel();
-  });
-  connect(组合框_报损单号组织, &QComboBox::activated, this, &LossPage::build_loss_slip_tree);
-  connect(树型框_报损单号扩展, &platform::Tree::item_about_to_expand, this, &LossPage::expand_loss_slip_tree);
-  connect(树型框_报损单号扩展, &platform::Tree::current_item_changed, this, &LossPage::show_loss_tree_selection);
-  connect(高级表格_报损信息, &platform::Grid::column_width_changed, this,
-          [this] { core::save_column_widths(*高级表格_报损信息, kSlipListKey); });
-
-  connect(&catalogue::catalogue_events(), &catalogue::CatalogueEvents::lookup_values_changed, this, [this](int category) {
-    if (category == catalogue::kDepartments) reload_departments();
-    if (category == catalogue::kPersons) reload_persons();
-  });
-
-  highlight_.set_fields({编辑框_报损试剂拼音检索, 编辑框_报损数量});
-  for (QWidget* w : std::initializer_list<QWidget*>{编辑框_报损试剂拼音检索, 编辑框_报损数量, 组合框_报损原因})
-    w->installEventFilter(this);
+  组合框_报损原因->installEventFilter(this);
 }
 
-bool LossPage::eventFilter(QObject* watched, QEvent* event) {
-  switch (event->type()) {
-    case QEvent::KeyPress: {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      if (watched == 编辑框_报损试剂拼音检索 && is_enter(key)) {
-        select_loss_row_on_enter();
-        return true;
-      }
-      if (watched == 组合框_报损原因 && is_enter(key)) {
-        save_loss();
-        return true;
-      }
-      if (watched == 编辑框_报损数量) {
-        if (key == Qt::Key_Up || key == Qt::Key_Down) {
-          step_quantity(*编辑框_报损数量, key == Qt::Key_Up ? 1 : -1, spin_minimum_, spin_maximum_);
-          return true;
-        }
-        if (is_enter(key)) {
-          // After a scan, Enter only returns to the search box: the scan wrote its unit off.
-          const QString typed = without_blanks(编辑框_报损试剂拼音检索->text());
-          if (!typed.isEmpty() && typed.at(0) >= QLatin1Char('0') && typed.at(0) <= QLatin1Char('9'))
-            编辑框_报损试剂拼音检索->setFocus();
-          else
-            save_loss();
-          return true;
-        }
-      }
-      break;
-    }
-    case QEvent::FocusIn:
-    case QEvent::FocusOut:
-      follow_entry_focus(*event, watched, *编辑框_报损试剂拼音检索, *编辑框_报损数量, highlight_);
-      break;
-    default:
-      break;
-  }
-  return QWidget::eventFilter(watched, event);
+bool LossPage::page_key(QObject* watched, int key) {
+  if (watched != 组合框_报损原因 || !is_enter(key)) return false;
+  save_loss();
+  return true;
+}
+
+void LossPage::quantity_entered() {
+  // After a scan, Enter only returns to the search box: the scan wrote its unit off.
+  const QString typed = without_blanks(编辑框_报损试剂拼音检索->text());
+  if (!typed.isEmpty() && typed.at(0) >= QLatin1Char('0') && typed.at(0) <= QLatin1Char('9'))
+    编辑框_报损试剂拼音检索->setFocus();
+  else
+    save_loss();
 }
 
 // ---------------------------------------------------------------- set-up and layout
-
-void LossPage::enter_page() {
-  编辑框_报损试剂拼音检索->clear();
-  loss_page_setup();
-}
 
 void LossPage::loss_page_setup() {
   frame_.reset_page_labels();
@@ -289,19 +176,8 @@ void LossPage::loss_page_setup() {
   lay_out(frame_.page_area_size());
 
   // One message for the set-up, however many of its reads failed.
-  bool read = reload_lookup(*组合框_报损部门, frame_.database(), catalogue::kDepartments);
-  组合框_报损部门->set_current_index(组合框_报损部门->count() > 0 ? 0 : -1);
-  read = reload_lookup(*组合框_报损人员, frame_.database(), catalogue::kPersons) && read;
-  组合框_报损人员->set_current_index(组合框_报损人员->count() > 0 ? 0 : -1);
+  const bool read = start_entry();
   组合框_报损原因->set_current_index(0);
-
-  // Today's number is written with today's date, so that no line of an earlier day joins it.
-  const QDateTime now = platform::desktop().now();
-  日期框_报损->set_date_time(now);
-  if (const auto number = movements::slip_number_of_date(frame_.database(), MovementKind::Loss, now.date()))
-    write_slip_number(*number);
-  else
-    read = false;
   if (!read) report_read_failure(frame_.database(), window());
 
   编辑框_报损试剂拼音检索->setFocus();
@@ -310,12 +186,7 @@ void LossPage::loss_page_setup() {
 void LossPage::lay_out_loss_page() { lay_out(frame_.page_area_size()); }
 
 void LossPage::lay_out(const QSize& page) {
-  const int w = std::max(page.width(), kEntryWidth + 200);
-  外形框_报损->setGeometry(0, 0, kEntryWidth, kTopBand);
-  const int search_width = w - kEntryWidth;
-  外形框_报损试剂检索->setGeometry(kEntryWidth, 0, search_width, kTopBand);
-  外形框_报损试剂检索标题->setGeometry(0, 0, search_width, kStripHeight);
-  高级表格_报损检索->setGeometry(0, kStripHeight, search_width, kTopBand - kStripHeight);
+  const int w = lay_out_top_band(page);
 
   按钮_报损扩展收缩->setGeometry(2, kTopBand, 25, kBandHeight);
   标签_报损试剂信息->setGeometry(27, kTopBand, w - 25, kBandHeight);
@@ -359,60 +230,13 @@ void LossPage::show_loss_tips() {
   for (const auto& [control, tip] : tips) control->setToolTip(QString::fromUtf8(tip));
 }
 
-void LossPage::reload_departments() {
-  if (!reload_lookup(*组合框_报损部门, frame_.database(), catalogue::kDepartments))
-    report_read_failure(frame_.database(), window());
-}
-
-void LossPage::reload_persons() {
-  if (!reload_lookup(*组合框_报损人员, frame_.database(), catalogue::kPersons))
-    report_read_failure(frame_.database(), window());
-}
-
-// ---------------------------------------------------------------- search, lists and pick
-
-void LossPage::set_loss_search_columns() {
-  set_stock_search_columns(*高级表格_报损检索, kSearchListKey, search_columns_ready_);
-  lines_.clear();
-}
-
-void LossPage::fill_loss_search_grid(StockLines lines, int bgr, bool read) {
-  {
-    platform::GridBatch batch(*高级表格_报损检索);
-    set_loss_search_columns();
-    lines_ = std::move(lines);
-    fill_stock_search_grid(*高级表格_报损检索, lines_, bgr);
-  }
-  stock_unread_ = !read;
-  if (!read) report_read_failure(frame_.database(), window());
-}
-
-void LossPage::search_loss_stock(bool may_write_off_by_barcode) {
-  编辑框_报损试剂名称->clear();
-  const QString typed = 编辑框_报损试剂拼音检索->text();
-  const StockSearch plan = plan_stock_search(typed);
-  if (!plan.runs) return;
-  bool read = true;
-  StockLines found(search_found_stock(frame_.database(), plan.column, without_blanks(typed), &read));
-  fill_loss_search_grid(std::move(found), -1, read);
-  if (!read) return;
-  if (plan.barcode) {
-    高级表格_报损检索->select_cell(1, col::kBarcode);
-    if (!may_write_off_by_barcode) return;
-    编辑框_报损数量->setFocus();
-    编辑框_报损数量->setText(QStringLiteral("1"));
-    write_loss_by_barcode();
-    return;
-  }
-  if (高级表格_报损检索->row_count() == 2 && 高级表格_报损检索->cell_text(1, plan.exact_column) == typed)
-    高级表格_报损检索->select_cell(1, plan.exact_column);
-}
+// ---------------------------------------------------------------- lists
 
 void LossPage::list_expired_stock() {
   platform::BusyCursor busy;
   bool read = true;
   StockLines found(expired_found_stock(frame_.database(), platform::desktop().now().date(), &read));
-  fill_loss_search_grid(std::move(found), kExpiredColour, read);
+  fill_search_grid(std::move(found), kExpiredColour, read);
 }
 
 void LossPage::list_expiring_stock() {
@@ -421,72 +245,7 @@ void LossPage::list_expiring_stock() {
   bool read = true;
   StockLines found(near_expiry_found_stock(frame_.database(), platform::desktop().now().date(),
                                            int(std::clamp(days, -1.0, 1e7)), &read));
-  fill_loss_search_grid(std::move(found), kExpiringColour, read);
-}
-
-void LossPage::select_loss_row_on_enter() {
-  if (kind_of(编辑框_报损试剂拼音检索->text()) == TextKind::None) return;
-  if (const int row = row_typed_exactly(*高级表格_报损检索, 编辑框_报损试剂拼音检索->text())) {
-    高级表格_报损检索->select_cell(row, 1);
-    return;
-  }
-  编辑框_报损数量->setFocus();
-}
-
-int LossPage::current_line_row() const {
-  const int row = 高级表格_报损检索->current_row();
-  if (高级表格_报损检索->row_count() < 2 || row < 1 || row > int(lines_.size())) return 0;
-  return row;
-}
-
-void LossPage::pick_loss_stock_row() {
-  const int row = current_line_row();
-  if (row < 1) return;
-  const QString name = 高级表格_报损检索->cell_text(row, col::kName);
-  const QString stock = 高级表格_报损检索->cell_text(row, col::kStock);
-  const bool moved =
-      move_to_receipt_date(*日期框_报损, receipt_date(frame_.database(), lines_[size_t(row - 1)].inbound_id), name,
-                           QStringLiteral("报损"), window());
-  if (moved) next_loss_slip_number();
-  编辑框_报损试剂名称->setText(name);
-  编辑框_报损数量->setText(moved ? QStringLiteral(" 1") : stock);
-  spin_minimum_ = 1;
-  spin_maximum_ = int(std::trunc(platform::to_number(stock)));
-  编辑框_报损单位->setText(高级表格_报损检索->cell_text(row, col::kUnit));
-  编辑框_报损数量->setFocus();
-}
-
-void LossPage::update_loss_amount() {
-  const int row = current_line_row();
-  // The stored price: the cell shows it rounded.
-  const double price = row > 0 ? lines_[size_t(row - 1)].price : 0;
-  编辑框_报损价格显示->setText(amount_caption(编辑框_报损数量->text(), price));
-}
-
-// ---------------------------------------------------------------- slip numbers
-
-void LossPage::write_slip_number(const QString& number) {
-  // The box's change lists the slip; an unchanged text raises nothing, so list it here.
-  if (编辑框_报损单号->text() == number)
-    show_loss_slip();
-  else
-    编辑框_报损单号->setText(number);
-}
-
-void LossPage::next_loss_slip_number() {
-  const QDate date = 日期框_报损->date().value_or(platform::desktop().now().date());
-  if (const auto number = movements::slip_number_of_date(frame_.database(), MovementKind::Loss, date))
-    write_slip_number(*number);
-  else
-    report_read_failure(frame_.database(), window());
-}
-
-void LossPage::advance_loss_slip_number() {
-  const QString number = 编辑框_报损单号->text();
-  if (const auto next = advanced_slip_number(
-          frame_.database(), MovementKind::Loss, number, 日期框_报损->date().value_or(platform::desktop().now().date()),
-          QStringLiteral("目前没有〖") + number + QStringLiteral("〗试剂报损单,建议你使用本单号作为报损单号！"), window()))
-    write_slip_number(*next);
+  fill_search_grid(std::move(found), kExpiringColour, read);
 }
 
 // ---------------------------------------------------------------- writing off
@@ -583,13 +342,7 @@ bool LossPage::write_loss(LossPath path) {
   loss.reason = 组合框_报损原因->item_text(组合框_报损原因->current_index());
   loss.inbound_id = line.inbound_id;
   loss.maker_id = line.maker_id;
-  // A scan fills neither the name nor the unit box: its row is logged from the line scanned.
-  const QString log_event = QStringLiteral("报损[") +
-                            (confirmed ? name : 高级表格_报损检索->cell_text(row, col::kName)) + QStringLiteral("]") +
-                            编辑框_报损数量->text() +
-                            (confirmed ? 编辑框_报损单位->text() : 高级表格_报损检索->cell_text(row, col::kUnit));
-
-  const LossResult result = write_off_stock(frame_.database(), loss, log_event);
+  const LossResult result = write_off_stock(frame_.database(), loss, log_event(row, confirmed));
   switch (result.status) {
     case movements::DrawWriteStatus::Done: break;
     case movements::DrawWriteStatus::OverStock: {
@@ -609,32 +362,18 @@ bool LossPage::write_loss(LossPath path) {
       return false;
     }
     case movements::DrawWriteStatus::TooLong:
-    case movements::DrawWriteStatus::Failed: {
-      const QString failed = QStringLiteral("试剂〖") + name + QStringLiteral("〗报损失败！");
-      const core::WriteFailureMessage m =
-          result.status == movements::DrawWriteStatus::Failed
-              ? core::write_failure_message(frame_.database(), failed, platform::kIconError, QStringLiteral("报损单"))
-              : core::WriteFailureMessage{failed, platform::kIconError};
-      platform::desktop().message(m.text, m.icon | platform::kOk, core::kTipTitle, window());
-      return false;
-    }
+    case movements::DrawWriteStatus::Failed: say_write_failed(result.status, name); return false;
   }
 
   if (confirmed)
     platform::desktop().message(QStringLiteral("试剂〖") + name + QStringLiteral("〗已成功报损！"),
                                 platform::kIconInformation | platform::kOk, core::kTipTitle, window());
-  show_stock_after_draw(*高级表格_报损检索, lines_, row, result.stock, result.used_up);
-  show_loss_slip();
+  show_stock_drawn(row, result.stock, result.used_up);
   if (confirmed) search_loss_stock(false);
   编辑框_报损试剂拼音检索->setFocus();
   编辑框_报损试剂拼音检索->clear();
-  close_slip_panel_after_loss();
+  close_slip_panel_after_write();
   return true;
-}
-
-void LossPage::close_slip_panel_after_loss() {
-  按钮_报损扩展收缩->setText(QStringLiteral("<<"));
-  toggle_loss_slip_panel();
 }
 
 void LossPage::put_loss_stock_into_quantity() {
@@ -645,9 +384,7 @@ void LossPage::put_loss_stock_into_quantity() {
 
 void LossPage::undo_loss() {
   platform::Desktop& d = platform::desktop();
-  if (!core::check_permission(kCorrectionPosition, core::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"),
-                              window()))
-    return;
+  if (!may_correct(kCorrectionPosition, QStringLiteral("使用本功能"))) return;
   platform::Grid& grid = *高级表格_报损信息;
   if (grid.row_count() < 2) {
     d.message(QStringLiteral("报损列表中没有可撤消报损的试剂!!"), platform::kIconInformation, core::kTipTitleAscii,
@@ -664,169 +401,41 @@ void LossPage::undo_loss() {
                 platform::kOkCancel | platform::kIconWarning, core::kTipTitle, window()) != platform::kAnswerOk)
     return;
   const bool asked = core::session().password_recheck_pending == 1;
-  if (asked && !core::recheck_login_password(frame_.database(), QStringLiteral("试剂报损信息修改身份密码输入窗口"),
-                                             QStringLiteral("密码不正确,不能修改试剂报损信息!"), window()))
+  if (!password_rechecked(QStringLiteral("试剂报损信息修改身份密码输入窗口"),
+                          QStringLiteral("密码不正确,不能修改试剂报损信息!")))
     return;
-  const movements::DrawnChangeStatus status = movements::cancel_drawn_movement(
-      frame_.database(), grid.cell_text(row, kSlipColMovementId).toLongLong(), MovementKind::Loss,
-      QStringLiteral("试剂报损"),
-      QStringLiteral("撤消[") + name + QStringLiteral("]") + grid.cell_text(row, kSlipColQuantity) +
-          grid.cell_text(row, kSlipColUnit));
-  if (status != movements::DrawnChangeStatus::Done) {
-    d.message(QStringLiteral("试剂名称为〖") + name + QStringLiteral("〗的报损记录撤消失败！"), platform::kIconError,
-              core::kTipTitle, window());
-    return;
-  }
-  d.message(QStringLiteral("试剂名称为〖") + name + QStringLiteral("〗的报损记录已成功撤消！"), platform::kIconInformation,
-            core::kTipTitle, window());
-  if (asked) core::session().password_recheck_pending = 0;
-  show_loss_slip();
-  search_stock_of(*编辑框_报损试剂拼音检索, name, [this] { search_loss_stock(); });
+  const QString log_text = QStringLiteral("撤消[") + name + QStringLiteral("]") +
+                           grid.cell_text(row, kSlipColQuantity) + grid.cell_text(row, kSlipColUnit);
+  if (cancel_line(row, kSlipColMovementId, name, log_text) != movements::DrawnChangeStatus::Done)
+    return say_cancel_failed(name);
+  show_cancelled(name, asked);
 }
 
 void LossPage::edit_loss_movement() {
-  platform::Desktop& d = platform::desktop();
-  if (!core::check_permission(kCorrectionPosition, core::CheckKind::GrantedOnOne, QStringLiteral("使用本功能"),
-                              window()))
-    return;
-  platform::Grid& grid = *高级表格_报损信息;
-  const int row = grid.current_row();
-  if (grid.row_count() < 2 || row < 1) {
-    d.message(QStringLiteral("请选择你要修改的试剂报损信息!"), platform::kIconWarning, core::kTipTitleAscii, window());
-    return;
-  }
-  if (core::session().password_recheck_pending == 1) {
-    if (!core::recheck_login_password(frame_.database(), QStringLiteral("试剂报损信息修改身份密码输入窗口"),
-                                      QStringLiteral("密码不正确,不能修改试剂报损信息!"), window()))
-      return;
-    core::session().password_recheck_pending = 0;
-  }
-  if (open_movement_edit_window)
-    open_movement_edit_window(grid.cell_text(row, kSlipColMovementId).toLongLong(),
-                              [this](const movements::DrawnEdit& saved) { show_loss_edit(saved); });
+  edit_line(kCorrectionPosition, kSlipColMovementId, nullptr, [this](const movements::DrawnEdit& saved) {
+    if (const int row = edited_row(saved, kSlipColMovementId)) {
+      高级表格_报损信息->put_cell(row, kSlipColDepartment, saved.department);
+      高级表格_报损信息->put_cell(row, kSlipColPerson, saved.person);
+      高级表格_报损信息->put_cell(row, kSlipColReason, saved.reason);
+    }
+  });
 }
 
-void LossPage::show_loss_edit(const movements::DrawnEdit& saved) {
-  platform::Grid& grid = *高级表格_报损信息;
-  const int row = grid.current_row();
-  if (row < 1 || grid.cell_text(row, kSlipColMovementId).toLongLong() != saved.movement_id) return;
-  grid.put_cell(row, kSlipColDepartment, saved.department);
-  grid.put_cell(row, kSlipColPerson, saved.person);
-  grid.put_cell(row, kSlipColReason, saved.reason);
+// ---------------------------------------------------------------- slip grid
+
+QStringList LossPage::slip_row(int n, const SlipLine& l) const {
+  return QStringList({QString::number(n), date_text(l.date), l.name, l.specification, l.batch, l.department, l.person,
+                      platform::number_text(l.quantity), platform::amount_text(l.price), l.unit,
+                      platform::amount_text(l.amount()), l.operator_name, l.group, l.reason, l.slip_number,
+                      QString::number(l.movement_id), QString::number(l.inbound_id)});
 }
 
-// ---------------------------------------------------------------- slip grid, panel and tree
-
-void LossPage::set_loss_slip_columns() {
-  高级表格_报损信息->set_row_count(1);
-  高级表格_报损信息->set_column_count(kSlipHeaders.size());
-  core::load_column_widths(*高级表格_报损信息, kSlipListKey, kSlipDefaultWidths);
-  for (int c = 0; c < kSlipHeaders.size(); ++c) 高级表格_报损信息->put_cell(0, c, kSlipHeaders[c]);
-  core::hide_key_columns(*高级表格_报损信息);
-  core::mark_reagent_columns(*高级表格_报损信息);
-}
-
-double LossPage::fill_loss_slip_grid(const std::vector<SlipLine>& lines) {
-  platform::GridBatch batch(*高级表格_报损信息);
-  QList<QStringList> rows;
-  rows.reserve(int(lines.size()));
-  qint64 total = 0;
-  int n = 0;
-  for (const SlipLine& l : lines) {
-    rows.append({QString::number(++n), date_text(l.date), l.name, l.specification, l.batch, l.department, l.person,
-                 platform::number_text(l.quantity), platform::amount_text(l.price), l.unit,
-                 platform::amount_text(l.amount()), l.operator_name, l.group, l.reason, l.slip_number,
-                 QString::number(l.movement_id), QString::number(l.inbound_id)});
-    total += platform::value_millionths(l.quantity, l.price);
-  }
-  高级表格_报损信息->append_rows(rows);
+void LossPage::mark_slip_rows(const std::vector<SlipLine>&) {
   const int last = 高级表格_报损信息->row_count() - 1;
   if (last >= 1) {
     高级表格_报损信息->range_alignment(1, kSlipColPrice, last, kSlipColPrice, 3);
     高级表格_报损信息->range_alignment(1, kSlipColAmount, last, kSlipColAmount, 3);
   }
-  loss_slip_total_ = platform::from_millionths(total);
-  return loss_slip_total_;
-}
-
-void LossPage::show_loss_slip() {
-  const QString number = 编辑框_报损单号->text();
-  set_loss_slip_columns();
-  bool read = false;
-  const std::vector<SlipLine> lines = slip_lines(frame_.database(), number, &read);
-  const double total = fill_loss_slip_grid(lines);
-  标签_报损试剂信息->setText(QStringLiteral("报损单号〖") + number + QStringLiteral("〗共有") +
-                             QString::number(lines.size()) + QStringLiteral("条试剂信息,金额总计：￥") +
-                             platform::total_text(total));
-  if (!read) report_read_failure(frame_.database(), window());
-}
-
-void LossPage::toggle_loss_slip_panel() {
-  toggle_slip_panel(slip_panel_, frame_.page_area_size(), [this] { build_loss_slip_tree(); });
-}
-
-void LossPage::build_loss_slip_tree() {
-  static const char* const kRoots[] = {"按报损单号组织查询", "按报损部门组织查询", "按报损人员组织查询",
-                                       "按报损原因组织查询"};
-  const int organisation = std::clamp(组合框_报损单号组织->current_index(), 0, 3);
-  if (!build_slip_tree(*树型框_报损单号扩展, frame_.database(), MovementKind::Loss,
-                       QString::fromUtf8(kRoots[organisation])))
-    report_read_failure(frame_.database(), window());
-}
-
-void LossPage::expand_loss_slip_tree(int index) {
-  if (!expand_slip_tree(*树型框_报损单号扩展, frame_.database(), MovementKind::Loss,
-                        SlipOrganisation(std::clamp(组合框_报损单号组织->current_index(), 0, 3)), index))
-    report_read_failure(frame_.database(), window());
-}
-
-void LossPage::show_loss_tree_selection() {
-  platform::Tree* tree = 树型框_报损单号扩展;
-  platform::Database& db = frame_.database();
-  const int index = tree->current_item();
-  const int depth = index < 0 ? 0 : tree->item_depth(index);
-  platform::BusyCursor busy;
-  set_loss_slip_columns();
-  if (depth == 0) return;  // the tree was emptied: the caption stays
-  if (depth == 1) {
-    标签_报损试剂信息->setText(QStringLiteral(" 请选择报损查询条件"));
-    return;
-  }
-  const int month_item = depth == 4 ? tree->item_parent(index) : index;
-  const int year = depth == 2 ? tree->item_number(index) : tree->item_number(tree->item_parent(month_item));
-  const int month = depth == 2 ? 0 : tree->item_number(month_item);
-  bool read = false;
-  if (depth <= 3) {
-    const std::vector<SlipLine> lines = period_lines(db, MovementKind::Loss, year, month, &read);
-    const double total = fill_loss_slip_grid(lines);
-    const QString period = QString::number(year) + QStringLiteral("年") +
-                           (depth == 3 ? QString::number(month) + QStringLiteral("月") : QString());
-    标签_报损试剂信息->setText(period + QStringLiteral("共有") + QString::number(lines.size()) + kTotals +
-                               platform::total_text(total));
-    if (!read) report_read_failure(db, window());
-    return;
-  }
-  static const char* const kLabels[] = {"月报损单号为〖", "月报损部门为〖", "月报损人为〖", "月报损原因为〖"};
-  const int organisation = std::clamp(组合框_报损单号组织->current_index(), 0, 3);
-  const QString leaf = tree->item_caption(index);
-  std::vector<SlipLine> lines;
-  if (organisation == 0) {
-    // Lines entered next join the chosen slip, under its own date when it names one.
-    {
-      const QSignalBlocker quiet(编辑框_报损单号);
-      编辑框_报损单号->setText(leaf);
-    }
-    if (const auto date = movements::slip_date(MovementKind::Loss, leaf)) 日期框_报损->set_date(*date);
-    lines = slip_lines(db, leaf, &read);
-  } else {
-    lines = organisation_lines(db, MovementKind::Loss, SlipOrganisation(organisation), leaf, year, month, &read);
-  }
-  const double total = fill_loss_slip_grid(lines);
-  标签_报损试剂信息->setText(QString::number(year) + QStringLiteral("年") + QString::number(month) +
-                             QString::fromUtf8(kLabels[organisation]) + leaf + QStringLiteral("〗共有") +
-                             QString::number(lines.size()) + QStringLiteral("条试剂信息,金额总计：￥") +
-                             platform::total_text(total));
-  if (!read) report_read_failure(db, window());
 }
 
 }  // namespace issuing

@@ -43,8 +43,7 @@ struct PageEntry;
 using PageMaker = std::unique_ptr<core::Page> (*)(DepartmentMainWindow& window, const PageEntry& entry);
 
 // The page labels in their order along the top band, each with its tab and the maker of its
-// page. A page that is a widget takes its tab's place. Pages still to come select their label
-// and tab as theirs will.
+// page. A page that is a widget takes its tab's place.
 struct PageEntry {
   QLabel* DepartmentMainWindow::*label;
   const char* name;
@@ -100,7 +99,8 @@ DepartmentMainWindow::DepartmentMainWindow(QWidget* parent) : shell::BandedWindo
   for (const PageEntry& entry : kPages) {
     QLabel* label = add_page_label(QString::fromUtf8(entry.name), QString::fromUtf8(entry.caption));
     this->*entry.label = label;
-    pages_.push_back({label, nullptr});
+    pages_.add(label, entry.tab, QString::fromUtf8(entry.caption),
+               entry.make ? PageShelf::Maker([this, &entry] { return entry.make(*this, entry); }) : nullptr);
     if (entry.tab >= 0) tab_names << QString::fromUtf8(entry.caption);
   }
   build_title(QStringLiteral("栎蕴  部门试剂管理"),
@@ -115,7 +115,6 @@ DepartmentMainWindow::DepartmentMainWindow(QWidget* parent) : shell::BandedWindo
   connect(图形按钮_关闭, &QToolButton::clicked, this, [] { open_exit_dialog(); });
 
   build_page_area(tab_names);
-  install_pages();
 
   build_bottom_band();
   标签_下左 = picture_label(外形框_窗口下, QStringLiteral("标签_下左"), "bottom_left.png");
@@ -144,36 +143,21 @@ DepartmentMainWindow::DepartmentMainWindow(QWidget* parent) : shell::BandedWindo
 
 DepartmentMainWindow::~DepartmentMainWindow() = default;
 
-void DepartmentMainWindow::install_pages() {
-  for (size_t i = 0; i < std::size(kPages); ++i) {
-    const PageEntry& entry = kPages[i];
-    if (!entry.make) continue;
-    owned_pages_.push_back(entry.make(*this, entry));
-    pages_[i].page = owned_pages_.back().get();
-    if (auto* widget = dynamic_cast<QWidget*>(pages_[i].page)) {
-      QWidget* placeholder = 高级选择夹_界面->widget(entry.tab);
-      高级选择夹_界面->removeTab(entry.tab);
-      高级选择夹_界面->insertTab(entry.tab, widget, QString::fromUtf8(entry.caption));
-      delete placeholder;
-    }
-  }
-}
-
 template <typename T>
-T* DepartmentMainWindow::owned_page() const {
-  for (const auto& page : owned_pages_)
-    if (auto* found = dynamic_cast<T*>(page.get())) return found;
+T* DepartmentMainWindow::page_behind(QLabel* DepartmentMainWindow::*label) const {
+  for (int i = 0; i < int(std::size(kPages)); ++i)
+    if (kPages[i].label == label) return dynamic_cast<T*>(pages_.page(i));
   return nullptr;
 }
 
 department::RequisitionPage* DepartmentMainWindow::requisition_page() const {
-  return owned_page<department::RequisitionPage>();
+  return page_behind<department::RequisitionPage>(&DepartmentMainWindow::标签_申领入库);
 }
 department::DepartmentStockPage* DepartmentMainWindow::stock_page() const {
-  return owned_page<department::DepartmentStockPage>();
+  return page_behind<department::DepartmentStockPage>(&DepartmentMainWindow::标签_库存查询);
 }
 labels_climate::ClimatePage* DepartmentMainWindow::climate_page() const {
-  return owned_page<labels_climate::ClimatePage>();
+  return page_behind<labels_climate::ClimatePage>(&DepartmentMainWindow::标签_温度记录);
 }
 
 bool DepartmentMainWindow::department_main_window_created() {
@@ -183,7 +167,8 @@ bool DepartmentMainWindow::department_main_window_created() {
     return false;
   }
   core::ProgramValues& v = core::program_values();
-  pages_ready_ = true;
+  // The pages are made when first entered, the requisition page now.
+  pages_.open(高级选择夹_界面);
   fit_department_window_to_work_area();
   v.department_window_state = kMaximised;
   show_tab(0);
@@ -216,9 +201,10 @@ void DepartmentMainWindow::enter_department_page(int page) {
     show_department_settings_menu();
     return;
   }
-  if (page < 1 || page > int(pages_.size()) || !pages_[size_t(page - 1)].page) return;
+  core::Page* shown = pages_.page(page - 1);
+  if (!shown) return;
   core::program_values().department_page = page;
-  pages_[size_t(page - 1)].page->enter_page();
+  shown->enter_page();
 }
 
 void DepartmentMainWindow::show_department_settings_menu() {
@@ -229,7 +215,7 @@ void DepartmentMainWindow::show_department_settings_menu() {
 }
 
 void DepartmentMainWindow::show_department_window_tips() {
-  for (size_t i = 0; i < std::size(kLabelTips); ++i) pages_[i].label->setToolTip(QString::fromUtf8(kLabelTips[i]));
+  for (size_t i = 0; i < std::size(kLabelTips); ++i) pages_.label(int(i))->setToolTip(QString::fromUtf8(kLabelTips[i]));
 }
 
 void DepartmentMainWindow::layout_department_window() { layout_for(size()); }
@@ -253,7 +239,7 @@ void DepartmentMainWindow::layout_for(const QSize& size) {
                             s.current_user_name + QStringLiteral("]"));
   透明标签_时间提示->setText(main_window_date_text(platform::desktop().now().date()) + QStringLiteral("  "));
   // The requisition page follows every size change while it is shown.
-  if (pages_ready_ && 高级选择夹_界面->currentIndex() == 0) requisition_page()->page_setup();
+  if (pages_.is_open() && 高级选择夹_界面->currentIndex() == 0) requisition_page()->page_setup();
 }
 
 void DepartmentMainWindow::set_window_rect(const QRect& rect) {
@@ -276,7 +262,8 @@ void DepartmentMainWindow::toggle_department_window_size() {
   }
   // Pages 1-4 are set up again; the temperature page and the settings label keep what they show.
   const int page = v.department_page;
-  if (page >= 1 && page < kClimatePage && pages_[size_t(page - 1)].page) pages_[size_t(page - 1)].page->relayout();
+  if (page >= 1 && page < kClimatePage)
+    if (core::Page* shown = pages_.made_page(page - 1)) shown->relayout();
 }
 
 void DepartmentMainWindow::restore_department_window_size() {
@@ -327,9 +314,9 @@ bool DepartmentMainWindow::eventFilter(QObject* watched, QEvent* event) {
       admin::open_version_info_window(this);
       return true;
     }
-    for (size_t i = 0; i < pages_.size(); ++i)
-      if (watched == pages_[i].label) {
-        enter_department_page(int(i) + 1);
+    for (int i = 0; i < pages_.size(); ++i)
+      if (watched == pages_.label(i)) {
+        enter_department_page(i + 1);
         return true;
       }
   }

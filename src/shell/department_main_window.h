@@ -9,6 +9,7 @@
 #include "core/page.h"
 #include "platform/print_table.h"
 #include "shell/banded_window.h"
+#include "shell/page_shelf.h"
 
 class QLabel;
 class QSystemTrayIcon;
@@ -54,6 +55,7 @@ class DepartmentMainWindow : public shell::BandedWindow, public core::MainFrame 
   void minimise_department_window_to_tray();
   void restore_department_window_from_tray();
 
+  // The pages, made if need be once the connection is open.
   department::RequisitionPage* requisition_page() const;
   department::DepartmentStockPage* stock_page() const;
   labels_climate::ClimatePage* climate_page() const;
@@ -83,20 +85,13 @@ class DepartmentMainWindow : public shell::BandedWindow, public core::MainFrame 
  private:
   void layout_for(const QSize& size) override;
   void set_window_rect(const QRect& rect);
-  void install_pages();
 
   // One row per page label in the order of the labels; the row's number (first row 1) is
-  // department_page.
-  struct PageRow {
-    QLabel* label = nullptr;
-    core::Page* page = nullptr;  // none for the settings label
-  };
-  std::vector<PageRow> pages_;
-  std::vector<std::unique_ptr<core::Page>> owned_pages_;
+  // department_page. The settings label's row has no page.
+  mutable PageShelf pages_;
+  // The page of type T behind the label, made if need be.
   template <typename T>
-  T* owned_page() const;
-  // The pages may read the database from now on.
-  bool pages_ready_ = false;
+  T* page_behind(QLabel* DepartmentMainWindow::*label) const;
 };
 
 }  // namespace shell

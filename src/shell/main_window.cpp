@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -16,33 +15,31 @@
 #include <algorithm>
 #include <map>
 
+#include "admin/database_upgrade_window.h"
 #include "admin/information_windows.h"
 #include "admin/password_window.h"
+#include "admin/settings_window.h"
 #include "admin/usage_log_window.h"
 #include "admin/users_window.h"
-#include "admin/database_upgrade_window.h"
-#include "admin/settings_window.h"
-#include "core/backup.h"
-#include "department/department_order_audit_window.h"
-#include "core/connection.h"
-#include "shell/exit_window.h"
-#include "core/installation.h"
-#include "core/permissions.h"
-#include "core/program_values.h"
-#include "core/session.h"
-#include "shell/start.h"
 #include "catalogue/catalogue_values.h"
 #include "catalogue/lookup_field_window.h"
 #include "catalogue/partner_window.h"
 #include "catalogue/reagent_editor_window.h"
-#include "platform/barcode_control.h"
-#include "platform/desktop.h"
+#include "core/backup.h"
+#include "core/connection.h"
+#include "core/installation.h"
+#include "core/permissions.h"
+#include "core/program_values.h"
+#include "core/session.h"
+#include "department/department_order_audit_window.h"
 #include "issuing/issuing_page.h"
 #include "issuing/loss_page.h"
 #include "labels_climate/barcode_page.h"
 #include "labels_climate/climate_page.h"
+#include "platform/barcode_control.h"
 #include "platform/combo.h"
 #include "platform/date_box.h"
+#include "platform/desktop.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
 #include "purchasing/purchase_page.h"
@@ -52,11 +49,9 @@
 #include "receiving/inbound_page.h"
 #include "receiving/movement_edit_window.h"
 #include "receiving/order_receiving_window.h"
-#include "printing/ledger_prints.h"
-#include "printing/purchase_order_prints.h"
-#include "printing/query_report_prints.h"
-#include "printing/workbook_exports.h"
+#include "shell/exit_window.h"
 #include "shell/placeholder_pages.h"
+#include "shell/start.h"
 #include "stock/overview_window.h"
 #include "stock/stock_grid_actions.h"
 #include "stock/warning_window.h"
@@ -67,9 +62,8 @@ namespace {
 const QString kMaximised = QStringLiteral("最大化");
 const QString kOriginal = QStringLiteral("原始");
 
-// The page labels in their order along the top band, each with its tab. A row without a maker
-// is the receiving page, which needs the open connection; a page that is a widget of its own
-// takes its tab's place.
+// The page labels in their order along the top band, each with its tab and the maker of its
+// page; a page that is a widget of its own takes its tab's place.
 struct PageEntry {
   QLabel* MainWindow::*label;
   const char* name;
@@ -119,8 +113,14 @@ std::unique_ptr<core::Page> make_query_page(MainWindow& window, const PageEntry&
   return page;
 }
 
+std::unique_ptr<core::Page> make_inbound_page(MainWindow& window, const PageEntry&) {
+  auto page = std::make_unique<receiving::InboundPage>(window, window.高级选择夹_界面);
+  wire_inbound_page(*page, window);
+  return page;
+}
+
 const PageEntry kPages[] = {
-    {&MainWindow::标签_试剂入库, "标签_试剂入库", "试剂入库", 0, nullptr},
+    {&MainWindow::标签_试剂入库, "标签_试剂入库", "试剂入库", 0, &make_inbound_page},
     {&MainWindow::标签_试剂出库, "标签_试剂出库", "试剂出库", 1, &make_issuing_page},
     {&MainWindow::标签_试剂报损, "标签_试剂报损", "试剂报损", 2, &make_loss_page},
     {&MainWindow::标签_试剂采购, "标签_试剂采购", "试剂采购", 3, &make_purchase_page},
@@ -235,7 +235,7 @@ void MainWindow::build_frame() {
   for (const PageEntry& entry : kPages) {
     QLabel* label = add_page_label(QString::fromUtf8(entry.name), QString::fromUtf8(entry.caption));
     this->*entry.label = label;
-    pages_.push_back({label, entry.tab, nullptr});
+    pages_.add(label, entry.tab, QString::fromUtf8(entry.caption), [this, &entry] { return entry.make(*this, entry); });
     tab_names[entry.tab] = QString::fromUtf8(entry.caption);
   }
 
@@ -353,44 +353,15 @@ bool MainWindow::main_window_created() {
 }
 
 void MainWindow::install_pages() {
-  // The receiving page takes its tab's place; the others are made when first entered.
-  for (int i = 0; i < kPageCount; ++i) {
-    const PageEntry& entry = kPages[i];
-    if (entry.make) continue;
-    QWidget* placeholder = 高级选择夹_界面->widget(entry.tab);
-    inbound_page_ = new receiving::InboundPage(*this, 高级选择夹_界面);
-    高级选择夹_界面->removeTab(entry.tab);
-    高级选择夹_界面->insertTab(entry.tab, inbound_page_, QString::fromUtf8(entry.caption));
-    delete placeholder;
-    wire_inbound_page(*inbound_page_, *this);
-    pages_[i].page = inbound_page_;
-  }
-  pages_installed_ = true;
-}
-
-core::Page* MainWindow::made_page(int row) {
-  if (row < 0 || row >= kPageCount) return nullptr;
-  PageRow& r = pages_[size_t(row)];
-  const PageEntry& entry = kPages[row];
-  if (r.page || !pages_installed_ || !entry.make) return r.page;
-  owned_pages_.push_back(entry.make(*this, entry));
-  r.page = owned_pages_.back().get();
-  // A page that is a widget takes its tab's place.
-  if (auto* widget = dynamic_cast<QWidget*>(r.page)) {
-    QWidget* placeholder = 高级选择夹_界面->widget(entry.tab);
-    const int shown = 高级选择夹_界面->currentIndex();
-    高级选择夹_界面->removeTab(entry.tab);
-    高级选择夹_界面->insertTab(entry.tab, widget, QString::fromUtf8(entry.caption));
-    高级选择夹_界面->setCurrentIndex(shown);
-    delete placeholder;
-  }
-  return r.page;
+  // The receiving page is made now; the others when first entered.
+  pages_.open(高级选择夹_界面);
+  inbound_page_ = page_behind<receiving::InboundPage>(&MainWindow::标签_试剂入库);
 }
 
 template <typename T>
 T* MainWindow::page_behind(QLabel* MainWindow::*label) {
   for (int i = 0; i < kPageCount; ++i)
-    if (kPages[i].label == label) return dynamic_cast<T*>(made_page(i));
+    if (kPages[i].label == label) return dynamic_cast<T*>(pages_.page(i));
   return nullptr;
 }
 
@@ -404,10 +375,10 @@ purchasing::PurchasePage* MainWindow::purchase_page() {
 }
 
 void MainWindow::enter_page(QLabel* label) {
-  for (int i = 0; i < int(pages_.size()); ++i) {
-    if (pages_[i].label != label) continue;
+  for (int i = 0; i < pages_.size(); ++i) {
+    if (pages_.label(i) != label) continue;
     core::program_values().current_main_page = i + 1;
-    if (core::Page* page = made_page(i)) {
+    if (core::Page* page = pages_.page(i)) {
       page->enter_page();
       if (core::help_reminders_on()) page->show_tips();
     }
@@ -468,7 +439,7 @@ void MainWindow::toggle_main_window_size() {
 
 void MainWindow::rerun_current_page_setup() {
   const int row = core::program_values().current_main_page - 1;
-  if (row >= 0 && row < int(pages_.size()) && pages_[row].page) pages_[row].page->relayout();
+  if (core::Page* page = pages_.made_page(row)) page->relayout();
 }
 
 void MainWindow::minimise_main_window_to_tray() {
@@ -498,263 +469,6 @@ void MainWindow::restore_main_window_from_tray() {
 }
 
 void MainWindow::check_warnings_at_start() { stock::check_warnings_at_start(外部数据库1, this); }
-
-void MainWindow::build_print_menus() {
-  struct Item {
-    const char* text;
-    void (MainWindow::*run)();
-  };
-  auto menu = [this](const char* caption, std::initializer_list<Item> items) {
-    auto* m = new QMenu(QString::fromUtf8(caption), this);
-    m->setObjectName(m->title());
-    for (const Item& item : items) {
-      QAction* action = m->addAction(QString::fromUtf8(item.text));
-      action->setObjectName(action->text());
-      connect(action, &QAction::triggered, this, item.run);
-    }
-    return m;
-  };
-  打印入库单菜单 = menu("打印入库单", {{"打印精简版入库单", &MainWindow::print_compact_inbound_slip},
-                                      {"打印横向版入库单", &MainWindow::print_landscape_inbound_slip},
-                                      {"入库报表打印设置", &MainWindow::open_inbound_print_settings}});
-  出库报表打印菜单 = menu("出库报表打印", {{"打印试剂出库报表", &MainWindow::print_outbound_slip},
-                                          {"出库报表打印设置", &MainWindow::open_outbound_print_settings}});
-  报损报表打印菜单 = menu("报损报表打印", {{"打印试剂报损报表", &MainWindow::print_loss_slip},
-                                          {"报损报表打印设置", &MainWindow::open_loss_print_settings}});
-  采购报表打印菜单 = menu("采购报表打印", {{"打印试剂采购报表", &MainWindow::print_purchase_order},
-                                          {"采购报表打印设置", &MainWindow::open_purchase_print_settings}});
-}
-
-void MainWindow::show_inbound_print_menu() { 打印入库单菜单->popup(QCursor::pos()); }
-void MainWindow::show_outbound_print_menu() { 出库报表打印菜单->popup(QCursor::pos()); }
-
-void MainWindow::show_loss_print_menu() { 报损报表打印菜单->popup(QCursor::pos()); }
-void MainWindow::show_purchase_print_menu() { 采购报表打印菜单->popup(QCursor::pos()); }
-
-void MainWindow::print_purchase_order() {
-  if (purchasing::PurchasePage* p = purchase_page())
-    printing::print_purchase_order(外部数据库1, 数据源_打印, *p->高级表格_试剂采购, p->选择框_不打印金额->isChecked(), this);
-}
-
-namespace {
-
-printing::SlipSource inbound_slip_source(const receiving::InboundPage& p) {
-  return printing::read_slip_source(*p.高级表格_入库信息, *p.按钮_入库扩展收缩, *p.树型框_入库单号扩展,
-                                    *p.组合框_入库单号组织, *p.编辑框_入库单号, p.inbound_total());
-}
-
-}  // namespace
-
-void MainWindow::print_compact_inbound_slip() {
-  if (inbound_page_)
-    printing::print_slip(printing::SlipKind::CompactInbound, 外部数据库1, 数据源_打印,
-                         inbound_slip_source(*inbound_page_), this);
-}
-
-void MainWindow::print_landscape_inbound_slip() {
-  if (inbound_page_)
-    printing::print_slip(printing::SlipKind::LandscapeInbound, 外部数据库1, 数据源_打印,
-                         inbound_slip_source(*inbound_page_), this);
-}
-
-void MainWindow::print_outbound_slip() {
-  issuing::IssuingPage* p = issuing_page();
-  if (!p) return;
-  printing::print_slip(printing::SlipKind::Outbound, 外部数据库1, 数据源_打印,
-                       printing::read_slip_source(*p->高级表格_出库信息, *p->按钮_出库扩展收缩, *p->树型框_出库单号扩展,
-                                                  *p->组合框_出库单号组织, *p->编辑框_出库单号, p->outbound_total()),
-                       this);
-}
-
-void MainWindow::print_loss_slip() {
-  issuing::LossPage* p = loss_page();
-  if (!p) return;
-  printing::print_slip(printing::SlipKind::Loss, 外部数据库1, 数据源_打印,
-                       printing::read_slip_source(*p->高级表格_报损信息, *p->按钮_报损扩展收缩, *p->树型框_报损单号扩展,
-                                                  *p->组合框_报损单号组织, *p->编辑框_报损单号, p->loss_total()),
-                       this);
-}
-
-void MainWindow::export_inbound_slip() {
-  if (receiving::InboundPage* p = inbound_page_)
-    printing::export_slip(printing::SlipExportKind::Inbound, 外部数据库1,
-                          printing::read_slip_export_source(*p->高级表格_入库信息, *p->按钮_入库扩展收缩,
-                                                            *p->树型框_入库单号扩展, *p->编辑框_入库单号),
-                          this);
-}
-
-void MainWindow::export_outbound_slip() {
-  if (issuing::IssuingPage* p = issuing_page())
-    printing::export_slip(printing::SlipExportKind::Outbound, 外部数据库1,
-                          printing::read_slip_export_source(*p->高级表格_出库信息, *p->按钮_出库扩展收缩,
-                                                            *p->树型框_出库单号扩展, *p->编辑框_出库单号),
-                          this);
-}
-
-void MainWindow::export_loss_slip() {
-  if (issuing::LossPage* p = loss_page())
-    printing::export_slip(printing::SlipExportKind::Loss, 外部数据库1,
-                          printing::read_slip_export_source(*p->高级表格_报损信息, *p->按钮_报损扩展收缩,
-                                                            *p->树型框_报损单号扩展, *p->编辑框_报损单号),
-                          this);
-}
-
-// Run by the purchase page's toolbars after their checks.
-void MainWindow::export_purchase_order() {
-  purchasing::PurchasePage* p = purchase_page();
-  if (!p) return;
-  const purchasing::RollUpMenu& menu = *p->卷帘式菜单_采购;
-  const platform::Tree& orders = *p->树型框_采购历史订单;
-  printing::export_purchase_order(外部数据库1,
-                                  {p->高级表格_试剂采购, p->高级选择夹_采购订单->currentIndex(),
-                                   menu.item_caption(menu.current_group(), menu.current_group_item()),
-                                   orders.item_caption(orders.current_item())},
-                                  this);
-}
-
-namespace {
-
-// The first checked period button, in the order the movement report and export read them.
-printing::ExportPeriod checked_period(const queries::QueryPage& p) {
-  using printing::ExportPeriod;
-  const std::pair<QRadioButton*, ExportPeriod> periods[] = {
-      {p.单选框_上月, ExportPeriod::LastMonth}, {p.单选框_本月, ExportPeriod::ThisMonth},
-      {p.单选框_今天, ExportPeriod::Today},      {p.单选框_今年, ExportPeriod::ThisYear},
-      {p.单选框_去年, ExportPeriod::LastYear},   {p.单选框_自定义时间, ExportPeriod::Custom},
-      {p.单选框_不限时间, ExportPeriod::AllTime}};
-  for (const auto& [radio, period] : periods)
-    if (radio->isChecked()) return period;
-  return ExportPeriod::None;
-}
-
-// What the export and the report of the movement query both take from the page.
-template <typename Source>
-Source movement_source(queries::QueryPage& p) {
-  Source source;
-  source.grid = p.高级表格_出入库查询;
-  source.kind = p.selected_kind();
-  source.period = checked_period(p);
-  source.from = p.日期框_起始时间->date().value_or(QDate());
-  source.to = p.日期框_终止时间->date().value_or(QDate());
-  return source;
-}
-
-// A condition list's chosen item; empty on its first item, which stands for no condition.
-QString chosen_condition(const platform::ComboBox& list) {
-  return list.current_index() > 0 ? list.item_text(list.current_index()) : QString();
-}
-
-}  // namespace
-
-void MainWindow::export_movement_query() {
-  queries::QueryPage* p = query_page();
-  if (!p) return;
-  auto source = movement_source<printing::MovementExportSource>(*p);
-  printing::export_movement_query(source, this);
-}
-
-void MainWindow::print_movement_query_report() {
-  queries::QueryPage* p = query_page();
-  if (!p) return;
-  auto source = movement_source<printing::MovementReportSource>(*p);
-  source.supplier = chosen_condition(*p->组合框_试剂供应商);
-  source.group = chosen_condition(*p->组合框_试剂组别);
-  source.reagent = chosen_condition(*p->组合框_试剂名称);
-  source.maker = chosen_condition(*p->组合框_试剂生产厂家);
-  source.total = p->movement_total();
-  printing::print_movement_query_report(数据源_打印, source, this, p->listed_period());
-}
-
-void MainWindow::print_stock_report() {
-  if (queries::QueryPage* p = query_page())
-    printing::print_stock_report(数据源_打印, *p->高级表格_库存查询, core::program_values().stock_report_title,
-                                 p->stock_total(), this);
-}
-
-void MainWindow::export_stock_query() {
-  if (queries::QueryPage* p = query_page())
-    printing::export_stock_query(*p->高级表格_库存查询, core::program_values().query_grid_mode,
-                                 core::program_values().stock_report_title, this);
-}
-
-void MainWindow::export_general_ledger() {
-  queries::QueryPage* p = query_page();
-  if (!p) return;
-  const queries::GeneralLedgerPane& g = *p->general_ledger;
-  printing::export_general_ledger(*g.高级表格_总账查询, g.组合框_总账查询->currentText(),
-                                  g.日期框_起始时间_总账->date().value_or(QDate()),
-                                  g.日期框_终止时间_总账->date().value_or(QDate()), this);
-}
-
-void MainWindow::export_consumption_summary() {
-  queries::QueryPage* p = query_page();
-  if (!p) return;
-  const queries::GeneralLedgerPane& g = *p->general_ledger;
-  QString selected;
-  for (const QRadioButton* radio : {g.单选框_按月汇总, g.单选框_按部门汇总, g.单选框_按月份及部门明细汇总})
-    if (radio->isChecked()) {
-      selected = radio->text();
-      break;
-    }
-  printing::export_consumption_summary(*g.高级表格_总账查询, g.组合框_查询年度->currentText(),
-                                       core::program_values().ledger_grouping, selected, this);
-}
-
-void MainWindow::export_reagent_ledger() {
-  queries::QueryPage* p = query_page();
-  if (!p) return;
-  const queries::ReagentLedgerPane& r = *p->reagent_ledger;
-  printing::export_reagent_ledger(*r.高级表格_试剂台账, r.树型框_试剂台账->item_caption(r.树型框_试剂台账->current_item()),
-                                  this);
-}
-
-void MainWindow::print_general_ledger() {
-  queries::QueryPage* p = query_page();
-  if (!p) return;
-  const queries::GeneralLedgerPane& g = *p->general_ledger;
-  printing::print_general_ledger(
-      数据源_打印,
-      {g.高级表格_总账查询, g.组合框_总账查询->currentText(), g.日期框_起始时间_总账->date().value_or(QDate()),
-       g.日期框_终止时间_总账->date().value_or(QDate()), g.general_ledger_amounts()},
-      this);
-}
-
-void MainWindow::print_consumption_summary() {
-  queries::QueryPage* p = query_page();
-  if (!p) return;
-  const queries::GeneralLedgerPane& g = *p->general_ledger;
-  printing::SummaryMode mode = printing::SummaryMode::None;
-  if (g.单选框_按月汇总->isChecked())
-    mode = printing::SummaryMode::ByMonth;
-  else if (g.单选框_按部门汇总->isChecked())
-    mode = printing::SummaryMode::ByDepartment;
-  else if (g.单选框_按月份及部门明细汇总->isChecked())
-    mode = printing::SummaryMode::ByMonthAndDepartment;
-  printing::print_consumption_summary(数据源_打印, {g.高级表格_总账查询, mode, core::program_values().ledger_grouping},
-                                      this);
-}
-
-void MainWindow::print_reagent_ledger() {
-  queries::QueryPage* p = query_page();
-  if (!p) return;
-  const queries::ReagentLedgerPane& r = *p->reagent_ledger;
-  printing::print_reagent_ledger(数据源_打印,
-                                 {r.高级表格_试剂台账, r.树型框_试剂台账->item_caption(r.树型框_试剂台账->current_item()),
-                                  r.标签_台账试剂名称->text(), r.标签_台账试剂规格->text(), r.标签_台账试剂单位->text(),
-                                  r.标签_台账试剂生产厂家->text(), r.组合框_台账周期->current_index() <= 0},
-                                 this);
-}
-
-void MainWindow::open_print_settings(int settings_report_index) {
-  // Modal with no owner window, on the report tab.
-  admin::open_settings_window(nullptr, 1, settings_report_index,
-                              {[this] { show_current_user_text(*透明标签_当前用户); }, &quit_program});
-}
-
-void MainWindow::open_inbound_print_settings() { open_print_settings(1); }
-void MainWindow::open_outbound_print_settings() { open_print_settings(2); }
-void MainWindow::open_loss_print_settings() { open_print_settings(3); }
-void MainWindow::open_purchase_print_settings() { open_print_settings(4); }
 
 void wire_inbound_page(receiving::InboundPage& page, QWidget& owner) {
   QWidget* o = &owner;
@@ -869,9 +583,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       stock::open_overview_window(nullptr);
       return true;
     }
-    for (const PageRow& row : pages_)
-      if (watched == row.label) {
-        enter_page(row.label);
+    for (int i = 0; i < pages_.size(); ++i)
+      if (watched == pages_.label(i)) {
+        enter_page(pages_.label(i));
         return true;
       }
   }

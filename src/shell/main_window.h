@@ -11,6 +11,7 @@
 #include "platform/print_table.h"
 #include "printing/slip_prints.h"
 #include "shell/banded_window.h"
+#include "shell/page_shelf.h"
 
 class QFrame;
 class QLabel;
@@ -153,22 +154,12 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   void install_pages();
 
   // One row per page label, in the order of the labels; program_values().current_main_page is
-  // the row's number (first row 1).
-  struct PageRow {
-    QLabel* label = nullptr;
-    int tab = 0;
-    core::Page* page = nullptr;  // null until the connection is open and the page is made
-  };
-  std::vector<PageRow> pages_;
-  std::vector<std::unique_ptr<core::Page>> owned_pages_;
-  // The page of the row, made in its tab's place when it does not exist yet (once the
-  // connection is open): a login makes only the receiving page it shows.
-  core::Page* made_page(int row);
+  // the row's number (first row 1). A login makes only the receiving page it shows.
+  PageShelf pages_;
   // The page of type T behind the label, made if need be.
   template <typename T>
   T* page_behind(QLabel* MainWindow::*label);
   receiving::InboundPage* inbound_page_ = nullptr;
-  bool pages_installed_ = false;  // the connection is open: pages may be made
 };
 
 // " 当前用户：<unit>[<user>]"

@@ -357,6 +357,15 @@ TEST_F(LostNetworkTest, AnIssueWhoseCommitAnswerTheCutTookIsReportedUnknownNotFa
   ASSERT_TRUE(admin.exec("ALTER SYSTEM RESET synchronous_standby_names"));
   ASSERT_TRUE(admin.exec("SELECT pg_reload_conf()"));
   admin.scalar("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE wait_event = 'SyncRep'");
+  // The released commit becomes visible only once its session has ended, a moment after the
+  // signal: wait for that rather than read before it.
+  QElapsedTimer released;
+  released.start();
+  while (admin.scalar("SELECT count(*) FROM pg_stat_activity WHERE wait_event = 'SyncRep' OR "
+                      "backend_type = 'client backend' AND state = 'active' AND query = 'COMMIT'")
+                 .toInt() > 0 &&
+         released.elapsed() < 10000)
+    QTest::qWait(50);
   EXPECT_DOUBLE_EQ(StoreSeed(other_workstation_).stock_of(batch_.movement), 2);
   EXPECT_EQ(other_workstation_.scalar("SELECT count(*) FROM 用户操作信息 WHERE 操作事项 LIKE '出库%'").toInt(), 1);
 }

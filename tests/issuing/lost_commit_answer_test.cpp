@@ -22,46 +22,32 @@
 #include "support/fixture.h"
 #include "support/programs.h"
 #include "support/store_seed.h"
+#include "own_cluster.h"
 
 using namespace testing_support;
 
 namespace {
 
-const QString kServerBin = "/usr/lib/postgresql/15/bin/";
-
-class LostCommitAnswerTest : public AppFixture {
+class LostCommitAnswerTest : public OwnClusterTest {
  protected:
   void SetUp() override {
     if (!on_postgresql()) GTEST_SKIP() << "about a database server";
     AppFixture::SetUp();
-    cluster_ = QStringLiteral("/tmp/reagent-commit-%1").arg(::getpid());
-    ASSERT_TRUE(run_program({REAGENT_TEST_POSTGRESQL_SCRIPT, "start", cluster_}));
-    started_ = true;
-    location_.engine = platform::Engine::PostgreSQL;
-    location_.host = cluster_;
-    location_.user = "reagent_test";
-    location_.name = "postgres";
-    ASSERT_TRUE(store_.open_raw(location_)) << store_.last_error().toStdString();
     // Commits of sessions that ask for it wait for a standby that never answers: made on the
     // server, not answered.
-    ASSERT_TRUE(store_.exec("ALTER SYSTEM SET synchronous_standby_names = 'nobody'"));
-    ASSERT_TRUE(store_.exec("SELECT pg_reload_conf()"));
-    ASSERT_TRUE(schema::create_tables(store_, kTestSettingsKey));
+    start_cluster("reagent-commit", {"ALTER SYSTEM SET synchronous_standby_names = 'nobody'"});
     batch_ = seed_store_to_issue_from(store_);
     ASSERT_TRUE(other_.open_raw(location_));
   }
 
   void TearDown() override {
-    frame_.reset();
-    store_.close();
     other_.close();
-    if (started_) run_program({REAGENT_TEST_POSTGRESQL_SCRIPT, "stop", cluster_});
-    AppFixture::TearDown();
+    OwnClusterTest::TearDown();
   }
 
   // Posts an issue of one unit; when the posting's session waits on `wait_event` (its commit),
   // another thread ends the session, or stops the whole server.
-  void issue_ending_the_session_at(const QString& wait_event, bool stop_server) {
+  void issue_ending_the_session_at(const QString& wait_event, bool whole_server) {
     frame_ = std::make_unique<FakeFrame>(store_);
     auto& page = show_entered_page<issuing::IssuingPage>(*frame_, 982, 540);
     page.编辑框_出库试剂拼音检索->setText("YGBMKY");
@@ -79,7 +65,7 @@ class LostCommitAnswerTest : public AppFixture {
         const qint64 pid =
             watch.scalar("SELECT pid FROM pg_stat_activity WHERE wait_event = ?", {wait_event}).toLongLong();
         if (pid > 0) {
-          ended = stop_server
+          ended = whole_server
                       ? run_program({kServerBin + "pg_ctl", "-D", cluster_ + "/data", "-m", "immediate", "-w", "stop"},
                                     true)
                       : watch.scalar("SELECT pg_terminate_backend(?)", {pid}).toBool();
@@ -98,13 +84,8 @@ class LostCommitAnswerTest : public AppFixture {
     return other_.scalar("SELECT count(*) FROM 用户操作信息 WHERE 操作事项 LIKE '出库%'").toInt();
   }
 
-  QString cluster_;
-  bool started_ = false;
-  platform::DatabaseLocation location_;
-  platform::Database store_;  // the workstation posting
   platform::Database other_;
   SeedBatch batch_;
-  std::unique_ptr<FakeFrame> frame_;
 };
 
 TEST_F(LostCommitAnswerTest, ACommitMadeButUnansweredIsReportedDone) {
@@ -139,9 +120,7 @@ TEST_F(LostCommitAnswerTest, ACommitWhoseServerStaysAwayIsReportedUnknownWithWhe
             "记录就不要重做，没有再重新操作。");
   EXPECT_EQ(desktop->messages[0].flags, platform::kIconWarning);
   // It was made: a failure reported here would have had the keeper issue it twice.
-  ASSERT_TRUE(run_program(
-      {kServerBin + "pg_ctl", "-D", cluster_ + "/data", "-l", cluster_ + "/server.log", "-w", "-t", "60", "start"},
-      true));
+  start_server();
   ASSERT_TRUE(other_.open_raw(location_));
   EXPECT_DOUBLE_EQ(stock(), 2);
 }

@@ -17,48 +17,20 @@
 #include "support/fixture.h"
 #include "support/programs.h"
 #include "support/store_seed.h"
+#include "own_cluster.h"
 
 using namespace testing_support;
 
 namespace {
 
-const QString kServerBin = "/usr/lib/postgresql/15/bin/";
-
-class ServerRestartTest : public AppFixture {
+class ServerRestartTest : public OwnClusterTest {
  protected:
   void SetUp() override {
     if (!on_postgresql()) GTEST_SKIP() << "about a database server";
     AppFixture::SetUp();
-    cluster_ = QStringLiteral("/tmp/reagent-restart-%1").arg(::getpid());
-    ASSERT_TRUE(run_program({REAGENT_TEST_POSTGRESQL_SCRIPT, "start", cluster_}));
-    started_ = true;
-    location_.engine = platform::Engine::PostgreSQL;
-    location_.host = cluster_;
-    location_.user = "reagent_test";
-    location_.name = "postgres";
-    ASSERT_TRUE(store_.open_raw(location_)) << store_.last_error().toStdString();
     // A commit survives the server's stop, as on a real server (the test clusters trade that away).
-    ASSERT_TRUE(store_.exec("ALTER SYSTEM SET synchronous_commit = on"));
-    ASSERT_TRUE(store_.exec("SELECT pg_reload_conf()"));
-    ASSERT_TRUE(schema::create_tables(store_, kTestSettingsKey));
+    start_cluster("reagent-restart", {"ALTER SYSTEM SET synchronous_commit = on"});
     seed_store_to_issue_from(store_);
-  }
-
-  void TearDown() override {
-    frame_.reset();
-    store_.close();
-    platform::Database::keep_closed_server_connections(0);
-    if (started_) run_program({REAGENT_TEST_POSTGRESQL_SCRIPT, "stop", cluster_});
-    AppFixture::TearDown();
-  }
-
-  void stop_server() {
-    ASSERT_TRUE(run_program({kServerBin + "pg_ctl", "-D", cluster_ + "/data", "-m", "immediate", "-w", "stop"}, true));
-  }
-  void start_server() {
-    ASSERT_TRUE(run_program(
-        {kServerBin + "pg_ctl", "-D", cluster_ + "/data", "-l", cluster_ + "/server.log", "-w", "-t", "60", "start"},
-        true));
   }
 
   issuing::IssuingPage& open_issuing_page() {
@@ -75,11 +47,6 @@ class ServerRestartTest : public AppFixture {
     return store_.scalar("SELECT count(*) FROM 用户操作信息 WHERE 操作事项 = ?", {item}).toInt();
   }
 
-  QString cluster_;
-  bool started_ = false;
-  platform::DatabaseLocation location_;
-  platform::Database store_;
-  std::unique_ptr<FakeFrame> frame_;
 };
 
 TEST_F(ServerRestartTest, SearchesSayTheDatabaseIsOutOfReachAndWorkAgainOnceTheServerAnswers) {

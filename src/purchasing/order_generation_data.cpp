@@ -80,45 +80,60 @@ struct Facts {
 };
 
 // Usage between the first and the last issue (the last day counted up to its midnight), the
-// stock and the newest receipt of every reagent of the selection, in one statement. The usage is
-// the reagent's kept total of movements other than receipts (undated ones included: they lie in
-// no span and still count as used) less the few dated before the first issue's day or after the
-// last issue's midnight, all in whole millionths: reading the span itself cost as much as the
-// years it held. The first and last issue are seeks.
+// stock and the newest receipt of every reagent of the selection, in one statement, from what the
+// database keeps per kind and reagent: the issues' first and last dates, the newest receipt, and
+// the usage as each kind's total other than receipts (undated movements included: they lie in no
+// span and still count as used) less what lies before the first issue's day or after the last
+// issue's midnight, all in whole millionths. A kind's edges say when nothing lies outside, and
+// the last day's quantity what lies after its midnight; only a kind whose movements reach
+// further (a loss after the last issue's day) is read from its movements. Reading the span
+// itself cost as much as the years it held.
 QHash<qint64, Facts> facts_of(const platform::Database& db, const Selection& s, bool* ok) {
-  // Grouping the selected reagents makes each first and last issue one value: the server would
-  // otherwise repeat their seeks wherever the edges read them. A movement without a kind is kept
-  // under an empty one in the totals and counts as used nowhere.
-  const QString outside = schema::value_sum_sql(schema::quantity_sql(QStringLiteral("o.数量")));
-  const QString totals = schema::value_sum_sql(QStringLiteral("z.数量"));
+  const QString quantity = schema::value_sum_sql(schema::quantity_sql(QStringLiteral("o.数量")));
+  // While the kept totals are not counted, the same figures come from the selection's movements.
+  QString kept = QStringLiteral("试剂变动总计");
+  QVariantList kept_params;
+  if (!schema::movement_totals_counted(db)) {
+    kept = QStringLiteral(
+               "(SELECT o.变动标志, o.试剂ID, %2 AS 数量, MIN(o.登记日期) AS 首次日期, MAX(o.登记日期) AS 末次日期, "
+               "(SELECT x.变动ID FROM 试剂变动 x WHERE x.变动标志 = o.变动标志 AND x.试剂ID = o.试剂ID ORDER BY "
+               "CASE WHEN x.登记日期 IS NULL THEN 1 ELSE 0 END, x.登记日期 DESC, x.变动ID DESC LIMIT 1) AS 末次ID, "
+               "CAST(NULL AS BIGINT) AS 末日数量 FROM 试剂变动 o WHERE o.试剂ID IN (%1) GROUP BY o.变动标志, o.试剂ID)")
+               .arg(s.sql, quantity);
+    kept_params = s.params;
+  }
+  // What one kind (z) holds before the first issue's day and after the last issue's midnight.
+  const QString before = QStringLiteral(
+                             "CASE WHEN z.首次日期 < SUBSTR(i.首次日期, 1, 10) THEN (SELECT %1 FROM 试剂变动 o WHERE "
+                             "o.变动标志 = z.变动标志 AND o.试剂ID = z.试剂ID AND o.登记日期 < SUBSTR(i.首次日期, 1, 10)) "
+                             "ELSE 0 END")
+                             .arg(quantity);
+  const QString after =
+      QStringLiteral(
+          "CASE WHEN z.末次日期 IS NULL OR z.末次日期 <= SUBSTR(i.末次日期, 1, 10) || ' 00:00:00' THEN 0 "
+          "WHEN z.末日数量 IS NOT NULL AND SUBSTR(z.末次日期, 1, 10) = SUBSTR(i.末次日期, 1, 10) THEN z.末日数量 "
+          "ELSE (SELECT %1 FROM 试剂变动 o WHERE o.变动标志 = z.变动标志 AND o.试剂ID = z.试剂ID "
+          "AND o.登记日期 > SUBSTR(i.末次日期, 1, 10) || ' 00:00:00') END")
+          .arg(quantity);
+  // A movement without a kind is kept under an empty one and counts as used nowhere.
   const QString sql = QStringLiteral(
-      "SELECT r.试剂ID, r.招标编码, r.试剂名称, r.规格, m.名称, r.组别, r.单位, r.测试, "
-      "u.首次, u.末次, u.用量, s.库存, lr.单价, lr.供应商ID, p.名称 "
+      "SELECT r.试剂ID, r.招标编码, r.试剂名称, r.规格, m.名称, r.组别, r.单位, r.测试, i.首次日期, i.末次日期, "
+      "CASE WHEN i.首次日期 IS NOT NULL THEN (SELECT CAST(SUM(z.数量 - %3 - %4) AS BIGINT) FROM %2 z "
+      "  WHERE z.试剂ID = r.试剂ID AND z.变动标志 <> ? AND z.变动标志 <> '') END, "
+      "s.库存, lr.单价, lr.供应商ID, p.名称 "
       "FROM 试剂信息表 r "
       "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
-      "LEFT JOIN (SELECT a.试剂ID, a.首次, a.末次, CASE WHEN a.首次 IS NOT NULL THEN COALESCE(n.数量, 0) "
-      "    - (SELECT %2 FROM 试剂变动 o WHERE o.试剂ID = a.试剂ID AND o.登记日期 < SUBSTR(a.首次, 1, 10) "
-      "      AND o.变动标志 <> ? AND o.变动标志 <> '') "
-      "    - (SELECT %2 FROM 试剂变动 o WHERE o.试剂ID = a.试剂ID "
-      "      AND o.登记日期 > SUBSTR(a.末次, 1, 10) || ' 00:00:00' AND o.变动标志 <> ? AND o.变动标志 <> '') "
-      "    END AS 用量 "
-      "  FROM (SELECT q.试剂ID, "
-      "          (SELECT MIN(t.登记日期) FROM 试剂变动 t WHERE t.变动标志 = ? AND t.试剂ID = q.试剂ID) AS 首次, "
-      "          (SELECT MAX(t.登记日期) FROM 试剂变动 t WHERE t.变动标志 = ? AND t.试剂ID = q.试剂ID) AS 末次 "
-      "        FROM 试剂信息表 q WHERE q.试剂ID IN (%1) GROUP BY q.试剂ID) a "
-      "  LEFT JOIN (SELECT z.试剂ID, %3 AS 数量 FROM 试剂变动总计 z WHERE z.变动标志 <> ? "
-      "    AND z.变动标志 <> '' AND z.试剂ID IN (%1) GROUP BY z.试剂ID) n ON n.试剂ID = a.试剂ID) u "
-      "  ON u.试剂ID = r.试剂ID "
+      "LEFT JOIN %2 i ON i.变动标志 = ? AND i.试剂ID = r.试剂ID "
+      "LEFT JOIN %2 e ON e.变动标志 = ? AND e.试剂ID = r.试剂ID "
+      "LEFT JOIN 试剂变动 lr ON lr.变动ID = e.末次ID "
+      "LEFT JOIN 供应商 p ON p.供应商ID = lr.供应商ID "
       "LEFT JOIN (SELECT k.试剂ID, SUM(k.数量) AS 库存 FROM 库存表 k WHERE k.试剂ID IN (%1) GROUP BY k.试剂ID) s "
       "  ON s.试剂ID = r.试剂ID "
-      "LEFT JOIN 试剂变动 lr ON lr.变动ID = (SELECT x.变动ID FROM 试剂变动 x WHERE x.试剂ID = r.试剂ID AND x.变动标志 = ? "
-      "  ORDER BY x.登记日期 DESC, x.变动ID DESC LIMIT 1) "
-      "LEFT JOIN 供应商 p ON p.供应商ID = lr.供应商ID "
       "WHERE r.试剂ID IN (%1)")
-                          .arg(s.sql, outside, totals);
+                          .arg(s.sql, kept, before, after);
   QVariantList params;
-  params << schema::kFlagReceiving << schema::kFlagReceiving << schema::kFlagIssuing << schema::kFlagIssuing << s.params
-         << schema::kFlagReceiving << s.params << s.params << schema::kFlagReceiving << s.params;
+  params << kept_params << schema::kFlagReceiving << kept_params << schema::kFlagIssuing << kept_params
+         << schema::kFlagReceiving << s.params << s.params;
   QHash<qint64, Facts> facts;
   const bool read = db.for_each_row(sql, params, [&](const platform::Row& row) {
     Facts f;

@@ -17,16 +17,18 @@
 namespace schema {
 namespace {
 
-constexpr int kLatestVersion = 33;
+constexpr int kLatestVersion = 34;
 // Versions whose step makes the server's own functions anew, their text having changed.
 constexpr int kServerFunctionsChanged[] = {18};
 // Versions whose step makes the triggers that keep the movements' totals anew.
-constexpr int kTotalsTriggersChanged[] = {28, 31, 32, 33};
+constexpr int kTotalsTriggersChanged[] = {28, 31, 32, 33, 34};
 // The version whose triggers refuse what would bypass the totals: a REPLACE of a movement's
 // key on SQLite, and empty them with the movements at a TRUNCATE on the server.
 constexpr int kTotalsGuarded = 32;
 // The version from which the totals round a value as the program does, on both engines.
 constexpr int kValuesRoundedAlike = 32;
+// The version from which each kind of a reagent keeps its edges beside its totals.
+constexpr int kEdgesKept = 34;
 
 const QString kNoCase = QStringLiteral("COLLATE NOCASE");
 
@@ -273,6 +275,32 @@ QStringList totals_upserts(const QString& row, bool add, int version) {
   return out;
 }
 
+// Whether the totals' table keeps each kind's edges in a database of the version.
+bool keeps_edges(const MovementTotals& t, int version) {
+  const Column* c = find_column(t.table, QStringLiteral("末次日期"));
+  return c && column_at(*c, version);
+}
+
+// The edges of one kind of one reagent, each a seek along the kind-reagent-date index: its first
+// and last date, its newest movement (the newest dated one; else the last undated one entered)
+// and the quantity of its last day after midnight.
+QString edges_set_sql(const QString& kind, const QString& reagent) {
+  const QString of = QStringLiteral("FROM 试剂变动 v WHERE v.变动标志 = %1 AND v.试剂ID = %2").arg(kind, reagent);
+  return QStringLiteral(
+             "首次日期 = (SELECT MIN(v.登记日期) %1), 末次日期 = (SELECT MAX(v.登记日期) %1), "
+             "末次ID = COALESCE((SELECT v.变动ID %1 AND v.登记日期 IS NOT NULL ORDER BY v.登记日期 DESC, v.变动ID DESC "
+             "LIMIT 1), (SELECT MAX(v.变动ID) %1)), "
+             "末日数量 = (SELECT %2 %1 AND v.登记日期 > (SELECT SUBSTR(MAX(w.登记日期), 1, 10) || ' 00:00:00' "
+             "FROM 试剂变动 w WHERE w.变动标志 = %3 AND w.试剂ID = %4))")
+      .arg(of, value_sum_sql(quantity_sql(QStringLiteral("v.数量"))), kind, reagent);
+}
+
+// The edges of the row's (NEW or OLD) kind and reagent read again after the row changed.
+QString edges_update_sql(const QString& row) {
+  return QStringLiteral("UPDATE 试剂变动总计 SET %1 WHERE 变动标志 = %2.变动标志 AND 试剂ID = %2.试剂ID")
+      .arg(edges_set_sql(row + QStringLiteral(".变动标志"), row + QStringLiteral(".试剂ID")), row);
+}
+
 // A trigger function of the server: its name and the text between its $$ marks.
 struct ServerFunction {
   QString name, body;
@@ -302,6 +330,12 @@ std::vector<ServerFunction> server_trigger_functions(int version) {
                           // The server folds the row's values into the statement before its
                           // condition is weighed: the row beyond what a total holds must not reach it.
                           amount_of(QStringLiteral("OLD.")), QString::number(kCountableAmount, 'f', 0))});
+  // Read after both rows are counted: an update's old and new kind and reagent alike.
+  if (version >= kEdgesKept)
+    out.back().body.replace(QStringLiteral("  RETURN NULL;"),
+                            QStringLiteral("  IF TG_OP <> 'INSERT' THEN\n    %1;\n  END IF;\n"
+                                           "  IF TG_OP <> 'DELETE' THEN\n    %2;\n  END IF;\n  RETURN NULL;")
+                                .arg(edges_update_sql(QStringLiteral("OLD")), edges_update_sql(QStringLiteral("NEW"))));
   // A TRUNCATE fires no row trigger: the totals go with the movements.
   if (version >= kTotalsGuarded)
     out.push_back(
@@ -314,7 +348,9 @@ std::vector<ServerFunction> server_trigger_functions(int version) {
 // that knows nothing of them included; a line beyond the limit is refused whoever writes it.
 QStringList totals_trigger_sql(platform::Engine engine, int version) {
   // The columns the totals' keys and values are made of.
-  const QString columns = QStringLiteral("变动标志, 登记日期, 试剂ID, 认领部门, 数量, 单价");
+  // The columns the totals' keys and values are made of, and the key the newest movement names.
+  const QString columns = QStringLiteral("变动标志, 登记日期, 试剂ID, 认领部门, 数量, 单价") +
+                          (version >= kEdgesKept ? QStringLiteral(", 变动ID") : QString());
   if (engine == platform::Engine::PostgreSQL) {
     QStringList out;
     for (const ServerFunction& f : server_trigger_functions(version))
@@ -340,13 +376,18 @@ QStringList totals_trigger_sql(platform::Engine engine, int version) {
   };
   const QStringList added = totals_upserts(QStringLiteral("NEW"), true, version);
   const QStringList taken = totals_upserts(QStringLiteral("OLD"), false, version);
+  QStringList edges_old, edges_new;
+  if (version >= kEdgesKept) {
+    edges_old << edges_update_sql(QStringLiteral("OLD"));
+    edges_new << edges_update_sql(QStringLiteral("NEW"));
+  }
   QStringList out = {QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_计入"),
                      QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_计出"),
                      QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_计改"),
-                     trigger(QStringLiteral("试剂变动_计入"), QStringLiteral("INSERT"), QStringList{guard} + added),
-                     trigger(QStringLiteral("试剂变动_计出"), QStringLiteral("DELETE"), taken),
+                     trigger(QStringLiteral("试剂变动_计入"), QStringLiteral("INSERT"), QStringList{guard} + added + edges_new),
+                     trigger(QStringLiteral("试剂变动_计出"), QStringLiteral("DELETE"), taken + edges_old),
                      trigger(QStringLiteral("试剂变动_计改"), QStringLiteral("UPDATE OF ") + columns,
-                             QStringList{guard} + taken + added)};
+                             QStringList{guard} + taken + added + edges_old + edges_new)};
   // A REPLACE deletes the row it meets without its delete trigger (outside tools leave recursive
   // triggers off), which would leave that row counted: a key already taken is refused instead.
   if (version >= kTotalsGuarded)
@@ -382,11 +423,12 @@ bool mark_totals_uncounted(platform::Database& db) {
                  {kUncountedMonth});
 }
 
-// A totals' table to fill, and whether it keeps the movements' quantity at the version.
+// A totals' table to fill, and whether it keeps the movements' quantity and edges at the version.
 struct TotalsTable {
   QString table;
   MovementTotals totals;
   bool quantity = false;
+  bool edges = false;
 };
 
 enum class Fill { Done, OutOfRange, Failed };
@@ -425,7 +467,10 @@ Fill refill_totals(platform::Database& db, const std::vector<TotalsTable>& table
             QStringLiteral("INSERT INTO %1 (%2, 金额, 笔数%5) SELECT %3, SUM(%4), COUNT(*)%6 FROM 试剂变动 GROUP BY %3")
                 .arg(f.table, f.totals.columns, f.totals.key.arg(QString()), value_of(QString()),
                      f.quantity ? QStringLiteral(", 数量") : QString(),
-                     f.quantity ? QStringLiteral(", SUM(%1)").arg(quantity_sql(QStringLiteral("数量"))) : QString())))
+                     f.quantity ? QStringLiteral(", SUM(%1)").arg(quantity_sql(QStringLiteral("数量"))) : QString())) ||
+        (f.edges && !db.exec(QStringLiteral("UPDATE %1 SET %2")
+                                 .arg(f.table, edges_set_sql(f.table + QStringLiteral(".变动标志"),
+                                                             f.table + QStringLiteral(".试剂ID"))))))
       return Fill::Failed;
     progress(++done, parts);
   }
@@ -438,12 +483,14 @@ std::vector<TotalsTable> totals_of(int version, bool every = false) {
   std::vector<TotalsTable> out;
   for (const MovementTotals& t : movement_totals()) {
     if (version == 25 && !every) {
-      if (!t.former_table.isEmpty()) out.push_back({t.former_table, t, false});
+      if (!t.former_table.isEmpty()) out.push_back({t.former_table, t, false, false});
       continue;
     }
     const bool quantity = keeps_quantity(t, version);
-    const bool added = totals_since(t) == version || (quantity && !keeps_quantity(t, version - 1));
-    if (every ? totals_since(t) <= version : added) out.push_back({t.table, t, quantity});
+    const bool edges = keeps_edges(t, version);
+    const bool added = totals_since(t) == version || (quantity && !keeps_quantity(t, version - 1)) ||
+                       (edges && !keeps_edges(t, version - 1));
+    if (every ? totals_since(t) <= version : added) out.push_back({t.table, t, quantity, edges});
   }
   return out;
 }

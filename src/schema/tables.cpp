@@ -142,10 +142,14 @@ std::vector<Table> make_tables() {
       // The same per reagent and kind over all time, with the number of movements (a group whose
       // movements were all cancelled has no line): the overview's balloons by group.
       // Its quantity (数量, whole millionths like the value) gives an order's usage from these
-      // totals less the few movements outside the issue span, whatever the years kept.
+      // totals less the few movements outside the issue span, whatever the years kept. The
+      // kind's first and last dates, its newest movement (by date, then key) and the quantity of
+      // its last day after midnight give the order the rest without reading the movements.
       {"试剂变动总计",
        {text("变动标志"), integer("试剂ID"), integer("金额"), integer("笔数"),
-        added_in(33, {"数量", T::Integer, 0, "NOT NULL DEFAULT 0"})},
+        added_in(33, {"数量", T::Integer, 0, "NOT NULL DEFAULT 0"}), added_in(34, date("首次日期")),
+        added_in(34, date("末次日期")), added_in(34, integer("末次ID")),
+        added_in(34, {"末日数量", T::Integer, 0, "NOT NULL DEFAULT 0"})},
        28},
       // The same per kind, month and department (认领部门; a missing one as empty): the year's
       // summary of issues and losses by month and department reads a few hundred lines of it

@@ -3,6 +3,7 @@
 #include "platform/database.h"
 #include "purchasing/order_generation_data.h"
 #include "schema/schema.h"
+#include "support/catalogue.h"
 #include "support/fixture.h"
 #include "support/store_seed.h"
 
@@ -64,6 +65,17 @@ void write_movements(platform::Database& db) {
                                      "VALUES ('3', ?, '2017-02-16 10:00:00', 8.8, 10)"),
                       {kHepatitisB}));
   ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM 试剂变动 WHERE 数量 = 8.8")));
+  // A later issue cancelled, a receipt redated, and an undated receipt entered last, which is not
+  // the newest.
+  ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO 试剂变动 (变动标志, 试剂ID, 登记日期, 数量, 单价) "
+                                     "VALUES ('2', ?, '2017-06-01 10:00:00', 6.6, 10)"),
+                      {kHepatitisC}));
+  ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM 试剂变动 WHERE 数量 = 6.6")));
+  ASSERT_TRUE(db.exec(QStringLiteral("UPDATE 试剂变动 SET 登记日期 = '2017-03-03 19:00:00' WHERE 变动标志 = '1' AND "
+                                     "试剂ID = ? AND 数量 = 10"),
+                      {kHepatitisC}));
+  ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO 试剂变动 (变动标志, 试剂ID, 数量, 单价) VALUES ('1', ?, 3, 12)"),
+                      {kHepatitisB}));
 }
 
 // The quantity each reagent's usage gives, read as the order read it from every movement of the
@@ -121,6 +133,21 @@ TEST_F(OrderUsageTest, LinesFromTheKeptTotalsAreThoseFromTheMovements) {
   seed_store(db());
   write_movements(db());
   expect_quantity_totals(db());
+  EXPECT_EQ(movement_edges_mismatch(db()), "");
+  expect_order_as_from_movements(db());
+  // The newest receipt gives the line its price: the dated one, not the undated one entered last.
+  const SingleProposal hepatitis = propose_reagent(db(), kHepatitisB, 30);
+  ASSERT_TRUE(hepatitis.line.has_value());
+  EXPECT_DOUBLE_EQ(hepatitis.line->price, 10);
+}
+
+TEST_F(OrderUsageTest, WhileTheTotalsAreNotCountedTheLinesComeFromTheMovements) {
+  seed_store(db());
+  write_movements(db());
+  ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM 试剂变动总计")));
+  ASSERT_TRUE(db().exec(
+      QStringLiteral("INSERT INTO 试剂变动月计 (变动标志, 月份, 金额, 笔数) VALUES ('', '未计', 0, 0)")));
+  ASSERT_FALSE(schema::movement_totals_counted(db()));
   expect_order_as_from_movements(db());
 }
 
@@ -130,6 +157,7 @@ TEST_F(OrderUsageTest, UpgradedStoreCountsTheMovementsItHeld) {
   write_movements(*old);
   ASSERT_EQ(schema::bring_up_to_date(*old).status, schema::UpgradeStatus::Current);
   expect_quantity_totals(*old);
+  EXPECT_EQ(movement_edges_mismatch(*old), "");
   expect_order_as_from_movements(*old);
 }
 

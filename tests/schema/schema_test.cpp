@@ -55,7 +55,7 @@ TEST_F(SchemaTest, NewDatabaseHasEveryTableWithItsColumnsInOrder) {
       {"记录数据表", "ID 记录名称ID 部门ID 记录日期 单位 记录人 类型 C1 C2 D1 D2 S1 S2"},
       {"用户操作信息", "ID 计算机名 用户名 操作时间 操作类别 操作事项"},
       {"试剂变动月计", "变动标志 月份 金额 笔数"},
-      {"试剂变动总计", "变动标志 试剂ID 金额 笔数 数量"},
+      {"试剂变动总计", "变动标志 试剂ID 金额 笔数 数量 首次日期 末次日期 末次ID 末日数量"},
       {"变动部门月计", "变动标志 月份 认领部门 金额 笔数"},
   };
   EXPECT_EQ(testing_support::program_table_count(db()), 23);

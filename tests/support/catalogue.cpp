@@ -1,6 +1,11 @@
 #include "support/catalogue.h"
 
+#include <map>
+#include <utility>
+#include <vector>
+
 #include "platform/database.h"
+#include "platform/texts.h"
 #include "schema/schema.h"
 #include "schema/tables.h"
 
@@ -145,7 +150,66 @@ QString movement_totals_mismatch(const platform::Database& db) {
       out += QString::fromUtf8(t.table) + QStringLiteral(" kept:\n") + kept + QStringLiteral("\nsummed:\n") + summed +
              QLatin1Char('\n');
   }
+  if (schema::column_exists(db, QStringLiteral("试剂变动总计"), QStringLiteral("末次日期"))) out += movement_edges_mismatch(db);
   return out;
+}
+
+QString movement_edges_mismatch(const platform::Database& db) {
+  // Each kind's edges worked out here from every movement of that kind and reagent.
+  struct Edges {
+    QString first, last;
+    qint64 newest = 0;
+    QString newest_date;
+    bool newest_dated = false;
+    std::vector<std::pair<QString, double>> dated;
+  };
+  std::map<std::pair<QString, qint64>, Edges> all;
+  const bool read = db.for_each_row(
+      QStringLiteral("SELECT 变动ID, 变动标志, 试剂ID, 登记日期, 数量 FROM 试剂变动 WHERE 变动标志 IS NOT NULL AND "
+                     "试剂ID IS NOT NULL"),
+      {}, [&](const platform::Row& r) {
+        Edges& e = all[{r.text(1), r.integer(2)}];
+        const qint64 id = r.integer(0);
+        const QString day = r.value(3).isNull() ? QString() : r.text(3);
+        if (!day.isNull()) {
+          if (e.first.isNull() || day < e.first) e.first = day;
+          if (e.last.isNull() || day > e.last) e.last = day;
+          e.dated.emplace_back(day, r.number(4));
+          if (!e.newest_dated || day > e.newest_date || (day == e.newest_date && id > e.newest)) {
+            e.newest = id;
+            e.newest_date = day;
+            e.newest_dated = true;
+          }
+        } else if (!e.newest_dated && id > e.newest) {
+          e.newest = id;
+        }
+      });
+  if (!read) return QStringLiteral("query failed: ") + db.last_error();
+  QStringList summed;
+  for (const auto& [key, e] : all) {
+    qint64 last_day = 0;
+    const QString midnight = e.last.left(10) + QStringLiteral(" 00:00:00");
+    for (const auto& [day, quantity] : e.dated)
+      if (!e.last.isNull() && day > midnight) last_day += platform::to_millionths(quantity);
+    summed << QStringLiteral("%1|%2|%3|%4|%5|%6").arg(key.first).arg(key.second).arg(e.first, e.last).arg(e.newest).arg(last_day);
+  }
+  QStringList kept;
+  db.for_each_row(QStringLiteral("SELECT 变动标志, 试剂ID, 首次日期, 末次日期, 末次ID, 末日数量 FROM 试剂变动总计 "
+                                 "WHERE 笔数 <> 0 AND EXISTS (SELECT 1 FROM 试剂变动 v WHERE v.变动标志 = 试剂变动总计.变动标志 "
+                                 "AND v.试剂ID = 试剂变动总计.试剂ID)"),
+                  {}, [&](const platform::Row& r) {
+                    kept << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                                .arg(r.text(0))
+                                .arg(r.integer(1))
+                                .arg(r.text(2), r.text(3))
+                                .arg(r.integer(4))
+                                .arg(r.integer(5));
+                  });
+  summed.sort();
+  kept.sort();
+  if (kept == summed) return {};
+  return QStringLiteral("试剂变动总计 edges kept:\n") + kept.join(QLatin1Char('\n')) + QStringLiteral("\nworked out:\n") +
+         summed.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 QString movement_triggers(const platform::Database& db) {

@@ -30,6 +30,9 @@ bool take_totals_back_to(platform::Database& db, int version);
 // per kind, month and department) hold exactly the sums over the movements themselves; else the
 // rows that differ.
 QString movement_totals_mismatch(const platform::Database& db);
+// The first and last dates, newest movement and last day's quantity kept per kind and reagent,
+// against the movements; empty when they agree.
+QString movement_edges_mismatch(const platform::Database& db);
 
 // The triggers on 试剂变动 as the database holds them (on the server with the function they run).
 QString movement_triggers(const platform::Database& db);

@@ -60,11 +60,13 @@ constexpr int kWaitCursorAfterMs = 200;
 
 // The client library's settings of every server session: the waits above, and the server's
 // settings for the session in its start-up message (no round trip). Settings of PGOPTIONS in
-// the environment still apply after them.
+// the environment still apply after them. No statement is compiled to machine code: the program's
+// are short, and compiling a long one (a whole-store order) took 90 ms of its 250.
 QString connect_options() {
   QString server = QStringLiteral(
                        "-c idle_in_transaction_session_timeout=%1 -c tcp_keepalives_idle=%2 "
-                       "-c tcp_keepalives_interval=%3 -c tcp_keepalives_count=%4 -c tcp_user_timeout=%5")
+                       "-c tcp_keepalives_interval=%3 -c tcp_keepalives_count=%4 -c tcp_user_timeout=%5 "
+                       "-c jit=off")
                        .arg(kIdleTransactionMs)
                        .arg(kKeepaliveIdleSeconds)
                        .arg(kKeepaliveIntervalSeconds)

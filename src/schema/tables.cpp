@@ -304,6 +304,8 @@ std::vector<Index> make_indexes() {
       {30, "试剂信息表_拼音排序", "试剂信息表", "拼音排序, COALESCE(试剂名称, ''), 试剂ID"},
       {30, "试剂信息表_停用_拼音排序", "试剂信息表", "停用 DESC, 拼音排序, COALESCE(试剂名称, ''), 试剂ID, 拼音代码"},
       {31, "变动部门月计_标志_月份_部门", "变动部门月计", "变动标志, 月份, 认领部门", nullptr, true},
+      // A reagent's kinds together: an order reads each reagent's usage from them.
+      {34, "试剂变动总计_试剂ID_标志", "试剂变动总计", "试剂ID, 变动标志"},
   };
 }
 

@@ -103,11 +103,12 @@ QHash<qint64, Facts> facts_of(const platform::Database& db, const Selection& s, 
     kept_params = s.params;
   }
   // What one kind (z) holds before the first issue's day and after the last issue's midnight.
-  const QString before = QStringLiteral(
-                             "CASE WHEN z.首次日期 < SUBSTR(i.首次日期, 1, 10) THEN (SELECT %1 FROM 试剂变动 o WHERE "
-                             "o.变动标志 = z.变动标志 AND o.试剂ID = z.试剂ID AND o.登记日期 < SUBSTR(i.首次日期, 1, 10)) "
-                             "ELSE 0 END")
-                             .arg(quantity);
+  const QString before =
+      QStringLiteral(
+          "CASE WHEN z.首次日期 < SUBSTR(i.首次日期, 1, 10) THEN (SELECT %1 FROM 试剂变动 o WHERE "
+          "o.变动标志 = z.变动标志 AND o.试剂ID = z.试剂ID AND o.登记日期 < SUBSTR(i.首次日期, 1, 10)) "
+          "ELSE 0 END")
+          .arg(quantity);
   const QString after =
       QStringLiteral(
           "CASE WHEN z.末次日期 IS NULL OR z.末次日期 <= SUBSTR(i.末次日期, 1, 10) || ' 00:00:00' THEN 0 "
@@ -116,21 +117,22 @@ QHash<qint64, Facts> facts_of(const platform::Database& db, const Selection& s, 
           "AND o.登记日期 > SUBSTR(i.末次日期, 1, 10) || ' 00:00:00') END")
           .arg(quantity);
   // A movement without a kind is kept under an empty one and counts as used nowhere.
-  const QString sql = QStringLiteral(
-      "SELECT r.试剂ID, r.招标编码, r.试剂名称, r.规格, m.名称, r.组别, r.单位, r.测试, i.首次日期, i.末次日期, "
-      "CASE WHEN i.首次日期 IS NOT NULL THEN (SELECT CAST(SUM(z.数量 - %3 - %4) AS BIGINT) FROM %2 z "
-      "  WHERE z.试剂ID = r.试剂ID AND z.变动标志 <> ? AND z.变动标志 <> '') END, "
-      "s.库存, lr.单价, lr.供应商ID, p.名称 "
-      "FROM 试剂信息表 r "
-      "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
-      "LEFT JOIN %2 i ON i.变动标志 = ? AND i.试剂ID = r.试剂ID "
-      "LEFT JOIN %2 e ON e.变动标志 = ? AND e.试剂ID = r.试剂ID "
-      "LEFT JOIN 试剂变动 lr ON lr.变动ID = e.末次ID "
-      "LEFT JOIN 供应商 p ON p.供应商ID = lr.供应商ID "
-      "LEFT JOIN (SELECT k.试剂ID, SUM(k.数量) AS 库存 FROM 库存表 k WHERE k.试剂ID IN (%1) GROUP BY k.试剂ID) s "
-      "  ON s.试剂ID = r.试剂ID "
-      "WHERE r.试剂ID IN (%1)")
-                          .arg(s.sql, kept, before, after);
+  const QString sql =
+      QStringLiteral(
+          "SELECT r.试剂ID, r.招标编码, r.试剂名称, r.规格, m.名称, r.组别, r.单位, r.测试, i.首次日期, i.末次日期, "
+          "CASE WHEN i.首次日期 IS NOT NULL THEN (SELECT CAST(SUM(z.数量 - %3 - %4) AS BIGINT) FROM %2 z "
+          "  WHERE z.试剂ID = r.试剂ID AND z.变动标志 <> ? AND z.变动标志 <> '') END, "
+          "s.库存, lr.单价, lr.供应商ID, p.名称 "
+          "FROM 试剂信息表 r "
+          "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
+          "LEFT JOIN %2 i ON i.变动标志 = ? AND i.试剂ID = r.试剂ID "
+          "LEFT JOIN %2 e ON e.变动标志 = ? AND e.试剂ID = r.试剂ID "
+          "LEFT JOIN 试剂变动 lr ON lr.变动ID = e.末次ID "
+          "LEFT JOIN 供应商 p ON p.供应商ID = lr.供应商ID "
+          "LEFT JOIN (SELECT k.试剂ID, SUM(k.数量) AS 库存 FROM 库存表 k WHERE k.试剂ID IN (%1) GROUP BY k.试剂ID) s "
+          "  ON s.试剂ID = r.试剂ID "
+          "WHERE r.试剂ID IN (%1)")
+          .arg(s.sql, kept, before, after);
   QVariantList params;
   params << kept_params << schema::kFlagReceiving << kept_params << schema::kFlagIssuing << kept_params
          << schema::kFlagReceiving << s.params << s.params;

@@ -381,13 +381,14 @@ QStringList totals_trigger_sql(platform::Engine engine, int version) {
     edges_old << edges_update_sql(QStringLiteral("OLD"));
     edges_new << edges_update_sql(QStringLiteral("NEW"));
   }
-  QStringList out = {QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_计入"),
-                     QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_计出"),
-                     QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_计改"),
-                     trigger(QStringLiteral("试剂变动_计入"), QStringLiteral("INSERT"), QStringList{guard} + added + edges_new),
-                     trigger(QStringLiteral("试剂变动_计出"), QStringLiteral("DELETE"), taken + edges_old),
-                     trigger(QStringLiteral("试剂变动_计改"), QStringLiteral("UPDATE OF ") + columns,
-                             QStringList{guard} + taken + added + edges_old + edges_new)};
+  QStringList out = {
+      QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_计入"),
+      QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_计出"),
+      QStringLiteral("DROP TRIGGER IF EXISTS 试剂变动_计改"),
+      trigger(QStringLiteral("试剂变动_计入"), QStringLiteral("INSERT"), QStringList{guard} + added + edges_new),
+      trigger(QStringLiteral("试剂变动_计出"), QStringLiteral("DELETE"), taken + edges_old),
+      trigger(QStringLiteral("试剂变动_计改"), QStringLiteral("UPDATE OF ") + columns,
+              QStringList{guard} + taken + added + edges_old + edges_new)};
   // A REPLACE deletes the row it meets without its delete trigger (outside tools leave recursive
   // triggers off), which would leave that row counted: a key already taken is refused instead.
   if (version >= kTotalsGuarded)

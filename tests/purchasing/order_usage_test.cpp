@@ -145,8 +145,8 @@ TEST_F(OrderUsageTest, WhileTheTotalsAreNotCountedTheLinesComeFromTheMovements) 
   seed_store(db());
   write_movements(db());
   ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM 试剂变动总计")));
-  ASSERT_TRUE(db().exec(
-      QStringLiteral("INSERT INTO 试剂变动月计 (变动标志, 月份, 金额, 笔数) VALUES ('', '未计', 0, 0)")));
+  ASSERT_TRUE(
+      db().exec(QStringLiteral("INSERT INTO 试剂变动月计 (变动标志, 月份, 金额, 笔数) VALUES ('', '未计', 0, 0)")));
   ASSERT_FALSE(schema::movement_totals_counted(db()));
   expect_order_as_from_movements(db());
 }

@@ -150,7 +150,8 @@ QString movement_totals_mismatch(const platform::Database& db) {
       out += QString::fromUtf8(t.table) + QStringLiteral(" kept:\n") + kept + QStringLiteral("\nsummed:\n") + summed +
              QLatin1Char('\n');
   }
-  if (schema::column_exists(db, QStringLiteral("试剂变动总计"), QStringLiteral("末次日期"))) out += movement_edges_mismatch(db);
+  if (schema::column_exists(db, QStringLiteral("试剂变动总计"), QStringLiteral("末次日期")))
+    out += movement_edges_mismatch(db);
   return out;
 }
 
@@ -191,25 +192,31 @@ QString movement_edges_mismatch(const platform::Database& db) {
     const QString midnight = e.last.left(10) + QStringLiteral(" 00:00:00");
     for (const auto& [day, quantity] : e.dated)
       if (!e.last.isNull() && day > midnight) last_day += platform::to_millionths(quantity);
-    summed << QStringLiteral("%1|%2|%3|%4|%5|%6").arg(key.first).arg(key.second).arg(e.first, e.last).arg(e.newest).arg(last_day);
+    summed << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                  .arg(key.first)
+                  .arg(key.second)
+                  .arg(e.first, e.last)
+                  .arg(e.newest)
+                  .arg(last_day);
   }
   QStringList kept;
-  db.for_each_row(QStringLiteral("SELECT 变动标志, 试剂ID, 首次日期, 末次日期, 末次ID, 末日数量 FROM 试剂变动总计 "
-                                 "WHERE 笔数 <> 0 AND EXISTS (SELECT 1 FROM 试剂变动 v WHERE v.变动标志 = 试剂变动总计.变动标志 "
-                                 "AND v.试剂ID = 试剂变动总计.试剂ID)"),
-                  {}, [&](const platform::Row& r) {
-                    kept << QStringLiteral("%1|%2|%3|%4|%5|%6")
-                                .arg(r.text(0))
-                                .arg(r.integer(1))
-                                .arg(r.text(2), r.text(3))
-                                .arg(r.integer(4))
-                                .arg(r.integer(5));
-                  });
+  db.for_each_row(
+      QStringLiteral("SELECT 变动标志, 试剂ID, 首次日期, 末次日期, 末次ID, 末日数量 FROM 试剂变动总计 "
+                     "WHERE 笔数 <> 0 AND EXISTS (SELECT 1 FROM 试剂变动 v WHERE v.变动标志 = 试剂变动总计.变动标志 "
+                     "AND v.试剂ID = 试剂变动总计.试剂ID)"),
+      {}, [&](const platform::Row& r) {
+        kept << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                    .arg(r.text(0))
+                    .arg(r.integer(1))
+                    .arg(r.text(2), r.text(3))
+                    .arg(r.integer(4))
+                    .arg(r.integer(5));
+      });
   summed.sort();
   kept.sort();
   if (kept == summed) return {};
-  return QStringLiteral("试剂变动总计 edges kept:\n") + kept.join(QLatin1Char('\n')) + QStringLiteral("\nworked out:\n") +
-         summed.join(QLatin1Char('\n')) + QLatin1Char('\n');
+  return QStringLiteral("试剂变动总计 edges kept:\n") + kept.join(QLatin1Char('\n')) +
+         QStringLiteral("\nworked out:\n") + summed.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 QString movement_triggers(const platform::Database& db) {

@@ -22,7 +22,7 @@ dense_one_year="$data-dense-one-year"
 previous="$data-v27"
 server="${REAGENT_BENCH_SERVER:-yes}"
 with_dense="${REAGENT_BENCH_DENSE:-yes}"
-dense_rows='^(5|9|10|12|20) .*fresh process'
+dense_rows='^(5|9|10|12|13|20) .*fresh process'
 runs="${REAGENT_BENCH_RUNS:-1}"
 export CCACHE_BASEDIR="$PWD"
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null

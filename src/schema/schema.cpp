@@ -289,10 +289,16 @@ QString edges_set_sql(const QString& kind, const QString& reagent) {
   return QStringLiteral(
              "首次日期 = (SELECT MIN(v.登记日期) %1), 末次日期 = (SELECT MAX(v.登记日期) %1), "
              "末次ID = COALESCE((SELECT v.变动ID %1 AND v.登记日期 IS NOT NULL ORDER BY v.登记日期 DESC, v.变动ID DESC "
-             "LIMIT 1), (SELECT MAX(v.变动ID) %1)), "
+             "LIMIT 1), (SELECT MAX(v.变动ID) %1 AND v.登记日期 IS NULL)), "
              "末日数量 = (SELECT %2 %1 AND v.登记日期 > (SELECT SUBSTR(MAX(w.登记日期), 1, 10) || ' 00:00:00' "
              "FROM 试剂变动 w WHERE w.变动标志 = %3 AND w.试剂ID = %4))")
       .arg(of, value_sum_sql(quantity_sql(QStringLiteral("v.数量"))), kind, reagent);
+}
+
+// Every kind's edges of every reagent.
+QString edges_fill_sql() {
+  return QStringLiteral("UPDATE 试剂变动总计 SET ") +
+         edges_set_sql(QStringLiteral("试剂变动总计.变动标志"), QStringLiteral("试剂变动总计.试剂ID"));
 }
 
 // The edges of the row's (NEW or OLD) kind and reagent read again after the row changed.
@@ -469,9 +475,7 @@ Fill refill_totals(platform::Database& db, const std::vector<TotalsTable>& table
                 .arg(f.table, f.totals.columns, f.totals.key.arg(QString()), value_of(QString()),
                      f.quantity ? QStringLiteral(", 数量") : QString(),
                      f.quantity ? QStringLiteral(", SUM(%1)").arg(quantity_sql(QStringLiteral("数量"))) : QString())) ||
-        (f.edges && !db.exec(QStringLiteral("UPDATE %1 SET %2")
-                                 .arg(f.table, edges_set_sql(f.table + QStringLiteral(".变动标志"),
-                                                             f.table + QStringLiteral(".试剂ID"))))))
+        (f.edges && !db.exec(edges_fill_sql())))
       return Fill::Failed;
     progress(++done, parts);
   }
@@ -510,6 +514,14 @@ bool fill_for(platform::Database& db, int version, UpgradeResult* report,
   switch (work_of(version)) {
     case UpgradeWork::SortKeys: return fill_reagent_sort_keys(db, progress);
     case UpgradeWork::Totals:
+      // The totals are right: their edges are read beside them (totals not counted get theirs
+      // when they are counted).
+      if (version == kEdgesKept) {
+        progress(0, 1);
+        const bool done = !movement_totals_counted(db) || db.exec(edges_fill_sql());
+        progress(1, 1);
+        return done;
+      }
       // Every total is counted anew where values came to be rounded alike on both engines, and
       // whatever a writer that went round the triggers left behind goes with it.
       switch (refill_totals(db, totals_of(version, version == kTotalsGuarded), report, progress)) {

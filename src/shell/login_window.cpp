@@ -220,9 +220,16 @@ void LoginWindow::log_in() {
   std::optional<core::UserRow> row;
   if (组合框_用户名称->current_index() >= 0) row = core::read_user_row(外部数据库1, 组合框_用户名称->current_value());
   // The work window and its warnings open a session each next: made ready while the password
-  // is checked.
-  const auto ready_sessions = [] { core::ready_connections(2); };
-  if (!row || !core::verify_user_password(外部数据库1, row->id, row->stored_password, typed, ready_sessions)) {
+  // is checked, with the main window's frame (it reads nothing of the store; a wrong password
+  // drops it unseen).
+  std::unique_ptr<MainWindow> built;
+  const auto meanwhile = [&row, &built] {
+    core::ready_connections(2);
+    if (row->level != kSuperUser) return;
+    built = std::make_unique<MainWindow>();
+    built->build_main_window();
+  };
+  if (!row || !core::verify_user_password(外部数据库1, row->id, row->stored_password, typed, meanwhile)) {
     refuse_password();
     return;
   }
@@ -246,12 +253,12 @@ void LoginWindow::log_in() {
 
   hide();
   write_log_row_retried(外部数据库1, QStringLiteral("登陆退出"), QStringLiteral("登陆管理系统"));
-  open_work_window(row->level);
+  open_work_window(row->level, std::move(built));
 }
 
-void LoginWindow::open_work_window(const QString& level) {
+void LoginWindow::open_work_window(const QString& level, std::unique_ptr<MainWindow> built) {
   if (level == kSuperUser) {
-    auto window = std::make_unique<MainWindow>();
+    auto window = built ? std::move(built) : std::make_unique<MainWindow>();
     if (!window->main_window_created()) {
       show();  // the warning has been shown; the user may try again
       return;

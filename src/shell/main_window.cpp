@@ -333,7 +333,7 @@ void MainWindow::build_main_window() {
   built_ = true;
   install_pages();
   fit_main_window_to_work_area();
-  platform::ready_window_buffer(*this);
+  platform::draw_window_ahead(*this);
 }
 
 bool MainWindow::main_window_created() {

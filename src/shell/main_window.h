@@ -41,9 +41,9 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   explicit MainWindow(QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // The window's frame and its receiving page, laid out on the work area and drawn once into
-  // the window's buffer, not shown: nothing of the store is read. The login builds it while the
-  // password is checked; main_window_created() builds it when nothing has.
+  // The window's frame and its receiving page, laid out on the work area, not shown: nothing of
+  // the store is read. The login builds it while the password is checked;
+  // main_window_created() builds it when nothing has.
   void build_main_window();
   // The created steps; false (after the warning, the window closed) when the database cannot
   // be opened.

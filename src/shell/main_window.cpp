@@ -42,7 +42,6 @@
 #include "platform/desktop.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
-#include "platform/window_buffer.h"
 #include "purchasing/purchase_page.h"
 #include "queries/general_ledger_pane.h"
 #include "queries/query_page.h"
@@ -333,7 +332,6 @@ void MainWindow::build_main_window() {
   built_ = true;
   install_pages();
   fit_main_window_to_work_area();
-  platform::draw_window_ahead(*this);
 }
 
 bool MainWindow::main_window_created() {

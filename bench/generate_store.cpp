@@ -1,7 +1,7 @@
 // Writes the benchmark store: ten years of a large laboratory, the same on every run (fixed
 // seed), into a run directory made by the program's own installation and schema code.
 //
-//   bench_generate <run-directory> [--tiny | --one-year] [--shape=dense]
+//   bench_generate <run-directory> [--tiny | --one-year] [--shape=dense | --shape=tidy]
 //   bench_generate <run-directory> --from=<run-directory> --version=<n>
 //
 // --tiny writes a few hundred rows of each kind (the build's smoke run); --one-year writes the
@@ -55,14 +55,22 @@ struct Shape {
   int shelf_units;
   // One receipt line in this many is put aside and forgotten: never issued, never written off.
   int forgotten_every;
+  // Lines are forgotten only within this many days of the last day (older ones were found and
+  // written off); 0: on any day.
+  int forgotten_days;
   // Lines of a receipt slip and of an issue slip, at most.
   int receipt_lines, issue_lines;
   // A reagent received again within this many days comes from the same lot (batch number and
   // expiry) as its last receipt; 0: every receipt line is a lot of its own.
   int same_lot_days;
+  // A lot keeps between this many days after its receipt.
+  int shortest_life, longest_life;
 };
-constexpr Shape kBenchShape{70000, 42, 12, 8, 0};
-constexpr Shape kDenseShape{90000, 30, 4, 3, 120};
+constexpr Shape kBenchShape{70000, 42, 0, 12, 8, 0, 180, 720};
+constexpr Shape kDenseShape{90000, 30, 0, 4, 3, 120, 180, 720};
+// Shelves fuller still, of longer-lived lots, and a keeper who writes off what expires: a few
+// dozen batches in stock have expired, among about 18,000.
+constexpr Shape kTidyShape{160000, 30, 500, 4, 3, 120, 300, 1000};
 constexpr int kDailyBatch = 60;
 
 // splitmix64: the same numbers on every platform, unlike the standard distributions.
@@ -266,14 +274,17 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() < 2) {
-    std::fprintf(stderr, "usage: bench_generate <run-directory> [--tiny | --one-year] [--shape=dense]\n");
+    std::fprintf(stderr,
+                 "usage: bench_generate <run-directory> [--tiny | --one-year] [--shape=dense | --shape=tidy]\n");
     return 2;
   }
   const QString dir = args[1];
   const bool tiny = args.contains(QStringLiteral("--tiny"));
   const bool one_year = args.contains(QStringLiteral("--one-year"));
   const Sizes n = tiny ? kTiny : one_year ? kOneYear : kFull;
-  const Shape shape = args.contains(QStringLiteral("--shape=dense")) ? kDenseShape : kBenchShape;
+  const Shape shape = args.contains(QStringLiteral("--shape=dense"))  ? kDenseShape
+                      : args.contains(QStringLiteral("--shape=tidy")) ? kTidyShape
+                                                                      : kBenchShape;
   const QDate kFirstDay = one_year ? bench::kLastDay.addYears(-1).addDays(1) : QDate(2016, 1, 1);
 
   bench::use_run_directory(dir);
@@ -448,7 +459,7 @@ int main(int argc, char** argv) {
         const int lines = std::min(rnd.between(1, shape.receipt_lines), due(n.receipts) - receipts_done);
         for (int l = 0; l < lines; ++l) {
           const ReagentRow& r = reagents[size_t(rnd.skewed(n.reagents))];
-          QString expiry = date_text(day.addDays(rnd.between(180, 720)));
+          QString expiry = date_text(day.addDays(rnd.between(shape.shortest_life, shape.longest_life)));
           const QString place = places[rnd.below(n.places - 1)];
           const int received = open_units > shape.shelf_units ? rnd.between(1, 6) : rnd.between(6, 19);
           QString batch = QStringLiteral("B%1%2").arg(ymd).arg(l + 1, 2, 10, QLatin1Char('0'));
@@ -466,7 +477,8 @@ int main(int argc, char** argv) {
           receipt.bind(1, b.movement_id).bind(2, slip).bind(3, invoice).bind(4, when).bind(5, b.reagent_id)
               .bind(6, b.batch).bind(7, b.expiry).bind(8, double(b.received)).bind(9, b.price).bind(10, supplier)
               .bind(11, user).bind(12, b.place).bind(13, b.maker_id).run();
-          if ((receipts_done + l) % shape.forgotten_every == shape.forgotten_every - 1) {
+          if ((receipts_done + l) % shape.forgotten_every == shape.forgotten_every - 1 &&
+              (shape.forgotten_days == 0 || day.daysTo(bench::kLastDay) < shape.forgotten_days)) {
             forgotten.push_back(std::move(b));
           } else {
             open_units += b.received;

@@ -1,8 +1,9 @@
-// The program's own code paths timed on the generated store, offscreen. Each query-bound
-// operation has a twin "... [floor]" that fetches the same result with one bare prepared SQLite
-// statement; run.sh prints the medians side by side.
+// The program's own code paths timed on the generated store, offscreen (a few fresh-process rows
+// drawn on an X server). Each query-bound operation has a twin "... [floor]" that fetches the
+// same result with one bare prepared SQLite statement; run.sh prints the medians side by side.
 //
-//   reagent_bench --data=<run-directory> [Google Benchmark flags]
+//   reagent_bench --data=<run-directory> [--one-year-data=<run-directory>] [--x-display=<display>]
+//                 [Google Benchmark flags]
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QDir>
@@ -363,6 +365,9 @@ issuing::IssuingPage& issuing_page() {
 // for the program, warm for the operating system), each window at its default size and drawn,
 // timed from the event to the first paint of the widget that holds the result. The benchmark
 // starts this binary once per repetition with --cold=<scenario>; the child prints its figures.
+// The rows the user meets first (the login, the first keystroke of a search, a year's first
+// screen) run drawn on a real X server with a window manager (--x-display=<display>): the first
+// paint through the server, the fonts and the text shaping count as the user waits for them.
 
 // Notes the first paint of each watched widget.
 class PaintWatch : public QObject {
@@ -397,12 +402,17 @@ bool wait_for_paint(const PaintWatch& watch) {
   return watch.all_painted();
 }
 
-// The process's resident memory in MB.
+// The process's own resident memory in MB: what it allocated (heap, stacks) and the memory it
+// shares with the X server (window buffers). Mapped files (libraries, fonts) are left out: their
+// pages are the system's file cache, read ahead around each page touched and dropped at need.
 double resident_mb() {
-  QFile f(QStringLiteral("/proc/self/statm"));
+  QFile f(QStringLiteral("/proc/self/status"));
   if (!f.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> fields = f.readAll().split(' ');
-  return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+  double kib = 0;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("RssAnon:") || line.startsWith("RssShmem:"))
+      kib += line.simplified().split(' ').value(1).toDouble();
+  return kib / 1024.0;
 }
 
 // Waits for the watched widgets' first paint and prints the time since `clock` started.
@@ -551,6 +561,7 @@ int run_cold(const QString& scenario) {
     // The list is in pinyin order: the administrator is chosen as a keeper would.
     login->组合框_用户名称->set_current_index(login->组合框_用户名称->find_text(QStringLiteral("管理员")));
     login->编辑框_登陆密码->setText(bench::kAdminPassword);
+    const double before = resident_mb();
     clock.start();
     login->图形按钮_登陆软件->click();
     shell::MainWindow* main = login->main_window();
@@ -559,7 +570,11 @@ int run_cold(const QString& scenario) {
     // The start-up warning window opens beside it, its list of expired batches shown.
     if (auto* warnings = open_top_level<stock::WarningWindow>("warning window")) watch.watch(warnings->高级表格1->viewport());
     else return 1;
-    return report_paint(watch, clock);
+    if (!wait_for_paint(watch)) return 1;
+    print_times(clock);
+    wait_settled();
+    std::printf("mb %.3f\n", resident_mb() - before);
+    return 0;
   }
   if (scenario == QLatin1String("issuing-open")) {
     // The main window settled, then the issuing page's label clicked.
@@ -602,21 +617,36 @@ int run_cold(const QString& scenario) {
   }
   if (scenario == QLatin1String("issuing-first-search")) {
     // The issuing page opened, a moment for the user to reach the keyboard, then the first
-    // search of the session: the busiest reagent's pinyin code, typed until its rows are drawn.
+    // keystroke of the session in its search box: the first letter of the busiest reagent's
+    // pinyin code, timed until the rows it finds are drawn, with the memory it added.
     shell::MainWindow& w = main_window();
     w.enter_page(w.标签_试剂出库);
     issuing::IssuingPage& page = *w.issuing_page();
-    QElapsedTimer pause;
-    pause.start();
-    while (pause.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    pause_for_user();
     const QString code = w.外部数据库1.scalar(QStringLiteral(
         "SELECT r.拼音代码 FROM 试剂变动 v JOIN 试剂信息表 r ON r.试剂ID = v.试剂ID WHERE v.变动标志 = '1' "
         "GROUP BY r.试剂ID, r.拼音代码 ORDER BY COUNT(*) DESC LIMIT 1")).toString();
+    if (code.isEmpty()) return 1;
+    QLineEdit* box = page.编辑框_出库试剂拼音检索;
+    box->setFocus();
+    const QString letter = code.left(1).toLower();
+    const int key = Qt::Key_A + (letter.at(0).unicode() - u'a');
+    const double before = resident_mb();
     watch.watch(page.高级表格_出库检索->viewport());
     clock.start();
-    page.编辑框_出库试剂拼音检索->setText(code);
-    page.高级表格_出库检索->viewport()->update();
-    return report_paint(watch, clock);
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent e(type, key, Qt::NoModifier, letter);
+      QApplication::sendEvent(box, &e);
+    }
+    if (box->text() != letter) {
+      std::fprintf(stderr, "the keystroke did not reach the search box\n");
+      return 1;
+    }
+    if (!wait_for_paint(watch)) return 1;
+    print_times(clock);
+    wait_settled();
+    std::printf("mb %.3f\n", resident_mb() - before);
+    return 0;
   }
   if (scenario == QLatin1String("query-year")) {
     // The query page on issues with this year chosen, a moment for the user, then "查询数据"
@@ -755,11 +785,20 @@ int run_cold(const QString& scenario) {
 }
 
 QString g_data, g_one_year_data, g_previous_version_data;
+// The X server the drawn rows' children draw on (with a window manager running); empty: those
+// rows are skipped.
+QString g_x_display;
 
 // The child's figures by name ("ms", "mb", "rows"); empty when it failed.
-std::map<std::string, double> run_child(const QString& data, const char* scenario) {
+std::map<std::string, double> run_child(const QString& data, const char* scenario, bool drawn = false) {
   QProcess p;
   p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  if (drawn) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), g_x_display);
+    p.setProcessEnvironment(env);
+  }
   p.start(QCoreApplication::applicationFilePath(),
           {QStringLiteral("--data=") + data, QStringLiteral("--cold=") + QString::fromUtf8(scenario)});
   std::map<std::string, double> out;
@@ -771,14 +810,19 @@ std::map<std::string, double> run_child(const QString& data, const char* scenari
   return out;
 }
 
-void add_cold(const std::string& name, const char* scenario, const QString* data) {
-  benchmark::RegisterBenchmark(name.c_str(), [scenario, data](benchmark::State& state) {
+// drawn: the child draws on the X server of --x-display instead of offscreen.
+void add_cold(const std::string& name, const char* scenario, const QString* data, bool drawn = false) {
+  benchmark::RegisterBenchmark(name.c_str(), [scenario, data, drawn](benchmark::State& state) {
     if (data->isEmpty()) {
       state.SkipWithError("no store given");
       return;
     }
+    if (drawn && g_x_display.isEmpty()) {
+      state.SkipWithError("no X display given (--x-display)");
+      return;
+    }
     for (auto _ : state) {
-      const auto figures = run_child(*data, scenario);
+      const auto figures = run_child(*data, scenario, drawn);
       if (!figures.count("ms")) {
         state.SkipWithError("the fresh process failed");
         return;
@@ -1019,7 +1063,9 @@ void register_all() {
     state.counters["MB"] = added / (1024.0 * 1024.0);
   })->Iterations(1);
 
-  add_cold("5 login to the settled main window and its warnings (fresh process)", "login", &g_data);
+  add_cold("5 login to the settled main window and its warnings (fresh process)", "login", &g_data, true);
+  add_cold("5 login to the settled main window and its warnings, one-year store (fresh process)", "login",
+           &g_one_year_data, true);
   add("5 login to the main window shown", [](benchmark::State& state) {
     for (auto _ : state) {
       state.PauseTiming();
@@ -1272,7 +1318,10 @@ void register_all() {
   add_cold("9 issuing page: first open, one-year store (fresh process)", "issuing-open", &g_one_year_data);
   add_cold("9 issuing page: entered again, ten-year store (fresh process)", "issuing-again", &g_data);
   add_cold("9 issuing page: entered again, one-year store (fresh process)", "issuing-again", &g_one_year_data);
-  add_cold("9 issuing search: the first of a session (fresh process)", "issuing-first-search", &g_data);
+  add_cold("9 issuing search: the first one-letter keystroke of a session (fresh process)", "issuing-first-search",
+           &g_data, true);
+  add_cold("9 issuing search: the first one-letter keystroke of a session, one-year store (fresh process)",
+           "issuing-first-search", &g_one_year_data, true);
   add("9 issuing a line", [](benchmark::State& state) {
     platform::Database& db = store().db;
     const qint64 movements = db.scalar(QStringLiteral("SELECT MAX(变动ID) FROM 试剂变动")).toLongLong();
@@ -1424,9 +1473,9 @@ void register_all() {
       });
       add_floor(c.name, listing, [c] { return std::vector<Value>{c.from, c.until}; });
     }
-    add_cold("10 criteria query: a year of issues, its first screen (fresh process)", "query-year", &g_data);
+    add_cold("10 criteria query: a year of issues, its first screen (fresh process)", "query-year", &g_data, true);
     add_cold("10 criteria query: a year of issues, its first screen, one-year store (fresh process)", "query-year",
-             &g_one_year_data);
+             &g_one_year_data, true);
     add_cold("10 query page: entered, ten-year store (fresh process)", "query-enter", &g_data);
     add_cold("10 query page: entered, one-year store (fresh process)", "query-enter", &g_one_year_data);
   }
@@ -2158,6 +2207,8 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--data=", 7) == 0) data = QString::fromLocal8Bit(argv[i] + 7);
     else if (std::strncmp(argv[i], "--one-year-data=", 16) == 0) g_one_year_data = QString::fromLocal8Bit(argv[i] + 16);
     else if (std::strncmp(argv[i], "--cold=", 7) == 0) cold = QString::fromLocal8Bit(argv[i] + 7);
+    else if (std::strncmp(argv[i], "--x-display=", 12) == 0)
+      g_x_display = QString::fromLocal8Bit(argv[i] + 12);
     else if (std::strncmp(argv[i], "--previous-version-data=", 24) == 0)
       g_previous_version_data = QString::fromLocal8Bit(argv[i] + 24);
     else rest.push_back(argv[i]);

@@ -10,6 +10,12 @@
 # The fresh-process rows and the yearly summary also run on a store shaped unlike the bench's own
 # (fuller shelves, lots delivered again, small slips: bench_generate --shape=dense) and its last
 # year, listed below the table with "[dense]"; REAGENT_BENCH_DENSE=no leaves them out.
+# The same rows also run on a store whose keeper writes off what expires (bench_generate
+# --shape=tidy: about 18,000 batches in stock, a few dozen reagents with expired ones) and its
+# last year, marked "[tidy]".
+# The login, the first keystroke of the issuing search and a year of issues' first screen are drawn on a real X server: run.sh starts Xvfb with openbox on a free display
+# (REAGENT_BENCH_DISPLAY=<display> names one already running with a window manager instead);
+# without Xvfb and openbox they are skipped.
 # The first start's upgrade runs on a copy of the ten-year store as version 27 of the schema held
 # it (bench_generate --from --version=27), a fresh copy for each run; SQLite only.
 set -euo pipefail
@@ -19,6 +25,8 @@ data="${REAGENT_BENCH_DATA:-${XDG_CACHE_HOME:-$HOME/.cache}/reagent-store-bench/
 one_year="$data-one-year"
 dense="$data-dense"
 dense_one_year="$data-dense-one-year"
+tidy="$data-tidy"
+tidy_one_year="$data-tidy-one-year"
 previous="$data-v27"
 server="${REAGENT_BENCH_SERVER:-yes}"
 with_dense="${REAGENT_BENCH_DENSE:-yes}"
@@ -43,10 +51,30 @@ generate "$previous" --from="$data" --version=27
 if [[ "$with_dense" != no ]]; then
   generate "$dense" --shape=dense
   generate "$dense_one_year" --one-year --shape=dense
+  generate "$tidy" --shape=tidy
+  generate "$tidy_one_year" --one-year --shape=tidy
 fi
 work="$(mktemp -d)"
 cluster="/tmp/reagent-bench-pg-$$"
-trap 'rm -rf "$work"; scripts/test_postgresql.sh stop "$cluster"' EXIT
+x_pids=()
+trap 'rm -rf "$work"; scripts/test_postgresql.sh stop "$cluster"; for p in "${x_pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
+# The X server the drawn rows draw on, with its window manager.
+display="${REAGENT_BENCH_DISPLAY:-}"
+if [[ -z "$display" ]] && command -v Xvfb >/dev/null && command -v openbox >/dev/null; then
+  n=90
+  while [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  x_pids+=($!)
+  for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
+  DISPLAY=":$n" openbox >"$work/openbox.log" 2>&1 &
+  x_pids+=($!)
+  # The window manager is running once it names itself on the root window.
+  for _ in $(seq 50); do
+    DISPLAY=":$n" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  display=":$n"
+fi
 # run_set <set> <run directory> <one-year run directory> [benchmark flags]: the benchmarks, $runs
 # times.
 run_set() {
@@ -54,7 +82,8 @@ run_set() {
   shift 3
   for ((i = 1; i <= runs; i++)); do
     cut -d' ' -f1-3 /proc/loadavg >"$work/load-$set-$i"
-    if ! QT_QPA_PLATFORM=offscreen ./build-bench/bench/reagent_bench --data="$dir" --one-year-data="$year" --benchmark_repetitions=5 \
+    if ! QT_QPA_PLATFORM=offscreen ./build-bench/bench/reagent_bench --data="$dir" --one-year-data="$year" \
+      ${display:+--x-display="$display"} --benchmark_repetitions=5 \
       --benchmark_report_aggregates_only=true --benchmark_out="$work/run-$set-$i.json" --benchmark_out_format=json \
       "$@" >"$work/log" 2>&1; then
       cat "$work/log"
@@ -70,6 +99,7 @@ load() {
 run_set sqlite "$data" "$one_year" --previous-version-data="$previous" "$@"
 if [[ "$with_dense" != no ]]; then
   run_set sqlite-dense "$dense" "$dense_one_year" --benchmark_filter="$dense_rows"
+  run_set sqlite-tidy "$tidy" "$tidy_one_year" --benchmark_filter="$dense_rows"
 fi
 if [[ "$server" != no ]]; then
   scripts/test_postgresql.sh start "$cluster"
@@ -80,6 +110,9 @@ if [[ "$server" != no ]]; then
     load "$dense" "$work/server-dense" reagent_bench_dense
     load "$dense_one_year" "$work/server-dense-one-year" reagent_bench_dense_one_year
     run_set postgresql-dense "$work/server-dense" "$work/server-dense-one-year" --benchmark_filter="$dense_rows"
+    load "$tidy" "$work/server-tidy" reagent_bench_tidy
+    load "$tidy_one_year" "$work/server-tidy-one-year" reagent_bench_tidy_one_year
+    run_set postgresql-tidy "$work/server-tidy" "$work/server-tidy-one-year" --benchmark_filter="$dense_rows"
   fi
 fi
 python3 - "$work" "$runs" <<'PY'
@@ -110,12 +143,14 @@ def read(engine):
 
 medians, counters, loads, data = read("sqlite")
 pg, pg_counters, pg_loads, _ = read("postgresql")
-# The dense store's rows follow the table's own, marked.
-for engine, into, into_counters in (("sqlite-dense", medians, counters), ("postgresql-dense", pg, pg_counters)):
-    dense, dense_counters, dense_loads, _ = read(engine)
-    for name, ms in dense.items():
-        into[name + " [dense]"], into_counters[name + " [dense]"] = ms, dense_counters[name]
-    (loads if engine.startswith("sqlite") else pg_loads).extend(dense_loads)
+# The other shapes' rows follow the table's own, marked.
+for engine, into, into_counters in (("sqlite-dense", medians, counters), ("postgresql-dense", pg, pg_counters),
+                                    ("sqlite-tidy", medians, counters), ("postgresql-tidy", pg, pg_counters)):
+    shaped, shaped_counters, shaped_loads, _ = read(engine)
+    mark = " [" + engine.split("-")[1] + "]"
+    for name, ms in shaped.items():
+        into[name + mark], into_counters[name + mark] = ms, shaped_counters[name]
+    (loads if engine.startswith("sqlite") else pg_loads).extend(shaped_loads)
 ctx = data["context"]
 runs_text = "medians of 5 repetitions" if runs == 1 else f"best of {runs} runs, each the median of 5 repetitions"
 print(f'{ctx["date"][:10]}, {ctx["num_cpus"]} cores, load average {" / ".join(loads + pg_loads)} at the start, {runs_text}')
@@ -139,5 +174,9 @@ for name, ms in medians.items():
         else:
             server = f"{pg[name]:.2f} ms"
             verdict = "ok" if pg[name] <= max(2 * ms, ms + 1) else "SLOW"
+            # A fresh process's own figures on the server too.
+            client = [f"{k} {v:.1f}" for k, v in pg_counters[name].items() if k in ("MB added", "cpu ms")]
+            if client:
+                note += "; PostgreSQL " + ", ".join(client)
     print(f"| {name:<58} | {median:>9} | {floor_text:>9} | {ratio:>6} | {server:>10} | {verdict:>6} | {note}")
 PY

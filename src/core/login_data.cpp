@@ -1,6 +1,7 @@
 #include "core/login_data.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <future>
 #include <limits>
@@ -62,11 +63,14 @@ platform::WriteResult store_user_password(platform::Database& db, int user_id, c
 }
 
 bool verify_user_password(platform::Database& db, int user_id, const QString& stored, const QString& typed,
-                          const std::function<void()>& meanwhile) {
+                          const std::vector<std::function<void()>>& meanwhile) {
   if (stored.isEmpty() || typed.isEmpty()) return false;
   if (platform::is_password_hash(stored)) {
     std::future<bool> checked = std::async(std::launch::async, platform::verify_password_hash, typed, stored);
-    if (meanwhile) meanwhile();
+    for (const std::function<void()>& step : meanwhile) {
+      if (checked.wait_for(std::chrono::seconds(0)) == std::future_status::ready) break;
+      if (step) step();
+    }
     return checked.get();
   }
   const QString key = install_settings().user_password_key;

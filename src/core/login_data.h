@@ -45,9 +45,10 @@ platform::WriteResult store_user_password(platform::Database& db, int user_id, c
 // Checks a typed password against a stored value. An enciphered value of an older
 // installation is read with the installation's key and, when it matches, replaced by a hash.
 // An empty stored value or an empty typed password never matches. A hash takes a tenth of a
-// second to check, by design: `meanwhile` (when given) runs on this thread while it is checked.
+// second to check, by design: the `meanwhile` steps run in turn on this thread while it is
+// checked; a step not begun when the check is done is left out.
 bool verify_user_password(platform::Database& db, int user_id, const QString& stored, const QString& typed,
-                          const std::function<void()>& meanwhile = {});
+                          const std::vector<std::function<void()>>& meanwhile = {});
 
 // TXTS, DWMC and YJDM of the settings row, deciphered with the settings key. The near-expiry
 // days feed warnings: *ok (when given) is false when the row could not be read.

@@ -9,6 +9,9 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRegion>
+#include <QTimer>
+#include <functional>
+#include <vector>
 
 #include "admin/database_upgrade_window.h"
 #include "shell/first_password_window.h"
@@ -20,6 +23,7 @@
 #include "core/operation_log.h"
 #include "core/session.h"
 #include "shell/start.h"
+#include "platform/window_buffer.h"
 #include "platform/window_drag.h"
 #include "shell/department_main_window.h"
 #include "platform/combo.h"
@@ -135,6 +139,9 @@ bool LoginWindow::login_window_created() {
   透明标签_网络ID->setText(QStringLiteral("服务器端"));
   编辑框_登陆密码->setFocus();
   ready_ = true;
+  // On a server the work window and its warnings take a session each after the login: they are
+  // opened while the password is typed, not after it.
+  QTimer::singleShot(0, this, [] { core::ready_connections(2); });
   return true;
 }
 
@@ -219,10 +226,23 @@ void LoginWindow::log_in() {
   const QString typed = 编辑框_登陆密码->text();
   std::optional<core::UserRow> row;
   if (组合框_用户名称->current_index() >= 0) row = core::read_user_row(外部数据库1, 组合框_用户名称->current_value());
-  // The work window and its warnings open a session each next: made ready while the password
-  // is checked.
-  const auto ready_sessions = [] { core::ready_connections(2); };
-  if (!row || !core::verify_user_password(外部数据库1, row->id, row->stored_password, typed, ready_sessions)) {
+  // While the password is checked: the sessions the work window and its warnings take next are
+  // made sure of (the server may have ended those opened with this window), then the main
+  // window's frame is built and drawn once, as far as the check leaves time (the frame reads
+  // nothing of the store; a wrong password drops it unseen).
+  std::unique_ptr<MainWindow> built;
+  const bool main_window = row && row->level == kSuperUser;
+  const std::vector<std::function<void()>> meanwhile = {
+      [] { core::ready_connections(2); },
+      [&built, main_window] {
+        if (!main_window) return;
+        built = std::make_unique<MainWindow>();
+        built->build_main_window();
+      },
+      [&built] {
+        if (built) platform::draw_window_ahead(*built);
+      }};
+  if (!row || !core::verify_user_password(外部数据库1, row->id, row->stored_password, typed, meanwhile)) {
     refuse_password();
     return;
   }
@@ -246,12 +266,12 @@ void LoginWindow::log_in() {
 
   hide();
   write_log_row_retried(外部数据库1, QStringLiteral("登陆退出"), QStringLiteral("登陆管理系统"));
-  open_work_window(row->level);
+  open_work_window(row->level, std::move(built));
 }
 
-void LoginWindow::open_work_window(const QString& level) {
+void LoginWindow::open_work_window(const QString& level, std::unique_ptr<MainWindow> built) {
   if (level == kSuperUser) {
-    auto window = std::make_unique<MainWindow>();
+    auto window = built ? std::move(built) : std::make_unique<MainWindow>();
     if (!window->main_window_created()) {
       show();  // the warning has been shown; the user may try again
       return;

@@ -64,7 +64,8 @@ class LoginWindow : public QWidget {
 
  private:
   void refuse_password();
-  void open_work_window(const QString& level);
+  // `built`: the main window's frame, built while the password was checked (or null).
+  void open_work_window(const QString& level, std::unique_ptr<MainWindow> built = nullptr);
 
   bool ready_ = false;
   int exit_code_ = 0;

@@ -327,14 +327,19 @@ void MainWindow::build_tray_menu() {
   connect(leave, &QAction::triggered, this, [] { open_exit_dialog(); });
 }
 
+void MainWindow::build_main_window() {
+  if (built_) return;
+  built_ = true;
+  install_pages();
+  fit_main_window_to_work_area();
+}
+
 bool MainWindow::main_window_created() {
   if (platform::BarcodeControl* control = core::program_values().main_barcode_control)
     control->barcode_control_create(画板1, 3, 5, 210, 70);
   if (!core::open_database_connection(外部数据库1, this)) return false;
 
-  install_pages();
-
-  fit_main_window_to_work_area();
+  build_main_window();
   setWindowTitle(QStringLiteral("栎蕴5.0旗舰版"));
 
   core::ProgramValues& v = core::program_values();

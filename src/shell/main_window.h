@@ -41,6 +41,10 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   explicit MainWindow(QWidget* parent = nullptr);
   ~MainWindow() override;
 
+  // The window's frame and its receiving page, laid out on the work area, not shown: nothing of
+  // the store is read. The login builds it while the password is checked;
+  // main_window_created() builds it when nothing has.
+  void build_main_window();
   // The created steps; false (after the warning, the window closed) when the database cannot
   // be opened.
   bool main_window_created();
@@ -160,6 +164,7 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   template <typename T>
   T* page_behind(QLabel* MainWindow::*label);
   receiving::InboundPage* inbound_page_ = nullptr;
+  bool built_ = false;
 };
 
 // " 当前用户：<unit>[<user>]"

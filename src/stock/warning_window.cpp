@@ -20,6 +20,7 @@
 #include "core/permissions.h"
 #include "core/program_values.h"
 #include "core/session.h"
+#include "platform/cache_bound.h"
 #include "platform/controls.h"
 #include "platform/date_box.h"
 #include "platform/desktop.h"
@@ -46,6 +47,7 @@ constexpr int kRed = 0x0000FF;
 constexpr int kBlue = 0xFF0000;
 constexpr int kCentre = 2;
 constexpr int kShortageIdColumn = 12;
+constexpr int kCountsCacheMb = 1;
 
 void message(const QString& text, int flags, const QString& title, QWidget* parent) {
   platform::desktop().message(text, flags, title, parent);
@@ -190,6 +192,9 @@ void WarningWindow::layout_warning_window() {
 void WarningWindow::warning_page_changed(int page) {
   switch (page) {
     case 0: {
+      // The counts read every batch in stock; the window stays open beside the work, so what
+      // they leave in the connection's cache is bounded.
+      const platform::CacheBound bound(外部数据库1, kCountsCacheMb);
       const bool counted = fill_warning_tree();
       if (!counted) core::report_read_failure(外部数据库1, this);
       // The first list fails as its count did: the warning said it once.

@@ -455,6 +455,15 @@ void wait_settled() {
   while (!done) QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// The time to the first paint, then the memory added once what was left for later has run.
+int report_paint_and_memory(const PaintWatch& watch, const Stopwatch& clock, double before) {
+  if (!wait_for_paint(watch)) return 1;
+  print_times(clock);
+  wait_settled();
+  std::printf("mb %.3f\n", resident_mb() - before);
+  return 0;
+}
+
 // A left click on the widget, as the mouse gives it.
 void click(QWidget* w) {
   const QPointF at(w->width() / 2.0, w->height() / 2.0);
@@ -570,11 +579,7 @@ int run_cold(const QString& scenario) {
     // The start-up warning window opens beside it, its list of expired batches shown.
     if (auto* warnings = open_top_level<stock::WarningWindow>("warning window")) watch.watch(warnings->高级表格1->viewport());
     else return 1;
-    if (!wait_for_paint(watch)) return 1;
-    print_times(clock);
-    wait_settled();
-    std::printf("mb %.3f\n", resident_mb() - before);
-    return 0;
+    return report_paint_and_memory(watch, clock, before);
   }
   if (scenario == QLatin1String("issuing-open")) {
     // The main window settled, then the issuing page's label clicked.
@@ -642,11 +647,7 @@ int run_cold(const QString& scenario) {
       std::fprintf(stderr, "the keystroke did not reach the search box\n");
       return 1;
     }
-    if (!wait_for_paint(watch)) return 1;
-    print_times(clock);
-    wait_settled();
-    std::printf("mb %.3f\n", resident_mb() - before);
-    return 0;
+    return report_paint_and_memory(watch, clock, before);
   }
   if (scenario == QLatin1String("query-year")) {
     // The query page on issues with this year chosen, a moment for the user, then "查询数据"
@@ -666,11 +667,7 @@ int run_cold(const QString& scenario) {
       std::fprintf(stderr, "no issues listed\n");
       return 1;
     }
-    if (!wait_for_paint(watch)) return 1;
-    print_times(clock);
-    wait_settled();
-    std::printf("mb %.3f\n", resident_mb() - before);
-    return 0;
+    return report_paint_and_memory(watch, clock, before);
   }
   if (scenario == QLatin1String("query-enter") || scenario == QLatin1String("query-ledger-tree")) {
     // The main window settled, then the query page's label clicked, timed until its reagent

@@ -143,6 +143,18 @@ void exec(sqlite3* db, const char* sql) {
   }
 }
 
+// The program's database opened for bulk writing: no journal (the program's connections turn
+// WAL on again) and a large cache. Null when it cannot be opened.
+sqlite3* open_for_writing() {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(QFile::encodeName(core::database_path()).constData(), &db) != SQLITE_OK) return nullptr;
+  exec(db, "PRAGMA journal_mode=DELETE");
+  exec(db, "PRAGMA journal_mode=OFF");
+  exec(db, "PRAGMA synchronous=OFF");
+  exec(db, "PRAGMA cache_size=-400000");
+  return db;
+}
+
 QString date_text(const QDate& d) { return platform::sql_date(d); }
 
 QString ean13(qint64 body12) {
@@ -235,12 +247,8 @@ int copy_as_version(const QString& from, int version) {
       return 1;
     }
   }
-  sqlite3* db = nullptr;
-  if (sqlite3_open(QFile::encodeName(core::database_path()).constData(), &db) != SQLITE_OK) return 1;
-  exec(db, "PRAGMA journal_mode=DELETE");
-  exec(db, "PRAGMA journal_mode=OFF");
-  exec(db, "PRAGMA synchronous=OFF");
-  exec(db, "PRAGMA cache_size=-400000");
+  sqlite3* db = open_for_writing();
+  if (!db) return 1;
   // The path is the caller's own argument.
   exec(db,
        QStringLiteral("ATTACH DATABASE '%1' AS source").arg(QString(source).replace('\'', "''")).toUtf8().constData());
@@ -311,13 +319,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  sqlite3* db = nullptr;
-  if (sqlite3_open(QFile::encodeName(core::database_path()).constData(), &db) != SQLITE_OK) return 1;
-  // No journal while writing; the program's connections turn WAL on again.
-  exec(db, "PRAGMA journal_mode=DELETE");
-  exec(db, "PRAGMA journal_mode=OFF");
-  exec(db, "PRAGMA synchronous=OFF");
-  exec(db, "PRAGMA cache_size=-400000");
+  sqlite3* db = open_for_writing();
+  if (!db) return 1;
   exec(db, "BEGIN");
   Random rnd(20260101);
 

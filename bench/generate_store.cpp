@@ -281,9 +281,25 @@ int copy_as_version(const QString& from, int version) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
-  if (args.size() < 2) {
-    std::fprintf(stderr,
-                 "usage: bench_generate <run-directory> [--tiny | --one-year] [--shape=dense | --shape=tidy]\n");
+  static const char* const kUsage =
+      "usage: bench_generate <run-directory> [--tiny | --one-year] [--shape=dense | --shape=tidy]\n"
+      "       bench_generate <run-directory> --from=<run-directory> --version=<n>\n";
+  if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  // An option mistyped or put first must not become the folder a ten-year store is written to.
+  static const QStringList kFlags = {"--tiny", "--one-year", "--shape=dense", "--shape=tidy"};
+  for (const QString& arg : args.mid(1)) {
+    const bool known = kFlags.contains(arg) || arg.startsWith(QStringLiteral("--from=")) ||
+                       arg.startsWith(QStringLiteral("--version="));
+    if (arg.startsWith(QLatin1Char('-')) && !known) {
+      std::fprintf(stderr, "unknown option %s\n%s", qPrintable(arg), kUsage);
+      return 2;
+    }
+  }
+  if (args.size() < 2 || args[1].startsWith(QLatin1Char('-'))) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const QString dir = args[1];

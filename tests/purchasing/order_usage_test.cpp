@@ -38,12 +38,20 @@ const Movement kMovements[] = {
     {"1", kHepatitisC, "2017-01-05 09:00:00", 10},
     {"2", kHepatitisC, "2017-02-10 11:00:00", 2.25},  // its only issue
     {"3", kHepatitisC, "2017-02-10 12:00:00", 1},
-    {"1", kGlucose, "2017-01-05 09:00:00", 10},  // never issued
+    {"1", kGlucose, "2017-01-05 09:00:00", 10},
     {"3", kGlucose, "2017-01-06 09:00:00", 2},
     {"1", kHiv, "2017-01-05 09:00:00", 30},
     {"2", kHiv, "2017-01-05 08:00:00", 0.35},  // issued before the day's receipt
     {"2", kHiv, "2017-01-05 20:15:00", 1.15},
     {"3", kHiv, {}, 0.05},
+    // Date boxes store midnight: an issue at the first day's midnight, before another that day, and
+    // the last issue at its day's midnight, with a loss after it that day.
+    {"2", kGlucose, "2017-03-01 00:00:00", 0.4},
+    {"2", kGlucose, "2017-03-01 11:00:00", 0.6},
+    {"3", kGlucose, "2017-03-01 00:00:00", 0.15},  // the same moment as the first issue
+    {"2", kGlucose, "2017-03-09 00:00:00", 1.3},
+    {"3", kGlucose, "2017-03-09 00:00:00", 0.2},  // the last issue's very moment
+    {"3", kGlucose, "2017-03-09 16:30:00", 0.9},  // after it, that day
     {"2", kDisabled, "2017-01-05 09:00:00", 1},
     {"2", kDisabled, "2017-05-05 09:00:00", 7.77},
 };
@@ -76,6 +84,11 @@ void write_movements(platform::Database& db) {
                       {kHepatitisC}));
   ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO 试剂变动 (变动标志, 试剂ID, 数量, 单价) VALUES ('1', ?, 3, 12)"),
                       {kHepatitisB}));
+  // Two receipts of one moment (a slip's date box): the one entered later is the newest.
+  for (const double price : {11.0, 13.5})
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO 试剂变动 (变动标志, 试剂ID, 登记日期, 数量, 单价) "
+                                       "VALUES ('1', ?, '2017-03-05 00:00:00', 4, ?)"),
+                        {kGlucose, price}));
 }
 
 // The quantity each reagent's usage gives, read as the order read it from every movement of the
@@ -139,6 +152,9 @@ TEST_F(OrderUsageTest, LinesFromTheKeptTotalsAreThoseFromTheMovements) {
   const SingleProposal hepatitis = propose_reagent(db(), kHepatitisB, 30);
   ASSERT_TRUE(hepatitis.line.has_value());
   EXPECT_DOUBLE_EQ(hepatitis.line->price, 10);
+  const SingleProposal glucose = propose_reagent(db(), kGlucose, 30);
+  ASSERT_TRUE(glucose.line.has_value());
+  EXPECT_DOUBLE_EQ(glucose.line->price, 13.5);
 }
 
 TEST_F(OrderUsageTest, WhileTheTotalsAreNotCountedTheLinesComeFromTheMovements) {

@@ -283,6 +283,7 @@ void Database::close() {
 
 void Database::end_connection() {
   if (!keep_connection()) server_statements_.reset();
+  sqlite_statements_.reset();  // finalized before the connection closes, which they would hold open
   sqlite_ = nullptr;
   if (QSqlDatabase::contains(name_)) {
     {
@@ -362,6 +363,12 @@ bool Database::exec(const QString& sql, const QVariantList& params) {
     if (ok) after_insert(sql);
     return ok;
   }
+  if (sqlite_ && engines::is_writing_statement(sql)) {
+    qint64 key = 0;
+    if (run_sqlite_write(sql, params, &key)) return true;
+    qWarning().noquote() << "statement failed:" << last_error_;
+    return false;
+  }
   QSqlQuery q(QSqlDatabase::database(name_, false));
   if (!engines::prepare(q, sql, params) || !q.exec()) {
     last_error_ = q.lastError().text();
@@ -378,6 +385,12 @@ qint64 Database::insert(const QString& sql, const QVariantList& params) {
   changes_ = 0;
   if (!recover() || !is_open()) return -1;
   if (server_statements_) return insert_server(sql, params);
+  if (sqlite_ && engines::is_writing_statement(sql)) {
+    qint64 key = -1;
+    if (run_sqlite_write(sql, params, &key)) return key;
+    qWarning().noquote() << "insert failed:" << last_error_;
+    return -1;
+  }
   QSqlQuery q(QSqlDatabase::database(name_, false));
   if (!engines::prepare(q, sql, params) || !q.exec()) {
     last_error_ = q.lastError().text();

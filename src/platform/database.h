@@ -381,6 +381,16 @@ class Database {
     void operator()(ServerStatements* s) const;
   };
   std::unique_ptr<ServerStatements, Forget> server_statements_;
+  // SQLite: the writing statements kept prepared across calls. A movement's INSERT carries the
+  // totals' triggers, which SQLite compiles into it at every prepare: more work than the posting.
+  class SqliteStatements;
+  struct ForgetSqlite {
+    void operator()(SqliteStatements* s) const;
+  };
+  std::unique_ptr<SqliteStatements, ForgetSqlite> sqlite_statements_;
+  // Runs a writing statement on SQLite through the kept statements; *key gets the new row's key.
+  // False (with the engine's message) on failure.
+  bool run_sqlite_write(const QString& sql, const QVariantList& params, qint64* key);
   mutable QString last_error_;
   mutable QString last_error_code_;  // the server's SQLSTATE of the last failed statement, if it gave one
   WriteFailure write_failure_ = WriteFailure::None;

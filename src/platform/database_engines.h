@@ -24,6 +24,8 @@ QVariant bindable(const QVariant& v);
 bool is_null_value(const QVariant& v);
 // A statement of the Qt driver with its values bound.
 bool prepare(QSqlQuery& q, const QString& sql, const QVariantList& params);
+// An INSERT, UPDATE or DELETE: what the SQLite connection keeps prepared.
+bool is_writing_statement(const QString& sql);
 // Looks at the file through a read-only connection: true when it holds this program's tables.
 bool is_program_database(const QString& path);
 

@@ -3,6 +3,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -116,6 +119,15 @@ void keep_statement_journals_in_memory() {
 
 namespace engines {
 
+bool is_writing_statement(const QString& sql) {
+  qsizetype i = 0;
+  while (i < sql.size() && sql[i].isSpace()) ++i;
+  const QStringView head = QStringView(sql).mid(i, 7);
+  return head.startsWith(QLatin1String("INSERT "), Qt::CaseInsensitive) ||
+         head.startsWith(QLatin1String("UPDATE "), Qt::CaseInsensitive) ||
+         head.startsWith(QLatin1String("DELETE "), Qt::CaseInsensitive);
+}
+
 // Looks at the file through a read-only connection: true when it holds this program's tables.
 bool is_program_database(const QString& path) {
   keep_statement_journals_in_memory();
@@ -138,6 +150,66 @@ bool is_program_database(const QString& path) {
 }  // namespace engines
 
 using engines::bindable;
+
+// The most recently run statements first; a few dozen cover every posting's statements.
+class Database::SqliteStatements {
+ public:
+  ~SqliteStatements() {
+    for (auto& kept : kept_) sqlite3_finalize(kept.second);
+  }
+  // The statement of `sql`, prepared at its first use; null with the engine's message on failure.
+  sqlite3_stmt* statement(sqlite3* db, const QString& sql, QString* error) {
+    for (size_t i = 0; i < kept_.size(); ++i) {
+      if (kept_[i].first != sql) continue;
+      std::rotate(kept_.begin(), kept_.begin() + qsizetype(i), kept_.begin() + qsizetype(i) + 1);
+      return kept_.front().second;
+    }
+    sqlite3_stmt* stmt = prepare_statement(db, sql, error);
+    if (!stmt) return nullptr;
+    if (kept_.size() == kLimit) {
+      sqlite3_finalize(kept_.back().second);
+      kept_.pop_back();
+    }
+    kept_.insert(kept_.begin(), {sql, stmt});
+    return stmt;
+  }
+
+ private:
+  static constexpr size_t kLimit = 48;
+  std::vector<std::pair<QString, sqlite3_stmt*>> kept_;
+};
+
+void Database::ForgetSqlite::operator()(SqliteStatements* s) const { delete s; }
+
+bool Database::run_sqlite_write(const QString& sql, const QVariantList& params, qint64* key) {
+  if (!sqlite_statements_) sqlite_statements_.reset(new SqliteStatements);
+  QString error;
+  sqlite3_stmt* stmt = sqlite_statements_->statement(sqlite_, sql, &error);
+  if (stmt) {
+    int rc = SQLITE_OK;
+    if (sqlite3_bind_parameter_count(stmt) != params.size()) {
+      error = QStringLiteral("Parameter count mismatch");
+    } else {
+      for (int i = 0; i < params.size() && rc == SQLITE_OK; ++i) rc = bind_sqlite(stmt, i + 1, bindable(params[i]));
+      if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+      }
+      if (rc == SQLITE_DONE) {
+        changes_ = sqlite3_changes(sqlite_);
+        *key = sqlite3_last_insert_rowid(sqlite_);
+      } else {
+        error = QString::fromUtf8(sqlite3_errmsg(sqlite_));
+      }
+    }
+    // A kept statement holds no lock and no values between runs.
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+  }
+  if (error.isEmpty()) return true;
+  last_error_ = error;
+  return false;
+}
 
 bool Database::connect_sqlite(const QString& path) {
   keep_statement_journals_in_memory();

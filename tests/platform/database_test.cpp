@@ -285,6 +285,40 @@ TEST_F(DatabaseTest, KeptStatementsSeeOtherConnectionsAndNestedReadsWork) {
   EXPECT_EQ(db.scalar(count).toInt(), 0);
 }
 
+// A posting's INSERT carries triggers that SQLite compiles at every prepare: the connection keeps
+// its writing statements prepared, and a kept one still sees a changed table, fails and runs again.
+TEST_F(DatabaseTest, WritingStatementsAreCompiledOnceAndStayRight) {
+  ASSERT_TRUE(db.exec("CREATE TABLE counted (n INTEGER)"));
+  ASSERT_TRUE(db.exec("CREATE UNIQUE INDEX t_name ON t (name)"));
+  ASSERT_TRUE(db.exec("CREATE TRIGGER t_counted AFTER INSERT ON t BEGIN INSERT INTO counted VALUES (1); END"));
+  int compiled = 0;  // the authorizer is asked while a statement is compiled, never when it runs
+  sqlite3_set_authorizer(
+      db.handle(),
+      [](void* count, int action, const char* table, const char*, const char*, const char*) {
+        if (action == SQLITE_INSERT && qstrcmp(table, "counted") == 0) ++*static_cast<int*>(count);
+        return SQLITE_OK;
+      },
+      &compiled);
+  const QString add = "INSERT INTO t (name, qty) VALUES (?, ?)";
+  EXPECT_EQ(db.insert(add, {"a", 1}), 1);
+  EXPECT_EQ(db.insert(add, {"b", 2}), 2);
+  EXPECT_EQ(db.insert(add, {"a", 3}), -1);  // the unique name refuses it
+  EXPECT_FALSE(db.last_error().isEmpty());
+  EXPECT_TRUE(db.exec(add, {"c", QVariant()}));
+  EXPECT_EQ(db.changes(), 1);
+  EXPECT_EQ(compiled, 1);
+  EXPECT_FALSE(db.exec(add, {"d"}));  // a value short
+  ASSERT_TRUE(db.exec("UPDATE t SET qty = qty * 10 WHERE name <> ?", {"b"}));
+  EXPECT_EQ(db.changes(), 2);
+  sqlite3_set_authorizer(db.handle(), nullptr, nullptr);
+  // The table changed under the kept statement: SQLite prepares it again by itself.
+  ASSERT_TRUE(db.exec("ALTER TABLE t ADD COLUMN note TEXT DEFAULT 'n'"));
+  EXPECT_EQ(db.insert(add, {"e", 5}), 4);
+  EXPECT_EQ(db.query("SELECT group_concat(name || ':' || COALESCE(qty, '-') || note, ',') FROM t").text(0, 0),
+            "a:10.0n,b:2.0n,c:-n,e:5.0n");
+  EXPECT_EQ(db.scalar("SELECT count(*) FROM counted").toInt(), 4);
+}
+
 TEST_F(DatabaseTest, ClosingWithKeptStatementsReleasesTheFile) {
   ASSERT_TRUE(db.exec("INSERT INTO t (name) VALUES ('a')"));
   EXPECT_EQ(db.scalar("SELECT name FROM t").toString(), "a");

@@ -6,14 +6,22 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <thread>
 
 #include "issuing/issuing_page.h"
+#include "issuing/loss_page.h"
+#include "issuing/stock_page_parts.h"
+#include "own_cluster.h"
+#include "platform/combo.h"
 #include "platform/database.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
@@ -22,7 +30,6 @@
 #include "support/fixture.h"
 #include "support/programs.h"
 #include "support/store_seed.h"
-#include "own_cluster.h"
 
 using namespace testing_support;
 
@@ -45,15 +52,9 @@ class LostCommitAnswerTest : public OwnClusterTest {
     OwnClusterTest::TearDown();
   }
 
-  // Posts an issue of one unit; when the posting's session waits on `wait_event` (its commit),
-  // another thread ends the session, or stops the whole server.
-  void issue_ending_the_session_at(const QString& wait_event, bool whole_server) {
-    frame_ = std::make_unique<FakeFrame>(store_);
-    auto& page = show_entered_page<issuing::IssuingPage>(*frame_, 982, 540);
-    page.编辑框_出库试剂拼音检索->setText("YGBMKY");
-    ASSERT_EQ(page.高级表格_出库检索->row_count(), 2);
-    page.高级表格_出库检索->select_cell(1, 1);
-    page.编辑框_出库数量->setText("1");
+  // Runs `post`; when the posting's session waits on `wait_event` (its commit), another thread
+  // ends the session, or stops the whole server.
+  void end_the_session_at(const QString& wait_event, bool whole_server, const std::function<void()>& post) {
     desktop->messages.clear();
     std::atomic<bool> ended{false};
     std::thread ender([&] {
@@ -74,9 +75,20 @@ class LostCommitAnswerTest : public OwnClusterTest {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
     });
-    page.超级按钮_常规出库->click();
+    post();
     ender.join();
     ASSERT_TRUE(ended);
+  }
+
+  // Posts an issue of one unit, cut as above.
+  void issue_ending_the_session_at(const QString& wait_event, bool whole_server) {
+    frame_ = std::make_unique<FakeFrame>(store_);
+    auto& page = show_entered_page<issuing::IssuingPage>(*frame_, 982, 540);
+    page.编辑框_出库试剂拼音检索->setText("YGBMKY");
+    ASSERT_EQ(page.高级表格_出库检索->row_count(), 2);
+    page.高级表格_出库检索->select_cell(1, 1);
+    page.编辑框_出库数量->setText("1");
+    end_the_session_at(wait_event, whole_server, [&] { page.超级按钮_常规出库->click(); });
   }
 
   double stock() { return StoreSeed(other_).stock_of(batch_.movement); }
@@ -124,5 +136,66 @@ TEST_F(LostCommitAnswerTest, ACommitWhoseServerStaysAwayIsReportedUnknownWithWhe
   ASSERT_TRUE(other_.open_raw(location_));
   EXPECT_DOUBLE_EQ(stock(), 2);
 }
+
+// The page after an issue or a loss whose outcome is unknown: the keeper is sent to the slip
+// first, so once the server answers the slip on the page and the batch's stock show what was
+// booked.
+enum class DrawPage { Issuing, Loss };
+
+void PrintTo(DrawPage page, std::ostream* out) { *out << (page == DrawPage::Issuing ? "issuing" : "loss"); }
+
+class UnknownOutcomePageTest : public LostCommitAnswerTest, public ::testing::WithParamInterface<DrawPage> {};
+
+TEST_P(UnknownOutcomePageTest, TheSlipAndTheStockAreReadAgainOnceTheServerAnswers) {
+  frame_ = std::make_unique<FakeFrame>(store_);
+  QLabel* caption = nullptr;
+  platform::Grid* slip = nullptr;
+  platform::Grid* search = nullptr;
+  QPushButton* post = nullptr;
+  QString where;
+  if (GetParam() == DrawPage::Issuing) {
+    auto& page = show_entered_page<issuing::IssuingPage>(*frame_, 982, 540);
+    page.编辑框_出库试剂拼音检索->setText("YGBMKY");
+    page.高级表格_出库检索->select_cell(1, 1);
+    page.编辑框_出库数量->setText("1");
+    caption = page.标签_出库试剂信息;
+    slip = page.高级表格_出库信息;
+    search = page.高级表格_出库检索;
+    post = page.超级按钮_常规出库;
+    where = "出库单";
+  } else {
+    auto& page = show_entered_page<issuing::LossPage>(*frame_, 982, 540);
+    page.编辑框_报损试剂拼音检索->setText("YGBMKY");  // one batch, its code typed exactly: picked at once
+    page.组合框_报损原因->set_current_index(1);
+    page.编辑框_报损数量->setText("1");
+    caption = page.标签_报损试剂信息;
+    slip = page.高级表格_报损信息;
+    search = page.高级表格_报损检索;
+    post = page.超级按钮_确定报损;
+    where = "报损单";
+  }
+  ASSERT_EQ(search->row_count(), 2);
+  ASSERT_TRUE(caption->text().contains("〗共有0条试剂信息")) << caption->text().toStdString();
+  ASSERT_TRUE(store_.exec("SET synchronous_commit = on"));
+  end_the_session_at("SyncRep", true, [&] { post->click(); });
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_TRUE(desktop->messages[0].text.contains("请在网络恢复后先到" + where + "中查看"))
+      << desktop->messages[0].text.toStdString();
+  // Nothing can be read yet: the page shows what it showed.
+  EXPECT_TRUE(caption->text().contains("〗共有0条试剂信息")) << caption->text().toStdString();
+  EXPECT_EQ(search->cell_text(1, issuing::stock_column::kStock), "3");
+
+  start_server();
+  ASSERT_TRUE(other_.open_raw(location_));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return caption->text().contains("〗共有1条试剂信息"); }, 20000))
+      << caption->text().toStdString();
+  EXPECT_EQ(slip->row_count(), 2);
+  EXPECT_EQ(search->cell_text(1, issuing::stock_column::kStock), "2");
+  EXPECT_DOUBLE_EQ(stock(), 2);
+  EXPECT_EQ(desktop->messages.size(), 1u)
+      << desktop->last_message().toStdString();  // the reads while it was away said nothing
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, UnknownOutcomePageTest, ::testing::Values(DrawPage::Issuing, DrawPage::Loss));
 
 }  // namespace

@@ -383,9 +383,13 @@ void StockPage::say_write_failed(movements::DrawWriteStatus status, const QStrin
   if (status == movements::DrawWriteStatus::Failed &&
       frame_.database().write_failure() == platform::Database::WriteFailure::OutcomeUnknown) {
     const std::optional<StockLine> line = current_line();
-    unsure_batch_ = line ? line->inbound_id : 0;
-    unsure_timer_->start();
+    read_again_once_server_answers(line ? line->inbound_id : 0);
   }
+}
+
+void StockPage::read_again_once_server_answers(qint64 batch) {
+  unsure_batch_ = batch;
+  unsure_timer_->start();
 }
 
 void StockPage::read_again_after_unknown_outcome() {
@@ -397,6 +401,10 @@ void StockPage::read_again_after_unknown_outcome() {
   if (!read || !stock.ok) return;  // the server does not answer yet
   unsure_timer_->stop();
   list_slip(number, lines);
+  list_stock_again(stock);
+}
+
+void StockPage::list_stock_again(const movements::BatchStock& stock) {
   for (size_t i = 0; i < lines_.size(); ++i) {
     if (lines_[i].inbound_id != unsure_batch_) continue;
     show_stock_after_draw(*c_.search_grid, lines_, int(i) + 1, stock.or_zero(), !stock.quantity);

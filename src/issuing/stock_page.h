@@ -29,6 +29,10 @@ class DateBox;
 class Grid;
 }  // namespace platform
 
+namespace movements {
+struct BatchStock;
+}  // namespace movements
+
 namespace issuing {
 
 // The half the issuing and loss pages share: a line of stock searched and picked, its quantity
@@ -188,9 +192,12 @@ class StockPage : public QWidget, public core::Page, public core::PromptTarget {
   // Lists the lines read of the slip in the slip grid and its caption.
   void list_slip(const QString& number, const std::vector<SlipLine>& lines);
   // After a write whose outcome the lost server connection left unknown: the keeper is sent to
-  // the slip, so once the server answers the slip and the stock of the line's batch are read
+  // the slip, so once the server answers the slip and the stock of `batch` (0: none) are read
   // again; until then the timer tries again.
+  void read_again_once_server_answers(qint64 batch);
   void read_again_after_unknown_outcome();
+  // The stock shown again then: by default the batch's row of the search grid.
+  virtual void list_stock_again(const movements::BatchStock& stock);
   void toggle_slip_panel_now();
   void build_tree();
   void expand_tree(int index);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "platform/database.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
+#include "platform/texts.h"
 #include "schema/schema.h"
 #include "support/fake_frame.h"
 #include "support/fixture.h"
@@ -137,12 +139,14 @@ TEST_F(LostCommitAnswerTest, ACommitWhoseServerStaysAwayIsReportedUnknownWithWhe
   EXPECT_DOUBLE_EQ(stock(), 2);
 }
 
-// The page after an issue or a loss whose outcome is unknown: the keeper is sent to the slip
-// first, so once the server answers the slip on the page and the batch's stock show what was
-// booked.
-enum class DrawPage { Issuing, Loss };
+// The page after an issue, a loss or a whole receiving slip's issue whose outcome is unknown: the
+// keeper is sent to the slip first, so once the server answers the slip on the page and the
+// batch's stock show what was booked.
+enum class DrawPage { Issuing, Loss, WholeSlip };
 
-void PrintTo(DrawPage page, std::ostream* out) { *out << (page == DrawPage::Issuing ? "issuing" : "loss"); }
+void PrintTo(DrawPage page, std::ostream* out) {
+  *out << (page == DrawPage::Issuing ? "issuing" : page == DrawPage::Loss ? "loss" : "a whole receiving slip");
+}
 
 class UnknownOutcomePageTest : public LostCommitAnswerTest, public ::testing::WithParamInterface<DrawPage> {};
 
@@ -152,17 +156,25 @@ TEST_P(UnknownOutcomePageTest, TheSlipAndTheStockAreReadAgainOnceTheServerAnswer
   platform::Grid* slip = nullptr;
   platform::Grid* search = nullptr;
   QPushButton* post = nullptr;
-  QString where;
-  if (GetParam() == DrawPage::Issuing) {
+  QString where = "出库单";
+  double left = 2;  // the batch's stock once booked
+  if (GetParam() != DrawPage::Loss) {
     auto& page = show_entered_page<issuing::IssuingPage>(*frame_, 982, 540);
-    page.编辑框_出库试剂拼音检索->setText("YGBMKY");
-    page.高级表格_出库检索->select_cell(1, 1);
-    page.编辑框_出库数量->setText("1");
+    if (GetParam() == DrawPage::Issuing) {
+      page.编辑框_出库试剂拼音检索->setText("YGBMKY");
+      page.高级表格_出库检索->select_cell(1, 1);
+      page.编辑框_出库数量->setText("1");
+      post = page.超级按钮_常规出库;
+    } else {
+      page.组合框_出库模式->set_current_index(1);
+      page.switch_issue_mode();
+      page.list_batch_issue_lines();
+      post = page.超级按钮_批量出库;
+      left = 0;
+    }
     caption = page.标签_出库试剂信息;
     slip = page.高级表格_出库信息;
     search = page.高级表格_出库检索;
-    post = page.超级按钮_常规出库;
-    where = "出库单";
   } else {
     auto& page = show_entered_page<issuing::LossPage>(*frame_, 982, 540);
     page.编辑框_报损试剂拼音检索->setText("YGBMKY");  // one batch, its code typed exactly: picked at once
@@ -178,9 +190,9 @@ TEST_P(UnknownOutcomePageTest, TheSlipAndTheStockAreReadAgainOnceTheServerAnswer
   ASSERT_TRUE(caption->text().contains("〗共有0条试剂信息")) << caption->text().toStdString();
   ASSERT_TRUE(store_.exec("SET synchronous_commit = on"));
   end_the_session_at("SyncRep", true, [&] { post->click(); });
-  ASSERT_EQ(desktop->messages.size(), 1u);
-  EXPECT_TRUE(desktop->messages[0].text.contains("请在网络恢复后先到" + where + "中查看"))
-      << desktop->messages[0].text.toStdString();
+  const size_t said = desktop->messages.size();
+  EXPECT_TRUE(desktop->last_message().contains("请在网络恢复后先到" + where + "中查看"))
+      << desktop->last_message().toStdString();
   // Nothing can be read yet: the page shows what it showed.
   EXPECT_TRUE(caption->text().contains("〗共有0条试剂信息")) << caption->text().toStdString();
   EXPECT_EQ(search->cell_text(1, issuing::stock_column::kStock), "3");
@@ -190,12 +202,13 @@ TEST_P(UnknownOutcomePageTest, TheSlipAndTheStockAreReadAgainOnceTheServerAnswer
   EXPECT_TRUE(QTest::qWaitFor([&] { return caption->text().contains("〗共有1条试剂信息"); }, 20000))
       << caption->text().toStdString();
   EXPECT_EQ(slip->row_count(), 2);
-  EXPECT_EQ(search->cell_text(1, issuing::stock_column::kStock), "2");
-  EXPECT_DOUBLE_EQ(stock(), 2);
-  EXPECT_EQ(desktop->messages.size(), 1u)
-      << desktop->last_message().toStdString();  // the reads while it was away said nothing
+  EXPECT_EQ(search->cell_text(1, issuing::stock_column::kStock), platform::number_text(left));
+  EXPECT_DOUBLE_EQ(std::max(stock(), 0.0), left);  // a batch used up has no stock row
+  // The reads while it was away said nothing.
+  EXPECT_EQ(desktop->messages.size(), said) << desktop->last_message().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, UnknownOutcomePageTest, ::testing::Values(DrawPage::Issuing, DrawPage::Loss));
+INSTANTIATE_TEST_SUITE_P(Pages, UnknownOutcomePageTest,
+                         ::testing::Values(DrawPage::Issuing, DrawPage::Loss, DrawPage::WholeSlip));
 
 }  // namespace

@@ -536,11 +536,21 @@ void IssuingPage::issue_receiving_slip() {
           core::write_failure_message(frame_.database(), QStringLiteral("入库单〖") + slip + QStringLiteral("〗批量出库失败！"),
                                       platform::kIconError, QStringLiteral("出库单"));
       d.message(m.text, m.icon, core::kTipTitle, window());
+      if (frame_.database().write_failure() == platform::Database::WriteFailure::OutcomeUnknown)
+        read_again_once_server_answers(0);
       return;
     }
   }
   show_outbound_slip();
   list_batch_issue_lines();
+}
+
+void IssuingPage::list_stock_again(const movements::BatchStock& stock) {
+  // A whole receiving slip listed: its lines show what is left of each.
+  if (!batch_slip_.isEmpty())
+    list_batch_issue_lines();
+  else
+    StockPage::list_stock_again(stock);
 }
 
 // ---------------------------------------------------------------- correcting issued lines

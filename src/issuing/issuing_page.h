@@ -127,6 +127,7 @@ class IssuingPage : public StockPage {
   void quantity_entered() override;
   bool page_key(QObject* watched, int key) override;
   void edit_slip_line() override { edit_outbound_movement(); }
+  void list_stock_again(const movements::BatchStock& stock) override;
 
   // Batch mode: the listed slip and its lines (empty when the grid lists a search).
   QString batch_slip_;

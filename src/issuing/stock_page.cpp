@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 #include <cmath>
 
@@ -17,6 +18,7 @@
 #include "core/permissions.h"
 #include "core/session.h"
 #include "core/write_failures.h"
+#include "movements/stock_draw_data.h"
 #include "platform/busy_cursor.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
@@ -32,16 +34,22 @@ namespace issuing {
 
 namespace col = stock_column;
 
-StockPage::StockPage(core::MainFrame& frame, Texts texts, QWidget* parent)
-    : QWidget(parent), frame_(frame), texts_(std::move(texts)) {}
-
 namespace {
+
+constexpr int kReadAgainMs = 3000;  // how often a page after a write of unknown outcome asks the server
 
 // Typed quantities: whole units or parts of one.
 constexpr int kQuantityIntegerDigits = 9;
 constexpr int kQuantityDecimals = 4;
 
 }  // namespace
+
+StockPage::StockPage(core::MainFrame& frame, Texts texts, QWidget* parent)
+    : QWidget(parent), frame_(frame), texts_(std::move(texts)) {
+  unsure_timer_ = new QTimer(this);
+  unsure_timer_->setInterval(kReadAgainMs);
+  connect(unsure_timer_, &QTimer::timeout, this, &StockPage::read_again_after_unknown_outcome);
+}
 
 QList<QLabel*> StockPage::make_entry_frame(const QString& name, const QStringList& captions) {
   entry_frame_ = platform::named(new QFrame(this), name);
@@ -372,6 +380,36 @@ void StockPage::say_write_failed(movements::DrawWriteStatus status, const QStrin
                                                                         texts_.action + QStringLiteral("单"))
                                           : core::WriteFailureMessage{failed, platform::kIconError};
   platform::desktop().message(m.text, m.icon | platform::kOk, core::kTipTitle, window());
+  if (status == movements::DrawWriteStatus::Failed &&
+      frame_.database().write_failure() == platform::Database::WriteFailure::OutcomeUnknown) {
+    const std::optional<StockLine> line = current_line();
+    read_again_once_server_answers(line ? line->inbound_id : 0);
+  }
+}
+
+void StockPage::read_again_once_server_answers(qint64 batch) {
+  unsure_batch_ = batch;
+  unsure_timer_->start();
+}
+
+void StockPage::read_again_after_unknown_outcome() {
+  platform::Database& db = frame_.database();
+  const QString number = c_.number->text();
+  bool read = false;
+  const std::vector<SlipLine> lines = slip_lines(db, number, &read);
+  const movements::BatchStock stock = movements::batch_stock(db, unsure_batch_);
+  if (!read || !stock.ok) return;  // the server does not answer yet
+  unsure_timer_->stop();
+  list_slip(number, lines);
+  list_stock_again(stock);
+}
+
+void StockPage::list_stock_again(const movements::BatchStock& stock) {
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (lines_[i].inbound_id != unsure_batch_) continue;
+    show_stock_after_draw(*c_.search_grid, lines_, int(i) + 1, stock.or_zero(), !stock.quantity);
+    break;
+  }
 }
 
 void StockPage::show_stock_drawn(int row, double stock, bool used_up) {
@@ -481,14 +519,17 @@ double StockPage::fill_slip_grid(const std::vector<SlipLine>& lines) {
 void StockPage::show_slip() {
   platform::BusyCursor busy;
   const QString number = c_.number->text();
-  clear_slip_grid();
   bool read = false;
-  const std::vector<SlipLine> lines = slip_lines(frame_.database(), number, &read);
+  list_slip(number, slip_lines(frame_.database(), number, &read));
+  if (!read) report_read_failure(frame_.database(), window());
+}
+
+void StockPage::list_slip(const QString& number, const std::vector<SlipLine>& lines) {
+  clear_slip_grid();
   fill_slip_grid(lines);
   c_.caption->setText(texts_.action + QStringLiteral("单号〖") + number + QStringLiteral("〗共有") +
                       QString::number(lines.size()) + QStringLiteral("条试剂信息,金额总计：￥") +
                       platform::total_text(slip_total_));
-  if (!read) report_read_failure(frame_.database(), window());
 }
 
 void StockPage::toggle_slip_panel_now() {

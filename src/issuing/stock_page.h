@@ -20,6 +20,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QToolButton;
 
 namespace platform {
@@ -27,6 +28,10 @@ class ComboBox;
 class DateBox;
 class Grid;
 }  // namespace platform
+
+namespace movements {
+struct BatchStock;
+}  // namespace movements
 
 namespace issuing {
 
@@ -184,6 +189,15 @@ class StockPage : public QWidget, public core::Page, public core::PromptTarget {
   void set_slip_columns();
   double fill_slip_grid(const std::vector<SlipLine>& lines);
   void show_slip();
+  // Lists the lines read of the slip in the slip grid and its caption.
+  void list_slip(const QString& number, const std::vector<SlipLine>& lines);
+  // After a write whose outcome the lost server connection left unknown: the keeper is sent to
+  // the slip, so once the server answers the slip and the stock of `batch` (0: none) are read
+  // again; until then the timer tries again.
+  void read_again_once_server_answers(qint64 batch);
+  void read_again_after_unknown_outcome();
+  // The stock shown again then: by default the batch's row of the search grid.
+  virtual void list_stock_again(const movements::BatchStock& stock);
   void toggle_slip_panel_now();
   void build_tree();
   void expand_tree(int index);
@@ -220,6 +234,8 @@ class StockPage : public QWidget, public core::Page, public core::PromptTarget {
   int spin_maximum_ = 1;
   bool search_columns_ready_ = false;
   bool stock_unread_ = false;  // the last stock search failed: its empty grid says nothing of the stock
+  QTimer* unsure_timer_ = nullptr;
+  qint64 unsure_batch_ = 0;  // the batch of the write whose outcome is unknown
 };
 
 }  // namespace issuing

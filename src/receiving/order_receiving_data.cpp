@@ -214,7 +214,13 @@ OrderReceiptStatus receive_order_line(platform::Database& db, const OrderReceipt
                {schema::kOrderReceived, r.invoice, r.batch, platform::sql_date(r.expiry), line.quantity, r.line_id,
                 schema::kOrderNotReceived}))
     return OrderReceiptStatus::Failed;
-  if (db.changes() != 1) return OrderReceiptStatus::AlreadyReceived;
+  if (db.changes() != 1) {
+    // Received meanwhile (here too, by a commit whose answer was lost), or deleted with its order.
+    const platform::ResultSet state = db.query(QStringLiteral("SELECT 转入库 FROM 订单明细 WHERE ID = ?"), {r.line_id});
+    if (!state.ok()) return OrderReceiptStatus::Failed;
+    return !state.empty() && state.text(0, 0) == schema::kOrderReceived ? OrderReceiptStatus::AlreadyReceived
+                                                                        : OrderReceiptStatus::LineGone;
+  }
   const platform::WriteResult saved = save_receipt(db, line, r.log_event);
   if (saved.status == platform::WriteStatus::NotFound) return OrderReceiptStatus::ReagentDeleted;
   if (!saved) return OrderReceiptStatus::Failed;

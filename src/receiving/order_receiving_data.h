@@ -104,7 +104,8 @@ enum class OrderReceiptStatus {
   Received,
   Refused,          // a key, number or text the database would have to take on trust, or a line
                     // worth more than the line limit
-  AlreadyReceived,  // the line is gone or received meanwhile
+  AlreadyReceived,  // the line was received meanwhile
+  LineGone,         // the line was deleted meanwhile
   ReagentDeleted,   // the reagent left the catalogue meanwhile; nothing was written
   Failed,           // the database refused; nothing was written
 };

@@ -16,7 +16,9 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
+#include <set>
 
 #include "core/connection.h"
 #include "core/installation.h"
@@ -54,6 +56,7 @@ constexpr int kCaptionHeight = 30;
 constexpr int kReceivedHeight = 200;
 constexpr int kReportWidth = 250;
 constexpr int kExpiryDays = 548;
+constexpr int kReadAgainMs = 3000;  // how often a window with lines of unknown outcome asks the server
 
 constexpr int kWhite = 0xFFFFFF;
 constexpr int kMarked = 0xFFA8FF;
@@ -110,6 +113,9 @@ OrderReceivingWindow::OrderReceivingWindow(QWidget* parent, OrderReceivingPorts 
   set_title(QStringLiteral("采 购 订 单 入 库"));
   setWindowTitle(QStringLiteral("从采购订单中入库"));
   create_controls();
+  unsure_timer_ = new QTimer(this);
+  unsure_timer_->setInterval(kReadAgainMs);
+  connect(unsure_timer_, &QTimer::timeout, this, &OrderReceivingWindow::read_order_lines_again);
   resize(kDesignWidth, kDesignHeight);
   layout_band();
   connect_controls();
@@ -980,6 +986,8 @@ bool OrderReceivingWindow::check_order_lines() {
 }
 
 void OrderReceivingWindow::confirm_batch_receiving() {
+  // A line booked by a commit whose answer was lost is neither counted nor received again.
+  if (unsure_timer_->isActive()) read_order_lines_again();
   if (tab_state() == OrderState::Received) {
     tell(QStringLiteral("当前订单试剂已入库,请务重复入库!"), platform::kIconWarning, core::kTipTitleAscii, this);
     return;
@@ -1010,6 +1018,9 @@ void OrderReceivingWindow::receive_order_lines() {
   const int rows = g.row_count();
   QString report;
   QStringList failed;
+  QStringList earlier;  // received meanwhile: not by this receipt, yet no failure
+  QStringList unsure;   // whose commit's answer was lost: maybe booked, never called failed
+  QString unsure_why;
   int received = 0;
   std::vector<int> gone;               // rows no longer open: received here or elsewhere
   std::vector<OrderLineEntries> kept;  // what was typed for the rows still open
@@ -1047,19 +1058,31 @@ void OrderReceivingWindow::receive_order_lines() {
       ++received;
       report += QStringLiteral("[") + name + QStringLiteral("]入库成功！") + kCrLf;
       report += QStringLiteral("[") + name + QStringLiteral("]更新库存成功!") + kCrLf;
+    } else if (status == OrderReceiptStatus::AlreadyReceived) {
+      earlier << name;
+      report += QStringLiteral("[") + name + QStringLiteral("]已经入库，没有再次入库！") + kCrLf;
     } else {
-      failed << name;
-      QString line = QStringLiteral("[") + name +
-                     (status == OrderReceiptStatus::ReagentDeleted ? QStringLiteral("]入库失败，试剂已被删除！")
-                                                                   : QStringLiteral("]入库失败！"));
+      QString line = QStringLiteral("[") + name;
+      if (status == OrderReceiptStatus::ReagentDeleted)
+        line += QStringLiteral("]入库失败，试剂已被删除！");
+      else if (status == OrderReceiptStatus::LineGone)
+        line += QStringLiteral("]入库失败，订单明细已被删除！");
+      else
+        line += QStringLiteral("]入库失败！");
+      const bool unknown = status == OrderReceiptStatus::Failed &&
+                           外部数据库1.write_failure() == platform::Database::WriteFailure::OutcomeUnknown;
       // Why a write did not go through, where it is more than a plain failure.
       if (status == OrderReceiptStatus::Failed)
         if (const QString why = core::write_failure_message(外部数据库1, {}, 0, QStringLiteral("入库单")).text;
-            !why.isEmpty())
+            !why.isEmpty()) {
           line = QStringLiteral("[") + name + QStringLiteral("]") + why;
+          if (unknown) unsure_why = why;
+        }
+      (unknown ? unsure : failed) << name;
       report += line + kCrLf;
     }
-    if (status == OrderReceiptStatus::Received || status == OrderReceiptStatus::AlreadyReceived) {
+    if (status == OrderReceiptStatus::Received || status == OrderReceiptStatus::AlreadyReceived ||
+        status == OrderReceiptStatus::LineGone) {
       gone.push_back(r);
       kept.pop_back();
     }
@@ -1078,16 +1101,46 @@ void OrderReceivingWindow::receive_order_lines() {
     if (!gone.empty()) update_order_summary();
     list_received_order_lines();
   }
-  if (failed.isEmpty()) {
-    tell(QStringLiteral("已成功导入订单试剂记录") + QString::number(received) + QStringLiteral("条。"),
-         platform::kIconInformation, core::kTipTitle, this);
-  } else {
-    tell(QStringLiteral("已成功导入订单试剂记录") + QString::number(received) +
-             QStringLiteral("条，检测到转入失败记录，请查看导入情况信息显示记录！") + kCrLf +
-             QStringLiteral("转入失败：") + failed.join(QStringLiteral("、")),
-         platform::kIconWarning, core::kTipTitleShort, this);
+  QString summary = QStringLiteral("已成功导入订单试剂记录") + QString::number(received);
+  if (failed.isEmpty())
+    summary += QStringLiteral("条。");
+  else
+    summary += QStringLiteral("条，检测到转入失败记录，请查看导入情况信息显示记录！") + kCrLf +
+               QStringLiteral("转入失败：") + failed.join(QStringLiteral("、"));
+  if (!earlier.isEmpty()) summary += kCrLf + QStringLiteral("此前已经入库：") + earlier.join(QStringLiteral("、"));
+  if (!unsure.isEmpty())
+    summary +=
+        kCrLf + QStringLiteral("不能确定是否已经入库：") + unsure.join(QStringLiteral("、")) + kCrLf + unsure_why;
+  const bool all_received = failed.isEmpty() && unsure.isEmpty();
+  if (all_received)
+    tell(summary, platform::kIconInformation, core::kTipTitle, this);
+  else
+    tell(summary, platform::kIconWarning, core::kTipTitleShort, this);
+  write_report_file(report, all_received);
+  if (!unsure.isEmpty()) {
+    unsure_order_ = shown_order_;
+    unsure_timer_->start();
   }
-  write_report_file(report, failed.isEmpty());
+}
+
+void OrderReceivingWindow::read_order_lines_again() {
+  bool read = false;
+  const std::vector<OrderLineRow> open = order_lines_of_state(外部数据库1, unsure_order_, OrderState::Open, &read);
+  if (!read) return;  // the server does not answer yet
+  unsure_timer_->stop();
+  const core::ReadFailures::Hold hold(read_failures_);
+  build_order_tree();
+  if (shown_order_ == unsure_order_ && tab_state() == OrderState::Open) {
+    std::set<qint64> still_open;
+    for (const OrderLineRow& l : open) still_open.insert(l.line_id);
+    platform::Grid& g = *高级表格_订单转入库;
+    for (int r = g.row_count() - 1; r >= 1; --r)
+      if (!still_open.count(g.cell_text(r, kColLineId).toLongLong())) g.delete_row(r);
+    for (int r = 1; r < g.row_count(); ++r) g.put_cell(r, kColNumber, QString::number(r));
+    update_order_summary();
+  }
+  unsure_order_.clear();
+  list_received_order_lines();
 }
 
 std::optional<InboundRefusal> OrderReceivingWindow::expired_refusal_of_row(int row) const {

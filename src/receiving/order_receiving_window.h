@@ -21,6 +21,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabBar;
+class QTimer;
 class QToolButton;
 
 namespace platform {
@@ -169,6 +170,10 @@ class OrderReceivingWindow : public platform::BandedDialog {
   void mirror_box_to_grid(QLineEdit* box, int column, const QString& refusal);
   void move_line(int step);
   QString write_report_file(const QString& text, bool all_received) const;
+  // After lines whose outcome the lost server connection left unknown: once the server answers,
+  // the grid keeps only the order's lines still open and the tree and the slip's list are read
+  // again; until then the timer tries again.
+  void read_order_lines_again();
   // The refusal of row r's batch when its expiry has passed and such batches are refused.
   std::optional<InboundRefusal> expired_refusal_of_row(int row) const;
 
@@ -182,6 +187,8 @@ class OrderReceivingWindow : public platform::BandedDialog {
   QString shown_order_;  // the order whose lines the grid holds; empty when none
   int building_tree_ = 0;  // > 0: tree changes made by the program, not the user
   QString report_;        // every batch receipt's lines since the window opened
+  QTimer* unsure_timer_ = nullptr;
+  QString unsure_order_;  // the order of the lines whose outcome is unknown
 };
 
 }  // namespace receiving

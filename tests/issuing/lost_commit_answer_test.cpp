@@ -6,23 +6,32 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <thread>
 
 #include "issuing/issuing_page.h"
+#include "issuing/loss_page.h"
+#include "issuing/stock_page_parts.h"
+#include "own_cluster.h"
+#include "platform/combo.h"
 #include "platform/database.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
+#include "platform/texts.h"
 #include "schema/schema.h"
 #include "support/fake_frame.h"
 #include "support/fixture.h"
 #include "support/programs.h"
 #include "support/store_seed.h"
-#include "own_cluster.h"
 
 using namespace testing_support;
 
@@ -45,15 +54,9 @@ class LostCommitAnswerTest : public OwnClusterTest {
     OwnClusterTest::TearDown();
   }
 
-  // Posts an issue of one unit; when the posting's session waits on `wait_event` (its commit),
-  // another thread ends the session, or stops the whole server.
-  void issue_ending_the_session_at(const QString& wait_event, bool whole_server) {
-    frame_ = std::make_unique<FakeFrame>(store_);
-    auto& page = show_entered_page<issuing::IssuingPage>(*frame_, 982, 540);
-    page.编辑框_出库试剂拼音检索->setText("YGBMKY");
-    ASSERT_EQ(page.高级表格_出库检索->row_count(), 2);
-    page.高级表格_出库检索->select_cell(1, 1);
-    page.编辑框_出库数量->setText("1");
+  // Runs `post`; when the posting's session waits on `wait_event` (its commit), another thread
+  // ends the session, or stops the whole server.
+  void end_the_session_at(const QString& wait_event, bool whole_server, const std::function<void()>& post) {
     desktop->messages.clear();
     std::atomic<bool> ended{false};
     std::thread ender([&] {
@@ -74,9 +77,20 @@ class LostCommitAnswerTest : public OwnClusterTest {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
     });
-    page.超级按钮_常规出库->click();
+    post();
     ender.join();
     ASSERT_TRUE(ended);
+  }
+
+  // Posts an issue of one unit, cut as above.
+  void issue_ending_the_session_at(const QString& wait_event, bool whole_server) {
+    frame_ = std::make_unique<FakeFrame>(store_);
+    auto& page = show_entered_page<issuing::IssuingPage>(*frame_, 982, 540);
+    page.编辑框_出库试剂拼音检索->setText("YGBMKY");
+    ASSERT_EQ(page.高级表格_出库检索->row_count(), 2);
+    page.高级表格_出库检索->select_cell(1, 1);
+    page.编辑框_出库数量->setText("1");
+    end_the_session_at(wait_event, whole_server, [&] { page.超级按钮_常规出库->click(); });
   }
 
   double stock() { return StoreSeed(other_).stock_of(batch_.movement); }
@@ -124,5 +138,77 @@ TEST_F(LostCommitAnswerTest, ACommitWhoseServerStaysAwayIsReportedUnknownWithWhe
   ASSERT_TRUE(other_.open_raw(location_));
   EXPECT_DOUBLE_EQ(stock(), 2);
 }
+
+// The page after an issue, a loss or a whole receiving slip's issue whose outcome is unknown: the
+// keeper is sent to the slip first, so once the server answers the slip on the page and the
+// batch's stock show what was booked.
+enum class DrawPage { Issuing, Loss, WholeSlip };
+
+void PrintTo(DrawPage page, std::ostream* out) {
+  *out << (page == DrawPage::Issuing ? "issuing" : page == DrawPage::Loss ? "loss" : "a whole receiving slip");
+}
+
+class UnknownOutcomePageTest : public LostCommitAnswerTest, public ::testing::WithParamInterface<DrawPage> {};
+
+TEST_P(UnknownOutcomePageTest, TheSlipAndTheStockAreReadAgainOnceTheServerAnswers) {
+  frame_ = std::make_unique<FakeFrame>(store_);
+  QLabel* caption = nullptr;
+  platform::Grid* slip = nullptr;
+  platform::Grid* search = nullptr;
+  QPushButton* post = nullptr;
+  QString where = "出库单";
+  double left = 2;  // the batch's stock once booked
+  if (GetParam() != DrawPage::Loss) {
+    auto& page = show_entered_page<issuing::IssuingPage>(*frame_, 982, 540);
+    if (GetParam() == DrawPage::Issuing) {
+      page.编辑框_出库试剂拼音检索->setText("YGBMKY");
+      page.高级表格_出库检索->select_cell(1, 1);
+      page.编辑框_出库数量->setText("1");
+      post = page.超级按钮_常规出库;
+    } else {
+      page.组合框_出库模式->set_current_index(1);
+      page.switch_issue_mode();
+      page.list_batch_issue_lines();
+      post = page.超级按钮_批量出库;
+      left = 0;
+    }
+    caption = page.标签_出库试剂信息;
+    slip = page.高级表格_出库信息;
+    search = page.高级表格_出库检索;
+  } else {
+    auto& page = show_entered_page<issuing::LossPage>(*frame_, 982, 540);
+    page.编辑框_报损试剂拼音检索->setText("YGBMKY");  // one batch, its code typed exactly: picked at once
+    page.组合框_报损原因->set_current_index(1);
+    page.编辑框_报损数量->setText("1");
+    caption = page.标签_报损试剂信息;
+    slip = page.高级表格_报损信息;
+    search = page.高级表格_报损检索;
+    post = page.超级按钮_确定报损;
+    where = "报损单";
+  }
+  ASSERT_EQ(search->row_count(), 2);
+  ASSERT_TRUE(caption->text().contains("〗共有0条试剂信息")) << caption->text().toStdString();
+  ASSERT_TRUE(store_.exec("SET synchronous_commit = on"));
+  end_the_session_at("SyncRep", true, [&] { post->click(); });
+  const size_t said = desktop->messages.size();
+  EXPECT_TRUE(desktop->last_message().contains("请在网络恢复后先到" + where + "中查看"))
+      << desktop->last_message().toStdString();
+  // Nothing can be read yet: the page shows what it showed.
+  EXPECT_TRUE(caption->text().contains("〗共有0条试剂信息")) << caption->text().toStdString();
+  EXPECT_EQ(search->cell_text(1, issuing::stock_column::kStock), "3");
+
+  start_server();
+  ASSERT_TRUE(other_.open_raw(location_));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return caption->text().contains("〗共有1条试剂信息"); }, 20000))
+      << caption->text().toStdString();
+  EXPECT_EQ(slip->row_count(), 2);
+  EXPECT_EQ(search->cell_text(1, issuing::stock_column::kStock), platform::number_text(left));
+  EXPECT_DOUBLE_EQ(std::max(stock(), 0.0), left);  // a batch used up has no stock row
+  // The reads while it was away said nothing.
+  EXPECT_EQ(desktop->messages.size(), said) << desktop->last_message().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, UnknownOutcomePageTest,
+                         ::testing::Values(DrawPage::Issuing, DrawPage::Loss, DrawPage::WholeSlip));
 
 }  // namespace

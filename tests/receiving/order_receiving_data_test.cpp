@@ -123,6 +123,9 @@ TEST_F(OrderReceivingDataTest, ReceivingALineWritesEverythingOnceAndMarksIt) {
 
   // Received meanwhile (or twice): nothing more is written.
   EXPECT_EQ(receiving::receive_order_line(db(), receipt(id)), OrderReceiptStatus::AlreadyReceived);
+  // Gone with its order: not received either.
+  exec_ok(db(), "DELETE FROM 订单明细 WHERE ID = ?", {id});
+  EXPECT_EQ(receiving::receive_order_line(db(), receipt(id)), OrderReceiptStatus::LineGone);
   EXPECT_EQ(count("试剂变动"), 1);
   EXPECT_EQ(count("库存表"), 1);
 }

@@ -398,6 +398,48 @@ TEST_F(OrderReceivingWindowTest, ALineWhoseReagentWasDeletedMeanwhileIsReportedA
   EXPECT_EQ(count("库存表"), 2);
 }
 
+TEST_F(OrderReceivingWindowTest, ALineNoLongerOpenIsNamedForWhatBecameOfItAndLeavesTheGrid) {
+  struct Case {
+    const char* what;
+    const char* change;  // another workstation's, on the second line after the check
+    QString report_line;
+    QString summary;
+    int icon;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"received meanwhile", "UPDATE 订单明细 SET 转入库 = '2' WHERE ID = ?", "[丙肝抗体]已经入库，没有再次入库！",
+       "已成功导入订单试剂记录2条。\r\n此前已经入库：丙肝抗体", platform::kIconInformation, "cg"},
+      {"deleted meanwhile", "DELETE FROM 订单明细 WHERE ID = ?", "[丙肝抗体]入库失败，订单明细已被删除！",
+       "已成功导入订单试剂记录2条，检测到转入失败记录，请查看导入情况信息显示记录！\r\n转入失败：丙肝抗体",
+       platform::kIconWarning, "sb"},
+  };
+  const auto other = open_second_connection();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    exec_ok(db(), "DELETE FROM 订单明细");
+    const int stock_rows = count("库存表");
+    const auto reports = report_files(c.folder).size();
+    lines = {add_line(kHepatitisB, kSupplierJia, 1), add_line(kHepatitisC, kSupplierJia, 2),
+             add_line(kGlucose, kSupplierJia, 3)};
+    open();
+    choose_order();
+    fill_lines();
+    window->按钮_入库前检查->click();
+    ASSERT_TRUE(other->exec(c.change, {lines[1]}));
+    desktop->messages.clear();
+    window->按钮_批量入库订单试剂->click();
+    EXPECT_EQ(desktop->last_message(), c.summary);
+    EXPECT_EQ(desktop->messages.back().flags & 0xF0, c.icon);
+    EXPECT_TRUE(window->编辑框1->toPlainText().contains(c.report_line + "\n"))
+        << window->编辑框1->toPlainText().toStdString();
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 试剂变动 WHERE 试剂ID = ?", {kHepatitisC}).toInt(), 0);
+    EXPECT_EQ(count("库存表"), stock_rows + 2);
+    EXPECT_EQ(grid().row_count(), 1);
+    EXPECT_EQ(report_files(c.folder).size(), reports + 1);
+  }
+}
+
 TEST_F(OrderReceivingWindowTest, EnterInTheEntryBoxesWalksDownAColumnThenToTheNext) {
   open();
   choose_order();

@@ -1,26 +1,12 @@
-// A workstation whose network to the server is cut for a moment, at any moment of its work. A small
-// proxy of the test's own stands for the cable: the program reaches the server over TCP through
-// it, and at the cut it forwards nothing more either way while keeping every socket open, as a
-// pulled cable does; nothing answers or refuses in the server's place. When the cable is back the
-// sessions it cut off end (as the network's timeouts would end them) and new ones go through.
+// A workstation whose network to the server is cut for a moment, at any moment of its work: the
+// connection reaches the server over TCP through a proxy of the test's own that stands for the cable.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
-#include <QByteArray>
 #include <QElapsedTimer>
 #include <QThread>
-#include <atomic>
-#include <chrono>
-#include <cstring>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 #include "platform/database.h"
+#include "support/fault_proxy.h"
 #include "support/fixture.h"
 
 using namespace testing_support;
@@ -31,178 +17,6 @@ namespace {
 constexpr qint64 kBackMs = 10000;
 // Longer than the program takes for a slow failure (the server out of reach, not ended).
 constexpr int kCutMs = 2500;
-
-class FaultProxy {
-  using Clock = std::chrono::steady_clock;
-
- public:
-  explicit FaultProxy(QByteArray server_socket) : server_socket_(std::move(server_socket)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof at;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&at), size) != 0 || ::listen(listener_, 16) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size) != 0)
-      return;
-    port_ = ntohs(at.sin_port);
-    if (::pipe(wake_) != 0) return;
-    thread_ = std::thread([this] { run(); });
-  }
-  ~FaultProxy() {
-    stop_ = true;
-    wake();
-    if (thread_.joinable()) thread_.join();
-    for (const Pair& p : pairs_) close_pair(p);
-    for (int fd : {listener_, wake_[0], wake_[1]})
-      if (fd >= 0) ::close(fd);
-  }
-  int port() const { return port_; }
-
-  // The cable is cut when the program sends `text` for the `occurrence`-th time: just before those
-  // bytes, or just after them when `delivered` (the server gets them, its answer is lost); at once
-  // for an empty text. It is back kCutMs later.
-  void cut_when_sent(const QByteArray& text, int occurrence, bool delivered) {
-    {
-      std::lock_guard lock(mutex_);
-      was_cut_ = false;
-      trigger_ = text;
-      occurrence_ = occurrence;
-      delivered_ = delivered;
-      seen_ = 0;
-      tail_.clear();
-      if (text.isEmpty()) cut_now();
-    }
-    wake();
-  }
-  bool was_cut() const { return was_cut_; }
-
- private:
-  struct Pair {
-    int client = -1;
-    int server = -1;  // none for a session opened while the cable was cut
-    bool cut_off = false;
-  };
-
-  void wake() {
-    if (wake_[1] < 0) return;
-    [[maybe_unused]] const ssize_t n = ::write(wake_[1], "x", 1);
-  }
-  void cut_now() {
-    cut_ = true;
-    was_cut_ = true;
-    trigger_.clear();
-    back_at_ = Clock::now() + std::chrono::milliseconds(kCutMs);
-    for (Pair& p : pairs_) p.cut_off = true;
-  }
-  static void close_pair(const Pair& p) {
-    for (int fd : {p.client, p.server})
-      if (fd >= 0) ::close(fd);
-  }
-  int connect_server() const {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un at{};
-    at.sun_family = AF_UNIX;
-    std::strncpy(at.sun_path, server_socket_.constData(), sizeof at.sun_path - 1);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0) return fd;
-    ::close(fd);
-    return -1;
-  }
-  static void send_all(int fd, const char* data, ssize_t size) {
-    while (size > 0) {
-      const ssize_t n = ::send(fd, data, size_t(size), MSG_NOSIGNAL);
-      if (n <= 0) return;
-      data += n;
-      size -= n;
-    }
-  }
-  // Whether the bytes from the program hold the trigger for the last time asked.
-  bool triggers(const QByteArray& bytes) {
-    if (trigger_.isEmpty()) return false;
-    const QByteArray seen = tail_ + bytes;
-    for (qsizetype at = seen.indexOf(trigger_); at >= 0; at = seen.indexOf(trigger_, at + 1))
-      if (at + trigger_.size() > tail_.size() && ++seen_ == occurrence_) return true;
-    tail_ = seen.right(trigger_.size() - 1);
-    return false;
-  }
-
-  void run() {
-    char buffer[65536];
-    while (!stop_) {
-      std::vector<pollfd> fds{{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
-      int timeout = -1;
-      {
-        std::lock_guard lock(mutex_);
-        for (const Pair& p : pairs_) {
-          fds.push_back({p.client, POLLIN, 0});
-          fds.push_back({p.server, POLLIN, 0});  // a negative descriptor is left out
-        }
-        if (cut_) {
-          const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(back_at_ - Clock::now());
-          timeout = std::max(0, int(left.count()));
-        }
-      }
-      ::poll(fds.data(), fds.size(), timeout);
-      std::lock_guard lock(mutex_);
-      if (fds[0].revents) {
-        [[maybe_unused]] const ssize_t n = ::read(wake_[0], buffer, sizeof buffer);
-      }
-      if (cut_ && Clock::now() >= back_at_) {
-        // The cable is back: the sessions it cut off have ended meanwhile, new ones go through.
-        cut_ = false;
-        std::erase_if(pairs_, [](const Pair& p) {
-          if (p.cut_off) close_pair(p);
-          return p.cut_off;
-        });
-        continue;
-      }
-      for (size_t i = 0; i < pairs_.size(); ++i) {
-        Pair& p = pairs_[i];
-        for (const bool client : {true, false}) {
-          int& from = client ? p.client : p.server;
-          if (!fds[2 + 2 * i + (client ? 0 : 1)].revents || from < 0) continue;
-          const ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
-          if (n <= 0) {
-            if (p.cut_off) {  // the other end of a cut-off session never learns of it
-              ::close(from);
-              from = -1;
-            } else {
-              close_pair(p);
-              p.client = p.server = -1;
-            }
-            break;
-          }
-          if (p.cut_off) continue;  // lost on the way
-          const bool cut_here = client && triggers(QByteArray::fromRawData(buffer, n));
-          if (cut_here && !delivered_) cut_now();
-          if (p.cut_off) continue;
-          send_all(client ? p.server : p.client, buffer, n);
-          if (cut_here) cut_now();
-        }
-      }
-      std::erase_if(pairs_, [](const Pair& p) { return p.client < 0 && p.server < 0; });
-      if (fds[1].revents) {
-        const int client = ::accept(listener_, nullptr, nullptr);
-        if (client >= 0) pairs_.push_back({client, cut_ ? -1 : connect_server(), cut_});
-      }
-    }
-  }
-
-  const QByteArray server_socket_;
-  int listener_ = -1;
-  int wake_[2] = {-1, -1};
-  int port_ = 0;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
-  std::atomic<bool> was_cut_{false};
-  std::mutex mutex_;
-  std::vector<Pair> pairs_;
-  QByteArray trigger_, tail_;
-  int occurrence_ = 0, seen_ = 0;
-  bool delivered_ = false;
-  bool cut_ = false;
-  Clock::time_point back_at_;
-};
 
 class NetworkCutTest : public AppFixture {
  protected:
@@ -229,15 +43,10 @@ class NetworkCutTest : public AppFixture {
 };
 
 TEST_F(NetworkCutTest, TheConnectionWorksAgainWithinSecondsOfTheCableWhateverTheMomentOfTheCut) {
-  const platform::DatabaseLocation server = db().location();
-  const int port = server.port > 0 ? server.port : 5432;
-  FaultProxy cable((server.host + QStringLiteral("/.s.PGSQL.%1").arg(port)).toUtf8());
-  ASSERT_GT(cable.port(), 0);
-  platform::DatabaseLocation through_cable = server;
-  through_cable.host = QStringLiteral("127.0.0.1");
-  through_cable.port = cable.port();
+  FaultProxy cable(db().location(), kCutMs);
+  ASSERT_TRUE(cable.ready());
   platform::Database window;
-  ASSERT_TRUE(window.open(through_cable)) << window.last_error().toStdString();
+  ASSERT_TRUE(window.open(cable.location())) << window.last_error().toStdString();
 
   // The driver prepares, runs and frees each write as statements of their own; the client
   // library sends each read's text.

@@ -595,9 +595,10 @@ Database::WriteFailure Database::lost_commit_outcome() {
 bool Database::recover() const {
   if (!lost_location_) {
     if (!server_statements_) return true;
+    // The session ended without a failed statement to show for it; or another connection found
+    // the server out of reach, and this one's way to it is gone as well.
     if (server_statements_->ended())
       qWarning().noquote() << "the server connection was lost between statements:" << location_.describe();
-    // Another connection found the server out of reach: this one's way to it is gone as well.
     else if (!ServersOutOfReach::instance().contains(location_))
       return true;
     lost_location_ = std::make_unique<DatabaseLocation>(location_);

@@ -462,6 +462,11 @@ bool Database::commit() {
     --depth_;
     return true;
   }
+  // A session lost before COMMIT could leave took its transaction with it: nothing was made.
+  if (!recover()) {
+    write_failure_ = WriteFailure::Failed;
+    return false;
+  }
   if (exec(QStringLiteral("COMMIT"))) {
     depth_ = 0;
     return true;

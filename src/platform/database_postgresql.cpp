@@ -318,6 +318,14 @@ class Database::ServerStatements {
     return PQconsumeInput(conn) && PQstatus(conn) == CONNECTION_OK;
   }
 
+  // Whether the session is gone as far as the client library knows, without a word to the
+  // program: the driver frees a prepared statement as its query goes and only logs a failure. No
+  // statement runs on such a session again.
+  bool ended() {
+    PGconn* conn = session();
+    return conn ? PQstatus(conn) != CONNECTION_OK : !QSqlDatabase::database(connection_, false).isOpen();
+  }
+
   // Whether the server still answers on this session (a kept one may have been ended meanwhile).
   bool answers() {
     PGconn* conn = session();
@@ -586,8 +594,13 @@ Database::WriteFailure Database::lost_commit_outcome() {
 
 bool Database::recover() const {
   if (!lost_location_) {
-    // Another connection found the server out of reach: this one's way to it is gone as well.
-    if (!server_statements_ || !ServersOutOfReach::instance().contains(location_)) return true;
+    if (!server_statements_) return true;
+    // The session ended without a failed statement to show for it; or another connection found
+    // the server out of reach, and this one's way to it is gone as well.
+    if (server_statements_->ended())
+      qWarning().noquote() << "the server connection was lost between statements:" << location_.describe();
+    else if (!ServersOutOfReach::instance().contains(location_))
+      return true;
     lost_location_ = std::make_unique<DatabaseLocation>(location_);
   }
   if (depth_ > 0) {
@@ -713,7 +726,15 @@ bool Database::run_server(const QString& sql, const QVariantList& params,
       last_error_code_ = q.lastError().nativeErrorCode();
     }
   }
-  if (error.isEmpty()) return true;
+  if (error.isEmpty()) {
+    // The session went while the driver freed the statement: the statement stands, the session
+    // (and a transaction it held) does not.
+    if (server_statements_->ended()) {
+      note_lost_connection(waited.elapsed(), {});
+      qWarning().noquote() << "the server connection was lost after a statement:" << location_.describe();
+    }
+    return true;
+  }
   last_error_ = error;
   // The server refuses every further statement of a transaction after a failed one.
   if (depth_ > 0) aborted_ = true;

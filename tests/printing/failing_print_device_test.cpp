@@ -32,8 +32,8 @@ class FailingPrintDeviceTest : public AppFixture {
     // No folder of that name: the scheduler cannot open the device's file.
     ASSERT_TRUE(server.add_queue("Dead_Device", "/nonexistent-folder/out.prn"));
     ASSERT_TRUE(server.add_queue("File_Device", output.filePath("out.prn")));
-    ASSERT_TRUE(server.add_failing_queue("Off_Retry", "retry-job", 0));
-    ASSERT_TRUE(server.add_failing_queue("Off_Stop", "stop-printer", 0));
+    ASSERT_TRUE(server.add_failing_queue("Off_Retry", "retry-job", 1));
+    ASSERT_TRUE(server.add_failing_queue("Off_Stop", "stop-printer", 1));
     ASSERT_TRUE(server.add_failing_queue("Late_Abort", "abort-job", 2));
     ASSERT_TRUE(server.add_queue("Paused", output.filePath("paused.prn")));
     ASSERT_TRUE(server.pause("Paused"));

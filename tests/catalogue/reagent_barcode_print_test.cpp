@@ -177,8 +177,7 @@ TEST_F(ReagentBarcodePrintTest, ALabelIsLoggedOnceItsJobPrintedAndAHeldJobIsTold
     w->超级按钮_打印当前条码->click();
     if (c.from_preview) desktop->messages.erase(desktop->messages.begin());  // the preview's question
     // The job is followed while the window stays.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop->messages.empty() || !last_log().isEmpty(); }, 15000))
-        << c.queue;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop->messages.empty() || !last_log().isEmpty(); }, 15000)) << c.queue;
     QTest::qWait(300);
     EXPECT_EQ(last_log(), c.log) << c.queue << c.from_preview;
     if (c.told.isEmpty()) {

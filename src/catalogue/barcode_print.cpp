@@ -137,8 +137,9 @@ void tell_label_printer_missing(const QString& stored, QWidget* parent) {
       platform::kDefaultMessageTitle, parent);
 }
 
-bool preview_labels(const LabelPrinter& printer, int count,
-                    const std::function<void(QPainter&, const QRectF&, int)>& draw, QWidget* parent) {
+void preview_labels(const LabelPrinter& printer, int count,
+                    const std::function<void(QPainter&, const QRectF&, int)>& draw, QWidget* parent,
+                    const std::function<void()>& printed) {
   const QString n = QString::number(count);
   const QString to_pdf = QStringLiteral(
       " ]份试剂条码将在打印预览中显示，可从预览打印到PDF文件。\r\n\r\n单击[确定]打开打印预览；"
@@ -162,11 +163,14 @@ bool preview_labels(const LabelPrinter& printer, int count,
   }
   if (platform::desktop().message(question, platform::kOkCancel | platform::kIconQuestion, core::kTipTitle, parent) !=
       platform::kAnswerOk)
-    return false;
-  return platform::preview_pages(kLabelDocumentName, kLabelPaperMm, count, draw, parent,
-                                 [parent](const platform::PrintOutcome& outcome) {
-                                   if (!outcome.printed) core::tell_print_failure(outcome, parent);
-                                 });
+    return;
+  platform::preview_pages(kLabelDocumentName, kLabelPaperMm, count, draw, parent,
+                          [parent, printed](const platform::PrintOutcome& outcome) {
+                            if (!outcome.printed)
+                              core::tell_print_failure(outcome, parent);
+                            else if (printed)
+                              printed();
+                          });
 }
 
 QString label_print_failure(const QString& printer, const QString& reason) {

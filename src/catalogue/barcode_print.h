@@ -87,9 +87,11 @@ void tell_label_printer_missing(const QString& stored, QWidget* parent);
 // With no label printer to go to (none chosen, none installed, or the print service out of
 // reach): says so and, when the user agrees, shows the count labels in the print preview, from
 // which they are printed on any printer or to a PDF file, on the labels' paper; a print that does
-// not go out is said. True when they were printed.
-bool preview_labels(const LabelPrinter& printer, int count,
-                    const std::function<void(QPainter&, const QRectF& paper, int index)>& draw, QWidget* parent);
+// not go out or whose job will not print is said. `printed` runs once they printed (a printer's
+// job followed while `parent` stays).
+void preview_labels(const LabelPrinter& printer, int count,
+                    const std::function<void(QPainter&, const QRectF& paper, int index)>& draw, QWidget* parent,
+                    const std::function<void()>& printed);
 // A label printer that did not print: its name and why.
 QString label_print_failure(const QString& printer, const QString& reason);
 

@@ -1370,33 +1370,37 @@ void ReagentEditorWindow::print_current_barcode() {
   // The label goes to the workstation's label printer like every other label, drawn as vectors.
   const LabelDrawing label = current_label();
   const LabelPrinter printer = find_label_printer();
-  bool printed = false;
+  // Logged once the label printed: its job is followed while this window stays.
+  const auto printed = [this, name = 编辑框_试剂名称->text()] {
+    core::write_operation_log(外部数据库1, kReagentLogCategory, QStringLiteral("打印[") + name + QStringLiteral("]"));
+  };
+  const auto failed = [this](const platform::PrintOutcome& outcome) {
+    desktop().message(
+        label_print_failure(outcome.target, outcome.reason) + QStringLiteral("，条形码打印失败，请检查打印机！"),
+        platform::kIconWarning, kTipTitle, this);
+  };
   switch (printer.state) {
     case LabelPrinter::kMissing: tell_label_printer_missing(printer.stored, this); return;
     case LabelPrinter::kNotChosen:
     case LabelPrinter::kNoneInstalled:
     case LabelPrinter::kUnreachable:
-      printed = preview_labels(
+      preview_labels(
           printer, 1, [&label](QPainter& painter, const QRectF& paper, int) { paint_label(painter, paper, label); },
-          this);
-      break;
-    case LabelPrinter::kReady: {
-      const platform::PrintOutcome outcome = platform::printers().print_page(
-          printer.name, kLabelDocumentName, kLabelPaperMm,
-          [&label](QPainter& painter, const QRectF& paper) { paint_label(painter, paper, label); });
-      if (!outcome.printed) {
-        desktop().message(
-            label_print_failure(printer.name, outcome.reason) + QStringLiteral("，条形码打印失败，请检查打印机！"),
-            platform::kIconWarning, kTipTitle, this);
-        return;
-      }
-      printed = true;
-      break;
-    }
+          this, printed);
+      return;
+    case LabelPrinter::kReady:
+      platform::follow_job(platform::printers().print_page(printer.name, kLabelDocumentName, kLabelPaperMm,
+                                                           [&label](QPainter& painter, const QRectF& paper) {
+                                                             paint_label(painter, paper, label);
+                                                           }),
+                           this, [printed, failed](const platform::PrintOutcome& outcome) {
+                             if (outcome.printed)
+                               printed();
+                             else
+                               failed(outcome);
+                           });
+      return;
   }
-  if (printed)
-    core::write_operation_log(外部数据库1, kReagentLogCategory,
-                              QStringLiteral("打印[") + 编辑框_试剂名称->text() + QStringLiteral("]"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "core/print_preview.h"
 
+#include <QPointer>
 #include <QPrintPreviewDialog>
 
 #include "core/message_titles.h"
@@ -15,10 +16,13 @@ void tell_print_failure(const platform::PrintOutcome& outcome, QWidget* parent) 
 }
 
 void show_report_preview(platform::PrintTable& table, QWidget* parent, std::function<void()> printed) {
-  // Said over the preview, which stays open for another printer; the table keeps the handler.
-  table.set_print_done([&table, printed = std::move(printed)](const platform::PrintOutcome& outcome) {
+  // Said over the preview, which stays open for another printer, or over the window once a job
+  // followed after the preview closed would not print; the table keeps the handler and ends the
+  // following with it.
+  table.set_print_done([&table, window = QPointer<QWidget>(parent),
+                        printed = std::move(printed)](const platform::PrintOutcome& outcome) {
     if (!outcome.printed) {
-      tell_print_failure(outcome, table.preview());
+      tell_print_failure(outcome, table.preview() ? static_cast<QWidget*>(table.preview()) : window.data());
       return;
     }
     if (printed) printed();

@@ -16,7 +16,8 @@ namespace core {
 void tell_print_failure(const platform::PrintOutcome& outcome, QWidget* parent);
 
 // Opens the table's preview. A print from it that does not go out (a queue that refuses jobs, a
-// PDF file that cannot be written) is said; `printed` runs after each print that did.
+// PDF file that cannot be written) or whose job will not print (held, on a stopped or paused
+// printer, aborted) is said; `printed` runs once each print printed.
 void show_report_preview(platform::PrintTable& table, QWidget* parent, std::function<void()> printed = {});
 
 }  // namespace core

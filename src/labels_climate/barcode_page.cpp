@@ -353,11 +353,10 @@ void BarcodePage::print_barcode_labels() {
     std::vector<LabelContent> labels;
     for (const LabelRun::Row& row : run.rows)
       for (int k = 1; k <= row.copies; ++k) labels.push_back(numbered_label(row.label, k, row.copies));
-    const bool printed = catalogue::preview_labels(
+    catalogue::preview_labels(
         label_printer, int(labels.size()),
         [&labels](QPainter& painter, const QRectF& paper, int i) { paint_printed_label(painter, paper, labels[i]); },
-        this);
-    if (printed) labels_printed(labels.back(), qint64(labels.size()));
+        this, [this, last = labels.back(), count = qint64(labels.size())] { labels_printed(last, count); });
     return;
   }
   const QString printer = label_printer.name;
@@ -370,30 +369,39 @@ void BarcodePage::print_barcode_labels() {
       platform::kAnswerOk)
     return;
 
-  qint64 printed = 0;
-  platform::PrintOutcome outcome{true, {}, {}};
-  LabelContent last;
+  // Each label is a job handed over without waiting on it; the jobs are followed afterwards, and
+  // the run stops at the first the print system refuses or stops at once.
+  std::vector<platform::PrintOutcome> taken;
+  std::vector<LabelContent> sent;
+  platform::PrintOutcome refused{true, {}, printer};
   {
     platform::BusyCursor busy;
     for (const LabelRun::Row& row : run.rows) {
-      for (int k = 1; k <= row.copies && outcome.printed; ++k) {
+      for (int k = 1; k <= row.copies && refused.printed; ++k) {
         const LabelContent label = numbered_label(row.label, k, row.copies);
-        outcome = platform::printers().print_page(
+        const platform::PrintOutcome outcome = platform::printers().print_page(
             printer, catalogue::kLabelDocumentName, catalogue::kLabelPaperMm,
             [&label](QPainter& painter, const QRectF& paper) { paint_printed_label(painter, paper, label); });
-        if (outcome.printed) {
-          ++printed;
-          last = label;
+        if (!outcome.printed) {
+          refused = outcome;
+          break;
         }
+        taken.push_back(outcome);
+        sent.push_back(label);
       }
-      if (!outcome.printed) break;
+      if (!refused.printed) break;
     }
   }
-  if (printed > 0) labels_printed(last, printed);
-  if (!outcome.printed)
-    desktop().message(catalogue::label_print_failure(printer, outcome.reason) + QStringLiteral("，已打印[") +
-                          QString::number(printed) + QStringLiteral("]份试剂条码，请检查打印机！"),
-                      platform::kIconWarning, core::kTipTitle, this);
+  platform::follow_jobs(
+      std::move(taken), this, [this, printer, refused, sent = std::move(sent)](const platform::FollowedJobs& followed) {
+        if (followed.printed > 0) labels_printed(sent[size_t(followed.printed) - 1], followed.printed);
+        const platform::PrintOutcome& failure = followed.failure ? *followed.failure : refused;
+        if (failure.printed) return;
+        platform::desktop().message(catalogue::label_print_failure(printer, failure.reason) +
+                                        QStringLiteral("，已打印[") + QString::number(followed.printed) +
+                                        QStringLiteral("]份试剂条码，请检查打印机！"),
+                                    platform::kIconWarning, core::kTipTitle, this);
+      });
 }
 
 void BarcodePage::labels_printed(const LabelContent& last, qint64 count) {

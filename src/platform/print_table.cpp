@@ -183,7 +183,7 @@ struct PrintTable::Layout {
   std::vector<int> header;              // the rows repeated at the top of every page
 };
 
-PrintTable::PrintTable() = default;
+PrintTable::PrintTable() : follows_(std::make_unique<QObject>()) {}
 PrintTable::~PrintTable() {
   if (preview_) delete preview_.data();
 }
@@ -585,8 +585,14 @@ void PrintTable::show_print_preview(QWidget* parent) {
     const std::optional<PrintOutcome> outcome =
         print_with_dialog(*preview_printer_, dialog, [this](QPrinter& printer) { return print(printer); });
     if (!outcome) return;
-    if (print_done_) print_done_(*outcome);
-    if (outcome->printed) dialog->accept();
+    if (!outcome->printed) {
+      if (print_done_) print_done_(*outcome);
+      return;
+    }
+    dialog->accept();
+    follow_job(*outcome, follows_.get(), [done = print_done_](const PrintOutcome& followed) {
+      if (done) done(followed);
+    });
   });
   preview_ = dialog;
   dialog->show();

@@ -151,10 +151,10 @@ class PrintTable {
   // The modeless preview "打印预览" of this table, from which the page set-up and the print
   // dialog are reached; a second call brings the open one forward with the table drawn anew.
   // A print goes to a PDF file or to a printer through printers(), whose answer is read; the
-  // preview closes once a print went out.
+  // preview closes once a print went out, and its job is followed while the table stays.
   void show_print_preview(QWidget* parent);
   // Told what became of each print from the preview (the table's owner says a failure and logs
-  // a print).
+  // a print): at once when it did not go out, or once its job printed or would not.
   void set_print_done(PrintDone done) { print_done_ = std::move(done); }
   QPrintPreviewDialog* preview() const;
 
@@ -177,6 +177,8 @@ class PrintTable {
   PrintDone print_done_;
   std::unique_ptr<QPrinter> preview_printer_;
   QPointer<QPrintPreviewDialog> preview_;
+  // The jobs printed from the preview are followed while it stays.
+  std::unique_ptr<QObject> follows_;
 };
 
 }  // namespace platform

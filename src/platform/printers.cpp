@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -14,9 +13,9 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTimer>
+#include <algorithm>
 
-#include "platform/busy_cursor.h"
 #include "platform/desktop.h"
 
 namespace platform {
@@ -44,80 +43,118 @@ bool paint_pages(QPrinter& printer, int pages, const std::function<void(QPainter
   return painter.end();
 }
 
-// Asks the print system for one attribute of a job or a printer; null when it does not answer.
-ipp_t* ask(ipp_op_t operation, const char* uri_name, const QByteArray& uri, const char* attribute) {
+// Asks the print system for attributes of a job or a printer; null when it does not answer.
+ipp_t* ask(ipp_op_t operation, const char* uri_name, const char* uri, const std::vector<const char*>& attributes) {
   ipp_t* request = ippNewRequest(operation);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, uri_name, nullptr, uri.constData());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, uri_name, nullptr, uri);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, attribute);
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(attributes.size()), nullptr,
+                attributes.data());
   return cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
 }
 
-int job_state(int job) {
-  ipp_t* response =
-      ask(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", "ipp://localhost/jobs/" + QByteArray::number(job), "job-state");
-  int state = 0;
-  if (response) {
-    if (ipp_attribute_t* a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) state = ippGetInteger(a, 0);
-    ippDelete(response);
-  }
-  return state;
+QStringList keywords(ipp_t* response, const char* name) {
+  QStringList words;
+  if (ipp_attribute_t* a = ippFindAttribute(response, name, IPP_TAG_KEYWORD))
+    for (int i = 0; i < ippGetCount(a); ++i) words.append(QString::fromUtf8(ippGetString(a, i, nullptr)));
+  return words;
 }
 
-QStringList printer_reasons(const QString& queue) {
+// What the print system tells now of the job and, unless it completed, of its printer.
+JobReport report_job(int job, const QString& queue) {
+  JobReport report;
+  const QByteArray job_uri = "ipp://localhost/jobs/" + QByteArray::number(job);
+  if (ipp_t* response =
+          ask(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", job_uri.constData(), {"job-state", "job-state-reasons"})) {
+    if (ipp_attribute_t* a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) report.state = ippGetInteger(a, 0);
+    report.job_reasons = keywords(response, "job-state-reasons");
+    ippDelete(response);
+  }
+  if (report.state == 0 || report.state == IPP_JSTATE_COMPLETED) return report;
   char uri[HTTP_MAX_URI];
   httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
                    queue.toUtf8().constData());
-  ipp_t* response = ask(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", uri, "printer-state-reasons");
-  QStringList reasons;
-  if (response) {
-    if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD))
-      for (int i = 0; i < ippGetCount(a); ++i) reasons.append(QString::fromUtf8(ippGetString(a, i, nullptr)));
+  if (ipp_t* response =
+          ask(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", uri, {"printer-state", "printer-state-reasons"})) {
+    if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
+      report.printer_stopped = ippGetInteger(a, 0) == IPP_PSTATE_STOPPED;
+    report.printer_reasons = keywords(response, "printer-state-reasons");
     ippDelete(response);
   }
-  return reasons;
+  return report;
 }
 
-// How long a job is followed once taken: a queue whose device cannot write stops it at once, and
-// a job still waiting or printing after that is taken as printed.
-constexpr int kFollowMs = 1000;
-constexpr int kPollMs = 50;
+// A printer's instance ("name/instance") prints on the printer itself.
+QString queue_of(const QString& printer) { return printer.section(QLatin1Char('/'), 0, 0); }
 
-// Follows a job the print system took until it is done or the time is up, with the wait cursor
-// and the windows still repainting.
-PrintOutcome follow_job(int job, const QString& queue, const QString& printer) {
-  BusyCursor busy;
-  QElapsedTimer clock;
-  clock.start();
-  JobReport report;
-  for (;;) {
-    report.state = job_state(job);
-    if (report.state >= IPP_JSTATE_STOPPED || clock.elapsed() >= kFollowMs) break;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    QThread::msleep(kPollMs);
-  }
-  if (report.state >= IPP_JSTATE_STOPPED && report.state != IPP_JSTATE_COMPLETED)
-    report.printer_reasons = printer_reasons(queue);
-  const QString failure = job_failure(report);
-  return {failure.isEmpty(), failure, printer};
-}
-
-// Hands the PDF file to the print system as one job and follows it for a moment. Qt's own print
-// engine drops the print system's answer, so a queue that refuses jobs looked printed.
+// Hands the PDF file to the print system as one job and looks at it once, without waiting: a
+// queue that is paused or whose device cannot be opened stops it at once. Qt's own print engine
+// drops the print system's answer, so a queue that refuses jobs looked printed.
 PrintOutcome submit_job(const QString& printer, const QString& file, const QString& title,
                         const PrintOptions& options) {
   cups_option_t* cups_options = nullptr;
   int count = 0;
   for (const auto& [name, value] : options)
     count = cupsAddOption(name.toUtf8().constData(), value.toUtf8().constData(), count, &cups_options);
-  // A printer's instance ("name/instance") prints on the printer itself.
-  const QString queue = printer.section(QLatin1Char('/'), 0, 0);
+  const QString queue = queue_of(printer);
   const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(), file.toLocal8Bit().constData(),
                                  title.toUtf8().constData(), count, cups_options);
   cupsFreeOptions(count, cups_options);
   if (job == 0) return {false, submission_failure(cupsLastError(), QString::fromUtf8(cupsLastErrorString())), printer};
-  return follow_job(job, queue, printer);
+  const JobReport report = report_job(job, queue);
+  if (report.state == IPP_JSTATE_COMPLETED) return {true, {}, printer};
+  const QString failure = job_failure(report);
+  if (!failure.isEmpty()) return {false, failure, printer};
+  return {true, {}, printer, job};
 }
+
+// Follows the jobs of one print from the event loop; gone once it told, or with its parent.
+class JobFollower final : public QObject {
+ public:
+  JobFollower(std::vector<PrintOutcome> jobs, QObject* parent, std::function<void(const FollowedJobs&)> done)
+      : QObject(parent), jobs_(std::move(jobs)), done_(std::move(done)) {
+    connect(&timer_, &QTimer::timeout, this, [this] { look(); });
+    timer_.start(kPollMs);
+  }
+
+ private:
+  // How often the print system is asked; a job it cannot tell of for so many looks is let go.
+  static constexpr int kPollMs = 200;
+  static constexpr int kUnknownLooks = 10 * 60 * 1000 / kPollMs;
+
+  void look() {
+    // Jobs of one print go in order through one queue: the first one still waiting holds the rest.
+    FollowedJobs followed;
+    bool waiting = false;
+    for (PrintOutcome& job : jobs_) {
+      if (job.job == 0) continue;
+      const JobReport report = printers().job_report(job);
+      if (report.state == IPP_JSTATE_COMPLETED) {
+        job.job = 0;
+        continue;
+      }
+      QString failure = job_failure(report);
+      // A print system that no longer tells of the job: nothing is claimed of it.
+      if (failure.isEmpty() && report.state == 0 && ++unknown_looks_ > kUnknownLooks)
+        failure = QStringLiteral("打印系统无法告知打印任务是否完成");
+      if (!failure.isEmpty()) followed.failure = PrintOutcome{false, failure, job.target};
+      waiting = failure.isEmpty();
+      break;
+    }
+    if (waiting) return;
+    followed.printed = int(std::count_if(jobs_.begin(), jobs_.end(), [](const PrintOutcome& j) { return j.job == 0; }));
+    // Told once: a message box's own event loop must not look again.
+    timer_.stop();
+    deleteLater();
+    const auto done = std::move(done_);
+    done(followed);
+  }
+
+  std::vector<PrintOutcome> jobs_;
+  std::function<void(const FollowedJobs&)> done_;
+  QTimer timer_;
+  int unknown_looks_ = 0;
+};
 
 // The print system's options of what the print dialog chose on the printer, as Qt's own print
 // engine would send them.
@@ -181,6 +218,8 @@ class QtPrinters final : public Printers {
     return submit_job(name, pdf, document, options);
   }
 
+  JobReport job_report(const PrintOutcome& job) override { return report_job(job.job, queue_of(job.target)); }
+
   bool reachable() const override {
     http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 3000, nullptr);
     if (!http) return false;
@@ -202,6 +241,12 @@ QString job_failure(const JobReport& report) {
     case IPP_JSTATE_STOPPED: what = QStringLiteral("打印任务被打印系统停止"); break;
     case IPP_JSTATE_CANCELED: what = QStringLiteral("打印任务已被取消"); break;
     case IPP_JSTATE_ABORTED: what = QStringLiteral("打印任务出错中止"); break;
+    // Held to be tried again later (a printer switched off or unplugged, under the retry-job policy).
+    case IPP_JSTATE_HELD: what = QStringLiteral("打印任务被打印系统挂起"); break;
+    case IPP_JSTATE_PENDING:
+      if (!report.printer_stopped && !report.job_reasons.contains(QLatin1String("printer-stopped"))) return {};
+      what = QStringLiteral("打印机已停止，打印任务在等待");
+      break;
     default: return {};
   }
   // The printer's reasons that tell a keeper what to look at, with or without their severity.
@@ -219,6 +264,8 @@ QString job_failure(const JobReport& report) {
       {QStringLiteral("paused"), QStringLiteral("打印机已暂停")},
   };
   QStringList told;
+  if (report.job_reasons.contains(QLatin1String("resources-are-not-ready")))
+    told.append(QStringLiteral("打印机没有就绪（未开机或未连接）"));
   for (QString reason : report.printer_reasons) {
     for (const char* severity : {"-error", "-warning", "-report"})
       if (reason.endsWith(QLatin1String(severity))) reason.chop(qstrlen(severity));
@@ -259,6 +306,24 @@ Printers& printers() {
 }
 
 void install_printers(std::unique_ptr<Printers> p) { current() = std::move(p); }
+
+void follow_jobs(std::vector<PrintOutcome> jobs, QObject* context, std::function<void(const FollowedJobs&)> done) {
+  if (std::all_of(jobs.begin(), jobs.end(), [](const PrintOutcome& j) { return j.job == 0; })) {
+    done({int(jobs.size()), std::nullopt});
+    return;
+  }
+  new JobFollower(std::move(jobs), context ? context : QCoreApplication::instance(), std::move(done));
+}
+
+void follow_job(const PrintOutcome& job, QObject* context, PrintDone done) {
+  if (!job.printed) {
+    done(job);
+    return;
+  }
+  follow_jobs({job}, context, [done = std::move(done), target = job.target](const FollowedJobs& followed) {
+    done(followed.failure ? *followed.failure : PrintOutcome{true, {}, target});
+  });
+}
 
 std::optional<PrintOutcome> print_with_dialog(QPrinter& printer, QWidget* parent,
                                               const std::function<bool(QPrinter&)>& paint,
@@ -314,10 +379,13 @@ bool preview_pages(const QString& document, const QSizeF& paper_mm, int pages,
     const std::optional<PrintOutcome> outcome = print_with_dialog(
         printer, &dialog, [&](QPrinter& target) { return paint_pages(target, pages, draw); }, labels);
     if (!outcome) return;
-    if (done) done(*outcome);
-    if (!outcome->printed) return;
+    if (!outcome->printed) {
+      if (done) done(*outcome);
+      return;
+    }
     printed = true;
     dialog.accept();
+    if (done) follow_job(*outcome, parent, done);
   });
   desktop().run_modal(dialog);
   return printed;

@@ -12,7 +12,9 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
+class QObject;
 class QPainter;
 class QPrinter;
 class QPrintPreviewDialog;
@@ -20,22 +22,27 @@ class QWidget;
 
 namespace platform {
 
-// What became of a job: printed once the print system holds it to print (not refused, aborted
-// or cancelled); otherwise why not, in words for the user.
+// What became of a print: printed once written to its PDF file, or once the print system took
+// the job and did not stop it at once; otherwise why not, in words for the user. A job taken
+// carries its number until it is followed to its end (follow_jobs).
 struct PrintOutcome {
   bool printed = false;
   QString reason;
   QString target;  // where it went: the printer's name or the PDF file
+  int job = 0;     // the print system's number of the job still to follow; 0 when nothing is
 };
 
 // What the print system tells of a job it took, read while the job is followed.
 struct JobReport {
   int state = 0;                // the IPP job-state (3 pending ... 9 completed); 0 when unknown
+  QStringList job_reasons;      // the job's job-state-reasons
   QStringList printer_reasons;  // the printer's printer-state-reasons
+  bool printer_stopped = false;  // the printer's printer-state is stopped (paused, or by its error policy)
 };
 
-// Why a job the print system took will not print, in words for the user: stopped, cancelled or
-// aborted, with what the printer's state tells. Empty while it may print.
+// Why a job the print system took will not print, in words for the user: held, waiting on a
+// stopped printer, stopped, cancelled or aborted, with what the job's and the printer's states
+// tell. Empty while it may print.
 QString job_failure(const JobReport& report);
 
 // Why the print system did not take a job, in words for the user, from its IPP status and its
@@ -65,15 +72,33 @@ class Printers {
   // False when the print system itself cannot be reached (its service stopped): then it names
   // no printer although printers may be set up.
   virtual bool reachable() const = 0;
+  // What the print system tells now of a job it took (a print's outcome with its job number),
+  // without waiting.
+  virtual JobReport job_report(const PrintOutcome& job) = 0;
 };
 
 // The printers the program uses; the system's unless a test installed others.
 Printers& printers();
 void install_printers(std::unique_ptr<Printers> p);
 
-// What a print from a preview became, told to the preview's owner right after the print: a
-// failure while the preview stays open, a success as it closes.
+// What a print from a preview became, told to the preview's owner: a failure at once while the
+// preview stays open; otherwise, once the preview closed, when its job printed or would not.
 using PrintDone = std::function<void(const PrintOutcome&)>;
+
+// What became of jobs once followed: how many printed, and the first that would not.
+struct FollowedJobs {
+  int printed = 0;
+  std::optional<PrintOutcome> failure;
+};
+
+// Follows jobs the print system took from the event loop, without holding the windows: `done`
+// hears once, when every job printed or at the first that will not (held, waiting on a stopped
+// or paused printer, stopped, cancelled, aborted), with the jobs printed by then. Outcomes with no
+// job to follow count as printed; with none to follow at all `done` runs before this returns.
+// The following ends unheard with `context` (the application's when null).
+void follow_jobs(std::vector<PrintOutcome> jobs, QObject* context, std::function<void(const FollowedJobs&)> done);
+// One print followed: `done` hears its outcome, printed or the reason it will not print.
+void follow_job(const PrintOutcome& job, QObject* context, PrintDone done);
 
 // The print dialog on `printer`, then the print onto what was chosen there: a PDF file, or a
 // printer as one job through printers(), so that the print system's answer is read (Qt's own
@@ -89,8 +114,8 @@ void take_print_button(QPrintPreviewDialog& preview, const std::function<void()>
 
 // The modal preview "打印预览" of pages of one paper size (millimetres, no margins), one job named
 // document; its print button offers every printer and printing to a PDF file, on that paper
-// whatever the dialog chose. draw paints page `index` (from 0). `done` hears of each print. True
-// when the user printed from it.
+// whatever the dialog chose. draw paints page `index` (from 0). `done` hears of each print, a
+// job followed until it printed or would not while `parent` stays. True when a print went out.
 bool preview_pages(const QString& document, const QSizeF& paper_mm, int pages,
                    const std::function<void(QPainter&, const QRectF& paper, int index)>& draw,
                    QWidget* parent = nullptr, const PrintDone& done = {});

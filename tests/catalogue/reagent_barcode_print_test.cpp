@@ -1,5 +1,7 @@
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include "catalogue/barcode_print.h"
 #include "core/installation.h"
@@ -8,6 +10,7 @@
 #include "platform/ini_file.h"
 #include "reagent_editor_test_support.h"
 #include "support/barcode_scan.h"
+#include "support/print_server.h"
 #include "support/recording_printers.h"
 
 using namespace catalogue;
@@ -136,6 +139,55 @@ TEST_F(ReagentBarcodePrintTest, WithoutALabelPrinterTheLabelIsPreviewedAndPrinte
   EXPECT_TRUE(printers->jobs.empty());
   for (int dpi : {150, 300}) EXPECT_EQ(scan_pdf_page(pdf, 1, dpi), QStringList{"EAN-13:9625168100006"}) << dpi;
   EXPECT_EQ(last_log(), "试剂编辑|打印[总蛋白]");
+}
+
+TEST_F(ReagentBarcodePrintTest, ALabelIsLoggedOnceItsJobPrintedAndAHeldJobIsTold) {
+  if (!testing_support::PrintServer::installed()) GTEST_SKIP() << "the machine has no CUPS scheduler";
+  testing_support::PrintServer server;
+  QTemporaryDir output;
+  ASSERT_TRUE(server.start());
+  ASSERT_TRUE(server.add_queue("File_Device", output.filePath("out.prn")));
+  ASSERT_TRUE(server.add_failing_queue("Off_Retry", "retry-job", 1));
+  platform::install_printers(nullptr);
+  seed("总蛋白", "生化", "9625168100006");
+  auto w = open_editor();
+  w->show();
+  ASSERT_TRUE(pick_row(*w, "总蛋白"));
+  struct Case {
+    const char* queue;
+    bool from_preview;  // no label printer stored: printed from the preview on the queue
+    QString told;
+    QString log;
+  };
+  const QString held = "不能打印（打印任务被打印系统挂起：打印机没有就绪（未开机或未连接））";
+  const Case cases[] = {
+      {"File_Device", false, "", "试剂编辑|打印[总蛋白]"},
+      {"File_Device", true, "", "试剂编辑|打印[总蛋白]"},
+      {"Off_Retry", false, "条码打印机[Off_Retry]" + held + "，条形码打印失败，请检查打印机！", ""},
+      {"Off_Retry", true, "[Off_Retry]" + held + "，本次打印没有完成，请检查打印机！", ""},
+  };
+  for (const Case& c : cases) {
+    db().exec("DELETE FROM 用户操作信息");
+    desktop->messages.clear();
+    platform::IniFile(core::settings_ini_path()).write("打印机", "条码默认打印机", c.from_preview ? "" : c.queue);
+    if (c.from_preview) {
+      desktop->printer_choices.push_back(testing_support::choose_printer_named(c.queue));
+      desktop->modal_handlers.push_back(print_from_preview());
+    }
+    w->超级按钮_打印当前条码->click();
+    if (c.from_preview) desktop->messages.erase(desktop->messages.begin());  // the preview's question
+    // The job is followed while the window stays.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop->messages.empty() || !last_log().isEmpty(); }, 15000)) << c.queue;
+    QTest::qWait(300);
+    EXPECT_EQ(last_log(), c.log) << c.queue << c.from_preview;
+    if (c.told.isEmpty()) {
+      EXPECT_TRUE(desktop->messages.empty()) << c.queue << ": " << desktop->last_message().toStdString();
+      continue;
+    }
+    ASSERT_EQ(desktop->messages.size(), 1u) << c.queue << c.from_preview;
+    EXPECT_EQ(desktop->messages[0].text, c.told);
+    EXPECT_EQ(desktop->messages[0].flags, platform::kIconWarning);
+  }
 }
 
 TEST_F(ReagentBarcodePrintTest, PrintingIsRefusedWithoutTheRight) {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTest>
 #include <cmath>
 
 #include "core/installation.h"
@@ -465,20 +466,92 @@ TEST_F(BarcodePageTest, AJobThePrintSystemRefusesStopsTheRunAndOnlyWhatPrintedIs
   }
 }
 
-TEST_F(BarcodePageTest, ALabelRunOnAQueueWhoseDeviceCannotWriteSaysSoAndLogsNothing) {
-  if (!PrintServer::installed()) GTEST_SKIP() << "the machine has no CUPS scheduler";
+// A label run on queues of the machine's own print system: every label is handed over without
+// waiting on it, and the jobs are followed afterwards.
+class LabelRunOnPrintSystemTest : public BarcodePageTest {
+ protected:
+  void SetUp() override {
+    BarcodePageTest::SetUp();
+    if (!PrintServer::installed()) GTEST_SKIP() << "the machine has no CUPS scheduler";
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.add_queue("Dead_Device", "/nonexistent-folder/out.prn"));
+    ASSERT_TRUE(server.add_queue("File_Device", output.filePath("out.prn")));
+    ASSERT_TRUE(server.add_failing_queue("Off_Retry", "retry-job", 1));
+    ASSERT_TRUE(server.add_failing_queue("Late_Abort", "abort-job", 2));
+    platform::install_printers(nullptr);
+    receive(kHepatitisB, "[入]A", QDate(2017, 3, 2), 10);
+    page->enter_page();
+    ASSERT_TRUE(choose("2017年", "3月", "[入]A"));
+  }
+  // Prints the ten labels on the queue; the question asked first is answered and dropped.
+  void run_labels(const QString& queue) {
+    store_label_printer(queue);
+    page->按钮_打印条码->click();
+    ASSERT_FALSE(desktop->messages.empty());
+    EXPECT_EQ(desktop->messages.front().flags & platform::kIconQuestion, platform::kIconQuestion);
+    desktop->messages.erase(desktop->messages.begin());
+  }
+
   PrintServer server;
-  ASSERT_TRUE(server.start());
-  ASSERT_TRUE(server.add_queue("Dead_Device", "/nonexistent-folder/out.prn"));
-  platform::install_printers(nullptr);
-  receive(kHepatitisB, "[入]A", QDate(2017, 3, 2), 8);
-  store_label_printer("Dead_Device");
-  page->enter_page();
-  ASSERT_TRUE(choose("2017年", "3月", "[入]A"));
-  page->按钮_打印条码->click();
-  EXPECT_EQ(desktop->last_message(),
+  QTemporaryDir output;
+};
+
+TEST_F(LabelRunOnPrintSystemTest, TheJobsAreHandedOverWithoutWaitingAndLoggedOnlyOncePrinted) {
+  struct Case {
+    const char* queue;
+    QString told;  // empty: printed
+    QStringList log;
+  };
+  const Case cases[] = {
+      {"File_Device", "", {"条码打印|打印入库单形码[10份]"}},
+      {"Off_Retry",
+       "条码打印机[Off_Retry]不能打印（打印任务被打印系统挂起：打印机没有就绪（未开机或未连接）），"
+       "已打印[0]份试剂条码，请检查打印机！",
+       {}},
+  };
+  for (const Case& c : cases) {
+    db().exec("DELETE FROM 用户操作信息");
+    desktop->messages.clear();
+    const int looks = server.requests("Get-Job-Attributes");
+    const int jobs = server.requests("Create-Job");
+    run_labels(c.queue);
+    // Handed over with one look at each job, none waited on.
+    EXPECT_EQ(server.requests("Create-Job") - jobs, 10) << c.queue;
+    EXPECT_LE(server.requests("Get-Job-Attributes") - looks, 10) << c.queue;
+    if (!c.told.isEmpty()) {
+      // The device fails a second after it starts: nothing is told or logged yet.
+      EXPECT_TRUE(desktop->messages.empty()) << c.queue;
+      EXPECT_TRUE(log_items().isEmpty()) << c.queue;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop->messages.empty() || !log_items().isEmpty(); }, 15000))
+        << c.queue;
+    QTest::qWait(500);
+    EXPECT_EQ(log_items(), c.log) << c.queue;
+    if (c.told.isEmpty()) {
+      EXPECT_TRUE(desktop->messages.empty()) << c.queue << ": " << desktop->last_message().toStdString();
+      continue;
+    }
+    ASSERT_EQ(desktop->messages.size(), 1u) << c.queue;
+    EXPECT_EQ(desktop->messages[0].text, c.told);
+    EXPECT_EQ(desktop->messages[0].flags, platform::kIconWarning);
+  }
+}
+
+TEST_F(LabelRunOnPrintSystemTest, AQueueWhoseDeviceCannotWriteStopsTheRunAtOnce) {
+  run_labels("Dead_Device");
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text,
             "条码打印机[Dead_Device]不能打印（打印任务被打印系统停止），已打印[0]份试剂条码，请检查打印机！");
-  EXPECT_EQ(desktop->messages.back().flags, platform::kIconWarning);
+  EXPECT_EQ(desktop->messages[0].flags, platform::kIconWarning);
+  EXPECT_EQ(server.requests("Create-Job"), 1);
+  EXPECT_TRUE(log_items().isEmpty());
+}
+
+TEST_F(LabelRunOnPrintSystemTest, AJobFailingAfterThePageWentIsNotFollowedFurther) {
+  run_labels("Late_Abort");
+  page.reset();
+  QTest::qWait(3500);
+  EXPECT_TRUE(desktop->messages.empty()) << desktop->last_message().toStdString();
   EXPECT_TRUE(log_items().isEmpty());
 }
 

@@ -1,9 +1,12 @@
-// A print on a queue of the machine's own print system whose device cannot write: the system takes
-// the job and stops it at once, and the print must say so and log nothing.
+// Prints on queues of the machine's own print system whose job will not print: a device that
+// cannot be opened stops it at once; a device that fails, at once or later, holds it (retry-job),
+// stops the printer with the job waiting (stop-printer) or aborts it (abort-job); a paused queue
+// keeps it waiting. The print must say so and log nothing; a job that prints is logged once.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
+#include <QTest>
 #include <functional>
 
 #include "core/session.h"
@@ -29,6 +32,11 @@ class FailingPrintDeviceTest : public AppFixture {
     // No folder of that name: the scheduler cannot open the device's file.
     ASSERT_TRUE(server.add_queue("Dead_Device", "/nonexistent-folder/out.prn"));
     ASSERT_TRUE(server.add_queue("File_Device", output.filePath("out.prn")));
+    ASSERT_TRUE(server.add_failing_queue("Off_Retry", "retry-job", 1));
+    ASSERT_TRUE(server.add_failing_queue("Off_Stop", "stop-printer", 1));
+    ASSERT_TRUE(server.add_failing_queue("Late_Abort", "abort-job", 2));
+    ASSERT_TRUE(server.add_queue("Paused", output.filePath("paused.prn")));
+    ASSERT_TRUE(server.pause("Paused"));
     platform::install_printers(nullptr);
     core::session().unit_short_name = "某医院";
   }
@@ -92,12 +100,53 @@ TEST_F(FailingPrintDeviceTest, ASlipOrReportWhoseJobIsStoppedSaysSoAndIsNotLogge
     ASSERT_NE(table.preview(), nullptr) << c.what;
     EXPECT_TRUE(table.preview()->isVisible()) << c.what;
 
-    // A queue whose device writes takes it as before.
+    // A queue whose device writes takes it as before; it is logged once printed, and once only.
     desktop->printer_choices.push_back(choose_printer_named("File_Device"));
     click_print(*table.preview());
+    if (!c.log.isEmpty()) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !log_items().isEmpty(); }, 10000)) << c.what;
+    }
+    QTest::qWait(500);
     EXPECT_EQ(desktop->messages.size(), 1u) << c.what << ": " << desktop->last_message().toStdString();
     EXPECT_EQ(log_items(), c.log) << c.what;
     EXPECT_GT(QFileInfo(output.filePath("out.prn")).size(), 0) << c.what;
+  }
+}
+
+TEST_F(FailingPrintDeviceTest, ASlipWhoseJobIsHeldWaitingOrAbortedLaterIsToldAndNotLogged) {
+  const struct {
+    const char* queue;
+    bool at_once;  // seen as the job is handed over: the preview stays open for another printer
+    const char* reason;
+  } cases[] = {
+      {"Off_Retry", false, "打印任务被打印系统挂起：打印机没有就绪（未开机或未连接）"},
+      {"Off_Stop", false, "打印机已停止，打印任务在等待：打印机已暂停"},
+      {"Late_Abort", false, "打印任务出错中止"},
+      {"Paused", true, "打印机已停止，打印任务在等待：打印机已暂停"},
+  };
+  for (const auto& c : cases) {
+    open_loss_slip();
+    desktop->messages.clear();
+    desktop->printer_choices.push_back(choose_printer_named(c.queue));
+    click_print(*table.preview());
+    if (!c.at_once) {
+      // The preview closes as the job is handed over; the keeper hears once it will not print.
+      EXPECT_TRUE(table.preview() == nullptr || !table.preview()->isVisible()) << c.queue;
+      EXPECT_TRUE(desktop->messages.empty()) << c.queue;
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop->messages.empty(); }, 15000)) << c.queue;
+      QTest::qWait(300);
+    }
+    ASSERT_EQ(desktop->messages.size(), 1u) << c.queue;
+    EXPECT_EQ(desktop->messages[0].text, QString("[") + c.queue + "]不能打印（" + QString::fromUtf8(c.reason) +
+                                             "），本次打印没有完成，请检查打印机！")
+        << c.queue;
+    EXPECT_EQ(desktop->messages[0].flags, platform::kIconWarning) << c.queue;
+    EXPECT_TRUE(log_items().isEmpty()) << c.queue;
+    if (c.at_once) {
+      ASSERT_NE(table.preview(), nullptr) << c.queue;
+      EXPECT_TRUE(table.preview()->isVisible()) << c.queue;
+    }
+    delete table.preview();
   }
 }
 

@@ -71,23 +71,32 @@ bool PrintServer::start() {
   QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                   QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                   QFileDevice::ExeOther);
-  for (const char* sub : {"spool", "cache", "state", "log", "tmp", "ppd"}) QDir(root).mkpath(QString::fromLatin1(sub));
+  for (const char* sub : {"spool", "cache", "state", "log", "tmp", "ppd", "bin/backend"})
+    QDir(root).mkpath(QString::fromLatin1(sub));
+  // The scheduler's programs, and a device of the test's own that fails after the seconds its
+  // address names ("fail:/2").
+  for (const QString& sub : QDir(QStringLiteral("/usr/lib/cups")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    if (sub != QLatin1String("backend")) QFile::link("/usr/lib/cups/" + sub, root + "/bin/" + sub);
   const QByteArray r = root.toLocal8Bit();
   const bool written =
       write(root + "/cupsd.conf", "Listen " + socket_.toLocal8Bit() +
-                                      "\nLogLevel warn\nBrowsing Off\nErrorPolicy stop-printer\n"
+                                      "\nLogLevel warn\nAccessLogLevel all\nBrowsing Off\nErrorPolicy stop-printer\n"
                                       "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
                                       "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n") &&
       write(root + "/cups-files.conf", "FileDevice Yes\nServerRoot " + r + "\nRequestRoot " + r + "/spool\nCacheDir " +
                                            r + "/cache\nStateDir " + r + "/state\nTempDir " + r + "/tmp\nErrorLog " +
                                            r + "/log/error_log\nAccessLog " + r + "/log/access_log\nPageLog " + r +
-                                           "/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n" +
+                                           "/log/page_log\nServerBin " + r + "/bin\nDataDir /usr/share/cups\n" +
                                            (geteuid() == 0 ? "User lp\nGroup lp\n" : "") + "SystemGroup root\n") &&
       write(root + "/pass.ppd", QByteArray(kPpd).replace("FILTER", r + "/pass")) &&
       // A filter's arguments are the job's number, user, title, copies and options, then its file
       // (none: the standard input).
       write(root + "/pass", "#!/bin/sh\nexec cat \"${6:--}\"\n") &&
-      QFile::setPermissions(root + "/pass", QFile::permissions(root) | QFileDevice::ExeUser);
+      QFile::setPermissions(root + "/pass", QFile::permissions(root) | QFileDevice::ExeUser) &&
+      write(root + "/bin/backend/fail",
+            "#!/bin/sh\n[ $# -eq 0 ] && exit 0\ncat >/dev/null\nsleep \"${DEVICE_URI#fail:/}\"\n"
+            "echo 'ERROR: the device is gone' >&2\nexit 1\n") &&
+      QFile::setPermissions(root + "/bin/backend/fail", QFile::permissions(root) | QFileDevice::ExeUser);
   if (!written) {
     ADD_FAILURE() << "cannot write the print system's set-up";
     return false;
@@ -118,20 +127,39 @@ bool PrintServer::start() {
   return false;
 }
 
-bool PrintServer::add_queue(const QString& name, const QString& file) {
-  QProcess lpadmin;
+bool PrintServer::run(const QString& program, const QStringList& arguments) {
+  QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("CUPS_SERVER"), socket_);
-  lpadmin.setProcessEnvironment(environment);
-  lpadmin.setProcessChannelMode(QProcess::MergedChannels);
-  lpadmin.start(QStandardPaths::findExecutable(QStringLiteral("lpadmin"), kSbin),
-                {QStringLiteral("-p"), name, QStringLiteral("-v"), QStringLiteral("file:") + file, QStringLiteral("-P"),
-                 folder_.filePath(QStringLiteral("pass.ppd")), QStringLiteral("-E")});
-  if (!lpadmin.waitForFinished(30000) || lpadmin.exitStatus() != QProcess::NormalExit || lpadmin.exitCode() != 0) {
-    ADD_FAILURE() << "lpadmin: " << lpadmin.readAll().toStdString();
+  process.setProcessEnvironment(environment);
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(QStandardPaths::findExecutable(program, kSbin), arguments);
+  if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    ADD_FAILURE() << program.toStdString() << ": " << process.readAll().toStdString();
     return false;
   }
   return true;
+}
+
+bool PrintServer::add_queue(const QString& name, const QString& file) {
+  return run(QStringLiteral("lpadmin"),
+             {QStringLiteral("-p"), name, QStringLiteral("-v"), QStringLiteral("file:") + file, QStringLiteral("-P"),
+              folder_.filePath(QStringLiteral("pass.ppd")), QStringLiteral("-E")});
+}
+
+bool PrintServer::add_failing_queue(const QString& name, const QString& error_policy, int seconds) {
+  return run(QStringLiteral("lpadmin"),
+             {QStringLiteral("-p"), name, QStringLiteral("-v"), QStringLiteral("fail:/") + QString::number(seconds),
+              QStringLiteral("-P"), folder_.filePath(QStringLiteral("pass.ppd")), QStringLiteral("-o"),
+              QStringLiteral("printer-error-policy=") + error_policy, QStringLiteral("-E")});
+}
+
+bool PrintServer::pause(const QString& name) { return run(QStringLiteral("cupsdisable"), {name}); }
+
+int PrintServer::requests(const QString& operation) const {
+  QFile log(folder_.filePath(QStringLiteral("log/access_log")));
+  if (!log.open(QIODevice::ReadOnly)) return 0;
+  return int(log.readAll().count(" " + operation.toUtf8() + " "));
 }
 
 }  // namespace testing_support

@@ -21,6 +21,13 @@ class PrintServer {
   bool start();
   // A queue accepting jobs whose device writes to `file` (the scheduler opens it for each job).
   bool add_queue(const QString& name, const QString& file);
+  // A queue whose device takes each job and fails `seconds` after it starts, under the queue's
+  // printer-error-policy (retry-job, stop-printer, abort-job).
+  bool add_failing_queue(const QString& name, const QString& error_policy, int seconds);
+  // Pauses a queue as cupsdisable does: it takes jobs and keeps them waiting.
+  bool pause(const QString& name);
+  // How many requests of an IPP operation ("Get-Job-Attributes") the scheduler answered so far.
+  int requests(const QString& operation) const;
   // Stops the scheduler as a print service that goes away does; requests still go to its socket.
   void stop();
 
@@ -28,6 +35,7 @@ class PrintServer {
   QTemporaryDir folder_;
   QProcess scheduler_;
   QString socket_;
+  bool run(const QString& program, const QStringList& arguments);
 };
 
 }  // namespace testing_support

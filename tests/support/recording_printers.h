@@ -43,6 +43,8 @@ class RecordingPrinters : public platform::Printers {
   QStringList printer_names() const override { return names; }
   QString default_printer_name() const override { return system_default; }
   bool reachable() const override { return service_reachable; }
+  // Jobs are recorded as printed at once: there is nothing to follow.
+  platform::JobReport job_report(const platform::PrintOutcome&) override { return {9, {}, {}, false}; }
   platform::PrintOutcome print_page(const QString& printer, const QString& document, const QSizeF& paper_mm,
                                     const std::function<void(QPainter&, const QRectF&)>& draw) override {
     if (!names.contains(printer)) return {false, "打印机不存在", printer};

@@ -168,6 +168,7 @@ ReagentEditorWindow::ReagentEditorWindow(QWidget* owner) : QDialog(owner) {
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setWindowTitle(QStringLiteral("试剂信息编辑"));
   build_controls();
+  write_gate_.guard({超级按钮_添加记录, 超级按钮_修改记录, 超级按钮_复制试剂信息});
   resize(kDesignedWidth, kDesignedHeight);
   layout_reagent_editor();
   connect_handlers();
@@ -862,7 +863,9 @@ void ReagentEditorWindow::show_reagent_details() {
   platform::Grid& grid = *高级表格_试剂信息;
   const int row = grid.current_row();
   if (row < 1) return;
-  const auto stored = read_reagent(外部数据库1, grid.cell_text(row, kIdColumn).toLongLong());
+  bool read = false;
+  const auto stored = read_reagent(外部数据库1, grid.cell_text(row, kIdColumn).toLongLong(), &read);
+  if (!write_gate_.read(QStringLiteral("reagent"), read)) return core::report_read_failure(外部数据库1, this);
   if (!stored) return;  // removed meanwhile: the fields keep what they showed
   const Reagent& r = *stored;
   // The pinyin box shows the code made from the name, also when the name box already held it.

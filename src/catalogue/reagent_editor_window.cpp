@@ -814,7 +814,10 @@ void ReagentEditorWindow::fill_reagent_grid(platform::TextTable rows) {
   }
   标签_查询信息显示->setText(QStringLiteral("〖") + 树型框_试剂信息->item_caption(树型框_试剂信息->current_item()) +
                              QStringLiteral("〗共有") + QString::number(count) + QStringLiteral("试剂信息。"));
-  if (count > 0) grid.select_cell(1, 1);  // shows the first reagent
+  if (count > 0)
+    grid.select_cell(1, 1);  // shows the first reagent
+  else
+    write_gate_.read(QStringLiteral("reagent"), true);  // none is chosen whose fields could be saved over
 }
 
 bool ReagentEditorWindow::relist_reagents() {

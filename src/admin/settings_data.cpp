@@ -36,8 +36,9 @@ SettingsView read_settings_view(const platform::Database& db, const QString& set
   return v;
 }
 
-QString read_expiry_days_text(const platform::Database& db, const QString& settings_key) {
+QString read_expiry_days_text(const platform::Database& db, const QString& settings_key, bool* ok) {
   const platform::ResultSet rs = db.query(QStringLiteral("SELECT TXTS FROM KZXX WHERE ID = 1"));
+  if (ok) *ok = rs.ok();
   return rs.empty() ? QString() : platform::decrypt_text(rs.text(0, 0), settings_key);
 }
 
@@ -51,9 +52,10 @@ std::vector<ReportPrintRow> list_report_print_settings(const platform::Database&
   return rows;
 }
 
-std::optional<ReportPrintRow> read_report_print_setting(const platform::Database& db, int id) {
+std::optional<ReportPrintRow> read_report_print_setting(const platform::Database& db, int id, bool* ok) {
   const platform::ResultSet rs =
       db.query(QStringLiteral("SELECT ID, 报表名称, 表头, 底部 FROM 报表打印设置 WHERE ID = ?"), {id});
+  if (ok) *ok = rs.ok();
   if (rs.empty()) return std::nullopt;
   return ReportPrintRow{int(rs.integer(0, 0)), rs.text(0, 1), rs.text(0, 2), rs.text(0, 3)};
 }

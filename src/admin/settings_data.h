@@ -19,8 +19,9 @@ struct SettingsView {
 // Deciphered DWMC, YJDM and JSCK of the settings row (empty when there is none); *ok false when
 // it could not be read.
 SettingsView read_settings_view(const platform::Database& db, const QString& settings_key, bool* ok = nullptr);
-// The stored near-expiry days as typed; empty when they cannot be read.
-QString read_expiry_days_text(const platform::Database& db, const QString& settings_key);
+// The stored near-expiry days as typed; empty when they cannot be read (*ok false when the query
+// failed).
+QString read_expiry_days_text(const platform::Database& db, const QString& settings_key, bool* ok = nullptr);
 
 struct ReportPrintRow {
   int id = 0;
@@ -31,7 +32,8 @@ struct ReportPrintRow {
 
 // Every row of 报表打印设置 in stored order; *ok false when they could not be read.
 std::vector<ReportPrintRow> list_report_print_settings(const platform::Database& db, bool* ok = nullptr);
-std::optional<ReportPrintRow> read_report_print_setting(const platform::Database& db, int id);
+// nullopt when there is no such row or it could not be read (*ok false).
+std::optional<ReportPrintRow> read_report_print_setting(const platform::Database& db, int id, bool* ok = nullptr);
 // TooLong for a text longer than its column, NotFound when the row is gone.
 platform::WriteResult save_report_header_footer(platform::Database& db, int id, const QString& header,
                                                 const QString& footer);

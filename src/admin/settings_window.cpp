@@ -55,6 +55,9 @@ SettingsWindow::SettingsWindow(QWidget* owner, int settings_tab, int settings_re
       settings_report_index_(settings_report_index) {
   resize(432, 276);
   build_controls();
+  names_gate_.guard({按钮_保存单位名称, 选择框_启动提示});
+  reports_gate_.guard({按钮_保存编辑});
+  days_gate_.guard({按钮1});
   settings_window_created();
 }
 
@@ -160,9 +163,11 @@ void SettingsWindow::settings_window_created() {
 }
 
 void SettingsWindow::load_settings() {
+  const core::ReadFailures::Hold hold(read_failures_);
   const QString key = core::install_settings().settings_key;
   bool read = false;
   const SettingsView view = read_settings_view(外部数据库1, key, &read);
+  names_gate_.read(QStringLiteral("settings"), read);
   编辑框_单位名称->setText(view.unit_name);
   编辑框_单位简称->setText(view.unit_short_name);
 
@@ -170,6 +175,7 @@ void SettingsWindow::load_settings() {
   bool reports_read = false;
   for (const ReportPrintRow& r : list_report_print_settings(外部数据库1, &reports_read))
     组合框_报表名称->add_item(r.name, r.id);
+  reports_gate_.read(QStringLiteral("reports"), reports_read);
   组合框_报表名称->set_current_index(settings_report_index_);
   load_report_header_footer();
 
@@ -177,11 +183,12 @@ void SettingsWindow::load_settings() {
   选择框_关闭帮助提示->setChecked(!core::help_reminders_on());
   show_backup_labels();
   // The days the warnings use now.
-  const QString days = read_expiry_days_text(外部数据库1, key);
+  bool days_read = false;
+  const QString days = read_expiry_days_text(外部数据库1, key, &days_read);
+  days_gate_.read(QStringLiteral("days"), days_read);
   if (!days.isEmpty()) 编辑框1->setText(days);
   透明标签1->setText(QStringLiteral("栎蕴试剂管理系统  版本：5.0"));
-  // Settings that could not be read are not blank settings to be saved over.
-  if (!read || !reports_read) core::report_read_failure(外部数据库1, this);
+  if (!read || !reports_read || !days_read) read_failures_.report();
 }
 
 void SettingsWindow::show_backup_labels() {
@@ -198,9 +205,11 @@ void SettingsWindow::show_backup_labels() {
 }
 
 void SettingsWindow::load_report_header_footer() {
-  const auto row = read_report_print_setting(外部数据库1, 组合框_报表名称->current_value());
+  bool read = false;
+  const auto row = read_report_print_setting(外部数据库1, 组合框_报表名称->current_value(), &read);
   编辑框_表头->setText(row ? row->header : QString());
   编辑框_表尾->setText(row ? row->footer : QString());
+  if (!reports_gate_.read(QStringLiteral("report"), read)) read_failures_.report();
 }
 
 void SettingsWindow::save_report_header_footer() {

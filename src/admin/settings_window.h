@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+#include "core/read_failures.h"
+#include "core/write_gate.h"
 #include "platform/banded_dialog.h"
 #include "platform/database.h"
 
@@ -85,6 +87,12 @@ class SettingsWindow : public platform::BandedDialog {
   void build_controls();
 
   SettingsPorts ports_;
+  core::ReadFailures read_failures_{外部数据库1, this};
+  // Each tab's saves wait for the reads of what they save: settings that could not be read are
+  // not blank settings to be saved over.
+  core::WriteGate names_gate_;
+  core::WriteGate reports_gate_;
+  core::WriteGate days_gate_;
   int settings_tab_ = 0;
   int settings_report_index_ = 0;
   bool connected_ = false;

@@ -87,6 +87,7 @@ UserWindow::UserWindow(QWidget* parent) : QDialog(parent) {
   // Wider than the 630 drawn at first, so that the six printing rights read whole.
   setFixedSize(668, 469);
   build_controls();
+  write_gate_.guard({超级按钮_新增用户, 超级按钮_修改信息, 超级按钮_删除用户});
   user_window_created();
 }
 
@@ -180,7 +181,7 @@ void UserWindow::fill_department_combo() {
   for (const catalogue::LookupValue& v : catalogue::lookup_values(外部数据库1, schema::kDepartments, &read))
     组合框_工作部门->add_item(v.text, v.id);
   // A user saved meanwhile would lose the department.
-  if (!read) read_failures_.report();
+  if (!write_gate_.read(QStringLiteral("departments"), read)) read_failures_.report();
 }
 
 void UserWindow::list_users() {
@@ -200,8 +201,8 @@ void UserWindow::list_users() {
   for (const UserListRow& u : admin::list_users(外部数据库1, &read))
     rows << QStringList{QString::number(rows.size() + 1), u.name, u.level, u.department, QString::number(u.id)};
   grid.append_rows(rows);
+  if (!write_gate_.read(QStringLiteral("users"), read)) read_failures_.report();
   if (grid.row_count() > 1) grid.select_cell(1, 0);
-  if (!read) read_failures_.report();
 }
 
 int UserWindow::current_user_id() const {
@@ -210,8 +211,8 @@ int UserWindow::current_user_id() const {
 }
 
 void UserWindow::set_editing_buttons(bool enabled) {
-  超级按钮_修改信息->setEnabled(enabled);
-  超级按钮_删除用户->setEnabled(enabled);
+  write_gate_.set_enabled(超级按钮_修改信息, enabled);
+  write_gate_.set_enabled(超级按钮_删除用户, enabled);
 }
 
 void UserWindow::user_row_changed() {
@@ -224,7 +225,10 @@ void UserWindow::user_row_changed() {
 void UserWindow::load_user() {
   const int id = current_user_id();
   if (id == 0) return;
-  const std::optional<core::UserRow> row = core::read_user_row(外部数据库1, id);
+  bool read = false;
+  const std::optional<core::UserRow> row = core::read_user_row(外部数据库1, id, &read);
+  // The fields still show the user chosen before: saved now, they would overwrite this one.
+  if (!write_gate_.read(QStringLiteral("user"), read)) return read_failures_.report();
   if (!row) return;
   编辑框_用户名称->setText(row->name);
   编辑框_用户密码->clear();  // never shown; empty keeps it

@@ -7,6 +7,7 @@
 
 #include "admin/users_data.h"
 #include "core/read_failures.h"
+#include "core/write_gate.h"
 #include "platform/database.h"
 
 class QCheckBox;
@@ -74,6 +75,8 @@ class UserWindow : public QDialog {
   void set_editing_buttons(bool enabled);
 
   std::array<QCheckBox*, kPermissionCount> boxes_{};
+  // Add, modify and delete wait for the departments, the list and the chosen user.
+  core::WriteGate write_gate_;
   bool connected_ = false;
 };
 

@@ -53,6 +53,7 @@ LookupFieldWindow::LookupFieldWindow(QWidget* opener)
     : platform::BandedDialog(opener ? opener->window() : nullptr) {
   resize(433, 376);
   build_controls();
+  write_gate_.guard({按钮_添加记录, 按钮_修改记录, 按钮_删除记录, 按钮_上移, 按钮_下移});
   lookup_field_window_created();
 }
 
@@ -111,7 +112,7 @@ void LookupFieldWindow::fill_tree() {
   bool read = false;
   for (const LookupCategory& c : lookup_categories(外部数据库1, &read)) tree.append_item(root, c.name, -1, -1, c.id);
   tree.open_item(root);
-  if (!read) core::report_read_failure(外部数据库1, this);
+  if (!write_gate_.read(QStringLiteral("categories"), read)) core::report_read_failure(外部数据库1, this);
   const int position = catalogue_values().lookup_category;
   if (position >= 0 && position < tree.count_items()) tree.set_current_item(position);
 }
@@ -172,8 +173,8 @@ void LookupFieldWindow::list_lookup_values() {
     编辑框_信息操作框->clear();
     编辑框_信息操作框->setPlaceholderText(grid.cell_text(0, 1));
   }
-  // Said, so that the keeper does not add to or reorder a list that is not the stored one.
-  if (!read) core::report_read_failure(外部数据库1, this);
+  // Said, and the list is not added to or reordered while it is not the stored one.
+  if (!write_gate_.read(QStringLiteral("values"), read)) core::report_read_failure(外部数据库1, this);
 }
 
 void LookupFieldWindow::show_lookup_value_text() {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "catalogue/lookup_data.h"
+#include "core/write_gate.h"
 #include "platform/banded_dialog.h"
 #include "platform/database.h"
 
@@ -91,6 +92,8 @@ class LookupFieldWindow : public platform::BandedDialog {
   // The category of the selected tree item; 0 for the root or none.
   int selected_category() const;
 
+  // The buttons that change a list wait for the categories and the list shown.
+  core::WriteGate write_gate_;
   bool connected_ = false;
   QString lookup_field_name_;
   int listed_category_ = 0;

@@ -142,12 +142,13 @@ std::vector<PartnerItem> list_partners(const platform::Database& db, PartnerMode
   return out;
 }
 
-std::optional<PartnerRecord> read_partner(const platform::Database& db, PartnerMode mode, qint64 id) {
+std::optional<PartnerRecord> read_partner(const platform::Database& db, PartnerMode mode, qint64 id, bool* ok) {
   const ModeColumns& c = columns_of(mode);
   const QStringList columns = record_columns(mode);
   const platform::ResultSet rs =
       db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(columns.join(QStringLiteral(", ")), c.table, c.key),
                {id});
+  if (ok) *ok = rs.ok();
   if (!rs.ok() || rs.empty()) return std::nullopt;
   PartnerRecord r;
   r.id = id;

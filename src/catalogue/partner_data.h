@@ -72,7 +72,9 @@ enum class PartnerStatus {
 // Partners in use first, then the disabled ones; in pinyin order of their names within each group. ok (when given)
 // says whether the query worked.
 std::vector<PartnerItem> list_partners(const platform::Database& db, PartnerMode mode, bool* ok = nullptr);
-std::optional<PartnerRecord> read_partner(const platform::Database& db, PartnerMode mode, qint64 id);
+// nullopt when there is no such partner or it could not be read (*ok false).
+std::optional<PartnerRecord> read_partner(const platform::Database& db, PartnerMode mode, qint64 id,
+                                          bool* ok = nullptr);
 
 struct PartnerAdded {
   PartnerStatus status = PartnerStatus::WriteFailed;

@@ -72,6 +72,7 @@ bool show_partner_window(QWidget* owner, PartnerMode mode) {
 
 PartnerWindow::PartnerWindow(PartnerMode mode, QWidget* parent) : platform::BandedDialog(parent), mode_(mode) {
   build_controls();
+  write_gate_.guard({超级按钮_添加记录, 超级按钮_修改记录, 超级按钮_删除记录});
   resize(669, 496);
   layout_partner_window();
   // The window grows by what the tree needs to show the partners' names whole.
@@ -230,11 +231,13 @@ void PartnerWindow::fill_partner_tree() {
   for (const PartnerItem& item : list_partners(外部数据库1, mode_, &read))
     tree.append_item(root, item.caption(), -1, -1, static_cast<int>(item.id));
   tree.open_item(root);
-  if (tree.count_items() > 1)
+  if (!write_gate_.read(QStringLiteral("partners"), read)) core::report_read_failure(外部数据库1, this);
+  if (tree.count_items() > 1) {
     tree.set_current_item(1);
-  else
+  } else {
     clear_fields();  // nothing left to show: no deleted partner's fields or paths linger
-  if (!read) core::report_read_failure(外部数据库1, this);
+    write_gate_.read(QStringLiteral("partner"), true);
+  }
 }
 
 qint64 PartnerWindow::current_partner_id() const {
@@ -263,11 +266,15 @@ void PartnerWindow::reset_expiry_dates() {
 void PartnerWindow::load_partner() {
   const qint64 id = current_partner_id();
   if (id == 0) return;
-  const std::optional<PartnerRecord> r = read_partner(外部数据库1, mode_, id);
+  bool read = false;
+  const std::optional<PartnerRecord> r = read_partner(外部数据库1, mode_, id, &read);
   if (!r) {
     clear_fields();
+    // Blank fields are not the partner: saved now, they would overwrite it.
+    if (!write_gate_.read(QStringLiteral("partner"), read)) core::report_read_failure(外部数据库1, this);
     return;
   }
+  write_gate_.read(QStringLiteral("partner"), true);
   // The name first: its pinyin follow-up is then replaced by the stored code.
   编辑框_名称->setText(r->name);
   编辑框_拼音->setText(r->pinyin_code);

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "catalogue/partner_data.h"
+#include "core/write_gate.h"
 #include "platform/banded_dialog.h"
 #include "platform/database.h"
 
@@ -134,6 +135,8 @@ class PartnerWindow : public platform::BandedDialog {
   bool report_refused_name(PartnerStatus status, const QString& name, const QString& operation);
 
   PartnerMode mode_;
+  // Add, modify and delete wait for the list and the chosen partner.
+  core::WriteGate write_gate_;
   bool connected_ = false;
   std::array<QString, kPartnerDocuments> partner_picture_paths_;
   std::array<PictureBox*, kPartnerDocuments> picture_boxes_{};

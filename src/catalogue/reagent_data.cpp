@@ -49,8 +49,9 @@ Reagent reagent_from_row(const platform::Row& v) {
 }
 
 // Lists run to thousands of rows: read in place, no QVariant per value.
-std::vector<Reagent> read_reagents(const Database& db, const QString& sql, const QVariantList& params) {
-  return db.rows_of<Reagent>(sql, params, reagent_from_row);
+std::vector<Reagent> read_reagents(const Database& db, const QString& sql, const QVariantList& params,
+                                   bool* ok = nullptr) {
+  return db.rows_of<Reagent>(sql, params, reagent_from_row, ok);
 }
 
 QVariant expiry_value(const std::optional<QDate>& d) {
@@ -207,9 +208,9 @@ Reagent reagent_of_texts(const platform::TextTable& t, int row) {
   return r;
 }
 
-std::optional<Reagent> read_reagent(const Database& db, qint64 id) {
-  auto rows = read_reagents(db, QStringLiteral("SELECT ") + kReagentColumns + kReagentFrom + QStringLiteral(" WHERE r.试剂ID = ?"),
-                            {id});
+std::optional<Reagent> read_reagent(const Database& db, qint64 id, bool* ok) {
+  auto rows = read_reagents(
+      db, QStringLiteral("SELECT ") + kReagentColumns + kReagentFrom + QStringLiteral(" WHERE r.试剂ID = ?"), {id}, ok);
   if (rows.empty()) return std::nullopt;
   return rows.front();
 }

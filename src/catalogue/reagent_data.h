@@ -76,7 +76,8 @@ std::vector<Reagent> list_reagents(const platform::Database& db, const ReagentLi
 // pinyin order.
 std::vector<Reagent> list_expired_certificates(const platform::Database& db, const QString& group,
                                                const QDate& today);
-std::optional<Reagent> read_reagent(const platform::Database& db, qint64 id);
+// nullopt when there is no such reagent or it could not be read (*ok false).
+std::optional<Reagent> read_reagent(const platform::Database& db, qint64 id, bool* ok = nullptr);
 // The same two lists as one table of texts, for grids of thousands of rows; reagent_of_texts
 // makes one row into the reagent the list function gives. *ok false when the list could not be read.
 platform::TextTable list_reagent_texts(const platform::Database& db, const ReagentListQuery& query, bool* ok = nullptr);

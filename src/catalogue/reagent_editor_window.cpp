@@ -168,6 +168,7 @@ ReagentEditorWindow::ReagentEditorWindow(QWidget* owner) : QDialog(owner) {
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setWindowTitle(QStringLiteral("试剂信息编辑"));
   build_controls();
+  write_gate_.guard({超级按钮_添加记录, 超级按钮_修改记录, 超级按钮_复制试剂信息});
   resize(kDesignedWidth, kDesignedHeight);
   layout_reagent_editor();
   connect_handlers();
@@ -813,7 +814,10 @@ void ReagentEditorWindow::fill_reagent_grid(platform::TextTable rows) {
   }
   标签_查询信息显示->setText(QStringLiteral("〖") + 树型框_试剂信息->item_caption(树型框_试剂信息->current_item()) +
                              QStringLiteral("〗共有") + QString::number(count) + QStringLiteral("试剂信息。"));
-  if (count > 0) grid.select_cell(1, 1);  // shows the first reagent
+  if (count > 0)
+    grid.select_cell(1, 1);  // shows the first reagent
+  else
+    write_gate_.read(QStringLiteral("reagent"), true);  // none is chosen whose fields could be saved over
 }
 
 bool ReagentEditorWindow::relist_reagents() {
@@ -862,7 +866,9 @@ void ReagentEditorWindow::show_reagent_details() {
   platform::Grid& grid = *高级表格_试剂信息;
   const int row = grid.current_row();
   if (row < 1) return;
-  const auto stored = read_reagent(外部数据库1, grid.cell_text(row, kIdColumn).toLongLong());
+  bool read = false;
+  const auto stored = read_reagent(外部数据库1, grid.cell_text(row, kIdColumn).toLongLong(), &read);
+  if (!write_gate_.read(QStringLiteral("reagent"), read)) return core::report_read_failure(外部数据库1, this);
   if (!stored) return;  // removed meanwhile: the fields keep what they showed
   const Reagent& r = *stored;
   // The pinyin box shows the code made from the name, also when the name box already held it.

@@ -13,6 +13,7 @@
 
 #include "catalogue/barcode_print.h"
 #include "catalogue/reagent_data.h"
+#include "core/write_gate.h"
 #include "platform/database.h"
 #include "platform/key_hops.h"
 
@@ -266,6 +267,8 @@ class ReagentEditorWindow : public QDialog {
   QString register_form_picture_path_;
   QDate default_certificate_expiry_;
   QString shown_barcode_;  // what the display put into the barcode box
+  // The saves of the fields wait for the chosen reagent's read: until then they show another.
+  core::WriteGate write_gate_;
   // Enter or the right arrow moves on (combo boxes: the right arrow only), the left arrow back.
   std::unique_ptr<platform::KeyHops> hops_;
   platform::FieldHighlight highlight_;

@@ -25,11 +25,12 @@ std::vector<LoginUser> list_login_users(const platform::Database& db) {
   return users;
 }
 
-std::optional<UserRow> read_user_row(const platform::Database& db, int user_id) {
+std::optional<UserRow> read_user_row(const platform::Database& db, int user_id, bool* ok) {
   const platform::ResultSet rs =
       db.query(QStringLiteral("SELECT ID, 用户, 密码, 权限, 权限级别, 工作部门ID, 工作部门 FROM 用户名称及权限 "
                               "WHERE ID = ?"),
                {user_id});
+  if (ok) *ok = rs.ok();
   if (rs.empty()) return std::nullopt;
   UserRow row;
   row.id = static_cast<int>(rs.integer(0, QStringLiteral("ID")));

@@ -33,7 +33,8 @@ struct LabSettings {
 
 // Every user, in pinyin order of the names.
 std::vector<LoginUser> list_login_users(const platform::Database& db);
-std::optional<UserRow> read_user_row(const platform::Database& db, int user_id);
+// nullopt when there is no such user or the row could not be read (*ok false).
+std::optional<UserRow> read_user_row(const platform::Database& db, int user_id, bool* ok = nullptr);
 // Empty when there is no such user.
 QString read_user_level(const platform::Database& db, int user_id);
 

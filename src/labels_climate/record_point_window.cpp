@@ -45,14 +45,20 @@ RecordPointWindow::RecordPointWindow(RecordPointOpener opener, QWidget* parent)
   按钮2 = platform::make_button(body, QStringLiteral("按钮2"), QStringLiteral("退出窗口"), {302, 44, 80, 28});
   connect(按钮_保存新增, &QPushButton::clicked, this, [this] { add_record_point(); });
   connect(按钮2, &QPushButton::clicked, this, &QDialog::close);
+  write_gate_.guard({按钮_保存新增});
   record_point_window_created();
 }
 
 void RecordPointWindow::record_point_window_created() {
   connected_ = core::open_database_connection(外部数据库1, this);
   if (!connected_) return;
+  fill_record_point_choices();
+}
+
+void RecordPointWindow::fill_record_point_choices() {
   const bool departments_read = fill(*组合框_工作部门, 外部数据库1, catalogue::kDepartments);
-  if (!(fill(*组合框_责任人, 外部数据库1, catalogue::kPersons) && departments_read))
+  const bool persons_read = fill(*组合框_责任人, 外部数据库1, catalogue::kPersons);
+  if (!write_gate_.read(QStringLiteral("choices"), departments_read && persons_read))
     core::report_read_failure(外部数据库1, this);
   if (opener_ == RecordPointOpener::Department) {
     // By the department's key: a name prefix would pick "生化二组" for "生化".

@@ -1,5 +1,6 @@
 #pragma once
 // Adding a record point (RecordPointWindow) and renaming one (rename_record_point).
+#include "core/write_gate.h"
 #include "platform/banded_dialog.h"
 #include "platform/database.h"
 
@@ -25,6 +26,8 @@ class RecordPointWindow : public platform::BandedDialog {
   bool connected() const { return connected_; }
 
   void record_point_window_created();
+  // The departments and persons to choose from.
+  void fill_record_point_choices();
   void add_record_point();
 
   platform::ComboBox* 组合框_工作部门 = nullptr;
@@ -37,6 +40,7 @@ class RecordPointWindow : public platform::BandedDialog {
 
  private:
   RecordPointOpener opener_;
+  core::WriteGate write_gate_;
   bool connected_ = false;
 };
 

@@ -48,6 +48,7 @@ TemperatureReadingWindow::TemperatureReadingWindow(int point_id, const QDateTime
   connect(按钮1, &QPushButton::clicked, this, [this] { save_temperature_reading(); });
   connect(按钮_退出, &QPushButton::clicked, this, &QDialog::close);
   connect(日期框1, &platform::DateBox::user_changed, this, [this] { reading_date_changed(); });
+  write_gate_.guard({按钮1});
   reading_window_created();
 }
 
@@ -59,6 +60,7 @@ void TemperatureReadingWindow::reading_window_created() {
   for (const catalogue::LookupValue& v : catalogue::lookup_values(外部数据库1, catalogue::kPersons, &read))
     组合框_记录人员->add_item(v.text, v.id);
   组合框_记录人员->set_current_index(-1);
+  write_gate_.read(QStringLiteral("persons"), read);
   // One warning when the persons and the day's reading both fail.
   if (!(load_day_reading() && read)) core::report_read_failure(外部数据库1, this);
 }
@@ -88,7 +90,7 @@ bool TemperatureReadingWindow::load_day_reading() {
     组合框_记录人员->set_current_index(-1);
   }
   日期框1->set_date(day);
-  return read;
+  return write_gate_.read(QStringLiteral("day"), read);
 }
 
 void TemperatureReadingWindow::reading_date_changed() {

@@ -2,6 +2,7 @@
 // One day's readings of one record point: inserted when the day has no row, else that row edited.
 #include <QDateTime>
 
+#include "core/write_gate.h"
 #include "platform/banded_dialog.h"
 #include "platform/database.h"
 
@@ -52,6 +53,9 @@ class TemperatureReadingWindow : public platform::BandedDialog {
   int department_id_;
   bool editing_ = false;
   int loaded_reading_id_ = 0;
+  // The save waits for the persons and the day's reading: a day unread is no new day, and a
+  // recorder missing from an unread list would be saved as none.
+  core::WriteGate write_gate_;
   bool connected_ = false;
 };
 

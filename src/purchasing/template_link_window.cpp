@@ -94,6 +94,7 @@ TemplateLinkWindow::TemplateLinkWindow(const QString& opener, QWidget* parent)
   connect(高级表格_侯选, &platform::Grid::column_width_changed, this,
           [this] { core::save_column_widths(*高级表格_侯选, kCandidatesListKey); });
 
+  write_gate_.guard({toolbar_button(0), toolbar_button(1), toolbar_button(2), 高级表格_侯选});
   connected_ = core::open_database_connection(外部数据库1, this);
   if (!connected_) return;
   if (core::help_reminders_on()) show_template_window_tips();
@@ -157,7 +158,7 @@ void TemplateLinkWindow::load_kind_templates(int index) {
     tree.append_item(index, t.name, 0, 1, int(t.id));
   if (type != kHeadcountTemplate || current_goes) tree.set_current_item(index);
   tree.open_item(index);
-  if (!read) core::report_read_failure(外部数据库1, this);
+  if (!write_gate_.read(QStringLiteral("templates ") + type, read)) core::report_read_failure(外部数据库1, this);
 }
 
 bool TemplateLinkWindow::template_selected() const {
@@ -343,7 +344,7 @@ void TemplateLinkWindow::show_template_links() {
   高级表格_模块关联试剂->append_rows(int(links_.size()), [rows = links_](int i, platform::GridRow& row) {
     row.texts = link_texts(i + 1, rows[size_t(i)]);
   });
-  if (read) return show_link_count(QStringLiteral("种试剂。"));
+  if (write_gate_.read(QStringLiteral("links"), read)) return show_link_count(QStringLiteral("种试剂。"));
   // Links that could not be read are no template without reagents.
   标签_提示信息->clear();
   core::report_read_failure(外部数据库1, this);

@@ -3,6 +3,7 @@
 // the chosen template with their tests per person, with a search for reagents to link.
 #include <vector>
 
+#include "core/write_gate.h"
 #include "platform/banded_dialog.h"
 #include "platform/database.h"
 #include "purchasing/template_data.h"
@@ -72,6 +73,8 @@ class TemplateLinkWindow : public platform::BandedDialog {
 
 
   QString opener_;
+  // Adding, renaming, deleting and linking wait for the templates and the chosen one's reagents.
+  core::WriteGate write_gate_;
   bool connected_ = false;
   std::vector<LinkCandidate> candidates_;
   std::vector<TemplateLink> links_;  // the links grid's data rows, in row order

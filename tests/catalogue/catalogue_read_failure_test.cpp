@@ -78,4 +78,26 @@ TEST_F(CatalogueReadFailureTest, AReagentListThatCannotBeReadKeepsTheListShownAn
   }
 }
 
+// A reagent that could not be read holds its saves off; a group without reagents shows none
+// whose fields could be saved over, and a new one may be added there.
+TEST_F(CatalogueReadFailureTest, AGroupWithoutReagentsAfterAFailedReadTakesANewReagent) {
+  seed("总蛋白", "生化");
+  seed("白蛋白", "生化");
+  auto w = open_editor();
+  w->树型框_试剂信息->set_current_item(tree_item(*w, "生化"));
+  ASSERT_EQ(w->高级表格_试剂信息->row_count(), 3);
+  exec_ok(db(), "ALTER TABLE 试剂信息表 RENAME TO 试剂信息表_gone");
+  w->高级表格_试剂信息->select_cell(w->高级表格_试剂信息->current_row() == 1 ? 2 : 1, 1);
+  expect_read_failure_said();
+  EXPECT_FALSE(w->超级按钮_添加记录->isEnabled());
+  exec_ok(db(), "ALTER TABLE 试剂信息表_gone RENAME TO 试剂信息表");
+
+  w->树型框_试剂信息->set_current_item(tree_item(*w, "血清"));
+  ASSERT_EQ(w->高级表格_试剂信息->row_count(), 1);
+  EXPECT_TRUE(w->超级按钮_添加记录->isEnabled());
+  w->超级按钮_添加记录->click();
+  EXPECT_EQ(w->超级按钮_添加记录->text(), "保存新增");
+  EXPECT_TRUE(desktop->messages.empty());
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/message_titles.h"
 #include "core/permissions.h"
 #include "core/session.h"
+#include "core/write_failures.h"
 #include "platform/controls.h"
 #include "platform/desktop.h"
 
@@ -81,7 +82,8 @@ void PasswordWindow::change_password() {
     return;
   }
   if (!change_user_password(外部数据库1, current_user_key(), 编辑框_新密码->text()).ok()) {
-    tell(QStringLiteral("密码修改失败!"), this);
+    core::say_write_failure(外部数据库1, QStringLiteral("密码修改失败!"), platform::kIconInformation,
+                            core::kTipTitleAscii, this);
     return;
   }
   tell(QStringLiteral("密码修改成功!"), this);

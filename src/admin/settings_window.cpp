@@ -16,6 +16,7 @@
 #include "core/message_titles.h"
 #include "core/permissions.h"
 #include "core/session.h"
+#include "core/write_failures.h"
 #include "platform/busy_cursor.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
@@ -216,13 +217,17 @@ void SettingsWindow::save_report_header_footer() {
   const bool saved =
       admin::save_report_header_footer(外部数据库1, 组合框_报表名称->current_value(), 编辑框_表头->text(), 编辑框_表尾->text())
           .ok();
-  message(
-      saved ? QStringLiteral("恭喜你，报表打印信息已成功保存！") : QStringLiteral("报表打印信息保存失败，请稍后重试！"),
-      saved ? platform::kIconInformation : platform::kIconError, core::kTipTitleAscii, this);
+  if (!saved) {
+    core::say_write_failure(外部数据库1, QStringLiteral("报表打印信息保存失败，请稍后重试！"), platform::kIconError,
+                            core::kTipTitleAscii, this);
+    return;
+  }
+  message(QStringLiteral("恭喜你，报表打印信息已成功保存！"), platform::kIconInformation, core::kTipTitleAscii, this);
 }
 
 void SettingsWindow::save_startup_warning_option() {
-  save_startup_warning(外部数据库1, core::install_settings().settings_key, 选择框_启动提示->isChecked());
+  if (!save_startup_warning(外部数据库1, core::install_settings().settings_key, 选择框_启动提示->isChecked()))
+    core::say_write_failure(外部数据库1, {}, 0, {}, this);
 }
 
 void SettingsWindow::save_help_reminder_from_settings() {
@@ -239,7 +244,10 @@ void SettingsWindow::save_expiry_warning_days() {
   }
   {
     platform::BusyCursor waiting;
-    if (!admin::save_expiry_warning_days(外部数据库1, core::install_settings().settings_key, text)) return;
+    if (!admin::save_expiry_warning_days(外部数据库1, core::install_settings().settings_key, text)) {
+      core::say_write_failure(外部数据库1, {}, 0, {}, this);
+      return;
+    }
   }
   core::session().near_expiry_days = expiry_days_from_text(text);
   message(QStringLiteral("试剂效期报警信息设置成功！"), platform::kIconInformation, core::kTipTitle, this);
@@ -254,7 +262,10 @@ void SettingsWindow::restore_default_settings() {
   ini.set(kBackupSection, kBackupFolderKey, core::default_backup_folder());
   ini.set(QStringLiteral("订单编辑"), QStringLiteral("编辑提示"), QStringLiteral("是"));
   ini.save();
-  reset_expiry_warning_days(外部数据库1, core::install_settings().settings_key);
+  if (!reset_expiry_warning_days(外部数据库1, core::install_settings().settings_key)) {
+    core::say_write_failure(外部数据库1, {}, 0, {}, this);
+    return;
+  }
   core::session().near_expiry_days = schema::kDefaultNearExpiryDays.toInt();
 }
 
@@ -263,7 +274,8 @@ void SettingsWindow::save_unit_names() {
   const QString name = 编辑框_单位名称->text();
   const QString short_name = 编辑框_单位简称->text();
   if (!admin::save_unit_names(外部数据库1, core::install_settings().settings_key, name, short_name)) {
-    message(QStringLiteral("单位名称保存失败，请稍后重试！"), platform::kIconError, core::kTipTitleAscii, this);
+    core::say_write_failure(外部数据库1, QStringLiteral("单位名称保存失败，请稍后重试！"), platform::kIconError,
+                            core::kTipTitleAscii, this);
     return;
   }
   core::session().unit_name = name;

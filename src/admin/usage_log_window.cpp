@@ -9,6 +9,7 @@
 #include "core/message_titles.h"
 #include "core/permissions.h"
 #include "core/session.h"
+#include "core/write_failures.h"
 #include "platform/background_work.h"
 #include "platform/busy_cursor.h"
 #include "platform/cut_text_tips.h"
@@ -17,6 +18,7 @@
 #include "platform/ini_file.h"
 #include "platform/paged_table_model.h"
 #include "platform/tree.h"
+#include "schema/schema.h"
 
 namespace admin {
 
@@ -195,14 +197,21 @@ void UsageLogWindow::delete_usage_log_group() {
     return;
   // Hundreds of thousands of rows may go: the window keeps painting meanwhile.
   platform::WriteResult result;
+  QString refusal;
   const platform::DatabaseLocation location = 外部数据库1.location();
   platform::run_in_background(this, [&] {
     platform::Database db;
     if (!db.open(location)) return;
+    core::check_version_at_writes(db);
     result = by_user ? delete_log_user(db, category, user) : delete_log_category(db, category);
+    if (db.write_failure() == platform::Database::WriteFailure::Refused)
+      refusal = core::newer_database_text(schema::schema_version(db));
   });
   if (!result) {
-    message(what + QStringLiteral("]的操作信息删除失败！"), platform::kIconError, core::kStudioTitle, this);
+    if (!refusal.isEmpty())
+      message(refusal, platform::kIconWarning, core::kTipTitle, this);
+    else
+      message(what + QStringLiteral("]的操作信息删除失败！"), platform::kIconError, core::kStudioTitle, this);
     return;
   }
   message(what + QStringLiteral("]的操作信息删除成功！"), platform::kIconInformation, core::kStudioTitle, this);
@@ -220,8 +229,9 @@ void UsageLogWindow::delete_usage_log_row(int row) {
     return;
   if (!delete_log_row(外部数据库1, id, event)) {
     // The row stays listed: it is still in the log.
-    message(QStringLiteral("操作事项为[") + event + QStringLiteral("]的操作信息删除失败！"), platform::kIconError,
-            core::kStudioTitle, this);
+    core::say_write_failure(外部数据库1,
+                            QStringLiteral("操作事项为[") + event + QStringLiteral("]的操作信息删除失败！"),
+                            platform::kIconError, core::kStudioTitle, this);
     return;
   }
   message(QStringLiteral("操作事项为[") + event + QStringLiteral("]的操作信息删除成功！"), platform::kIconInformation,

@@ -13,6 +13,7 @@
 #include "core/message_titles.h"
 #include "core/permissions.h"
 #include "core/read_failures.h"
+#include "core/write_failures.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
 #include "platform/desktop.h"
@@ -298,8 +299,8 @@ void UserWindow::add_user() {
               platform::kIconInformation, core::kTipTitle, this);
       break;
     default:
-      message(QStringLiteral("用户〖") + f.name + QStringLiteral("〗添加失败!"), platform::kIconError,
-              core::kTipTitleAscii, this);
+      core::say_write_failure(外部数据库1, QStringLiteral("用户〖") + f.name + QStringLiteral("〗添加失败!"),
+                              platform::kIconError, core::kTipTitleAscii, this);
       break;
   }
 }
@@ -320,9 +321,10 @@ void UserWindow::modify_user() {
     return;
   }
   if (status != UserStatus::Done) {
-    message(administrator ? QStringLiteral("管理员登陆密码修改失败！")
-                          : QStringLiteral("用户〖") + f.name + QStringLiteral("〗的信息修改失败！"),
-            platform::kIconError, core::kTipTitle, this);
+    core::say_write_failure(外部数据库1,
+                            administrator ? QStringLiteral("管理员登陆密码修改失败！")
+                                          : QStringLiteral("用户〖") + f.name + QStringLiteral("〗的信息修改失败！"),
+                            platform::kIconError, core::kTipTitle, this);
     return;
   }
   message(administrator ? QStringLiteral("你已成功修改管理员的登陆密码！请牢记你的登陆密码！")
@@ -357,8 +359,8 @@ void UserWindow::delete_user() {
         message(QStringLiteral("不能对管理员用户进行删除操作！"), platform::kIconWarning, core::kTipTitle, this);
         break;
       default:
-        message(QStringLiteral("〖") + name + QStringLiteral("〗删除失败!"), platform::kIconError, core::kTipTitleAscii,
-                this);
+        core::say_write_failure(外部数据库1, QStringLiteral("〖") + name + QStringLiteral("〗删除失败!"),
+                                platform::kIconError, core::kTipTitleAscii, this);
         break;
     }
   };

@@ -5,14 +5,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/connection.h"
-#include "core/installation.h"
-#include "core/permissions.h"
 #include "catalogue/catalogue_events.h"
 #include "catalogue/catalogue_values.h"
 #include "catalogue/dialog_helpers.h"
 #include "catalogue/lookup_data.h"
 #include "catalogue/window_checks.h"
+#include "core/connection.h"
+#include "core/installation.h"
+#include "core/permissions.h"
+#include "core/write_failures.h"
 #include "platform/busy_cursor.h"
 #include "platform/combo.h"
 #include "platform/desktop.h"
@@ -196,8 +197,8 @@ void LookupFieldWindow::add_lookup_value() {
     list_lookup_values();
     emit catalogue_events().lookup_values_changed(category);
   } else if (!report_refused_text(added.status, text, QStringLiteral("添加"))) {
-    message(QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗添加失败！"), platform::kOk,
-            platform::kDefaultMessageTitle, this);
+    core::say_write_failure(外部数据库1, QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗添加失败！"),
+                            platform::kOk, platform::kDefaultMessageTitle, this);
   }
 }
 
@@ -221,7 +222,7 @@ void LookupFieldWindow::modify_lookup_value() {
     list_lookup_values();
     emit catalogue_events().lookup_values_changed(listed_category_);
   } else if (!report_refused_text(status, text, QStringLiteral("修改"))) {
-    message(failed, platform::kIconInformation, kFailureTitle, this);
+    core::say_write_failure(外部数据库1, failed, platform::kIconInformation, kFailureTitle, this);
   }
 }
 
@@ -273,9 +274,7 @@ void LookupFieldWindow::delete_lookup_value() {
       case LookupStatus::QueryFailed:
         message(kQueryFailed, platform::kIconWarning, kTipTitle, this);
         break;
-      default:
-        message(failed, platform::kIconInformation, kFriendlyTitle, this);
-        break;
+      default: core::say_write_failure(外部数据库1, failed, platform::kIconInformation, kFriendlyTitle, this); break;
     }
   };
   const LookupStatus check = check_lookup_deletion(外部数据库1, listed_category_, id);
@@ -322,8 +321,9 @@ void LookupFieldWindow::move_lookup_value(bool upwards) {
     return;
   }
   const int other = upwards ? row - 1 : row + 1;
-  exchange_lookup_orders(外部数据库1, listed_category_, lookup_field_name_, grid.cell_text(row, 2).toInt(),
-                         grid.cell_text(other, 2).toInt(), upwards);
+  if (exchange_lookup_orders(外部数据库1, listed_category_, lookup_field_name_, grid.cell_text(row, 2).toInt(),
+                             grid.cell_text(other, 2).toInt(), upwards) != LookupStatus::Done)
+    core::say_write_failure(外部数据库1, {}, 0, {}, this);
   // The list is read again, so that it shows the stored order whether or not the exchange
   // went through; the moved value stays current.
   const int moved_id = grid.cell_text(row, 2).toInt();

@@ -5,17 +5,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "catalogue/catalogue_events.h"
+#include "catalogue/certificate_preview_window.h"
+#include "catalogue/dialog_helpers.h"
+#include "catalogue/pictures.h"
+#include "catalogue/window_checks.h"
 #include "core/connection.h"
 #include "core/installation.h"
 #include "core/message_titles.h"
 #include "core/permissions.h"
-#include "catalogue/catalogue_events.h"
-#include "catalogue/certificate_preview_window.h"
-#include "catalogue/dialog_helpers.h"
-#include "catalogue/window_checks.h"
-#include "platform/controls.h"
-#include "catalogue/pictures.h"
+#include "core/write_failures.h"
 #include "platform/combo.h"
+#include "platform/controls.h"
 #include "platform/date_box.h"
 #include "platform/desktop.h"
 #include "platform/pinyin.h"
@@ -332,7 +333,8 @@ void PartnerWindow::add_partner() {
     message(word + QStringLiteral("资料添加成功！"), platform::kIconInformation, kTipTitleShort, this);
     refresh_after_change();
   } else if (!report_refused_name(status, name, QStringLiteral("添加"))) {
-    message(word + QStringLiteral("资料添加失败！"), platform::kIconError, kTipTitleShort, this);
+    core::say_write_failure(外部数据库1, word + QStringLiteral("资料添加失败！"), platform::kIconError, kTipTitleShort,
+                            this);
   }
 }
 
@@ -348,7 +350,8 @@ void PartnerWindow::modify_partner() {
     message(word + QStringLiteral("信息资料修改成功"), platform::kIconInformation, kSuccessTitle, this);
     refresh_after_change();
   } else if (!report_refused_name(status, name, QStringLiteral("修改"))) {
-    message(word + QStringLiteral("信息资料修改失败"), platform::kIconError, kFailureTitle, this);
+    core::say_write_failure(外部数据库1, word + QStringLiteral("信息资料修改失败"), platform::kIconError, kFailureTitle,
+                            this);
   }
 }
 
@@ -390,8 +393,8 @@ void PartnerWindow::delete_partner() {
         message(kQueryFailed, platform::kIconWarning, kTipTitle, this);
         break;
       default:
-        message(QStringLiteral("〖") + item + QStringLiteral("〗删除失败！"), platform::kIconError, kFriendlyTitle,
-                this);
+        core::say_write_failure(外部数据库1, QStringLiteral("〖") + item + QStringLiteral("〗删除失败！"),
+                                platform::kIconError, kFriendlyTitle, this);
         break;
     }
   };

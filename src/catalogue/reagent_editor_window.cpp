@@ -22,13 +22,6 @@
 #include <memory>
 #include <cmath>
 
-#include "core/connection.h"
-#include "core/installation.h"
-#include "core/operation_log.h"
-#include "core/page_helpers.h"
-#include "core/message_titles.h"
-#include "core/permissions.h"
-#include "core/session.h"
 #include "catalogue/barcode_print.h"
 #include "catalogue/catalogue_events.h"
 #include "catalogue/certificate_preview_window.h"
@@ -39,21 +32,29 @@
 #include "catalogue/pictures.h"
 #include "catalogue/reagent_barcodes.h"
 #include "catalogue/window_checks.h"
-#include "platform/cut_text_tips.h"
-#include "platform/busy_cursor.h"
-#include "platform/controls.h"
-#include "platform/key_hops.h"
-#include "platform/window_drag.h"
+#include "core/connection.h"
+#include "core/installation.h"
+#include "core/message_titles.h"
+#include "core/operation_log.h"
+#include "core/page_helpers.h"
+#include "core/permissions.h"
+#include "core/session.h"
+#include "core/write_failures.h"
 #include "platform/barcode_control.h"
+#include "platform/busy_cursor.h"
 #include "platform/colours.h"
 #include "platform/combo.h"
+#include "platform/controls.h"
+#include "platform/cut_text_tips.h"
 #include "platform/date_box.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
+#include "platform/key_hops.h"
 #include "platform/pinyin.h"
 #include "platform/printers.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
+#include "platform/window_drag.h"
 
 namespace catalogue {
 
@@ -1027,8 +1028,8 @@ void ReagentEditorWindow::save_new_reagent() {
   const QString name = fields->name;
   const qint64 id = fits_columns(*fields) ? add_reagent(外部数据库1, *fields).key : 0;
   if (id <= 0) {
-    desktop().message(QStringLiteral("试剂〖") + name + QStringLiteral("〗添加失败！"), platform::kIconError, kTipTitle,
-                      this);
+    core::say_write_failure(外部数据库1, QStringLiteral("试剂〖") + name + QStringLiteral("〗添加失败！"),
+                            platform::kIconError, kTipTitle, this);
     return;  // the add state stays
   }
   desktop().message(QStringLiteral("试剂〖") + name + QStringLiteral("〗添加成功！"), platform::kIconInformation, kTipTitle,
@@ -1092,8 +1093,9 @@ void ReagentEditorWindow::modify_reagent() {
     }
     emit catalogue_events().reagents_changed();
   } else {
-    desktop().message(QStringLiteral("试剂名称为[") + listed_name + QStringLiteral("]信息修改失败！"),
-                      platform::kIconError, kTipTitle, this);
+    core::say_write_failure(外部数据库1,
+                            QStringLiteral("试剂名称为[") + listed_name + QStringLiteral("]信息修改失败！"),
+                            platform::kIconError, kTipTitle, this);
   }
   超级按钮_添加记录->setText(kNewCaption);
 }
@@ -1122,8 +1124,8 @@ void ReagentEditorWindow::delete_reagent() {
                         platform::kIconWarning, kTipTitle, this);
       return;
     case DeleteOutcome::Failed:
-      desktop().message(QStringLiteral("〖") + name + QStringLiteral("〗删除失败！"), platform::kIconError,
-                        kFriendlyTitle, this);
+      core::say_write_failure(外部数据库1, QStringLiteral("〖") + name + QStringLiteral("〗删除失败！"),
+                              platform::kIconError, kFriendlyTitle, this);
       return;
     case DeleteOutcome::Deleted:
       break;
@@ -1160,7 +1162,7 @@ void ReagentEditorWindow::set_limits_of_list(LimitKind kind, double value, const
     return set_limits(外部数据库1, listed_reagent_ids(), kind, value, log_item);
   }();
   if (!outcome.ok) {
-    desktop().message(failure, platform::kIconWarning, kTipTitleAscii, this);
+    core::say_write_failure(外部数据库1, failure, platform::kIconWarning, kTipTitleAscii, this);
     return;
   }
   const QString text = platform::number_text(value);
@@ -1263,7 +1265,8 @@ void ReagentEditorWindow::offer_new_value(platform::ComboBox* combo, const NewVa
       if (offer.next) offer.next->setFocus();
       if (offer.after) offer.after();
     } else {
-      desktop().message(offer.word + QStringLiteral("〖") + typed + QStringLiteral("〗添加失败！"));
+      core::say_write_failure(外部数据库1, offer.word + QStringLiteral("〖") + typed + QStringLiteral("〗添加失败！"),
+                              platform::kOk, platform::kDefaultMessageTitle, nullptr);
     }
   }
   offering_ = false;
@@ -1342,7 +1345,8 @@ void ReagentEditorWindow::define_barcodes_in_batch() {
     return define_batch_barcodes(外部数据库1, listed_reagent_ids());
   }();
   if (!outcome.ok) {
-    desktop().message(item + QStringLiteral("条码信息生成失败！"), platform::kIconWarning, kTipTitleShort, this);
+    core::say_write_failure(外部数据库1, item + QStringLiteral("条码信息生成失败！"), platform::kIconWarning,
+                            kTipTitleShort, this);
     return;
   }
   platform::Grid& grid = *高级表格_试剂信息;

@@ -4,6 +4,7 @@
 
 #include "core/installation.h"
 #include "core/message_titles.h"
+#include "core/write_failures.h"
 #include "platform/database.h"
 #include "platform/desktop.h"
 #include "platform/texts.h"
@@ -23,8 +24,7 @@ bool open_database_connection(platform::Database& db, QWidget* window) {
     if (upgrade.status != schema::UpgradeStatus::NewerThanProgram) {
       // A later program started on another workstation may take the database over while this
       // window stays open: every write looks first.
-      db.set_write_check(
-          [](const platform::Database& d) { return schema::schema_version(d) <= schema::latest_version(); });
+      check_version_at_writes(db);
       return true;
     }
     db.close();

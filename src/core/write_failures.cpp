@@ -1,11 +1,16 @@
 #include "core/write_failures.h"
 
 #include "core/connection.h"
+#include "core/message_titles.h"
 #include "platform/database.h"
 #include "platform/desktop.h"
 #include "schema/schema.h"
 
 namespace core {
+
+void check_version_at_writes(platform::Database& db) {
+  db.set_write_check([](const platform::Database& d) { return schema::schema_version(d) <= schema::latest_version(); });
+}
 
 WriteFailureMessage write_failure_message(const platform::Database& db, const QString& failed, int failed_icon,
                                           const QString& where) {
@@ -22,6 +27,22 @@ WriteFailureMessage write_failure_message(const platform::Database& db, const QS
     case Failure::Failed: break;
   }
   return {failed, failed_icon};
+}
+
+QString refused_or(const platform::Database& db, const QString& failed) {
+  if (db.write_failure() != platform::Database::WriteFailure::Refused) return failed;
+  return newer_database_text(schema::schema_version(db));
+}
+
+bool say_write_failure(const platform::Database& db, const QString& failed, int failed_icon, const QString& title,
+                       QWidget* parent) {
+  if (db.write_failure() == platform::Database::WriteFailure::Refused) {
+    platform::desktop().message(newer_database_text(schema::schema_version(db)), platform::kIconWarning, kTipTitle,
+                                parent);
+    return true;
+  }
+  if (!failed.isEmpty()) platform::desktop().message(failed, failed_icon, title, parent);
+  return false;
 }
 
 }  // namespace core

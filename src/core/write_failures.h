@@ -3,6 +3,8 @@
 // posting page says it alike.
 #include <QString>
 
+class QWidget;
+
 namespace platform {
 class Database;
 }
@@ -20,5 +22,19 @@ struct WriteFailureMessage {
 // network lost, that nobody can tell yet whether it was saved, and to look in `where` first.
 WriteFailureMessage write_failure_message(const platform::Database& db, const QString& failed, int failed_icon,
                                           const QString& where);
+
+// Makes every write on `db` look first whether a later program has taken the database over: such
+// a write is refused and writes nothing. open_database_connection() does it for a window's own
+// connection; a connection opened otherwise calls it.
+void check_version_at_writes(platform::Database& db);
+
+// After a write that did not go through on `db`: the start's refusal text for a database a later
+// program has taken over, else `failed`.
+QString refused_or(const platform::Database& db, const QString& failed);
+// After a write that did not go through on `db`: the start's refusal (its text, icon and title)
+// for a database a later program has taken over, else the page's own message (none when
+// `failed` is empty). True when the refusal was said.
+bool say_write_failure(const platform::Database& db, const QString& failed, int failed_icon, const QString& title,
+                       QWidget* parent);
 
 }  // namespace core

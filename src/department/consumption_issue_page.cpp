@@ -538,8 +538,9 @@ void ConsumptionIssuePage::undo_department_issue() {
     return;
   const UndoStatus status = department::undo_department_issue(frame_.database(), dept(), grid.cell_text(row, kLineId).toLongLong());
   if (status == UndoStatus::Failed) {
-    desktop.message(QStringLiteral("试剂名称为〖") + name + QStringLiteral("〗的出库记录撤消失败！"),
-                    platform::kIconError, core::kTipTitle, owner);
+    core::say_write_failure(frame_.database(),
+                            QStringLiteral("试剂名称为〖") + name + QStringLiteral("〗的出库记录撤消失败！"),
+                            platform::kIconError, core::kTipTitle, owner);
     return;
   }
   // A line another workstation undid first is gone all the same: the grid follows the database.

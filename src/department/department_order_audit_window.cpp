@@ -12,6 +12,7 @@
 #include "core/page_helpers.h"
 #include "core/permissions.h"
 #include "core/session.h"
+#include "core/write_failures.h"
 #include "department/department_order_data.h"
 #include "platform/busy_cursor.h"
 #include "platform/controls.h"
@@ -251,8 +252,8 @@ void DepartmentOrderAuditWindow::return_department_order() {
   }
   const OrderWriteResult r = department::return_department_order(外部数据库1, id);
   if (r.status != OrderWrite::Done) {
-    desk().message(QStringLiteral("采购订单[") + name + QStringLiteral("]退回失败！"), platform::kIconError,
-                   core::kTipTitle, this);
+    core::say_write_failure(外部数据库1, QStringLiteral("采购订单[") + name + QStringLiteral("]退回失败！"),
+                            platform::kIconError, core::kTipTitle, this);
     return;
   }
   desk().message(QStringLiteral("采购订单[") + name + QStringLiteral("]已退回，等部门上报后方可查看此订单信息！"),
@@ -288,8 +289,8 @@ void DepartmentOrderAuditWindow::delete_submitted_department_order() {
                      platform::kYesNo | platform::kIconQuestion, core::kTipTitle, this) != platform::kAnswerYes)
     return;
   if (department::delete_submitted_department_order(外部数据库1, id).status != OrderWrite::Done) {
-    desk().message(QStringLiteral("采购订单[") + name + QStringLiteral("]删除失败！"), platform::kIconError,
-                   core::kTipTitle, this);
+    core::say_write_failure(外部数据库1, QStringLiteral("采购订单[") + name + QStringLiteral("]删除失败！"),
+                            platform::kIconError, core::kTipTitle, this);
     return;
   }
   desk().message(QStringLiteral("采购订单[") + name + QStringLiteral("]删除成功！"), platform::kIconInformation,
@@ -486,7 +487,8 @@ void DepartmentOrderAuditWindow::save_department_regrouped_order() {
   const purchasing::SaveResult saved =
       department::save_department_regrouped_order(外部数据库1, lines, core::session().current_user_name, now);
   if (saved.status != purchasing::SaveStatus::Done) {
-    desk().message(QStringLiteral("重组订单保存失败，没有写入任何试剂信息！"), platform::kIconError, core::kTipTitle, this);
+    core::say_write_failure(外部数据库1, QStringLiteral("重组订单保存失败，没有写入任何试剂信息！"),
+                            platform::kIconError, core::kTipTitle, this);
     return;
   }
   // The saved lines leave the list, as a regroup's do, so a second click cannot save them again.

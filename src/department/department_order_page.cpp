@@ -15,6 +15,7 @@
 #include "core/message_titles.h"
 #include "core/page_helpers.h"
 #include "core/session.h"
+#include "core/write_failures.h"
 #include "platform/busy_cursor.h"
 #include "platform/controls.h"
 #include "platform/desktop.h"
@@ -319,8 +320,8 @@ void DepartmentOrderPage::add_reagent_to_department_order(int row) {
   if (r.status == OrderWrite::Stale) return report_stale(name);
   if (r.status != OrderWrite::Done) {
     // Nothing was written, so no grid row is added either.
-    desk().message(QStringLiteral("试剂[") + reagent_name + QStringLiteral("]添加失败！"), platform::kIconError,
-                   core::kTipTitle, frame_.frame_window());
+    core::say_write_failure(frame_.database(), QStringLiteral("试剂[") + reagent_name + QStringLiteral("]添加失败！"),
+                            platform::kIconError, core::kTipTitle, frame_.frame_window());
     return;
   }
   const int added = lines.append_row();
@@ -364,8 +365,9 @@ void DepartmentOrderPage::add_searched_reagents_to_department_order() {
   const BatchResult r = add_department_order_lines(frame_.database(), id, core::session().current_department_id, reagents);
   if (r.status == OrderWrite::Stale) return report_stale(name);
   if (r.status != OrderWrite::Done) {
-    desk().message(QStringLiteral("采购订单[") + name + QStringLiteral("]试剂添加失败，没有加入任何试剂信息！"),
-                   platform::kIconError, core::kTipTitle, owner);
+    core::say_write_failure(
+        frame_.database(), QStringLiteral("采购订单[") + name + QStringLiteral("]试剂添加失败，没有加入任何试剂信息！"),
+        platform::kIconError, core::kTipTitle, owner);
     return;
   }
   show_department_order();
@@ -398,8 +400,8 @@ void DepartmentOrderPage::edit_or_delete_department_order_line(int row, int colu
   const OrderWriteResult r = delete_department_order_line(frame_.database(), id, core::session().current_department_id,
                                                           grid.cell_text(row, kLineIdColumn).toLongLong());
   if (r.status != OrderWrite::Done) {
-    desk().message(QStringLiteral("试剂[") + reagent + QStringLiteral("]删除失败!"), platform::kIconError,
-                   core::kTipTitleAscii, owner);
+    core::say_write_failure(frame_.database(), QStringLiteral("试剂[") + reagent + QStringLiteral("]删除失败!"),
+                            platform::kIconError, core::kTipTitleAscii, owner);
     if (r.status == OrderWrite::Stale) show_department_order();
     return;
   }
@@ -426,7 +428,8 @@ void DepartmentOrderPage::save_department_order_quantity(int row, int column) {
       *quantity);
   if (r.status == OrderWrite::Stale) return report_stale(name);
   if (r.status != OrderWrite::Done) {
-    desk().message(QStringLiteral("拟购数量保存失败！"), platform::kIconWarning, core::kTipTitle, frame_.frame_window());
+    core::say_write_failure(frame_.database(), QStringLiteral("拟购数量保存失败！"), platform::kIconWarning,
+                            core::kTipTitle, frame_.frame_window());
     show_department_order();
   }
 }
@@ -447,8 +450,8 @@ void DepartmentOrderPage::create_department_order() {
     return;
   }
   if (r.status != OrderWrite::Done) {
-    desk().message(QStringLiteral("部门采购订单[ ") + name + QStringLiteral(" ]添加失败！"), platform::kIconError,
-                   core::kTipTitle, owner);
+    core::say_write_failure(frame_.database(), QStringLiteral("部门采购订单[ ") + name + QStringLiteral(" ]添加失败！"),
+                            platform::kIconError, core::kTipTitle, owner);
     return;
   }
   desk().message(QStringLiteral("部门采购订单表[ ") + name + QStringLiteral(" ]已添加成功,请在订单中添加订单试剂信息！"),
@@ -477,7 +480,8 @@ void DepartmentOrderPage::rename_department_order() {
   }
   if (r.status == OrderWrite::Stale) return report_stale(old_name);
   if (r.status != OrderWrite::Done) {
-    desk().message(QStringLiteral("订单名称修改失败！"), platform::kIconError, core::kTipTitleShort, owner);
+    core::say_write_failure(frame_.database(), QStringLiteral("订单名称修改失败！"), platform::kIconError,
+                            core::kTipTitleShort, owner);
     return;
   }
   if (QTreeWidgetItem* item = 树型框_采购->item_at(树型框_采购->current_item())) item->setText(0, *typed);
@@ -513,8 +517,8 @@ void DepartmentOrderPage::delete_department_order() {
   const OrderWriteResult r =
       department::delete_department_order(frame_.database(), id, core::session().current_department_id, user);
   if (r.status != OrderWrite::Done) {
-    desk().message(QStringLiteral("订单名称[") + name + QStringLiteral("]删除失败!"), platform::kIconError,
-                   core::kTipTitleAscii, owner);
+    core::say_write_failure(frame_.database(), QStringLiteral("订单名称[") + name + QStringLiteral("]删除失败!"),
+                            platform::kIconError, core::kTipTitleAscii, owner);
     if (r.status == OrderWrite::Stale) show_department_order();
     return;
   }
@@ -547,7 +551,8 @@ void DepartmentOrderPage::submit_department_order() {
   const OrderWriteResult r =
       department::submit_department_order(frame_.database(), id, core::session().current_department_id);
   if (r.status != OrderWrite::Done) {
-    desk().message(QStringLiteral("采购订单送审失败！"), platform::kIconError, core::kTipTitleShort, owner);
+    core::say_write_failure(frame_.database(), QStringLiteral("采购订单送审失败！"), platform::kIconError,
+                            core::kTipTitleShort, owner);
     return;
   }
   desk().message(QStringLiteral("采购订单送审成功！"), platform::kIconInformation, core::kTipTitleShort, owner);

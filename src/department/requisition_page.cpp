@@ -12,6 +12,7 @@
 #include "core/message_titles.h"
 #include "core/page_helpers.h"
 #include "core/session.h"
+#include "core/write_failures.h"
 #include "department/requisition_data.h"
 #include "platform/busy_cursor.h"
 #include "platform/controls.h"
@@ -219,6 +220,7 @@ void RequisitionPage::confirm_requisition_receipt() {
   if (answer != platform::kAnswerYes) return;
 
   int confirmed = 0, skipped = 0;
+  bool refused = false;
   {
     platform::BusyCursor busy;
     const int department_id = core::session().current_department_id;
@@ -226,6 +228,9 @@ void RequisitionPage::confirm_requisition_receipt() {
       if (without_spaces(grid.cell_text(r, kStateColumn)) != kPending) continue;
       const ConfirmStatus status =
           confirm_requisition_line(frame_.database(), grid.cell_text(r, kMovementColumn).toLongLong(), department_id);
+      // A database a later program took over refuses every line alike.
+      refused = frame_.database().write_failure() == platform::Database::WriteFailure::Refused;
+      if (refused) break;
       if (status != ConfirmStatus::Confirmed) {
         ++skipped;
         continue;
@@ -234,6 +239,11 @@ void RequisitionPage::confirm_requisition_receipt() {
       grid.put_cell(r, kStateColumn, kReceived);
       grid.range_text_colour(r, 0, r, kColumns - 1, kBlack);
     }
+  }
+  if (refused) {
+    if (confirmed > 0) show_requisition_slip_lines();
+    core::say_write_failure(frame_.database(), {}, 0, {}, owner);
+    return;
   }
   if (skipped == 0) {
     desktop.message(QStringLiteral("表中试剂已成功入库到[") + department + QStringLiteral("]中。"),

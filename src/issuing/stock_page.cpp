@@ -448,7 +448,8 @@ movements::DrawnChangeStatus StockPage::cancel_line(int row, int movement_column
 }
 
 void StockPage::say_cancel_failed(const QString& name) {
-  platform::desktop().message(
+  core::say_write_failure(
+      frame_.database(),
       QStringLiteral("试剂名称为〖") + name + QStringLiteral("〗的") + texts_.action + QStringLiteral("记录撤消失败！"),
       platform::kIconError, core::kTipTitle, window());
 }

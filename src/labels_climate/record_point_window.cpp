@@ -8,6 +8,7 @@
 #include "core/connection.h"
 #include "core/message_titles.h"
 #include "core/session.h"
+#include "core/write_failures.h"
 #include "labels_climate/climate_data.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
@@ -86,7 +87,8 @@ void RecordPointWindow::add_record_point() {
   if (added.status == PointStatus::Done)
     tell(QStringLiteral("记录点[") + name + QStringLiteral("]添加成功！"), platform::kIconInformation);
   else
-    tell(QStringLiteral("记录点[") + name + QStringLiteral("]添加失败！"), platform::kIconWarning);
+    core::say_write_failure(外部数据库1, QStringLiteral("记录点[") + name + QStringLiteral("]添加失败！"),
+                            platform::kIconWarning, core::kTipTitle, this);
 }
 
 void open_record_point_window(RecordPointOpener opener, QWidget* owner) {
@@ -114,8 +116,8 @@ bool rename_record_point(platform::Database& db, int point_id, int department_id
                                   platform::kIconError, core::kTipTitle, parent);
       return false;
     default:
-      platform::desktop().message(QStringLiteral("记录点名称修改失败！"), platform::kIconError, core::kTipTitleShort,
-                                  parent);
+      core::say_write_failure(db, QStringLiteral("记录点名称修改失败！"), platform::kIconError, core::kTipTitleShort,
+                              parent);
       return false;
   }
 }

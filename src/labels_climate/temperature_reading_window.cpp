@@ -8,6 +8,7 @@
 #include "catalogue/lookup_data.h"
 #include "core/connection.h"
 #include "core/message_titles.h"
+#include "core/write_failures.h"
 #include "labels_climate/climate_data.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
@@ -123,16 +124,24 @@ void TemperatureReadingWindow::save_temperature_reading() {
                                   platform::kIconWarning, core::kTipTitleShort, this);
       return;
     }
-    const bool ok = saved.status == ReadingStatus::Done;
-    platform::desktop().message(ok ? QStringLiteral("温度和湿度信息保存成功") : QStringLiteral("温度和湿度信息保存失败"),
-                                ok ? platform::kIconInformation : platform::kIconError, core::kTipTitleShort, this);
+    if (saved.status != ReadingStatus::Done) {
+      core::say_write_failure(外部数据库1, QStringLiteral("温度和湿度信息保存失败"), platform::kIconError,
+                              core::kTipTitleShort, this);
+      return;
+    }
+    platform::desktop().message(QStringLiteral("温度和湿度信息保存成功"), platform::kIconInformation,
+                                core::kTipTitleShort, this);
     // The day now has its row: the next save corrects it instead of adding a second one.
-    if (ok && !load_day_reading()) core::report_read_failure(外部数据库1, this);
+    if (!load_day_reading()) core::report_read_failure(外部数据库1, this);
     return;
   }
-  const bool ok = update_reading(外部数据库1, r).status == ReadingStatus::Done;
-  platform::desktop().message(ok ? QStringLiteral("温度湿度资料修改成功！") : QStringLiteral("温度湿度资料修改失败！"),
-                              ok ? platform::kIconInformation : platform::kIconError, QStringLiteral("禾檀软件"), this);
+  if (update_reading(外部数据库1, r).status != ReadingStatus::Done) {
+    core::say_write_failure(外部数据库1, QStringLiteral("温度湿度资料修改失败！"), platform::kIconError,
+                            QStringLiteral("禾檀软件"), this);
+    return;
+  }
+  platform::desktop().message(QStringLiteral("温度湿度资料修改成功！"), platform::kIconInformation,
+                              QStringLiteral("禾檀软件"), this);
 }
 
 void open_temperature_reading_window(int point_id, const QDateTime& reading_time, int department_id, QWidget* owner) {

@@ -353,7 +353,33 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params) const 
   return rs.value(0, 0);
 }
 
+namespace {
+// Whether a statement changes what the database holds: rows or tables. Reads, the session's
+// settings and the statements that open and close transactions do not.
+bool changes_database(const QString& sql) {
+  static const char* const kWriting[] = {"INSERT", "UPDATE", "DELETE", "REPLACE", "WITH", "CREATE", "ALTER", "DROP"};
+  int start = 0;
+  while (start < sql.size() && sql.at(start).isSpace()) ++start;
+  int end = start;
+  while (end < sql.size() && sql.at(end).isLetter()) ++end;
+  const QStringView first = QStringView(sql).mid(start, end - start);
+  for (const char* word : kWriting)
+    if (first.compare(QLatin1String(word), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+}  // namespace
+
 bool Database::exec(const QString& sql, const QVariantList& params) {
+  if (depth_ == 0 && write_check_ && changes_database(sql)) {
+    // A lone write runs in a transaction of its own, so that the write check sees it too.
+    Transaction own(*this);
+    changes_ = 0;
+    if (!own.active() || !exec(sql, params)) return false;
+    const int changed = changes_;
+    if (!own.commit()) return false;
+    changes_ = changed;
+    return true;
+  }
   changes_ = 0;
   if (!recover() || !is_open()) return false;
   if (server_statements_) {
@@ -382,6 +408,16 @@ bool Database::exec(const QString& sql, const QVariantList& params) {
 }
 
 qint64 Database::insert(const QString& sql, const QVariantList& params) {
+  if (depth_ == 0 && write_check_ && changes_database(sql)) {
+    Transaction own(*this);
+    changes_ = 0;
+    if (!own.active()) return -1;
+    const qint64 key = insert(sql, params);
+    const int changed = changes_;
+    if (key < 0 || !own.commit()) return -1;
+    changes_ = changed;
+    return key;
+  }
   changes_ = 0;
   if (!recover() || !is_open()) return -1;
   if (server_statements_) return insert_server(sql, params);

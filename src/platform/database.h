@@ -293,7 +293,7 @@ class Database {
   WriteFailure write_failure() const { return write_failure_; }
   // Runs in every outermost transaction once it holds the write lock, before anything is written
   // (one small read: a later program may have taken the database over since it was opened); false
-  // refuses the transaction.
+  // refuses the transaction. Once set, a lone write (exec(), insert()) runs in a transaction of its own.
   void set_write_check(std::function<bool(const Database&)> check) { write_check_ = std::move(check); }
 
   // The SQLite connection; null on other engines.

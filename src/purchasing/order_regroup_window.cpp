@@ -12,6 +12,7 @@
 #include "core/page_helpers.h"
 #include "core/permissions.h"
 #include "core/session.h"
+#include "core/write_failures.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
 #include "platform/desktop.h"
@@ -344,7 +345,8 @@ void OrderRegroupWindow::save_regrouped_order_clicked() {
   const SaveResult saved = save_regrouped_order(外部数据库1, lines, core::session().current_user_name,
                                                 platform::desktop().now());
   if (saved.status != SaveStatus::Done) {
-    tell(QStringLiteral("重组订单保存失败！"), platform::kIconError, this);
+    core::say_write_failure(外部数据库1, QStringLiteral("重组订单保存失败！"), platform::kIconError, core::kTipTitle,
+                            this);
     return;
   }
   // The saved lines leave the list, so a further Enter on the save button cannot save them again.
@@ -442,7 +444,8 @@ void OrderRegroupWindow::save_arrival_quantity(int row, int column) {
                            line.unit);
   if (!written) {
     grid.put_cell(row, kColArrived, shown_arrival);
-    tell(QStringLiteral("试剂[") + line.name + QStringLiteral("]的到货数量保存失败！"), platform::kIconError, this);
+    core::say_write_failure(外部数据库1, QStringLiteral("试剂[") + line.name + QStringLiteral("]的到货数量保存失败！"),
+                            platform::kIconError, core::kTipTitle, this);
     return;
   }
   line.arrived_known = true;

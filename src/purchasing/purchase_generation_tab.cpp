@@ -23,6 +23,7 @@
 #include "core/permissions.h"
 #include "core/program_values.h"
 #include "core/session.h"
+#include "core/write_failures.h"
 #include "platform/busy_cursor.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
@@ -225,7 +226,8 @@ void PurchasePage::save_generated_order() {
   order.time = platform::desktop().now();
   const SaveResult saved = save_order(frame_.database(), order);
   if (saved.status != SaveStatus::Done) {
-    platform::desktop().message(QStringLiteral("订单保存失败"), platform::kIconError, core::kTipTitle, window());
+    core::say_write_failure(frame_.database(), QStringLiteral("订单保存失败"), platform::kIconError, core::kTipTitle,
+                            window());
     return;
   }
   platform::desktop().message(QStringLiteral("订单〖") + saved.order_number +

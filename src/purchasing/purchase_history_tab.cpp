@@ -23,6 +23,7 @@
 #include "core/permissions.h"
 #include "core/program_values.h"
 #include "core/session.h"
+#include "core/write_failures.h"
 #include "platform/busy_cursor.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
@@ -454,7 +455,10 @@ void PurchasePage::audit_order() {
     case OrderWrite::Audited:
       text = QStringLiteral("订单〖") + order + QStringLiteral("〗已审核过,不能重复审核,如果要重新审核,请先取消审核!");
       break;
-    default: text = QStringLiteral("订单[") + order + QStringLiteral("]审核失败,请重试!"); break;
+    default:
+      core::say_write_failure(frame_.database(), QStringLiteral("订单[") + order + QStringLiteral("]审核失败,请重试!"),
+                              platform::kIconInformation, core::kTipTitleAscii, window());
+      return;
   }
   platform::desktop().message(text, platform::kIconInformation, core::kTipTitleAscii, window());
   if (audited.status == OrderWrite::Done) load_order_lines();
@@ -486,7 +490,11 @@ void PurchasePage::cancel_order_audit() {
       text = QStringLiteral("订单〖") + order + QStringLiteral("〗由[ ") + cancelled.creator +
              QStringLiteral(" ]生成,只有[ 管理员 ]或者[ 本人 ]才能取消审核!");
       break;
-    default: text = QStringLiteral("订单[") + order + QStringLiteral("]取消审核失败,请重试!"); break;
+    default:
+      core::say_write_failure(frame_.database(),
+                              QStringLiteral("订单[") + order + QStringLiteral("]取消审核失败,请重试!"),
+                              platform::kIconInformation, core::kTipTitleAscii, window());
+      return;
   }
   platform::desktop().message(text, platform::kIconInformation, core::kTipTitleAscii, window());
   if (cancelled.status == OrderWrite::Done) load_order_lines();
@@ -513,8 +521,8 @@ void PurchasePage::delete_order() {
     return;
   const WriteOutcome deleted = delete_stored_order(db, order, current_actor());
   if (deleted.status != OrderWrite::Done) {
-    platform::desktop().message(QStringLiteral("定单号为〖") + order + QStringLiteral("〗采购定单删除失败的！"),
-                                platform::kIconError, core::kTipTitle, window());
+    core::say_write_failure(db, QStringLiteral("定单号为〖") + order + QStringLiteral("〗采购定单删除失败的！"),
+                            platform::kIconError, core::kTipTitle, window());
     return;
   }
   platform::desktop().message(QStringLiteral("定单号为〖") + order + QStringLiteral("〗采购定单删除成功的！"),

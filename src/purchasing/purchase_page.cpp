@@ -22,6 +22,7 @@
 #include "core/permissions.h"
 #include "core/program_values.h"
 #include "core/session.h"
+#include "core/write_failures.h"
 #include "platform/busy_cursor.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
@@ -530,9 +531,9 @@ bool PurchasePage::report_refused_write(const WriteOutcome& outcome, const QStri
       text = QStringLiteral("该订单试剂信息已不存在，请重新选择订单！");
       break;
     default:
-      text = QStringLiteral("订单试剂信息保存失败，请重试！");
-      icon = platform::kIconError;
-      break;
+      core::say_write_failure(frame_.database(), QStringLiteral("订单试剂信息保存失败，请重试！"), platform::kIconError,
+                              core::kTipTitleAscii, window());
+      return true;
   }
   platform::desktop().message(text, icon, core::kTipTitleAscii, window());
   return true;
@@ -575,8 +576,9 @@ void PurchasePage::delete_order_line() {
     return;
   }
   if (deleted.status != OrderWrite::Done) {
-    platform::desktop().message(QStringLiteral("试剂名称为[") + name + QStringLiteral("]的试剂信息删除失败！"),
-                                platform::kIconError, core::kStudioTitle, window());
+    core::say_write_failure(frame_.database(),
+                            QStringLiteral("试剂名称为[") + name + QStringLiteral("]的试剂信息删除失败！"),
+                            platform::kIconError, core::kStudioTitle, window());
     update_purchase_info_caption();
     return;
   }

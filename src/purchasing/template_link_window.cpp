@@ -12,6 +12,7 @@
 #include "core/message_titles.h"
 #include "core/page_helpers.h"
 #include "core/session.h"
+#include "core/write_failures.h"
 #include "platform/controls.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
@@ -230,7 +231,8 @@ void TemplateLinkWindow::create_template() {
            core::kTipTitle, this);
       return;
     default:
-      tell(QStringLiteral("模块名称添加失败！"), platform::kIconError, core::kTipTitleShort, this);
+      core::say_write_failure(外部数据库1, QStringLiteral("模块名称添加失败！"), platform::kIconError,
+                              core::kTipTitleShort, this);
       return;
   }
   // The kind is read afresh and the new template chosen.
@@ -273,7 +275,10 @@ void TemplateLinkWindow::rename_template() {
            core::kTipTitle, this);
       break;
     case TemplateWrite::NotOwner: refuse_owner(out.creator, kRenameEnding); break;
-    default: tell(QStringLiteral("模块名称修改失败！"), platform::kIconError, core::kTipTitleShort, this); break;
+    default:
+      core::say_write_failure(外部数据库1, QStringLiteral("模块名称修改失败！"), platform::kIconError,
+                              core::kTipTitleShort, this);
+      break;
   }
 }
 
@@ -295,8 +300,8 @@ void TemplateLinkWindow::delete_template() {
     return;
   }
   if (out.status != TemplateWrite::Done) {
-    tell(QStringLiteral("模块名称[") + name + QStringLiteral("]删除失败!"), platform::kIconError, core::kTipTitleAscii,
-         this);
+    core::say_write_failure(外部数据库1, QStringLiteral("模块名称[") + name + QStringLiteral("]删除失败!"),
+                            platform::kIconError, core::kTipTitleAscii, this);
     return;
   }
   tell(QStringLiteral("模块名称[") + name + QStringLiteral("]删除成功!"), platform::kIconInformation,
@@ -388,8 +393,8 @@ void TemplateLinkWindow::link_reagent_to_template(int row) {
       return;
     case TemplateWrite::NotOwner: refuse_owner(out.creator, kLinkEnding); return;
     default:
-      tell(QStringLiteral("试剂[") + candidate.name + QStringLiteral("]关联失败！"), platform::kIconError,
-           core::kTipTitle, this);
+      core::say_write_failure(外部数据库1, QStringLiteral("试剂[") + candidate.name + QStringLiteral("]关联失败！"),
+                              platform::kIconError, core::kTipTitle, this);
       return;
   }
   TemplateLink link;
@@ -436,7 +441,8 @@ void TemplateLinkWindow::unlink_template_reagent(int row, int column) {
   }
   const QString what = QStringLiteral("试剂名称[") + link.name + QStringLiteral("]从[") + template_name;
   if (out.status != TemplateWrite::Done) {
-    tell(what + QStringLiteral("]中删除失败！"), platform::kOk, core::kInformationTitle, this);
+    core::say_write_failure(外部数据库1, what + QStringLiteral("]中删除失败！"), platform::kOk, core::kInformationTitle,
+                            this);
     return;
   }
   tell(what + QStringLiteral("]中删除成功！"), platform::kOk, core::kInformationTitle, this);
@@ -474,8 +480,8 @@ void TemplateLinkWindow::save_link_tests(int row, int column) {
   if (out.status == TemplateWrite::NotOwner)
     refuse_owner(out.creator, kUnlinkEnding);
   else
-    tell(QStringLiteral("试剂[") + link.name + QStringLiteral("]的测试/人保存失败！"), platform::kIconError,
-         core::kTipTitle, this);
+    core::say_write_failure(外部数据库1, QStringLiteral("试剂[") + link.name + QStringLiteral("]的测试/人保存失败！"),
+                            platform::kIconError, core::kTipTitle, this);
 }
 
 // ---------------------------------------------------------------- opening

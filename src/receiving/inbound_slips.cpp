@@ -12,6 +12,7 @@
 #include "core/page_helpers.h"
 #include "core/permissions.h"
 #include "core/session.h"
+#include "core/write_failures.h"
 #include "movements/slip_numbers.h"
 #include "platform/busy_cursor.h"
 #include "platform/combo.h"
@@ -332,8 +333,9 @@ void InboundPage::undo_inbound() {
     return;
   }
   if (!result) {
-    d.message(QStringLiteral("试剂名称为〖") + name + QStringLiteral("〗的入库记录撤消失败！"), platform::kIconError,
-              core::kTipTitle, window());
+    core::say_write_failure(frame_.database(),
+                            QStringLiteral("试剂名称为〖") + name + QStringLiteral("〗的入库记录撤消失败！"),
+                            platform::kIconError, core::kTipTitle, window());
     return;
   }
   d.message(QStringLiteral("试剂名称为〖") + name + QStringLiteral("〗的入库记录已成功撤消！"), platform::kIconInformation,

@@ -10,6 +10,7 @@
 
 #include "core/connection.h"
 #include "core/message_titles.h"
+#include "core/write_failures.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
 #include "platform/date_box.h"
@@ -325,9 +326,10 @@ void MovementEditWindow::save_inbound_edit() {
     return;
   }
   if (!result) {
-    tell(result.status == platform::WriteStatus::TooLarge ? core::amount_limit_text()
-                                                          : QStringLiteral("试剂入库信息修改失败!"),
-         platform::kIconError, core::kTipTitleShort, this);
+    core::say_write_failure(外部数据库1,
+                            result.status == platform::WriteStatus::TooLarge ? core::amount_limit_text()
+                                                                             : QStringLiteral("试剂入库信息修改失败!"),
+                            platform::kIconError, core::kTipTitleShort, this);
     return;
   }
   if (saved_) saved_(saved);
@@ -419,8 +421,8 @@ void MovementEditWindow::save_movement_edit() {
     return;
   }
   if (status != movements::DrawnChangeStatus::Done) {
-    tell(QStringLiteral("试剂") + what + QStringLiteral("信息修改失败!"), platform::kIconError, core::kTipTitleShort,
-         this);
+    core::say_write_failure(外部数据库1, QStringLiteral("试剂") + what + QStringLiteral("信息修改失败!"),
+                            platform::kIconError, core::kTipTitleShort, this);
     return;
   }
   if (drawn_saved_) drawn_saved_(e);

@@ -513,8 +513,9 @@ void OrderReceivingWindow::delete_current_order() {
     for (int r = 1; r < g.row_count(); ++r) ids.push_back(g.cell_text(r, kColLineId).toLongLong());
     const int deleted = delete_open_order_lines(外部数据库1, ids);
     if (deleted < 0) {
-      tell(QStringLiteral("订单名称为[") + order + QStringLiteral("]的采购订单删除失败!"), platform::kIconWarning,
-           core::kTipTitleShort, this);
+      core::say_write_failure(外部数据库1,
+                              QStringLiteral("订单名称为[") + order + QStringLiteral("]的采购订单删除失败!"),
+                              platform::kIconWarning, core::kTipTitleShort, this);
     } else {
       set_order_grid_columns();
       shown_order_.clear();
@@ -876,12 +877,13 @@ void OrderReceivingWindow::apply_order_cell_edit(int row, int column) {
     amount();
     bool number = false;
     const double quantity = g.cell_text(row, kColQuantity).trimmed().toDouble(&number);
-    if (number) set_order_line_arrival(外部数据库1, line_id, quantity);
+    if (number && !set_order_line_arrival(外部数据库1, line_id, quantity))
+      core::say_write_failure(外部数据库1, {}, 0, {}, this);
   } else if (column == kColPrice) {
     const double price = platform::to_number(g.cell_text(row, kColPrice));
     g.put_cell(row, kColPrice, platform::amount_text(price));
     amount();
-    set_order_line_price(外部数据库1, line_id, price);
+    if (!set_order_line_price(外部数据库1, line_id, price)) core::say_write_failure(外部数据库1, {}, 0, {}, this);
   }
   update_order_summary();
 }

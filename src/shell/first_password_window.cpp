@@ -5,8 +5,9 @@
 #include <QPushButton>
 
 #include "core/login_data.h"
-#include "platform/desktop.h"
 #include "core/message_titles.h"
+#include "core/write_failures.h"
+#include "platform/desktop.h"
 
 namespace shell {
 namespace {
@@ -58,7 +59,8 @@ void FirstPasswordWindow::confirm_first_password() {
   QString refusal;
   if (first.isEmpty() || second.isEmpty()) refusal = QStringLiteral("管理员的登陆密码不能为空，请输入两次相同的密码！");
   else if (first != second) refusal = QStringLiteral("两次输入的密码不一致，请重新输入！");
-  else if (!core::store_user_password(db_, 1, first)) refusal = QStringLiteral("管理员的登陆密码保存失败，请稍后重试！");
+  else if (!core::store_user_password(db_, 1, first))
+    refusal = core::refused_or(db_, QStringLiteral("管理员的登陆密码保存失败，请稍后重试！"));
   if (!refusal.isEmpty()) {
     platform::desktop().message(refusal, platform::kIconWarning, kTitle, this);
     编辑框_管理员密码->clear();

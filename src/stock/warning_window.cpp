@@ -20,6 +20,7 @@
 #include "core/permissions.h"
 #include "core/program_values.h"
 #include "core/session.h"
+#include "core/write_failures.h"
 #include "platform/cache_bound.h"
 #include "platform/controls.h"
 #include "platform/date_box.h"
@@ -476,8 +477,9 @@ void WarningWindow::mark_shortage_arrived() {
             platform::kIconInformation, core::kTipTitle, this);
     fill_shortage_tree();
   } else {
-    message(QStringLiteral("采购订单[") + order + QStringLiteral("]缺货试剂补货验收失败，请重新执行此操作！"),
-            platform::kIconError, core::kTipTitle, this);
+    core::say_write_failure(
+        外部数据库1, QStringLiteral("采购订单[") + order + QStringLiteral("]缺货试剂补货验收失败，请重新执行此操作！"),
+        platform::kIconError, core::kTipTitle, this);
   }
 }
 
@@ -597,7 +599,8 @@ void WarningWindow::save_certificate_info() {
   if (save_document(外部数据库1, *kind, key, certificate_picture_path_, 日期框1->date()) == platform::WriteStatus::Done)
     message(QStringLiteral("恭喜你,证件信息修改成功!"), platform::kIconInformation, core::kTipTitleAscii, this);
   else
-    message(QStringLiteral("证件信息修改失败!"), platform::kIconError, core::kTipTitleAscii, this);
+    core::say_write_failure(外部数据库1, QStringLiteral("证件信息修改失败!"), platform::kIconError,
+                            core::kTipTitleAscii, this);
 }
 
 void WarningWindow::preview_certificate_picture() {

@@ -94,6 +94,41 @@ TEST_F(DatabaseTest, TransactionsCommitOrLeaveNothing) {
   EXPECT_EQ(db.scalar("SELECT count(*) FROM t").toInt(), 1);
 }
 
+// With a write check set, a lone write is checked as a transaction's would be, keeps what it
+// reports (key, rows changed), and a refused one writes nothing; reads and settings are not checked.
+TEST_F(DatabaseTest, ALoneWriteIsCheckedAsATransactionIs) {
+  int checks = 0;
+  bool allowed = true;
+  db.set_write_check([&](const platform::Database&) {
+    ++checks;
+    return allowed;
+  });
+  const qint64 key = db.insert("INSERT INTO t (name) VALUES ('a')");
+  EXPECT_GT(key, 0);
+  EXPECT_EQ(db.changes(), 1);
+  ASSERT_TRUE(db.exec("  update t SET qty = 2"));
+  EXPECT_EQ(db.changes(), 1);
+  EXPECT_EQ(checks, 2);
+  EXPECT_EQ(db.transaction_depth(), 0);
+  db.scalar("SELECT count(*) FROM t");
+  EXPECT_TRUE(db.exec("PRAGMA busy_timeout = 100"));
+  {
+    platform::Transaction tx(db);
+    EXPECT_TRUE(db.exec("DELETE FROM t WHERE name = 'none'"));
+    EXPECT_TRUE(tx.commit());
+  }
+  EXPECT_EQ(checks, 3);
+
+  allowed = false;
+  EXPECT_EQ(db.insert("INSERT INTO t (name) VALUES ('b')"), -1);
+  EXPECT_EQ(db.write_failure(), platform::Database::WriteFailure::Refused);
+  EXPECT_FALSE(db.exec("DELETE FROM t"));
+  EXPECT_EQ(db.changes(), 0);
+  EXPECT_EQ(db.transaction_depth(), 0);
+  EXPECT_EQ(db.scalar("SELECT count(*) FROM t").toInt(), 1);
+  EXPECT_EQ(db.scalar("SELECT qty FROM t").toDouble(), 2);
+}
+
 TEST_F(DatabaseTest, NestedTransactionsRollBackAsOne) {
   auto names = [this] {
     QStringList out;

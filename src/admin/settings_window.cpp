@@ -341,10 +341,11 @@ void SettingsWindow::restore_database() {
   core::BackupKeys keys;
   QString keys_file;
   int version = -1;
+  QStringList locked_out;
   for (;;) {
     {
       platform::BusyCursor waiting;
-      status = core::restore_database_from(file, platform::desktop().now(), keys, &version);
+      status = core::restore_database_from(file, platform::desktop().now(), keys, &version, &locked_out);
     }
     if (status != core::RestoreStatus::SettingsUnreadable) break;
     // The backup was made by another installation: its keys are asked for, or the settings
@@ -366,9 +367,17 @@ void SettingsWindow::restore_database() {
       keys = core::read_backup_keys(keys_file);
       continue;
     }
+    // Users whose passwords those keys encipher are named: they cannot log in until the
+    // administrator sets them new ones.
+    QString users;
+    if (!locked_out.isEmpty())
+      users = QStringLiteral("用户〖") + locked_out.join(QStringLiteral("〗、〖")) +
+              QStringLiteral(
+                  "〗的登陆密码也是用那次安装的密钥加密的，恢复后不能用原来的密码登陆，"
+                  "须由管理员在〖用户管理〗中为其重新设置登陆密码。");
     if (message(QStringLiteral("没有那次安装的install.ini，这些设置无法读出。不用它恢复时，单位名称、单位简称清空，"
-                               "近效期提醒天数和启动提醒窗口恢复为初始值，恢复后请在〖系统设置〗中重新设置。"
-                               "你确定要这样恢复数据吗？"),
+                               "近效期提醒天数和启动提醒窗口恢复为初始值，恢复后请在〖系统设置〗中重新设置。") +
+                    users + QStringLiteral("你确定要这样恢复数据吗？"),
                 platform::kIconQuestion | platform::kYesNo, core::kTipTitle, this) != platform::kAnswerYes)
       return;
     keys = {};

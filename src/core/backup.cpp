@@ -19,12 +19,14 @@
 #include <system_error>
 
 #include "core/installation.h"
+#include "core/login_data.h"
 #include "core/message_titles.h"
 #include "platform/cipher.h"
 #include "platform/database.h"
 #include "platform/desktop.h"
 #include "platform/ini_file.h"
 #include "platform/password_hash.h"
+#include "platform/pinyin.h"
 #include "platform/texts.h"
 #include "schema/schema.h"
 #include "schema/tables.h"
@@ -84,6 +86,7 @@ struct BackupContents {
     qint64 id = 0;
     QString password;
     QString level;
+    QString name;
   };
   std::vector<User> user_rows;
   // KZXX's row, enciphered: column (lower case) -> value.
@@ -120,9 +123,28 @@ bool someone_can_log_in(const BackupContents& backup, bool enciphered_passwords_
   for (const BackupContents::User& u : backup.user_rows) {
     if (u.level != schema::kLevelSuperUser && u.level != schema::kLevelDepartmentLeader) continue;
     if (u.id == schema::kAdministratorId && u.password.isEmpty()) return true;
+    if (password_unreadable(u.password)) continue;
     if (platform::is_password_hash(u.password) || (enciphered_passwords_readable && !u.password.isEmpty())) return true;
   }
   return false;
+}
+
+// A password still enciphered with an installation's keys (the user has not logged in since
+// passwords are kept as hashes).
+bool enciphered_password(const QString& stored) {
+  return !stored.isEmpty() && !platform::is_password_hash(stored) && !password_unreadable(stored);
+}
+
+// The users of a level that logs in whose passwords only the other installation's keys read, in
+// pinyin order.
+QStringList users_locked_out(const BackupContents& backup) {
+  QStringList names;
+  for (const BackupContents::User& u : backup.user_rows)
+    if ((u.level == schema::kLevelSuperUser || u.level == schema::kLevelDepartmentLeader) &&
+        enciphered_password(u.password))
+      names << u.name;
+  platform::sort_names_by_pinyin(names);
+  return names;
 }
 
 QString setting(const BackupContents& backup, const char* column) {
@@ -150,6 +172,8 @@ bool settings_read_with(const BackupContents& backup, const QString& key) {
 struct Reencipher {
   enum { Nothing, FromKeys, Reset } action = Nothing;
   BackupKeys from;
+  // Without those keys: the users whose passwords they encipher.
+  QStringList locked_out;
 };
 
 RestoreStatus judge(const BackupContents& backup, const BackupKeys& keys, Reencipher& out) {
@@ -160,9 +184,10 @@ RestoreStatus judge(const BackupContents& backup, const BackupKeys& keys, Reenci
   out = {};
   if (settings_read_with(backup, here.settings_key)) return RestoreStatus::Done;
   if (!keys.settings_key.isEmpty() && settings_read_with(backup, keys.settings_key)) {
-    out = {Reencipher::FromKeys, keys};
+    out = {Reencipher::FromKeys, keys, {}};
     return RestoreStatus::Done;
   }
+  out.locked_out = users_locked_out(backup);
   if (!keys.reset_settings) return RestoreStatus::SettingsUnreadable;
   out.action = Reencipher::Reset;
   return someone_can_log_in(backup, false) ? RestoreStatus::Done : RestoreStatus::NoUserCanLogIn;
@@ -180,6 +205,15 @@ bool encipher_again(platform::Database& db, const Reencipher& how) {
                  {platform::encrypt_text(schema::kStartupWarningOn, here.settings_key),
                   platform::encrypt_text(schema::kDefaultNearExpiryDays, here.settings_key)}))
       return false;
+    // Passwords enciphered with keys not at hand are marked, so that the login can say why they
+    // no longer let the user in.
+    const platform::ResultSet users = db.query(QStringLiteral("SELECT ID, 密码 FROM 用户名称及权限"));
+    if (!users.ok()) return false;
+    for (int r = 0; r < users.size(); ++r)
+      if (enciphered_password(users.text(r, 1)) &&
+          !db.exec(QStringLiteral("UPDATE 用户名称及权限 SET 密码 = ? WHERE ID = ?"),
+                   {kUnreadablePassword, users.value(r, 0)}))
+        return false;
     return transaction.commit();
   }
   const platform::ResultSet settings = db.query(QStringLiteral("SELECT DWMC, YJDM, JSCK, TXTS FROM KZXX WHERE ID = 1"));
@@ -197,7 +231,7 @@ bool encipher_again(platform::Database& db, const Reencipher& how) {
     if (!users.ok()) return false;
     for (int r = 0; r < users.size(); ++r) {
       const QString stored = users.text(r, 1);
-      if (stored.isEmpty() || platform::is_password_hash(stored)) continue;
+      if (!enciphered_password(stored)) continue;
       const QString plain = platform::decrypt_text(stored, how.from.user_password_key);
       if (!db.exec(QStringLiteral("UPDATE 用户名称及权限 SET 密码 = ? WHERE ID = ?"),
                    {platform::encrypt_text(plain, here.user_password_key), users.value(r, 0)}))
@@ -382,8 +416,8 @@ void read_dump_rows(const QString& script, BackupContents& out) {
       out.version = std::max(out.version, line.toInt());
     } else if (table == QStringLiteral("用户名称及权限")) {
       ++out.users;
-      out.user_rows.push_back(
-          {row[QStringLiteral("id")].toLongLong(), row[QStringLiteral("密码")], row[QStringLiteral("权限级别")]});
+      out.user_rows.push_back({row[QStringLiteral("id")].toLongLong(), row[QStringLiteral("密码")],
+                               row[QStringLiteral("权限级别")], row[QStringLiteral("用户")]});
     } else if (table == QStringLiteral("kzxx") && row[QStringLiteral("id")] == QStringLiteral("1")) {
       out.settings = row;
     }
@@ -428,12 +462,14 @@ bool restore_server_database(const platform::DatabaseLocation& where, const QStr
 }
 
 RestoreStatus restore_server_database_from(const QString& backup_file, const QDateTime& time, const BackupKeys& keys,
-                                           int* backup_version) {
+                                           int* backup_version, QStringList* locked_out) {
   BackupContents contents;
   if (!read_dump(backup_file, contents)) return RestoreStatus::NotADatabase;
   if (backup_version) *backup_version = contents.version;
   Reencipher how;
-  if (const RestoreStatus judged = judge(contents, keys, how); judged != RestoreStatus::Done) return judged;
+  const RestoreStatus judged = judge(contents, keys, how);
+  if (locked_out) *locked_out = how.locked_out;
+  if (judged != RestoreStatus::Done) return judged;
   const platform::DatabaseLocation live = database_location();
   // The database as it was, kept in the run directory's database folder.
   OwnerOnlyFiles owner_only;
@@ -546,8 +582,8 @@ bool read_sqlite_backup(const QString& file_path, BackupContents& contents) {
     // Read only once the tables are known to be there.
     if (has_every_column(contents, std::min(contents.version, schema::latest_version()))) {
       contents.users = first_text("SELECT count(*) FROM 用户名称及权限", nullptr).toLongLong();
-      for_each_row("SELECT ID, 密码, 权限级别 FROM 用户名称及权限", [&](const QStringList& r) {
-        contents.user_rows.push_back({r[0].toLongLong(), r[1], r[2]});
+      for_each_row("SELECT ID, 密码, 权限级别, 用户 FROM 用户名称及权限", [&](const QStringList& r) {
+        contents.user_rows.push_back({r[0].toLongLong(), r[1], r[2], r[3]});
       });
       for_each_row("SELECT DWMC, YJDM, JSCK, TXTS FROM KZXX WHERE ID = 1", [&](const QStringList& r) {
         for (int c = 0; c < 4; ++c) contents.settings[QStringLiteral("dwmc yjdm jsck txts").section(' ', c, c)] = r[c];
@@ -575,14 +611,17 @@ BackupKeys read_backup_keys(const QString& install_ini) {
 }
 
 RestoreStatus restore_database_from(const QString& backup_file, const QDateTime& time, const BackupKeys& keys,
-                                    int* backup_version) {
+                                    int* backup_version, QStringList* locked_out) {
   remove_interrupted_restore_files();
-  if (database_location().is_server()) return restore_server_database_from(backup_file, time, keys, backup_version);
+  if (database_location().is_server())
+    return restore_server_database_from(backup_file, time, keys, backup_version, locked_out);
   BackupContents contents;
   if (!read_sqlite_backup(backup_file, contents)) return RestoreStatus::NotADatabase;
   if (backup_version) *backup_version = contents.version;
   Reencipher how;
-  if (const RestoreStatus judged = judge(contents, keys, how); judged != RestoreStatus::Done) return judged;
+  const RestoreStatus judged = judge(contents, keys, how);
+  if (locked_out) *locked_out = how.locked_out;
+  if (judged != RestoreStatus::Done) return judged;
   OwnerOnlyFiles owner_only;
   const QString live = database_path();
   const QFileInfo live_info(live);

@@ -5,6 +5,7 @@
 // without those tools says so.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 class Database;
@@ -76,10 +77,12 @@ enum class RestoreStatus {
 // settings must read with this installation's keys or with `keys`; the restored copy's settings
 // and older passwords are then enciphered again with this installation's. Keys with
 // reset_settings put unreadable settings back to their initial values instead, and passwords
-// enciphered with the other keys then give no way in. backup_version, when given, receives the
-// backup's schema version.
+// enciphered with the other keys then give no way in: they are marked as unreadable
+// (core::kUnreadablePassword) until the administrator sets new ones. backup_version, when given,
+// receives the backup's schema version; locked_out, when given, the users of a level that logs in
+// whose passwords only the other keys read (in pinyin order), once they are known not to read.
 RestoreStatus restore_database_from(const QString& backup_file, const QDateTime& time, const BackupKeys& keys = {},
-                                    int* backup_version = nullptr);
+                                    int* backup_version = nullptr, QStringList* locked_out = nullptr);
 
 // Hands the backup folder to the desktop to open; says where it is when the desktop cannot.
 void open_backup_folder();

@@ -65,7 +65,7 @@ platform::WriteResult store_user_password(platform::Database& db, int user_id, c
 
 bool verify_user_password(platform::Database& db, int user_id, const QString& stored, const QString& typed,
                           const std::vector<std::function<void()>>& meanwhile) {
-  if (stored.isEmpty() || typed.isEmpty()) return false;
+  if (stored.isEmpty() || typed.isEmpty() || password_unreadable(stored)) return false;
   if (platform::is_password_hash(stored)) {
     std::future<bool> checked = std::async(std::launch::async, platform::verify_password_hash, typed, stored);
     for (const std::function<void()>& step : meanwhile) {

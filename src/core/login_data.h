@@ -43,9 +43,15 @@ bool administrator_needs_password(const platform::Database& db);
 // Stores a new hash of the password in the user's row; NotFound when there is no such user.
 platform::WriteResult store_user_password(platform::Database& db, int user_id, const QString& password);
 
+// What a restore without the other installation's keys stores in place of a password enciphered
+// with them: no typed password matches it, and the login tells the user that the administrator
+// must set a new one.
+inline const QString kUnreadablePassword = QStringLiteral("!未能读出");
+inline bool password_unreadable(const QString& stored) { return stored == kUnreadablePassword; }
+
 // Checks a typed password against a stored value. An enciphered value of an older
 // installation is read with the installation's key and, when it matches, replaced by a hash.
-// An empty stored value or an empty typed password never matches. A hash takes a tenth of a
+// An empty or unreadable stored value or an empty typed password never matches. A hash takes a tenth of a
 // second to check, by design: the `meanwhile` steps run in turn on this thread while it is
 // checked; a step not begun when the check is done is left out.
 bool verify_user_password(platform::Database& db, int user_id, const QString& stored, const QString& typed,

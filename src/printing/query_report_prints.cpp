@@ -10,6 +10,7 @@
 #include "core/session.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
+#include "platform/millionths_total.h"
 #include "platform/print_table.h"
 #include "platform/texts.h"
 #include "printing/report_texts.h"
@@ -86,11 +87,12 @@ QString condition(const char* label, const QString& chosen) {
 // The total row both reports end their table with: the label over the first block, the capital
 // amount over the second, the figure over the third.
 void fill_total_row(platform::PrintTable& table, int row, const std::array<std::pair<int, int>, 3>& blocks,
-                    double total) {
+                    std::optional<double> total) {
   for (const auto& [first, last] : blocks) table.merge_cells(row, first, 1, last - first + 1);
   table.set_cell_text(row, blocks[0].first, QStringLiteral("金额（大写）："));
-  table.set_cell_text(row, blocks[1].first, QStringLiteral("人民币：") + to_capital_amount(total, false));
-  table.set_cell_text(row, blocks[2].first, QStringLiteral("￥") + platform::total_text(total));
+  table.set_cell_text(row, blocks[1].first,
+                      total ? QStringLiteral("人民币：") + to_capital_amount(*total, false) : QStringLiteral("未统计"));
+  table.set_cell_text(row, blocks[2].first, platform::total_caption_text(total));
 }
 
 bool refused(const QString& text_after_name, QWidget* parent) {

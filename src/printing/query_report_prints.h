@@ -25,7 +25,9 @@ struct MovementReportSource {
   ExportPeriod period = ExportPeriod::None;     // the first checked period button
   QDate from, to;                               // the custom period's date boxes
   QString supplier, group, reagent, maker;
-  double total = 0;  // the listed amounts summed exactly, as the page's caption gives them
+  // The listed amounts summed exactly, as the page's caption gives them; nullopt when they could not be
+  // counted (printed as "未统计").
+  std::optional<double> total = 0.0;
 };
 
 // Row 2 of the movement report: the print date and the four conditions.

@@ -13,6 +13,7 @@
 #include "platform/combo.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
+#include "platform/millionths_total.h"
 #include "platform/print_table.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
@@ -231,7 +232,7 @@ const QString kPrintTime = QStringLiteral("打印时间：");
 
 SlipSource read_slip_source(const platform::Grid& grid, const QAbstractButton& panel_toggle,
                             const platform::Tree& slip_tree, const platform::ComboBox& organisation,
-                            const QLineEdit& slip_number, double total) {
+                            const QLineEdit& slip_number, std::optional<double> total) {
   SlipSource s;
   s.total = total;
   s.grid = &grid;
@@ -337,8 +338,11 @@ void build_slip_print(SlipKind kind, platform::Database& db, platform::PrintTabl
   const int total_row = n + 3;
   for (const Block& b : L.total_blocks) table.merge_cells(total_row, b.first, 1, b.last - b.first + 1);
   table.set_cell_text(total_row, 1, text(L.total_label));
-  table.set_cell_text(total_row, L.total_blocks[1].first, to_capital_amount(source.total, false));
-  table.set_cell_text(total_row, L.total_blocks[2].first, platform::format_number(source.total, 2, true));
+  const std::optional<double>& total = source.total;
+  table.set_cell_text(total_row, L.total_blocks[1].first,
+                      total ? to_capital_amount(*total, false) : QStringLiteral("未统计"));
+  table.set_cell_text(total_row, L.total_blocks[2].first,
+                      total ? platform::format_number(*total, 2, true) : QStringLiteral("未统计"));
   table.set_cell_borders(3, 1, total_row - 2, C, platform::kBorderAll);
 
   table.append_print_rows(1);

@@ -28,13 +28,13 @@ struct SlipSource {
   int mode = 0;            // the organisation combo's current index
   QString slip_number;     // the text of the page's slip-number box
   // The listed lines' amounts summed exactly, as the page's caption gives it: the lines show
-  // each amount rounded, the total is rounded once.
-  double total = 0;
+  // each amount rounded, the total is rounded once; nullopt when it could not be counted.
+  std::optional<double> total = 0.0;
 };
 
 SlipSource read_slip_source(const platform::Grid& grid, const QAbstractButton& panel_toggle,
                             const platform::Tree& slip_tree, const platform::ComboBox& organisation,
-                            const QLineEdit& slip_number, double total);
+                            const QLineEdit& slip_number, std::optional<double> total);
 
 enum class SlipKind { CompactInbound, LandscapeInbound, Outbound, Loss };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/pinyin.h"
+#include "queries/movement_query_data.h"
 #include "schema/schema.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
@@ -37,7 +38,7 @@ std::vector<QString> ledger_groups(const platform::Database& db, bool* ok) {
 std::vector<LedgerReagent> ledger_reagents(const platform::Database& db, const std::optional<QString>& group,
                                            bool* ok) {
   QString sql =
-      QStringLiteral("SELECT r.试剂ID, r.试剂名称, r.停用 FROM 试剂信息表 r WHERE ") + schema::moved_reagent_sql();
+      QStringLiteral("SELECT r.试剂ID, r.试剂名称, r.停用 FROM 试剂信息表 r WHERE ") + moved_reagent_condition(db);
   QVariantList params;
   if (group) {
     // The list's empty group stands for missing groups too.

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "platform/millionths_total.h"
 #include "platform/pinyin.h"
 #include "platform/texts.h"
 #include "schema/schema.h"
@@ -92,10 +93,18 @@ std::vector<QueryListItem> query_makers(const platform::Database& db, bool* ok) 
   return by_pinyin(list_items(db, QStringLiteral("SELECT 厂商ID, 名称 FROM 厂商 ORDER BY 厂商ID"), {}, ok));
 }
 
+QString moved_reagent_condition(const platform::Database& db) {
+  // While the kept totals are not counted they may miss a reagent: its movements say, each a
+  // seek along the index on reagent and date.
+  if (!schema::movement_totals_counted(db))
+    return QStringLiteral("EXISTS (SELECT 1 FROM 试剂变动 w WHERE w.试剂ID = r.试剂ID)");
+  return schema::moved_reagent_sql();
+}
+
 std::vector<QueryListItem> moved_reagents(const platform::Database& db, bool* ok) {
   return list_items(db,
                     QStringLiteral("SELECT r.试剂ID, r.试剂名称 FROM 试剂信息表 r WHERE ") +
-                        schema::moved_reagent_sql() + QStringLiteral(" ORDER BY ") + schema::reagent_pinyin_order() +
+                        moved_reagent_condition(db) + QStringLiteral(" ORDER BY ") + schema::reagent_pinyin_order() +
                         QStringLiteral(", r.试剂ID"),
                     {}, ok);
 }
@@ -106,7 +115,7 @@ std::vector<QueryListItem> search_moved_reagents(const platform::Database& db, c
       QStringLiteral(
           "SELECT r.试剂ID, r.试剂名称 FROM 试剂信息表 r WHERE UPPER(COALESCE(r.拼音代码, '')) LIKE ? ESCAPE '\\' "
           "AND ") +
-      schema::moved_reagent_sql();
+      moved_reagent_condition(db);
   QVariantList params = {platform::like_contains_pattern(text.toUpper())};
   if (!include_disabled) {
     sql += QStringLiteral(" AND r.停用 = ?");
@@ -237,7 +246,8 @@ MovementListing::MovementListing(const platform::Database& db, const MovementSel
   const Condition c = movement_condition(s);
   const bool catalogued_only = !s.keep_without_reagent || s.group;
   bool read = false;
-  if (counted_by_months(s)) {
+  // While the kept totals are not counted the months hold no figure: the movements give them.
+  if (counted_by_months(s) && schema::movement_totals_counted(db)) {
     // A year of movements is counted from its months and its first screen read alone.
     const std::optional<Count> count = count_by_months(db, s, c, catalogued_only);
     read = bool(count);
@@ -271,7 +281,7 @@ MovementListing::MovementListing(const platform::Database& db, const MovementSel
       std::sort(listed_reagents.begin(), listed_reagents.end());
     }
     std::vector<qint64> keys;
-    qint64 total = 0;
+    platform::MillionthsTotal total;
     if (read)
       read = db.for_each_row(
           QStringLiteral("SELECT v.变动ID, v.数量, v.单价, v.试剂ID FROM 试剂变动 v WHERE ") + c.sql + kListingOrder,
@@ -280,10 +290,11 @@ MovementListing::MovementListing(const platform::Database& db, const MovementSel
                                                                           listed_reagents.end(), row.integer(3))))
               return;
             keys.push_back(row.integer(0));
-            total += platform::value_millionths(row.number(1), row.number(2));
+            total.add_value(row.number(1), row.number(2));
           });
     if (read) {
-      total_ = total;
+      total_ = total.millionths();
+      total_counted_ = total.counted();
       rows_ = platform::KeyedRows(std::move(texts), std::move(keys));
     }
   }

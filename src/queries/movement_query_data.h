@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/database.h"
+#include "platform/texts.h"
 
 namespace queries {
 
@@ -27,6 +28,8 @@ std::vector<QueryListItem> moved_reagents(const platform::Database& db, bool* ok
 // without regard to letter case), in pinyin order; disabled ones only when asked.
 std::vector<QueryListItem> search_moved_reagents(const platform::Database& db, const QString& text,
                                                  bool include_disabled, bool* ok = nullptr);
+// The condition "the reagent r has movements" (SQL, no bound values).
+QString moved_reagent_condition(const platform::Database& db);
 // The reagent groups in their display order.
 std::vector<QueryListItem> query_reagent_groups(const platform::Database& db, bool* ok = nullptr);
 
@@ -100,13 +103,20 @@ class MovementListing {
   MovementListing(const platform::Database& db, const MovementSelection& selection, bool* ok = nullptr,
                   int block_size = kBlock);
   int size() const { return rows_.size(); }
-  // The exact sum of the listed movements' values, in millionths of a yuan.
+  // The exact sum of the listed movements' values, in millionths of a yuan; 0 when it could not
+  // be counted (a value, or the sum, past what the millionths hold).
   qint64 total_millionths() const { return total_; }
+  bool total_counted() const { return total_counted_; }
+  // The sum in yuan; nullopt when it could not be counted.
+  std::optional<double> total() const {
+    return total_counted_ ? std::optional<double>(platform::from_millionths(total_)) : std::nullopt;
+  }
   void read(int row, MovementRow& into) const;
 
  private:
   platform::KeyedRows rows_;
   qint64 total_ = 0;
+  bool total_counted_ = true;
 };
 
 // The years, ascending, in which movements of the kind were registered.

@@ -1,6 +1,7 @@
 #include "queries/movement_query_rules.h"
 
 #include "platform/database.h"
+#include "platform/millionths_total.h"
 #include "platform/texts.h"
 
 namespace queries {
@@ -20,8 +21,9 @@ int index_of(MovementKind kind) {
 QString plain_date(const QDate& d) { return QStringLiteral("%1-%2-%3").arg(d.year()).arg(d.month()).arg(d.day()); }
 
 QString tree_total_words(MovementKind kind) {
-  static const QString words[] = {QStringLiteral("条试剂入库信息,金额总计：￥"), QStringLiteral("条试剂出库信息,金额总计：￥"),
-                                  QStringLiteral("条试剂报损信息,金额总计：￥")};
+  static const QString words[] = {QStringLiteral("条试剂入库信息,金额总计："),
+                                  QStringLiteral("条试剂出库信息,金额总计："),
+                                  QStringLiteral("条试剂报损信息,金额总计：")};
   return words[index_of(kind)];
 }
 
@@ -87,9 +89,9 @@ QString movement_query_title(const TitleParts& p, MovementKind kind) {
 
 double shown_amount(double amount) { return platform::rounded(amount, 2); }
 
-QString criteria_caption(const QString& title, int rows, double total) {
+QString criteria_caption(const QString& title, int rows, std::optional<double> total) {
   return QStringLiteral("  ") + title + QStringLiteral("试剂记录共：") + QString::number(rows) +
-         QStringLiteral("条，合计金额：￥") + platform::total_text(total);
+         QStringLiteral("条，合计金额：") + platform::total_caption_text(total);
 }
 
 const std::vector<TreeMode>& tree_modes(MovementKind kind) {
@@ -120,20 +122,21 @@ QString root_caption(MovementKind kind) {
   return QStringLiteral(" 请选择") + kind_word(kind) + QStringLiteral("查询条件");
 }
 
-QString year_caption(MovementKind kind, int year, int rows, double total) {
+QString year_caption(MovementKind kind, int year, int rows, std::optional<double> total) {
   return QString::number(year) + QStringLiteral("年共有") + QString::number(rows) + tree_total_words(kind) +
-         platform::total_text(total);
+         platform::total_caption_text(total);
 }
 
-QString month_caption(MovementKind kind, int year, int month, int rows, double total) {
+QString month_caption(MovementKind kind, int year, int month, int rows, std::optional<double> total) {
   return QString::number(year) + QStringLiteral("年") + QString::number(month) + QStringLiteral("月共有") +
-         QString::number(rows) + tree_total_words(kind) + platform::total_text(total);
+         QString::number(rows) + tree_total_words(kind) + platform::total_caption_text(total);
 }
 
-QString leaf_caption(MovementKind kind, int mode, int year, int month, const QString& leaf, int rows, double total) {
+QString leaf_caption(MovementKind kind, int mode, int year, int month, const QString& leaf, int rows,
+                     std::optional<double> total) {
   return QString::number(year) + QStringLiteral("年") + QString::number(month) + tree_mode(kind, mode).leaf_word +
-         leaf + QStringLiteral("〗共有") + QString::number(rows) + QStringLiteral("条试剂信息,金额总计：￥") +
-         platform::total_text(total);
+         leaf + QStringLiteral("〗共有") + QString::number(rows) + QStringLiteral("条试剂信息,金额总计：") +
+         platform::total_caption_text(total);
 }
 
 const GridLayout& criteria_layout(MovementKind kind) {

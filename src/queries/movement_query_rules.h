@@ -44,8 +44,8 @@ struct TitleParts {
 };
 // "〖time〗" + "由<supplier>提供的" + "<maker>生产的" + group + reagent + kind word.
 QString movement_query_title(const TitleParts& parts, MovementKind kind);
-// "  <title>试剂记录共：<n>条，合计金额：￥<total>"
-QString criteria_caption(const QString& title, int rows, double total);
+// "  <title>试剂记录共：<n>条，合计金额：￥<total>"; "未统计" in place of a total that could not be counted.
+QString criteria_caption(const QString& title, int rows, std::optional<double> total);
 
 // One organisation mode of the tree: its combo item, the root's text, the leaf column and the
 // word of a leaf's caption.
@@ -63,9 +63,10 @@ QString tree_mode_label(MovementKind kind);
 
 // The caption over the grid for a node of the tree: the root, a year, a month or a leaf.
 QString root_caption(MovementKind kind);
-QString year_caption(MovementKind kind, int year, int rows, double total);
-QString month_caption(MovementKind kind, int year, int month, int rows, double total);
-QString leaf_caption(MovementKind kind, int mode, int year, int month, const QString& leaf, int rows, double total);
+QString year_caption(MovementKind kind, int year, int rows, std::optional<double> total);
+QString month_caption(MovementKind kind, int year, int month, int rows, std::optional<double> total);
+QString leaf_caption(MovementKind kind, int mode, int year, int month, const QString& leaf, int rows,
+                     std::optional<double> total);
 
 // The grid's layouts: headers, default widths and the ljpz.ini section of their widths.
 struct GridLayout {

@@ -360,7 +360,7 @@ void QueryPage::prepare_grid(const GridLayout& layout) {
   g.range_alignment(0, 0, 0, g.column_count() - 1, 2);
 }
 
-double QueryPage::fill_grid(MovementListing rows, MovementKind kind, bool criteria) {
+std::optional<double> QueryPage::fill_grid(MovementListing rows, MovementKind kind, bool criteria) {
   platform::Grid& g = *高级表格_出入库查询;
   auto listed = std::make_shared<const MovementListing>(std::move(rows));
   // A year of movements runs to tens of thousands: rows become texts only when shown or read.
@@ -379,7 +379,7 @@ double QueryPage::fill_grid(MovementListing rows, MovementKind kind, bool criter
     }
   });
   // The exact sum of the stored amounts, rounded once where it is shown.
-  movement_total_ = platform::from_millionths(listed->total_millionths());
+  movement_total_ = listed->total();
   return movement_total_;
 }
 
@@ -482,7 +482,7 @@ void QueryPage::build_movement_query() {
   const int n = rows.size();
   platform::GridBatch batch(*高级表格_出入库查询);
   setup_movement_query_grid();
-  const double total = fill_grid(std::move(rows), *kind, true);
+  const std::optional<double> total = fill_grid(std::move(rows), *kind, true);
   标签_查询信息->setText(criteria_caption(movement_query_title(title, *kind), n, total));
 }
 
@@ -583,7 +583,7 @@ void QueryPage::show_movement_tree_node() {
   if (year > 0) listed_period_ = QString::number(year) + QStringLiteral("年");
   if (year > 0 && month > 0) listed_period_ += QString::number(month) + QStringLiteral("月");
   const int n = rows.size();
-  const double total = fill_grid(std::move(rows), *kind, false);
+  const std::optional<double> total = fill_grid(std::move(rows), *kind, false);
   switch (depth) {
     case 1: 标签_查询信息->setText(root_caption(*kind)); break;
     case 2: 标签_查询信息->setText(year_caption(*kind, year, n, total)); break;

@@ -86,7 +86,7 @@ class QueryPage : public QWidget, public core::Page {
   std::optional<movements::MovementKind> selected_kind() const;
   // The exact totals of the amounts the movement grid and the stock grid list (their captions'
   // figures), for the reports printed from them.
-  double movement_total() const { return movement_total_; }
+  std::optional<double> movement_total() const { return movement_total_; }
   double stock_total() const { return stock_total_; }
   // The period a tree node's listing covers ("2026年", "2026年12月"); empty while the grid holds
   // the criteria's listing, whose period is the period buttons'.
@@ -171,13 +171,13 @@ class QueryPage : public QWidget, public core::Page {
   void prepare_grid(const GridLayout& layout);
   // Lists the rows in the grid (criteria or tree layout of the kind); returns their amounts' total,
   // summed exactly.
-  double fill_grid(MovementListing rows, movements::MovementKind kind, bool criteria);
+  std::optional<double> fill_grid(MovementListing rows, movements::MovementKind kind, bool criteria);
 
   core::MainFrame& frame_;
   GridHolds grid_holds_ = GridHolds::Nothing;
   movements::MovementKind grid_kind_ = movements::MovementKind::Receiving;
   bool stock_grid_holds_view_ = false;
-  double movement_total_ = 0;
+  std::optional<double> movement_total_ = 0.0;
   QString listed_period_;
   double stock_total_ = 0;
   bool tree_unread_ = false;  // the movement tree's last build could not read its years, and said so

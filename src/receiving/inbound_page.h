@@ -7,6 +7,7 @@
 #include "core/main_frame.h"
 #include "core/page.h"
 #include "platform/key_hops.h"
+#include "platform/millionths_total.h"
 #include "platform/texts.h"
 #include "receiving/inbound_checks.h"
 
@@ -95,8 +96,9 @@ class InboundPage : public QWidget, public core::Page {
   void expand_inbound_slip_tree(int index);
   void show_inbound_tree_selection();
   void toggle_inbound_slip_panel();
-  // The listed lines' amounts summed exactly: the caption's total, and the printed slip's.
-  double inbound_total() const;
+  // The listed lines' amounts summed exactly: the caption's total, and the printed slip's;
+  // nullopt when they could not be counted.
+  std::optional<double> inbound_total() const;
   // Editing and cancelling a line of the grid.
   bool count_referring_movements();
   void undo_inbound();
@@ -199,7 +201,8 @@ class InboundPage : public QWidget, public core::Page {
   // One listing into the grid, with its count and total; false when the read failed.
   bool fill_inbound_lines(const std::vector<ReceiptLineRow>& lines, bool read);
   int inbound_line_count() const;
-  QString inbound_line_total() const { return platform::total_text(inbound_total()); }
+  // "￥<total>", or "未统计".
+  QString inbound_line_total() const { return platform::total_caption_text(inbound_total()); }
   // The login password once per run of the main window before an edit or a cancel.
   bool recheck_password(const QString& title, const QString& refusal);
   void lay_out(const QSize& page);
@@ -226,8 +229,8 @@ class InboundPage : public QWidget, public core::Page {
   platform::FieldHighlight highlight_;
   bool search_grid_ready_ = false;
   bool slip_grid_ready_ = false;
-  // Each listed line's amount in millionths, by data row (row 1 first).
-  std::vector<qint64> line_values_;
+  // Each listed line's quantity and price, by data row (row 1 first).
+  std::vector<std::pair<double, double>> line_values_;
   bool searched_on_click_ = false;  // the last focus-in by a mouse click ran the search
 };
 

@@ -150,7 +150,7 @@ bool InboundPage::fill_inbound_lines(const std::vector<ReceiptLineRow>& lines, b
   int n = 0;
   for (const ReceiptLineRow& l : lines) {
     rows.append(line_cells(l, ++n));
-    line_values_.push_back(platform::value_millionths(l.quantity, l.price));
+    line_values_.emplace_back(l.quantity, l.price);
   }
   grid.append_rows(rows);
   if (n > 0) {
@@ -164,12 +164,12 @@ bool InboundPage::fill_inbound_lines(const std::vector<ReceiptLineRow>& lines, b
 
 int InboundPage::inbound_line_count() const { return 高级表格_入库信息->row_count() - 1; }
 
-double InboundPage::inbound_total() const {
+std::optional<double> InboundPage::inbound_total() const {
   // The stored amounts, not the rounded cells: a total rounded once.
-  qint64 total = 0;
+  platform::MillionthsTotal total;
   const size_t listed = std::min(line_values_.size(), size_t(std::max(inbound_line_count(), 0)));
-  for (size_t i = 0; i < listed; ++i) total += line_values_[i];
-  return platform::from_millionths(total);
+  for (size_t i = 0; i < listed; ++i) total.add_value(line_values_[i].first, line_values_[i].second);
+  return total.yuan();
 }
 
 void InboundPage::list_inbound_slip() {
@@ -181,7 +181,7 @@ void InboundPage::list_inbound_slip() {
   const std::vector<ReceiptLineRow> lines = receipt_lines(frame_.database(), query, &read);
   fill_inbound_lines(lines, read);
   标签_入库试剂信息->setText(QStringLiteral("入库单号〖") + slip + QStringLiteral("〗共有") +
-                             QString::number(inbound_line_count()) + QStringLiteral("条试剂信息,金额总计：￥") +
+                             QString::number(inbound_line_count()) + QStringLiteral("条试剂信息,金额总计：") +
                              inbound_line_total());
 }
 
@@ -265,7 +265,8 @@ void InboundPage::show_inbound_tree_selection() {
   bool read = false;
   const std::vector<ReceiptLineRow> lines = receipt_lines(frame_.database(), query, &read);
   fill_inbound_lines(lines, read);
-  const QString what = level == 4 ? QStringLiteral("条试剂信息,金额总计：￥") : QStringLiteral("条试剂入库信息,金额总计：￥");
+  const QString what =
+      level == 4 ? QStringLiteral("条试剂信息,金额总计：") : QStringLiteral("条试剂入库信息,金额总计：");
   标签_入库试剂信息->setText(caption + QString::number(inbound_line_count()) + what + inbound_line_total());
 }
 
@@ -393,8 +394,7 @@ void InboundPage::show_inbound_edit(const SavedInbound& saved) {
     grid.put_cell(row, kColQuantity, platform::number_text(e.quantity));
     grid.put_cell(row, kColPrice, platform::amount_text(e.price));
     grid.put_cell(row, kColAmount, platform::amount_text(e.quantity * e.price));
-    if (size_t(row) <= line_values_.size())
-      line_values_[size_t(row) - 1] = platform::value_millionths(e.quantity, e.price);
+    if (size_t(row) <= line_values_.size()) line_values_[size_t(row) - 1] = {e.quantity, e.price};
     grid.put_cell(row, kColPlace, e.place);
     grid.put_cell(row, kColSupplier, saved.supplier_name);
     grid.put_cell(row, kColInvoice, e.invoice_number);
@@ -403,7 +403,7 @@ void InboundPage::show_inbound_edit(const SavedInbound& saved) {
     for (int i = 0; i < 6; ++i) grid.put_cell(row, kColOuter + i, acceptance[i]);
   }
   标签_入库试剂信息->setText(QStringLiteral("  入库单号〖") + 编辑框_入库单号->text() + QStringLiteral("〗共有") +
-                             QString::number(inbound_line_count()) + QStringLiteral("条试剂信息,金额总计：￥") +
+                             QString::number(inbound_line_count()) + QStringLiteral("条试剂信息,金额总计：") +
                              inbound_line_total());
 }
 

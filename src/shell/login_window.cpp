@@ -242,6 +242,15 @@ void LoginWindow::log_in() {
       [&built] {
         if (built) platform::draw_window_ahead(*built);
       }};
+  if (row && core::password_unreadable(row->stored_password)) {
+    platform::desktop().message(
+        QStringLiteral("[") + row->name +
+            QStringLiteral("]的登陆密码是用另一次安装的密钥加密的，本机不能读出，不能进入试剂管理"
+                           "系统！请管理员在〖用户管理〗中为其重新设置登陆密码。"),
+        platform::kIconError, kNoticeTitle, this);
+    编辑框_登陆密码->clear();
+    return;
+  }
   if (!row || !core::verify_user_password(外部数据库1, row->id, row->stored_password, typed, meanwhile)) {
     refuse_password();
     return;

@@ -2,6 +2,7 @@
 
 #include "platform/pinyin.h"
 #include "platform/texts.h"
+#include "schema/countable_sums.h"
 #include "schema/schema.h"
 #include "schema/vocabulary.h"
 #include "stock/warning_rules.h"
@@ -13,9 +14,14 @@ namespace {
 // Quantities within this of a limit count as equal to it.
 const QString kTolerance = QStringLiteral("0.0000001");
 const QString kReagentJoin = QStringLiteral(" JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID");
-// A row's amount in whole millionths, as the monthly totals keep it: sums of them come out the
-// same figure whichever rows a reader groups.
-const QString kValue = schema::value_sql(QStringLiteral("s.数量"), QStringLiteral("s.单价"));
+// Rows' amounts summed in whole millionths, as the monthly totals keep them: sums of them come out
+// the same figure whichever rows a reader groups. NULL past what the millionths hold.
+const QString kQuantity = QStringLiteral("s.数量");
+const QString kPrice = QStringLiteral("s.单价");
+const QString kValueSum = schema::countable_value_sum_sql(kQuantity, kPrice);
+QString value_sum_where(const QString& condition) {
+  return schema::countable_value_sum_sql(kQuantity, kPrice, condition);
+}
 // 试剂变动月计 and the amount statistics keep millionths of a yuan.
 constexpr double kTotalUnits = 1000000.0;
 
@@ -34,7 +40,7 @@ FigureRows figure_rows(const OverviewFigure& f, const QDate& today, int near_exp
   switch (f.source) {
     case OverviewFigure::Source::Movements: {
       rows.table = QStringLiteral("试剂变动 s");
-      rows.statistic = schema::value_sum_sql(kValue);
+      rows.statistic = kValueSum;
       rows.units = kTotalUnits;
       rows.where = QStringLiteral("s.变动标志 = ?");
       rows.params << f.kind;
@@ -47,7 +53,7 @@ FigureRows figure_rows(const OverviewFigure& f, const QDate& today, int near_exp
     }
     case OverviewFigure::Source::Stock: {
       rows.table = QStringLiteral("库存表 s");
-      rows.statistic = schema::value_sum_sql(kValue);
+      rows.statistic = kValueSum;
       rows.units = kTotalUnits;
       switch (f.stock) {
         case StockSlice::All: break;
@@ -125,51 +131,55 @@ std::optional<double> monthly_total(const platform::Database& db, const QString&
   return rs.number(0, 0) / kTotalUnits;
 }
 
+// A sum read: NULL is one past what the millionths hold.
+double figure_of(const QVariant& value, double units) {
+  return value.isNull() ? kUncountable : value.toDouble() / units;
+}
+
 }  // namespace
 
 std::optional<double> overview_figure(const platform::Database& db, const OverviewFigure& figure, const QDate& today,
                                       int near_expiry_days) {
-  // Movements over whole months come from the monthly totals; a day's from the movements.
-  if (figure.source == OverviewFigure::Source::Movements && figure.period != Period::Today)
+  // Movements over whole months come from the monthly totals while they are counted; a day's, and
+  // any while they are not, from the movements.
+  if (figure.source == OverviewFigure::Source::Movements && figure.period != Period::Today &&
+      schema::movement_totals_counted(db))
     return monthly_total(db, figure.kind, period_days(figure.period, today));
   const FigureRows rows = figure_rows(figure, today, near_expiry_days);
   const platform::ResultSet rs =
-      db.query(QStringLiteral("SELECT COALESCE(") + rows.statistic + QStringLiteral(", 0)") + from_sql(rows, rows.joined),
-               rows.params);
+      db.query(QStringLiteral("SELECT ") + rows.statistic + from_sql(rows, rows.joined), rows.params);
   if (!rs.ok() || rs.empty()) return std::nullopt;
-  return rs.number(0, 0) / rows.units;
+  return figure_of(rs.value(0, 0), rows.units);
 }
 
 StockFigures stock_figures(const platform::Database& db, const QDate& today, int near_expiry_days) {
   StockFigures f;
   const RowSet expired = warning_rows(WarningClass::Expired, today, near_expiry_days);
   const RowSet near = warning_rows(WarningClass::NearExpiry, today, near_expiry_days);
-  const QString& amount = kValue;
   const auto when = [](const QString& condition, const QString& value) {
     return QStringLiteral("CASE WHEN ") + condition + QStringLiteral(" THEN ") + value + QStringLiteral(" END");
   };
   // Every batch, whether or not its reagent is catalogued.
   const platform::ResultSet amounts =
       db.query(QStringLiteral("SELECT %1, %2, %3 FROM 库存表 s")
-                   .arg(schema::value_sum_sql(amount), schema::value_sum_sql(when(expired.where, amount)),
-                        schema::value_sum_sql(when(near.where, amount))),
-               expired.params + near.params);
+                   .arg(kValueSum, value_sum_where(expired.where), value_sum_where(near.where)),
+               expired.params + expired.params + near.params + near.params);
   if (amounts.ok() && !amounts.empty()) {
-    f.all = amounts.number(0, 0) / kTotalUnits;
-    f.expired = amounts.number(0, 1) / kTotalUnits;
-    f.near_expiry = amounts.number(0, 2) / kTotalUnits;
+    f.all = figure_of(amounts.value(0, 0), kTotalUnits);
+    f.expired = figure_of(amounts.value(0, 1), kTotalUnits);
+    f.near_expiry = figure_of(amounts.value(0, 2), kTotalUnits);
   }
   // The batches of catalogued reagents, reagent by reagent along the batches' index.
   const platform::ResultSet joined =
       db.query(QStringLiteral("SELECT %1, %2, COUNT(%3), COUNT(%4) "
                               "FROM 试剂信息表 r CROSS JOIN 库存表 s WHERE s.试剂ID = r.试剂ID")
-                   .arg(schema::value_sum_sql(when(QStringLiteral("s.数量 > r.上限 + ") + kTolerance, amount)),
-                        schema::value_sum_sql(when(QStringLiteral("s.数量 < r.下限 - ") + kTolerance, amount)),
+                   .arg(value_sum_where(QStringLiteral("s.数量 > r.上限 + ") + kTolerance),
+                        value_sum_where(QStringLiteral("s.数量 < r.下限 - ") + kTolerance),
                         when(expired.where, QStringLiteral("1")), when(near.where, QStringLiteral("1"))),
                expired.params + near.params);
   if (joined.ok() && !joined.empty()) {
-    f.above_limit = joined.number(0, 0) / kTotalUnits;
-    f.below_limit = joined.number(0, 1) / kTotalUnits;
+    f.above_limit = figure_of(joined.value(0, 0), kTotalUnits);
+    f.below_limit = figure_of(joined.value(0, 1), kTotalUnits);
     f.expired_batches = joined.integer(0, 2);
     f.near_expiry_batches = joined.integer(0, 3);
   }
@@ -194,7 +204,8 @@ std::vector<GroupFigure> overview_figure_by_group(const platform::Database& db, 
   // A group left empty and one never set are the same group to the reader.
   const QString group = QStringLiteral("COALESCE(r.组别, '')");
   const QString grouped = QStringLiteral(" GROUP BY ") + group;
-  if (figure.source == OverviewFigure::Source::Movements && figure.period == Period::All) {
+  if (figure.source == OverviewFigure::Source::Movements && figure.period == Period::All &&
+      schema::movement_totals_counted(db)) {
     // All time: from each reagent's totals, a few thousand rows whatever the years kept.
     std::vector<GroupFigure> groups = db.rows_of<GroupFigure>(
         QStringLiteral("SELECT ") + group +
@@ -215,16 +226,17 @@ std::vector<GroupFigure> overview_figure_by_group(const platform::Database& db, 
   } else {
     // Summed per reagent first, which the movements' index yields in order, then per group over
     // the few reagents: no sort of every movement of ten years.
-    sql = QStringLiteral("SELECT ") + group + QStringLiteral(", ") + schema::value_sum_sql(QStringLiteral("t.v")) +
-          QStringLiteral(" FROM (SELECT s.试剂ID, ") + rows.statistic + QStringLiteral(" AS v") +
-          from_sql(rows, rows.joined) +
+    sql = QStringLiteral("SELECT ") + group + QStringLiteral(", ") +
+          schema::countable_sum_of_sums_sql(QStringLiteral("t.v"), QStringLiteral("t.a")) +
+          QStringLiteral(" FROM (SELECT s.试剂ID, ") + rows.statistic + QStringLiteral(" AS v, SUM(") +
+          schema::countable_amount_sql(kQuantity, kPrice) + QStringLiteral(") AS a") + from_sql(rows, rows.joined) +
           QStringLiteral(" GROUP BY s.试剂ID) t JOIN 试剂信息表 r ON r.试剂ID = t.试剂ID") + grouped;
   }
   const double units = rows.units;
   std::vector<GroupFigure> groups = db.rows_of<GroupFigure>(
       sql, rows.params,
       [units](const platform::Row& row) {
-        return GroupFigure{row.text(0), row.number(1) / units};
+        return GroupFigure{row.text(0), figure_of(row.value(1), units)};
       },
       ok);
   platform::sort_by_pinyin(groups, [](const GroupFigure& g) { return g.group; });
@@ -238,7 +250,10 @@ QString group_balloon_text(const QString& title, const std::vector<GroupFigure>&
   int number = 0;
   for (const GroupFigure& g : groups)
     text += QString::number(++number) + QStringLiteral("、") + g.group + QStringLiteral(":") +
-            (amounts ? platform::amount_text(g.value) : platform::number_text(g.value)) + unit + QLatin1Char('\n');
+            (is_uncountable(g.value) ? QStringLiteral("未统计")
+             : amounts               ? platform::amount_text(g.value) + unit
+                                     : platform::number_text(g.value) + unit) +
+            QLatin1Char('\n');
   return text + rule;
 }
 

@@ -4,6 +4,7 @@
 // Every figure is one aggregate statement; none is kept between calls.
 #include <QDate>
 #include <QString>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -40,12 +41,18 @@ struct OverviewFigure {
   bool is_amount() const { return source != Source::Reagents; }
 };
 
+// An amount whose rows together reach past what a total of whole millionths holds: no figure to
+// show ("未统计"), never a sum saturated or cut short.
+inline constexpr double kUncountable = std::numeric_limits<double>::infinity();
+inline bool is_uncountable(double value) { return value == kUncountable; }
+
 // First day and the day after the last day of the period around today; nullopt for All.
 std::optional<std::pair<QDate, QDate>> period_days(Period period, const QDate& today);
 
-// The figure over all its rows; 0 over no rows, nullopt when the query failed. Movement and
-// stock rows count whether or not their reagent is in the catalogue. Movements over whole months
-// are read from their monthly totals.
+// The figure over all its rows; 0 over no rows, nullopt when the query failed, kUncountable for an
+// amount past what a total holds. Movement and stock rows count whether or not their reagent is
+// in the catalogue. Movements over whole months are read from their monthly totals while those
+// are counted, else from the movements.
 std::optional<double> overview_figure(const platform::Database& db, const OverviewFigure& figure, const QDate& today,
                                       int near_expiry_days);
 
@@ -67,7 +74,8 @@ struct GroupFigure {
 std::vector<GroupFigure> overview_figure_by_group(const platform::Database& db, const OverviewFigure& figure,
                                                   const QDate& today, int near_expiry_days, bool* ok = nullptr);
 
-// The balloon over a figure: the title, a rule, one numbered line per group, a rule.
+// The balloon over a figure: the title, a rule, one numbered line per group ("未统计" for an
+// uncountable amount), a rule.
 QString group_balloon_text(const QString& title, const std::vector<GroupFigure>& groups, bool amounts);
 
 }  // namespace stock

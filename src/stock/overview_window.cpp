@@ -33,22 +33,21 @@ bool left_press(QEvent* event) {
   return event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
 }
 
-// A failed query leaves its caption empty. Amounts read with two decimals, counts whole.
-void show_value(QLabel* label, std::optional<double> value, bool amount = false) {
-  if (!value)
-    label->setText(QString());
-  else
-    label->setText(amount ? platform::amount_text(*value) : platform::number_text(*value));
-}
-
-// Said in place of the figures the movements' totals give while they are not counted.
+// Said in place of an amount past what a total can hold: never a sum saturated or cut short.
 const QString kNotCounted = QStringLiteral("未统计");
+// Over such a movement figure while the movements' totals are not counted.
 const QString kNotCountedBalloon = QStringLiteral(
     "试剂变动的金额合计超出本软件能够记录的范围，未能统计。改正金额（数量×单价）超过上限的记录后重新启动软件，"
     "金额合计即重新统计。");
 
-bool from_totals(const OverviewFigure& figure) {
-  return figure.source == OverviewFigure::Source::Movements && figure.period != Period::Today;
+// A failed query leaves its caption empty. Amounts read with two decimals, counts whole.
+void show_value(QLabel* label, std::optional<double> value, bool amount = false) {
+  if (!value)
+    label->setText(QString());
+  else if (is_uncountable(*value))
+    label->setText(kNotCounted);
+  else
+    label->setText(amount ? platform::amount_text(*value) : platform::number_text(*value));
 }
 
 }  // namespace
@@ -183,10 +182,6 @@ void OverviewWindow::layout_overview_window() {
 }
 
 void OverviewWindow::show_figure(QLabel* label, const OverviewFigure& figure) {
-  if (!totals_counted_ && from_totals(figure)) {
-    label->setText(kNotCounted);
-    return;
-  }
   const std::optional<double> value =
       overview_figure(外部数据库1, figure, warning_today(), core::session().near_expiry_days);
   if (!value) figure_unread_ = true;
@@ -233,7 +228,7 @@ void OverviewWindow::show_warning_counts(const StockFigures& f) {
 void OverviewWindow::show_group_balloon(QLabel* label) {
   for (const Balloon& b : balloons_) {
     if (b.label != label) continue;
-    if (!totals_counted_ && from_totals(b.figure)) {
+    if (!totals_counted_ && b.figure.source == OverviewFigure::Source::Movements && label->text() == kNotCounted) {
       label->setToolTip(kNotCountedBalloon);
       return;
     }

@@ -84,7 +84,8 @@ class OverviewWindow : public platform::BandedDialog {
   bool figure_unread_ = false;  // a figure shown blank because its read failed
 
   std::vector<Balloon> balloons_;
-  // False while the movements' totals are marked as not counted: their figures say so.
+  // False while the movements' totals are marked as not counted: a movement figure past what a
+  // total holds then says why.
   bool totals_counted_ = true;
   bool connected_ = false;
 };

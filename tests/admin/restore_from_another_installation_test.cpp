@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "admin/settings_window.h"
+#include "admin/users_data.h"
 #include "core/backup.h"
 #include "core/installation.h"
 #include "core/login_data.h"
@@ -151,9 +152,12 @@ TEST_F(RestoreFromAnotherInstallationTest, WithoutTheKeysTheSettingsStartAgainOr
 
   desktop->message_answers = {platform::kAnswerYes, platform::kAnswerNo, platform::kAnswerYes};
   restore(*w, file);
+  // The question names the users whose passwords those keys encipher.
   EXPECT_EQ(desktop->messages[2].text,
             "没有那次安装的install.ini，这些设置无法读出。不用它恢复时，单位名称、单位简称清空，"
-            "近效期提醒天数和启动提醒窗口恢复为初始值，恢复后请在〖系统设置〗中重新设置。你确定要这样恢复数据吗？");
+            "近效期提醒天数和启动提醒窗口恢复为初始值，恢复后请在〖系统设置〗中重新设置。"
+            "用户〖张三〗的登陆密码也是用那次安装的密钥加密的，恢复后不能用原来的密码登陆，"
+            "须由管理员在〖用户管理〗中为其重新设置登陆密码。你确定要这样恢复数据吗？");
   EXPECT_EQ(desktop->last_message(), kDone);
   w.reset();
   EXPECT_EQ(settings_read_next(), "||60|加载窗口");
@@ -161,6 +165,13 @@ TEST_F(RestoreFromAnotherInstallationTest, WithoutTheKeysTheSettingsStartAgainOr
   platform::Database next;
   ASSERT_TRUE(next.open(core::database_location()));
   EXPECT_TRUE(core::administrator_needs_password(next));
+  // 张三's password is marked as unreadable, which the login says, until the administrator sets
+  // a new one.
+  EXPECT_FALSE(logs_in("张三", 2, "zs-2017"));
+  EXPECT_TRUE(core::password_unreadable(core::read_user_row(next, 2)->stored_password));
+  ASSERT_EQ(admin::update_user(next, 2, {"张三", "zs-2027", "超级用户", "", 0, QString(33, '1')}),
+            admin::UserStatus::Done);
+  EXPECT_TRUE(logs_in("张三", 2, "zs-2027"));
 }
 
 // Without the keys, a backup whose only way in is a password they encipher is refused.

@@ -8,14 +8,15 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/login_data.h"
+#include "core/permissions.h"
+#include "platform/combo.h"
+#include "platform/password_hash.h"
+#include "shell/department_main_window.h"
 #include "shell/first_password_window.h"
 #include "shell/login_window.h"
 #include "shell/main_window.h"
-#include "core/permissions.h"
 #include "shell/shell_test_fixture.h"
-#include "shell/department_main_window.h"
-#include "platform/combo.h"
-#include "platform/password_hash.h"
 
 using testing_support::ShellFixture;
 
@@ -93,6 +94,26 @@ TEST_F(FirstStartTest, AnEmptyStoredPasswordNeverLetsAnyoneIn) {
   login.log_in();
   EXPECT_EQ(desktop->last_message(), kWrongPassword);
   EXPECT_EQ(login.main_window(), nullptr);
+}
+
+// A password a restore could not read (kept enciphered with another installation's keys): the
+// login says that the administrator must set a new one, whatever is typed.
+TEST_F(FirstStartTest, APasswordOfAnotherInstallationSendsTheUserToTheAdministrator) {
+  const int id = add_user("王五", "超级用户", QString());
+  ASSERT_TRUE(db().exec("UPDATE 用户名称及权限 SET 密码 = ? WHERE ID = ?", {core::kUnreadablePassword, id}));
+  ASSERT_TRUE(core::store_user_password(db(), 1, kAdminPassword));
+  shell::LoginWindow login;
+  ASSERT_TRUE(login.login_window_created());
+  login.组合框_用户名称->set_current_index(login.组合框_用户名称->findText("王五"));
+  for (const QString& typed : {QStringLiteral("!未能读出"), QStringLiteral("x")}) {
+    login.编辑框_登陆密码->setText(typed);
+    login.log_in();
+    EXPECT_EQ(desktop->last_message(),
+              "[王五]的登陆密码是用另一次安装的密钥加密的，本机不能读出，不能进入试剂管理系统！"
+              "请管理员在〖用户管理〗中为其重新设置登陆密码。");
+    EXPECT_EQ(desktop->messages.back().flags, platform::kIconError);
+    EXPECT_EQ(login.main_window(), nullptr);
+  }
 }
 
 class LoginTest : public ShellFixture {

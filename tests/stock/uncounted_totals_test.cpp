@@ -113,4 +113,42 @@ TEST_F(UncountedTotalsTest, AStoreWithALineTheTotalsCannotCountIsUpgradedAndCoun
   }
 }
 
+TEST_F(UncountedTotalsTest, FiguresPastWhatATotalHoldsSayNotCountedAndTheOthersComeFromTheMovements) {
+  use_database_at_version(27);
+  exec_ok(db(), "INSERT INTO 试剂信息表 (试剂名称, 拼音代码, 组别, 停用, 上限) VALUES ('丙', 'B', '生化', '1', 10)");
+  const qint64 reagent = db().scalar("SELECT MAX(试剂ID) FROM 试剂信息表").toLongLong();
+  const auto move = [&](const char* flag, const QDate& day, double quantity, double price) {
+    exec_ok(db(), "INSERT INTO 试剂变动 (变动标志, 登记日期, 试剂ID, 数量, 单价) VALUES (?, ?, ?, ?, ?)",
+            {QString::fromUtf8(flag), day, reagent, quantity, price});
+  };
+  // Today's receipt of 1,000,000,000 at 100,000 still in stock, beside ordinary movements and an
+  // expired batch.
+  move("1", QDate(2017, 3, 11), 1000000000, 100000);
+  move("1", QDate(2016, 5, 1), 2, 3);
+  move("3", QDate(2017, 3, 2), 1, 4);
+  exec_ok(db(),
+          "INSERT INTO 库存表 (试剂ID, 批号, 有效期, 数量, 单价) VALUES (?, 'A', '2018-01-01', 1000000000, 100000)",
+          {reagent});
+  exec_ok(db(), "INSERT INTO 库存表 (试剂ID, 批号, 有效期, 数量, 单价) VALUES (?, 'B', '2017-01-01', 2, 3)", {reagent});
+  ASSERT_TRUE(core::prepare_installation().ok);
+  ASSERT_FALSE(schema::movement_totals_counted(db()));
+
+  stock::OverviewWindow w;
+  ASSERT_TRUE(w.connected());
+  const struct {
+    QLabel* label;
+    const char* text;
+  } figures[] = {{w.标签_所有入库, "未统计"}, {w.标签_本年入库, "未统计"},   {w.标签_今日入库, "未统计"},
+                 {w.标签_所有报损, "4.00"},   {w.标签_本月报损, "4.00"},     {w.标签_今日报损, "0.00"},
+                 {w.标签_所有出库, "0.00"},   {w.标签_全部库存, "未统计"},   {w.标签_失效库存, "6.00"},
+                 {w.标签_近效库存, "0.00"},   {w.标签_超上限库存, "未统计"}, {w.标签_超下限库存, "0.00"},
+                 {w.透明标签_已过期, "1"},    {w.透明标签_超高, "1"},        {w.标签_全部试剂品种, "1"}};
+  for (const auto& f : figures) EXPECT_EQ(f.label->text(), f.text) << f.label->objectName().toStdString();
+  // Nothing failed to be read.
+  EXPECT_EQ(desktop->last_message(), "");
+  EXPECT_TRUE(hover(w.标签_今日入库).startsWith("试剂变动的金额合计超出本软件能够记录的范围，未能统计。"));
+  EXPECT_TRUE(hover(w.标签_全部库存).contains("1、生化:未统计")) << w.标签_全部库存->toolTip().toStdString();
+  EXPECT_TRUE(hover(w.标签_所有报损).contains("1、生化:4.00元")) << w.标签_所有报损->toolTip().toStdString();
+}
+
 }  // namespace

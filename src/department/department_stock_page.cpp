@@ -151,8 +151,8 @@ void DepartmentStockPage::show_department_stock_list() {
     const int last_column = grid.column_count() - 1;
     // The detail list colours each batch by the time left; the other two are one colour.
     const int fixed_colour = item == kExpired ? kRed : item == kNearExpiry ? kBlue : -1;
-    const QDateTime soon = now.addDays(kDays);
-    grid.append_rows(count, [row_at, fixed_colour, last_column, now, soon](int i, platform::GridRow& row) {
+    const QDate today = now.date();
+    grid.append_rows(count, [row_at, fixed_colour, last_column, today](int i, platform::GridRow& row) {
       const stock::DepartmentExpiryRow r = row_at(i);
       row.texts = {QString::number(i + 1),
                    r.name,
@@ -166,7 +166,12 @@ void DepartmentStockPage::show_department_stock_list() {
                    platform::amount_text(r.amount()),
                    r.approval};
       int colour = fixed_colour;
-      if (colour < 0 && r.expiry.isValid()) colour = r.expiry < now ? kRed : r.expiry < soon ? kBlue : -1;
+      if (colour < 0) {
+        const auto state = movements::expiry_state(r.expiry.date(), today, kDays);
+        colour = state == movements::ExpiryState::Expired      ? kRed
+                 : state == movements::ExpiryState::NearExpiry ? kBlue
+                                                               : -1;
+      }
       if (colour >= 0) row.text_colour(1, last_column, colour);
     });
   }

@@ -1,6 +1,7 @@
 #include "issuing/issue_checks.h"
 
 #include "core/permissions.h"
+#include "movements/warning_rules.h"
 #include "platform/desktop.h"
 #include "platform/texts.h"
 
@@ -48,7 +49,7 @@ IssuePrompt over_stock_prompt(const QString& name, double stock, const QString& 
 }
 
 bool is_expired(const QDateTime& expiry, const QDateTime& now) {
-  return expiry.isValid() && QDateTime(expiry.date(), QTime(0, 0)) < now;
+  return expiry.isValid() && movements::expiry_state(expiry.date(), now.date(), 0) == movements::ExpiryState::Expired;
 }
 
 std::optional<IssuePrompt> check_barcode_issue(const BarcodeIssueEntry& e, const QDateTime& now) {

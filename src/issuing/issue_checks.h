@@ -61,7 +61,7 @@ std::optional<IssuePrompt> check_barcode_issue(const BarcodeIssueEntry& entry, c
 // "〖name〗只有<stock><unit>库存,出库数量不能大于库存数量！"
 IssuePrompt over_stock_prompt(const QString& name, double stock, const QString& unit);
 
-// A batch expires at the start of its expiry day: one that expires today is expired.
+// Expired by the lists' rule (movements::expiry_state): one that expires today is expired.
 bool is_expired(const QDateTime& expiry, const QDateTime& now);
 
 }  // namespace issuing

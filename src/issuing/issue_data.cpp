@@ -242,28 +242,20 @@ StockLine FoundStock::line(int row) const {
   return place.table ? stock_line_at(*place.table, place.row) : StockLine{};
 }
 
-std::vector<StockLine> stock_expiring_between(const platform::Database& db, const QDate& after, const QDate& before,
-                                              bool* ok) {
-  const FoundStock found = stock_expiring_found(db, after, before, ok);
+std::vector<StockLine> stock_expiring(const platform::Database& db, const movements::ExpiryCondition& when, bool* ok) {
+  const FoundStock found = stock_expiring_found(db, when, ok);
   std::vector<StockLine> lines;
   lines.reserve(size_t(found.size()));
   for (int i = 0; i < found.size(); ++i) lines.push_back(found.line(i));
   return lines;
 }
 
-FoundStock stock_expiring_found(const platform::Database& db, const QDate& after, const QDate& before, bool* ok) {
-  // Keys along the expiry index, texts by blocks as for the search; a bound past the last
-  // representable day is no bound.
-  const QString upper = before.isValid() && before.year() <= 9999 ? platform::sql_date(before)
-                                                                   : QStringLiteral("9999-12-31 23:59:59");
+FoundStock stock_expiring_found(const platform::Database& db, const movements::ExpiryCondition& when, bool* ok) {
+  // Keys along the expiry index, texts by blocks as for the search.
   const QString keys_sql = QStringLiteral(
       "SELECT s.库存ID FROM 库存表 s CROSS JOIN 试剂信息表 r WHERE s.试剂ID = r.试剂ID AND %1 ORDER BY s.有效期, s.库存ID");
   const auto key = [](const platform::Row& r) { return r.integer(0); };
-  std::vector<qint64> ids =
-      after.isValid() ? db.rows_of<qint64>(keys_sql.arg(QStringLiteral("s.有效期 > ? AND s.有效期 < ?")),
-                                           {platform::sql_date(after), upper}, key, ok)
-                      : db.rows_of<qint64>(keys_sql.arg(QStringLiteral("s.有效期 < ?")), {upper}, key, ok);
-  return FoundStock(db, std::move(ids));
+  return FoundStock(db, db.rows_of<qint64>(keys_sql.arg(when.sql), when.params, key, ok));
 }
 
 std::optional<QDateTime> receipt_date(const platform::Database& db, qint64 movement_id) {

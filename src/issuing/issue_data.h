@@ -11,6 +11,7 @@
 
 #include "movements/slip_numbers.h"
 #include "movements/stock_draw_data.h"
+#include "movements/warning_rules.h"
 #include "platform/database.h"
 
 namespace issuing {
@@ -70,11 +71,11 @@ FoundStock search_found_stock(const platform::Database& db, StockColumn column, 
 // and a first block of stock read), so that the first keystroke costs what the later ones do.
 void warm_stock_search(const platform::Database& db);
 
-// Stock rows whose expiry lies strictly between the two days (midnight of each; an invalid `after`
-// sets no lower bound), by expiry. Whatever their quantity: the loss page lists them to write off.
-std::vector<StockLine> stock_expiring_between(const platform::Database& db, const QDate& after, const QDate& before,
-                                              bool* ok = nullptr);
-FoundStock stock_expiring_found(const platform::Database& db, const QDate& after, const QDate& before,
+// Stock rows whose expiry (as alias s.有效期) meets the condition, by expiry. Whatever their
+// quantity: the loss page lists them to write off.
+std::vector<StockLine> stock_expiring(const platform::Database& db, const movements::ExpiryCondition& when,
+                                      bool* ok = nullptr);
+FoundStock stock_expiring_found(const platform::Database& db, const movements::ExpiryCondition& when,
                                 bool* ok = nullptr);
 
 // 登记日期 of the movement (the batch's receipt); none when it cannot be read.

@@ -15,25 +15,30 @@ const QStringList kLossColumns = {
 
 }  // namespace
 
+namespace {
+movements::ExpiryCondition expired(const QDate& today) {
+  return movements::expiry_condition(movements::ExpiryState::Expired, QStringLiteral("s.有效期"), today, 0);
+}
+// The list ends where the warnings' near-expiry list does, however many days are stored.
+movements::ExpiryCondition near_expiry(const QDate& today, int days) {
+  return movements::expiry_condition(movements::ExpiryState::NearExpiry, QStringLiteral("s.有效期"), today, days);
+}
+}  // namespace
+
 std::vector<StockLine> expired_stock(const platform::Database& db, const QDate& today, bool* ok) {
-  return stock_expiring_between(db, QDate(), today, ok);
+  return stock_expiring(db, expired(today), ok);
 }
 
 FoundStock expired_found_stock(const platform::Database& db, const QDate& today, bool* ok) {
-  return stock_expiring_found(db, QDate(), today, ok);
+  return stock_expiring_found(db, expired(today), ok);
 }
 
-namespace {
-// The list ends where the warnings' near-expiry list does, however many days are stored.
-QDate near_expiry_limit(const QDate& today, int days) { return movements::near_expiry_bound(today, days); }
-}  // namespace
-
 std::vector<StockLine> near_expiry_stock(const platform::Database& db, const QDate& today, int days, bool* ok) {
-  return stock_expiring_between(db, today, near_expiry_limit(today, days), ok);
+  return stock_expiring(db, near_expiry(today, days), ok);
 }
 
 FoundStock near_expiry_found_stock(const platform::Database& db, const QDate& today, int days, bool* ok) {
-  return stock_expiring_found(db, today, near_expiry_limit(today, days), ok);
+  return stock_expiring_found(db, near_expiry(today, days), ok);
 }
 
 LossResult write_off_stock(platform::Database& db, const LossLine& line, const std::optional<QString>& log_event) {

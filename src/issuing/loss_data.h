@@ -15,8 +15,7 @@ class Database;
 
 namespace issuing {
 
-// Batches whose expiry lies before today, and those whose expiry lies after today and before
-// today + days. A batch expiring today is in neither.
+// The expired batches and those near expiry within the days (movements::expiry_state).
 std::vector<StockLine> expired_stock(const platform::Database& db, const QDate& today, bool* ok = nullptr);
 std::vector<StockLine> near_expiry_stock(const platform::Database& db, const QDate& today, int days,
                                          bool* ok = nullptr);

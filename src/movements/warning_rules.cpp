@@ -49,15 +49,34 @@ QString RowSet::select_sql(const QString& columns, const QString& joins, const Q
 
 QDate near_expiry_bound(const QDate& today, int days) { return today.addDays(std::clamp(days, 0, kMaxNearExpiryDays)); }
 
+ExpiryState expiry_state(const QDate& expiry, const QDate& today, int near_expiry_days) {
+  if (!expiry.isValid()) return ExpiryState::Current;
+  if (expiry <= today) return ExpiryState::Expired;
+  return expiry <= near_expiry_bound(today, near_expiry_days) ? ExpiryState::NearExpiry : ExpiryState::Current;
+}
+
+ExpiryCondition expiry_condition(ExpiryState state, const QString& column, const QDate& today, int near_expiry_days) {
+  // Midnight of the day after each bound: a time stored with the date keeps the batch in its day.
+  const QString tomorrow = platform::sql_date(today.addDays(1));
+  switch (state) {
+    case ExpiryState::Expired: return {column + QStringLiteral(" < ?"), {tomorrow}};
+    case ExpiryState::NearExpiry:
+      return {column + QStringLiteral(" >= ? AND ") + column + QStringLiteral(" < ?"),
+              {tomorrow, platform::sql_date(near_expiry_bound(today, near_expiry_days).addDays(1))}};
+    case ExpiryState::Current: break;
+  }
+  return {QStringLiteral("1 = 0"), {}};
+}
+
 RowSet warning_rows(WarningClass c, const QDate& today, int near_expiry_days) {
-  const QString day = platform::sql_date(today);
   switch (c) {
     case WarningClass::Expired:
-      return {kStockJoin, QStringLiteral("s.有效期 < ?"), {day}};
-    case WarningClass::NearExpiry:
-      return {kStockJoin,
-              QStringLiteral("s.有效期 > ? AND s.有效期 < ?"),
-              {day, platform::sql_date(near_expiry_bound(today, near_expiry_days))}};
+    case WarningClass::NearExpiry: {
+      const ExpiryCondition e =
+          expiry_condition(c == WarningClass::Expired ? ExpiryState::Expired : ExpiryState::NearExpiry,
+                           QStringLiteral("s.有效期"), today, near_expiry_days);
+      return {kStockJoin, e.sql, e.params};
+    }
     case WarningClass::BelowLimit:
       return {kTotalsJoin, QStringLiteral("t.总量 < r.下限 - ") + kTolerance, {}};
     case WarningClass::AboveLimit:
@@ -114,14 +133,15 @@ RowSet expired_documents(const DocumentKind& kind, const QDate& today) {
 }
 
 RowSet department_rows(DepartmentClass c, const QDate& today, int department_id) {
-  const QString day = platform::sql_date(today);
   const QString stock = QStringLiteral("FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID");
   switch (c) {
     case DepartmentClass::Expired:
-      return {stock, QStringLiteral("s.部门ID = ? AND s.有效期 < ?"), {department_id, day}};
-    case DepartmentClass::NearExpiry:
-      return {stock, QStringLiteral("s.部门ID = ? AND s.有效期 > ? AND s.有效期 < ?"),
-              {department_id, day, platform::sql_date(today.addDays(kDepartmentNearExpiryDays))}};
+    case DepartmentClass::NearExpiry: {
+      const ExpiryCondition e =
+          expiry_condition(c == DepartmentClass::Expired ? ExpiryState::Expired : ExpiryState::NearExpiry,
+                           QStringLiteral("s.有效期"), today, kDepartmentNearExpiryDays);
+      return {stock, QStringLiteral("s.部门ID = ? AND ") + e.sql, QVariantList{department_id} + e.params};
+    }
     case DepartmentClass::ZeroStock:
       // Only the department's own stock counts: another department's batch is no use here.
       // DISTINCT lets the server drop repeats along the index's order instead of hashing every

@@ -19,8 +19,8 @@ struct Right;
 namespace movements {
 
 enum class WarningClass {
-  Expired,             // batches: 有效期 before today
-  NearExpiry,          // batches: today < 有效期 < today + near-expiry days
+  Expired,             // batches: expiry_state Expired
+  NearExpiry,          // batches: expiry_state NearExpiry
   BelowLimit,          // reagents with stock: total below 下限
   AboveLimit,          // reagents with stock: total above 上限
   ZeroStock,           // reagents in use without any stock row
@@ -50,9 +50,21 @@ struct RowSet {
 RowSet warning_rows(WarningClass c, const QDate& today, int near_expiry_days);
 // The most near-expiry days the setting takes: ten years.
 inline constexpr int kMaxNearExpiryDays = 3650;
-// The day a near-expiry list ends: today plus the days, kept within 0 to kMaxNearExpiryDays so
+// The last day of a near-expiry list: today plus the days, kept within 0 to kMaxNearExpiryDays so
 // that the date stays a four-digit year (dates are compared as texts).
 QDate near_expiry_bound(const QDate& today, int days);
+
+// The one rule of every expiry list, count and colour: a batch has expired on its expiry day
+// (the day itself included, whatever time is stored), and is near expiry from tomorrow up to
+// and including near_expiry_bound. A batch without an expiry is neither.
+enum class ExpiryState { Current, Expired, NearExpiry };
+ExpiryState expiry_state(const QDate& expiry, const QDate& today, int near_expiry_days);
+// The same rule on a stored date-time column: the condition and its bound values.
+struct ExpiryCondition {
+  QString sql;
+  QVariantList params;
+};
+ExpiryCondition expiry_condition(ExpiryState state, const QString& column, const QDate& today, int near_expiry_days);
 // Every reagent with at least one stock row and its total (the limit classes without their
 // condition).
 RowSet reagent_stock_totals();
@@ -76,8 +88,8 @@ const core::Right& document_right(const DocumentKind& kind);
 RowSet expired_documents(const DocumentKind& kind, const QDate& today);
 
 enum class DepartmentClass {
-  Expired,     // the department's batches: 有效期 before today
-  NearExpiry,  // the department's batches: today < 有效期 < today + 60 days
+  Expired,     // the department's batches: expiry_state Expired
+  NearExpiry,  // the department's batches: expiry_state NearExpiry within 60 days
   ZeroStock,   // reagents in use issued to the department of which it holds no batch
 };
 

@@ -1,17 +1,44 @@
 #include "platform/combo.h"
 
+#include <QAbstractItemView>
+#include <QEvent>
 #include <QStringListModel>
 
 namespace platform {
 
 namespace {
 constexpr int kValueRole = Qt::UserRole;
-}
+
+// A dialog that the window manager placed itself can leave the position its native window is
+// known by (which the mapping to the screen reads) behind the window's own geometry, where it
+// stands: the list would open that far from its box. Shown, the list is moved by the difference.
+class ListPlacement : public QObject {
+ public:
+  ListPlacement(ComboBox& box, QWidget& list) : QObject(&box), box_(box), list_(list) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &list_ && event->type() == QEvent::Show) {
+      const QWidget* top = box_.window();
+      const QPoint drift = top->geometry().topLeft() - top->mapToGlobal(QPoint(0, 0));
+      if (top != &list_ && !drift.isNull()) list_.move(list_.pos() + drift);
+    }
+    return false;
+  }
+
+ private:
+  ComboBox& box_;
+  QWidget& list_;
+};
+
+}  // namespace
 
 ComboBox::ComboBox(QWidget* parent, bool editable) : QComboBox(parent) {
   setEditable(editable);
   // A typed text that is not in the list stays in the box; adding it is the page's decision.
   setInsertPolicy(QComboBox::NoInsert);
+  QWidget* list = view()->window();
+  list->installEventFilter(new ListPlacement(*this, *list));
 }
 
 void ComboBox::combo_clear() { clear(); }

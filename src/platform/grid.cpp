@@ -588,8 +588,12 @@ void Grid::set_row_count(int rows) {
   model_->set_row_count(std::max(rows, 1) - 1);
   selectionModel()->clearCurrentIndex();
   clearSelection();
-  // A new list starts at its left edge, as it starts at its top.
-  if (rows <= 1) horizontalScrollBar()->setValue(0);
+  // A new list starts at its top-left corner. The bars' ranges shrink only at the next layout,
+  // after the new rows have come: left alone, the old list's place would stay.
+  if (rows <= 1) {
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+  }
   --quiet_;
 }
 

@@ -168,14 +168,16 @@ void build_reagent_ledger_print(platform::PrintTable& table, const ReagentLedger
 }
 
 QString summary_mode_text(const ConsumptionSummarySource& source) {
-  if (!source.grouping.isEmpty()) return source.grouping;
-  switch (source.mode) {
-    case SummaryMode::ByMonth: return QStringLiteral("按月汇总");
-    case SummaryMode::ByDepartment: return QStringLiteral("按部门汇总");
-    case SummaryMode::ByMonthAndDepartment: return QStringLiteral("按月份及部门明细汇总");
-    case SummaryMode::None: break;
+  QString mode = source.grouping;
+  if (mode.isEmpty()) {
+    switch (source.mode) {
+      case SummaryMode::ByMonth: mode = QStringLiteral("按月汇总"); break;
+      case SummaryMode::ByDepartment: mode = QStringLiteral("按部门汇总"); break;
+      case SummaryMode::ByMonthAndDepartment: mode = QStringLiteral("按月份及部门明细汇总"); break;
+      case SummaryMode::None: break;
+    }
   }
-  return {};
+  return source.year > 0 ? QString::number(source.year) + QStringLiteral("年 ") + mode : mode;
 }
 
 namespace {

@@ -38,9 +38,10 @@ struct ConsumptionSummarySource {
   const platform::Grid* grid = nullptr;
   SummaryMode mode = SummaryMode::None;  // the mode button selected
   QString grouping;                      // the mode text of the last mode button clicked
+  int year = 0;                          // the year the summary sums; 0: unknown
 };
 
-// The mode text row 2 names: the last clicked mode's, else the selected button's.
+// The mode text row 2 names: the last clicked mode's, else the selected button's; after the year.
 QString summary_mode_text(const ConsumptionSummarySource& source);
 
 void build_general_ledger_print(platform::PrintTable& table, const GeneralLedgerSource& source, const QDate& today);

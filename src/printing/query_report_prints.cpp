@@ -102,9 +102,12 @@ bool refused(const QString& text_after_name, QWidget* parent) {
 }  // namespace
 
 QString movement_report_conditions(const MovementReportSource& source, const QDate& today) {
-  return QStringLiteral("打印时间：") + platform::chinese_date_text(today) + spaces(4) + QStringLiteral("查询条件:") +
-         condition("供应商", source.supplier) + QLatin1Char(' ') + condition("组别", source.group) + QLatin1Char(' ') +
-         condition("试剂名称", source.reagent) + QLatin1Char(' ') + condition("生产厂家", source.maker);
+  const QString head =
+      QStringLiteral("打印时间：") + platform::chinese_date_text(today) + spaces(4) + QStringLiteral("查询条件:");
+  if (!source.listed_conditions.isEmpty()) return head + source.listed_conditions;
+  return head + condition("供应商", source.supplier) + QLatin1Char(' ') + condition("组别", source.group) +
+         QLatin1Char(' ') + condition("试剂名称", source.reagent) + QLatin1Char(' ') +
+         condition("生产厂家", source.maker);
 }
 
 void build_movement_query_print(platform::PrintTable& table, const MovementReportSource& source, const QDate& today,

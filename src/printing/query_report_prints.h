@@ -28,16 +28,18 @@ struct MovementReportSource {
   // The listed amounts summed exactly, as the page's caption gives them; nullopt when they could not be
   // counted (printed as "未统计").
   std::optional<double> total = 0.0;
+  // A tree node's listing: the conditions it was listed by, which stand for the four lists'.
+  QString listed_conditions;
 };
 
-// Row 2 of the movement report: the print date and the four conditions.
+// Row 2 of the movement report: the print date and the four conditions, or a tree node's.
 QString movement_report_conditions(const MovementReportSource& source, const QDate& today);
 
 // The grid's criteria layout and its tree-node layouts print alike: each report column is found
 // in the grid's header row by its heading (blanks ignored, the node layouts' own names for the
 // date, batch, maker and slip columns accepted), and a column the layout lacks prints empty. The
-// title names `listed_period`, the period a tree node's listing covers, or else the period
-// buttons' choice.
+// title names `listed_period`, what a tree node's listing covers (its year or month, or its
+// slip), or else the period buttons' choice.
 void build_movement_query_print(platform::PrintTable& table, const MovementReportSource& source, const QDate& today,
                                 const QString& listed_period = {});
 

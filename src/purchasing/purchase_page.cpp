@@ -365,8 +365,16 @@ void PurchasePage::fill_purchase_rollup_menu() {
   if (!read) report_read_failure();
 }
 
-void PurchasePage::switch_purchase_tab(int tab) {
+void PurchasePage::clear_listing() {
   高级表格_试剂采购->set_row_count(1);
+  标签_采购信息->clear();
+  for (QLabel* l : tip_labels_) l->clear();
+  标签_采购小贴士->setText(QStringLiteral("采购小贴士"));
+  for (QLabel* l : {标签_订单信息, 标签_订单生成人员, 标签_订单生成时间, 标签_审核人, 标签_审核时间}) l->clear();
+}
+
+void PurchasePage::switch_purchase_tab(int tab) {
+  clear_listing();
   if (tab == 1) {
     {
       const QSignalBlocker quiet(组合框_订单显示方式);
@@ -378,7 +386,7 @@ void PurchasePage::switch_purchase_tab(int tab) {
 }
 
 void PurchasePage::purchase_group_opened(int group) {
-  高级表格_试剂采购->set_row_count(1);
+  clear_listing();
   place_rollup(group == kByHeadcount);
   卷帘式菜单_采购->set_current_group_item(0);
 }

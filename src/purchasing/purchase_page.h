@@ -198,6 +198,8 @@ class PurchasePage : public QWidget, public core::Page {
   void lay_out();
   void place_rollup(bool headcount_panel);
   void place_grid();
+  // Empties the grid and what spoke of its lines: the caption and the information panels.
+  void clear_listing();
   int left_width() const;
   void place_order_tree();
   // Runs a generator of the menu after the right check.

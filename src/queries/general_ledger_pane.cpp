@@ -237,6 +237,7 @@ void GeneralLedgerPane::summarise(SummaryArrangement arrangement) {
   }
   core::program_values().query_grid_mode = kSummaryMode;
   core::program_values().ledger_grouping = summary_grouping(arrangement);
+  summary_year_ = year;
   const SummaryTable table = consumption_summary(arrangement, year, cells, departments);
   const SummaryLayout& layout = summary_layout(arrangement);
 

@@ -45,6 +45,8 @@ class GeneralLedgerPane : public QWidget {
   const std::array<qint64, 4>& general_ledger_amounts() const { return ledger_amounts_; }
 
   void run_consumption_summary();
+  // The year the summary on show sums; 0 before the first summary.
+  int summary_year() const { return summary_year_; }
   void summary_year_chosen();
   void summary_mode_chosen(QRadioButton* radio);
   void summarise_consumption_by_month();
@@ -77,6 +79,7 @@ class GeneralLedgerPane : public QWidget {
   core::MainFrame& frame_;
   bool grid_holds_ledger_ = false;  // width changes are kept only for the general ledger
   std::array<qint64, 4> ledger_amounts_{};
+  int summary_year_ = 0;
 };
 
 }  // namespace queries

@@ -139,6 +139,22 @@ QString leaf_caption(MovementKind kind, int mode, int year, int month, const QSt
          platform::total_caption_text(total);
 }
 
+NodeReport node_report(MovementKind kind, int mode, int year, int month, const QString& leaf) {
+  if (year <= 0) return {};
+  const auto condition = [](const QString& label, const QString& value) {
+    return QStringLiteral("〖") + label + QStringLiteral("〗") + value;
+  };
+  QString period = QString::number(year) + QStringLiteral("年");
+  if (month > 0) period += QString::number(month) + QStringLiteral("月");
+  const QString by_period = condition(QStringLiteral("登记时间"), period);
+  if (leaf.isEmpty()) return {period, by_period};
+  const TreeMode& m = tree_mode(kind, mode);
+  // "按入库单号" names its leaves "入库单号".
+  const QString label = m.combo_text.mid(1);
+  if (m.leaf == LeafColumn::Slip) return {label + QStringLiteral("：") + leaf, condition(label, leaf)};
+  return {period, by_period + QLatin1Char(' ') + condition(label, leaf)};
+}
+
 const GridLayout& criteria_layout(MovementKind kind) {
   static const char* const headers[] = {"序号", "登记时间", "试剂名称", "试剂规格", "试剂批号", "生产厂商",
                                         "数量", "单价",     "单位",     "金额",     "有效期",   "组别",

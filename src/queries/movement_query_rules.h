@@ -68,6 +68,16 @@ QString month_caption(MovementKind kind, int year, int month, int rows, std::opt
 QString leaf_caption(MovementKind kind, int mode, int year, int month, const QString& leaf, int rows,
                      std::optional<double> total);
 
+// What a tree node's listing covers, as the report printed from it names it: the text between
+// the title's brackets (the year or month, or the slip, which is listed whole whatever month it
+// was found under) and the conditions it was listed by ("〖登记时间〗2026年12月 〖领取部门〗检验科").
+// A leaf is empty for a year or a month; both texts are empty without a year.
+struct NodeReport {
+  QString title;
+  QString conditions;
+};
+NodeReport node_report(MovementKind kind, int mode, int year, int month, const QString& leaf);
+
 // The grid's layouts: headers, default widths and the ljpz.ini section of their widths.
 struct GridLayout {
   QStringList headers;

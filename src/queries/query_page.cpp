@@ -424,6 +424,7 @@ void QueryPage::setup_movement_query_grid() {
   grid_holds_ = GridHolds::Criteria;
   grid_kind_ = kind;
   listed_period_.clear();
+  listed_conditions_.clear();
 }
 
 void QueryPage::build_movement_query() {
@@ -578,10 +579,9 @@ void QueryPage::show_movement_tree_node() {
   prepare_grid(layout);
   grid_holds_ = GridHolds::TreeListing;
   grid_kind_ = *kind;
-  // A slip found under a month is named by that month.
-  listed_period_.clear();
-  if (year > 0) listed_period_ = QString::number(year) + QStringLiteral("年");
-  if (year > 0 && month > 0) listed_period_ += QString::number(month) + QStringLiteral("月");
+  const NodeReport named = node_report(*kind, mode, year, month, depth == 4 ? tree.item_caption(index) : QString());
+  listed_period_ = named.title;
+  listed_conditions_ = named.conditions;
   const int n = rows.size();
   const std::optional<double> total = fill_grid(std::move(rows), *kind, false);
   switch (depth) {

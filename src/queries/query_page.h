@@ -88,9 +88,11 @@ class QueryPage : public QWidget, public core::Page {
   // figures), for the reports printed from them.
   std::optional<double> movement_total() const { return movement_total_; }
   double stock_total() const { return stock_total_; }
-  // The period a tree node's listing covers ("2026年", "2026年12月"); empty while the grid holds
-  // the criteria's listing, whose period is the period buttons'.
+  // What a tree node's listing covers (node_report): the text of the report title's brackets and
+  // the conditions it was listed by; empty while the grid holds the criteria's listing, whose
+  // period is the period buttons' and whose conditions are the four lists'.
   const QString& listed_period() const { return listed_period_; }
+  const QString& listed_conditions() const { return listed_conditions_; }
 
   // Category strip.
   QFrame* 外形框_查询类别 = nullptr;
@@ -179,6 +181,7 @@ class QueryPage : public QWidget, public core::Page {
   bool stock_grid_holds_view_ = false;
   std::optional<double> movement_total_ = 0.0;
   QString listed_period_;
+  QString listed_conditions_;
   double stock_total_ = 0;
   bool tree_unread_ = false;  // the movement tree's last build could not read its years, and said so
 };

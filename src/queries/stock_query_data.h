@@ -27,8 +27,8 @@ std::vector<QueryListItem> stock_places(const platform::Database& db, bool* ok =
 // by stock row.
 enum class StockDetailView {
   All,         // every stock row, by expiry
-  NearExpiry,  // today < 有效期 < today + near-expiry days, by expiry
-  Expired,     // 有效期 before today, by expiry
+  NearExpiry,  // movements::expiry_state NearExpiry, by expiry
+  Expired,     // movements::expiry_state Expired, by expiry
   ByReagent,   // key: 试剂ID
   ByGroup,     // text: 组别
   ByPlace,     // text: 存放地点

@@ -196,16 +196,20 @@ void QueryPage::run_stock_detail_view(StockDetailView view, const QString& item_
   for (const StockBatchRow& r : *rows) total += platform::value_millionths(r.quantity, r.price);
   stock_total_ = platform::from_millionths(total);
   const RowColours colours = rule.colours;
-  g.append_rows(int(rows->size()), [rows, colours, now](int i, platform::GridRow& row) {
+  const int days = query.near_expiry_days;
+  g.append_rows(int(rows->size()), [rows, colours, now, days](int i, platform::GridRow& row) {
     const StockBatchRow& r = (*rows)[size_t(i)];
     row.texts = QStringList{QString::number(i + 1)} + stock_batch_cells(r);
     row.alignment(0, 14, 2);
     row.alignment(8, 8, 3);
     row.alignment(10, 10, 3);
     int colour = -1;
-    if (colours == RowColours::AllBlue) colour = kBlue;
-    else if (colours == RowColours::AllRed) colour = kRed;
-    else if (colours == RowColours::ByExpiry) colour = expiry_colour(r.expiry, now);
+    if (colours == RowColours::AllBlue)
+      colour = kBlue;
+    else if (colours == RowColours::AllRed)
+      colour = kRed;
+    else if (colours == RowColours::ByExpiry)
+      colour = expiry_colour(r.expiry, now, days);
     if (colour >= 0) row.text_colour(1, 14, colour);
   });
   标签_查询库存信息->setText(stock_detail_caption(view, item_text, int(rows->size()), stock_total_));

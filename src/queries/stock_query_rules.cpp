@@ -1,5 +1,6 @@
 #include "queries/stock_query_rules.h"
 
+#include "movements/warning_rules.h"
 #include "platform/texts.h"
 
 namespace queries {
@@ -91,11 +92,12 @@ QStringList reagent_stock_cells(const ReagentStockRow& r, ReagentStockList list)
   return {r.name, r.spec, r.maker, count, r.unit, r.group, r.last};
 }
 
-int expiry_colour(const QDate& expiry, const QDate& today) {
-  if (!expiry.isValid()) return -1;
-  const qint64 days = today.daysTo(expiry);
-  if (days > 0 && days < kExpiryBandDays) return kBlue;
-  if (days < 0) return kRed;
+int expiry_colour(const QDate& expiry, const QDate& today, int near_expiry_days) {
+  switch (movements::expiry_state(expiry, today, near_expiry_days)) {
+    case movements::ExpiryState::Expired: return kRed;
+    case movements::ExpiryState::NearExpiry: return kBlue;
+    case movements::ExpiryState::Current: break;
+  }
   return -1;
 }
 

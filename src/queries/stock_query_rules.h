@@ -12,9 +12,6 @@ namespace queries {
 
 inline constexpr int kBlue = 0xFF0000;  // 0x00BBGGRR
 inline constexpr int kRed = 0x0000FF;
-// Batches expiring within this many days are drawn blue in the batch lists, whatever the
-// near-expiry setting says.
-inline constexpr int kExpiryBandDays = 60;
 
 enum class RowColours { ByExpiry, AllBlue, AllRed, Default };
 
@@ -51,9 +48,10 @@ inline const QString kReagentListDefaultWidths = QStringLiteral("39,102,89,70,91
 QStringList stock_batch_cells(const StockBatchRow& row);
 QStringList reagent_stock_cells(const ReagentStockRow& row, ReagentStockList list);
 
-// The colour of a batch row in the views coloured by expiry: blue 1 to 59 days ahead, red
-// when past, none (-1) otherwise (also for a batch without an expiry).
-int expiry_colour(const QDate& expiry, const QDate& today);
+// The colour of a batch row in the views coloured by expiry, by the rule of the expiry lists: red
+// when expired, blue when near expiry within the days, none (-1) otherwise (also for a batch
+// without an expiry). A row is blue exactly when "将要过期试剂" lists it.
+int expiry_colour(const QDate& expiry, const QDate& today, int near_expiry_days);
 
 // The common views of the first tree tab, in their order, and the by-category items.
 struct CommonView {

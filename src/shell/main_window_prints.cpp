@@ -196,6 +196,7 @@ void MainWindow::print_movement_query_report() {
   source.reagent = chosen_condition(*p->组合框_试剂名称);
   source.maker = chosen_condition(*p->组合框_试剂生产厂家);
   source.total = p->movement_total();
+  source.listed_conditions = p->listed_conditions();
   printing::print_movement_query_report(数据源_打印, source, this, p->listed_period());
 }
 
@@ -264,8 +265,8 @@ void MainWindow::print_consumption_summary() {
     mode = printing::SummaryMode::ByDepartment;
   else if (g.单选框_按月份及部门明细汇总->isChecked())
     mode = printing::SummaryMode::ByMonthAndDepartment;
-  printing::print_consumption_summary(数据源_打印, {g.高级表格_总账查询, mode, core::program_values().ledger_grouping},
-                                      this);
+  printing::print_consumption_summary(
+      数据源_打印, {g.高级表格_总账查询, mode, core::program_values().ledger_grouping, g.summary_year()}, this);
 }
 
 void MainWindow::print_reagent_ledger() {

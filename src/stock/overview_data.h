@@ -16,8 +16,8 @@ enum class Period { All, Year, Quarter, Month, Today };
 
 enum class StockSlice {
   All,
-  Expired,     // 有效期 before today
-  NearExpiry,  // today < 有效期 < today + near-expiry days
+  Expired,     // the batches of the warning classes
+  NearExpiry,  // likewise
   AboveLimit,  // the batch's own quantity above its reagent's 上限
   BelowLimit,  // the batch's own quantity below its reagent's 下限
 };

@@ -74,8 +74,8 @@ TEST_F(DepartmentStockPageTest, TheListsColourTheDepartmentsBatchesByExpiry) {
       {"全部库存试剂[明细]",
        {{"yesterday", kRed}, {"today", kRed}, {"day60", kBlue}, {"day61", kBlack}},
        "   [生化]--[全部库存试剂[明细]]4条，金额合计为：￥7.00。"},
-      {"已过期试剂", {{"yesterday", kRed}}, "   [生化]--[已过期试剂]1条，金额合计为：￥2.00。"},
-      {"将失效试剂", {}, "   [生化]--[将失效试剂]0条，金额合计为：￥0.00。"},
+      {"已过期试剂", {{"yesterday", kRed}, {"today", kRed}}, "   [生化]--[已过期试剂]2条，金额合计为：￥5.00。"},
+      {"将失效试剂", {{"day60", kBlue}}, "   [生化]--[将失效试剂]1条，金额合计为：￥1.00。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.list);
@@ -86,14 +86,14 @@ TEST_F(DepartmentStockPageTest, TheListsColourTheDepartmentsBatchesByExpiry) {
   }
   stock_row(chemistry, kGlucose, "day59", kSeedDay.addDays(59), 1, 1);
   choose("将失效试剂");
-  EXPECT_EQ(batches(), (std::vector<std::pair<QString, QColor>>{{"day59", kBlue}}));
+  EXPECT_EQ(batches(), (std::vector<std::pair<QString, QColor>>{{"day59", kBlue}, {"day60", kBlue}}));
   EXPECT_EQ(page->编辑框1->text(), "60");
   EXPECT_TRUE(page->编辑框1->isReadOnly());
 
   // The root changes only the status label.
   page->树型框_部门库存->set_current_item(0);
   EXPECT_EQ(page->标签_部门库存提示->text(), "  准备就绪，请在左边选择查询内容。");
-  EXPECT_EQ(page->高级表格_部门库存表->row_count(), 2);
+  EXPECT_EQ(page->高级表格_部门库存表->row_count(), 3);
 }
 
 TEST_F(DepartmentStockPageTest, AListThatCannotBeReadIsSaidNotShownEmpty) {

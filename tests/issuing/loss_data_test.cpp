@@ -26,7 +26,7 @@ class LossDataTest : public AppFixture {
   }
 };
 
-TEST_F(LossDataTest, ExpiryListsExcludeTheirBoundsAndAnEmptyBatchStaysListed) {
+TEST_F(LossDataTest, ExpiryListsTakeTheirLastDayAndAnEmptyBatchStaysListed) {
   const QDate today(2017, 3, 11);
   batch("YESTERDAY", today.addDays(-1));
   batch("TODAY", today);
@@ -35,9 +35,9 @@ TEST_F(LossDataTest, ExpiryListsExcludeTheirBoundsAndAnEmptyBatchStaysListed) {
   const SeedBatch empty = batch("EMPTY", today.addDays(-30));
   exec_ok(db(), "UPDATE 库存表 SET 数量 = 0 WHERE 入库ID = ?", {empty.movement});
 
-  EXPECT_EQ(batches(expired_stock(db(), today)), QStringList({"EMPTY", "YESTERDAY"}));
-  EXPECT_EQ(batches(near_expiry_stock(db(), today, 10)), QStringList({"TOMORROW"}));
-  EXPECT_EQ(batches(near_expiry_stock(db(), today, 11)), QStringList({"TOMORROW", "DAY10"}));
+  EXPECT_EQ(batches(expired_stock(db(), today)), QStringList({"EMPTY", "YESTERDAY", "TODAY"}));
+  EXPECT_EQ(batches(near_expiry_stock(db(), today, 9)), QStringList({"TOMORROW"}));
+  EXPECT_EQ(batches(near_expiry_stock(db(), today, 10)), QStringList({"TOMORROW", "DAY10"}));
   EXPECT_TRUE(near_expiry_stock(db(), today, 0).empty());
   EXPECT_EQ(near_expiry_stock(db(), today, 2147483647).size(), 2u);  // no bound past the last day
 }

@@ -106,7 +106,7 @@ TEST_F(LossPageTest, SetUpStartsTodaysLossSlipWithTheFirstChoices) {
 
 TEST_F(LossPageTest, TheListsShowExpiredBatchesInRedAndNearExpiryOnesInBlue) {
   page->超级按钮_检索已过期试剂1->click();
-  EXPECT_EQ(column(search_grid(), 5), QStringList({"OLD"}));  // the batch expiring today is in neither list
+  EXPECT_EQ(column(search_grid(), 5), QStringList({"OLD", "TODAY"}));  // the batch expiring today has expired
   EXPECT_EQ(search_grid().item(0, 1).foreground().color(), QColor(Qt::red));
   EXPECT_EQ(search_grid().item(0, 15).foreground().color(), QColor(Qt::red));
   EXPECT_EQ(search_grid().current_row(), 0);

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <functional>
+#include <optional>
 
 #include "platform/grid.h"
 
@@ -158,14 +159,41 @@ TEST(RowsInView, AGridResizedOrFilledAnewFitsTheRowsThenInView) {
 
   // A new list, its long row elsewhere, starts at its left edge with its columns fitted to the
   // rows in view, and to its long row once that comes into view.
-  fill(grid, 5);
+  fill(grid, kRows - 2);
   settle();
   EXPECT_EQ(grid.horizontalScrollBar()->value(), 0);
   EXPECT_LT(grid.column_width(1), cell_width(grid, kLongName));
   EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0);
-  grid.verticalScrollBar()->setValue(0);
+  grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
   settle();
   EXPECT_GE(grid.column_width(1), cell_width(grid, kLongName));
+}
+
+// Filled anew, as the pages fill (emptied to the header row, then the rows added, at once or
+// within one batch), a grid scrolled down shows the new list from its first row, whether the
+// list is longer or shorter than the old one.
+TEST(RowsInView, ANewListStartsAtItsFirstRow) {
+  for (const bool batched : {false, true})
+    for (const int rows : {kRows, 81, 30}) {
+      SCOPED_TRACE(testing::Message() << (batched ? "batched, " : "") << rows << " rows");
+      Grid grid;
+      grid.resize(600, 300);
+      fill(grid);
+      grid.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+      grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+      settle();
+      ASSERT_GT(grid.rowAt(0), 0);
+      {
+        std::optional<platform::GridBatch> batch;
+        if (batched) batch.emplace(grid);
+        grid.set_row_count(1);
+        grid.append_rows(rows - 1, [](int i, platform::GridRow& row) { row.texts = {QString::number(i + 1)}; });
+      }
+      settle();
+      EXPECT_EQ(grid.verticalScrollBar()->value(), 0);
+      EXPECT_EQ(grid.rowAt(0), 0);
+    }
 }
 
 }  // namespace

@@ -244,7 +244,7 @@ TEST_F(LedgerPrintTest, AByMonthSummaryPrintsTwelveMonthsUnderItsTotalsLabel) {
   fill(grid, rows);
   // The mode text of the last mode button clicked, else the selected button's.
   for (const auto& [grouping, mode_text] : {std::pair{"按部门汇总", "按部门汇总"}, std::pair{"", "按月汇总"}}) {
-    printing::build_consumption_summary_print(table, {&grid, printing::SummaryMode::ByMonth, grouping},
+    printing::build_consumption_summary_print(table, {&grid, printing::SummaryMode::ByMonth, grouping, 0},
                                               QDate(2017, 3, 11));
     EXPECT_EQ(table.printed_texts()[1][0], QString("打印时间：2017年3月11日    查询条件：") + mode_text);
   }
@@ -268,8 +268,8 @@ TEST_F(LedgerPrintTest, AMonthAndDepartmentSummaryMergesEachMonthBlock) {
   rows << QStringList{"", "金额合计:", "36.00", "0.00", "36.00", ""};
   platform::Grid grid;
   fill(grid, rows);
-  printing::build_consumption_detail_print(table, {&grid, printing::SummaryMode::ByMonthAndDepartment, "按月份及部门明细汇总"},
-                                           QDate(2017, 3, 11));
+  printing::build_consumption_detail_print(
+      table, {&grid, printing::SummaryMode::ByMonthAndDepartment, "按月份及部门明细汇总", 0}, QDate(2017, 3, 11));
   ASSERT_EQ(table.print_table_row_count(), 40);
   for (int first = 4; first <= 37; first += 3)
     for (int column : {1, 6}) {
@@ -290,9 +290,9 @@ TEST_F(LedgerPrintTest, TheSummaryHandlerLeavesTheLedgerAloneAndRefusesTheEmptie
   platform::Grid ledger, emptied;
   fill(ledger, {kLedgerHeadings, reagent_line("乙肝表面抗原", "10", "1")});
   fill(emptied, {{""}});
-  EXPECT_FALSE(printing::print_consumption_summary(table, {&ledger, printing::SummaryMode::ByMonth, ""}, nullptr));
+  EXPECT_FALSE(printing::print_consumption_summary(table, {&ledger, printing::SummaryMode::ByMonth, "", 0}, nullptr));
   EXPECT_TRUE(desktop->messages.empty());
-  EXPECT_FALSE(printing::print_consumption_summary(table, {&emptied, printing::SummaryMode::ByMonth, ""}, nullptr));
+  EXPECT_FALSE(printing::print_consumption_summary(table, {&emptied, printing::SummaryMode::ByMonth, "", 0}, nullptr));
   ASSERT_EQ(desktop->messages.size(), 1u);
   EXPECT_EQ(desktop->messages[0].text, "目前还没有可打印的总账查询报表内容！");
   EXPECT_EQ(table.preview(), nullptr);

@@ -180,12 +180,12 @@ std::vector<Report> PaperTest::every_report() {
        }},
       {"consumption summary",
        [this, today](platform::Database&, PrintTable& t) {
-         printing::build_consumption_summary_print(t, {&summary, printing::SummaryMode::ByMonth, "按月汇总"}, today);
+         printing::build_consumption_summary_print(t, {&summary, printing::SummaryMode::ByMonth, "按月汇总", 0}, today);
        }},
       {"consumption detail",
        [this, today](platform::Database&, PrintTable& t) {
          printing::build_consumption_detail_print(
-             t, {&detail, printing::SummaryMode::ByMonthAndDepartment, "按月份及部门明细汇总"}, today);
+             t, {&detail, printing::SummaryMode::ByMonthAndDepartment, "按月份及部门明细汇总", 0}, today);
        }},
       {"movement report",
        [this, today](platform::Database&, PrintTable& t) {
@@ -199,7 +199,8 @@ std::vector<Report> PaperTest::every_report() {
                                                "",
                                                "",
                                                "",
-                                               kTotal},
+                                               kTotal,
+                                               {}},
                                               today);
        }},
       {"stock report of batches",

@@ -106,7 +106,7 @@ TEST_F(PrintJobNameTest, ASlipThenTwoReportsPrintedFromOneTableGoOutEachUnderIts
       table, {&ledger, "全部组别试剂", QDate(2017, 3, 1), QDate(2017, 3, 11), {}}, nullptr));
   print();
   ASSERT_TRUE(printing::print_movement_query_report(
-      table, {&moves, movements::MovementKind::Issuing, printing::ExportPeriod::AllTime, {}, {}, "", "", "", "", 1},
+      table, {&moves, movements::MovementKind::Issuing, printing::ExportPeriod::AllTime, {}, {}, "", "", "", "", 1, {}},
       nullptr));
   print();
 

@@ -75,7 +75,8 @@ TEST_F(QueryReportPrintTest, TheCriteriaListingPrintsItsPeriodConditionsAndThePa
   fill(grid, queries::criteria_layout(MovementKind::Receiving).headers,
        {criteria_line("1", "2", "10.5"), criteria_line("2", "3", "1"), criteria_line("3", "abc", "7")});
   printing::MovementReportSource source{
-      &grid, MovementKind::Receiving, ExportPeriod::Custom, QDate(2017, 3, 1), QDate(2017, 3, 11), "", "", "", "", 24};
+      &grid, MovementKind::Receiving, ExportPeriod::Custom, QDate(2017, 3, 1), QDate(2017, 3, 11), "", "", "", "", 24,
+      {}};
   printing::build_movement_query_print(table, source, QDate(2017, 3, 12));
 
   ASSERT_EQ(table.print_table_row_count(), 7);
@@ -139,7 +140,7 @@ TEST_F(QueryReportPrintTest, TreeNodeListingsPrintTheirOwnColumnsUnderTheReportH
     }
     platform::Grid grid;
     fill(grid, headers, {line});
-    printing::build_movement_query_print(table, {&grid, c.kind, ExportPeriod::AllTime, {}, {}, "", "", "", "", 21},
+    printing::build_movement_query_print(table, {&grid, c.kind, ExportPeriod::AllTime, {}, {}, "", "", "", "", 21, {}},
                                          QDate(2017, 3, 12));
     const auto texts = table.printed_texts();
     ASSERT_EQ(texts.size(), 5u);
@@ -157,8 +158,8 @@ TEST_F(QueryReportPrintTest, TheHandlersRefuseWithoutTheRightOrADataRow) {
   fill(stock, queries::stock_detail_headers(), {QStringList(15, QStringLiteral("1"))});
   const QString no_right = "1111111111111111111111111011111";
   const auto movement_report = [](const platform::Grid& g, platform::PrintTable& t) {
-    return printing::print_movement_query_report(t, {&g, MovementKind::Issuing, ExportPeriod::AllTime, {}, {}, "", "", "", ""},
-                                                 nullptr);
+    return printing::print_movement_query_report(
+        t, {&g, MovementKind::Issuing, ExportPeriod::AllTime, {}, {}, "", "", "", "", 0, {}}, nullptr);
   };
   const auto stock_report = [](const platform::Grid& g, platform::PrintTable& t) {
     return printing::print_stock_report(t, g, "全部库存试剂[明细]", 1, nullptr);

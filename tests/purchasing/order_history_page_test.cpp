@@ -122,6 +122,25 @@ TEST_F(OrderHistoryPageTest, TheTreeAndAnOrdersLinesAreShownWithItsState) {
   EXPECT_EQ(grid().item(0, 2)->foreground().color(), QColor(Qt::red));
 }
 
+// The grid is emptied when the other page is shown, and so is everything that spoke of its lines.
+TEST_F(OrderHistoryPageTest, ThePageShownAnewSpeaksOfNoOldOrderOrLine) {
+  for (const int back_to : {0, 1}) {
+    SCOPED_TRACE(back_to);
+    open_order();
+    grid().select_cell(1, 2);
+    ASSERT_EQ(page->标签_订单试剂名称->text(), "试剂名称：乙肝表面抗原");
+    ASSERT_FALSE(page->标签_采购信息->text().isEmpty());
+    ASSERT_FALSE(page->标签_订单生成人员->text().isEmpty());
+    if (back_to == 1) page->高级选择夹_采购订单->setCurrentIndex(0);
+    page->高级选择夹_采购订单->setCurrentIndex(back_to);
+    EXPECT_EQ(grid().row_count(), 1);
+    EXPECT_EQ(page->标签_采购信息->text(), "");
+    for (const QLabel* l : {page->标签_订单试剂名称, page->标签_月均用量, page->标签_订单生成人员, page->标签_审核人})
+      EXPECT_EQ(l->text(), "") << l->objectName().toStdString();
+    EXPECT_EQ(page->标签_采购小贴士->text(), "采购小贴士");
+  }
+}
+
 TEST_F(OrderHistoryPageTest, OrdersThatCannotBeReadAreSaidOnceForEachAction) {
   open_order();
   desktop->messages.clear();

@@ -2,6 +2,9 @@
 // order, and a short delivery is registered line by line.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -207,6 +210,39 @@ TEST_F(OrderRegroupWindowTest, AShortDeliveryIsRegisteredAndShownInRed) {
   EXPECT_EQ(grid.item(1, 1)->foreground().color(), QColor(Qt::black));
   emit grid.double_clicked(1, 2);
   EXPECT_FALSE(grid.editable());
+}
+
+// The display-mode list opens at its box, the window opened as the purchase page opens it and
+// moved. On an X server under a window manager (scripts/run_on_xvfb.sh) the window manager places
+// the dialog itself, not always before the window is shown: opened three times; offscreen the two
+// positions always agree.
+TEST_F(OrderRegroupWindowTest, TheDisplayModeListOpensAtItsBox) {
+  int checked = 0;
+  const auto check = [&checked](QDialog& dialog) {
+    auto& w = static_cast<OrderRegroupWindow&>(dialog);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    platform::ComboBox& modes = *w.组合框_订单显示方式;
+    for (const QPoint to : {QPoint(), QPoint(200, 60)}) {
+      if (!to.isNull()) w.move(to);
+      QApplication::processEvents();
+      modes.showPopup();
+      const QWidget* list = modes.view()->window();
+      ASSERT_TRUE(list->isVisible());
+      // Where the box stands: the window's geometry and the box's place in it.
+      const QRect box(w.geometry().topLeft() + modes.mapTo(&w, QPoint(0, 0)), modes.size());
+      EXPECT_NEAR(list->geometry().x(), box.x(), 2) << "window at " << w.x() << ", " << w.y();
+      EXPECT_LE(list->geometry().top(), box.top());  // its current item over the box
+      EXPECT_GE(list->geometry().bottom(), box.bottom());
+      modes.hidePopup();
+    }
+    ++checked;
+  };
+  for (int i = 0; i < 3; ++i) {
+    desktop->modal_handlers.push_back(check);
+    open_regroup_window();
+  }
+  EXPECT_EQ(checked, 3);
 }
 
 }  // namespace

@@ -71,9 +71,9 @@ TEST_F(StockQueryDataTest, EachBatchViewListsItsRows) {
     QStringList batches;
   } cases[] = {
       {StockDetailView::All, 0, "", {"H1", "C1", "C2", "G2", "G1", "B1", "B2"}},
-      // Both bounds excluded: the batch expiring today is in neither list.
+      // The batch expiring today has expired; one 89 days out is within 90.
       {StockDetailView::NearExpiry, 0, "", {"C1", "C2", "G1", "B2"}},
-      {StockDetailView::Expired, 0, "", {"G2"}},
+      {StockDetailView::Expired, 0, "", {"G2", "B1"}},
       {StockDetailView::ByReagent, kGlucose, "", {"G1", "G2"}},
       // Reagents in pinyin order: HIV (Latin letters first), 丙肝 (bing), 血糖 (xue), 乙肝 (yi).
       {StockDetailView::ByGroup, 0, "免疫", {"H1", "C1", "C2", "B1", "B2"}},
@@ -133,14 +133,17 @@ TEST_F(StockQueryDataTest, CategoryMembers) {
   EXPECT_EQ(reagents, QStringList({"丙肝抗体", "血糖试剂", "乙肝表面抗原"}));
 }
 
-TEST(StockQueryRules, ExpiryColourBandIsSixtyDays) {
+TEST(StockQueryRules, ExpiryColourFollowsTheNearExpiryDays) {
   const QDate t(2017, 3, 11);
   const struct {
     int days;
-    int colour;
-  } cases[] = {{-1, kRed}, {0, -1}, {1, kBlue}, {59, kBlue}, {60, -1}, {89, -1}};
-  for (const auto& c : cases) EXPECT_EQ(expiry_colour(t.addDays(c.days), t), c.colour) << c.days;
-  EXPECT_EQ(expiry_colour(QDate(), t), -1);
+    int colour_60, colour_90;
+  } cases[] = {{-1, kRed, kRed}, {0, kRed, kRed}, {1, kBlue, kBlue}, {60, kBlue, kBlue}, {61, -1, kBlue}, {91, -1, -1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(expiry_colour(t.addDays(c.days), t, 60), c.colour_60) << c.days;
+    EXPECT_EQ(expiry_colour(t.addDays(c.days), t, 90), c.colour_90) << c.days;
+  }
+  EXPECT_EQ(expiry_colour(QDate(), t, 60), -1);
 }
 
 TEST(StockQueryRules, CaptionsGroupTheTotalWhereTheViewSays) {
@@ -207,9 +210,9 @@ TEST_F(StockQueryPageTest, DetailViewListsBatchesWithColoursCaptionAndMode) {
   EXPECT_EQ(grid().cell_text(7, 4), "2017-03-12");
   EXPECT_EQ(colour(2, 1), kBlue);   // C1, 59 days
   EXPECT_EQ(colour(4, 14), kRed);   // G2, expired
-  EXPECT_NE(colour(3, 1), kBlue);   // C2, 60 days
-  EXPECT_NE(colour(6, 1), kRed);    // B1, today
-  EXPECT_NE(colour(6, 1), kBlue);
+  EXPECT_EQ(colour(3, 1), kBlue);   // C2, 60 days: the last day of "将要过期试剂"
+  EXPECT_EQ(colour(6, 1), kRed);    // B1, expires today
+  EXPECT_NE(colour(5, 1), kBlue);   // G1, 89 days
   EXPECT_NE(colour(7, 0), kBlue);   // the row number keeps its colour
   EXPECT_EQ(core::program_values().stock_report_title, "全部库存试剂[明细]");
 
@@ -298,7 +301,7 @@ TEST_F(StockQueryPageTest, CategoryTreeLoadsMembersOnEachExpansionAndRunsTheirVi
   page->setup_stock_query_subpage();
   EXPECT_EQ(page->高级选择夹_库存查询->currentIndex(), 0);
   tree().set_current_item(item("将要过期试剂"));
-  EXPECT_EQ(column(3), QStringList({"C1", "B2"}));  // 60 days by default
+  EXPECT_EQ(column(3), QStringList({"C1", "C2", "B2"}));  // 60 days by default
   EXPECT_EQ(colour(1, 1), kBlue);
 }
 

@@ -130,7 +130,9 @@ TEST_F(AmountTotalsTest, SlipLinesTotalsReportsLedgersAndSummariesAgreeToTheCent
   const struct {
     QRadioButton* radio;
     int december;  // the grid row of December, or 0
-  } summaries[] = {{ledger.单选框_按月汇总, 12}, {ledger.单选框_按部门汇总, 0}};
+    const char* conditions;
+  } summaries[] = {{ledger.单选框_按月汇总, 12, "查询条件：2017年 按月汇总"},
+                   {ledger.单选框_按部门汇总, 0, "查询条件：2017年 按部门汇总"}};
   for (const auto& s : summaries) {
     s.radio->click();
     ledger.按钮_确定查询2->click();
@@ -143,6 +145,7 @@ TEST_F(AmountTotalsTest, SlipLinesTotalsReportsLedgersAndSummariesAgreeToTheCent
     ledger.按钮_打印总账查询报表->click();
     const auto texts = window->数据源_打印.printed_texts();
     EXPECT_EQ(texts.back().mid(2), (QStringList{"25.07", "0.00", "25.07"}));
+    EXPECT_TRUE(texts[1][0].endsWith(QString::fromUtf8(s.conditions))) << texts[1][0].toStdString();  // names its year
   }
   const platform::Grid& by_department = *ledger.高级表格_总账查询;
   QStringList departments;

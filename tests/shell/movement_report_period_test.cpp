@@ -1,10 +1,13 @@
 // The movement query's printed report is titled with the period its lines cover: a year or a
-// month chosen in the tree, or the period buttons' choice for a query of the criteria.
+// month chosen in the tree, or the period buttons' choice for a query of the criteria. A leaf of
+// the tree names what it lists: the slip (listed whole), or the department, supplier and the like
+// within its month.
 #include <gtest/gtest.h>
 
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "platform/combo.h"
 #include "platform/grid.h"
 #include "platform/print_table.h"
 #include "platform/tree.h"
@@ -30,14 +33,14 @@ class MovementReportPeriodTest : public ShellFixture {
                   .quantity = 1,
                   .price = 10,
                   .place = "冷藏柜"});
-    seed.receive({.reagent = kGlucose,
-                  .supplier = kSupplierJia,
-                  .date = {2017, 3, 2},
-                  .batch = "MAR",
-                  .expiry = {2018, 1, 1},
-                  .quantity = 2,
-                  .price = 12.5,
-                  .place = "冷藏柜"});
+    march = seed.receive({.reagent = kGlucose,
+                          .supplier = kSupplierJia,
+                          .date = {2017, 3, 2},
+                          .batch = "MAR",
+                          .expiry = {2018, 1, 1},
+                          .quantity = 2,
+                          .price = 12.5,
+                          .place = "冷藏柜"});
     window = std::make_unique<shell::MainWindow>();
     ASSERT_TRUE(window->main_window_created());
     window->show();
@@ -63,8 +66,16 @@ class MovementReportPeriodTest : public ShellFixture {
     if (texts.size() < 4) return {};
     return {texts[0][0], texts[texts.size() - 2][2], texts.back()[9]};
   }
+  // The title, the condition line and the total of the printed report.
+  QStringList printed_heads() {
+    page->按钮_打印查询报表->click();
+    const auto texts = window->数据源_打印.printed_texts();
+    if (texts.size() < 4) return {};
+    return {texts[0][0], texts[1][0], texts.back()[9]};
+  }
   std::unique_ptr<shell::MainWindow> window;
   queries::QueryPage* page = nullptr;
+  SeedBatch march;
 };
 
 TEST_F(MovementReportPeriodTest, TheTitleNamesThePeriodTheReportLists) {
@@ -94,6 +105,42 @@ TEST_F(MovementReportPeriodTest, TheTitleNamesThePeriodTheReportLists) {
   ASSERT_EQ(report.size(), 3);
   EXPECT_TRUE(report[0].endsWith("试剂入库查询报表〖2017年〗")) << report[0].toStdString();
   EXPECT_EQ(report[2], "￥35.00");
+}
+
+TEST_F(MovementReportPeriodTest, ALeafNamesWhatItListsAndTheConditionsItWasListedBy) {
+  StoreSeed(db()).issue({.batch = march.movement, .quantity = 1, .date = {2017, 3, 5}, .department = "检验科"});
+  const QString slip = db().scalar("SELECT 单号 FROM 试剂变动 WHERE 批号 = 'MAR' AND 变动标志 = '1'").toString();
+  ASSERT_FALSE(slip.isEmpty());
+  page->组合框_试剂供应商->set_current_index(page->组合框_试剂供应商->count() - 1);  // no condition of the tree's
+  const struct {
+    QRadioButton* kind;
+    int mode;
+    QString node;
+    QString title, conditions, total;
+  } cases[] = {
+      {page->单选框_入库查询, 0, "3月", "试剂入库查询报表〖2017年3月〗", "查询条件:〖登记时间〗2017年3月", "￥25.00"},
+      {page->单选框_入库查询, 0, slip, "试剂入库查询报表〖入库单号：" + slip + "〗", "查询条件:〖入库单号〗" + slip,
+       "￥25.00"},
+      {page->单选框_入库查询, 1, "甲公司", "试剂入库查询报表〖2017年3月〗",
+       "查询条件:〖登记时间〗2017年3月 〖供应商〗甲公司", "￥25.00"},
+      {page->单选框_出库查询, 1, "检验科", "试剂出库查询报表〖2017年3月〗",
+       "查询条件:〖登记时间〗2017年3月 〖领取部门〗检验科", "￥12.50"},
+  };
+  platform::Tree& tree = *page->树型框_出入库查询;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.node.toStdString());
+    c.kind->click();
+    page->组合框_出入库查询组织方式->set_current_index(c.mode);
+    page->build_movement_query_tree();
+    tree.open_item(item("2017年"));
+    tree.open_item(item("3月"));
+    tree.set_current_item(item(c.node));
+    const QStringList heads = printed_heads();
+    ASSERT_EQ(heads.size(), 3);
+    EXPECT_TRUE(heads[0].endsWith(c.title)) << heads[0].toStdString();
+    EXPECT_TRUE(heads[1].endsWith(c.conditions)) << heads[1].toStdString();
+    EXPECT_EQ(heads[2], c.total);
+  }
 }
 
 }  // namespace

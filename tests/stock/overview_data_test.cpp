@@ -92,7 +92,7 @@ TEST_F(OverviewDataTest, StockValuesTakeSingleBatchesAndCountsTakeReagents) {
   const qint64 high = reagent("一批八", "免疫", {}, 5);
   batch(high, {2018, 1, 1}, 8, 2);
   const qint64 dated = reagent("效期", "");
-  batch(dated, kToday, 1, 100);                 // expires today: neither expired nor near
+  batch(dated, kToday, 1, 100);                 // expires today: expired
   batch(dated, kToday.addDays(1), 1, 10);       // near expiry with 2 days
   batch(dated, kToday.addDays(-1), 1, 1000);    // expired
   batch(999, kToday.addDays(-1), 1, 10000);     // its reagent is gone
@@ -104,19 +104,19 @@ TEST_F(OverviewDataTest, StockValuesTakeSingleBatchesAndCountsTakeReagents) {
     StockSlice slice;
     double value;
   } const cases[] = {
-      {StockSlice::All, 11132}, {StockSlice::Expired, 11000}, {StockSlice::NearExpiry, 10},
+      {StockSlice::All, 11132},     {StockSlice::Expired, 11100}, {StockSlice::NearExpiry, 10},
       {StockSlice::AboveLimit, 16}, {StockSlice::BelowLimit, 6},
   };
   for (const Case& c : cases) EXPECT_EQ(figure(OverviewFigure::of_stock(c.slice)), c.value) << int(c.slice);
-  EXPECT_EQ(figure(OverviewFigure::of_stock(StockSlice::NearExpiry), 1), 0.0);
+  EXPECT_EQ(figure(OverviewFigure::of_stock(StockSlice::NearExpiry), 0), 0.0);
   // The window reads the same figures and the warning counts together.
   const StockFigures together = stock_figures(db(), kToday, 2);
   EXPECT_EQ(together.all, 11132.0);
-  EXPECT_EQ(together.expired, 11000.0);
+  EXPECT_EQ(together.expired, 11100.0);
   EXPECT_EQ(together.near_expiry, 10.0);
   EXPECT_EQ(together.above_limit, 16.0);
   EXPECT_EQ(together.below_limit, 6.0);
-  EXPECT_EQ(together.expired_batches, 1);  // the batch of the reagent gone is no warning
+  EXPECT_EQ(together.expired_batches, 2);  // the batch of the reagent gone is no warning
   EXPECT_EQ(together.near_expiry_batches, 1);
   EXPECT_EQ(together.below_limit_reagents, 0);  // 6 is not below 5
   EXPECT_EQ(together.above_limit_reagents, 1);

@@ -30,16 +30,16 @@ class WarningDataTest : public testing_support::AppFixture {
   }
 };
 
-TEST_F(WarningDataTest, ExpiryClassesUseStrictBoundsAndSkipUndatedAndOrphanBatches) {
+TEST_F(WarningDataTest, ExpiryClassesTakeTheirLastDayAndSkipUndatedAndOrphanBatches) {
   const qint64 r = reagent("甲");
   struct Case {
     QVariant expiry;
     qint64 expired, near;
   } const cases[] = {
-      {kToday.addDays(-1), 1, 0}, {kToday, 0, 0},  // today: neither
-      {kToday.addDays(1), 0, 1},  {kToday.addDays(29), 0, 1}, {kToday.addDays(30), 0, 0},
-      {QVariant(), 0, 0},                          // no date: no class
-      {"2017-03-10 23:59:59", 1, 0},               // stored with a time: the day before
+      {kToday.addDays(-1), 1, 0},    {kToday, 1, 0},  // today: expired
+      {kToday.addDays(1), 0, 1},     {kToday.addDays(30), 0, 1},
+      {kToday.addDays(31), 0, 0},    {QVariant(), 0, 0},  // no date: no class
+      {"2017-03-11 23:59:59", 1, 0},                      // stored with a time: its day
   };
   for (const Case& c : cases) {
     exec_ok(db(), "DELETE FROM 库存表");
@@ -228,9 +228,9 @@ TEST_F(WarningDataTest, DepartmentWarningsSeeOnlyTheDepartmentsOwnStock) {
   };
   held(kOwn, a, kToday.addDays(-2), 3, 2.5);
   held(kOwn, b, kToday.addDays(-1), 2, 1);
-  held(kOwn, a, kToday);               // neither class
-  held(kOwn, a, kToday.addDays(60));   // neither class
-  held(kOwn, b, kToday.addDays(59));
+  held(kOwn, a, kToday);              // expired
+  held(kOwn, a, kToday.addDays(61));  // neither class
+  held(kOwn, b, kToday.addDays(60));
   held(kOther, a, kToday.addDays(-9));
   issued(kOwn, c);    // held by another department only: still missing here
   held(kOther, c, kToday.addDays(100));
@@ -238,14 +238,14 @@ TEST_F(WarningDataTest, DepartmentWarningsSeeOnlyTheDepartmentsOwnStock) {
   issued(kOther, a);
 
   const std::vector<DepartmentExpiryRow> expired = list_department_expiry(db(), DepartmentClass::Expired, kOwn, kToday);
-  ASSERT_EQ(expired.size(), 2u);
+  ASSERT_EQ(expired.size(), 3u);
   EXPECT_EQ(expired[0].name, "甲试剂");  // by pinyin code
   EXPECT_EQ(expired[1].amount(), 7.5);
   EXPECT_EQ(list_department_expiry(db(), DepartmentClass::NearExpiry, kOwn, kToday).size(), 1u);
   const std::vector<DepartmentZeroRow> zero = list_department_zero_stock(db(), kOwn, kToday);
   ASSERT_EQ(zero.size(), 1u);
   EXPECT_EQ(zero[0].name, "丙试剂");
-  EXPECT_EQ(count_department_warnings(db(), kOwn, kToday), 4);
+  EXPECT_EQ(count_department_warnings(db(), kOwn, kToday), 5);
   EXPECT_EQ(count_department_warnings(db(), 99, kToday), 0);
   EXPECT_TRUE(list_department_zero_stock(db(), kOther, kToday).empty());  // 乙试剂 is held there
 }

@@ -62,8 +62,8 @@ TEST_F(WarningWindowTest, StockPageCountsEachClassAndListsItsRows) {
   batch(kHepatitisB, kToday.addDays(-1), 4);
   batch(kHepatitisB, kToday.addDays(100), 7);
   batch(kGlucose, kToday.addDays(29), 2, 3);
-  batch(kGlucose, kToday.addDays(30), 1);  // 30 days away: not near expiry
-  batch(kHepatitisC, kToday, 1);           // expires today: no class
+  batch(kGlucose, kToday.addDays(31), 1);     // past the 30 days: not near expiry
+  batch(kHepatitisC, kToday.addDays(90), 1);  // no class
   exec_ok(db(), "UPDATE 试剂信息表 SET 下限 = 12 WHERE 试剂ID = ?", {kHepatitisB});
 
   WarningWindow w;

@@ -87,6 +87,8 @@ UsageLogWindow::UsageLogWindow(QWidget* parent) : platform::BandedDialog(parent)
   platform::show_cut_texts_as_tips(*高级表格_日志信息);
   // Each list widens the columns its first screen needs, as the grids do.
   connect(model_, &QAbstractItemModel::modelReset, this, &UsageLogWindow::fit_usage_log_columns);
+  // A new list starts at its first row, not where the last one was scrolled.
+  connect(model_, &QAbstractItemModel::modelReset, 高级表格_日志信息, &QTableView::scrollToTop);
 
   resize(826, 420);
   layout_band();

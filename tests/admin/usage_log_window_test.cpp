@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 
 #include "admin/usage_log_window.h"
@@ -187,6 +188,8 @@ TEST_F(UsageLogWindowTest, ALongNodeShowsItsFirstRowsAndFetchesMoreAsTheGridScro
   ASSERT_TRUE(db().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 450) "
                         "INSERT INTO 用户操作信息 (计算机名, 用户名, 操作时间, 操作类别, 操作事项) "
                         "SELECT 'PC', '张三', '2017-04-01 08:00:00', '批量', 'e' || i FROM n"));
+  ASSERT_TRUE(db().exec("INSERT INTO 用户操作信息 (计算机名, 用户名, 操作时间, 操作类别, 操作事项) "
+                        "SELECT 计算机名, 用户名, 操作时间, '批量二', 操作事项 FROM 用户操作信息 WHERE 操作类别 = '批量'"));
   UsageLogWindow w;
   w.树型框_软件日志->set_current_item(item(w, "批量"));
   platform::PagedTableModel& m = w.log_model();
@@ -196,6 +199,16 @@ TEST_F(UsageLogWindowTest, ALongNodeShowsItsFirstRowsAndFetchesMoreAsTheGridScro
   EXPECT_EQ(m.rowCount(), 450);
   EXPECT_EQ(m.data(m.index(449, 0)).toString(), "450");
   EXPECT_EQ(m.data(m.index(449, 4)).toString(), "e450");
+
+  // Another long node scrolled to its end, then this one again: the new list starts at its top.
+  w.show();
+  w.树型框_软件日志->set_current_item(item(w, "批量二"));
+  QTableView& grid = *w.高级表格_日志信息;
+  while (m.canFetchMore()) m.fetchMore();
+  grid.scrollToBottom();
+  ASSERT_GT(grid.verticalScrollBar()->value(), 0);
+  w.树型框_软件日志->set_current_item(item(w, "批量"));
+  EXPECT_EQ(grid.verticalScrollBar()->value(), 0);
 }
 
 }  // namespace

@@ -541,9 +541,11 @@ int run_upgrade_start() {
   const double whole_ms = double(g_process_clock.nsecsElapsed()) / 1e6;
   qApp->removeEventFilter(&paint);
   platform::Database db;
-  if (!check.ok || paint.first_ms < 0 || !db.open(core::database_location()) ||
-      schema::schema_version(db) != schema::latest_version()) {
-    std::fprintf(stderr, "the upgrade did not run: %s\n", qPrintable(check.message));
+  // Done means done whole: the totals counted and kept by their triggers, nothing to tell.
+  if (!check.ok || !check.notice.isEmpty() || paint.first_ms < 0 || !db.open(core::database_location()) ||
+      schema::schema_version(db) != schema::latest_version() || !schema::totals_triggers_intact(db) ||
+      !schema::movement_totals_counted(db)) {
+    std::fprintf(stderr, "the upgrade did not run: %s%s\n", qPrintable(check.message), qPrintable(check.notice));
     return 1;
   }
   std::printf("ms %.3f\nupgrade_ms %.3f\n", paint.first_ms, whole_ms);
@@ -832,23 +834,34 @@ void add_cold(const std::string& name, const char* scenario, const QString* data
 }
 
 // The first start on a fresh copy of the previous version's store (the upgrade changes it): the
-// child's figure by name.
-void add_upgrade_start(const std::string& name, const char* figure) {
+// child's figure by name. With `dropped`, a copy of the current store whose totals trigger another
+// writer dropped: the start makes it again and recounts every total.
+void add_upgrade_start(const std::string& name, const char* figure, bool dropped = false) {
   benchmark::RegisterBenchmark(
       name.c_str(),
-      [figure](benchmark::State& state) {
-        if (g_previous_version_data.isEmpty()) {
+      [figure, dropped](benchmark::State& state) {
+        const QString from = dropped ? g_data : g_previous_version_data;
+        if (from.isEmpty()) {
           state.SkipWithError("no store of the previous version given");
           return;
         }
         for (auto _ : state) {
-          QTemporaryDir copy(g_previous_version_data + QStringLiteral("-start-XXXXXX"));
-          const QString from = g_previous_version_data;
+          QTemporaryDir copy(from + QStringLiteral("-start-XXXXXX"));
           if (!copy.isValid() || !QDir().mkpath(copy.filePath(QStringLiteral("date"))) ||
               !QFile::copy(from + QStringLiteral("/install.ini"), copy.filePath(QStringLiteral("install.ini"))) ||
               !QFile::copy(from + QStringLiteral("/date/ljsjk.db"), copy.filePath(QStringLiteral("date/ljsjk.db")))) {
             state.SkipWithError("cannot copy the store");
             return;
+          }
+          if (dropped) {
+            platform::Database other;
+            const bool done = other.open_raw(copy.filePath(QStringLiteral("date/ljsjk.db"))) &&
+                              other.exec(QStringLiteral("DROP TRIGGER 试剂变动_计入"));
+            other.close();
+            if (!done) {
+              state.SkipWithError("cannot drop the trigger");
+              return;
+            }
           }
           const auto figures = run_child(copy.path(), "upgrade");
           if (!figures.count(figure)) {
@@ -1535,6 +1548,10 @@ void register_all() {
   add_upgrade_start("25 first start on the ten-year store of version 27: to the upgrade window (fresh process)", "ms");
   add_upgrade_start("25 first start on the ten-year store of version 27: the whole upgrade (fresh process)",
                     "upgrade_ms");
+  add_upgrade_start("25 start on the ten-year store whose totals trigger was dropped: to the window (fresh process)",
+                    "ms", true);
+  add_upgrade_start("25 start on the ten-year store whose totals trigger was dropped: the whole repair (fresh process)",
+                    "upgrade_ms", true);
 
   add_cold("12 overview: first open, one-year store (fresh process)", "overview", &g_one_year_data);
   add_cold("12 overview: first open, ten-year store (fresh process)", "overview", &g_data);

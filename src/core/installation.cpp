@@ -38,6 +38,11 @@ const QString kPostgreSQL = QStringLiteral("postgresql");
 
 const QString kOpenFailed = QStringLiteral("软件数据库打开失败，软件无法登陆，请稍后重试！");
 
+// The totals could not be counted (the database busy or failing): they stay marked as not counted
+// until a later start counts them.
+const QString kTotalsNotCounted = QStringLiteral(
+    "试剂变动的金额合计未能重新统计，试剂信息一览暂时不能显示变动金额。请稍后重新启动软件，金额合计即重新统计。");
+
 StartCheck refuse(const QString& message) { return {false, message, {}}; }
 
 // Upgrades the database as every window's connection would, once at the start, where what it
@@ -47,12 +52,21 @@ StartCheck up_to_date(platform::Database& db, const schema::UpgradeProgress& pro
   if (upgrade.status == schema::UpgradeStatus::NewerThanProgram) return refuse(newer_database_text(upgrade.version));
   StartCheck check;
   if (upgrade.totals_out_of_range) check.notice = uncounted_movements_text(upgrade.uncounted);
+  // Totals a former start left not counted that this one could not count either.
+  else if (upgrade.version == schema::latest_version() && !schema::movement_totals_counted(db))
+    check.notice = kTotalsNotCounted;
   if (upgrade.status != schema::UpgradeStatus::Current) return check;
   // Writers this program does not control (a restored backup's, a hand's) may have dropped the
   // totals' triggers or left a reagent's sort key behind its name: both are put right here.
   if (!schema::totals_triggers_intact(db)) {
-    const schema::TotalsRecount recount = schema::remake_totals_triggers(db);
+    const auto told = [&](qint64 done, qint64 total) {
+      if (progress) progress({upgrade.version, upgrade.version, schema::UpgradeWork::Repair, done, total});
+    };
+    told(0, 0);
+    const schema::TotalsRecount recount = schema::remake_totals_triggers(db, told);
     if (recount.out_of_range) check.notice = uncounted_movements_text(recount.uncounted);
+    else if (!recount.done)
+      check.notice = kTotalsNotCounted;
   }
   schema::mend_reagent_sort_keys(db);
   return check;

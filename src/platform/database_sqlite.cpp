@@ -109,9 +109,12 @@ QString sqlite_column_name(sqlite3_stmt* stmt, int column) {
 // into its totals) keeps a journal of the pages it changed, to undo itself alone on failure. Past
 // 64 KiB SQLite writes that journal to a temporary file, and the pages of the movements' twenty
 // indexes pass it: a file made and removed for every posting (a third of a receipt's time). Kept in
-// memory up to 1 MiB. Takes effect before the process's first connection only.
+// memory whatever their size: a spill threshold above SQLite's own makes a savepoint's journal
+// fail with "database or disk is full" once it passes the threshold (a recount of the totals of
+// many reagents inside a transaction), where one that never spills does not. Takes effect before
+// the process's first connection only.
 void keep_statement_journals_in_memory() {
-  static const bool configured = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 1 << 20) == SQLITE_OK;
+  static const bool configured = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1) == SQLITE_OK;
   (void)configured;
 }
 

@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "schema/totals.h"
+
 namespace platform {
 class Database;
 enum class Engine;
@@ -43,45 +45,12 @@ ReportPrintRow default_report_print_row(int id);
 // for an unknown column.
 QString column_definition_sql(const QString& table, const QString& column, platform::Engine engine);
 
-// The totals of the movements' value and number that the database keeps beside them by
-// triggers: 试剂变动月计 per kind and month, 试剂变动总计 per kind and reagent, 变动部门月计 per kind,
-// month and department. `former_table` is the table programs of versions 25 to 27 kept by their
-// postings; `key` is the SQL over a 试剂变动 row that gives the `columns`, with %1 where the row's
-// name and a dot go.
-struct MovementTotals {
-  QString table, former_table, columns, key;
-};
-const std::vector<MovementTotals>& movement_totals();
-// A row's value (quantity x price) in whole millionths of a yuan (platform::value_millionths):
-// summed, the same figure in any grouping. The columns are the caller's SQL expressions.
-QString value_sql(const QString& quantity, const QString& price);
-// A 试剂变动 row's value (数量 x 单价) as the totals keep it.
-QString movement_value_sql();
-// A quantity in whole millionths, as 试剂变动总计 keeps the movements' 数量.
-QString quantity_sql(const QString& quantity);
-// "The reagent r has movements", from the kept totals: a reagent of a store of many years is
-// found there at once, where its movements took a walk each.
-QString moved_reagent_sql();
-// The sum of value_sql over the rows, 0 for none, as a whole number on both engines.
-QString value_sum_sql(const QString& value);
-
 // Whether the table has the column (names compared without letter case, as the server folds them).
 bool column_exists(const platform::Database& db, const QString& table, const QString& column);
 
 // The database's version (PRAGMA user_version on SQLite, a one-row table on PostgreSQL); -1
 // when it cannot be read.
 int schema_version(const platform::Database& db);
-
-// A movement whose value the totals cannot count: the step that fills them names it instead.
-struct UncountedMovement {
-  qint64 id = 0;
-  QString kind;  // 变动标志
-  QString slip;
-  QDate day;
-  QString reagent;  // empty when the reagent is not catalogued
-  double quantity = 0;
-  double price = 0;
-};
 
 enum class UpgradeStatus {
   Current,           // at the latest version
@@ -101,9 +70,13 @@ struct UpgradeResult {
 
 // What an upgrade is at, for a window that shows it.
 enum class UpgradeWork {
-  Structure,  // tables, columns and indexes: quick
-  Totals,     // the movements' totals summed over every movement
-  SortKeys,   // every reagent's sort key
+  Structure,   // tables, columns and indexes: quick
+  Totals,      // the movements' totals summed over every movement
+  Quantities,  // each reagent's quantities summed beside its totals
+  Edges,       // each kind of a reagent's first and last movement read beside its totals
+  SortKeys,    // every reagent's sort key
+  Recount,     // at the start: totals marked as not counted counted anew
+  Repair,      // at the start: the totals' triggers made again and every total counted anew
 };
 struct UpgradeStage {
   int from = 0;     // the database's version when the upgrade began
@@ -128,28 +101,8 @@ UpgradeResult bring_up_to_date(platform::Database& db, const UpgradeOptions& opt
 // bring_up_to_date(db) brought it to the latest version.
 bool upgrade_database(platform::Database& db);
 
-// Hears how far a recount has come: `done` of `total` steps.
-using RecountProgress = std::function<void(int done, int total)>;
-struct TotalsRecount {
-  bool done = false;
-  // As UpgradeResult says it: the sums would not fit, and the lines beyond the line limit.
-  bool out_of_range = false;
-  std::vector<UncountedMovement> uncounted;
-};
-// Sums every kept total anew from the movements, in one transaction.
-TotalsRecount recount_movement_totals(platform::Database& db, const RecountProgress& progress = {});
-// Whether the triggers that keep the totals are those this version makes: each there, unchanged
-// and enabled. Reads the catalogue only.
-bool totals_triggers_intact(const platform::Database& db);
-// Makes those triggers again and recounts every total, in one transaction (nothing when another
-// program made them meanwhile).
-TotalsRecount remake_totals_triggers(platform::Database& db);
 // Gives every reagent whose stored sort key is not its name's (written by a program older than
 // the key, or by hand) the right one: the number mended, -1 on failure.
 int mend_reagent_sort_keys(platform::Database& db);
-
-// False while the movements' totals are marked as not counted: a line they cannot count kept
-// them from being filled, and the figures read from them are not the movements' sums.
-bool movement_totals_counted(const platform::Database& db);
 
 }  // namespace schema

@@ -11,7 +11,11 @@ namespace {
 QString work_text(schema::UpgradeWork work) {
   switch (work) {
     case schema::UpgradeWork::Totals: return QStringLiteral("统计试剂变动的金额合计");
+    case schema::UpgradeWork::Quantities: return QStringLiteral("统计每种试剂变动的数量合计");
+    case schema::UpgradeWork::Edges: return QStringLiteral("读出每种试剂变动的首末日期");
     case schema::UpgradeWork::SortKeys: return QStringLiteral("生成试剂名称的拼音排序");
+    case schema::UpgradeWork::Recount: return QStringLiteral("重新统计试剂变动的金额合计");
+    case schema::UpgradeWork::Repair: return QStringLiteral("重建记录试剂变动金额合计的触发器，重新统计金额合计");
     case schema::UpgradeWork::Structure: break;
   }
   return QStringLiteral("调整数据表和索引");
@@ -35,7 +39,8 @@ UpgradeWindow::UpgradeWindow(QWidget* parent)
 }
 
 void UpgradeWindow::show_stage(const schema::UpgradeStage& stage) {
-  const bool recount = stage.from >= stage.version;
+  // The start's own work on the totals is no step of an upgrade.
+  const bool recount = stage.work == schema::UpgradeWork::Recount || stage.work == schema::UpgradeWork::Repair;
   heading->setText(recount ? QStringLiteral("正在重新统计试剂变动的金额合计，请稍候……")
                            : QStringLiteral("正在将软件数据库从版本%1升级到版本%2，请稍候……")
                                  .arg(stage.from)

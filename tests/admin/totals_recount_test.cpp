@@ -77,4 +77,21 @@ TEST_F(TotalsRecountTest, TheProgressRunsToItsEndAndAFailedRecountChangesNothing
   EXPECT_EQ(int(log_items().size()), logged);
 }
 
+// The totals of many reagents: the recount's journal inside the logged transaction grows past a
+// megabyte, which SQLite once refused as a full disk.
+TEST_F(TotalsRecountTest, TheTotalsOfManyReagentsAreRecounted) {
+  exec_ok(
+      db(),
+      "INSERT INTO 试剂变动 (变动标志, 登记日期, 试剂ID, 认领部门, 数量, 单价) WITH RECURSIVE n(x) AS (SELECT 1 UNION "
+      "ALL SELECT x + 1 FROM n WHERE x < 15000) SELECT '2', '2017-03-01 10:00:00', x, '检验科', 1, 2 FROM n");
+  exec_ok(db(), "UPDATE 试剂变动总计 SET 笔数 = 笔数 + 1");
+  ASSERT_NE(testing_support::movement_totals_mismatch(db()), "");
+  admin::DatabaseUpgradeWindow w(nullptr, 0);
+  ASSERT_TRUE(w.connected());
+  w.按钮_重算合计->click();
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text, "试剂变动的金额合计已按变动记录重新计算！");
+  EXPECT_EQ(testing_support::movement_totals_mismatch(db()), "");
+}
+
 }  // namespace

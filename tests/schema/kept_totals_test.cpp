@@ -105,20 +105,37 @@ TEST_F(KeptTotalsTest, TheStartMakesMissingTriggersAgainAndRecounts) {
   ASSERT_TRUE(schema::totals_triggers_intact(db()));  // else every start would recount
   // What is done to the triggers, then what a writer does without them.
   const QString bump = "UPDATE 试剂变动 SET 数量 = 数量 + 1";
-  const struct {
+  struct Damage {
     QStringList damage;
     QString write;
-  } cases_sqlite[] =
-      {{{"DROP TRIGGER 试剂变动_计入"}, bump},
-       {{"DROP TRIGGER 试剂变动_键重"},
-        "REPLACE INTO 试剂变动 (变动ID, 变动标志, 登记日期, 试剂ID, 数量, 单价) SELECT MIN(变动ID), '1', "
-        "'2017-03-11', MIN(试剂ID), 1, 1 FROM 试剂变动"},
-       {{"DROP TRIGGER 试剂变动_计改",
-         "CREATE TRIGGER 试剂变动_计改 AFTER UPDATE OF 数量 ON 试剂变动 BEGIN SELECT 1; END"},
-        bump}},
-    cases_server[] = {{{"DROP FUNCTION 试剂变动_计总 CASCADE"}, bump},
-                      {{"DROP FUNCTION 试剂变动_清空 CASCADE"}, "TRUNCATE 试剂变动"},
-                      {{"ALTER TABLE 试剂变动 DISABLE TRIGGER 试剂变动_计总"}, bump}};
+  };
+  const std::vector<Damage>
+      cases_sqlite =
+          {{{"DROP TRIGGER 试剂变动_计入"}, bump},
+           {{"DROP TRIGGER 试剂变动_键重"},
+            "REPLACE INTO 试剂变动 (变动ID, 变动标志, 登记日期, 试剂ID, 数量, 单价) SELECT MIN(变动ID), '1', "
+            "'2017-03-11', MIN(试剂ID), 1, 1 FROM 试剂变动"},
+           {{"DROP TRIGGER 试剂变动_计改",
+             "CREATE TRIGGER 试剂变动_计改 AFTER UPDATE OF 数量 ON 试剂变动 BEGIN SELECT 1; END"},
+            bump}},
+      cases_server = {
+          {{"DROP FUNCTION 试剂变动_计总 CASCADE"}, bump},
+          {{"DROP FUNCTION 试剂变动_清空 CASCADE"}, "TRUNCATE 试剂变动"},
+          {{"ALTER TABLE 试剂变动 DISABLE TRIGGER 试剂变动_计总"}, bump},
+          // The same function behind another event, condition or level.
+          {{"DROP TRIGGER 试剂变动_计总 ON 试剂变动",
+            "CREATE TRIGGER 试剂变动_计总 AFTER INSERT OR DELETE OR UPDATE OF 批号 ON 试剂变动 FOR EACH ROW "
+            "EXECUTE FUNCTION 试剂变动_计总()"},
+           bump},
+          {{"DROP TRIGGER 试剂变动_计总 ON 试剂变动",
+            "CREATE TRIGGER 试剂变动_计总 AFTER INSERT OR DELETE OR UPDATE OF 变动标志, 登记日期, 试剂ID, "
+            "认领部门, 数量, 单价, 变动ID ON 试剂变动 FOR EACH ROW WHEN (false) EXECUTE FUNCTION "
+            "试剂变动_计总()"},
+           bump},
+          {{"DROP TRIGGER 试剂变动_计总 ON 试剂变动",
+            "CREATE TRIGGER 试剂变动_计总 AFTER INSERT OR DELETE OR UPDATE ON 试剂变动 FOR EACH STATEMENT "
+            "EXECUTE FUNCTION 试剂变动_计总()"},
+           bump}};
   const bool server = testing_support::on_postgresql();
   for (const auto& c : server ? cases_server : cases_sqlite) {
     const std::string what = c.damage.join("; ").toStdString();

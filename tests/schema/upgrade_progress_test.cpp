@@ -15,7 +15,11 @@ namespace {
 QString work_name(schema::UpgradeWork work) {
   switch (work) {
     case schema::UpgradeWork::Totals: return "totals";
+    case schema::UpgradeWork::Quantities: return "quantities";
+    case schema::UpgradeWork::Edges: return "edges";
     case schema::UpgradeWork::SortKeys: return "sort keys";
+    case schema::UpgradeWork::Recount: return "recount";
+    case schema::UpgradeWork::Repair: return "repair";
     case schema::UpgradeWork::Structure: break;
   }
   return "structure";
@@ -55,7 +59,9 @@ TEST_F(UpgradeProgressTest, EachStepIsToldBeforeItRunsAndTheLongOnesTellHowFarTh
                              "27>29 structure 0/0", "27>30 sort keys 0/0", "27>30 sort keys 3/3", "27>31 totals 0/0",
                              "27>31 totals 1/2",    "27>31 totals 2/2"};
   EXPECT_EQ(stages.mid(0, known.size()), known) << stages.join('\n').toStdString();
-  // Every later step is told too.
+  // Every later step is told too, as what it does.
+  for (const char* step : {"27>32 totals 0/0", "27>33 quantities 0/0", "27>34 edges 0/0"})
+    EXPECT_TRUE(stages.contains(QString::fromUtf8(step))) << step << "\n" << stages.join('\n').toStdString();
   for (int v = 32; v <= schema::latest_version(); ++v)
     EXPECT_TRUE(stages.filter(QStringLiteral("27>%1 ").arg(v)).size() > 0) << v;
 
@@ -70,7 +76,7 @@ TEST_F(UpgradeProgressTest, EachStepIsToldBeforeItRunsAndTheLongOnesTellHowFarTh
   const QString latest = QString::number(schema::latest_version());
   QStringList recount;
   for (const char* part : {"0/0", "1/4", "2/4", "3/4", "4/4"})
-    recount << latest + ">" + latest + " totals " + QString::fromUtf8(part);
+    recount << latest + ">" + latest + " recount " + QString::fromUtf8(part);
   EXPECT_EQ(upgrade(db(), true), recount);
   EXPECT_TRUE(schema::movement_totals_counted(db()));
   EXPECT_EQ(testing_support::movement_totals_mismatch(db()), "");

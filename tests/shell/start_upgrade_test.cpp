@@ -14,6 +14,7 @@
 #include "shell/start_fixture.h"
 #include "shell/upgrade_window.h"
 #include "support/catalogue.h"
+#include "support/fixture.h"
 #include "support/store_seed.h"
 
 namespace {
@@ -78,6 +79,55 @@ TEST_F(StartUpgradeTest, TheUpgradeShowsItsWindowBeforeItsFirstStepAndASecondCop
   // Up to date: no window at all.
   EXPECT_TRUE(shell::prepare_start(instance).ok);
   EXPECT_EQ(watch.shown, 1);
+}
+
+// Totals triggers another writer dropped: the start's recount runs behind the window, which says
+// what it does.
+TEST_F(StartUpgradeTest, TheStartsRepairOfTheTotalsShowsItsWindow) {
+  testing_support::exec_ok(db(),
+                           "INSERT INTO 试剂变动 (变动标志, 登记日期, 数量, 单价) VALUES ('1', '2017-03-01', 2, 3)");
+  testing_support::exec_ok(
+      db(), testing_support::on_postgresql() ? "DROP FUNCTION 试剂变动_计总 CASCADE" : "DROP TRIGGER 试剂变动_计入");
+  shell::SingleInstance instance(run_dir());
+  ASSERT_TRUE(instance.acquire());
+  QString heading, step;
+  ShowWatch watch([&](shell::UpgradeWindow& w) {
+    heading = w.heading->text();
+    step = w.step->text();
+  });
+  const core::StartCheck check = shell::prepare_start(instance);
+  EXPECT_TRUE(check.ok);
+  EXPECT_EQ(check.notice, "");
+  EXPECT_EQ(watch.shown, 1);
+  EXPECT_EQ(heading, "正在重新统计试剂变动的金额合计，请稍候……");
+  EXPECT_EQ(step, "重建记录试剂变动金额合计的触发器，重新统计金额合计……");
+  EXPECT_TRUE(schema::totals_triggers_intact(db()));
+  EXPECT_EQ(testing_support::movement_totals_mismatch(db()), "");
+}
+
+// Each step says what it does.
+TEST_F(StartUpgradeTest, EachStepOfTheWindowHasItsOwnLabel) {
+  const struct {
+    schema::UpgradeWork work;
+    int step_number;
+    const char* step;
+  } cases[] = {
+      {schema::UpgradeWork::Structure, 2, "第2步（共7步）：调整数据表和索引……"},
+      {schema::UpgradeWork::SortKeys, 3, "第3步（共7步）：生成试剂名称的拼音排序……"},
+      {schema::UpgradeWork::Totals, 4, "第4步（共7步）：统计试剂变动的金额合计……"},
+      {schema::UpgradeWork::Quantities, 6, "第6步（共7步）：统计每种试剂变动的数量合计……"},
+      {schema::UpgradeWork::Edges, 7, "第7步（共7步）：读出每种试剂变动的首末日期……"},
+  };
+  shell::UpgradeWindow w;
+  const int latest = schema::latest_version();
+  for (const auto& c : cases) {
+    w.show_stage({latest - 7, latest - 7 + c.step_number, c.work, 0, 0});
+    EXPECT_EQ(w.step->text(), QString::fromUtf8(c.step));
+  }
+  w.show_stage({latest, latest, schema::UpgradeWork::Recount, 1, 4});
+  EXPECT_EQ(w.heading->text(), "正在重新统计试剂变动的金额合计，请稍候……");
+  EXPECT_EQ(w.step->text(), "重新统计试剂变动的金额合计……");
+  EXPECT_EQ(w.bar->value(), 250);
 }
 
 }  // namespace

@@ -326,12 +326,16 @@ const std::vector<MovementTotals>& movement_totals() {
 // Rounded half away from zero, as std::round in platform::to_millionths: the server's round()
 // of a double goes half to even, so an exact half is settled here; SQLite's ROUND adds a half
 // and cuts, which lifts the one double below a half to 1, so below a half is 0.
-QString value_sql(const QString& quantity, const QString& price) {
-  const QString v = QStringLiteral("(COALESCE(%1, 0) * COALESCE(%2, 0) * 1000000)").arg(quantity, price);
+QString rounded_whole_sql(const QString& value) {
+  // Under a half is 0 whatever the engine's ROUND makes of the largest double below 0.5.
   return QStringLiteral(
              "CAST(CASE WHEN ABS(%1) < 0.5 THEN 0 WHEN ABS(%1 - ROUND(%1)) = 0.5 THEN "
              "%1 + CASE WHEN %1 < 0 THEN -0.5 ELSE 0.5 END ELSE ROUND(%1) END AS BIGINT)")
-      .arg(v);
+      .arg(value);
+}
+
+QString value_sql(const QString& quantity, const QString& price) {
+  return rounded_whole_sql(QStringLiteral("(COALESCE(%1, 0) * COALESCE(%2, 0) * 1000000)").arg(quantity, price));
 }
 
 QString movement_value_sql() { return value_sql(QStringLiteral("数量"), QStringLiteral("单价")); }

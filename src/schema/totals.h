@@ -26,6 +26,9 @@ const std::vector<MovementTotals>& movement_totals();
 // A row's value (quantity x price) in whole millionths of a yuan (platform::value_millionths):
 // summed, the same figure in any grouping. The columns are the caller's SQL expressions.
 QString value_sql(const QString& quantity, const QString& price);
+// The SQL number `value` rounded to a whole number half away from zero, as std::round does, on
+// both engines (the server's ROUND goes to the even neighbour, SQLite's adds a half first).
+QString rounded_whole_sql(const QString& value);
 // A 试剂变动 row's value (数量 x 单价) as the totals keep it.
 QString movement_value_sql();
 // A quantity in whole millionths, as 试剂变动总计 keeps the movements' 数量.

@@ -3,6 +3,8 @@
 // program), and the rounding of a value to whole millionths on both engines.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/installation.h"
 #include "platform/database.h"
 #include "platform/pinyin.h"
@@ -201,6 +203,14 @@ TEST_F(KeptTotalsTest, AValueIsRoundedAsTheProgramRoundsItOnBothEngines) {
   }
   EXPECT_EQ(platform::value_millionths(0.0001, 0.125), 13);
   EXPECT_EQ(db().scalar("SELECT SUM(金额) FROM 试剂变动总计").toLongLong(), total);
+
+  // No quantity x price lands on the largest double below a half millionth, where SQLite's ROUND
+  // gives 1: the rounding itself, on such values bound as they are.
+  for (const double v : {std::nextafter(0.5, 0.0), -std::nextafter(0.5, 0.0), 0.5, -0.5, 1.5, 2.5, -2.5,
+                         std::nextafter(1.5, 0.0), 4503599627370495.5, 0.0})
+    EXPECT_EQ(db().scalar("SELECT " + schema::rounded_whole_sql("CAST(? AS DOUBLE PRECISION)"), {v}).toLongLong(),
+              qint64(std::round(v)))
+        << v;
 }
 
 // A store of the previous version: the step recounts every total, so a phantom a REPLACE left

@@ -287,8 +287,9 @@ void expect_row_read_whole(const platform::Grid& grid, int quantity_column, cons
   for (int r = 1; r < grid.row_count(); ++r) {
     if (grid.cell_text(r, 1) != long_name) continue;
     const QModelIndex index = grid.model()->index(r - 1, 1);
-    if (grid.columnWidth(1) < grid.fontMetrics().horizontalAdvance(long_name))
+    if (grid.columnWidth(1) < grid.fontMetrics().horizontalAdvance(long_name)) {
       EXPECT_TRUE(platform::text_cut(grid, index));
+    }
   }
 }
 

@@ -897,6 +897,10 @@ void ReagentEditorWindow::show_reagent_details() {
   show_picture(kRegisterFormPicture, register_form_picture_path_);
   if (r.certificate_expiry) 日期框1->set_date(*r.certificate_expiry);
   else 日期框1->set_no_date();
+  // Writing a box its own text again leaves the cursor at the end: each shows its start.
+  for (QLineEdit* box :
+       {编辑框_试剂名称, 编辑框_拼音代码, 编辑框_试题规格, 编辑框_批准文号, 编辑框_注册证号, 编辑框_招标编码})
+    box->setCursorPosition(0);
 }
 
 void ReagentEditorWindow::list_expired_certificates() {

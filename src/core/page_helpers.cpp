@@ -66,7 +66,11 @@ void hide_key_columns(platform::Grid& grid) {
 void mark_reagent_columns(platform::Grid& grid) {
   static const QStringList whole = {QStringLiteral("规格"), QStringLiteral("试剂规格"), QStringLiteral("生产厂家"),
                                     QStringLiteral("厂商"), QStringLiteral("批准文号")};
+  // Suppliers of one city or groups of one kind differ only after their common start.
+  static const QStringList whole_when_scrolling = {QStringLiteral("组别"), QStringLiteral("试剂组别"),
+                                                   QStringLiteral("供应商"), QStringLiteral("注册证号")};
   std::set<int> wholes;
+  std::set<int> wholes_when_scrolling;
   int name = -1;
   for (int c = 0; c < grid.column_count(); ++c) {
     const QString heading = grid.cell_text(0, c).remove(QLatin1Char(' '));
@@ -74,8 +78,11 @@ void mark_reagent_columns(platform::Grid& grid) {
       name = c;
     else if (whole.contains(heading))
       wholes.insert(c);
+    else if (whole_when_scrolling.contains(heading))
+      wholes_when_scrolling.insert(c);
   }
   grid.set_whole_columns(wholes);
+  grid.set_whole_when_scrolling_columns(wholes_when_scrolling);
   grid.set_stretch_column(name);
 }
 

@@ -30,7 +30,8 @@ void save_column_widths(platform::Grid& grid, const QString& list_key);
 void hide_key_columns(platform::Grid& grid);
 // Lets the columns a keeper tells reagents apart by show whole: the reagent name takes the room
 // the grid has left (its width the least it gets), specifications, makers and approval numbers
-// keep theirs but are never cut. Called once the header row is written.
+// keep theirs but are never cut; groups, suppliers and registration numbers are not cut either
+// once the grid scrolls sideways anyway. Called once the header row is written.
 void mark_reagent_columns(platform::Grid& grid);
 
 void renumber_grid_rows(platform::Grid& grid);

@@ -151,11 +151,30 @@ void widen_columns_to_content(QTableView& view, const std::set<int>& keep, const
     wanted[c] = want;
     used += width[c];
   }
+  const bool scrolls = rows > in_view;
+  const int room = view.width() - 2 * view.frameWidth() - (scrolls ? view.verticalScrollBar()->sizeHint().width() : 0);
+  // A long name leaves room for the columns after it that a row is read by; it is cut instead.
+  if (stretch >= 0 && texts.in_view_through > stretch) {
+    int others = 0;
+    for (int c = 0; c <= texts.in_view_through && c < columns; ++c)
+      if (c != stretch && !view.isColumnHidden(c)) others += width[c];
+    const int most = std::max(room - others, std::max(texts.least, 1));
+    if (width[stretch] > most) {
+      used -= width[stretch] - most;
+      width[stretch] = most;
+    }
+  }
+  int spare = room - used;
+  // A grid that scrolls sideways anyway loses nothing more by showing these texts whole.
+  if (spare < 0) {
+    for (const int c : texts.whole_when_scrolling) {
+      if (c >= columns || view.isColumnHidden(c) || kept(c) || wanted[c] <= width[c]) continue;
+      spare -= wanted[c] - width[c];
+      width[c] = wanted[c];
+    }
+  }
   // Other texts take what room is left, leftmost first, and the stretching column what is left
   // after them.
-  const bool scrolls = rows > in_view;
-  int spare =
-      view.width() - 2 * view.frameWidth() - (scrolls ? view.verticalScrollBar()->sizeHint().width() : 0) - used;
   auto widen = [&](int c, int more) {
     more = std::min(more, spare);
     if (more <= 0) return;
@@ -716,6 +735,16 @@ int Grid::base_column_width(int column) const {
 
 void Grid::set_whole_columns(const std::set<int>& columns) {
   texts_.whole = columns;
+  schedule_fit();
+}
+
+void Grid::set_in_view_through(int column) {
+  texts_.in_view_through = column;
+  schedule_fit();
+}
+
+void Grid::set_whole_when_scrolling_columns(const std::set<int>& columns) {
+  texts_.whole_when_scrolling = columns;
   schedule_fit();
 }
 

@@ -96,6 +96,13 @@ struct TextColumns {
   int stretch = -1;
   int least = 0;
   const std::map<int, int>* given = nullptr;
+  // Columns whose texts show whole once the grid scrolls sideways anyway (groups, suppliers,
+  // registration numbers: told apart only by their ends).
+  std::set<int> whole_when_scrolling = {};
+  // With a stretching column: the last column its texts may not push out of view. Texts longer
+  // than that leaves room for are cut (and shown whole as the tip), so that a row shows its name
+  // with what follows it up to there; -1 for none.
+  int in_view_through = -1;
 };
 
 // Widens the columns of `view` that are too narrow for their heading, or for a value or a whole
@@ -156,10 +163,15 @@ class Grid : public QTableView {
   void set_key_columns(const std::set<int>& columns);
   // The columns whose texts show whole as values do (see above). Replaces the set given before.
   void set_whole_columns(const std::set<int>& columns);
+  // The columns whose texts show whole as values do once the grid scrolls sideways anyway, when
+  // the room has gone already. Replaces the set given before.
+  void set_whole_when_scrolling_columns(const std::set<int>& columns);
   // The column that takes the room the grid has left, its texts shown whole, with the width
   // written to it, the program's or the user's, as the least it gets; -1 for none.
   void set_stretch_column(int column);
   int stretch_column() const { return texts_.stretch; }
+  // The last column the stretching column's long texts may not push out of view; -1 for none.
+  void set_in_view_through(int column);
   // The width the program or the user gave the column, before the stretching column took its
   // share of the room: the width to remember.
   int base_column_width(int column) const;

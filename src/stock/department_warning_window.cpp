@@ -1,6 +1,9 @@
 #include "stock/department_warning_window.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QSizeGrip>
 #include <algorithm>
 #include <memory>
 
@@ -24,6 +27,8 @@ const QString kZeroStock = QStringLiteral("零库存试剂");
 
 constexpr int kRed = 0x0000FF;
 constexpr int kBlue = 0xFF0000;
+constexpr int kQuantityColumn = 6;      // of the expiry lists
+constexpr int kZeroQuantityColumn = 4;  // of the zero-stock list
 
 }  // namespace
 
@@ -33,7 +38,12 @@ DepartmentWarningWindow::DepartmentWarningWindow(QWidget* parent) : platform::Ba
   标签_警示信息提示 = platform::make_label(外形框_界面, QStringLiteral("标签_警示信息提示"), QString());
   高级表格1 = platform::named(new platform::Grid(外形框_界面), QStringLiteral("高级表格1"));
   connect(树型框_警示信息, &platform::Tree::current_item_changed, this, [this] { show_department_warning_list(); });
-  resize(820, 442);
+  // Reagent names run long: the window takes the screen's width and the keeper may widen it
+  // further by its corner; the list follows.
+  QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+  const int room = screen ? screen->availableGeometry().width() - 40 : 0;
+  resize(std::max(820, room), 442);
+  (new QSizeGrip(this))->setObjectName(QStringLiteral("尺寸控制"));
   department_warning_window_created();
 }
 
@@ -50,6 +60,10 @@ void DepartmentWarningWindow::layout_department_warning_title() {
 
 void DepartmentWarningWindow::layout_band() {
   platform::BandedDialog::layout_band();
+  if (auto* grip = findChild<QSizeGrip*>(QString(), Qt::FindDirectChildrenOnly)) {
+    grip->setGeometry(width() - 16, height() - 16, 16, 16);
+    grip->raise();
+  }
   // Before the connection is open nothing is read; the first showing comes after it.
   if (connected_) layout_department_warning_window();
 }
@@ -137,6 +151,7 @@ void DepartmentWarningWindow::set_department_expiry_columns() {
                                QStringLiteral("金额"),   QStringLiteral("批准文号")};
   for (int c = 0; c < headers.size(); ++c) grid.put_cell(0, c, headers[c]);
   core::mark_reagent_columns(grid);
+  grid.set_in_view_through(kQuantityColumn);  // a long name is cut before it hides batch, expiry and quantity
 }
 
 void DepartmentWarningWindow::show_department_zero_stock() {
@@ -153,6 +168,7 @@ void DepartmentWarningWindow::show_department_zero_stock() {
                                  QStringLiteral("组别"),     QStringLiteral("批准文号")};
     for (int c = 0; c < headers.size(); ++c) grid.put_cell(0, c, headers[c]);
     core::mark_reagent_columns(grid);
+    grid.set_in_view_through(kZeroQuantityColumn);
     auto rows = std::make_shared<const platform::TextTable>(
         list_department_zero_texts(外部数据库1, core::session().current_department_id, warning_today(), &read));
     count = rows->size();

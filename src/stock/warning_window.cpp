@@ -60,6 +60,16 @@ void set_headers(platform::Grid& grid, const QStringList& headers) {
   for (int c = 0; c < headers.size(); ++c) grid.put_cell(0, c, headers[c]);
   core::hide_key_columns(grid);
   core::mark_reagent_columns(grid);
+  // A warning is read by name, batch, expiry and quantity together: a long name is cut before it
+  // pushes them out of view.
+  int through = -1;
+  for (int c = 0; c < headers.size(); ++c) {
+    const QString heading = QString(headers[c]).remove(QLatin1Char(' '));
+    if (heading == QStringLiteral("数量") || heading == QStringLiteral("缺货数量") ||
+        heading == QStringLiteral("证书效期") || heading == QStringLiteral("证件效期"))
+      through = c;
+  }
+  grid.set_in_view_through(through);
 }
 
 // Column 0 of each row is its number.
@@ -99,11 +109,11 @@ WarningWindow::WarningWindow(QWidget* parent) : platform::BandedDialog(parent) {
   setWindowTitle(QStringLiteral("警示窗口"));
   标签_中->setText(kRootCaption);
   build_controls();
-  // Reagent names run long: the window takes the screen's width (up to a point) and the keeper
+  // Reagent names run long: the window takes the screen's width and the keeper
   // may widen it further by its corner; the stock list follows.
   QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
   const int room = screen ? screen->availableGeometry().width() - 40 : 0;
-  resize(std::max(820, std::min(room, 1400)), 442);
+  resize(std::max(820, room), 442);
   (new QSizeGrip(this))->setObjectName(QStringLiteral("尺寸控制"));
   warning_window_created();
 }
@@ -149,9 +159,41 @@ void WarningWindow::build_controls() {
                                         {708, 310, 90, 26});
 
   // Order numbers end in their time, documents in their kind: the trees take room from the lists
-  // beside them to show them whole.
-  platform::let_tree_grow(*树型框_缺货警示, 360, {}, {标签_缺货提示, 高级表格_订单缺货});
-  platform::let_tree_grow(*树型框_证书过期, 300, {}, {标签_警示信息提示2, 高级表格_证件过期});
+  // beside them to show them whole. The lists take the width the tree and the page leave them.
+  platform::let_tree_grow(*树型框_缺货警示, 360, {}, {});
+  platform::let_tree_grow(*树型框_证书过期, 300, {}, {});
+  const auto lay_out_shortage_page = [this, shortage_page] {
+    const int w = shortage_page->width();
+    const int h = shortage_page->height();
+    const int left = 树型框_缺货警示->geometry().right() + 4;
+    树型框_缺货警示->resize(树型框_缺货警示->width(), std::max(h - 6, 0));
+    按钮_补齐到货->move(std::max(w - 按钮_补齐到货->width() - 3, left), 按钮_补齐到货->y());
+    标签_缺货提示->setGeometry(left, 标签_缺货提示->y(), std::max(按钮_补齐到货->x() - 4 - left, 0),
+                               标签_缺货提示->height());
+    高级表格_订单缺货->setGeometry(left, 高级表格_订单缺货->y(), std::max(w - left - 3, 0),
+                                   std::max(h - 高级表格_订单缺货->y() - 3, 0));
+  };
+  new OnResize(*shortage_page, lay_out_shortage_page);
+  connect(树型框_缺货警示, &platform::Tree::wanted_width_changed, this, lay_out_shortage_page);
+  // The certificate's picture and its buttons keep to the right edge.
+  const QList<QWidget*> picture_column = {标签_10, 图片框_证件, 标签1, 日期框1, 按钮_更换图片, 按钮_保存信息};
+  QList<int> picture_offsets;
+  for (QWidget* widget : picture_column) picture_offsets << widget->x() - 标签_10->x();
+  const auto lay_out_document_page = [this, document_page, picture_column, picture_offsets] {
+    const int w = document_page->width();
+    const int h = document_page->height();
+    const int left = 树型框_证书过期->geometry().right() + 4;
+    树型框_证书过期->resize(树型框_证书过期->width(), std::max(h - 6, 0));
+    const int column_x = std::max(w - 图片框_证件->width() - 8, left + 100);
+    for (int i = 0; i < picture_column.size(); ++i)
+      picture_column[i]->move(column_x + picture_offsets[i], picture_column[i]->y());
+    标签_警示信息提示2->setGeometry(left, 标签_警示信息提示2->y(), std::max(column_x - 6 - left, 0),
+                                    标签_警示信息提示2->height());
+    高级表格_证件过期->setGeometry(left, 高级表格_证件过期->y(), 标签_警示信息提示2->width(),
+                                   std::max(h - 高级表格_证件过期->y() - 3, 0));
+  };
+  new OnResize(*document_page, lay_out_document_page);
+  connect(树型框_证书过期, &platform::Tree::wanted_width_changed, this, lay_out_document_page);
   connect(高级选择夹_警示信息, &QTabWidget::currentChanged, this, [this](int page) { warning_page_changed(page); });
   connect(树型框_警示信息, &platform::Tree::current_item_changed, this, [this] { show_warning_list(); });
   connect(高级表格1, &platform::Grid::column_width_changed, this, [this] { save_warning_list_widths(); });

@@ -1,5 +1,5 @@
-// The reagent editor's name, pinyin-code and maker boxes show a loaded reagent by the start of
-// its texts, where one reagent is told from another; what the keeper types stays in view.
+// The reagent editor's boxes show a loaded reagent by the start of its texts, where one reagent
+// is told from another, however it was reached; what the keeper types stays in view.
 #include <QTest>
 
 #include "reagent_editor_test_support.h"
@@ -38,6 +38,25 @@ TEST_F(ReagentEditorLongTextsTest, ALoadedReagentShowsTheStartOfItsNameCodeAndMa
   QTest::keyClicks(w->编辑框_试剂名称, "A");
   EXPECT_EQ(w->编辑框_试剂名称->text(), name + "A");
   EXPECT_EQ(w->编辑框_试剂名称->cursorPosition(), w->编辑框_试剂名称->text().size());
+}
+
+TEST_F(ReagentEditorLongTextsTest, EveryBoxShowsTheStartOfALongTextAfterEachSearchKey) {
+  const QString name = "丙型肝炎病毒核糖核酸（HCV RNA）定量检测试剂盒（PCR-荧光探针法）";
+  const qint64 id = seed(name, "生化");
+  testing_support::exec_ok(db(), "UPDATE 试剂信息表 SET 规格 = ?, 批准文号 = ? WHERE 试剂ID = ?",
+                           {"48人份/盒（含阴阳性质控品及内标各一管，另附提取试剂一套）",
+                            "国食药监械（准）字2026第3400123号（更）附产品技术要求及说明书", id});
+  auto w = open_editor();
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  // Each key typed into the search lists the reagent again and loads it into the same boxes.
+  QTest::keyClicks(w->编辑框_拼音检索, "BXGY");
+  ASSERT_EQ(w->编辑框_试剂名称->text(), name);
+  for (QLineEdit* box : {w->编辑框_试剂名称, w->编辑框_拼音代码, w->编辑框_试题规格, w->编辑框_批准文号}) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    ASSERT_GT(box->fontMetrics().horizontalAdvance(box->text()), box->width()) << "the box cuts the text";
+    EXPECT_EQ(box->cursorPosition(), 0);
+  }
 }
 
 }  // namespace

@@ -129,6 +129,26 @@ TEST(KeyColumns, ColumnsHeadedAsKeysAreHidden) {
   for (int c : {2, 3, 4}) EXPECT_EQ(grid.column_width(c), 0) << c;
 }
 
+TEST(ReagentColumns, GroupsSuppliersAndRegistrationNumbersShowWholeWhereTheGridScrollsSideways) {
+  // Suppliers of one city and groups of one kind share their start: the cut hides what differs.
+  const QStringList headings = {"序号", "试剂名称", "试剂规格", "组  别", "供应商", "注册证号"};
+  const QStringList texts = {"1", "丙型肝炎病毒核糖核酸（HCV RNA）定量检测试剂盒（PCR-荧光探针法）", "48T",
+                             "免疫室临检组", "深圳康达医疗器械贸易有限公司", "国械注准20263400123456"};
+  platform::Grid grid;
+  grid.resize(400, 200);
+  grid.set_column_count(6);
+  for (int c = 0; c < 6; ++c) {
+    grid.put_cell(0, c, headings[c]);
+    grid.set_column_width(c, 40);
+  }
+  grid.append_rows({texts});
+  core::mark_reagent_columns(grid);
+  grid.show();
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  for (int c : {3, 4, 5})
+    EXPECT_GE(grid.column_width(c), grid.fontMetrics().horizontalAdvance(texts[c])) << headings[c].toStdString();
+}
+
 class PageHelpersRunDirTest : public testing_support::AppFixture {};
 
 TEST_F(PageHelpersRunDirTest, WidthsLiveInTheRunDirectorysSettingsFile) {

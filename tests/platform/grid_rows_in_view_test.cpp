@@ -196,4 +196,38 @@ TEST(RowsInView, ANewListStartsAtItsFirstRow) {
     }
 }
 
+TEST(RowsInView, SuppliersShowWholeOnlyWhereTheGridScrollsSidewaysAnyway) {
+  // Suppliers of one city: only what follows the city tells them apart.
+  const QString supplier = QStringLiteral("深圳康达医疗器械贸易有限公司");
+  const struct {
+    int grid_width;
+    bool name_long;
+    bool whole;
+  } cases[] = {
+      {400, false, false},  // the columns fit: the supplier takes only what room is left, cut
+      {500, true, true},    // the long name scrolls the grid sideways: the supplier shows whole too
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.grid_width);
+    Grid grid;
+    grid.resize(c.grid_width, 300);
+    fill(grid, c.name_long ? 1 : kLongRow);
+    grid.set_column_count(6);
+    grid.put_cell(0, 5, QStringLiteral("供应商"));
+    grid.set_column_width(5, 60);
+    for (int r = 1; r < 20; ++r) grid.put_cell(r, 5, supplier);
+    grid.set_whole_when_scrolling_columns({5});
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    settle();
+    if (c.whole) {
+      EXPECT_GT(grid.horizontalScrollBar()->maximum(), 0);
+      EXPECT_GE(grid.column_width(5), cell_width(grid, supplier));
+    } else {
+      EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0);
+      EXPECT_LT(grid.column_width(5), cell_width(grid, supplier));
+    }
+  }
+}
+
 }  // namespace

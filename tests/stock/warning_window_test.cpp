@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QSizeGrip>
 #include <QTabWidget>
+#include <QTest>
 
 #include "catalogue/pictures.h"
 #include "core/installation.h"
 #include "core/program_values.h"
 #include "core/session.h"
+#include "platform/cut_text_tips.h"
 #include "platform/date_box.h"
 #include "platform/grid.h"
 #include "platform/ini_file.h"
@@ -262,6 +266,73 @@ TEST_F(WarningWindowTest, DepartmentWindowListsTheDepartmentsWarnings) {
   w.resize(900, 500);
   EXPECT_EQ(w.树型框_警示信息->current_item(), 1);
   EXPECT_EQ(grid.row_count(), 3);
+}
+
+int picture_width(const WarningWindow& w) { return w.图片框_证件->width(); }
+
+// A name of 60 characters among the warnings.
+const QString kSixtyCharacterName =
+    QString(QStringLiteral("乙肝表面抗原（HBsAg）化学发光定量检测试剂盒配套校准品及质控品")).repeated(2).left(60);
+
+void settle() {
+  for (int i = 0; i < 4; ++i) QApplication::processEvents();
+}
+
+// Every row in view shows name, batch, expiry and quantity together: the quantity column ends
+// inside the list, and the long name that is cut shows whole as its tip.
+void expect_row_read_whole(const platform::Grid& grid, int quantity_column, const QString& long_name) {
+  const int right = grid.columnViewportPosition(quantity_column) + grid.columnWidth(quantity_column);
+  EXPECT_GT(grid.columnWidth(quantity_column), 0);
+  EXPECT_LE(right, grid.viewport()->width());
+  for (int r = 1; r < grid.row_count(); ++r) {
+    if (grid.cell_text(r, 1) != long_name) continue;
+    const QModelIndex index = grid.model()->index(r - 1, 1);
+    if (grid.columnWidth(1) < grid.fontMetrics().horizontalAdvance(long_name)) {
+      EXPECT_TRUE(platform::text_cut(grid, index));
+    }
+  }
+}
+
+TEST_F(WarningWindowTest, AWindowOfAnySizeShowsEachWarningRowsNameBatchExpiryAndQuantity) {
+  exec_ok(db(), "UPDATE 试剂信息表 SET 试剂名称 = ? WHERE 试剂ID = ?", {kSixtyCharacterName, kHepatitisB});
+  batch(kHepatitisB, kToday.addDays(-1), 4);
+  batch(kGlucose, kToday.addDays(-2), 2);
+  core::Session& s = core::session();
+  s.current_department_id = 7;
+  s.current_department_name = "生化室";
+  exec_ok(db(), "INSERT INTO 部门库存 (部门ID, 试剂ID, 批号, 有效期, 数量, 单价) VALUES (7, ?, 'P', ?, 1, 5)",
+          {kHepatitisB, kToday.addDays(-1)});
+
+  for (const int width : {820, 1280, 1880}) {
+    SCOPED_TRACE(width);
+    WarningWindow store;
+    ASSERT_TRUE(store.connected());
+    store.resize(width, 500);
+    store.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&store));
+    settle();
+    ASSERT_EQ(store.高级表格1->row_count(), 3);
+    expect_row_read_whole(*store.高级表格1, 6, kSixtyCharacterName);
+    // The other tabs' lists take the width the window gives them.
+    for (const int tab : {1, 2}) {
+      store.高级选择夹_警示信息->setCurrentIndex(tab);
+      settle();
+      QWidget* list = tab == 1 ? static_cast<QWidget*>(store.高级表格_订单缺货) : store.高级表格_证件过期;
+      QWidget* page = store.高级选择夹_警示信息->widget(tab);
+      const int beside = tab == 1 ? 3 : picture_width(store) + 14;
+      EXPECT_EQ(list->geometry().right(), page->width() - beside - 1) << tab;
+    }
+
+    DepartmentWarningWindow department;
+    ASSERT_TRUE(department.connected());
+    EXPECT_NE(department.findChild<QSizeGrip*>(), nullptr);
+    department.resize(width, 500);
+    department.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&department));
+    settle();
+    ASSERT_EQ(department.高级表格1->row_count(), 2);
+    expect_row_read_whole(*department.高级表格1, 6, kSixtyCharacterName);
+  }
 }
 
 }  // namespace

@@ -100,6 +100,21 @@ sqlite3_stmt* prepare_statement(sqlite3* db, const QString& sql, QString* error)
   return stmt;
 }
 
+// Binds every value; false with the message when their count or a value does not fit.
+bool bind_all(sqlite3_stmt* stmt, const QVariantList& params, QString* error) {
+  if (sqlite3_bind_parameter_count(stmt) != params.size()) {
+    *error = QStringLiteral("Parameter count mismatch");
+    return false;
+  }
+  for (int i = 0; i < params.size(); ++i) {
+    if (bind_sqlite(stmt, i + 1, engines::bindable(params[i])) != SQLITE_OK) {
+      *error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)));
+      return false;
+    }
+  }
+  return true;
+}
+
 // A column's name as the QSQLITE driver reports it: without quotes.
 QString sqlite_column_name(sqlite3_stmt* stmt, int column) {
   return QString(static_cast<const QChar*>(sqlite3_column_name16(stmt, column))).remove(QLatin1Char('"'));
@@ -188,23 +203,18 @@ bool Database::run_sqlite_write(const QString& sql, const QVariantList& params, 
   if (!sqlite_statements_) sqlite_statements_.reset(new SqliteStatements);
   QString error;
   sqlite3_stmt* stmt = sqlite_statements_->statement(sqlite_, sql, &error);
-  if (stmt) {
+  if (stmt && bind_all(stmt, params, &error)) {
     int rc = SQLITE_OK;
-    if (sqlite3_bind_parameter_count(stmt) != params.size()) {
-      error = QStringLiteral("Parameter count mismatch");
-    } else {
-      for (int i = 0; i < params.size() && rc == SQLITE_OK; ++i) rc = bind_sqlite(stmt, i + 1, bindable(params[i]));
-      if (rc == SQLITE_OK) {
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        }
-      }
-      if (rc == SQLITE_DONE) {
-        changes_ = sqlite3_changes(sqlite_);
-        *key = sqlite3_last_insert_rowid(sqlite_);
-      } else {
-        error = QString::fromUtf8(sqlite3_errmsg(sqlite_));
-      }
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
+    if (rc == SQLITE_DONE) {
+      changes_ = sqlite3_changes(sqlite_);
+      *key = sqlite3_last_insert_rowid(sqlite_);
+    } else {
+      error = QString::fromUtf8(sqlite3_errmsg(sqlite_));
+    }
+  }
+  if (stmt) {
     // A kept statement holds no lock and no values between runs.
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
@@ -255,21 +265,16 @@ bool Database::read_sqlite(const QString& sql, const QVariantList& params,
                            const std::function<void(const Row&)>& reader, QStringList* names) const {
   QString error;
   if (sqlite3_stmt* stmt = prepare_statement(sqlite_, sql, &error)) {
-    int rc = SQLITE_OK;
-    if (sqlite3_bind_parameter_count(stmt) != params.size()) {
-      error = QStringLiteral("Parameter count mismatch");
-    } else {
-      for (int i = 0; i < params.size() && rc == SQLITE_OK; ++i) rc = bind_sqlite(stmt, i + 1, bindable(params[i]));
-      if (rc == SQLITE_OK) {
-        const int columns = sqlite3_column_count(stmt);
-        if (names) {
-          names->clear();
-          names->reserve(columns);
-          for (int c = 0; c < columns; ++c) names->append(sqlite_column_name(stmt, c));
-        }
-        const Row row(stmt, columns);
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) reader(row);
+    if (bind_all(stmt, params, &error)) {
+      const int columns = sqlite3_column_count(stmt);
+      if (names) {
+        names->clear();
+        names->reserve(columns);
+        for (int c = 0; c < columns; ++c) names->append(sqlite_column_name(stmt, c));
       }
+      const Row row(stmt, columns);
+      int rc = SQLITE_OK;
+      while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) reader(row);
       if (rc != SQLITE_DONE) error = QString::fromUtf8(sqlite3_errmsg(sqlite_));
     }
     sqlite3_finalize(stmt);

@@ -188,8 +188,9 @@ TEST_F(UsageLogWindowTest, ALongNodeShowsItsFirstRowsAndFetchesMoreAsTheGridScro
   ASSERT_TRUE(db().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 450) "
                         "INSERT INTO 用户操作信息 (计算机名, 用户名, 操作时间, 操作类别, 操作事项) "
                         "SELECT 'PC', '张三', '2017-04-01 08:00:00', '批量', 'e' || i FROM n"));
-  ASSERT_TRUE(db().exec("INSERT INTO 用户操作信息 (计算机名, 用户名, 操作时间, 操作类别, 操作事项) "
-                        "SELECT 计算机名, 用户名, 操作时间, '批量二', 操作事项 FROM 用户操作信息 WHERE 操作类别 = '批量'"));
+  ASSERT_TRUE(
+      db().exec("INSERT INTO 用户操作信息 (计算机名, 用户名, 操作时间, 操作类别, 操作事项) "
+                "SELECT 计算机名, 用户名, 操作时间, '批量二', 操作事项 FROM 用户操作信息 WHERE 操作类别 = '批量'"));
   UsageLogWindow w;
   w.树型框_软件日志->set_current_item(item(w, "批量"));
   platform::PagedTableModel& m = w.log_model();

@@ -208,10 +208,11 @@ TEST_F(KeptTotalsTest, AValueIsRoundedAsTheProgramRoundsItOnBothEngines) {
   // gives 1: the rounding itself, on such values bound as they are.
   for (const double v : {std::nextafter(0.5, 0.0), -std::nextafter(0.5, 0.0), 0.5, -0.5, 1.5, 2.5, -2.5,
                          std::nextafter(1.5, 0.0), 4503599627370495.5, 0.0})
-    EXPECT_EQ(db().scalar("SELECT " + schema::rounded_whole_sql("x.v") + " FROM (SELECT CAST(? AS DOUBLE PRECISION) AS v) x",
-                          {v})
-                  .toLongLong(),
-              qint64(std::round(v)))
+    EXPECT_EQ(
+        db().scalar("SELECT " + schema::rounded_whole_sql("x.v") + " FROM (SELECT CAST(? AS DOUBLE PRECISION) AS v) x",
+                    {v})
+            .toLongLong(),
+        qint64(std::round(v)))
         << v;
 }
 

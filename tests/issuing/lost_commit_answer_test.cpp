@@ -54,35 +54,7 @@ class LostCommitAnswerTest : public OwnClusterTest {
     OwnClusterTest::TearDown();
   }
 
-  // Runs `post`; when the posting's session waits on `wait_event` (its commit), another thread
-  // ends the session, or stops the whole server.
-  void end_the_session_at(const QString& wait_event, bool whole_server, const std::function<void()>& post) {
-    desktop->messages.clear();
-    std::atomic<bool> ended{false};
-    std::thread ender([&] {
-      platform::Database watch;  // the connection belongs to this thread
-      if (!watch.open_raw(location_)) return;
-      QElapsedTimer waited;
-      waited.start();
-      while (waited.elapsed() < 30000) {
-        const qint64 pid =
-            watch.scalar("SELECT pid FROM pg_stat_activity WHERE wait_event = ?", {wait_event}).toLongLong();
-        if (pid > 0) {
-          ended = whole_server
-                      ? run_program({kServerBin + "pg_ctl", "-D", cluster_ + "/data", "-m", "immediate", "-w", "stop"},
-                                    true)
-                      : watch.scalar("SELECT pg_terminate_backend(?)", {pid}).toBool();
-          return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-    });
-    post();
-    ender.join();
-    ASSERT_TRUE(ended);
-  }
-
-  // Posts an issue of one unit, cut as above.
+  // Posts an issue of one unit, its session ended at `wait_event`.
   void issue_ending_the_session_at(const QString& wait_event, bool whole_server) {
     frame_ = std::make_unique<FakeFrame>(store_);
     auto& page = show_entered_page<issuing::IssuingPage>(*frame_, 982, 540);

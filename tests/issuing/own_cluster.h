@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QString>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "platform/database.h"
 #include "schema/schema.h"
@@ -54,6 +59,34 @@ class OwnClusterTest : public AppFixture {
     ASSERT_TRUE(run_program(
         {kServerBin + "pg_ctl", "-D", cluster_ + "/data", "-l", cluster_ + "/server.log", "-w", "-t", "60", "start"},
         true));
+  }
+
+  // Runs `post`; when a session waits on `wait_event` (a commit), another thread ends that
+  // session, or stops the whole server.
+  void end_the_session_at(const QString& wait_event, bool whole_server, const std::function<void()>& post) {
+    desktop->messages.clear();
+    std::atomic<bool> ended{false};
+    std::thread ender([&] {
+      platform::Database watch;  // the connection belongs to this thread
+      if (!watch.open_raw(location_)) return;
+      QElapsedTimer waited;
+      waited.start();
+      while (waited.elapsed() < 30000) {
+        const qint64 pid =
+            watch.scalar("SELECT pid FROM pg_stat_activity WHERE wait_event = ?", {wait_event}).toLongLong();
+        if (pid > 0) {
+          ended = whole_server
+                      ? run_program({kServerBin + "pg_ctl", "-D", cluster_ + "/data", "-m", "immediate", "-w", "stop"},
+                                    true)
+                      : watch.scalar("SELECT pg_terminate_backend(?)", {pid}).toBool();
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+    post();
+    ender.join();
+    ASSERT_TRUE(ended);
   }
 
   QString cluster_;

@@ -95,28 +95,7 @@ class OrderReceivingLostAnswerTest : public OwnClusterTest {
   // Receives the lines; when the first line's session waits on `wait_event`, another thread ends
   // the session, or stops the whole server.
   void receive_ending_the_session_at(const QString& wait_event, bool whole_server) {
-    std::atomic<bool> ended{false};
-    std::thread ender([&] {
-      platform::Database watch;  // the connection belongs to this thread
-      if (!watch.open_raw(location_)) return;
-      QElapsedTimer waited;
-      waited.start();
-      while (waited.elapsed() < 30000) {
-        const qint64 pid =
-            watch.scalar("SELECT pid FROM pg_stat_activity WHERE wait_event = ?", {wait_event}).toLongLong();
-        if (pid > 0) {
-          ended = whole_server
-                      ? run_program({kServerBin + "pg_ctl", "-D", cluster_ + "/data", "-m", "immediate", "-w", "stop"},
-                                    true)
-                      : watch.scalar("SELECT pg_terminate_backend(?)", {pid}).toBool();
-          return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-    });
-    window->按钮_批量入库订单试剂->click();
-    ender.join();
-    ASSERT_TRUE(ended);
+    end_the_session_at(wait_event, whole_server, [&] { window->按钮_批量入库订单试剂->click(); });
   }
 
   // The message that sums the receipt up (the last one shown).

@@ -74,6 +74,10 @@ void DepartmentWarningWindow::layout_department_warning_window() {
   树型框_警示信息->setGeometry(5, 5, 200, tree_height);
   标签_警示信息提示->setGeometry(205, 5, std::max(frame_width - 200 - 10, 0), 30);
   高级表格1->setGeometry(205, 35, 标签_警示信息提示->width(), std::max(tree_height - 30, 0));
+  // The lists are read when the window is first laid out; the keeper widening it by its corner
+  // keeps the list chosen and reads nothing again.
+  if (filled_) return;
+  filled_ = true;
   fill_department_warning_tree();
 }
 

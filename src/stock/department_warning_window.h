@@ -23,8 +23,8 @@ class DepartmentWarningWindow : public platform::BandedDialog {
 
   void department_warning_window_created();
   void layout_department_warning_title();
-  // Every size change, the first when the window is shown: places the controls and rebuilds
-  // the tree, which shows the expired list again.
+  // Every size change, the first when the window is shown: places the controls; the first also
+  // builds the tree, which shows the expired list.
   void layout_department_warning_window();
   void fill_department_warning_tree();
   void show_department_warning_list();
@@ -42,6 +42,7 @@ class DepartmentWarningWindow : public platform::BandedDialog {
 
  private:
   bool connected_ = false;
+  bool filled_ = false;
 };
 
 // The department window's menu item "警示窗口": the window modally, without an owner.

@@ -262,10 +262,20 @@ TEST_F(WarningWindowTest, DepartmentWindowListsTheDepartmentsWarnings) {
   EXPECT_EQ(row_texts(grid, 1), QStringList({"1", "HIV抗体", "20人份", "", "0", "盒", "免疫", ""}));
   EXPECT_EQ(w.标签_警示信息提示->text(), "  〖零库存试剂〗共有1条库存记录。");
 
-  // A size change rebuilds the tree and shows the expired list again.
-  w.resize(900, 500);
-  EXPECT_EQ(w.树型框_警示信息->current_item(), 1);
-  EXPECT_EQ(grid.row_count(), 3);
+  // Widening the window by its corner keeps the list chosen and reads nothing again: a row put
+  // in meanwhile shows only when the keeper chooses the list anew.
+  exec_ok(db(), "INSERT INTO 试剂变动 (变动标志, 试剂ID, 库存部门ID) VALUES ('2', ?, 7)", {kHepatitisC});
+  exec_ok(db(), "DELETE FROM 部门库存 WHERE 试剂ID = ?", {kHepatitisC});
+  for (const QSize size : {QSize(900, 500), QSize(1200, 600), QSize(820, 442)}) {
+    w.resize(size);
+    QApplication::processEvents();
+    EXPECT_EQ(w.树型框_警示信息->current_item(), 3) << size.width();
+    EXPECT_EQ(grid.row_count(), 2) << size.width();
+    EXPECT_EQ(w.标签_警示信息提示->text(), "  〖零库存试剂〗共有1条库存记录。") << size.width();
+  }
+  w.树型框_警示信息->set_current_item(1);
+  w.树型框_警示信息->set_current_item(3);
+  EXPECT_EQ(w.标签_警示信息提示->text(), "  〖零库存试剂〗共有2条库存记录。");
 }
 
 int picture_width(const WarningWindow& w) { return w.图片框_证件->width(); }

@@ -13,6 +13,7 @@
 #include "shell/first_password_window.h"
 #include "shell/start.h"
 #include "shell/start_fixture.h"
+#include "stock/overview_data.h"
 #include "support/catalogue.h"
 #include "support/fixture.h"
 #include "support/store_seed.h"
@@ -136,6 +137,10 @@ TEST_F(StartRepairTest, ARepairThatFailsSaysSoAndLeavesTheTotalsMarkedOrTheStore
       EXPECT_EQ(start_program(true), 0);
       expect_said(kNotCounted);
       EXPECT_FALSE(schema::movement_totals_counted(db()));
+      // Read from the movements, not from the totals that miss the second one.
+      EXPECT_EQ(stock::overview_figure(db(), stock::OverviewFigure::movements("1", stock::Period::All),
+                                       QDate(2017, 3, 11), 30),
+                41.0);
       // The triggers whole where they could be made, so that no posting goes uncounted meanwhile.
       if (!f.server_only) {
         EXPECT_TRUE(schema::totals_triggers_intact(db()));

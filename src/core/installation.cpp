@@ -43,6 +43,10 @@ const QString kOpenFailed = QStringLiteral("软件数据库打开失败，软件
 const QString kTotalsNotCounted = QStringLiteral(
     "试剂变动的金额合计未能重新统计，试剂信息一览暂时不能显示变动金额。请稍后重新启动软件，金额合计即重新统计。");
 
+// The triggers could be neither made again nor the totals marked: nothing was changed.
+const QString kRepairFailed =
+    QStringLiteral("试剂变动的金额合计未能重新统计，软件不能启动，软件数据库未作改动。请稍后重新启动软件。");
+
 StartCheck refuse(const QString& message) { return {false, message, {}}; }
 
 // Upgrades the database as every window's connection would, once at the start, where what it
@@ -64,8 +68,12 @@ StartCheck up_to_date(platform::Database& db, const schema::UpgradeProgress& pro
     };
     told(0, 0);
     const schema::TotalsRecount recount = schema::remake_totals_triggers(db, told);
+    const bool counted = schema::movement_totals_counted(db);
+    // Neither made again nor marked as not counted (the database busy or refusing every write):
+    // the figures read from the totals would be taken as right, and postings would miss them.
+    if (!recount.done && counted && !schema::totals_triggers_intact(db)) return refuse(kRepairFailed);
     if (recount.out_of_range) check.notice = uncounted_movements_text(recount.uncounted);
-    else if (!recount.done)
+    else if (!recount.done && !counted)
       check.notice = kTotalsNotCounted;
   }
   schema::mend_reagent_sort_keys(db);

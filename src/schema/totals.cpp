@@ -417,6 +417,7 @@ bool totals_triggers_intact(const platform::Database& db) {
 
 TotalsRecount remake_totals_triggers(platform::Database& db, const TotalsProgress& progress) {
   TotalsRecount out;
+  bool made = false;
   {
     platform::Transaction tx(db);
     if (!tx.active()) return out;
@@ -425,22 +426,30 @@ TotalsRecount remake_totals_triggers(platform::Database& db, const TotalsProgres
       out.done = tx.commit();
       return out;
     }
-    if (!create_totals_triggers(db, latest_version())) return out;
-    switch (refill_totals(
-        db, totals_of(latest_version(), true), &out, progress ? progress : [](qint64, qint64) {})) {
-      case Fill::Done: out.done = tx.commit(); return out;
-      // The triggers keep the totals from here on; the lines named are mended first.
-      case Fill::OutOfRange: out.done = mark_totals_uncounted(db) && tx.commit(); return out;
-      case Fill::Failed: break;
+    made = create_totals_triggers(db, latest_version());
+    const Fill fill =
+        made ? refill_totals(
+                   db, totals_of(latest_version(), true), &out, progress ? progress : [](qint64, qint64) {})
+             : Fill::Failed;
+    // The triggers keep the totals from here on; lines beyond the limit are mended first.
+    if (fill != Fill::Failed && (fill == Fill::Done || mark_totals_uncounted(db)) && tx.commit()) {
+      out.done = true;
+      return out;
     }
   }
   // The count failed (SQLite may have rolled everything back with it): the triggers are made
   // without it and the totals marked as not counted, so that no posting goes uncounted meanwhile
   // and the next start counts them.
+  if (made) {
+    platform::Transaction tx(db);
+    if (tx.active() && (totals_triggers_intact(db) || create_totals_triggers(db, latest_version())) &&
+        mark_totals_uncounted(db) && tx.commit())
+      return out;
+  }
+  // Triggers that cannot be made do not keep the mark away: the figures are then read from the
+  // movements, and the next start tries the triggers again.
   platform::Transaction tx(db);
-  if (tx.active() && (totals_triggers_intact(db) || create_totals_triggers(db, latest_version())) &&
-      mark_totals_uncounted(db))
-    tx.commit();
+  if (tx.active() && mark_totals_uncounted(db)) tx.commit();
   return out;
 }
 

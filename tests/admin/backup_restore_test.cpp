@@ -328,6 +328,31 @@ TEST_F(BackupRestoreTest, ARestoreShowsEachStepInItsWindowWhileTheScreenRepaints
   EXPECT_EQ(end_codes, std::vector<int>{0});
 }
 
+// A step that fails on its worker or in the server's tool: the window goes, the failure is said,
+// and the database stays as it was, the window's connection open on it.
+TEST_F(BackupRestoreTest, AStepThatFailsLeavesTheDatabaseAndSaysSo) {
+  const bool server = testing_support::on_postgresql();
+  auto w = open();
+  const QString file = back_up(*w);
+  ASSERT_FALSE(file.isEmpty());
+  ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('备份后')"));
+  // Where the step writes is taken by a folder: the staged copy, or the server's dump as it was.
+  const QString date_folder = QFileInfo(core::database_path()).path();
+  const QString blocked = date_folder + (server ? "/.ljsjk恢复前20170311080509.bak.part" : "/.ljsjk.db.restore");
+  ASSERT_TRUE(QDir().mkpath(blocked));
+  desktop->messages.clear();
+  ScreenWatch watch(*desktop);
+  restore(*w, file);
+  desktop->on_message = {};
+  EXPECT_EQ(watch.steps().size(), 2);
+  ASSERT_EQ(desktop->messages.size(), 2u);
+  EXPECT_EQ(desktop->messages[1].text, "数据恢复失败!");
+  EXPECT_FALSE(watch.at_messages[1].windows.contains("数据恢复"));
+  EXPECT_TRUE(end_codes.empty());
+  EXPECT_EQ(suppliers(w->外部数据库1, "备份后"), 1);
+  EXPECT_EQ(suppliers(db(), "备份后"), 1);
+}
+
 TEST_F(BackupRestoreTest, AFileThatIsNoDatabaseOfThisProgramIsRefusedAndNothingChanges) {
   auto w = open();
   const QString text_file = folder + "/说明.bak";

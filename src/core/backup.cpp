@@ -383,8 +383,11 @@ bool run_server_tool(const QString& tool, QStringList arguments, const platform:
   process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
   process.start(tool, arguments);
   if (!process.waitForStarted()) return false;
-  while (!process.waitForFinished(tick ? 50 : -1)) {
-    if (!tick || process.state() == QProcess::NotRunning) return false;
+  // In slices when someone hears how it goes on: its end may then be seen while their window
+  // repaints.
+  while (process.state() != QProcess::NotRunning) {
+    if (process.waitForFinished(tick ? 50 : -1)) break;
+    if (!tick) return false;
     tick(0, 0);
   }
   if (output) *output = process.readAllStandardOutput();

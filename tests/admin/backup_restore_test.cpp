@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -351,6 +352,28 @@ TEST_F(BackupRestoreTest, AStepThatFailsLeavesTheDatabaseAndSaysSo) {
   EXPECT_TRUE(end_codes.empty());
   EXPECT_EQ(suppliers(w->外部数据库1, "备份后"), 1);
   EXPECT_EQ(suppliers(db(), "备份后"), 1);
+}
+
+// A window slow to repaint sees the server's tool end meanwhile, while its events are processed:
+// the restore still goes as it would without one.
+TEST_F(BackupRestoreTest, ARestoreHeardBySlowRepaintsStillRestores) {
+  if (!testing_support::on_postgresql()) GTEST_SKIP() << "about the server's tools";
+  auto w = open();
+  const QString file = back_up(*w);
+  ASSERT_FALSE(file.isEmpty());
+  ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('备份后')"));
+  w.reset();
+  int heard = 0;
+  const core::RestoreStatus status =
+      core::restore_database_from(file, desktop->now(), {}, nullptr, nullptr, [&](const core::RestoreStage&) {
+        ++heard;
+        QThread::msleep(400);
+        QCoreApplication::processEvents();
+      });
+  EXPECT_EQ(status, core::RestoreStatus::Done);
+  EXPECT_GT(heard, 0);
+  const auto next = open_second_connection();
+  EXPECT_EQ(suppliers(*next, "备份后"), 0);
 }
 
 TEST_F(BackupRestoreTest, AFileThatIsNoDatabaseOfThisProgramIsRefusedAndNothingChanges) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <optional>
 
 #include "admin/information_windows.h"
 #include "admin/settings_data.h"
@@ -22,6 +23,7 @@
 #include "platform/controls.h"
 #include "platform/desktop.h"
 #include "platform/ini_file.h"
+#include "platform/progress_window.h"
 #include "platform/texts.h"
 #include "schema/schema.h"
 #include "schema/vocabulary.h"
@@ -39,6 +41,42 @@ platform::IniFile workstation_settings() { return platform::IniFile(core::settin
 
 int message(const QString& text, int flags, const QString& title, QWidget* parent) {
   return platform::desktop().message(text, flags, title, parent);
+}
+
+QString restore_step_text(core::RestoreStep step, bool server) {
+  // A server database is restored by its own tools, without a copy beside it.
+  const QStringList steps = server ? QStringList{QStringLiteral("检查备份数据"), QStringLiteral("保存恢复前的数据"),
+                                                 QStringLiteral("恢复数据")}
+                                   : QStringList{QStringLiteral("检查备份数据"), QStringLiteral("复制备份数据"),
+                                                 QStringLiteral("保存恢复前的数据"), QStringLiteral("恢复数据")};
+  int index = 0;
+  switch (step) {
+    case core::RestoreStep::Check: index = 0; break;
+    case core::RestoreStep::Copy: index = 1; break;
+    case core::RestoreStep::Keep: index = server ? 1 : 2; break;
+    case core::RestoreStep::Replace: index = server ? 2 : 3; break;
+  }
+  return QStringLiteral("第%1步（共%2步）：%3……").arg(index + 1).arg(steps.size()).arg(steps[index]);
+}
+
+// The restore, with a window that says which step runs and how far it has got; the screen
+// repaints throughout, and the window is gone again once the restore has ended.
+core::RestoreStatus restore_with_window(QWidget* owner, const QString& file, const core::BackupKeys& keys, int* version,
+                                        QStringList* locked_out) {
+  const bool server = core::database_location().is_server();
+  platform::ProgressWindow window(owner);
+  window.setObjectName(QStringLiteral("RestoreWindow"));
+  window.setWindowTitle(QStringLiteral("数据恢复"));
+  std::optional<core::RestoreStep> shown;
+  const core::RestoreProgress progress = [&](const core::RestoreStage& stage) {
+    const bool new_step = shown != stage.step;
+    shown = stage.step;
+    window.show_progress(QStringLiteral("正在用所选备份恢复软件数据，请稍候……"), restore_step_text(stage.step, server),
+                         stage.done, stage.total);
+    window.let_screen_repaint(new_step || (stage.total > 0 && stage.done == stage.total));
+  };
+  platform::BusyCursor waiting;
+  return core::restore_database_from(file, platform::desktop().now(), keys, version, locked_out, progress);
 }
 
 }  // namespace
@@ -343,10 +381,7 @@ void SettingsWindow::restore_database() {
   int version = -1;
   QStringList locked_out;
   for (;;) {
-    {
-      platform::BusyCursor waiting;
-      status = core::restore_database_from(file, platform::desktop().now(), keys, &version, &locked_out);
-    }
+    status = restore_with_window(this, file, keys, &version, &locked_out);
     if (status != core::RestoreStatus::SettingsUnreadable) break;
     // The backup was made by another installation: its keys are asked for, or the settings
     // they hold are given up, never read as garbage.

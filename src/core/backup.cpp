@@ -13,10 +13,15 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QtDebug>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "core/installation.h"
 #include "core/login_data.h"
@@ -46,8 +51,53 @@ QString clean_file_name_part(const QString& text) {
   return out;
 }
 
-// Copies every page of the source's main database into a new file at dest.
-bool copy_pages(sqlite3* source, const QString& dest) {
+// How far a long piece of work has got: parts done of total (0 while not known).
+struct Parts {
+  std::atomic<qint64> done = 0, total = 0;
+};
+// Hears how far the work of a step has got, on the thread that runs the step.
+using Tick = std::function<void(qint64 done, qint64 total)>;
+
+// Runs `work` on a worker thread while this thread hears `tick` every 50 ms and once at the
+// end, so that a window of this thread keeps painting; without a tick, runs it here. The work
+// touches only files and SQLite handles nothing else uses meanwhile.
+bool run_aside(const std::function<bool(Parts&)>& work, const Tick& tick) {
+  Parts parts;
+  if (!tick) return work(parts);
+  std::mutex mutex;
+  std::condition_variable ended_signal;
+  bool ended = false, ok = false;
+  std::thread worker([&] {
+    const bool result = work(parts);
+    const std::lock_guard lock(mutex);
+    ok = result;
+    ended = true;
+    ended_signal.notify_one();
+  });
+  for (;;) {
+    {
+      std::unique_lock lock(mutex);
+      if (ended_signal.wait_for(lock, std::chrono::milliseconds(50), [&] { return ended; })) break;
+    }
+    tick(parts.done, parts.total);
+  }
+  worker.join();
+  tick(parts.done, parts.total);
+  return ok;
+}
+
+// Opens a read transaction on the connection, kept until its COMMIT; false (none opened) when
+// the connection is in a transaction already or cannot read.
+bool hold_read(sqlite3* db) {
+  if (!sqlite3_get_autocommit(db) || sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
+}
+
+// Copies every page of the source's main database into a new file at dest; `parts`, when given,
+// counts the pages copied.
+bool copy_pages(sqlite3* source, const QString& dest, Parts* parts = nullptr) {
   sqlite3* target = nullptr;
   const QByteArray dest_name = QFile::encodeName(dest);
   if (sqlite3_open_v2(dest_name.constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
@@ -57,12 +107,20 @@ bool copy_pages(sqlite3* source, const QString& dest) {
   bool ok = false;
   if (sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main")) {
     sqlite3_busy_timeout(target, 5000);
+    // Counted pages are copied some at a time: the source's read transaction, held between the
+    // steps, keeps the copy one of a single moment, as one step makes it.
+    const bool in_steps = parts && hold_read(source);
     int rc;
     do {
-      rc = sqlite3_backup_step(backup, -1);
+      rc = sqlite3_backup_step(backup, in_steps ? 1024 : -1);
       if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(50);
+      if (parts) {
+        parts->total = sqlite3_backup_pagecount(backup);
+        parts->done = parts->total - sqlite3_backup_remaining(backup);
+      }
     } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
     ok = sqlite3_backup_finish(backup) == SQLITE_OK && rc == SQLITE_DONE;
+    if (in_steps) sqlite3_exec(source, "COMMIT", nullptr, nullptr, nullptr);
   }
   // The copy carries the source's WAL mode; a backup file is one file on its own.
   if (ok) ok = sqlite3_exec(target, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -252,13 +310,13 @@ bool rename_over(const QString& from, const QString& to) {
 }
 
 // A copy of the database file at `source_path`, made through a read-only connection.
-bool copy_database_file(const QString& source_path, const QString& dest) {
+bool copy_database_file(const QString& source_path, const QString& dest, Parts* parts) {
   sqlite3* source = nullptr;
   const QByteArray name = QFile::encodeName(source_path);
   bool ok = sqlite3_open_v2(name.constData(), &source, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
   if (ok) {
     sqlite3_busy_timeout(source, 5000);
-    ok = copy_pages(source, dest);
+    ok = copy_pages(source, dest, parts);
   }
   sqlite3_close(source);
   return ok;
@@ -307,8 +365,9 @@ QString server_tool(const QString& name) {
 
 // Runs a tool against the location's database. The password goes through the environment,
 // never the command line; libpq's own settings (password file, PGSSLMODE) apply as always.
+// `tick`, when given, hears every 50 ms that it still runs.
 bool run_server_tool(const QString& tool, QStringList arguments, const platform::DatabaseLocation& where,
-                     QByteArray* output = nullptr) {
+                     QByteArray* output = nullptr, const Tick& tick = {}) {
   if (tool.isEmpty()) return false;
   arguments << QStringLiteral("--no-password");
   if (!where.host.isEmpty()) arguments << QStringLiteral("--host=") + where.host;
@@ -323,7 +382,14 @@ bool run_server_tool(const QString& tool, QStringList arguments, const platform:
   // server instead of finishing unseen while the next start already uses the database.
   process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
   process.start(tool, arguments);
-  if (!process.waitForStarted() || !process.waitForFinished(-1)) return false;
+  if (!process.waitForStarted()) return false;
+  // In slices when someone hears how it goes on: its end may then be seen while their window
+  // repaints.
+  while (process.state() != QProcess::NotRunning) {
+    if (process.waitForFinished(tick ? 50 : -1)) break;
+    if (!tick) return false;
+    tick(0, 0);
+  }
   if (output) *output = process.readAllStandardOutput();
   const bool ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
   if (!ok) qWarning().noquote() << QFileInfo(tool).fileName() << "failed:" << process.readAllStandardError();
@@ -331,22 +397,22 @@ bool run_server_tool(const QString& tool, QStringList arguments, const platform:
 }
 
 // A custom-format dump of the server database into a new file.
-bool dump_server_database(const platform::DatabaseLocation& where, const QString& file) {
+bool dump_server_database(const platform::DatabaseLocation& where, const QString& file, const Tick& tick = {}) {
   const QString tool = server_tool(QStringLiteral("pg_dump"));
-  return run_server_tool(tool,
-                         {QStringLiteral("--format=custom"), QStringLiteral("--file=") + file,
-                          QStringLiteral("--dbname=") + where.name},
-                         where);
+  return run_server_tool(
+      tool,
+      {QStringLiteral("--format=custom"), QStringLiteral("--file=") + file, QStringLiteral("--dbname=") + where.name},
+      where, nullptr, tick);
 }
 
 // The table of contents of a dump; empty when the file is no dump pg_restore can read.
-QString dump_contents(const QString& file) {
+QString dump_contents(const QString& file, const Tick& tick = {}) {
   {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly) || f.read(5) != QByteArray("PGDMP")) return {};
   }
   QByteArray listing;
-  if (!run_server_tool(server_tool(QStringLiteral("pg_restore")), {QStringLiteral("--list"), file}, {}, &listing))
+  if (!run_server_tool(server_tool(QStringLiteral("pg_restore")), {QStringLiteral("--list"), file}, {}, &listing, tick))
     return {};
   return QString::fromUtf8(listing);
 }
@@ -425,16 +491,17 @@ void read_dump_rows(const QString& script, BackupContents& out) {
 }
 
 // What the dump holds; false when it is no dump pg_restore reads.
-bool read_dump(const QString& file, BackupContents& contents) {
-  if (dump_contents(file).isEmpty()) return false;
+bool read_dump(const QString& file, BackupContents& contents, const Tick& tick = {}) {
+  if (dump_contents(file, tick).isEmpty()) return false;
   const QString tool = server_tool(QStringLiteral("pg_restore"));
   QByteArray definitions, rows;
-  if (!run_server_tool(tool, {QStringLiteral("--schema-only"), QStringLiteral("--file=-"), file}, {}, &definitions) ||
+  if (!run_server_tool(tool, {QStringLiteral("--schema-only"), QStringLiteral("--file=-"), file}, {}, &definitions,
+                       tick) ||
       !run_server_tool(
           tool,
           {QStringLiteral("--data-only"), QStringLiteral("--table=数据库版本"),
            QStringLiteral("--table=用户名称及权限"), QStringLiteral("--table=kzxx"), QStringLiteral("--file=-"), file},
-          {}, &rows))
+          {}, &rows, tick))
     return false;
   read_dump_columns(QString::fromUtf8(definitions), contents);
   read_dump_rows(QString::fromUtf8(rows), contents);
@@ -444,8 +511,8 @@ bool read_dump(const QString& file, BackupContents& contents) {
 // Puts the dump's tables and rows in place of the server database's, in one transaction: all
 // or nothing. Extensions are left out (the database has them, and they may belong to the
 // server's administrator rather than to the program's role).
-bool restore_server_database(const platform::DatabaseLocation& where, const QString& file) {
-  const QString contents = dump_contents(file);
+bool restore_server_database(const platform::DatabaseLocation& where, const QString& file, const Tick& tick) {
+  const QString contents = dump_contents(file, tick);
   if (contents.isEmpty()) return false;
   QStringList kept;
   for (const QString& line : contents.split(QLatin1Char('\n')))
@@ -454,17 +521,32 @@ bool restore_server_database(const platform::DatabaseLocation& where, const QStr
   if (!list.open()) return false;
   list.write(kept.join(QLatin1Char('\n')).toUtf8());
   list.flush();
-  return run_server_tool(server_tool(QStringLiteral("pg_restore")),
-                         {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
-                          QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
-                          QStringLiteral("--use-list=") + list.fileName(), QStringLiteral("--dbname=") + where.name, file},
-                         where);
+  return run_server_tool(
+      server_tool(QStringLiteral("pg_restore")),
+      {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
+       QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), QStringLiteral("--use-list=") + list.fileName(),
+       QStringLiteral("--dbname=") + where.name, file},
+      where, nullptr, tick);
+}
+
+// The tick of a step of the restore; none without progress.
+Tick step_tick(const RestoreProgress& progress, RestoreStep step) {
+  if (!progress) return {};
+  return [&progress, step](qint64 done, qint64 total) { progress({step, done, total}); };
+}
+
+// Says that the step begins, and returns its tick.
+Tick begin_step(const RestoreProgress& progress, RestoreStep step) {
+  Tick tick = step_tick(progress, step);
+  if (tick) tick(0, 0);
+  return tick;
 }
 
 RestoreStatus restore_server_database_from(const QString& backup_file, const QDateTime& time, const BackupKeys& keys,
-                                           int* backup_version, QStringList* locked_out) {
+                                           int* backup_version, QStringList* locked_out,
+                                           const RestoreProgress& progress) {
   BackupContents contents;
-  if (!read_dump(backup_file, contents)) return RestoreStatus::NotADatabase;
+  if (!read_dump(backup_file, contents, step_tick(progress, RestoreStep::Check))) return RestoreStatus::NotADatabase;
   if (backup_version) *backup_version = contents.version;
   Reencipher how;
   const RestoreStatus judged = judge(contents, keys, how);
@@ -481,12 +563,13 @@ RestoreStatus restore_server_database_from(const QString& backup_file, const QDa
   const QFileInfo safety_info(safety);
   const QString part =
       safety_info.absolutePath() + QStringLiteral("/.") + safety_info.fileName() + QStringLiteral(".part");
-  if (!dump_server_database(live, part) || !rename_over(part, safety)) {
+  if (!dump_server_database(live, part, begin_step(progress, RestoreStep::Keep)) || !rename_over(part, safety)) {
     QFile::remove(part);
     return RestoreStatus::Failed;
   }
+  const Tick replacing = begin_step(progress, RestoreStep::Replace);
   platform::Database::close_all_connections();
-  if (!restore_server_database(live, backup_file)) {
+  if (!restore_server_database(live, backup_file, replacing)) {
     platform::Database::reopen_closed_connections();
     return RestoreStatus::Failed;
   }
@@ -594,6 +677,27 @@ bool read_sqlite_backup(const QString& file_path, BackupContents& contents) {
   return ok;
 }
 
+// back_up_database_to, with the pages of an SQLite copy counted in `parts` when given.
+bool back_up_to(const platform::Database& source, const QString& file_path, Parts* parts) {
+  sqlite3* handle = source.handle();
+  if (!handle && !source.is_postgresql()) return false;
+  const QFileInfo target(file_path);
+  // A backup holds every stored value: for the user only.
+  OwnerOnlyFiles owner_only;
+  if (!QDir().mkpath(target.absolutePath())) return false;
+  const QString part = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
+  remove_with_sidecars(part);
+  if (handle ? !copy_pages(handle, part, parts) : !dump_server_database(source.location(), part)) {
+    remove_with_sidecars(part);
+    return false;
+  }
+  if (!rename_over(part, target.absoluteFilePath())) {
+    QFile::remove(part);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool is_restorable_backup(const QString& file_path) {
@@ -611,12 +715,15 @@ BackupKeys read_backup_keys(const QString& install_ini) {
 }
 
 RestoreStatus restore_database_from(const QString& backup_file, const QDateTime& time, const BackupKeys& keys,
-                                    int* backup_version, QStringList* locked_out) {
+                                    int* backup_version, QStringList* locked_out, const RestoreProgress& progress) {
+  const Tick checking = begin_step(progress, RestoreStep::Check);
   remove_interrupted_restore_files();
   if (database_location().is_server())
-    return restore_server_database_from(backup_file, time, keys, backup_version, locked_out);
+    return restore_server_database_from(backup_file, time, keys, backup_version, locked_out, progress);
   BackupContents contents;
-  if (!read_sqlite_backup(backup_file, contents)) return RestoreStatus::NotADatabase;
+  // The integrity check reads every page of the backup.
+  if (!run_aside([&](Parts&) { return read_sqlite_backup(backup_file, contents); }, checking))
+    return RestoreStatus::NotADatabase;
   if (backup_version) *backup_version = contents.version;
   Reencipher how;
   const RestoreStatus judged = judge(contents, keys, how);
@@ -633,7 +740,9 @@ RestoreStatus restore_database_from(const QString& backup_file, const QDateTime&
     copy.close();
     return ok;
   };
-  if (!copy_database_file(backup_file, staged) || !enciphered_again() || !to_write_ahead_log(staged)) {
+  if (!run_aside([&](Parts& parts) { return copy_database_file(backup_file, staged, &parts); },
+                 begin_step(progress, RestoreStep::Copy)) ||
+      !enciphered_again() || !to_write_ahead_log(staged)) {
     remove_with_sidecars(staged);
     return RestoreStatus::Failed;
   }
@@ -641,6 +750,7 @@ RestoreStatus restore_database_from(const QString& backup_file, const QDateTime&
       live_info.absolutePath() + QStringLiteral("/ljsjk恢复前") + time.toString(QStringLiteral("yyyyMMddHHmmss")),
       QStringLiteral(".db"));
 
+  const Tick keeping = begin_step(progress, RestoreStep::Keep);
   platform::Database::close_all_connections();
   auto give_up = [&] {
     remove_with_sidecars(staged);
@@ -653,7 +763,7 @@ RestoreStatus restore_database_from(const QString& backup_file, const QDateTime&
     // The log is folded into the live file, which keeps its mode: switching it would pass through
     // a rollback journal, which a kill could leave hot for the next start's read-only open.
     if (current.open(live)) {
-      kept = back_up_database_to(current, safety);
+      kept = run_aside([&](Parts& parts) { return back_up_to(current, safety, &parts); }, keeping);
       if (kept) current.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
       current.close();
     }
@@ -661,14 +771,19 @@ RestoreStatus restore_database_from(const QString& backup_file, const QDateTime&
   if (!kept) {
     // A damaged database cannot be read page by page: keep its files as they are.
     QFile::remove(safety);
-    kept = QFile::copy(live, safety) &&
-           (!QFileInfo::exists(live + QStringLiteral("-wal")) ||
-            QFile::copy(live + QStringLiteral("-wal"), safety + QStringLiteral("-wal")));
+    kept = run_aside(
+        [&](Parts&) {
+          return QFile::copy(live, safety) &&
+                 (!QFileInfo::exists(live + QStringLiteral("-wal")) ||
+                  QFile::copy(live + QStringLiteral("-wal"), safety + QStringLiteral("-wal")));
+        },
+        keeping);
     if (!kept) {
       remove_with_sidecars(safety);
       return give_up();
     }
   }
+  begin_step(progress, RestoreStep::Replace);
   for (const char* suffix : {"-wal", "-shm", "-journal"}) QFile::remove(live + QLatin1String(suffix));
   if (!rename_over(staged, live)) return give_up();
   for (const char* suffix : {"-wal", "-shm"}) QFile::remove(live + QLatin1String(suffix));
@@ -676,23 +791,7 @@ RestoreStatus restore_database_from(const QString& backup_file, const QDateTime&
 }
 
 bool back_up_database_to(const platform::Database& source, const QString& file_path) {
-  sqlite3* handle = source.handle();
-  if (!handle && !source.is_postgresql()) return false;
-  const QFileInfo target(file_path);
-  // A backup holds every stored value: for the user only.
-  OwnerOnlyFiles owner_only;
-  if (!QDir().mkpath(target.absolutePath())) return false;
-  const QString part = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
-  remove_with_sidecars(part);
-  if (handle ? !copy_pages(handle, part) : !dump_server_database(source.location(), part)) {
-    remove_with_sidecars(part);
-    return false;
-  }
-  if (!rename_over(part, target.absoluteFilePath())) {
-    QFile::remove(part);
-    return false;
-  }
-  return true;
+  return back_up_to(source, file_path, nullptr);
 }
 
 void open_backup_folder() {

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace platform {
 class Database;
@@ -63,6 +64,21 @@ enum class RestoreStatus {
   Failed,              // nothing changed; the connections are open again
 };
 
+// The steps of a restore, in their order. A server database has no copy of its own to make.
+enum class RestoreStep {
+  Check,    // the backup is read and checked
+  Copy,     // the backup is copied beside the live file
+  Keep,     // the database as it was is kept
+  Replace,  // the backup's data take the live data's place
+};
+struct RestoreStage {
+  RestoreStep step = RestoreStep::Check;
+  qint64 done = 0, total = 0;  // parts of the step done; total 0 while they are not known
+};
+// Called on the restoring thread as each step begins and every 50 ms or so while it goes on (long
+// work runs on a worker thread or in a program meanwhile), so that a window can repaint.
+using RestoreProgress = std::function<void(const RestoreStage&)>;
+
 // Replaces the live database by a copy of the backup. The copy is staged beside the live file,
 // the live database is kept beside it as "ljsjk恢复前<yyyyMMddHHmmss>.db", every connection of
 // the process is closed, the live file's write-ahead log is folded in and removed (a log left
@@ -81,8 +97,10 @@ enum class RestoreStatus {
 // (core::kUnreadablePassword) until the administrator sets new ones. backup_version, when given,
 // receives the backup's schema version; locked_out, when given, the users of a level that logs in
 // whose passwords only the other keys read (in pinyin order), once they are known not to read.
+// progress, when given, hears each step.
 RestoreStatus restore_database_from(const QString& backup_file, const QDateTime& time, const BackupKeys& keys = {},
-                                    int* backup_version = nullptr, QStringList* locked_out = nullptr);
+                                    int* backup_version = nullptr, QStringList* locked_out = nullptr,
+                                    const RestoreProgress& progress = {});
 
 // Hands the backup folder to the desktop to open; says where it is when the desktop cannot.
 void open_backup_folder();

@@ -1,10 +1,5 @@
 #include "shell/upgrade_window.h"
 
-#include <QCloseEvent>
-#include <QLabel>
-#include <QProgressBar>
-#include <QVBoxLayout>
-
 namespace shell {
 namespace {
 
@@ -23,55 +18,24 @@ QString work_text(schema::UpgradeWork work) {
 
 }  // namespace
 
-UpgradeWindow::UpgradeWindow(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+UpgradeWindow::UpgradeWindow(QWidget* parent) : platform::ProgressWindow(parent) {
   setObjectName(QStringLiteral("UpgradeWindow"));
   setWindowTitle(QStringLiteral("软件数据库升级"));
-  auto* layout = new QVBoxLayout(this);
-  heading = new QLabel(this);
-  step = new QLabel(this);
-  bar = new QProgressBar(this);
-  bar->setTextVisible(false);
-  layout->addWidget(heading);
-  layout->addWidget(step);
-  layout->addWidget(bar);
-  setMinimumWidth(420);
 }
 
 void UpgradeWindow::show_stage(const schema::UpgradeStage& stage) {
   // The start's own work on the totals is no step of an upgrade.
   const bool recount = stage.work == schema::UpgradeWork::Recount || stage.work == schema::UpgradeWork::Repair;
-  heading->setText(recount ? QStringLiteral("正在重新统计试剂变动的金额合计，请稍候……")
-                           : QStringLiteral("正在将软件数据库从版本%1升级到版本%2，请稍候……")
-                                 .arg(stage.from)
-                                 .arg(schema::latest_version()));
-  step->setText(recount ? work_text(stage.work) + QStringLiteral("……")
+  show_progress(recount ? QStringLiteral("正在重新统计试剂变动的金额合计，请稍候……")
+                        : QStringLiteral("正在将软件数据库从版本%1升级到版本%2，请稍候……")
+                              .arg(stage.from)
+                              .arg(schema::latest_version()),
+                recount ? work_text(stage.work) + QStringLiteral("……")
                         : QStringLiteral("第%1步（共%2步）：%3……")
                               .arg(stage.version - stage.from)
                               .arg(schema::latest_version() - stage.from)
-                              .arg(work_text(stage.work)));
-  // A step without parts keeps the bar moving.
-  if (stage.total > 0) {
-    bar->setRange(0, 1000);
-    bar->setValue(int(stage.done * 1000 / stage.total));
-  } else {
-    bar->setRange(0, 0);
-  }
-  if (!isVisible()) {
-    show();
-    raise();
-  }
-}
-
-void UpgradeWindow::bring_to_front() {
-  if (!isVisible()) return;
-  raise();
-  activateWindow();
-}
-
-void UpgradeWindow::closeEvent(QCloseEvent* event) {
-  // The upgrade cannot be left halfway.
-  event->ignore();
+                              .arg(work_text(stage.work)),
+                stage.done, stage.total);
 }
 
 }  // namespace shell

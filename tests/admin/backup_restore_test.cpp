@@ -2,12 +2,17 @@
 
 #include <sqlite3.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <functional>
 
 #include "admin/settings_window.h"
@@ -219,6 +224,156 @@ TEST_F(BackupRestoreTest, ARestoreOnTheServerReplacesTheRowsAndKeepsTheDatabaseA
   platform::Database before;
   ASSERT_TRUE(open_backup(before, date_folder + "/" + kept[0]));
   EXPECT_EQ(suppliers(before, "备份后"), 1);
+}
+
+// What the screen shows: the titles of the windows on it and the restore window's texts and bar.
+struct Screen {
+  QStringList windows;
+  QString heading, step;
+  int value = 0, maximum = 0;
+};
+
+Screen screen_now() {
+  Screen out;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible()) continue;
+    out.windows << w->windowTitle();
+    if (w->windowTitle() != "数据恢复") continue;
+    const QList<QLabel*> labels = w->findChildren<QLabel*>();
+    if (labels.size() >= 2) {
+      out.heading = labels[0]->text();
+      out.step = labels[1]->text();
+    }
+    if (const auto* bar = w->findChild<QProgressBar*>()) {
+      out.value = bar->value();
+      out.maximum = bar->maximum();
+    }
+  }
+  out.windows.sort();
+  return out;
+}
+
+// The screen each time the program lets it repaint, and at each message it shows.
+struct ScreenWatch {
+  explicit ScreenWatch(testing_support::ScriptedDesktop& desktop) {
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [this, &desktop] {
+      painted.push_back(screen_now());
+      messages_when_painted.push_back(desktop.messages.size());
+    });
+    timer.start();
+    desktop.on_message = [this](const testing_support::ShownMessage&) { at_messages.push_back(screen_now()); };
+  }
+  // The steps the restore window showed, in their order.
+  QStringList steps() const {
+    QStringList out;
+    for (const Screen& s : painted)
+      if (!s.step.isEmpty() && (out.isEmpty() || out.back() != s.step)) out << s.step;
+    return out;
+  }
+  QTimer timer;
+  std::vector<Screen> painted;
+  std::vector<size_t> messages_when_painted;
+  std::vector<Screen> at_messages;
+};
+
+// A long restore keeps the screen painted: each step in a window of its own with its label and
+// bar, the answered question gone, and the window gone again before the outcome is said.
+TEST_F(BackupRestoreTest, ARestoreShowsEachStepInItsWindowWhileTheScreenRepaints) {
+  const bool server = testing_support::on_postgresql();
+  auto w = open();
+  const QString whole = back_up(*w);
+  ASSERT_FALSE(whole.isEmpty());
+  const QString text_file = folder + "/说明.bak";
+  {
+    QFile f(text_file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("no backup");
+  }
+  const QStringList all_steps = server
+                                    ? QStringList{"第1步（共3步）：检查备份数据……",
+                                                  "第2步（共3步）：保存恢复前的数据……", "第3步（共3步）：恢复数据……"}
+                                    : QStringList{"第1步（共4步）：检查备份数据……", "第2步（共4步）：复制备份数据……",
+                                                  "第3步（共4步）：保存恢复前的数据……", "第4步（共4步）：恢复数据……"};
+  const struct {
+    QString file;
+    QStringList steps;
+    QString outcome;
+  } cases[] = {
+      {text_file, all_steps.mid(0, 1), "所选文件不是本软件的备份数据，不能恢复！"},
+      {whole, all_steps, "数据已恢复成功,请重新启动软件!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.outcome.toStdString());
+    desktop->messages.clear();
+    ScreenWatch watch(*desktop);
+    restore(*w, c.file);
+    desktop->on_message = {};
+    EXPECT_EQ(watch.steps(), c.steps);
+    for (size_t i = 0; i < watch.painted.size(); ++i) {
+      EXPECT_EQ(watch.painted[i].windows, QStringList{"数据恢复"});
+      EXPECT_EQ(watch.painted[i].heading, "正在用所选备份恢复软件数据，请稍候……");
+      EXPECT_EQ(watch.messages_when_painted[i], 1u);  // the question only, answered
+    }
+    ASSERT_EQ(desktop->messages.size(), 2u);
+    EXPECT_EQ(desktop->messages[1].text, c.outcome);
+    EXPECT_FALSE(watch.at_messages[1].windows.contains("数据恢复"));
+    if (!server && c.steps.size() > 1) {
+      // The copies count their pages: the bar fills.
+      for (const QString& step : {all_steps[1], all_steps[2]})
+        EXPECT_TRUE(std::any_of(watch.painted.begin(), watch.painted.end(), [&](const Screen& s) {
+          return s.step == step && s.maximum > 0 && s.value == s.maximum;
+        })) << step.toStdString();
+    }
+  }
+  EXPECT_EQ(end_codes, std::vector<int>{0});
+}
+
+// A step that fails on its worker or in the server's tool: the window goes, the failure is said,
+// and the database stays as it was, the window's connection open on it.
+TEST_F(BackupRestoreTest, AStepThatFailsLeavesTheDatabaseAndSaysSo) {
+  const bool server = testing_support::on_postgresql();
+  auto w = open();
+  const QString file = back_up(*w);
+  ASSERT_FALSE(file.isEmpty());
+  ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('备份后')"));
+  // Where the step writes is taken by a folder: the staged copy, or the server's dump as it was.
+  const QString date_folder = QFileInfo(core::database_path()).path();
+  const QString blocked = date_folder + (server ? "/.ljsjk恢复前20170311080509.bak.part" : "/.ljsjk.db.restore");
+  ASSERT_TRUE(QDir().mkpath(blocked));
+  desktop->messages.clear();
+  ScreenWatch watch(*desktop);
+  restore(*w, file);
+  desktop->on_message = {};
+  EXPECT_EQ(watch.steps().size(), 2);
+  ASSERT_EQ(desktop->messages.size(), 2u);
+  EXPECT_EQ(desktop->messages[1].text, "数据恢复失败!");
+  EXPECT_FALSE(watch.at_messages[1].windows.contains("数据恢复"));
+  EXPECT_TRUE(end_codes.empty());
+  EXPECT_EQ(suppliers(w->外部数据库1, "备份后"), 1);
+  EXPECT_EQ(suppliers(db(), "备份后"), 1);
+}
+
+// A window slow to repaint sees the server's tool end meanwhile, while its events are processed:
+// the restore still goes as it would without one.
+TEST_F(BackupRestoreTest, ARestoreHeardBySlowRepaintsStillRestores) {
+  if (!testing_support::on_postgresql()) GTEST_SKIP() << "about the server's tools";
+  auto w = open();
+  const QString file = back_up(*w);
+  ASSERT_FALSE(file.isEmpty());
+  ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('备份后')"));
+  w.reset();
+  int heard = 0;
+  const core::RestoreStatus status =
+      core::restore_database_from(file, desktop->now(), {}, nullptr, nullptr, [&](const core::RestoreStage&) {
+        ++heard;
+        QThread::msleep(400);
+        QCoreApplication::processEvents();
+      });
+  EXPECT_EQ(status, core::RestoreStatus::Done);
+  EXPECT_GT(heard, 0);
+  const auto next = open_second_connection();
+  EXPECT_EQ(suppliers(*next, "备份后"), 0);
 }
 
 TEST_F(BackupRestoreTest, AFileThatIsNoDatabaseOfThisProgramIsRefusedAndNothingChanges) {

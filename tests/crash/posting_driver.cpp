@@ -371,7 +371,10 @@ class Driver {
     const QString file = core::back_up_database(db_, folder, t, now);
     if (file.isEmpty()) return;
     record(QStringLiteral("Y"), t, 0);
-    const core::RestoreStatus restored = core::restore_database_from(file, now);
+    // Restored as the settings window restores it: the long steps on a worker thread, the copies
+    // page by page.
+    const core::RestoreStatus restored =
+        core::restore_database_from(file, now, {}, nullptr, nullptr, [](const core::RestoreStage&) {});
     if (!connect()) ::_exit(4);
     if (restored == core::RestoreStatus::Done) record(QStringLiteral("Z"), t, 0);
   }

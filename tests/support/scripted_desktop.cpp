@@ -24,6 +24,7 @@ std::optional<QString> ScriptedDesktop::choose_printer(QPrinter& printer, QWidge
 
 int ScriptedDesktop::message(const QString& text, int flags, const QString& title, QWidget*) {
   messages.push_back({text, title, flags});
+  if (on_message) on_message(messages.back());
   if (!message_answers.empty()) {
     int a = message_answers.front();
     message_answers.pop_front();

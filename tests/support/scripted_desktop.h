@@ -24,6 +24,8 @@ class ScriptedDesktop final : public platform::Desktop {
 
   std::vector<ShownMessage> messages;
   std::deque<int> message_answers;  // default: the first button (OK or Yes)
+  // Called as each message is shown, before it is answered.
+  std::function<void(const ShownMessage&)> on_message;
   std::deque<std::optional<QString>> input_answers;  // default: cancelled
   std::deque<QString> file_answers;   // open/save/folder dialogs; default: cancelled ("")
   // Called with each modal window; it may click, type and accept(). Default: rejected.

@@ -186,7 +186,7 @@ TEST_F(LedgerDataTest, MovementsInDateThenEntryOrderWithNamesAndOpeningSums) {
   const LedgerBalances b = ledger_balances(year, opening);
   EXPECT_DOUBLE_EQ(b.opening_quantity, 10);
   EXPECT_EQ(b.quantity, (std::vector<double>{7, 9, 8}));
-  EXPECT_EQ(b.amount, (std::vector<qint64>{16000000, 21000000, 18500000}));
+  EXPECT_EQ(b.amount, (std::vector<platform::MillionthsTotal>{16000000, 21000000, 18500000}));
   EXPECT_DOUBLE_EQ(b.period.quantity[0], 2);  // the year's own receipts
 }
 
@@ -270,7 +270,11 @@ TEST_F(AppFixture, YearlySummaryFollowsDepartmentEditsCancelsAndTheUpgrade) {
   const auto expect_sums = [&](const char* when) {
     QStringList kept, direct;
     for (const ConsumptionCell& c : consumption_cells(db(), 2017))
-      kept << QStringLiteral("%1 %2 %3 %4").arg(c.month).arg(c.department).arg(c.issued).arg(c.lost);
+      kept << QStringLiteral("%1 %2 %3 %4")
+                  .arg(c.month)
+                  .arg(c.department)
+                  .arg(c.issued.millionths())
+                  .arg(c.lost.millionths());
     db().for_each_row(
         QStringLiteral("SELECT month(登记日期), COALESCE(认领部门, ''), "
                        "SUM(CASE WHEN 变动标志 = '2' THEN 数量 * 单价 ELSE 0 END), "

@@ -3,6 +3,7 @@
 // themselves, and an amount past what a total holds reads "未统计", never 0 nor a saturated sum.
 #include <gtest/gtest.h>
 
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <memory>
@@ -14,10 +15,12 @@
 #include "platform/date_box.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
+#include "queries/chart_view.h"
 #include "queries/general_ledger_pane.h"
 #include "queries/query_page.h"
 #include "queries/reagent_ledger_pane.h"
 #include "schema/schema.h"
+#include "schema/vocabulary.h"
 #include "support/fake_frame.h"
 #include "support/fixture.h"
 #include "support/store_seed.h"
@@ -60,6 +63,8 @@ class UncountedLedgerTest : public testing_support::AppFixture {
     bing = add_reagent("丙", "B");
     ding = add_reagent("丁", "D");
     move("1", QDate(2016, 12, 1), bing, 1000000000, 100000);
+    exec_ok(db(), "INSERT INTO 供应商 (名称, 拼音代码, 停用) VALUES ('甲公司', 'JGS', ?)", {schema::kPartnerInUse});
+    exec_ok(db(), "UPDATE 试剂变动 SET 供应商ID = (SELECT MAX(供应商ID) FROM 供应商)");
     move("2", QDate(2017, 3, 5), bing, 999999999, 100000, "检验科");
     move("1", QDate(2017, 2, 2), ding, 4, 5);
     move("2", QDate(2017, 2, 3), ding, 1, 5, "急诊");
@@ -67,6 +72,10 @@ class UncountedLedgerTest : public testing_support::AppFixture {
     exec_ok(db(), "INSERT INTO 库存表 (试剂ID, 批号, 有效期, 数量, 单价) VALUES (?, 'A', '2018-01-01', 1, 100000)",
             {bing});
     exec_ok(db(), "INSERT INTO 库存表 (试剂ID, 批号, 有效期, 数量, 单价) VALUES (?, 'B', '2018-01-01', 3, 5)", {ding});
+    // A batch beyond the limit of a reagent that never moved.
+    exec_ok(db(),
+            "INSERT INTO 库存表 (试剂ID, 批号, 有效期, 数量, 单价) VALUES (?, 'C', '2018-01-01', 1000000000, 100000)",
+            {add_reagent("戊", "W")});
     ASSERT_TRUE(core::prepare_installation().ok);
     ASSERT_FALSE(schema::movement_totals_counted(db()));
     move("1", QDate(2017, 2, 20), ding, 1, 8);
@@ -180,6 +189,51 @@ TEST_F(UncountedLedgerTest, TheReagentLedgerShowsTheLineAndLeavesItsBalancesUnco
     EXPECT_EQ(desktop->last_message(), "");
     for (const auto& [r, cells] : c.rows) EXPECT_EQ(row(g, r, 6, 12), cells) << r;
   }
+}
+
+TEST_F(UncountedLedgerTest, ChartsLeaveOutWhatTheyCannotCountAndSaySo) {
+  make_store();
+  page->单选框_图文报表->click();
+  ChartSubpage& c = *page->chart_subpage;
+  const auto choose = [&](int group, int item, const char* year, int months) {
+    c.卷帘式菜单_图文报表->setCurrentIndex(group);
+    QListWidget* list = c.卷帘式菜单_图文报表->group_list(group);
+    list->setCurrentRow(item);
+    emit list->itemClicked(list->item(item));
+    if (year) c.组合框_柱状图查询年度->setCurrentIndex(c.组合框_柱状图查询年度->findText(year));
+    if (months >= 0) c.组合框_柱状图查询月份->setCurrentIndex(months);
+    if (group != 3) c.按钮_生成图表->click();
+    EXPECT_EQ(desktop->last_message(), "");
+  };
+  const auto series = [](const ChartContent& content) {
+    std::vector<std::pair<QString, std::vector<double>>> out;
+    for (const ChartSeries& s : content.series) out.emplace_back(s.name, s.values);
+    return out;
+  };
+  const auto slices = [](const ChartContent& content) {
+    std::vector<std::pair<QString, double>> out;
+    for (const ChartSlice& s : content.slices) out.emplace_back(s.name, s.value);
+    return out;
+  };
+  using Series = std::vector<std::pair<QString, std::vector<double>>>;
+  using Slices = std::vector<std::pair<QString, double>>;
+
+  choose(1, 1, "2017", 0);  // issues by department, the first quarter
+  const ChartContent& bar = c.柱状图控件1->content();
+  EXPECT_EQ(series(bar), (Series{{"急诊", {0, 13, 0}}, {"检验科(3月未统计)", {0, 0, 0}}}));
+  EXPECT_EQ(bar.axis_maximum, 20);
+
+  choose(0, 0, "2016", 6);  // receipts of the supplier over the year
+  EXPECT_EQ(series(c.曲线图控件1->content()), (Series{{"2016(12月未统计)", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}}));
+
+  choose(2, 1, "2017", 12);  // issues by department, the whole year
+  const ChartContent& pie = c.饼形图控件1->content();
+  EXPECT_EQ(slices(pie), (Slices{{"急诊", 13}, {"检验科", 0}}));
+  EXPECT_EQ(pie.title, "2017年全年试剂出库共计：未统计， 查询方式：[按领取部门]");
+
+  choose(3, 0, nullptr, -1);  // the stock by group
+  EXPECT_EQ(slices(c.饼形图控件1->content()), (Slices{{"生化", 0}}));
+  EXPECT_EQ(c.饼形图控件1->content().title, "库存试剂合计：未统计，查询方式：[按试剂组别]");
 }
 
 }  // namespace

@@ -151,6 +151,22 @@ TEST(LedgerRules, SummaryTotalsAreExactSumsRoundedOnceAndBlocksCarryTheMonthTota
   EXPECT_EQ(t.rows[0][2], "0.00");
 }
 
+TEST(LedgerRules, SummaryTotalsPastWhatTheMillionthsHoldSayNotCounted) {
+  // Two months of 5 x 10^12 yuan each count, their sum does not; nor does the issue plus the
+  // loss of a month that reaches past it.
+  const qint64 big = 5000000000000000000;
+  const std::vector<ConsumptionCell> cells = {{1, "检验科", big, 0}, {2, "检验科", big, big}, {3, "门诊", 1000000, 0}};
+  const std::vector<QString> departments = {"检验科", "门诊"};
+  const SummaryTable by_month = consumption_summary(SummaryArrangement::ByMonth, 2017, cells, departments);
+  EXPECT_EQ(by_month.rows[0].mid(2), (QStringList{"5000000000000.00", "0.00", "5000000000000.00"}));
+  EXPECT_EQ(by_month.rows[1].mid(2), (QStringList{"5000000000000.00", "5000000000000.00", "未统计"}));
+  EXPECT_EQ(by_month.rows[2].mid(2), (QStringList{"1.00", "0.00", "1.00"}));
+  EXPECT_EQ(by_month.rows.back().mid(2), (QStringList{"未统计", "5000000000000.00", "未统计"}));
+  const SummaryTable by_department = consumption_summary(SummaryArrangement::ByDepartment, 2017, cells, departments);
+  EXPECT_EQ(by_department.rows[0].mid(2), (QStringList{"未统计", "5000000000000.00", "未统计"}));
+  EXPECT_EQ(by_department.rows[1].mid(2), (QStringList{"1.00", "0.00", "1.00"}));
+}
+
 // ---------------------------------------------------------------- statements
 
 class LedgerDataTest : public AppFixture {

@@ -203,7 +203,7 @@ std::vector<ConsumptionCell> consumption_cells(const platform::Database& db, int
 
 std::vector<QString> consumption_departments(const platform::Database& db, bool* ok) {
   // The totals keep a missing department as the empty one; in pinyin order, the empty one first.
-  // While they are not counted, each department of the movements, a seek along the index on kind
+  // While they are not counted, the departments the movements name, read along the index on kind
   // and department.
   const QString sql =
       schema::movement_totals_counted(db)

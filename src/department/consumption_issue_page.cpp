@@ -24,6 +24,7 @@
 #include "platform/date_box.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
+#include "platform/millionths_total.h"
 #include "platform/pinyin.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
@@ -412,8 +413,8 @@ void ConsumptionIssuePage::show_issue_slip_lines() {
 void ConsumptionIssuePage::fill_issued_lines(std::vector<IssuedLine> found, bool read) {
   show_issued_lines_header();
   auto lines = std::make_shared<const std::vector<IssuedLine>>(std::move(found));
-  qint64 total = 0;
-  for (const IssuedLine& l : *lines) total += platform::value_millionths(l.quantity, l.price);
+  platform::MillionthsTotal total;
+  for (const IssuedLine& l : *lines) total.add_value(l.quantity, l.price);
   platform::Grid& grid = *高级表格_出库成功显示表;
   {
     platform::GridBatch batch(grid);
@@ -439,8 +440,9 @@ void ConsumptionIssuePage::fill_issued_lines(std::vector<IssuedLine> found, bool
   const QString named = open ? 树型框_部门出库单号->item_caption(树型框_部门出库单号->current_item())
                              : 编辑框_出库单号->text();
   标签_出库成功提示->setText((open ? QStringLiteral("    单号[") : QStringLiteral("    出库单号[")) + named +
-                             QStringLiteral("]共有") + QString::number(lines->size()) + QStringLiteral("试剂,共计:￥") +
-                             platform::amount_text(platform::from_millionths(total)) + QStringLiteral("。"));
+                             QStringLiteral("]共有") + QString::number(lines->size()) + QStringLiteral("试剂,共计:") +
+                             (total.counted() ? QStringLiteral("￥") : QString()) + total.amount_text() +
+                             QStringLiteral("。"));
   // A slip that could not be read is no empty slip.
   if (!read) issuing::report_read_failure(frame_.database(), frame_.frame_window());
 }

@@ -1,6 +1,8 @@
 #include "department/department_stock_data.h"
 
+#include "platform/millionths_total.h"
 #include "platform/texts.h"
+#include "schema/countable_sums.h"
 #include "schema/schema.h"
 #include "schema/tables.h"
 
@@ -35,13 +37,13 @@ DepartmentBatches::DepartmentBatches(const platform::Database& db, int departmen
     // department holding much of the catalogue), and the other keys when a row past it is shown.
     // The count and the amounts need no reagent.
     int size = 0;
-    read = db.for_each_row(platform::Database::plan_once(QStringLiteral("SELECT COUNT(*), ") +
-                                                         schema::value_sum_sql(schema::value_sql(
-                                                             QStringLiteral("s.数量"), QStringLiteral("s.单价"))) +
-                                                         QStringLiteral(" FROM 部门库存 s WHERE s.部门ID = ?")),
+    read = db.for_each_row(platform::Database::plan_once(
+                               QStringLiteral("SELECT COUNT(*), ") +
+                               schema::countable_value_sum_sql(QStringLiteral("s.数量"), QStringLiteral("s.单价")) +
+                               QStringLiteral(" FROM 部门库存 s WHERE s.部门ID = ?")),
                            {department_id}, [&](const platform::Row& row) {
                              size = int(row.integer(0));
-                             total_ = platform::from_millionths(row.integer(1));
+                             total_ = platform::MillionthsTotal::of_sum(row.value(1)).yuan();
                            });
     platform::TextTable first;
     if (read && size > 0)
@@ -52,14 +54,14 @@ DepartmentBatches::DepartmentBatches(const platform::Database& db, int departmen
                                   [&db, department_id] { return server_batch_keys(db, department_id); });
   } else {
     std::vector<qint64> keys;
-    qint64 total = 0;
+    platform::MillionthsTotal total;
     read = db.for_each_row(QStringLiteral("SELECT s.ID, s.数量, s.单价") + kBatchFrom +
                                QStringLiteral("WHERE s.部门ID = ? ORDER BY ") + kBatchOrder,
                            {department_id}, [&](const platform::Row& row) {
                              keys.push_back(row.integer(0));
-                             total += platform::value_millionths(row.number(1), row.number(2));
+                             total.add_value(row.number(1), row.number(2));
                            });
-    total_ = platform::from_millionths(total);
+    total_ = total.yuan();
     if (read) rows_ = platform::KeyedRows(std::move(texts), std::move(keys));
   }
   if (!read) *this = DepartmentBatches();

@@ -17,12 +17,13 @@ class DepartmentBatches {
   DepartmentBatches(const platform::Database& db, int department_id, bool* ok = nullptr,
                     int block_size = platform::BlockTexts::kBlock);
   int size() const { return rows_.size(); }
-  double total() const { return total_; }  // quantity times price, summed exactly over the batches
+  // Quantity times price, summed exactly over the batches; nullopt past what a total holds.
+  std::optional<double> total() const { return total_; }
   stock::DepartmentExpiryRow row(int row) const;
 
  private:
   platform::KeyedRows rows_;
-  double total_ = 0;
+  std::optional<double> total_ = 0.0;
 };
 
 struct DepartmentStockSum {

@@ -16,6 +16,7 @@
 #include "platform/controls.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
+#include "platform/millionths_total.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
 #include "stock/warning_data.h"
@@ -128,7 +129,7 @@ void DepartmentStockPage::show_department_stock_list() {
   // Every batch can run to thousands of rows: its texts are read as the grid shows them.
   std::function<stock::DepartmentExpiryRow(int)> row_at;
   int count = 0;
-  double total = 0;
+  std::optional<double> total = 0.0;
   bool read = false;
   if (item == kDetail) {
     auto batches = std::make_shared<const DepartmentBatches>(db, s.current_department_id, &read);
@@ -140,9 +141,9 @@ void DepartmentStockPage::show_department_stock_list() {
         db, item == kExpired ? movements::DepartmentClass::Expired : movements::DepartmentClass::NearExpiry,
         s.current_department_id, now.date(), &read));
     count = rows->size();
-    qint64 sum = 0;
-    for (int i = 0; i < count; ++i) sum += platform::value_millionths(rows->number(i, 5), rows->number(i, 6));
-    total = platform::from_millionths(sum);
+    platform::MillionthsTotal sum;
+    for (int i = 0; i < count; ++i) sum.add_value(rows->number(i, 5), rows->number(i, 6));
+    total = sum.yuan();
     row_at = [rows](int i) { return stock::department_expiry_row_at(*rows, i); };
   }
   platform::Grid& grid = *高级表格_部门库存表;
@@ -176,8 +177,8 @@ void DepartmentStockPage::show_department_stock_list() {
     });
   }
   标签_部门库存提示->setText(QStringLiteral("   [") + s.current_department_name + QStringLiteral("]--[") + item +
-                             QStringLiteral("]") + QString::number(count) + QStringLiteral("条，金额合计为：￥") +
-                             platform::total_text(total) + QStringLiteral("。"));
+                             QStringLiteral("]") + QString::number(count) + QStringLiteral("条，金额合计为：") +
+                             platform::total_caption_text(total) + QStringLiteral("。"));
   // A list that could not be read is no empty stock.
   if (!read) core::report_read_failure(db, frame_.frame_window());
 }

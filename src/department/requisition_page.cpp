@@ -18,6 +18,7 @@
 #include "platform/controls.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
+#include "platform/millionths_total.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
 
@@ -151,8 +152,8 @@ void RequisitionPage::show_requisition_slip_lines() {
   bool read = false;
   auto lines = std::make_shared<const std::vector<RequisitionLine>>(
       requisition_lines(frame_.database(), slip, core::session().current_department_id, &read));
-  qint64 total = 0;
-  for (const RequisitionLine& l : *lines) total += platform::value_millionths(l.quantity, l.price);
+  platform::MillionthsTotal total;
+  for (const RequisitionLine& l : *lines) total.add_value(l.quantity, l.price);
   platform::Grid& grid = *高级表格_申领入库;
   {
     platform::GridBatch batch(grid);
@@ -182,8 +183,8 @@ void RequisitionPage::show_requisition_slip_lines() {
     });
   }
   标签_申领入库提示->setText(QStringLiteral("   申领单号[") + slip + QStringLiteral("]有") +
-                             QString::number(lines->size()) + QStringLiteral("记录,金额:￥") +
-                             platform::total_text(platform::from_millionths(total)) + QStringLiteral("。"));
+                             QString::number(lines->size()) + QStringLiteral("记录,金额:") +
+                             platform::total_caption_text(total.yuan()) + QStringLiteral("。"));
   if (!read) core::report_read_failure(frame_.database(), frame_.frame_window());
 }
 

@@ -60,8 +60,9 @@ class IssuingPage : public StockPage {
   void edit_outbound_movement();
 
   void show_outbound_slip() { show_slip(); }
-  // The listed lines' amounts summed exactly: the caption's total, and the printed slip's.
-  double outbound_total() const { return slip_total_; }
+  // The listed lines' amounts summed exactly: the caption's total, and the printed slip's;
+  // nullopt when they could not be counted.
+  std::optional<double> outbound_total() const { return slip_total_; }
 
   // The prompt window's actions on this page.
   void set_outbound_quantity_text(const QString& text) override;

@@ -51,8 +51,9 @@ class LossPage : public StockPage {
   void edit_loss_movement();
 
   void show_loss_slip() { show_slip(); }
-  // The listed lines' amounts summed exactly: the caption's total, and the printed slip's.
-  double loss_total() const { return slip_total_; }
+  // The listed lines' amounts summed exactly: the caption's total, and the printed slip's;
+  // nullopt when they could not be counted.
+  std::optional<double> loss_total() const { return slip_total_; }
   void build_loss_slip_tree() { build_tree(); }
 
   // The prompt window's actions on this page: only the stock offered after "报损大于库存".

@@ -27,6 +27,7 @@
 #include "platform/date_box.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
+#include "platform/millionths_total.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
 
@@ -161,7 +162,7 @@ void StockPage::take_controls() {
   connect(slip_panel_.button, &QPushButton::clicked, this, [this] {
     slip_panel_.grid->set_row_count(1);
     // The caption counts what the grid lists: nothing now.
-    slip_total_ = 0;
+    slip_total_ = 0.0;
     c_.caption->clear();
     toggle_slip_panel_now();
   });
@@ -501,17 +502,17 @@ void StockPage::set_slip_columns() {
   core::mark_reagent_columns(grid);
 }
 
-double StockPage::fill_slip_grid(const std::vector<SlipLine>& lines) {
+std::optional<double> StockPage::fill_slip_grid(const std::vector<SlipLine>& lines) {
   platform::GridBatch batch(*slip_panel_.grid);
   QList<QStringList> rows;
   rows.reserve(int(lines.size()));
-  qint64 total = 0;
+  platform::MillionthsTotal total;
   int n = 0;
   for (const SlipLine& l : lines) {
     rows.append(slip_row(++n, l));
-    total += platform::value_millionths(l.quantity, l.price);
+    total.add_value(l.quantity, l.price);
   }
-  slip_total_ = platform::from_millionths(total);
+  slip_total_ = total.yuan();
   slip_panel_.grid->append_rows(rows);
   mark_slip_rows(lines);
   return slip_total_;
@@ -529,8 +530,8 @@ void StockPage::list_slip(const QString& number, const std::vector<SlipLine>& li
   clear_slip_grid();
   fill_slip_grid(lines);
   c_.caption->setText(texts_.action + QStringLiteral("单号〖") + number + QStringLiteral("〗共有") +
-                      QString::number(lines.size()) + QStringLiteral("条试剂信息,金额总计：￥") +
-                      platform::total_text(slip_total_));
+                      QString::number(lines.size()) + QStringLiteral("条试剂信息,金额总计：") +
+                      platform::total_caption_text(slip_total_));
 }
 
 void StockPage::toggle_slip_panel_now() {
@@ -579,7 +580,7 @@ void StockPage::show_tree_selection() {
     const QString period = QString::number(year) + QStringLiteral("年") +
                            (depth == 3 ? QString::number(month) + QStringLiteral("月") : QString());
     c_.caption->setText(period + QStringLiteral("共有") + QString::number(lines.size()) + QStringLiteral("条试剂") +
-                        texts_.action + QStringLiteral("信息,金额总计：￥") + platform::total_text(slip_total_));
+                        texts_.action + QStringLiteral("信息,金额总计：") + platform::total_caption_text(slip_total_));
     if (!read) report_read_failure(db, window());
     return;
   }
@@ -600,8 +601,8 @@ void StockPage::show_tree_selection() {
   fill_slip_grid(lines);
   c_.caption->setText(QString::number(year) + QStringLiteral("年") + QString::number(month) +
                       texts_.leaf_labels[organisation] + leaf + QStringLiteral("〗共有") +
-                      QString::number(lines.size()) + QStringLiteral("条试剂信息,金额总计：￥") +
-                      platform::total_text(slip_total_));
+                      QString::number(lines.size()) + QStringLiteral("条试剂信息,金额总计：") +
+                      platform::total_caption_text(slip_total_));
   if (!read) report_read_failure(db, window());
 }
 

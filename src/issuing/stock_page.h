@@ -187,7 +187,7 @@ class StockPage : public QWidget, public core::Page, public core::PromptTarget {
 
   // The slip grid, panel and tree.
   void set_slip_columns();
-  double fill_slip_grid(const std::vector<SlipLine>& lines);
+  std::optional<double> fill_slip_grid(const std::vector<SlipLine>& lines);
   void show_slip();
   // Lists the lines read of the slip in the slip grid and its caption.
   void list_slip(const QString& number, const std::vector<SlipLine>& lines);
@@ -229,7 +229,7 @@ class StockPage : public QWidget, public core::Page, public core::PromptTarget {
   QToolButton* spin_down_ = nullptr;
   platform::FieldHighlight highlight_;
   StockLines lines_;  // the search grid's lines, row r at r - 1
-  double slip_total_ = 0;
+  std::optional<double> slip_total_ = 0.0;  // nullopt when it could not be counted
   int spin_minimum_ = 1;
   int spin_maximum_ = 1;
   bool search_columns_ready_ = false;

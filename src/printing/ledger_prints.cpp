@@ -9,6 +9,7 @@
 #include "core/session.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
+#include "platform/millionths_total.h"
 #include "platform/print_table.h"
 #include "platform/texts.h"
 #include "printing/report_texts.h"
@@ -72,8 +73,9 @@ void build_general_ledger_print(platform::PrintTable& table, const GeneralLedger
   for (int k = 0; k < 4; ++k) {
     // Plain numbers, never an exponent form.
     table.set_cell_text(last, 6 + k, platform::number_text(quantities[k]));
+    const platform::MillionthsTotal& amount = source.amounts[size_t(k)];
     table.set_cell_text(last, 11 + k,
-                        QStringLiteral("￥") + platform::amount_text(platform::from_millionths(source.amounts[k])));
+                        amount.counted() ? QStringLiteral("￥") + amount.amount_text() : amount.amount_text());
   }
   table.set_row_height(last, 1, 60);
   table.set_cell_font_size(last, 1, 1, C, 25);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <array>
 
+#include "platform/millionths_total.h"
+
 class QWidget;
 
 namespace platform {
@@ -20,8 +22,8 @@ struct GeneralLedgerSource {
   QString group;  // the current item of the group combo
   QDate from, to;
   // The listed rows' amounts summed exactly (receipts, issues, losses, stock), in millionths of
-  // a yuan: the cells show each rounded.
-  std::array<qint64, 4> amounts{};
+  // a yuan: the cells show each rounded. An uncounted one prints "未统计".
+  std::array<platform::MillionthsTotal, 4> amounts{};
 };
 
 // What the reagent ledger print reads of its pane.

@@ -206,7 +206,7 @@ constexpr int kReagentLayoutColumns = 8;
 }  // namespace
 
 void build_stock_report_print(platform::PrintTable& table, const platform::Grid& grid, const QString& query_name,
-                              double total, const QDate& today) {
+                              std::optional<double> total, const QDate& today) {
   // The mode text can name the batch layout while the grid still holds reagents (the sub-page's
   // set-up resets it without refilling), so the grid's own width decides.
   const StockLayout& L = grid.column_count() > kReagentLayoutColumns ? batch_layout() : reagent_layout();
@@ -280,7 +280,7 @@ bool print_movement_query_report(platform::PrintTable& table, const MovementRepo
 }
 
 bool print_stock_report(platform::PrintTable& table, const platform::Grid& grid, const QString& query_name,
-                        double total, QWidget* parent) {
+                        std::optional<double> total, QWidget* parent) {
   if (refused(QStringLiteral("〗目前没有打印库存报表的权限，如果要使用本功能请与管理员联系！"), parent)) return false;
   if (grid.row_count() < 2) {
     platform::desktop().message(QStringLiteral("目前还没有可打印的试剂库存报表信息！"), platform::kIconWarning,

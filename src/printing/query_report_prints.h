@@ -47,13 +47,13 @@ void build_movement_query_print(platform::PrintTable& table, const MovementRepor
 // their total (the listed amounts summed exactly, as the page's caption gives it), any other as
 // reagents; cells past the grid's last column print empty.
 void build_stock_report_print(platform::PrintTable& table, const platform::Grid& grid, const QString& query_name,
-                              double total, const QDate& today);
+                              std::optional<double> total, const QDate& today);
 
 // The print handlers: the user's right, a grid with a data row, the build and the preview. True
 // when the preview opened.
 bool print_movement_query_report(platform::PrintTable& table, const MovementReportSource& source, QWidget* parent,
                                  const QString& listed_period = {});
 bool print_stock_report(platform::PrintTable& table, const platform::Grid& grid, const QString& query_name,
-                        double total, QWidget* parent);
+                        std::optional<double> total, QWidget* parent);
 
 }  // namespace printing

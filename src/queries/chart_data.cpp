@@ -4,6 +4,7 @@
 
 #include "platform/pinyin.h"
 #include "platform/texts.h"
+#include "schema/countable_sums.h"
 #include "schema/schema.h"
 #include "schema/vocabulary.h"
 
@@ -30,11 +31,26 @@ QVariantList period_params(const QString& flag, const Period& p) {
 }
 
 // Amounts summed exactly in millionths (read back with yuan()), so that a chart's total is the
-// figure the ledgers give for the same period.
-const QString kAmount = schema::value_sum_sql(schema::movement_value_sql());
-const QString kStockAmount =
-    schema::value_sum_sql(schema::value_sql(QStringLiteral("s.数量"), QStringLiteral("s.单价")));
+// figure the ledgers give for the same period; NULL past what the millionths hold.
+const QString kAmount = schema::countable_value_sum_sql(QStringLiteral("数量"), QStringLiteral("单价"));
+const QString kStockAmount = schema::countable_value_sum_sql(QStringLiteral("s.数量"), QStringLiteral("s.单价"));
 double yuan(const platform::Row& row, int column) { return platform::from_millionths(row.integer(column)); }
+
+// A month's sum into the series: uncounted when it is.
+void put_month(MonthlySeries& series, int month, const platform::Row& row, int column) {
+  const size_t m = size_t(month - 1);
+  if (row.is_null(column)) {
+    series.uncounted[m] = true;
+    series.amounts[m] = 0;
+  } else if (!series.uncounted[m]) {
+    series.amounts[m] += yuan(row, column);
+  }
+}
+
+PieRow pie_row(const platform::Row& row) {
+  if (row.is_null(1)) return PieRow{row.text(0), 0, false};
+  return PieRow{row.text(0), yuan(row, 1), true};
+}
 
 QString slice_name(const PieRow& row) { return row.name; }
 
@@ -61,7 +77,7 @@ std::vector<MonthlySeries> bar_chart_series(const platform::Database& db, const 
   QHash<QString, size_t> position;  // series key -> its place in out
   auto add_series = [&](const QString& key, const QString& name) {
     position.insert(key, out.size());
-    out.push_back({name, {}});
+    out.push_back({name, {}, {}});
   };
   bool listed = false;
   if (column == SeriesColumn::Supplier) {
@@ -113,15 +129,15 @@ std::vector<MonthlySeries> bar_chart_series(const platform::Database& db, const 
     const auto at = position.constFind(row.text(0));
     const int month = int(row.integer(1));
     if (at == position.constEnd() || month < 1 || month > 12) return;
-    out[*at].amounts[size_t(month - 1)] += yuan(row, 2);
+    put_month(out[*at], month, row, 2);
   });
   if (ok) *ok = summed;
   return out;
 }
 
-std::array<double, 12> supplier_month_amounts(const platform::Database& db, const QString& flag, qint64 supplier,
-                                              int year, bool* ok) {
-  std::array<double, 12> amounts{};
+MonthlySeries supplier_month_amounts(const platform::Database& db, const QString& flag, qint64 supplier, int year,
+                                     bool* ok) {
+  MonthlySeries amounts;
   const Period y = year_period(year);
   const bool read = db.for_each_row(
       QStringLiteral("SELECT month(登记日期), %1 FROM 试剂变动 WHERE 变动标志 = ? AND 供应商ID = ? AND 登记日期 >= ? "
@@ -129,7 +145,7 @@ std::array<double, 12> supplier_month_amounts(const platform::Database& db, cons
           .arg(kAmount),
       {flag, supplier, platform::sql_date(y.from), platform::sql_date(y.until)}, [&](const platform::Row& row) {
         const int month = int(row.integer(0));
-        if (month >= 1 && month <= 12) amounts[size_t(month - 1)] += yuan(row, 1);
+        if (month >= 1 && month <= 12) put_month(amounts, month, row, 1);
       });
   if (ok) *ok = read;
   return amounts;
@@ -150,12 +166,7 @@ std::vector<PieRow> movement_pie_rows(const platform::Database& db, const QStrin
               "SELECT %1, %2 FROM 试剂变动 WHERE 变动标志 = ? AND 登记日期 >= ? AND 登记日期 < ? GROUP BY %1 ORDER BY 1")
               .arg(grouped_text(column), kAmount);
   }
-  std::vector<PieRow> rows = db.rows_of<PieRow>(
-      sql, period_params(flag, p),
-      [](const platform::Row& row) {
-        return PieRow{row.text(0), yuan(row, 1)};
-      },
-      ok);
+  std::vector<PieRow> rows = db.rows_of<PieRow>(sql, period_params(flag, p), pie_row, ok);
   platform::sort_by_pinyin(rows, slice_name);
   return rows;
 }
@@ -184,12 +195,7 @@ std::vector<PieRow> stock_pie_rows(const platform::Database& db, StockPie pie, b
           "ORDER BY CASE WHEN r.厂商ID IS NULL THEN 0 ELSE 1 END, r.厂商ID");
       break;
   }
-  std::vector<PieRow> rows = db.rows_of<PieRow>(
-      sql.arg(kStockAmount), {},
-      [](const platform::Row& row) {
-        return PieRow{row.text(0), yuan(row, 1)};
-      },
-      ok);
+  std::vector<PieRow> rows = db.rows_of<PieRow>(sql.arg(kStockAmount), {}, pie_row, ok);
   platform::sort_by_pinyin(rows, slice_name);
   return rows;
 }

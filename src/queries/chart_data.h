@@ -16,10 +16,12 @@ std::vector<int> chart_years(const platform::Database& db, bool* ok = nullptr);
 // The suppliers in use, in pinyin order.
 std::vector<QueryListItem> chart_suppliers(const platform::Database& db, bool* ok = nullptr);
 
-// One series of the bar chart: its name and its amount in each month (index 0 is January).
+// One series of the bar chart: its name and its amount in each month (index 0 is January); a
+// month whose sum reaches past what a total holds is uncounted, its amount 0.
 struct MonthlySeries {
   QString name;
   std::array<double, 12> amounts{};
+  std::array<bool, 12> uncounted{};
 };
 
 // The bar chart's series and amounts for movements of `flag` in the months first .. first+count-1
@@ -29,13 +31,15 @@ struct MonthlySeries {
 std::vector<MonthlySeries> bar_chart_series(const platform::Database& db, const QString& flag, SeriesColumn column,
                                             int year, int first, int count, bool* ok = nullptr);
 
-// One supplier's amounts of movements of `flag` in each month of the year (index 0 is January).
-std::array<double, 12> supplier_month_amounts(const platform::Database& db, const QString& flag, qint64 supplier,
-                                              int year, bool* ok = nullptr);
+// One supplier's amounts of movements of `flag` in each month of the year (index 0 is January),
+// as a series without a name.
+MonthlySeries supplier_month_amounts(const platform::Database& db, const QString& flag, qint64 supplier, int year,
+                                     bool* ok = nullptr);
 
 struct PieRow {
   QString name;
-  double amount = 0;
+  double amount = 0;    // 0 when uncounted
+  bool counted = true;  // false past what a total holds
 };
 
 // The movement pie: amounts of movements of `flag` in the year (and month, 1 to 12; 0 for the

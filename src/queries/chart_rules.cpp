@@ -91,6 +91,27 @@ int stock_slice_colour(StockPie pie, int n) {
 
 QString pie_total_text(double total) { return platform::total_text(shown_amount(total)); }
 
+QString slice_label(const ChartSlice& slice, const QString& value_caption) {
+  return slice.name + QStringLiteral(" ") +
+         (slice.counted ? platform::amount_text(slice.value) + value_caption : QStringLiteral("未统计"));
+}
+
+QString series_name(const QString& name, const std::vector<int>& uncounted_months) {
+  if (uncounted_months.empty()) return name;
+  QStringList months;
+  for (int m : uncounted_months) months << month_text(m);
+  return name + QStringLiteral("(") + months.join(QStringLiteral("、")) + QStringLiteral("未统计)");
+}
+
+namespace {
+
+// "1,234.50元", or "未统计" without the unit.
+QString pie_total_words(std::optional<double> total) {
+  return total ? pie_total_text(*total) + QStringLiteral("元") : QStringLiteral("未统计");
+}
+
+}  // namespace
+
 QString bar_chart_title(const QString& year, const QString& span, const QString& item, const QString& arrangement) {
   return year + span + item + QStringLiteral("查询柱状图表[") + arrangement + QStringLiteral("]");
 }
@@ -99,16 +120,17 @@ QString line_chart_title(const QString& year, const QString& item, const QString
   return year + item + QStringLiteral("曲线图[") + supplier + QStringLiteral("]");
 }
 
-QString movement_pie_title(const QString& year, const QString& month, const QString& item, double total,
+QString movement_pie_title(const QString& year, const QString& month, const QString& item, std::optional<double> total,
                            const QString& arrangement) {
-  return year + QStringLiteral("年") + month + item + QStringLiteral("共计：") + pie_total_text(total) +
-         QStringLiteral("元， 查询方式：[") + arrangement + QStringLiteral("]");
+  return year + QStringLiteral("年") + month + item + QStringLiteral("共计：") + pie_total_words(total) +
+         QStringLiteral("， 查询方式：[") + arrangement + QStringLiteral("]");
 }
 
-QString stock_pie_title(StockPie pie, double total) {
-  static const QString suffixes[] = {QStringLiteral("元，查询方式：[按试剂组别]"), QStringLiteral("元，查询方式：[按存放地点]"),
-                                     QStringLiteral("元，查询方式：[按供应商]"), QStringLiteral("元，查询方式：[生产厂家]")};
-  return QStringLiteral("库存试剂合计：") + pie_total_text(total) + suffixes[int(pie)];
+QString stock_pie_title(StockPie pie, std::optional<double> total) {
+  static const QString suffixes[] = {
+      QStringLiteral("，查询方式：[按试剂组别]"), QStringLiteral("，查询方式：[按存放地点]"),
+      QStringLiteral("，查询方式：[按供应商]"), QStringLiteral("，查询方式：[生产厂家]")};
+  return QStringLiteral("库存试剂合计：") + pie_total_words(total) + suffixes[int(pie)];
 }
 
 }  // namespace queries

@@ -18,6 +18,7 @@ struct ChartSlice {
   QString name;
   double value = 0;
   int colour = -1;
+  bool counted = true;  // false: its sum reaches past what a total holds, drawn as none
 };
 struct ChartContent {
   QString title;
@@ -77,12 +78,18 @@ int stock_slice_colour(StockPie pie, int n);
 
 // Totals in pie titles: rounded to cents, two decimals, "," between groups of three digits.
 QString pie_total_text(double total);
+// A slice's label: its name, its amount and the value caption, or "未统计".
+QString slice_label(const ChartSlice& slice, const QString& value_caption);
+// A series' name, followed by the months (1 to 12) whose sums it could not count:
+// "检验科(3月、5月未统计)".
+QString series_name(const QString& name, const std::vector<int>& uncounted_months);
 
 QString bar_chart_title(const QString& year, const QString& span, const QString& item, const QString& arrangement);
 QString line_chart_title(const QString& year, const QString& item, const QString& supplier);
-QString movement_pie_title(const QString& year, const QString& month, const QString& item, double total,
+// A total that could not be counted (nullopt) reads "未统计".
+QString movement_pie_title(const QString& year, const QString& month, const QString& item, std::optional<double> total,
                            const QString& arrangement);
-QString stock_pie_title(StockPie pie, double total);
+QString stock_pie_title(StockPie pie, std::optional<double> total);
 
 // Category names of a span's months: "4月", "5月", ...
 QStringList month_categories(const MonthSpan& span);

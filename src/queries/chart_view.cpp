@@ -23,6 +23,7 @@
 #include "platform/combo.h"
 #include "platform/controls.h"
 #include "platform/desktop.h"
+#include "platform/millionths_total.h"
 #include "platform/texts.h"
 #include "queries/chart_data.h"
 
@@ -35,6 +36,28 @@ constexpr int kStripHeight = 30;
 const QString kValueCaption = QStringLiteral("元");
 const QString kCategoryCaption = QStringLiteral("月份");
 constexpr qsizetype kMostLegendEntries = 60;
+
+// The span's months of a series; an uncounted month is drawn as none and named in the legend.
+ChartSeries span_series(const MonthlySeries& row, const QString& name, int colour, const MonthSpan& span,
+                        std::optional<double>& largest) {
+  ChartSeries s{QString(), colour, {}};
+  std::vector<int> uncounted;
+  for (int m = span.first; m < span.first + span.count; ++m) {
+    const double v = row.amounts[size_t(m - 1)];
+    if (row.uncounted[size_t(m - 1)]) uncounted.push_back(m);
+    s.values.push_back(v);
+    largest = std::max(largest.value_or(v), v);
+  }
+  s.name = series_name(name, uncounted);
+  return s;
+}
+
+void add_slice(platform::MillionthsTotal& total, const PieRow& row) {
+  if (row.counted)
+    total.add(platform::to_millionths(row.amount));
+  else
+    total.add(platform::MillionthsTotal::uncounted());
+}
 
 }  // namespace
 
@@ -51,8 +74,7 @@ void ChartControl::draw(const ChartContent& content) {
   if (kind_ == Kind::Pie) {
     auto* pie = new QPieSeries;
     for (const ChartSlice& s : content.slices) {
-      QPieSlice* slice = pie->append(s.name + QStringLiteral(" ") + platform::amount_text(s.value) + content.value_caption,
-                                     s.value);
+      QPieSlice* slice = pie->append(slice_label(s, content.value_caption), s.value);
       // Edged in their own colour: white edges wash out hundreds of narrow slices.
       if (s.colour >= 0) {
         slice->setColor(platform::colour_from_bgr(s.colour));
@@ -310,15 +332,8 @@ void ChartSubpage::draw_movement_bar_chart() {
   c.divisions = kScaleDivisions;
   c.categories = month_categories(span);
   std::optional<double> largest;
-  for (size_t n = 0; n < rows.size(); ++n) {
-    ChartSeries s{rows[n].name, bar_series_colour(int(n) + 1), {}};
-    for (int m = span.first; m < span.first + span.count; ++m) {
-      const double v = rows[n].amounts[size_t(m - 1)];
-      s.values.push_back(v);
-      largest = std::max(largest.value_or(v), v);
-    }
-    c.series.push_back(std::move(s));
-  }
+  for (size_t n = 0; n < rows.size(); ++n)
+    c.series.push_back(span_series(rows[n], rows[n].name, bar_series_colour(int(n) + 1), span, largest));
   c.axis_maximum = value_axis_maximum(largest);
   柱状图控件1->draw(c);
 }
@@ -336,7 +351,7 @@ void ChartSubpage::draw_movement_line_chart() {
 
   platform::BusyCursor busy;
   bool ok = false;
-  const std::array<double, 12> amounts =
+  const MonthlySeries amounts =
       supplier_month_amounts(frame_.database(), chart_item_flag(item), suppliers.item_value(suppliers.current_index()),
                              years.item_value(years.current_index()), &ok);
   if (!ok) return report_read_failure();
@@ -348,14 +363,8 @@ void ChartSubpage::draw_movement_line_chart() {
   c.category_caption = kCategoryCaption;
   c.divisions = kScaleDivisions;
   c.categories = month_categories(span);
-  ChartSeries s{year, -1, {}};
   std::optional<double> largest;
-  for (int m = span.first; m < span.first + span.count; ++m) {
-    const double v = amounts[size_t(m - 1)];
-    s.values.push_back(v);
-    largest = std::max(largest.value_or(v), v);
-  }
-  c.series.push_back(std::move(s));
+  c.series.push_back(span_series(amounts, year, -1, span, largest));
   c.axis_maximum = value_axis_maximum(largest);
   曲线图控件1->draw(c);
 }
@@ -382,14 +391,14 @@ void ChartSubpage::draw_movement_pie_chart() {
   ChartContent c;
   c.value_caption = kValueCaption;
   // The slices hold whole millionths: summed as such, the total is exact.
-  qint64 total = 0;
+  platform::MillionthsTotal total;
   for (size_t n = 0; n < rows.size(); ++n) {
-    c.slices.push_back({rows[n].name, rows[n].amount, movement_slice_colour(int(n) + 1)});
-    total += platform::to_millionths(rows[n].amount);
+    c.slices.push_back({rows[n].name, rows[n].amount, movement_slice_colour(int(n) + 1), rows[n].counted});
+    add_slice(total, rows[n]);
   }
   c.title = movement_pie_title(years.item_text(years.current_index()), months.item_text(month_item),
-                               卷帘式菜单_图文报表->item_caption(int(ChartGroup::MovementPie), item),
-                               platform::from_millionths(total), arrangement.item_text(arrangement.current_index()));
+                               卷帘式菜单_图文报表->item_caption(int(ChartGroup::MovementPie), item), total.yuan(),
+                               arrangement.item_text(arrangement.current_index()));
   饼形图控件1->draw(c);
 }
 
@@ -400,12 +409,12 @@ void ChartSubpage::draw_stock_pie(StockPie pie) {
   if (!ok) return report_read_failure();
   ChartContent c;
   c.value_caption = kValueCaption;
-  qint64 total = 0;
+  platform::MillionthsTotal total;
   for (size_t n = 0; n < rows.size(); ++n) {
-    c.slices.push_back({rows[n].name, rows[n].amount, stock_slice_colour(pie, int(n) + 1)});
-    total += platform::to_millionths(rows[n].amount);
+    c.slices.push_back({rows[n].name, rows[n].amount, stock_slice_colour(pie, int(n) + 1), rows[n].counted});
+    add_slice(total, rows[n]);
   }
-  c.title = stock_pie_title(pie, platform::from_millionths(total));
+  c.title = stock_pie_title(pie, total.yuan());
   饼形图控件1->draw(c);
 }
 

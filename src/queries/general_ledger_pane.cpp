@@ -161,8 +161,8 @@ void GeneralLedgerPane::run_general_ledger_query() {
   core::program_values().query_grid_mode = kGeneralLedgerMode;
   ledger_amounts_ = {};
   for (const GeneralLedgerRow& r : *rows) {
-    for (int k = 0; k < 3; ++k) ledger_amounts_[size_t(k)] += r.moved.amount[k];
-    ledger_amounts_[3] += r.stock_amount;
+    for (int k = 0; k < 3; ++k) ledger_amounts_[size_t(k)].add(r.moved.amount[k]);
+    ledger_amounts_[3].add(r.stock_amount);
   }
   platform::Grid& g = *高级表格_总账查询;
   platform::GridBatch batch(g);

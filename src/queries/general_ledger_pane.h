@@ -42,7 +42,7 @@ class GeneralLedgerPane : public QWidget {
   void save_general_ledger_widths();
   // The listed general ledger's amounts summed exactly, in millionths: receipts, issues, losses
   // and stock.
-  const std::array<qint64, 4>& general_ledger_amounts() const { return ledger_amounts_; }
+  const std::array<platform::MillionthsTotal, 4>& general_ledger_amounts() const { return ledger_amounts_; }
 
   void run_consumption_summary();
   // The year the summary on show sums; 0 before the first summary.
@@ -78,7 +78,7 @@ class GeneralLedgerPane : public QWidget {
 
   core::MainFrame& frame_;
   bool grid_holds_ledger_ = false;  // width changes are kept only for the general ledger
-  std::array<qint64, 4> ledger_amounts_{};
+  std::array<platform::MillionthsTotal, 4> ledger_amounts_{};
   int summary_year_ = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/pinyin.h"
 #include "queries/movement_query_data.h"
+#include "schema/countable_sums.h"
 #include "schema/schema.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
@@ -16,7 +17,8 @@ namespace {
 const QString kEarliestDate = platform::sql_date(QDate(1000, 1, 1));
 const QString kLatestDate = platform::sql_date(QDate(9999, 1, 1));
 const QString kReagentPinyin = schema::reagent_pinyin_order();
-const QString kValue = schema::movement_value_sql();
+// Sums of the movements' values in whole millionths, NULL past what those hold.
+const QString kValueSum = schema::countable_value_sum_sql(QStringLiteral("数量"), QStringLiteral("单价"));
 
 int kind_index(const QString& flag) {
   if (flag == schema::kFlagReceiving) return 0;
@@ -81,7 +83,7 @@ platform::TextTable ledger_movement_texts(const platform::Database& db, qint64 r
 KindSums ledger_opening_sums(const platform::Database& db, qint64 reagent_id, const QDate& before, bool* ok) {
   KindSums sums;
   const bool read = db.for_each_row(
-      QStringLiteral("SELECT 变动标志, SUM(数量), ") + schema::value_sum_sql(kValue) +
+      QStringLiteral("SELECT 变动标志, SUM(数量), ") + kValueSum +
           QStringLiteral(
               " FROM 试剂变动 WHERE 变动标志 IN (?, ?, ?) AND 试剂ID = ? AND 登记日期 < ? GROUP BY 变动标志"),
       {schema::kFlagReceiving, schema::kFlagIssuing, schema::kFlagLoss, reagent_id, platform::sql_date(before)},
@@ -89,7 +91,7 @@ KindSums ledger_opening_sums(const platform::Database& db, qint64 reagent_id, co
         const int k = kind_index(row.text(0));
         if (k < 0) return;
         sums.quantity[k] = row.number(1);
-        sums.amount[k] = row.integer(2);
+        sums.amount[k] = platform::MillionthsTotal::of_sum(row.value(2));
       });
   if (ok) *ok = read;
   return sums;
@@ -97,12 +99,14 @@ KindSums ledger_opening_sums(const platform::Database& db, qint64 reagent_id, co
 
 std::vector<GeneralLedgerRow> general_ledger_rows(const platform::Database& db, const QDate& from, const QDate& to,
                                                   const std::optional<QString>& group, bool* ok) {
-  // Amounts in whole millionths, so that they add up alike however a reader groups them.
-  const QString kind_value = QStringLiteral("CASE WHEN 变动标志 = ? THEN ") + kValue + QStringLiteral(" ELSE 0 END");
+  // Amounts in whole millionths, so that they add up alike however a reader groups them; NULL
+  // past what those hold. A reagent without stock has none, not an uncounted one.
+  const QString quantity = QStringLiteral("数量"), price = QStringLiteral("单价");
+  const QString kind = QStringLiteral("变动标志 = ?");
   QString sql =
       QStringLiteral(
           "SELECT r.试剂名称, r.规格, m.名称, r.组别, a.q0, a.a0, a.q1, a.a1, a.q2, a.a2, COALESCE(s.数量, 0), "
-          "COALESCE(s.金额, 0), r.单位 FROM (SELECT 试剂ID, "
+          "CASE WHEN s.试剂ID IS NULL THEN 0 ELSE s.金额 END, r.单位 FROM (SELECT 试剂ID, "
           "SUM(CASE WHEN 变动标志 = ? THEN 数量 ELSE 0 END) AS q0, %1 AS a0, "
           "SUM(CASE WHEN 变动标志 = ? THEN 数量 ELSE 0 END) AS q1, %1 AS a1, "
           "SUM(CASE WHEN 变动标志 = ? THEN 数量 ELSE 0 END) AS q2, %1 AS a2 "
@@ -110,9 +114,11 @@ std::vector<GeneralLedgerRow> general_ledger_rows(const platform::Database& db, 
           "JOIN 试剂信息表 r ON r.试剂ID = a.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
           "LEFT JOIN (SELECT 试剂ID, SUM(数量) AS 数量, %2 AS 金额 FROM 库存表 GROUP BY 试剂ID) s "
           "ON s.试剂ID = r.试剂ID")
-          .arg(schema::value_sum_sql(kind_value), schema::value_sum_sql(kValue));
+          .arg(schema::countable_value_sum_sql(quantity, price, kind), kValueSum);
   QVariantList params;
-  for (const QString& flag : {schema::kFlagReceiving, schema::kFlagIssuing, schema::kFlagLoss}) params << flag << flag;
+  // The kind's condition stands twice in its countable sum.
+  for (const QString& flag : {schema::kFlagReceiving, schema::kFlagIssuing, schema::kFlagLoss})
+    params << flag << flag << flag;
   // Both days whole: a movement at any time of the last day is inside.
   params << platform::sql_date(from) << platform::sql_date(to.addDays(1));
   if (group) {
@@ -130,10 +136,10 @@ std::vector<GeneralLedgerRow> general_ledger_rows(const platform::Database& db, 
         g.group = row.text(3);
         for (int k = 0; k < 3; ++k) {
           g.moved.quantity[k] = row.number(4 + 2 * k);
-          g.moved.amount[k] = row.integer(5 + 2 * k);
+          g.moved.amount[k] = platform::MillionthsTotal::of_sum(row.value(5 + 2 * k));
         }
         g.stock_quantity = row.number(10);
-        g.stock_amount = row.integer(11);
+        g.stock_amount = platform::MillionthsTotal::of_sum(row.value(11));
         g.unit = row.text(12);
         return g;
       },
@@ -161,33 +167,50 @@ std::vector<int> ledger_years(const platform::Database& db, bool* ok) {
 
 std::vector<ConsumptionCell> consumption_cells(const platform::Database& db, int year, bool* ok) {
   // The kept totals per kind, month and department (millionths of a yuan); a line whose
-  // movements were all cancelled counts none.
+  // movements were all cancelled counts none. While they are not counted, the year's movements
+  // summed alike.
   std::vector<ConsumptionCell> cells;
-  const QString first = QStringLiteral("%1-01").arg(year, 4, 10, QLatin1Char('0'));
-  const QString last = QStringLiteral("%1-12").arg(year, 4, 10, QLatin1Char('0'));
-  const bool read = db.for_each_row(
-      QStringLiteral("SELECT 月份, 认领部门, 变动标志, 金额 FROM 变动部门月计 "
-                     "WHERE 变动标志 IN (?, ?) AND 月份 >= ? AND 月份 <= ? AND 笔数 > 0"),
-      {schema::kFlagIssuing, schema::kFlagLoss, first, last}, [&](const platform::Row& row) {
-        const int month = row.text(0).mid(5, 2).toInt();
-        const QString department = row.text(1);
-        const bool issued = row.text(2) == schema::kFlagIssuing;
-        const qint64 amount = row.integer(3);
-        auto same = std::find_if(cells.begin(), cells.end(), [&](const ConsumptionCell& c) {
-          return c.month == month && c.department == department;
-        });
-        if (same == cells.end()) same = cells.insert(cells.end(), ConsumptionCell{month, department, 0, 0});
-        (issued ? same->issued : same->lost) += amount;
-      });
+  const QVariantList kinds = {schema::kFlagIssuing, schema::kFlagLoss};
+  QString sql;
+  QVariantList params;
+  if (schema::movement_totals_counted(db)) {
+    sql = QStringLiteral(
+        "SELECT 月份, 认领部门, 变动标志, 金额 FROM 变动部门月计 "
+        "WHERE 变动标志 IN (?, ?) AND 月份 >= ? AND 月份 <= ? AND 笔数 > 0");
+    params = kinds + QVariantList{QStringLiteral("%1-01").arg(year, 4, 10, QLatin1Char('0')),
+                                  QStringLiteral("%1-12").arg(year, 4, 10, QLatin1Char('0'))};
+  } else {
+    sql = QStringLiteral(
+              "SELECT SUBSTR(登记日期, 1, 7), COALESCE(认领部门, ''), 变动标志, %1 FROM 试剂变动 "
+              "WHERE 变动标志 IN (?, ?) AND 登记日期 >= ? AND 登记日期 < ? "
+              "GROUP BY SUBSTR(登记日期, 1, 7), COALESCE(认领部门, ''), 变动标志")
+              .arg(kValueSum);
+    params = kinds + QVariantList{platform::sql_date(QDate(year, 1, 1)), platform::sql_date(QDate(year + 1, 1, 1))};
+  }
+  const bool read = db.for_each_row(sql, params, [&](const platform::Row& row) {
+    const int month = row.text(0).mid(5, 2).toInt();
+    const QString department = row.text(1);
+    const bool issued = row.text(2) == schema::kFlagIssuing;
+    const platform::MillionthsTotal amount = platform::MillionthsTotal::of_sum(row.value(3));
+    auto same = std::find_if(cells.begin(), cells.end(),
+                             [&](const ConsumptionCell& c) { return c.month == month && c.department == department; });
+    if (same == cells.end()) same = cells.insert(cells.end(), ConsumptionCell{month, department, {}, {}});
+    (issued ? same->issued : same->lost).add(amount);
+  });
   if (ok) *ok = read;
   return cells;
 }
 
 std::vector<QString> consumption_departments(const platform::Database& db, bool* ok) {
   // The totals keep a missing department as the empty one; in pinyin order, the empty one first.
+  // While they are not counted, the departments the movements name, read along the index on kind
+  // and department.
+  const QString sql =
+      schema::movement_totals_counted(db)
+          ? QStringLiteral("SELECT DISTINCT 认领部门 FROM 变动部门月计 WHERE 变动标志 IN (?, ?) AND 笔数 > 0")
+          : QStringLiteral("SELECT DISTINCT COALESCE(认领部门, '') FROM 试剂变动 WHERE 变动标志 IN (?, ?)");
   std::vector<QString> departments = db.rows_of<QString>(
-      QStringLiteral("SELECT DISTINCT 认领部门 FROM 变动部门月计 WHERE 变动标志 IN (?, ?) AND 笔数 > 0"),
-      {schema::kFlagIssuing, schema::kFlagLoss}, [](const platform::Row& row) { return row.text(0); }, ok);
+      sql, {schema::kFlagIssuing, schema::kFlagLoss}, [](const platform::Row& row) { return row.text(0); }, ok);
   platform::sort_names_by_pinyin(departments);
   return departments;
 }

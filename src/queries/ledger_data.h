@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/database.h"
+#include "platform/millionths_total.h"
 
 namespace queries {
 
@@ -44,10 +45,10 @@ platform::TextTable ledger_movement_texts(const platform::Database& db, qint64 r
                                           const std::optional<QDate>& from, bool* ok = nullptr);
 
 // Quantity and amount of receipts, issues and losses; amounts in millionths of a yuan
-// (platform::to_millionths), so that sums and balances are exact.
+// (platform::to_millionths), so that sums and balances are exact, or uncounted past what they hold.
 struct KindSums {
   double quantity[3] = {0, 0, 0};
-  qint64 amount[3] = {0, 0, 0};
+  platform::MillionthsTotal amount[3];
 };
 // The reagent's sums of each kind before the day.
 KindSums ledger_opening_sums(const platform::Database& db, qint64 reagent_id, const QDate& before, bool* ok = nullptr);
@@ -57,8 +58,8 @@ KindSums ledger_opening_sums(const platform::Database& db, qint64 reagent_id, co
 struct GeneralLedgerRow {
   QString name, spec, maker, group;
   KindSums moved;  // in the period
-  double stock_quantity = 0;  // now
-  qint64 stock_amount = 0;    // now, in millionths
+  double stock_quantity = 0;               // now
+  platform::MillionthsTotal stock_amount;  // now
   QString unit;
 };
 // One row per reagent that moved between the two days, both whole days included, in pinyin order;
@@ -75,12 +76,13 @@ std::vector<int> ledger_years(const platform::Database& db, bool* ok = nullptr);
 struct ConsumptionCell {
   int month = 0;  // 1-12
   QString department;  // empty and missing departments alike
-  qint64 issued = 0, lost = 0;
+  platform::MillionthsTotal issued, lost;
 };
-// The year's issues and losses summed per month and department (only those that have any).
+// The year's issues and losses summed per month and department (only those that have any): from
+// the kept totals, or from the movements while those are not counted.
 std::vector<ConsumptionCell> consumption_cells(const platform::Database& db, int year, bool* ok = nullptr);
 // The departments that issues and losses of any year name, in pinyin order; empty and missing ones as
-// one empty department.
+// one empty department. From the kept totals, or the movements while those are not counted.
 std::vector<QString> consumption_departments(const platform::Database& db, bool* ok = nullptr);
 
 }  // namespace queries

@@ -1,5 +1,6 @@
 #include "queries/ledger_rules.h"
 
+#include <cmath>
 #include <map>
 
 #include "platform/texts.h"
@@ -29,6 +30,16 @@ QString n(double v) { return platform::number_text(v); }
 
 QString money_text(qint64 millionths) { return platform::amount_text(platform::from_millionths(millionths)); }
 
+QString money_text(const platform::MillionthsTotal& amount) { return amount.amount_text(); }
+
+QString line_amount_text(double quantity, double price) {
+  // Within what the millionths hold, as the totals count it; past it, the product itself.
+  const double yuan = quantity * price;
+  if (std::isfinite(yuan) && std::fabs(yuan) < platform::kCountableYuan)
+    return money_text(platform::value_millionths(quantity, price));
+  return platform::amount_text(yuan);
+}
+
 const core::Right& general_ledger_right() { return kGeneralLedger; }
 
 // ---- reagent ledger ----
@@ -57,10 +68,11 @@ QStringList ledger_header_row1() {
   return h;
 }
 
-QString average_price_text(double quantity, qint64 amount) {
-  if (platform::is_zero(quantity) || platform::is_zero(platform::from_millionths(amount)))
-    return platform::amount_text(0);
-  return platform::amount_text(platform::from_millionths(amount) / quantity);
+QString average_price_text(double quantity, const platform::MillionthsTotal& amount) {
+  if (!amount.counted()) return amount.amount_text();
+  const double yuan = platform::from_millionths(amount.millionths());
+  if (platform::is_zero(quantity) || platform::is_zero(yuan)) return platform::amount_text(0);
+  return platform::amount_text(yuan / quantity);
 }
 
 LedgerBalances ledger_balances(const platform::TextTable& t, const KindSums& opening) {
@@ -74,7 +86,7 @@ LedgerBalances ledger_balances(const platform::TextTable& t, const KindSums& ope
     if (k >= 0) {
       const double q = t.number(i, kLedgerQuantity);
       b.period.quantity[k] += q;
-      b.period.amount[k] += platform::value_millionths(q, t.number(i, kLedgerPrice));
+      b.period.amount[k].add_value(q, t.number(i, kLedgerPrice));
     }
     b.quantity.push_back(b.opening_quantity + b.period.quantity[0] - b.period.quantity[1] - b.period.quantity[2]);
     b.amount.push_back(b.opening_amount + b.period.amount[0] - b.period.amount[1] - b.period.amount[2]);
@@ -84,7 +96,8 @@ LedgerBalances ledger_balances(const platform::TextTable& t, const KindSums& ope
   return b;
 }
 
-QStringList ledger_movement_cells(const platform::TextTable& t, int row, int number, double quantity, qint64 amount) {
+QStringList ledger_movement_cells(const platform::TextTable& t, int row, int number, double quantity,
+                                  const platform::MillionthsTotal& amount) {
   QStringList c;
   c.reserve(kLedgerColumns);
   for (int i = 0; i < kLedgerColumns; ++i) c << QString();
@@ -100,7 +113,7 @@ QStringList ledger_movement_cells(const platform::TextTable& t, int row, int num
     c[2] = kKindWords[k];
     c[6 + 3 * k] = n(q);
     c[7 + 3 * k] = platform::amount_text(p);
-    c[8 + 3 * k] = money_text(platform::value_millionths(q, p));
+    c[8 + 3 * k] = line_amount_text(q, p);
   }
   c[15] = n(quantity);
   c[16] = average_price_text(quantity, amount);
@@ -109,7 +122,8 @@ QStringList ledger_movement_cells(const platform::TextTable& t, int row, int num
   return c;
 }
 
-QStringList ledger_sums_cells(const QString& caption, const KindSums& sums, double quantity, qint64 amount) {
+QStringList ledger_sums_cells(const QString& caption, const KindSums& sums, double quantity,
+                              const platform::MillionthsTotal& amount) {
   QStringList c;
   c.reserve(kLedgerColumns);
   for (int i = 0; i < kLedgerColumns; ++i) c << QString();
@@ -194,26 +208,26 @@ SummaryTable consumption_summary(SummaryArrangement a, int year, const std::vect
                                  const std::vector<QString>& departments) {
   // Sums by month (0 for the whole year) and department (empty key for all departments).
   struct Amounts {
-    qint64 issued = 0, lost = 0;
+    platform::MillionthsTotal issued, lost;
   };
   std::map<std::pair<int, QString>, Amounts> by;
   for (const ConsumptionCell& c : cells) {
     for (const auto& key : {std::pair{c.month, c.department}, std::pair{c.month, QString(QChar(0))},
                             std::pair{0, c.department}}) {
-      by[key].issued += c.issued;
-      by[key].lost += c.lost;
+      by[key].issued.add(c.issued);
+      by[key].lost.add(c.lost);
     }
   }
   const QString all_departments(QChar(0));
   // Exact sums, each rounded once where it is shown: by month and by department the year's
   // totals are the same figure.
-  qint64 totals[3] = {0, 0, 0};
+  platform::MillionthsTotal totals[3];
   auto amount_cells = [&](int month, const QString& department, QStringList& row) {
     const auto it = by.find({month, department});
     const Amounts a = it == by.end() ? Amounts{} : it->second;
-    const qint64 sums[3] = {a.issued, a.lost, a.issued + a.lost};
+    const platform::MillionthsTotal sums[3] = {a.issued, a.lost, a.issued + a.lost};
     for (int i = 0; i < 3; ++i) {
-      totals[i] += sums[i];
+      totals[i].add(sums[i]);
       row << money_text(sums[i]);
     }
     return sums[2];
@@ -240,10 +254,10 @@ SummaryTable consumption_summary(SummaryArrangement a, int year, const std::vect
       table.block_rows = int(departments.size());
       for (int m = 1; m <= 12; ++m) {
         const size_t first = table.rows.size();
-        qint64 month_total = 0;
+        platform::MillionthsTotal month_total;
         for (const QString& department : departments) {
           QStringList row = {month_text(m), department};
-          month_total += amount_cells(m, department, row);
+          month_total.add(amount_cells(m, department, row));
           row << QString();
           table.rows.push_back(row);
         }
@@ -252,7 +266,7 @@ SummaryTable consumption_summary(SummaryArrangement a, int year, const std::vect
       break;
   }
   QStringList totals_row = {QString(), a == SummaryArrangement::ByDepartment ? u("部门合计:") : u("金额合计:")};
-  for (qint64 t : totals) totals_row << money_text(t);
+  for (const platform::MillionthsTotal& t : totals) totals_row << money_text(t);
   if (a == SummaryArrangement::ByMonthAndDepartment) totals_row << QString();
   table.rows.push_back(totals_row);
   return table;

@@ -36,21 +36,24 @@ constexpr int kLedgerColumns = 19;
 // The totals row's background (0x00BBGGRR).
 constexpr int kLedgerTotalsColour = 0xFFA8FF;
 
-// An amount in millionths as a cell shows it: two decimals, no grouping.
+// An amount in millionths as a cell shows it: two decimals, no grouping; "未统计" when uncounted.
 QString money_text(qint64 millionths);
+QString money_text(const platform::MillionthsTotal& amount);
+// A line's amount (quantity x price) as its cell shows it, however large.
+QString line_amount_text(double quantity, double price);
 // "0.00" when the quantity or the amount (millionths) is zero; else the amount per unit to two
-// decimals.
-QString average_price_text(double quantity, qint64 amount);
+// decimals; "未统计" when the amount is.
+QString average_price_text(double quantity, const platform::MillionthsTotal& amount);
 
 // The running balance of a ledger, worked out once for all its rows; amounts in millionths.
 struct LedgerBalances {
   std::vector<double> quantity;  // after each movement row
-  std::vector<qint64> amount;
+  std::vector<platform::MillionthsTotal> amount;
   KindSums period;  // the movement rows' own sums
   double opening_quantity = 0;
-  qint64 opening_amount = 0;
+  platform::MillionthsTotal opening_amount;
   double closing_quantity = 0;
-  qint64 closing_amount = 0;
+  platform::MillionthsTotal closing_amount;
 };
 // The movements of ledger_movement_texts after the opening sums (all zero for the history
 // ledger).
@@ -58,10 +61,11 @@ LedgerBalances ledger_balances(const platform::TextTable& movements, const KindS
 
 // The 19 cells of a movement row.
 QStringList ledger_movement_cells(const platform::TextTable& movements, int row, int number, double quantity,
-                                  qint64 amount);
+                                  const platform::MillionthsTotal& amount);
 // The 19 cells of an opening or totals row: the caption in column 1, each kind's sums and
 // average price, the balance.
-QStringList ledger_sums_cells(const QString& caption, const KindSums& sums, double quantity, qint64 amount);
+QStringList ledger_sums_cells(const QString& caption, const KindSums& sums, double quantity,
+                              const platform::MillionthsTotal& amount);
 QString ledger_opening_caption(const QString& start_text);  // "承历史数据〖...〗前"
 inline const QString kHistoryTotalsCaption = QStringLiteral("周 期 数 量 统 计 合 计:");
 inline const QString kPeriodTotalsCaption = QStringLiteral("周 期 内 数 量 统 计 合 计:");

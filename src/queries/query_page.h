@@ -87,7 +87,7 @@ class QueryPage : public QWidget, public core::Page {
   // The exact totals of the amounts the movement grid and the stock grid list (their captions'
   // figures), for the reports printed from them.
   std::optional<double> movement_total() const { return movement_total_; }
-  double stock_total() const { return stock_total_; }
+  std::optional<double> stock_total() const { return stock_total_; }
   // What a tree node's listing covers (node_report): the text of the report title's brackets and
   // the conditions it was listed by; empty while the grid holds the criteria's listing, whose
   // period is the period buttons' and whose conditions are the four lists'.
@@ -182,7 +182,7 @@ class QueryPage : public QWidget, public core::Page {
   std::optional<double> movement_total_ = 0.0;
   QString listed_period_;
   QString listed_conditions_;
-  double stock_total_ = 0;
+  std::optional<double> stock_total_ = 0.0;
   bool tree_unread_ = false;  // the movement tree's last build could not read its years, and said so
 };
 

@@ -17,6 +17,7 @@
 #include "platform/controls.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
+#include "platform/millionths_total.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
 #include "queries/query_page.h"
@@ -192,9 +193,9 @@ void QueryPage::run_stock_detail_view(StockDetailView view, const QString& item_
   platform::GridBatch batch(g);
   prepare_stock_grid(stock_detail_headers(), core::kStockRowWidthsKey, kStockDetailDefaultWidths);
   // The exact sum of the batches' amounts, rounded once in the caption and the report.
-  qint64 total = 0;
-  for (const StockBatchRow& r : *rows) total += platform::value_millionths(r.quantity, r.price);
-  stock_total_ = platform::from_millionths(total);
+  platform::MillionthsTotal total;
+  for (const StockBatchRow& r : *rows) total.add_value(r.quantity, r.price);
+  stock_total_ = total.yuan();
   const RowColours colours = rule.colours;
   const int days = query.near_expiry_days;
   g.append_rows(int(rows->size()), [rows, colours, now, days](int i, platform::GridRow& row) {

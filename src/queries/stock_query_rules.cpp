@@ -38,12 +38,12 @@ QString stock_detail_title(StockDetailView view, const QString& item_text) {
   return by_category(view) ? rule.title + item_text : rule.title;
 }
 
-QString stock_detail_caption(StockDetailView view, const QString& item_text, int rows, double total) {
+QString stock_detail_caption(StockDetailView view, const QString& item_text, int rows, std::optional<double> total) {
   const StockDetailRule& rule = stock_detail_rule(view);
   QString prefix = rule.caption_prefix;
   if (by_category(view)) prefix = prefix.arg(item_text);
-  return prefix + QString::number(rows) + u("条库存记录,合计金额：￥") +
-         platform::format_number(total, 2, rule.grouped_total);
+  return prefix + QString::number(rows) + u("条库存记录,合计金额：") +
+         (total ? u("￥") + platform::format_number(*total, 2, rule.grouped_total) : u("未统计"));
 }
 
 const ReagentListRule& reagent_list_rule(ReagentStockList list) {

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "core/permissions.h"
 #include "queries/stock_query_data.h"
@@ -25,7 +26,7 @@ struct StockDetailRule {
 const StockDetailRule& stock_detail_rule(StockDetailView view);
 // The view's title and caption for a picked item (by-category views) or none.
 QString stock_detail_title(StockDetailView view, const QString& item_text);
-QString stock_detail_caption(StockDetailView view, const QString& item_text, int rows, double total);
+QString stock_detail_caption(StockDetailView view, const QString& item_text, int rows, std::optional<double> total);
 
 struct ReagentListRule {
   QString title;

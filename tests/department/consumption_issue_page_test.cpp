@@ -98,6 +98,19 @@ TEST_F(ConsumptionIssuePageTest, IssuingPartThenTheRestOfABatch) {
   EXPECT_EQ(page->编辑框_出库单号->text(), "[出]20170311-002");
 }
 
+TEST_F(ConsumptionIssuePageTest, ASlipPastWhatATotalHoldsSaysNotCounted) {
+  // A price typed into the quantity box beside an ordinary line.
+  for (const double quantity : {1000000000.0, 2.0})
+    exec_ok(db(),
+            "INSERT INTO 部门试剂变动 (部门ID, 出库ID, 试剂ID, 变动标志, 变动时间, 单号, 数量, 单价, 出库人员) "
+            "VALUES (?, 0, ?, ?, ?, '[出]20170311-009', ?, 100000, '张三')",
+            {chemistry, kGlucose, "2", kSeedDay, quantity});
+  page->编辑框_出库单号->setText("[出]20170311-009");
+  page->show_issue_slip_lines();
+  EXPECT_EQ(lines().cell_text(1, 8), "100000000000000.00");
+  EXPECT_EQ(page->标签_出库成功提示->text(), "    出库单号[[出]20170311-009]共有2试剂,共计:未统计。");
+}
+
 TEST_F(ConsumptionIssuePageTest, ABatchReceivedAfterTheIssueDateCannotBeChosen) {
   page->日期框_部门出库时间->set_date_time(QDateTime(QDate(2017, 3, 9), QTime(12, 0)));
   choose_batch();

@@ -96,6 +96,29 @@ TEST_F(DepartmentStockPageTest, TheListsColourTheDepartmentsBatchesByExpiry) {
   EXPECT_EQ(page->高级表格_部门库存表->row_count(), 3);
 }
 
+TEST_F(DepartmentStockPageTest, ASumPastWhatATotalHoldsSaysNotCounted) {
+  // A price typed into the quantity box: the batch shows its amount, the lists holding it cannot
+  // sum it.
+  stock_row(chemistry, kGlucose, "typo", kSeedDay.addDays(-1), 1000000000, 100000);
+  stock_row(chemistry, kGlucose, "day60", kSeedDay.addDays(60), 1, 1);
+  const struct {
+    const char* list;
+    const char* status;
+  } cases[] = {
+      {"全部库存试剂[明细]", "   [生化]--[全部库存试剂[明细]]2条，金额合计为：未统计。"},
+      {"已过期试剂", "   [生化]--[已过期试剂]1条，金额合计为：未统计。"},
+      {"将失效试剂", "   [生化]--[将失效试剂]1条，金额合计为：￥1.00。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    choose(c.list);
+    EXPECT_EQ(page->标签_部门库存提示->text(), c.status);
+  }
+  choose("已过期试剂");
+  EXPECT_EQ(page->高级表格_部门库存表->cell_text(1, 9), "100000000000000.00");
+  EXPECT_EQ(desktop->last_message(), "");
+}
+
 TEST_F(DepartmentStockPageTest, AListThatCannotBeReadIsSaidNotShownEmpty) {
   exec_ok(db(), "ALTER TABLE 部门库存 RENAME TO 部门库存_gone");
   for (const char* list : {"全部库存试剂[明细]", "全部库存试剂[汇总]", "已过期试剂", "将失效试剂", "零库存试剂"}) {
@@ -114,7 +137,7 @@ TEST_F(DepartmentStockPageTest, EveryBatchIsListedByKeyAndReadInBlocks) {
   const department::DepartmentBatches batches(db(), chemistry, &ok, 2);
   ASSERT_TRUE(ok);
   ASSERT_EQ(batches.size(), 3);
-  EXPECT_DOUBLE_EQ(batches.total(), 2 + 3 + 4);
+  EXPECT_DOUBLE_EQ(batches.total().value_or(0), 2 + 3 + 4);
   // Read in blocks of two; a batch gone before its block is read leaves an empty row.
   const stock::DepartmentExpiryRow second = batches.row(1);
   EXPECT_EQ(second.batch, "b2");

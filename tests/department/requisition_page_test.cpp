@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "core/installation.h"
 #include "department/requisition_data.h"
 #include "department/requisition_page.h"
 #include "department_fixture.h"
@@ -143,6 +144,33 @@ TEST_F(RequisitionPageTest, LinesAnotherWorkstationConfirmedMeanwhileAreReported
   EXPECT_EQ(department_stock_rows(second), 1);
   // The grid shows what the database holds.
   EXPECT_EQ(page->高级表格_申领入库->cell_text(2, 1), "已申领已入库");
+}
+
+// A store of an earlier version upgraded with a line worth more than a total can count: the
+// slip's caption says so, never a sum left short of the line.
+TEST_F(AppFixture, ASlipPastWhatATotalHoldsSaysNotCounted) {
+  use_database_at_version(27);
+  exec_ok(db(), "INSERT INTO 试剂信息表 (试剂名称, 拼音代码, 组别, 停用) VALUES ('丙', 'B', '生化', '1')");
+  const qint64 reagent = db().scalar("SELECT MAX(试剂ID) FROM 试剂信息表").toLongLong();
+  for (const double quantity : {1000000000.0, 2.0})
+    exec_ok(db(),
+            "INSERT INTO 试剂变动 (变动标志, 单号, 登记日期, 试剂ID, 数量, 单价, 库存部门ID) VALUES ('2', "
+            "'[出]20170311-001', ?, ?, ?, 100000, 1)",
+            {QDate(2017, 3, 11), reagent, quantity});
+  ASSERT_TRUE(core::prepare_installation().ok);
+  core::session().current_department_id = 1;
+  FakeFrame frame(db());
+  department::RequisitionPage page(frame);
+  page.page_setup();
+  platform::Tree& tree = *page.树型框_申领入库;
+  for (int i = 0; i < tree.count_items(); ++i) {
+    if (tree.item_caption(i) == "[出]20170311-001")
+      tree.set_current_item(i);
+    else
+      tree.open_item(i);
+  }
+  EXPECT_EQ(page.高级表格_申领入库->row_count(), 3);
+  EXPECT_EQ(page.标签_申领入库提示->text(), "   申领单号[[出]20170311-001]有2记录,金额:未统计。");
 }
 
 }  // namespace

@@ -97,8 +97,10 @@ TEST_F(LedgerPrintTest, AGeneralLedgerOfThreeReagentsPrintsItsConditionsAndTotal
   platform::Grid grid;
   fill(grid, {kLedgerHeadings, reagent_line("乙肝表面抗原", "10", "1234.50"), reagent_line("血糖试剂", "2.5", "100.25"),
               reagent_line("尿常规", "", "1,000,000.00")});
-  // The pane's exact sums, in millionths; the cells show each rounded.
-  const std::array<qint64, 4> amounts = {1001334750000, 30000000, 0, 60005000};
+  // The pane's exact sums, in millionths (the cells show each rounded); the issues' past what
+  // they hold.
+  const std::array<platform::MillionthsTotal, 4> amounts = {1001334750000, platform::MillionthsTotal::uncounted(), 0,
+                                                            60005000};
   printing::build_general_ledger_print(table, {&grid, "全部组别试剂", QDate(2017, 3, 1), QDate(2017, 3, 11), amounts},
                                        QDate(2017, 3, 12));
   ASSERT_EQ(table.print_table_row_count(), 7);
@@ -108,7 +110,7 @@ TEST_F(LedgerPrintTest, AGeneralLedgerOfThreeReagentsPrintsItsConditionsAndTotal
   EXPECT_EQ(texts[1][0], "打印时间：2017年3月12日       查询条件：〖全部组别试剂〗 时间:2017年3月1日－2017年3月11日");
   EXPECT_EQ(texts[2], kLedgerHeadings);
   EXPECT_EQ(texts[6], (QStringList{"查  询  合  计：", "", "", "", "", "12.5", "3", "0", "6", "", "￥1001334.75",
-                                   "￥30.00", "￥0.00", "￥60.01"}));
+                                   "未统计", "￥0.00", "￥60.01"}));
   EXPECT_NE(table.merge_at(7, 5), nullptr);
   EXPECT_EQ(table.merge_at(7, 6), nullptr);
   const platform::PrintSettings s = table.get_print_settings();

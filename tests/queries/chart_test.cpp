@@ -45,6 +45,14 @@ TEST(ChartRules, PieTotalsAreGroupedCents) {
   EXPECT_EQ(stock_pie_title(StockPie::ByMaker, 1000), "库存试剂合计：1,000.00元，查询方式：[生产厂家]");
 }
 
+TEST(ChartRules, WhatCouldNotBeCountedIsSaid) {
+  EXPECT_EQ(slice_label({"检验科", 1234.5, -1}, "元"), "检验科 1234.50元");
+  EXPECT_EQ(slice_label({"检验科", 0, -1, false}, "元"), "检验科 未统计");
+  EXPECT_EQ(series_name("急诊", {}), "急诊");
+  EXPECT_EQ(series_name("急诊", {3, 12}), "急诊(3月、12月未统计)");
+  EXPECT_EQ(stock_pie_title(StockPie::ByPlace, std::nullopt), "库存试剂合计：未统计，查询方式：[按存放地点]");
+}
+
 // A pie of hundreds of suppliers: the names stand beside the pie with room to be read, as many
 // as a screen can hold.
 TEST(ChartControlView, PieNamesItsSlicesBesideIt) {

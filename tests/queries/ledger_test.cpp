@@ -151,6 +151,22 @@ TEST(LedgerRules, SummaryTotalsAreExactSumsRoundedOnceAndBlocksCarryTheMonthTota
   EXPECT_EQ(t.rows[0][2], "0.00");
 }
 
+TEST(LedgerRules, SummaryTotalsPastWhatTheMillionthsHoldSayNotCounted) {
+  // Two months of 5 x 10^12 yuan each count, their sum does not; nor does the issue plus the
+  // loss of a month that reaches past it.
+  const qint64 big = 5000000000000000000;
+  const std::vector<ConsumptionCell> cells = {{1, "检验科", big, 0}, {2, "检验科", big, big}, {3, "门诊", 1000000, 0}};
+  const std::vector<QString> departments = {"检验科", "门诊"};
+  const SummaryTable by_month = consumption_summary(SummaryArrangement::ByMonth, 2017, cells, departments);
+  EXPECT_EQ(by_month.rows[0].mid(2), (QStringList{"5000000000000.00", "0.00", "5000000000000.00"}));
+  EXPECT_EQ(by_month.rows[1].mid(2), (QStringList{"5000000000000.00", "5000000000000.00", "未统计"}));
+  EXPECT_EQ(by_month.rows[2].mid(2), (QStringList{"1.00", "0.00", "1.00"}));
+  EXPECT_EQ(by_month.rows.back().mid(2), (QStringList{"未统计", "5000000000000.00", "未统计"}));
+  const SummaryTable by_department = consumption_summary(SummaryArrangement::ByDepartment, 2017, cells, departments);
+  EXPECT_EQ(by_department.rows[0].mid(2), (QStringList{"未统计", "5000000000000.00", "未统计"}));
+  EXPECT_EQ(by_department.rows[1].mid(2), (QStringList{"1.00", "0.00", "1.00"}));
+}
+
 // ---------------------------------------------------------------- statements
 
 class LedgerDataTest : public AppFixture {
@@ -186,7 +202,7 @@ TEST_F(LedgerDataTest, MovementsInDateThenEntryOrderWithNamesAndOpeningSums) {
   const LedgerBalances b = ledger_balances(year, opening);
   EXPECT_DOUBLE_EQ(b.opening_quantity, 10);
   EXPECT_EQ(b.quantity, (std::vector<double>{7, 9, 8}));
-  EXPECT_EQ(b.amount, (std::vector<qint64>{16000000, 21000000, 18500000}));
+  EXPECT_EQ(b.amount, (std::vector<platform::MillionthsTotal>{16000000, 21000000, 18500000}));
   EXPECT_DOUBLE_EQ(b.period.quantity[0], 2);  // the year's own receipts
 }
 
@@ -270,7 +286,11 @@ TEST_F(AppFixture, YearlySummaryFollowsDepartmentEditsCancelsAndTheUpgrade) {
   const auto expect_sums = [&](const char* when) {
     QStringList kept, direct;
     for (const ConsumptionCell& c : consumption_cells(db(), 2017))
-      kept << QStringLiteral("%1 %2 %3 %4").arg(c.month).arg(c.department).arg(c.issued).arg(c.lost);
+      kept << QStringLiteral("%1 %2 %3 %4")
+                  .arg(c.month)
+                  .arg(c.department)
+                  .arg(c.issued.millionths())
+                  .arg(c.lost.millionths());
     db().for_each_row(
         QStringLiteral("SELECT month(登记日期), COALESCE(认领部门, ''), "
                        "SUM(CASE WHEN 变动标志 = '2' THEN 数量 * 单价 ELSE 0 END), "

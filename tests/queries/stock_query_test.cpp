@@ -229,6 +229,21 @@ TEST_F(StockQueryPageTest, DetailViewListsBatchesWithColoursCaptionAndMode) {
   EXPECT_EQ(core::program_values().query_grid_mode, "零库存模式");
 }
 
+TEST_F(StockQueryPageTest, ASumPastWhatATotalHoldsSaysNotCounted) {
+  // A price typed into the quantity box: the batch shows its amount, the lists holding it cannot
+  // sum it.
+  exec_ok(db(),
+          "INSERT INTO 库存表 (试剂ID, 批号, 有效期, 数量, 单价) VALUES (?, 'T', '2018-01-01', 1000000000, 100000)",
+          {kGlucose});
+  tree().set_current_item(item("全部库存试剂[明细]"));
+  EXPECT_EQ(caption(), "  〖全部库存〗试剂共有8条库存记录,合计金额：未统计");
+  EXPECT_TRUE(column(10).contains("100000000000000.00"));
+  EXPECT_EQ(page->stock_total(), std::nullopt);  // what the report prints
+  // A list without it sums.
+  tree().set_current_item(item("已经过期试剂"));
+  EXPECT_TRUE(caption().contains("合计金额：￥")) << caption().toStdString();
+}
+
 TEST_F(StockQueryPageTest, RefusedUserChangesNothing) {
   tree().set_current_item(item("零库存试剂"));
   core::session().current_user_name = QStringLiteral("张三");

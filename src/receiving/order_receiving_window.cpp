@@ -34,6 +34,7 @@
 #include "platform/date_box.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
+#include "platform/millionths_total.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
 #include "receiving/order_receiving_data.h"
@@ -548,7 +549,7 @@ void OrderReceivingWindow::list_received_order_lines() {
   ReceiptLineQuery q;
   q.slip_number = 编辑框_入库单号->text();
   QList<QStringList> rows;
-  qint64 total = 0;
+  platform::MillionthsTotal total;
   int n = 0;
   bool read = false;
   for (const ReceiptLineRow& l : receipt_lines(外部数据库1, q, &read)) {
@@ -558,7 +559,7 @@ void OrderReceivingWindow::list_received_order_lines() {
                         l.operator_name, l.group, l.supplier_name, l.registration_number, l.approval_number,
                         l.slip_number, l.invoice_number, l.maker_id, QString::number(l.movement_id)};
     // The stored amounts summed exactly, as the receiving page totals the same slip.
-    total += platform::value_millionths(l.quantity, l.price);
+    total.add_value(l.quantity, l.price);
   }
   platform::Grid& g = *高级表格_已入库订单试剂;
   g.append_rows(rows);
@@ -569,8 +570,8 @@ void OrderReceivingWindow::list_received_order_lines() {
     return read_failures_.report();
   }
   标签_已入库提示信息->setText(QStringLiteral("入库单号〖") + 编辑框_入库单号->text() + QStringLiteral("〗共有") +
-                               QString::number(n) + QStringLiteral("条试剂信息,金额总计：￥") +
-                               platform::total_text(platform::from_millionths(total)));
+                               QString::number(n) + QStringLiteral("条试剂信息,金额总计：") +
+                               platform::total_caption_text(total.yuan()));
 }
 
 void OrderReceivingWindow::next_receiving_slip_number() {

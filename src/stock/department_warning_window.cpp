@@ -13,6 +13,7 @@
 #include "platform/controls.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
+#include "platform/millionths_total.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
 #include "stock/warning_data.h"
@@ -105,7 +106,6 @@ void DepartmentWarningWindow::show_department_warning_list() {
   set_department_expiry_columns();
   platform::Grid& grid = *高级表格1;
   const core::Session& s = core::session();
-  double total = 0;
   // Rows become texts only when shown or read; the total needs the numbers alone.
   bool read = false;
   auto rows = std::make_shared<const platform::TextTable>(
@@ -116,9 +116,8 @@ void DepartmentWarningWindow::show_department_warning_list() {
     标签_警示信息提示->clear();
     return core::report_read_failure(外部数据库1, this);
   }
-  qint64 sum = 0;
-  for (int i = 0; i < rows->size(); ++i) sum += platform::value_millionths(rows->number(i, 5), rows->number(i, 6));
-  total = platform::from_millionths(sum);
+  platform::MillionthsTotal sum;
+  for (int i = 0; i < rows->size(); ++i) sum.add_value(rows->number(i, 5), rows->number(i, 6));
   {
     platform::GridBatch batch(grid);
     const int colour = expired ? kRed : kBlue;
@@ -140,8 +139,8 @@ void DepartmentWarningWindow::show_department_warning_list() {
     });
   }
   标签_警示信息提示->setText(QStringLiteral("   [") + s.current_department_name + QStringLiteral("]--[") + item +
-                             QStringLiteral("]") + QString::number(rows->size()) +
-                             QStringLiteral("条，金额合计为：￥") + platform::total_text(total) + QStringLiteral("。"));
+                             QStringLiteral("]") + QString::number(rows->size()) + QStringLiteral("条，金额合计为：") +
+                             platform::total_caption_text(sum.yuan()) + QStringLiteral("。"));
 }
 
 void DepartmentWarningWindow::set_department_expiry_columns() {

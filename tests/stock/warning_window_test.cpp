@@ -276,6 +276,12 @@ TEST_F(WarningWindowTest, DepartmentWindowListsTheDepartmentsWarnings) {
   w.树型框_警示信息->set_current_item(1);
   w.树型框_警示信息->set_current_item(3);
   EXPECT_EQ(w.标签_警示信息提示->text(), "  〖零库存试剂〗共有2条库存记录。");
+
+  // A batch kept from before the line limit: its amount shows, the sum past what a total holds
+  // is not made up.
+  held(7, kHiv, kToday.addDays(-2), 1000000000, 100000);
+  w.树型框_警示信息->set_current_item(1);
+  EXPECT_EQ(w.标签_警示信息提示->text(), "   [生化室]--[已过期试剂]3条，金额合计为：未统计。");
 }
 
 int picture_width(const WarningWindow& w) { return w.图片框_证件->width(); }

@@ -86,6 +86,14 @@ constexpr int kPatienceMs = 30000;
 const char kLongUnit[] = "江北市第二人民医院医学检验科（临床检验中心）";
 const char kSixtyCharacterName[] =
     "丙型肝炎病毒核糖核酸（HCV RNA）定量检测试剂盒（聚合酶链反应荧光探针法）配套核酸提取试剂及阴阳性质控品和校准品各一";
+// Its batch as long as a batch runs.
+const char kSixtyCharacterBatch[] = "HCV2024-RNA-PCR-0311-LOT000123";
+// Suppliers of one city and registration numbers differ only at their ends; a group of four
+// characters is as wide as the groups' columns are.
+const char kLongGroup[] = "免疫发光";
+const char* const kLongSuppliers[] = {"江北市医疗器械供应链管理有限公司第一经营部",
+                                      "江北市医疗器械供应链管理有限公司第二经营部"};
+const char kLongRegistration[] = "国食药监械（进）字2016第2401234号（更）";
 constexpr int kTaskBarHeight = 40;
 
 // A task bar at the foot of the screen, as the desktop's panel takes it: the window manager keeps
@@ -126,6 +134,12 @@ class TaskBar {
 bool names_a_reagent(const QString& heading) {
   static const QStringList headings = {"试剂名称", "名称",     "规格", "试剂规格", "生产厂家",
                                        "厂家",     "生产厂商", "厂商", "批准文号", "操作事项"};
+  return headings.contains(QString(heading).remove(QLatin1Char(' ')));
+}
+
+// Columns shown whole once a grid scrolls sideways anyway: their texts differ only at their ends.
+bool whole_when_scrolling(const QString& heading) {
+  static const QStringList headings = {"组别", "试剂组别", "供应商", "注册证号"};
   return headings.contains(QString(heading).remove(QLatin1Char(' ')));
 }
 
@@ -382,7 +396,8 @@ class ClipFinder {
                        .arg(needed)
                        .arg(view->columnWidth(c));
       }
-      const bool whole = names_a_reagent(heading);
+      const bool whole =
+          names_a_reagent(heading) || (whole_when_scrolling(heading) && view->horizontalScrollBar()->maximum() > 0);
       for (int r = first_row; r <= last_row; ++r) {
         const QModelIndex index = model->index(r, c);
         const QString text = index.data().toString();
@@ -410,6 +425,9 @@ class ClipFinder {
   }
 
   void tree_items(QTreeWidget* tree) {
+    // A tree a third of its window wide leaves the rest to the list beside it: a longer text is
+    // cut there and shows whole as its tip.
+    if (3 * tree->width() >= tree->window()->width()) return;
     const int column_end =
         std::min(tree->header()->sectionViewportPosition(0) + tree->columnWidth(0), tree->viewport()->width());
     for (QTreeWidgetItem* item = tree->itemAt(0, 0); item; item = tree->itemBelow(item)) {
@@ -475,6 +493,10 @@ class ScreenWalkTest : public ShellFixture {
       exec_ok(db(), "UPDATE 试剂信息表 SET 试剂名称 = ?, 规格 = ?, 批准文号 = ?, 测试 = 100 WHERE 试剂ID = ?",
               {QString::fromUtf8(name), QString::fromUtf8(kLongSpec), QString::fromUtf8(kLongApproval), reagent});
     exec_ok(db(), "UPDATE 厂商 SET 名称 = ?", {QString::fromUtf8(kLongMaker)});
+    exec_ok(db(), "UPDATE 试剂信息表 SET 注册证号 = ?", {QString::fromUtf8(kLongRegistration)});
+    for (const int supplier : {kSupplierJia, kSupplierYi})
+      exec_ok(db(), "UPDATE 供应商 SET 名称 = ? WHERE 供应商ID = ?",
+              {QString::fromUtf8(kLongSuppliers[supplier - kSupplierJia]), supplier});
     StoreSeed seed(db());
     // A reagent whose name differs from the first one's in the middle only.
     const qint64 qualitative = seed.reagent({.name = QString::fromUtf8(kLongNames[1]),
@@ -482,6 +504,16 @@ class ScreenWalkTest : public ShellFixture {
                                              .group = QStringLiteral("免疫"),
                                              .maker = 1,
                                              .approval = QString::fromUtf8(kLongApproval)});
+    // The longest name and batch, wherever a reagent goes: received, issued and lost, ordered and
+    // short, past its expiry in the store and in a department, its certificate expired.
+    seed.lookup(3, QString::fromUtf8(kLongGroup), 3);
+    sixty = seed.reagent({.name = QString::fromUtf8(kSixtyCharacterName),
+                          .spec = QString::fromUtf8(kLongSpec),
+                          .group = QString::fromUtf8(kLongGroup),
+                          .maker = 1,
+                          .approval = QString::fromUtf8(kLongApproval)});
+    exec_ok(db(), "UPDATE 试剂信息表 SET 注册证号 = ?, 证书效期 = ?, 下限 = 1000 WHERE 试剂ID = ?",
+            {QString::fromUtf8(kLongRegistration), QDate(2016, 12, 31), sixty});
     const qint64 immunology = seed.lookup(1, QStringLiteral("免疫室"), 1);
     seed.lookup(1, QStringLiteral("生化室"), 2);
     const qint64 person = seed.lookup(2, QStringLiteral("张三"), 1);
@@ -496,7 +528,8 @@ class ScreenWalkTest : public ShellFixture {
                     {int(qualitative), "BG2024-117-A00123456789-CX0918", 36, 598.5},
                     {kHepatitisC, "HC2024-0311-B0098765432-ZK1102", 36, 598.5},
                     {kGlucose, "XT-77531-20240311-GLU-LOT00012", 240, 1260.75},
-                    {kHiv, "HIV2025100-4TH-GEN-ELISA-00077", 18, 88.8}};
+                    {kHiv, "HIV2025100-4TH-GEN-ELISA-00077", 18, 88.8},
+                    {int(sixty), kSixtyCharacterBatch, 24, 856.5}};
     for (const auto& r : receipts) {
       const SeedBatch batch = seed.receive({.reagent = r.reagent,
                                             .supplier = kSupplierJia,
@@ -519,6 +552,15 @@ class ScreenWalkTest : public ShellFixture {
                  .reason = QStringLiteral("破损")});
     }
     // A batch close to its expiry and one past it, for the warning windows.
+    for (const QDate& expiry : {QDate(2017, 4, 2), QDate(2017, 2, 28)})
+      seed.receive({.reagent = sixty,
+                    .supplier = kSupplierYi,
+                    .slip = QStringLiteral("[入]20170311-002"),
+                    .batch = QString::fromUtf8(kSixtyCharacterBatch),
+                    .expiry = expiry,
+                    .quantity = 6,
+                    .price = 856.5,
+                    .place = QStringLiteral("冷藏柜")});
     for (const QDate& expiry : {QDate(2017, 4, 2), QDate(2017, 2, 28)})
       seed.receive({.reagent = kGlucose,
                     .supplier = kSupplierYi,
@@ -551,7 +593,7 @@ class ScreenWalkTest : public ShellFixture {
     // sent for checking.
     const QString order =
         purchasing::order_number(QStringLiteral("生成整库试剂"), QDateTime({2017, 3, 10}, {9, 30, 15}));
-    for (int reagent : {kHepatitisB, kHepatitisC, kGlucose})
+    for (int reagent : {kHepatitisB, kHepatitisC, kGlucose, int(sixty)})
       exec_ok(
           db(),
           "INSERT INTO 订单明细 (订单号, 下单时间, 试剂ID, 供应商ID, 序号, 转入库, 库存量, 拟采购量, 单价, 下单人员, "
@@ -566,7 +608,7 @@ class ScreenWalkTest : public ShellFixture {
         "?)",
         {leader_department, leader, department::kOrderSubmitted,
          department::proposed_order_name(QStringLiteral("免疫室"), QDate(2017, 3, 10))});
-    for (int reagent : {kHepatitisB, kGlucose})
+    for (int reagent : {kHepatitisB, kGlucose, int(sixty)})
       exec_ok(db(), "INSERT INTO 部门订单明细 (部门订单ID, 试剂ID, 数量) VALUES (?, ?, 12)", {request, reagent});
     exec_ok(db(), "INSERT INTO 记录点名称 (部门ID, 名称, 责任人ID) VALUES (?, '冰箱1号', ?)",
             {leader_department, person});
@@ -589,6 +631,11 @@ class ScreenWalkTest : public ShellFixture {
       exec_ok(db(),
               "INSERT INTO 部门库存 (部门ID, 试剂ID, 批号, 有效期, 数量, 单价, 出库ID) VALUES (?, ?, ?, ?, 2, ?, 0)",
               {leader_department, kHepatitisB, QStringLiteral("BG2024-117-A00123456789-CX0917"), expiry, kBigPrice});
+    for (const QDate& expiry : {QDate(2017, 4, 2), QDate(2017, 2, 28)})
+      exec_ok(
+          db(),
+          "INSERT INTO 部门库存 (部门ID, 试剂ID, 批号, 有效期, 数量, 单价, 出库ID) VALUES (?, ?, ?, ?, 3, 856.5, 0)",
+          {leader_department, sixty, QString::fromUtf8(kSixtyCharacterBatch), expiry});
   }
 
   // One stop of the walk: `root` as it shows now, then with its long lists scrolled to their ends.
@@ -600,19 +647,27 @@ class ScreenWalkTest : public ShellFixture {
     walk_scrolled(root, root, where, found);
   }
 
-  // The lists of `scope` that scroll, scrolled to their ends as a keeper scrolls them, and `top`
-  // checked again; then back at their tops.
+  // The lists of `scope` that scroll, scrolled to their ends as a keeper scrolls them (down, then
+  // sideways too, then back up), and `top` checked at each; then back at their tops.
   static void walk_scrolled(QWidget* top, QWidget* scope, const QString& where, QStringList& found) {
-    QList<QScrollBar*> bars;
-    for (QTableView* view : scope->findChildren<QTableView*>())
-      if (view->isVisible() && view->verticalScrollBar()->maximum() > 0) bars << view->verticalScrollBar();
-    if (bars.isEmpty()) return;
-    for (QScrollBar* bar : bars) bar->setValue(bar->maximum());
-    ClipFinder scrolled(where + QStringLiteral(" (scrolled to the end)"));
-    scrolled.walk(top);
-    found << scrolled.found;
-    take_screenshot(where + QStringLiteral(" (scrolled to the end)"));
-    for (QScrollBar* bar : bars) bar->setValue(0);
+    QList<QScrollBar*> down, sideways;
+    for (QTableView* view : scope->findChildren<QTableView*>()) {
+      if (!view->isVisible()) continue;
+      if (view->verticalScrollBar()->maximum() > 0) down << view->verticalScrollBar();
+      if (view->horizontalScrollBar()->maximum() > 0) sideways << view->horizontalScrollBar();
+    }
+    const auto check = [&](const QList<QScrollBar*>& bars, bool to_end, const QString& how) {
+      if (bars.isEmpty()) return;
+      for (QScrollBar* bar : bars) bar->setValue(to_end ? bar->maximum() : 0);
+      ClipFinder scrolled(where + how);
+      scrolled.walk(top);
+      found << scrolled.found;
+      take_screenshot(where + how);
+    };
+    check(down, true, QStringLiteral(" (scrolled to the end)"));
+    check(sideways, true, QStringLiteral(" (scrolled to the end and sideways)"));
+    check(down, false, QStringLiteral(" (scrolled sideways)"));
+    for (QScrollBar* bar : down + sideways) bar->setValue(0);
   }
 
   // The record-point window and the reading window of the page's first point.
@@ -716,6 +771,7 @@ class ScreenWalkTest : public ShellFixture {
 
   int leader_department = 0;
   int leader = 0;
+  qint64 sixty = 0;  // the reagent of the sixty-character name
   std::unique_ptr<TaskBar> task_bar;
 };
 

@@ -48,6 +48,7 @@
 #include "platform/grid.h"
 #include "platform/tree.h"
 #include "purchasing/order_data.h"
+#include "purchasing/order_regroup_window.h"
 #include "purchasing/purchase_page.h"
 #include "purchasing/template_link_window.h"
 #include "queries/query_page.h"
@@ -591,8 +592,7 @@ class ScreenWalkTest : public ShellFixture {
                       leader_department, QStringLiteral("免疫室"));
     // A checked order of the whole store, short of what it ordered, and a department's request
     // sent for checking.
-    const QString order =
-        purchasing::order_number(QStringLiteral("生成整库试剂"), QDateTime({2017, 3, 10}, {9, 30, 15}));
+    checked_order = purchasing::order_number(QStringLiteral("生成整库试剂"), QDateTime({2017, 3, 10}, {9, 30, 15}));
     for (int reagent : {kHepatitisB, kHepatitisC, kGlucose, int(sixty)})
       exec_ok(
           db(),
@@ -602,7 +602,7 @@ class ScreenWalkTest : public ShellFixture {
           "10288065.7546, "
           "'管理员', '1', "
           "'管理员', '2017-03-10 10:00:00', '0', 100)",
-          {order, reagent, reagent});
+          {checked_order, reagent, reagent});
     const qint64 request = db().insert(
         "INSERT INTO 部门订单表 (部门ID, 人员ID, 订单时间, 订单状态, 订单名称) VALUES (?, ?, '2017-03-10 10:20:30', ?, "
         "?)",
@@ -772,6 +772,7 @@ class ScreenWalkTest : public ShellFixture {
   int leader_department = 0;
   int leader = 0;
   qint64 sixty = 0;  // the reagent of the sixty-character name
+  QString checked_order;  // of the whole store, short of what it ordered
   std::unique_ptr<TaskBar> task_bar;
 };
 
@@ -817,6 +818,9 @@ TEST_F(ScreenWalkTest, TheStoreWindowShowsEveryCaptionAndValueWhole) {
   QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_试剂采购")), Qt::LeftButton);
   for (QPushButton* button : {purchase->按钮_订单整合, purchase->按钮_部门订单审核})
     walk_modal([button] { button->click(); }, button->objectName(), found);
+  // The order's shortage registration.
+  walk_modal([&] { purchasing::open_shortage_registration(window.get(), checked_order); }, QStringLiteral("缺货登记"),
+             found);
   walk_modal([purchase] { purchase->按钮_订单模块->click(); }, QStringLiteral("按钮_订单模块"), found,
              find_template_candidates);
   walk_modal([purchase] { purchase->order_generation_toolbar(0); }, QStringLiteral("添加试剂"), found);

@@ -397,8 +397,11 @@ class ClipFinder {
                        .arg(needed)
                        .arg(view->columnWidth(c));
       }
-      const bool whole =
-          names_a_reagent(heading) || (whole_when_scrolling(heading) && view->horizontalScrollBar()->maximum() > 0);
+      // A warning list's row is read by its name, batch, expiry and quantity together, before
+      // anything else whole.
+      const bool warning_list = where_.startsWith(QStringLiteral("警示窗口"));
+      const bool whole = names_a_reagent(heading) ||
+                         (whole_when_scrolling(heading) && !warning_list && view->horizontalScrollBar()->maximum() > 0);
       for (int r = first_row; r <= last_row; ++r) {
         const QModelIndex index = model->index(r, c);
         const QString text = index.data().toString();
@@ -413,7 +416,7 @@ class ClipFinder {
         // cuts a long name (whole in its tip) so that each row reads with its batch, expiry and
         // quantity.
         const int room = view->visualRect(index).width();
-        const bool cut_for_the_row = whole && c == 1 && where_.startsWith(QStringLiteral("警示窗口"));
+        const bool cut_for_the_row = whole && c == 1 && warning_list;
         if (needed > room && !cut_for_the_row)
           found << QStringLiteral("%1 | %2 row %3 | \"%4\" needs %5 px, has %6")
                        .arg(where_, column)
@@ -769,6 +772,80 @@ class ScreenWalkTest : public ShellFixture {
     ASSERT_GT(window->高级表格_侯选->row_count(), 1);
   }
 
+  // Each item of `tree` below its root in turn, its list first scrolled two pages down and
+  // sideways as far as it goes: the new list starts at its first row and left edge, and each row of
+  // its first screen shows what it is read by together.
+  static void walk_warning_lists(QWidget& window, platform::Tree& tree, platform::Grid& grid, const QString& where,
+                                 QStringList& found) {
+    for (int i = 0; i < tree.count_items(); ++i) {
+      if (tree.item_depth(i) < 2) continue;
+      QScrollBar* down = grid.verticalScrollBar();
+      down->setValue(std::min(2 * down->pageStep(), down->maximum()));
+      grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+      tree.set_current_item(i);
+      const QString list = where + QStringLiteral(" / ") + tree.item_caption(i);
+      ClipFinder finder(list);
+      finder.walk(&window);
+      found << finder.found;
+      take_screenshot(list);
+      if (grid.rowAt(0) > 0 || grid.horizontalScrollBar()->value() > 0)
+        found << QStringLiteral("%1 | the new list opens at row %2, %3 px sideways")
+                     .arg(list)
+                     .arg(grid.rowAt(0) + 1)
+                     .arg(grid.horizontalScrollBar()->value());
+      rows_read_together(grid, list, found);
+    }
+  }
+
+  // A warning row is read by its name with its batch, expiry and quantity (or a certificate's
+  // expiry): these columns lie in view, their texts whole but for a long name, which is cut and
+  // shows whole as its tip, still showing where names of one kind part.
+  static void rows_read_together(const platform::Grid& grid, const QString& where, QStringList& found) {
+    static const QStringList names = {"试剂名称", "生产厂家", "供应商名称"};
+    static const QStringList read_by = {"批号", "有效期", "数量", "缺货数量", "证书效期", "证件效期"};
+    const int width = grid.viewport()->width();
+    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    int name = -1;
+    QList<int> columns;
+    for (int c = 0; c < grid.column_count(); ++c) {
+      const QString heading = grid.cell_text(0, c).remove(QLatin1Char(' '));
+      if (name < 0 && names.contains(heading))
+        name = c;
+      else if (!read_by.contains(heading))
+        continue;
+      columns << c;
+      const int left = grid.columnViewportPosition(c);
+      if (grid.isColumnHidden(c) || left < 0 || left + grid.columnWidth(c) > width)
+        found << QStringLiteral("%1 | column \"%2\" lies at %3-%4, out of the list's %5 px")
+                     .arg(where, heading)
+                     .arg(left)
+                     .arg(left + grid.columnWidth(c))
+                     .arg(width);
+    }
+    if (name < 0) found << where + QStringLiteral(" | no name column");
+    const int shared_start = grid.fontMetrics().horizontalAdvance(QString::fromUtf8(kLongNames[0]).left(12));
+    if (name >= 0 && grid.row_count() > 1 && grid.columnWidth(name) < shared_start)
+      found << QStringLiteral("%1 | the names' column is %2 px, narrower than twelve characters")
+                   .arg(where)
+                   .arg(grid.columnWidth(name));
+    int last = grid.rowAt(grid.viewport()->height() - 1);
+    if (last < 0) last = grid.model()->rowCount() - 1;
+    for (int r = std::max(grid.rowAt(0), 0); r <= last; ++r) {
+      for (const int c : columns) {
+        if (c == name) continue;
+        const QString text = grid.model()->index(r, c).data().toString();
+        const int needed = grid.fontMetrics().horizontalAdvance(text) + 2 * margin;
+        if (needed > grid.columnWidth(c))
+          found << QStringLiteral("%1 | row %2 | \"%3\" needs %4 px, has %5")
+                       .arg(where)
+                       .arg(r + 1)
+                       .arg(text)
+                       .arg(needed)
+                       .arg(grid.columnWidth(c));
+      }
+    }
+  }
+
   int leader_department = 0;
   int leader = 0;
   qint64 sixty = 0;  // the reagent of the sixty-character name
@@ -938,6 +1015,36 @@ TEST_F(ScreenWalkTest, TheWarningWindowShowsALongNameWithoutPushingTheOtherRowsA
   window.resize(window.width() + 100, window.height());
   QApplication::processEvents();
   EXPECT_EQ(grid.width(), list_was + 100);
+  EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// Both warning windows as they open on this screen, every list of every tab with the sixty-character
+// name and its thirty-character batch among its rows.
+TEST_F(ScreenWalkTest, EveryWarningListShowsEachRowsNameBatchExpiryAndQuantityTogether) {
+  QStringList found;
+  stock::WarningWindow store;
+  ASSERT_TRUE(store.connected());
+  store.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&store, kPatienceMs));
+  const std::pair<platform::Tree*, platform::Grid*> tabs[] = {{store.树型框_警示信息, store.高级表格1},
+                                                              {store.树型框_缺货警示, store.高级表格_订单缺货},
+                                                              {store.树型框_证书过期, store.高级表格_证件过期}};
+  QTabWidget& pages = *store.高级选择夹_警示信息;
+  for (int tab = 0; tab < pages.count(); ++tab) {
+    pages.setCurrentIndex(tab);
+    walk_warning_lists(store, *tabs[tab].first, *tabs[tab].second,
+                       QStringLiteral("警示窗口 / ") + pages.tabText(tab).trimmed(), found);
+  }
+  store.close();
+  core::Session& s = core::session();
+  s.current_department_id = leader_department;
+  s.current_department_name = QStringLiteral("免疫室");
+  stock::DepartmentWarningWindow department;
+  ASSERT_TRUE(department.connected());
+  department.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&department, kPatienceMs));
+  walk_warning_lists(department, *department.树型框_警示信息, *department.高级表格1, QStringLiteral("警示窗口 (部门)"),
+                     found);
   EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -581,7 +582,7 @@ class ScreenWalkTest : public ShellFixture {
                                          .group = QStringLiteral("生化"),
                                          .maker = 1,
                                          .approval = QString::fromUtf8(kLongApproval)});
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 120; ++i)
       seed.receive({.reagent = albumin,
                     .supplier = kSupplierJia,
                     .slip = QStringLiteral("[入]20170311-003"),
@@ -721,9 +722,42 @@ class ScreenWalkTest : public ShellFixture {
     finder.found << plain.found;
     take_screenshot(where);
     walk_scrolled(top, scope, where, finder.found);
+    // The lists scrolled two pages down and sideways to the end: one that the chosen item fills
+    // anew starts at its first row and left edge.
+    struct Scrolled {
+      QPointer<platform::Grid> grid;
+      QMetaObject::Connection refill;
+      std::shared_ptr<bool> refilled = std::make_shared<bool>(false);
+    };
+    std::vector<Scrolled> lists;
+    for (platform::Grid* grid : top->findChildren<platform::Grid*>()) {
+      if (!grid->isVisible()) continue;
+      QScrollBar* down = grid->verticalScrollBar();
+      down->setValue(std::min(2 * down->pageStep(), down->maximum()));
+      grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+      Scrolled list{grid, {}};
+      list.refill = QObject::connect(grid->model(), &QAbstractItemModel::modelReset,
+                                     [refilled = list.refilled] { *refilled = true; });
+      lists.push_back(std::move(list));
+    }
     bool chosen = false;
     for (platform::Tree* tree : scope->findChildren<platform::Tree*>())
       if (tree->isVisible() && choose_last_item(*tree)) chosen = true;
+    QApplication::processEvents();
+    for (const Scrolled& list : lists) {
+      QObject::disconnect(list.refill);
+      if (!list.grid || !*list.refilled) continue;
+      if (list.grid->rowAt(0) > 0 || list.grid->horizontalScrollBar()->value() > 0)
+        finder.found << QStringLiteral("%1 (last item chosen) | %2 | the new list opens at row %3, %4 px sideways")
+                            .arg(where, list.grid->objectName())
+                            .arg(list.grid->rowAt(0) + 1)
+                            .arg(list.grid->horizontalScrollBar()->value());
+    }
+    for (const Scrolled& list : lists) {
+      if (!list.grid) continue;
+      list.grid->verticalScrollBar()->setValue(0);
+      list.grid->horizontalScrollBar()->setValue(0);
+    }
     if (!chosen) return;
     ClipFinder slips(where + QStringLiteral(" (last item chosen)"));
     slips.walk(top);
@@ -939,6 +973,24 @@ TEST_F(ScreenWalkTest, TheStoreWindowShowsEveryCaptionAndValueWhole) {
   for (int i = 0; i < stock_views->count_items(); ++i)
     if (stock_views->item_caption(i) == QStringLiteral("全部库存试剂[明细]")) stock_views->set_current_item(i);
   walk_stop(window.get(), QStringLiteral("标签_报表查询 / 全部库存试剂[明细]"), found);
+  // Two pages down that list, the batches of one place are chosen: they start at their first row.
+  auto* stock_list = window->findChild<platform::Grid*>(QStringLiteral("高级表格_库存查询"));
+  ASSERT_NE(stock_list, nullptr);
+  QScrollBar* down = stock_list->verticalScrollBar();
+  ASSERT_GT(down->maximum(), 2 * down->pageStep());
+  down->setValue(2 * down->pageStep());
+  query->高级选择夹_库存查询->setCurrentIndex(1);
+  for (int i = 0; i < stock_views->count_items(); ++i)
+    if (stock_views->item_caption(i) == QStringLiteral("按存放地点查询")) stock_views->open_item(i);
+  const QString caption = query->标签_查询库存信息->text();
+  for (int i = 0; i < stock_views->count_items(); ++i)
+    if (stock_views->item_caption(i) == QStringLiteral("冷藏柜")) stock_views->set_current_item(i);
+  QApplication::processEvents();
+  ASSERT_NE(query->标签_查询库存信息->text(), caption);
+  ASSERT_GT(down->maximum(), 2 * down->pageStep()) << "the place's batches fill pages too";
+  EXPECT_EQ(stock_list->rowAt(0), 0);
+  EXPECT_EQ(down->value(), 0);
+  query->高级选择夹_库存查询->setCurrentIndex(0);
   QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_温度湿度")), Qt::LeftButton);
   auto* climate = window->findChild<labels_climate::ClimatePage*>();
   ASSERT_NE(climate, nullptr);
@@ -1021,6 +1073,24 @@ TEST_F(ScreenWalkTest, TheWarningWindowShowsALongNameWithoutPushingTheOtherRowsA
 // Both warning windows as they open on this screen, every list of every tab with the sixty-character
 // name and its thirty-character batch among its rows.
 TEST_F(ScreenWalkTest, EveryWarningListShowsEachRowsNameBatchExpiryAndQuantityTogether) {
+  // Lists of pages, in the store and in the department, to scroll before the next list comes.
+  StoreSeed seed(db());
+  for (int i = 0; i < 30; ++i) {
+    for (const QDate& expiry : {QDate(2017, 1, 1).addDays(i), QDate(2017, 3, 20).addDays(i)}) {
+      const QString batch = QStringLiteral("HC-%1").arg(expiry.toString(QStringLiteral("yyyyMMdd")));
+      seed.receive({.reagent = kHepatitisC,
+                    .supplier = kSupplierJia,
+                    .slip = QStringLiteral("[入]20170311-004"),
+                    .batch = batch,
+                    .expiry = expiry,
+                    .quantity = 2,
+                    .price = 35.5,
+                    .place = QStringLiteral("冷藏柜")});
+      exec_ok(db(),
+              "INSERT INTO 部门库存 (部门ID, 试剂ID, 批号, 有效期, 数量, 单价, 出库ID) VALUES (?, ?, ?, ?, 1, 35.5, 0)",
+              {leader_department, kHepatitisC, batch, expiry});
+    }
+  }
   QStringList found;
   stock::WarningWindow store;
   ASSERT_TRUE(store.connected());

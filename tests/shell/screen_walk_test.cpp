@@ -37,6 +37,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "catalogue/reagent_editor_window.h"
 #include "department/consumption_issue_page.h"
 #include "department/department_order_data.h"
 #include "department/department_order_page.h"
@@ -797,6 +798,35 @@ class ScreenWalkTest : public ShellFixture {
     QApplication::processEvents();
   }
 
+  // The reagent editor with the reagent of the sixty-character name found by its search, key by
+  // key: each box it fills shows the start of its text.
+  void search_the_longest_reagent(QDialog& d, QStringList& found) {
+    auto* editor = qobject_cast<catalogue::ReagentEditorWindow*>(&d);
+    ASSERT_NE(editor, nullptr);
+    const QString code = db().scalar("SELECT 拼音代码 FROM 试剂信息表 WHERE 试剂ID = ?", {sixty}).toString();
+    ASSERT_FALSE(code.isEmpty());
+    // The search looks in the group chosen in the tree: the reagent's own.
+    platform::Tree& groups = *editor->树型框_试剂信息;
+    for (int i = 0; i < groups.count_items(); ++i)
+      if (groups.item_caption(i).startsWith(QString::fromUtf8(kLongGroup))) groups.set_current_item(i);
+    editor->编辑框_拼音检索->setFocus();
+    QTest::keyClicks(editor->编辑框_拼音检索, code.left(10));
+    // Another reagent may come first among those found: the keeper picks the one sought.
+    platform::Grid& listed = *editor->高级表格_试剂信息;
+    for (int r = 1; r < listed.row_count(); ++r)
+      if (listed.cell_text(r, 1) == QString::fromUtf8(kSixtyCharacterName) && r != listed.current_row())
+        listed.select_cell(r, 1);
+    ASSERT_EQ(editor->编辑框_试剂名称->text(), QString::fromUtf8(kSixtyCharacterName)) << code.toStdString();
+    for (QLineEdit* box : {editor->编辑框_试剂名称, editor->编辑框_拼音代码, editor->编辑框_试题规格,
+                           editor->编辑框_批准文号, editor->编辑框_注册证号, editor->组合框_生产厂家->lineEdit()}) {
+      if (!box || box->cursorPosition() == 0) continue;
+      const int room = box->contentsRect().width() - 4 - 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+      if (box->fontMetrics().horizontalAdvance(box->text()) > room)
+        found
+            << QStringLiteral("试剂信息库 (智能检索) | %1 | \"%2\" shows its end").arg(box->objectName(), box->text());
+    }
+  }
+
   // A template window with its last template chosen and reagents of a long name found to link.
   static void find_template_candidates(QDialog& d) {
     auto* window = qobject_cast<purchasing::TemplateLinkWindow*>(&d);
@@ -920,11 +950,16 @@ TEST_F(ScreenWalkTest, TheStoreWindowShowsEveryCaptionAndValueWhole) {
     found << finder.found;
   }
   for (const char* item : {"警示窗口", "试剂信息一览", "软件使用日志", "软件选项", "用户管理", "软件常见问题解答",
-                           "软件版本信息", "供应商设置", "生产厂家设置", "基础字段设置", "试剂信息库"}) {
+                           "软件版本信息", "供应商设置", "生产厂家设置", "基础字段设置"}) {
     QAction* action = window->settings_menu()->findChild<QAction*>(QString::fromUtf8(item));
     ASSERT_NE(action, nullptr) << item;
     walk_modal([action] { action->trigger(); }, QString::fromUtf8(item), found);
   }
+  // The reagent editor, the longest reagent reached through its search.
+  QAction* editor = window->settings_menu()->findChild<QAction*>(QStringLiteral("试剂信息库"));
+  ASSERT_NE(editor, nullptr);
+  walk_modal([editor] { editor->trigger(); }, QStringLiteral("试剂信息库"), found,
+             [&](QDialog& d) { search_the_longest_reagent(d, found); });
   purchasing::PurchasePage* purchase = window->purchase_page();
   QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_试剂采购")), Qt::LeftButton);
   for (QPushButton* button : {purchase->按钮_订单整合, purchase->按钮_部门订单审核})

@@ -649,14 +649,15 @@ class ScreenWalkTest : public ShellFixture {
     finder.walk(root);
     found << finder.found;
     take_screenshot(where);
-    walk_scrolled(root, root, where, found);
+    walk_scrolled(root, where, found);
   }
 
-  // The lists of `scope` that scroll, scrolled to their ends as a keeper scrolls them (down, then
-  // sideways too, then back up), and `top` checked at each; then back at their tops.
-  static void walk_scrolled(QWidget* top, QWidget* scope, const QString& where, QStringList& found) {
+  // The lists shown in `top` that scroll (a tab's list may lie beside the tab control), scrolled
+  // to their ends as a keeper scrolls them (down, then sideways too, then back up), and `top`
+  // checked at each; then back at their tops.
+  static void walk_scrolled(QWidget* top, const QString& where, QStringList& found) {
     QList<QScrollBar*> down, sideways;
-    for (QTableView* view : scope->findChildren<QTableView*>()) {
+    for (QTableView* view : top->findChildren<QTableView*>()) {
       if (!view->isVisible()) continue;
       if (view->verticalScrollBar()->maximum() > 0) down << view->verticalScrollBar();
       if (view->horizontalScrollBar()->maximum() > 0) sideways << view->horizontalScrollBar();
@@ -722,7 +723,7 @@ class ScreenWalkTest : public ShellFixture {
     plain.walk(top);
     finder.found << plain.found;
     take_screenshot(where);
-    walk_scrolled(top, scope, where, finder.found);
+    walk_scrolled(top, where, finder.found);
     // The lists scrolled two pages down and sideways to the end: one that the chosen item fills
     // anew starts at its first row and left edge.
     struct Scrolled {
@@ -764,7 +765,7 @@ class ScreenWalkTest : public ShellFixture {
     slips.walk(top);
     finder.found << slips.found;
     take_screenshot(where + QStringLiteral(" (last item chosen)"));
-    walk_scrolled(top, scope, where + QStringLiteral(" (last item chosen)"), finder.found);
+    walk_scrolled(top, where + QStringLiteral(" (last item chosen)"), finder.found);
   }
 
   // The modal windows a menu item or button opens: each is shown, filled by `prepare` when given,

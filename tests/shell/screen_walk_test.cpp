@@ -1,10 +1,13 @@
 // Every page and window of both main windows, as they open on the X screen the walk runs on under
-// a window manager (scripts/run_on_xvfb.sh starts both; CTest runs the walk at 1366 x 768), over a
-// store of 30-character names and batches and ten-digit amounts: no caption, heading, value,
-// amount, tree item, reagent name, specification or maker is cut, no key column shows, and the
-// start-up warning window comes up active above the window it warns in. Long lists are checked
-// again scrolled to their ends, and a task bar takes the foot of the screen, as on a keeper's
-// desktop. Other platforms skip it.
+// a window manager (scripts/run_on_xvfb.sh starts both; CTest runs the walk at 1366 x 768 and again
+// at 1280 x 720, 1440 x 900 and 1920 x 1080), over a store of long names (one of sixty characters
+// with a batch of thirty), suppliers and registration numbers and ten-digit amounts: no caption,
+// heading, value, amount, tree item, reagent name, specification or maker is cut, nor a group,
+// supplier or registration number in a list that scrolls sideways anyway; no key column shows; each
+// warning row shows its name, batch, expiry and quantity together; a new list starts at its first
+// row and left edge; and the start-up warning window comes up active above the window it warns in.
+// Long lists are checked again scrolled to their ends, down and sideways, and a task bar takes the
+// foot of the screen, as on a keeper's desktop. Other platforms skip it.
 // With REAGENT_SCREENSHOTS naming a folder, each stop of the walk leaves a picture of the screen.
 #include <gtest/gtest.h>
 
@@ -1109,8 +1112,20 @@ TEST_F(ScreenWalkTest, TheWarningWindowShowsALongNameWithoutPushingTheOtherRowsA
 // Both warning windows as they open on this screen, every list of every tab with the sixty-character
 // name and its thirty-character batch among its rows.
 TEST_F(ScreenWalkTest, EveryWarningListShowsEachRowsNameBatchExpiryAndQuantityTogether) {
-  // Lists of pages, in the store and in the department, to scroll before the next list comes.
+  // Lists of pages, in the store and in the department, to scroll before the next list comes; a
+  // long name among the reagents above their upper limit and among those out of stock.
   StoreSeed seed(db());
+  exec_ok(db(), "UPDATE 试剂信息表 SET 上限 = 1 WHERE 试剂ID = ?", {sixty});
+  const qint64 none_left =
+      seed.reagent({.name = QString::fromUtf8(kSixtyCharacterName).chopped(1) + QStringLiteral("二"),
+                    .spec = QString::fromUtf8(kLongSpec),
+                    .group = QString::fromUtf8(kLongGroup),
+                    .maker = 1,
+                    .approval = QString::fromUtf8(kLongApproval)});
+  exec_ok(
+      db(),
+      "INSERT INTO 部门库存 (部门ID, 试剂ID, 批号, 有效期, 数量, 单价, 出库ID) VALUES (?, ?, ?, '2027-10-31', 0, 5, 0)",
+      {leader_department, none_left, QString::fromUtf8(kSixtyCharacterBatch)});
   for (int i = 0; i < 30; ++i) {
     for (const QDate& expiry : {QDate(2017, 1, 1).addDays(i), QDate(2017, 3, 20).addDays(i)}) {
       const QString batch = QStringLiteral("HC-%1").arg(expiry.toString(QStringLiteral("yyyyMMdd")));

@@ -165,10 +165,12 @@ void widen_columns_to_content(QTableView& view, const std::set<int>& keep, const
     }
   }
   int spare = room - used;
-  // A grid that scrolls sideways anyway loses nothing more by showing these texts whole.
+  // A grid that scrolls sideways anyway loses nothing more by showing these texts whole; the
+  // columns a row is read by come first, in view beside the long name.
   if (spare < 0) {
     for (const int c : texts.whole_when_scrolling) {
       if (c >= columns || view.isColumnHidden(c) || kept(c) || wanted[c] <= width[c]) continue;
+      if (stretch >= 0 && c <= texts.in_view_through) continue;
       spare -= wanted[c] - width[c];
       width[c] = wanted[c];
     }

@@ -133,7 +133,7 @@ void OrderRegroupWindow::create_controls() {
   标签1 = platform::make_label(
       regroup, QStringLiteral("标签1"),
       QStringLiteral(" 下表为订单重组后试剂信息表，双击可删除试剂记录；编辑完成后请单击[保存重组订单]。"),
-      {1, 278, 892, 26});
+      {1, 278, 888, 26});
   高级表格_重组后订单 =
       platform::named(new platform::Grid(regroup), QStringLiteral("高级表格_重组后订单"), {1, 304, 768, 228});
   外形框2 = platform::make_frame(regroup, QStringLiteral("外形框2"));
@@ -143,15 +143,15 @@ void OrderRegroupWindow::create_controls() {
   按钮_保存重组订单 = make_button(外形框2, QStringLiteral("按钮_保存重组订单"), {8, 124, 104, 41});
   按钮_退出重组窗口 = make_button(外形框2, QStringLiteral("按钮_退出重组窗口"), {8, 180, 104, 41});
 
-  标签_标题1 = platform::make_label(shortage, QStringLiteral("标签_标题1"), QStringLiteral("  准备就绪......"),
-                                    {0, 1, 892, 33});
+  标签_标题1 =
+      platform::make_label(shortage, QStringLiteral("标签_标题1"), QStringLiteral("  准备就绪......"), {0, 1, 889, 33});
   高级表格_缺货登记 =
-      platform::named(new platform::Grid(shortage), QStringLiteral("高级表格_缺货登记"), {0, 34, 892, 478});
+      platform::named(new platform::Grid(shortage), QStringLiteral("高级表格_缺货登记"), {0, 34, 889, 478});
   标签_标题2 = platform::make_label(
       shortage, QStringLiteral("标签_标题2"),
       QStringLiteral("  操作提示:双击[到货数量]列,输入到货数量,软件自动保存缺货信息。如果订单有缺货信息时，"
                      "在软件启动时将弹出警示窗口。"),
-      {0, 512, 892, 25});
+      {0, 512, 889, 20});
 
   connect(组合框_订单显示方式, &QComboBox::currentIndexChanged, this, [this] { fill_regroup_order_tree(); });
   connect(树型框_订单列表, &platform::Tree::item_about_to_expand, this, &OrderRegroupWindow::expand_regroup_order_tree);

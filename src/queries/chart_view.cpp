@@ -174,6 +174,7 @@ ChartSubpage::ChartSubpage(core::MainFrame& frame, std::function<void()> group_o
   标签_编排方式 = platform::make_label(strip, QStringLiteral("标签_编排方式"), QStringLiteral("编排方式："), {6, 5, 64, 20});
   组合框_柱状图编排方式 =
       platform::named(new platform::ComboBox(strip), QStringLiteral("组合框_柱状图编排方式"), {70, 4, 220, 22});
+  组合框_柱状图编排方式->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   标签_查询年度 = platform::make_label(strip, QStringLiteral("标签_查询年度"), QStringLiteral("查询年度:"), {302, 5, 64, 20});
   组合框_柱状图查询年度 =
       platform::named(new platform::ComboBox(strip), QStringLiteral("组合框_柱状图查询年度"), {366, 4, 80, 22});
@@ -236,7 +237,25 @@ void ChartSubpage::setup(const QSize& area) {
       lay_out(0);
       break;
   }
+  fit_arrangement_box();
   if (!read) report_read_failure();
+}
+
+void ChartSubpage::fit_arrangement_box() {
+  // Suppliers of one city differ at their ends: the box takes its longest text's width, as far as
+  // the strip has room, and the controls after it move along.
+  static constexpr int kBoxWidth = 220;  // as drawn
+  static constexpr int kStripEnd = 726;  // the button's right edge and a margin, as drawn
+  platform::ComboBox& box = *组合框_柱状图编排方式;
+  const int room = std::max(外形框_图文查询控制->width() - kStripEnd + kBoxWidth, kBoxWidth);
+  const int width = std::clamp(box.sizeHint().width(), kBoxWidth, room);
+  const int moved = width - box.width();
+  if (moved == 0) return;
+  box.resize(width, box.height());
+  for (QWidget* after : {static_cast<QWidget*>(标签_查询年度), static_cast<QWidget*>(组合框_柱状图查询年度),
+                         static_cast<QWidget*>(标签_查询月份), static_cast<QWidget*>(组合框_柱状图查询月份),
+                         static_cast<QWidget*>(按钮_生成图表)})
+    after->move(after->x() + moved, after->y());
 }
 
 void ChartSubpage::show_chart(ChartControl* chart) {
@@ -258,6 +277,7 @@ void ChartSubpage::fill_arrangements(int item) {
   list.combo_clear();
   for (const Arrangement& a : arrangements(item)) list.add_item(a.text);
   list.set_current_index(list.count() > 0 ? 0 : -1);
+  fit_arrangement_box();
 }
 
 void ChartSubpage::fill_month_spans(int selected) {

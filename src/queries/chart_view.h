@@ -96,6 +96,7 @@ class ChartSubpage : public QWidget {
   void show_chart(ChartControl* chart);
   void lay_out(int strip_height);
   void fill_arrangements(int item);
+  void fit_arrangement_box();
   void fill_month_spans(int selected);
   void fill_months();
   void refuse(const QString& text);

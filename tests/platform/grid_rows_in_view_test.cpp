@@ -230,4 +230,30 @@ TEST(RowsInView, SuppliersShowWholeOnlyWhereTheGridScrollsSidewaysAnyway) {
   }
 }
 
+// A warning list read by name and shortage: a supplier between them keeps its width although the
+// list scrolls sideways, and the shortage stays in view beside the cut name.
+TEST(RowsInView, ASupplierBeforeTheColumnsARowIsReadByLeavesThemInView) {
+  Grid grid;
+  grid.resize(600, 300);
+  fill(grid);
+  grid.set_column_count(8);
+  const QStringList headings = {"供应商", "缺货数量", "批准文号"};
+  const QStringList texts = {"深圳康达医疗器械贸易有限公司", "20", "国食药监械（进）字2016第2401234号"};
+  for (int c = 5; c < 8; ++c) {
+    grid.put_cell(0, c, headings[c - 5]);
+    grid.set_column_width(c, 50);
+    for (int r = 1; r < 20; ++r) grid.put_cell(r, c, texts[c - 5]);
+  }
+  grid.put_cell(1, 1, kLongName);
+  grid.set_whole_columns({2, 3, 7});
+  grid.set_whole_when_scrolling_columns({5});
+  grid.set_in_view_through(6);
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  settle();
+  ASSERT_GT(grid.horizontalScrollBar()->maximum(), 0);
+  EXPECT_LT(grid.column_width(1), cell_width(grid, kLongName));
+  EXPECT_LE(grid.columnViewportPosition(6) + grid.column_width(6), grid.viewport()->width());
+}
+
 }  // namespace

@@ -213,9 +213,9 @@ TEST_F(OrderRegroupWindowTest, AShortDeliveryIsRegisteredAndShownInRed) {
 }
 
 // The display-mode list opens at its box, the window opened as the purchase page opens it and
-// moved. On an X server under a window manager (scripts/run_on_xvfb.sh) the window manager places
-// the dialog itself, not always before the window is shown: opened three times; offscreen the two
-// positions always agree.
+// moved. On an X server under a window manager (CTest runs it so as drop_down_placement) the
+// window manager places the dialog itself, not always before the window is shown: opened three
+// times; offscreen the two positions always agree.
 TEST_F(OrderRegroupWindowTest, TheDisplayModeListOpensAtItsBox) {
   int checked = 0;
   const auto check = [&checked](QDialog& dialog) {

@@ -1,10 +1,13 @@
 // Every page and window of both main windows, as they open on the X screen the walk runs on under
-// a window manager (scripts/run_on_xvfb.sh starts both; CTest runs the walk at 1366 x 768), over a
-// store of 30-character names and batches and ten-digit amounts: no caption, heading, value,
-// amount, tree item, reagent name, specification or maker is cut, no key column shows, and the
-// start-up warning window comes up active above the window it warns in. Long lists are checked
-// again scrolled to their ends, and a task bar takes the foot of the screen, as on a keeper's
-// desktop. Other platforms skip it.
+// a window manager (scripts/run_on_xvfb.sh starts both; CTest runs the walk at 1366 x 768 and again
+// at 1280 x 720, 1440 x 900 and 1920 x 1080), over a store of long names (one of sixty characters
+// with a batch of thirty), suppliers and registration numbers and ten-digit amounts: no caption,
+// heading, value, amount, tree item, reagent name, specification or maker is cut, nor a group,
+// supplier or registration number in a list that scrolls sideways anyway; no key column shows; each
+// warning row shows its name, batch, expiry and quantity together; a new list starts at its first
+// row and left edge; and the start-up warning window comes up active above the window it warns in.
+// Long lists are checked again scrolled to their ends, down and sideways, and a task bar takes the
+// foot of the screen, as on a keeper's desktop. Other platforms skip it.
 // With REAGENT_SCREENSHOTS naming a folder, each stop of the walk leaves a picture of the screen.
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -36,6 +40,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "catalogue/reagent_editor_window.h"
 #include "department/consumption_issue_page.h"
 #include "department/department_order_data.h"
 #include "department/department_order_page.h"
@@ -48,6 +53,7 @@
 #include "platform/grid.h"
 #include "platform/tree.h"
 #include "purchasing/order_data.h"
+#include "purchasing/order_regroup_window.h"
 #include "purchasing/purchase_page.h"
 #include "purchasing/template_link_window.h"
 #include "queries/query_page.h"
@@ -86,6 +92,14 @@ constexpr int kPatienceMs = 30000;
 const char kLongUnit[] = "江北市第二人民医院医学检验科（临床检验中心）";
 const char kSixtyCharacterName[] =
     "丙型肝炎病毒核糖核酸（HCV RNA）定量检测试剂盒（聚合酶链反应荧光探针法）配套核酸提取试剂及阴阳性质控品和校准品各一";
+// Its batch as long as a batch runs.
+const char kSixtyCharacterBatch[] = "HCV2024-RNA-PCR-0311-LOT000123";
+// Suppliers of one city and registration numbers differ only at their ends; a group of four
+// characters is as wide as the groups' columns are.
+const char kLongGroup[] = "免疫发光";
+const char* const kLongSuppliers[] = {"江北市医疗器械供应链管理有限公司第一经营部",
+                                      "江北市医疗器械供应链管理有限公司第二经营部"};
+const char kLongRegistration[] = "国食药监械（进）字2016第2401234号（更）";
 constexpr int kTaskBarHeight = 40;
 
 // A task bar at the foot of the screen, as the desktop's panel takes it: the window manager keeps
@@ -126,6 +140,12 @@ class TaskBar {
 bool names_a_reagent(const QString& heading) {
   static const QStringList headings = {"试剂名称", "名称",     "规格", "试剂规格", "生产厂家",
                                        "厂家",     "生产厂商", "厂商", "批准文号", "操作事项"};
+  return headings.contains(QString(heading).remove(QLatin1Char(' ')));
+}
+
+// Columns shown whole once a grid scrolls sideways anyway: their texts differ only at their ends.
+bool whole_when_scrolling(const QString& heading) {
+  static const QStringList headings = {"组别", "试剂组别", "供应商", "注册证号"};
   return headings.contains(QString(heading).remove(QLatin1Char(' ')));
 }
 
@@ -382,7 +402,11 @@ class ClipFinder {
                        .arg(needed)
                        .arg(view->columnWidth(c));
       }
-      const bool whole = names_a_reagent(heading);
+      // A warning list's row is read by its name, batch, expiry and quantity together, before
+      // anything else whole.
+      const bool warning_list = where_.startsWith(QStringLiteral("警示窗口"));
+      const bool whole = names_a_reagent(heading) ||
+                         (whole_when_scrolling(heading) && !warning_list && view->horizontalScrollBar()->maximum() > 0);
       for (int r = first_row; r <= last_row; ++r) {
         const QModelIndex index = model->index(r, c);
         const QString text = index.data().toString();
@@ -397,7 +421,7 @@ class ClipFinder {
         // cuts a long name (whole in its tip) so that each row reads with its batch, expiry and
         // quantity.
         const int room = view->visualRect(index).width();
-        const bool cut_for_the_row = whole && c == 1 && where_.startsWith(QStringLiteral("警示窗口"));
+        const bool cut_for_the_row = whole && c == 1 && warning_list;
         if (needed > room && !cut_for_the_row)
           found << QStringLiteral("%1 | %2 row %3 | \"%4\" needs %5 px, has %6")
                        .arg(where_, column)
@@ -410,6 +434,9 @@ class ClipFinder {
   }
 
   void tree_items(QTreeWidget* tree) {
+    // A tree a third of its window wide leaves the rest to the list beside it: a longer text is
+    // cut there and shows whole as its tip.
+    if (3 * tree->width() >= tree->window()->width()) return;
     const int column_end =
         std::min(tree->header()->sectionViewportPosition(0) + tree->columnWidth(0), tree->viewport()->width());
     for (QTreeWidgetItem* item = tree->itemAt(0, 0); item; item = tree->itemBelow(item)) {
@@ -475,6 +502,10 @@ class ScreenWalkTest : public ShellFixture {
       exec_ok(db(), "UPDATE 试剂信息表 SET 试剂名称 = ?, 规格 = ?, 批准文号 = ?, 测试 = 100 WHERE 试剂ID = ?",
               {QString::fromUtf8(name), QString::fromUtf8(kLongSpec), QString::fromUtf8(kLongApproval), reagent});
     exec_ok(db(), "UPDATE 厂商 SET 名称 = ?", {QString::fromUtf8(kLongMaker)});
+    exec_ok(db(), "UPDATE 试剂信息表 SET 注册证号 = ?", {QString::fromUtf8(kLongRegistration)});
+    for (const int supplier : {kSupplierJia, kSupplierYi})
+      exec_ok(db(), "UPDATE 供应商 SET 名称 = ? WHERE 供应商ID = ?",
+              {QString::fromUtf8(kLongSuppliers[supplier - kSupplierJia]), supplier});
     StoreSeed seed(db());
     // A reagent whose name differs from the first one's in the middle only.
     const qint64 qualitative = seed.reagent({.name = QString::fromUtf8(kLongNames[1]),
@@ -482,6 +513,16 @@ class ScreenWalkTest : public ShellFixture {
                                              .group = QStringLiteral("免疫"),
                                              .maker = 1,
                                              .approval = QString::fromUtf8(kLongApproval)});
+    // The longest name and batch, wherever a reagent goes: received, issued and lost, ordered and
+    // short, past its expiry in the store and in a department, its certificate expired.
+    seed.lookup(3, QString::fromUtf8(kLongGroup), 3);
+    sixty = seed.reagent({.name = QString::fromUtf8(kSixtyCharacterName),
+                          .spec = QString::fromUtf8(kLongSpec),
+                          .group = QString::fromUtf8(kLongGroup),
+                          .maker = 1,
+                          .approval = QString::fromUtf8(kLongApproval)});
+    exec_ok(db(), "UPDATE 试剂信息表 SET 注册证号 = ?, 证书效期 = ?, 下限 = 1000 WHERE 试剂ID = ?",
+            {QString::fromUtf8(kLongRegistration), QDate(2016, 12, 31), sixty});
     const qint64 immunology = seed.lookup(1, QStringLiteral("免疫室"), 1);
     seed.lookup(1, QStringLiteral("生化室"), 2);
     const qint64 person = seed.lookup(2, QStringLiteral("张三"), 1);
@@ -496,7 +537,8 @@ class ScreenWalkTest : public ShellFixture {
                     {int(qualitative), "BG2024-117-A00123456789-CX0918", 36, 598.5},
                     {kHepatitisC, "HC2024-0311-B0098765432-ZK1102", 36, 598.5},
                     {kGlucose, "XT-77531-20240311-GLU-LOT00012", 240, 1260.75},
-                    {kHiv, "HIV2025100-4TH-GEN-ELISA-00077", 18, 88.8}};
+                    {kHiv, "HIV2025100-4TH-GEN-ELISA-00077", 18, 88.8},
+                    {int(sixty), kSixtyCharacterBatch, 24, 856.5}};
     for (const auto& r : receipts) {
       const SeedBatch batch = seed.receive({.reagent = r.reagent,
                                             .supplier = kSupplierJia,
@@ -520,6 +562,15 @@ class ScreenWalkTest : public ShellFixture {
     }
     // A batch close to its expiry and one past it, for the warning windows.
     for (const QDate& expiry : {QDate(2017, 4, 2), QDate(2017, 2, 28)})
+      seed.receive({.reagent = sixty,
+                    .supplier = kSupplierYi,
+                    .slip = QStringLiteral("[入]20170311-002"),
+                    .batch = QString::fromUtf8(kSixtyCharacterBatch),
+                    .expiry = expiry,
+                    .quantity = 6,
+                    .price = 856.5,
+                    .place = QStringLiteral("冷藏柜")});
+    for (const QDate& expiry : {QDate(2017, 4, 2), QDate(2017, 2, 28)})
       seed.receive({.reagent = kGlucose,
                     .supplier = kSupplierYi,
                     .slip = QStringLiteral("[入]20170311-002"),
@@ -535,7 +586,7 @@ class ScreenWalkTest : public ShellFixture {
                                          .group = QStringLiteral("生化"),
                                          .maker = 1,
                                          .approval = QString::fromUtf8(kLongApproval)});
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 120; ++i)
       seed.receive({.reagent = albumin,
                     .supplier = kSupplierJia,
                     .slip = QStringLiteral("[入]20170311-003"),
@@ -549,9 +600,8 @@ class ScreenWalkTest : public ShellFixture {
                       leader_department, QStringLiteral("免疫室"));
     // A checked order of the whole store, short of what it ordered, and a department's request
     // sent for checking.
-    const QString order =
-        purchasing::order_number(QStringLiteral("生成整库试剂"), QDateTime({2017, 3, 10}, {9, 30, 15}));
-    for (int reagent : {kHepatitisB, kHepatitisC, kGlucose})
+    checked_order = purchasing::order_number(QStringLiteral("生成整库试剂"), QDateTime({2017, 3, 10}, {9, 30, 15}));
+    for (int reagent : {kHepatitisB, kHepatitisC, kGlucose, int(sixty)})
       exec_ok(
           db(),
           "INSERT INTO 订单明细 (订单号, 下单时间, 试剂ID, 供应商ID, 序号, 转入库, 库存量, 拟采购量, 单价, 下单人员, "
@@ -560,13 +610,13 @@ class ScreenWalkTest : public ShellFixture {
           "10288065.7546, "
           "'管理员', '1', "
           "'管理员', '2017-03-10 10:00:00', '0', 100)",
-          {order, reagent, reagent});
+          {checked_order, reagent, reagent});
     const qint64 request = db().insert(
         "INSERT INTO 部门订单表 (部门ID, 人员ID, 订单时间, 订单状态, 订单名称) VALUES (?, ?, '2017-03-10 10:20:30', ?, "
         "?)",
         {leader_department, leader, department::kOrderSubmitted,
          department::proposed_order_name(QStringLiteral("免疫室"), QDate(2017, 3, 10))});
-    for (int reagent : {kHepatitisB, kGlucose})
+    for (int reagent : {kHepatitisB, kGlucose, int(sixty)})
       exec_ok(db(), "INSERT INTO 部门订单明细 (部门订单ID, 试剂ID, 数量) VALUES (?, ?, 12)", {request, reagent});
     exec_ok(db(), "INSERT INTO 记录点名称 (部门ID, 名称, 责任人ID) VALUES (?, '冰箱1号', ?)",
             {leader_department, person});
@@ -589,6 +639,11 @@ class ScreenWalkTest : public ShellFixture {
       exec_ok(db(),
               "INSERT INTO 部门库存 (部门ID, 试剂ID, 批号, 有效期, 数量, 单价, 出库ID) VALUES (?, ?, ?, ?, 2, ?, 0)",
               {leader_department, kHepatitisB, QStringLiteral("BG2024-117-A00123456789-CX0917"), expiry, kBigPrice});
+    for (const QDate& expiry : {QDate(2017, 4, 2), QDate(2017, 2, 28)})
+      exec_ok(
+          db(),
+          "INSERT INTO 部门库存 (部门ID, 试剂ID, 批号, 有效期, 数量, 单价, 出库ID) VALUES (?, ?, ?, ?, 3, 856.5, 0)",
+          {leader_department, sixty, QString::fromUtf8(kSixtyCharacterBatch), expiry});
   }
 
   // One stop of the walk: `root` as it shows now, then with its long lists scrolled to their ends.
@@ -597,22 +652,31 @@ class ScreenWalkTest : public ShellFixture {
     finder.walk(root);
     found << finder.found;
     take_screenshot(where);
-    walk_scrolled(root, root, where, found);
+    walk_scrolled(root, where, found);
   }
 
-  // The lists of `scope` that scroll, scrolled to their ends as a keeper scrolls them, and `top`
-  // checked again; then back at their tops.
-  static void walk_scrolled(QWidget* top, QWidget* scope, const QString& where, QStringList& found) {
-    QList<QScrollBar*> bars;
-    for (QTableView* view : scope->findChildren<QTableView*>())
-      if (view->isVisible() && view->verticalScrollBar()->maximum() > 0) bars << view->verticalScrollBar();
-    if (bars.isEmpty()) return;
-    for (QScrollBar* bar : bars) bar->setValue(bar->maximum());
-    ClipFinder scrolled(where + QStringLiteral(" (scrolled to the end)"));
-    scrolled.walk(top);
-    found << scrolled.found;
-    take_screenshot(where + QStringLiteral(" (scrolled to the end)"));
-    for (QScrollBar* bar : bars) bar->setValue(0);
+  // The lists shown in `top` that scroll (a tab's list may lie beside the tab control), scrolled
+  // to their ends as a keeper scrolls them (down, then sideways too, then back up), and `top`
+  // checked at each; then back at their tops.
+  static void walk_scrolled(QWidget* top, const QString& where, QStringList& found) {
+    QList<QScrollBar*> down, sideways;
+    for (QTableView* view : top->findChildren<QTableView*>()) {
+      if (!view->isVisible()) continue;
+      if (view->verticalScrollBar()->maximum() > 0) down << view->verticalScrollBar();
+      if (view->horizontalScrollBar()->maximum() > 0) sideways << view->horizontalScrollBar();
+    }
+    const auto check = [&](const QList<QScrollBar*>& bars, bool to_end, const QString& how) {
+      if (bars.isEmpty()) return;
+      for (QScrollBar* bar : bars) bar->setValue(to_end ? bar->maximum() : 0);
+      ClipFinder scrolled(where + how);
+      scrolled.walk(top);
+      found << scrolled.found;
+      take_screenshot(where + how);
+    };
+    check(down, true, QStringLiteral(" (scrolled to the end)"));
+    check(sideways, true, QStringLiteral(" (scrolled to the end and sideways)"));
+    check(down, false, QStringLiteral(" (scrolled sideways)"));
+    for (QScrollBar* bar : down + sideways) bar->setValue(0);
   }
 
   // The record-point window and the reading window of the page's first point.
@@ -662,16 +726,49 @@ class ScreenWalkTest : public ShellFixture {
     plain.walk(top);
     finder.found << plain.found;
     take_screenshot(where);
-    walk_scrolled(top, scope, where, finder.found);
+    walk_scrolled(top, where, finder.found);
+    // The lists scrolled two pages down and sideways to the end: one that the chosen item fills
+    // anew starts at its first row and left edge.
+    struct Scrolled {
+      QPointer<platform::Grid> grid;
+      QMetaObject::Connection refill;
+      std::shared_ptr<bool> refilled = std::make_shared<bool>(false);
+    };
+    std::vector<Scrolled> lists;
+    for (platform::Grid* grid : top->findChildren<platform::Grid*>()) {
+      if (!grid->isVisible()) continue;
+      QScrollBar* down = grid->verticalScrollBar();
+      down->setValue(std::min(2 * down->pageStep(), down->maximum()));
+      grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+      Scrolled list{grid, {}};
+      list.refill = QObject::connect(grid->model(), &QAbstractItemModel::modelReset,
+                                     [refilled = list.refilled] { *refilled = true; });
+      lists.push_back(std::move(list));
+    }
     bool chosen = false;
     for (platform::Tree* tree : scope->findChildren<platform::Tree*>())
       if (tree->isVisible() && choose_last_item(*tree)) chosen = true;
+    QApplication::processEvents();
+    for (const Scrolled& list : lists) {
+      QObject::disconnect(list.refill);
+      if (!list.grid || !*list.refilled) continue;
+      if (list.grid->rowAt(0) > 0 || list.grid->horizontalScrollBar()->value() > 0)
+        finder.found << QStringLiteral("%1 (last item chosen) | %2 | the new list opens at row %3, %4 px sideways")
+                            .arg(where, list.grid->objectName())
+                            .arg(list.grid->rowAt(0) + 1)
+                            .arg(list.grid->horizontalScrollBar()->value());
+    }
+    for (const Scrolled& list : lists) {
+      if (!list.grid) continue;
+      list.grid->verticalScrollBar()->setValue(0);
+      list.grid->horizontalScrollBar()->setValue(0);
+    }
     if (!chosen) return;
     ClipFinder slips(where + QStringLiteral(" (last item chosen)"));
     slips.walk(top);
     finder.found << slips.found;
     take_screenshot(where + QStringLiteral(" (last item chosen)"));
-    walk_scrolled(top, scope, where + QStringLiteral(" (last item chosen)"), finder.found);
+    walk_scrolled(top, where + QStringLiteral(" (last item chosen)"), finder.found);
   }
 
   // The modal windows a menu item or button opens: each is shown, filled by `prepare` when given,
@@ -705,6 +802,35 @@ class ScreenWalkTest : public ShellFixture {
     QApplication::processEvents();
   }
 
+  // The reagent editor with the reagent of the sixty-character name found by its search, key by
+  // key: each box it fills shows the start of its text.
+  void search_the_longest_reagent(QDialog& d, QStringList& found) {
+    auto* editor = qobject_cast<catalogue::ReagentEditorWindow*>(&d);
+    ASSERT_NE(editor, nullptr);
+    const QString code = db().scalar("SELECT 拼音代码 FROM 试剂信息表 WHERE 试剂ID = ?", {sixty}).toString();
+    ASSERT_FALSE(code.isEmpty());
+    // The search looks in the group chosen in the tree: the reagent's own.
+    platform::Tree& groups = *editor->树型框_试剂信息;
+    for (int i = 0; i < groups.count_items(); ++i)
+      if (groups.item_caption(i).startsWith(QString::fromUtf8(kLongGroup))) groups.set_current_item(i);
+    editor->编辑框_拼音检索->setFocus();
+    QTest::keyClicks(editor->编辑框_拼音检索, code.left(10));
+    // Another reagent may come first among those found: the keeper picks the one sought.
+    platform::Grid& listed = *editor->高级表格_试剂信息;
+    for (int r = 1; r < listed.row_count(); ++r)
+      if (listed.cell_text(r, 1) == QString::fromUtf8(kSixtyCharacterName) && r != listed.current_row())
+        listed.select_cell(r, 1);
+    ASSERT_EQ(editor->编辑框_试剂名称->text(), QString::fromUtf8(kSixtyCharacterName)) << code.toStdString();
+    for (QLineEdit* box : {editor->编辑框_试剂名称, editor->编辑框_拼音代码, editor->编辑框_试题规格,
+                           editor->编辑框_批准文号, editor->编辑框_注册证号, editor->组合框_生产厂家->lineEdit()}) {
+      if (!box || box->cursorPosition() == 0) continue;
+      const int room = box->contentsRect().width() - 4 - 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+      if (box->fontMetrics().horizontalAdvance(box->text()) > room)
+        found
+            << QStringLiteral("试剂信息库 (智能检索) | %1 | \"%2\" shows its end").arg(box->objectName(), box->text());
+    }
+  }
+
   // A template window with its last template chosen and reagents of a long name found to link.
   static void find_template_candidates(QDialog& d) {
     auto* window = qobject_cast<purchasing::TemplateLinkWindow*>(&d);
@@ -714,8 +840,84 @@ class ScreenWalkTest : public ShellFixture {
     ASSERT_GT(window->高级表格_侯选->row_count(), 1);
   }
 
+  // Each item of `tree` below its root in turn, its list first scrolled two pages down and
+  // sideways as far as it goes: the new list starts at its first row and left edge, and each row of
+  // its first screen shows what it is read by together.
+  static void walk_warning_lists(QWidget& window, platform::Tree& tree, platform::Grid& grid, const QString& where,
+                                 QStringList& found) {
+    for (int i = 0; i < tree.count_items(); ++i) {
+      if (tree.item_depth(i) < 2) continue;
+      QScrollBar* down = grid.verticalScrollBar();
+      down->setValue(std::min(2 * down->pageStep(), down->maximum()));
+      grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+      tree.set_current_item(i);
+      const QString list = where + QStringLiteral(" / ") + tree.item_caption(i);
+      ClipFinder finder(list);
+      finder.walk(&window);
+      found << finder.found;
+      take_screenshot(list);
+      if (grid.rowAt(0) > 0 || grid.horizontalScrollBar()->value() > 0)
+        found << QStringLiteral("%1 | the new list opens at row %2, %3 px sideways")
+                     .arg(list)
+                     .arg(grid.rowAt(0) + 1)
+                     .arg(grid.horizontalScrollBar()->value());
+      rows_read_together(grid, list, found);
+    }
+  }
+
+  // A warning row is read by its name with its batch, expiry and quantity (or a certificate's
+  // expiry): these columns lie in view, their texts whole but for a long name, which is cut and
+  // shows whole as its tip, still showing where names of one kind part.
+  static void rows_read_together(const platform::Grid& grid, const QString& where, QStringList& found) {
+    static const QStringList names = {"试剂名称", "生产厂家", "供应商名称"};
+    static const QStringList read_by = {"批号", "有效期", "数量", "缺货数量", "证书效期", "证件效期"};
+    const int width = grid.viewport()->width();
+    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    int name = -1;
+    QList<int> columns;
+    for (int c = 0; c < grid.column_count(); ++c) {
+      const QString heading = grid.cell_text(0, c).remove(QLatin1Char(' '));
+      if (name < 0 && names.contains(heading))
+        name = c;
+      else if (!read_by.contains(heading))
+        continue;
+      columns << c;
+      const int left = grid.columnViewportPosition(c);
+      if (grid.isColumnHidden(c) || left < 0 || left + grid.columnWidth(c) > width)
+        found << QStringLiteral("%1 | column \"%2\" lies at %3-%4, out of the list's %5 px")
+                     .arg(where, heading)
+                     .arg(left)
+                     .arg(left + grid.columnWidth(c))
+                     .arg(width);
+    }
+    if (name < 0) found << where + QStringLiteral(" | no name column");
+    const int shared_start = grid.fontMetrics().horizontalAdvance(QString::fromUtf8(kLongNames[0]).left(12));
+    if (name >= 0 && grid.row_count() > 1 && grid.columnWidth(name) < shared_start)
+      found << QStringLiteral("%1 | the names' column is %2 px, narrower than twelve characters")
+                   .arg(where)
+                   .arg(grid.columnWidth(name));
+    int last = grid.rowAt(grid.viewport()->height() - 1);
+    if (last < 0) last = grid.model()->rowCount() - 1;
+    for (int r = std::max(grid.rowAt(0), 0); r <= last; ++r) {
+      for (const int c : columns) {
+        if (c == name) continue;
+        const QString text = grid.model()->index(r, c).data().toString();
+        const int needed = grid.fontMetrics().horizontalAdvance(text) + 2 * margin;
+        if (needed > grid.columnWidth(c))
+          found << QStringLiteral("%1 | row %2 | \"%3\" needs %4 px, has %5")
+                       .arg(where)
+                       .arg(r + 1)
+                       .arg(text)
+                       .arg(needed)
+                       .arg(grid.columnWidth(c));
+      }
+    }
+  }
+
   int leader_department = 0;
   int leader = 0;
+  qint64 sixty = 0;  // the reagent of the sixty-character name
+  QString checked_order;  // of the whole store, short of what it ordered
   std::unique_ptr<TaskBar> task_bar;
 };
 
@@ -752,15 +954,23 @@ TEST_F(ScreenWalkTest, TheStoreWindowShowsEveryCaptionAndValueWhole) {
     found << finder.found;
   }
   for (const char* item : {"警示窗口", "试剂信息一览", "软件使用日志", "软件选项", "用户管理", "软件常见问题解答",
-                           "软件版本信息", "供应商设置", "生产厂家设置", "基础字段设置", "试剂信息库"}) {
+                           "软件版本信息", "供应商设置", "生产厂家设置", "基础字段设置"}) {
     QAction* action = window->settings_menu()->findChild<QAction*>(QString::fromUtf8(item));
     ASSERT_NE(action, nullptr) << item;
     walk_modal([action] { action->trigger(); }, QString::fromUtf8(item), found);
   }
+  // The reagent editor, the longest reagent reached through its search.
+  QAction* editor = window->settings_menu()->findChild<QAction*>(QStringLiteral("试剂信息库"));
+  ASSERT_NE(editor, nullptr);
+  walk_modal([editor] { editor->trigger(); }, QStringLiteral("试剂信息库"), found,
+             [&](QDialog& d) { search_the_longest_reagent(d, found); });
   purchasing::PurchasePage* purchase = window->purchase_page();
   QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_试剂采购")), Qt::LeftButton);
   for (QPushButton* button : {purchase->按钮_订单整合, purchase->按钮_部门订单审核})
     walk_modal([button] { button->click(); }, button->objectName(), found);
+  // The order's shortage registration.
+  walk_modal([&] { purchasing::open_shortage_registration(window.get(), checked_order); }, QStringLiteral("缺货登记"),
+             found);
   walk_modal([purchase] { purchase->按钮_订单模块->click(); }, QStringLiteral("按钮_订单模块"), found,
              find_template_candidates);
   walk_modal([purchase] { purchase->order_generation_toolbar(0); }, QStringLiteral("添加试剂"), found);
@@ -802,6 +1012,24 @@ TEST_F(ScreenWalkTest, TheStoreWindowShowsEveryCaptionAndValueWhole) {
   for (int i = 0; i < stock_views->count_items(); ++i)
     if (stock_views->item_caption(i) == QStringLiteral("全部库存试剂[明细]")) stock_views->set_current_item(i);
   walk_stop(window.get(), QStringLiteral("标签_报表查询 / 全部库存试剂[明细]"), found);
+  // Two pages down that list, the batches of one place are chosen: they start at their first row.
+  auto* stock_list = window->findChild<platform::Grid*>(QStringLiteral("高级表格_库存查询"));
+  ASSERT_NE(stock_list, nullptr);
+  QScrollBar* down = stock_list->verticalScrollBar();
+  ASSERT_GT(down->maximum(), 2 * down->pageStep());
+  down->setValue(2 * down->pageStep());
+  query->高级选择夹_库存查询->setCurrentIndex(1);
+  for (int i = 0; i < stock_views->count_items(); ++i)
+    if (stock_views->item_caption(i) == QStringLiteral("按存放地点查询")) stock_views->open_item(i);
+  const QString caption = query->标签_查询库存信息->text();
+  for (int i = 0; i < stock_views->count_items(); ++i)
+    if (stock_views->item_caption(i) == QStringLiteral("冷藏柜")) stock_views->set_current_item(i);
+  QApplication::processEvents();
+  ASSERT_NE(query->标签_查询库存信息->text(), caption);
+  ASSERT_GT(down->maximum(), 2 * down->pageStep()) << "the place's batches fill pages too";
+  EXPECT_EQ(stock_list->rowAt(0), 0);
+  EXPECT_EQ(down->value(), 0);
+  query->高级选择夹_库存查询->setCurrentIndex(0);
   QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_温度湿度")), Qt::LeftButton);
   auto* climate = window->findChild<labels_climate::ClimatePage*>();
   ASSERT_NE(climate, nullptr);
@@ -878,6 +1106,66 @@ TEST_F(ScreenWalkTest, TheWarningWindowShowsALongNameWithoutPushingTheOtherRowsA
   window.resize(window.width() + 100, window.height());
   QApplication::processEvents();
   EXPECT_EQ(grid.width(), list_was + 100);
+  EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// Both warning windows as they open on this screen, every list of every tab with the sixty-character
+// name and its thirty-character batch among its rows.
+TEST_F(ScreenWalkTest, EveryWarningListShowsEachRowsNameBatchExpiryAndQuantityTogether) {
+  // Lists of pages, in the store and in the department, to scroll before the next list comes; a
+  // long name among the reagents above their upper limit and among those out of stock.
+  StoreSeed seed(db());
+  exec_ok(db(), "UPDATE 试剂信息表 SET 上限 = 1 WHERE 试剂ID = ?", {sixty});
+  const qint64 none_left =
+      seed.reagent({.name = QString::fromUtf8(kSixtyCharacterName).chopped(1) + QStringLiteral("二"),
+                    .spec = QString::fromUtf8(kLongSpec),
+                    .group = QString::fromUtf8(kLongGroup),
+                    .maker = 1,
+                    .approval = QString::fromUtf8(kLongApproval)});
+  exec_ok(
+      db(),
+      "INSERT INTO 部门库存 (部门ID, 试剂ID, 批号, 有效期, 数量, 单价, 出库ID) VALUES (?, ?, ?, '2027-10-31', 0, 5, 0)",
+      {leader_department, none_left, QString::fromUtf8(kSixtyCharacterBatch)});
+  for (int i = 0; i < 30; ++i) {
+    for (const QDate& expiry : {QDate(2017, 1, 1).addDays(i), QDate(2017, 3, 20).addDays(i)}) {
+      const QString batch = QStringLiteral("HC-%1").arg(expiry.toString(QStringLiteral("yyyyMMdd")));
+      seed.receive({.reagent = kHepatitisC,
+                    .supplier = kSupplierJia,
+                    .slip = QStringLiteral("[入]20170311-004"),
+                    .batch = batch,
+                    .expiry = expiry,
+                    .quantity = 2,
+                    .price = 35.5,
+                    .place = QStringLiteral("冷藏柜")});
+      exec_ok(db(),
+              "INSERT INTO 部门库存 (部门ID, 试剂ID, 批号, 有效期, 数量, 单价, 出库ID) VALUES (?, ?, ?, ?, 1, 35.5, 0)",
+              {leader_department, kHepatitisC, batch, expiry});
+    }
+  }
+  QStringList found;
+  stock::WarningWindow store;
+  ASSERT_TRUE(store.connected());
+  store.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&store, kPatienceMs));
+  const std::pair<platform::Tree*, platform::Grid*> tabs[] = {{store.树型框_警示信息, store.高级表格1},
+                                                              {store.树型框_缺货警示, store.高级表格_订单缺货},
+                                                              {store.树型框_证书过期, store.高级表格_证件过期}};
+  QTabWidget& pages = *store.高级选择夹_警示信息;
+  for (int tab = 0; tab < pages.count(); ++tab) {
+    pages.setCurrentIndex(tab);
+    walk_warning_lists(store, *tabs[tab].first, *tabs[tab].second,
+                       QStringLiteral("警示窗口 / ") + pages.tabText(tab).trimmed(), found);
+  }
+  store.close();
+  core::Session& s = core::session();
+  s.current_department_id = leader_department;
+  s.current_department_name = QStringLiteral("免疫室");
+  stock::DepartmentWarningWindow department;
+  ASSERT_TRUE(department.connected());
+  department.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&department, kPatienceMs));
+  walk_warning_lists(department, *department.树型框_警示信息, *department.高级表格1, QStringLiteral("警示窗口 (部门)"),
+                     found);
   EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -82,7 +82,7 @@ void Tree::schedule_width_check() {
       this,
       [this] {
         width_check_pending_ = false;
-        const int width = wanted_width();
+        const int width = measure_wanted_width();
         if (width == last_wanted_width_) return;
         last_wanted_width_ = width;
         emit wanted_width_changed();
@@ -90,7 +90,14 @@ void Tree::schedule_width_check() {
       Qt::QueuedConnection);
 }
 
+// A page may read the width between a change and the check (a rebuild, then its branches opened
+// again): the check compares with what was last read, so the page hears of the final width.
 int Tree::wanted_width() const {
+  last_wanted_width_ = measure_wanted_width();
+  return last_wanted_width_;
+}
+
+int Tree::measure_wanted_width() const {
   const QStyleOptionViewItem option = view_item_option(*this);
   const QAbstractItemDelegate* delegate = itemDelegate();
   const int first_level = rootIsDecorated() ? 1 : 0;
@@ -108,6 +115,8 @@ int Tree::wanted_width() const {
   }
   return widest + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
 }
+
+int Tree::width_between(int least, int most) const { return std::clamp(wanted_width(), least, std::max(most, least)); }
 
 void Tree::ensure_index() const {
   if (index_valid_) return;

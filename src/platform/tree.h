@@ -59,6 +59,9 @@ class Tree : public QTreeWidget {
   // reagents apart end in what differs. Pages give the tree this width where they have the room;
   // wanted_width_changed tells them when it changes.
   int wanted_width() const;
+  // wanted_width() kept between `least` and `most` (`least` when `most` is smaller): the width of a
+  // tree in a panel that widens as far as its page allows.
+  int width_between(int least, int most) const;
 
  signals:
   // Raised when an item opens, before it is painted open: the handler fills in its children.
@@ -87,7 +90,9 @@ class Tree : public QTreeWidget {
   // Items in pre-order; rebuilt after any change the tree did not make itself.
   mutable std::vector<QTreeWidgetItem*> preorder_;
   mutable bool index_valid_ = false;
-  int last_wanted_width_ = 0;
+  int measure_wanted_width() const;
+  // What wanted_width() last answered.
+  mutable int last_wanted_width_ = 0;
   bool width_check_pending_ = false;
 };
 

@@ -165,6 +165,33 @@ TEST(TreeWidth, CoversTheOpenBranchesAndIsAnnouncedWhenItChanges) {
   EXPECT_EQ(tip_at(tree.viewport(), shown.center()), "") << "nothing is cut";
 }
 
+// A page that reads the width while the tree is rebuilt hears of it again once the rebuilt tree's
+// branches are open as before.
+TEST(TreeWidth, IsAnnouncedAgainAfterAPageReadItDuringARebuild) {
+  Tree tree;
+  tree.resize(150, 300);
+  int announced = 0;
+  QObject::connect(&tree, &Tree::wanted_width_changed, [&] { ++announced; });
+  auto fill = [&tree] {
+    tree.remove_all();
+    tree.open_item(tree.append_item(-1, "按出库单号组织查询"));
+    tree.append_item(tree.append_item(0, "2026年"), "[出]20261103-0012");
+  };
+  fill();
+  tree.open_item(1);
+  tree.show();
+  QApplication::processEvents();
+  const int open = tree.wanted_width();
+  fill();
+  const int read_while_closed = tree.wanted_width();
+  ASSERT_LT(read_while_closed, open);
+  tree.open_item(1);
+  announced = 0;
+  QApplication::processEvents();
+  EXPECT_EQ(tree.wanted_width(), open);
+  EXPECT_EQ(announced, 1);
+}
+
 TEST(TreeWidth, AFixedWindowsTreeTakesRoomFromTheGridBesideIt) {
   QWidget window;
   window.resize(700, 300);

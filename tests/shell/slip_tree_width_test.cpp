@@ -1,0 +1,210 @@
+// The slip trees beside the lists of both main windows: opened down to a slip, each item shows
+// whole (its picture and its text, where its branch puts it) in a tree that stays inside its page,
+// and the list beside it keeps clear of the tree, at the common desktop widths.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <functional>
+
+#include "core/session.h"
+#include "department/consumption_issue_page.h"
+#include "department/requisition_page.h"
+#include "issuing/issuing_page.h"
+#include "issuing/loss_page.h"
+#include "platform/combo.h"
+#include "platform/tree.h"
+#include "queries/query_page.h"
+#include "receiving/inbound_page.h"
+#include "shell/department_main_window.h"
+#include "shell/main_window.h"
+#include "shell/shell_test_fixture.h"
+
+using namespace testing_support;
+
+namespace {
+
+const QDate kDay(2026, 11, 3);
+const QString kSupplier = QStringLiteral("上海科华生物工程股份有限公司");
+constexpr int kDepartment = 1;
+
+// The room an item takes as the style sizes it: picture, spacing and text.
+int item_needs(const QTreeWidget& tree, const QTreeWidgetItem* item) {
+  QStyleOptionViewItem option;
+  option.initFrom(&tree);
+  option.font = tree.font();
+  option.fontMetrics = tree.fontMetrics();
+  option.text = item->text(0);
+  option.features = QStyleOptionViewItem::HasDisplay;
+  if (!item->icon(0).isNull()) {
+    option.icon = item->icon(0);
+    option.features |= QStyleOptionViewItem::HasDecoration;
+    option.decorationSize = tree.iconSize().isValid() ? tree.iconSize() : QSize(16, 16);
+  }
+  return tree.style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), &tree).width();
+}
+
+void settle() {
+  for (int round = 0; round < 4; ++round) QApplication::processEvents();
+}
+
+// Opens every branch, then checks that `deepest` is among the items and that every item shows
+// whole, that the tree lies inside `page` and that no other list of the page covers it.
+void expect_whole(platform::Tree& tree, QWidget& page, const QString& deepest) {
+  for (int i = 0; i < tree.count_items(); ++i)
+    if (tree.child_count(i) > 0) tree.open_item(i);
+  settle();
+  ASSERT_TRUE(tree.isVisible());
+  bool found = false;
+  for (QTreeWidgetItem* item = tree.itemAt(0, 0); item; item = tree.itemBelow(item)) {
+    found = found || item->text(0) == deepest;
+    const int right = tree.visualItemRect(item).left() + item_needs(tree, item);
+    EXPECT_LE(right, tree.viewport()->width()) << item->text(0).toStdString() << " is cut";
+  }
+  EXPECT_TRUE(found) << deepest.toStdString() << " is not in the tree";
+  const QRect on_page(tree.mapTo(&page, QPoint(0, 0)), tree.size());
+  EXPECT_TRUE(page.rect().contains(on_page)) << "the tree reaches past its page";
+  const QRect tree_on_screen(tree.mapToGlobal(QPoint(0, 0)), tree.size());
+  for (QAbstractItemView* view : page.findChildren<QAbstractItemView*>()) {
+    if (view == &tree || !view->isVisible() || tree.isAncestorOf(view) || view->isAncestorOf(&tree)) continue;
+    const QRect other(view->mapToGlobal(QPoint(0, 0)), view->size());
+    EXPECT_FALSE(other.intersects(tree_on_screen)) << view->objectName().toStdString() << " covers the tree";
+  }
+}
+
+class SlipTreeWidthTest : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    seed_store(db());
+    StoreSeed seed(db());
+    seed.lookup(1, QStringLiteral("检验科"), 1);
+    seed.lookup(2, QStringLiteral("张三"), 1);
+    exec_ok(db(), "UPDATE 供应商 SET 名称 = ? WHERE 供应商ID = ?", {kSupplier, kSupplierJia});
+    const SeedBatch batch = seed.receive({.reagent = kHepatitisB,
+                                          .supplier = kSupplierJia,
+                                          .slip = QStringLiteral("[入]20261103-0012"),
+                                          .date = kDay,
+                                          .batch = QStringLiteral("B1"),
+                                          .expiry = QDate(2028, 1, 1),
+                                          .quantity = 10,
+                                          .price = 1,
+                                          .place = QStringLiteral("冷藏柜")});
+    seed.issue({.batch = batch.movement,
+                .slip = QStringLiteral("[出]20261103-0012"),
+                .date = kDay,
+                .department = QStringLiteral("检验科"),
+                .department_id = kDepartment,
+                .person = QStringLiteral("张三")});
+    seed.loss({.batch = batch.movement,
+               .slip = QStringLiteral("[报]20261103-0012"),
+               .date = kDay,
+               .department = QStringLiteral("检验科"),
+               .person = QStringLiteral("张三"),
+               .reason = QStringLiteral("破损")});
+    exec_ok(db(), "INSERT INTO 部门试剂变动 (部门ID, 变动时间, 变动标志, 单号, 出库人员) VALUES (?, ?, '2', ?, '张三')",
+            {kDepartment, QDateTime(kDay, QTime(9, 30)), QStringLiteral("[耗]20261103-0012")});
+  }
+};
+
+// The store window at each width (a 40-pixel task bar below it), each page's slip panel opened.
+TEST_F(SlipTreeWidthTest, TheStoreWindowsSlipTreesShowTheirSlipsWhole) {
+  ASSERT_NO_FATAL_FAILURE(open_main_window());
+  shell::MainWindow& w = *window;
+  const struct {
+    const char* name;
+    std::function<platform::Tree*()> open;
+    QString deepest;
+  } pages[] = {
+      {"入库",
+       [&] {
+         QTest::mouseClick(w.标签_试剂入库, Qt::LeftButton);
+         w.inbound_page()->按钮_入库扩展收缩->click();
+         return w.inbound_page()->树型框_入库单号扩展;
+       },
+       "[入]20261103-0012"},
+      {"入库按供应商",
+       [&] {
+         QTest::mouseClick(w.标签_试剂入库, Qt::LeftButton);
+         w.inbound_page()->按钮_入库扩展收缩->click();
+         platform::ComboBox& modes = *w.inbound_page()->组合框_入库单号组织;
+         modes.set_current_index(1);
+         emit modes.activated(1);
+         return w.inbound_page()->树型框_入库单号扩展;
+       },
+       kSupplier},
+      {"出库",
+       [&] {
+         QTest::mouseClick(w.标签_试剂出库, Qt::LeftButton);
+         w.issuing_page()->按钮_出库扩展收缩->click();
+         return w.issuing_page()->树型框_出库单号扩展;
+       },
+       "[出]20261103-0012"},
+      {"报损",
+       [&] {
+         QTest::mouseClick(w.标签_试剂报损, Qt::LeftButton);
+         w.loss_page()->按钮_报损扩展收缩->click();
+         return w.loss_page()->树型框_报损单号扩展;
+       },
+       "[报]20261103-0012"},
+      {"入库查询",
+       [&] {
+         QTest::mouseClick(w.标签_报表查询, Qt::LeftButton);
+         QTest::mouseClick(w.query_page()->单选框_入库查询, Qt::LeftButton);
+         return w.query_page()->树型框_出入库查询;
+       },
+       "[入]20261103-0012"},
+      {"出库查询",
+       [&] {
+         QTest::mouseClick(w.标签_报表查询, Qt::LeftButton);
+         QTest::mouseClick(w.query_page()->单选框_出库查询, Qt::LeftButton);
+         return w.query_page()->树型框_出入库查询;
+       },
+       "[出]20261103-0012"},
+  };
+  for (const QSize screen : {QSize(1280, 720), QSize(1440, 900), QSize(1920, 1080)}) {
+    w.resize(screen.width(), screen.height() - 40);
+    for (const auto& page : pages) {
+      SCOPED_TRACE(QStringLiteral("%1 at %2x%3")
+                       .arg(QString::fromUtf8(page.name))
+                       .arg(screen.width())
+                       .arg(screen.height())
+                       .toStdString());
+      platform::Tree* tree = page.open();
+      ASSERT_NE(tree, nullptr);
+      expect_whole(*tree, *w.高级选择夹_界面->currentWidget(), page.deepest);
+      // Closed again for the next size; the button names the open state "<<".
+      for (QPushButton* b : w.高级选择夹_界面->currentWidget()->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("<<")) b->click();
+    }
+  }
+}
+
+TEST_F(SlipTreeWidthTest, TheDepartmentWindowsSlipTreesShowTheirSlipsWhole) {
+  core::Session& s = core::session();
+  s.current_user_id = QStringLiteral("1");
+  s.current_user_name = QStringLiteral("组长");
+  s.current_department_id = kDepartment;
+  s.current_department_name = QStringLiteral("检验科");
+  auto w = std::make_unique<shell::DepartmentMainWindow>();
+  ASSERT_TRUE(w->department_main_window_created());
+  w->show();
+  for (const QSize screen : {QSize(1280, 720), QSize(1920, 1080)}) {
+    SCOPED_TRACE(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toStdString());
+    w->resize(screen.width(), screen.height() - 40);
+    QTest::mouseClick(w->标签_申领入库, Qt::LeftButton);
+    expect_whole(*w->requisition_page()->树型框_申领入库, *w->高级选择夹_界面->currentWidget(), "[出]20261103-0012");
+    QTest::mouseClick(w->标签_耗损出库, Qt::LeftButton);
+    auto* issue = w->findChild<department::ConsumptionIssuePage*>();
+    ASSERT_NE(issue, nullptr);
+    issue->按钮_部门出库扩展->click();
+    expect_whole(*issue->树型框_部门出库单号, *w->高级选择夹_界面->currentWidget(), "[耗]20261103-0012");
+    issue->按钮_部门出库扩展->click();
+  }
+}
+
+}  // namespace

@@ -90,6 +90,7 @@ ConsumptionIssuePage::ConsumptionIssuePage(core::MainFrame& frame, QWidget* pare
   组合框_出库单号组织->add_item(QStringLiteral("按出库人员"));
   组合框_出库单号组织->set_current_index(0);
   树型框_部门出库单号 = platform::named(new platform::Tree(外形框_部门出库控制), QStringLiteral("树型框_部门出库单号"));
+  树型框_部门出库单号->elide_when_narrow();
   树型框_部门出库单号->setHeaderHidden(true);
   外形框_部门出库控制->hide();
   高级表格_出库成功显示表 = platform::named(new platform::Grid(this), QStringLiteral("高级表格_出库成功显示表"));

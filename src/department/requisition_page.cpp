@@ -50,6 +50,7 @@ RequisitionPage::RequisitionPage(core::MainFrame& frame, QWidget* parent) : QWid
   setObjectName(QStringLiteral("RequisitionPage"));
   外形框_申领入库 = platform::make_frame(this, QStringLiteral("外形框_申领入库"));
   树型框_申领入库 = platform::named(new platform::Tree(外形框_申领入库), QStringLiteral("树型框_申领入库"));
+  树型框_申领入库->elide_when_narrow();
   树型框_申领入库->setHeaderHidden(true);
   标签_申领入库提示 = platform::make_label(this, QStringLiteral("标签_申领入库提示"), kReady);
   标签_申领入库提示->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -290,6 +290,7 @@ void create_slip_panel_content(SlipPanel& p, const QString& label_name, const QS
   p.organisation->set_current_index(0);
   p.organisation->resize(kOpenSlipPanelWidth - 77, 20);
   p.tree = platform::named(new platform::Tree(p.panel), tree_name);
+  p.tree->elide_when_narrow();
   const QStyle* style = QApplication::style();
   p.tree->set_pictures({style->standardIcon(QStyle::SP_DirClosedIcon), style->standardIcon(QStyle::SP_DirOpenIcon)});
   QPalette palette = p.tree->palette();

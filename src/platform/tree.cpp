@@ -69,7 +69,10 @@ Tree::~Tree() { disconnect(model(), nullptr, this, nullptr); }
 
 bool Tree::viewportEvent(QEvent* event) {
   // Never narrower than the tree, so that a chosen item is marked across its whole row.
-  if (event->type() == QEvent::Resize) header()->setMinimumSectionSize(std::max(viewport()->width(), 0));
+  if (event->type() == QEvent::Resize) {
+    header()->setMinimumSectionSize(std::max(viewport()->width(), 0));
+    fit_column();
+  }
   return QTreeWidget::viewportEvent(event);
 }
 
@@ -83,18 +86,21 @@ void Tree::schedule_width_check() {
       [this] {
         width_check_pending_ = false;
         const int width = measure_wanted_width();
-        if (width == last_wanted_width_) return;
+        fit_column();
+        if (width == last_wanted_width_ && !read_another_width_) return;
         last_wanted_width_ = width;
+        read_another_width_ = false;
         emit wanted_width_changed();
       },
       Qt::QueuedConnection);
 }
 
 // A page may read the width between a change and the check (a rebuild, then its branches opened
-// again): the check compares with what was last read, so the page hears of the final width.
+// again as before): it is told again even when the width comes back to the one last announced.
 int Tree::wanted_width() const {
-  last_wanted_width_ = measure_wanted_width();
-  return last_wanted_width_;
+  const int width = measure_wanted_width();
+  if (width != last_wanted_width_) read_another_width_ = true;
+  return width;
 }
 
 int Tree::measure_wanted_width() const {
@@ -117,6 +123,19 @@ int Tree::measure_wanted_width() const {
 }
 
 int Tree::width_between(int least, int most) const { return std::clamp(wanted_width(), least, std::max(most, least)); }
+
+void Tree::elide_when_narrow() {
+  elide_when_narrow_ = true;
+  fit_column();
+}
+
+void Tree::fit_column() {
+  if (!elide_when_narrow_) return;
+  const bool narrow = measure_wanted_width() > width();
+  const auto mode = narrow ? QHeaderView::Stretch : QHeaderView::ResizeToContents;
+  if (header()->sectionResizeMode(0) != mode) header()->setSectionResizeMode(0, mode);
+  setTextElideMode(narrow ? Qt::ElideMiddle : Qt::ElideNone);
+}
 
 void Tree::ensure_index() const {
   if (index_valid_) return;

@@ -106,6 +106,7 @@ void QueryPage::create_controls() {
   组合框_出入库查询组织方式 =
       platform::named(new platform::ComboBox(外形框_查询出入库), QStringLiteral("组合框_出入库查询组织方式"));
   树型框_出入库查询 = platform::named(new platform::Tree(外形框_查询出入库), QStringLiteral("树型框_出入库查询"));
+  树型框_出入库查询->elide_when_narrow();
   QStyle* style = QApplication::style();
   树型框_出入库查询->set_pictures({style->standardIcon(QStyle::SP_DirClosedIcon), style->standardIcon(QStyle::SP_DirOpenIcon)});
   外形框_查询选项 = platform::make_frame(nullptr, QStringLiteral("外形框_查询选项"));

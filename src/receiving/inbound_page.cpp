@@ -225,6 +225,7 @@ void InboundPage::create_controls() {
     组合框_入库单号组织->add_item(QString::fromUtf8(mode));
   组合框_入库单号组织->set_current_index(0);
   树型框_入库单号扩展 = platform::named(new platform::Tree(外形框_入库单号控制), QStringLiteral("树型框_入库单号扩展"));
+  树型框_入库单号扩展->elide_when_narrow();
   高级表格_入库信息 = platform::named(new platform::Grid(this), QStringLiteral("高级表格_入库信息"));
 }
 

@@ -192,6 +192,30 @@ TEST(TreeWidth, IsAnnouncedAgainAfterAPageReadItDuringARebuild) {
   EXPECT_EQ(announced, 1);
 }
 
+// A tree that cannot widen enough keeps its column to its width: the long caption is shortened
+// (both its name's start and its time show, no sideways scrolling) with the whole caption as its
+// tip; given the room, it shows whole again.
+TEST(TreeWidth, ATreeThatMayElideShortensWhatItCannotHold) {
+  Tree tree;
+  tree.elide_when_narrow();
+  tree.resize(200, 300);
+  const QString order = QStringLiteral("[江北市第二人民医院医学检验科临床检验中心]2026-11-03 09:30:15");
+  tree.open_item(tree.append_item(-1, "整库采购订单"));
+  tree.append_item(0, order);
+  tree.show();
+  QApplication::processEvents();
+  const QRect shown = tree.visualItemRect(tree.item_at(1));
+  EXPECT_EQ(tree.horizontalScrollBar()->maximum(), 0);
+  EXPECT_LE(shown.right(), tree.viewport()->width());
+  EXPECT_EQ(tip_at(tree.viewport(), shown.center()), order);
+
+  tree.resize(tree.wanted_width(), 300);
+  QApplication::processEvents();
+  const QRect whole = tree.visualItemRect(tree.item_at(1));
+  EXPECT_LE(whole.left() + tree.fontMetrics().horizontalAdvance(order), tree.viewport()->width());
+  EXPECT_EQ(tip_at(tree.viewport(), whole.center()), "");
+}
+
 TEST(TreeWidth, AFixedWindowsTreeTakesRoomFromTheGridBesideIt) {
   QWidget window;
   window.resize(700, 300);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "issuing/issuing_page.h"
 #include "issuing/loss_page.h"
 #include "platform/combo.h"
+#include "platform/cut_text_tips.h"
 #include "platform/tree.h"
 #include "queries/query_page.h"
 #include "receiving/inbound_page.h"
@@ -30,6 +32,10 @@ namespace {
 
 const QDate kDay(2026, 11, 3);
 const QString kSupplier = QStringLiteral("上海科华生物工程股份有限公司");
+// Sixty characters: longer than a third of any of the pages is wide.
+const QString kSixtyCharacterSupplier = QStringLiteral(
+    "华东医疗器械与体外诊断试剂供应链管理股份有限公司江北市第二人民医院检验科试剂耗材集中配送服务项目部第三营业部江北城"
+    "区分部");
 constexpr int kDepartment = 1;
 
 // The room an item takes as the style sizes it: picture, spacing and text.
@@ -53,8 +59,10 @@ void settle() {
 }
 
 // Opens every branch, then checks that `deepest` is among the items and that every item shows
-// whole, that the tree lies inside `page` and that no other list of the page covers it.
-void expect_whole(platform::Tree& tree, QWidget& page, const QString& deepest) {
+// whole, that the tree lies inside `page` and that no other list of the page covers it. An item
+// captioned `too_long` is shortened instead, with its whole caption as its tip, in a tree as wide
+// as its page allows that does not scroll sideways.
+void expect_whole(platform::Tree& tree, QWidget& page, const QString& deepest, const QString& too_long = {}) {
   for (int i = 0; i < tree.count_items(); ++i)
     if (tree.child_count(i) > 0) tree.open_item(i);
   settle();
@@ -62,6 +70,12 @@ void expect_whole(platform::Tree& tree, QWidget& page, const QString& deepest) {
   bool found = false;
   for (QTreeWidgetItem* item = tree.itemAt(0, 0); item; item = tree.itemBelow(item)) {
     found = found || item->text(0) == deepest;
+    if (!too_long.isEmpty() && item->text(0) == too_long) {
+      EXPECT_TRUE(platform::text_cut(tree, tree.indexFromItem(item)));
+      EXPECT_EQ(tree.horizontalScrollBar()->maximum(), 0) << "the tree scrolls sideways";
+      EXPECT_GE(tree.width(), page.width() / 3 - 6) << "the tree could be wider";
+      continue;
+    }
     const int right = tree.visualItemRect(item).left() + item_needs(tree, item);
     EXPECT_LE(right, tree.viewport()->width()) << item->text(0).toStdString() << " is cut";
   }
@@ -94,6 +108,14 @@ class SlipTreeWidthTest : public MainWindowFixture {
                                           .quantity = 10,
                                           .price = 1,
                                           .place = QStringLiteral("冷藏柜")});
+    exec_ok(db(), "UPDATE 供应商 SET 名称 = ? WHERE 供应商ID = ?", {kSixtyCharacterSupplier, kSupplierYi});
+    seed.receive({.reagent = kGlucose,
+                  .supplier = kSupplierYi,
+                  .slip = QStringLiteral("[入]20261103-0013"),
+                  .date = kDay,
+                  .batch = QStringLiteral("B2"),
+                  .quantity = 1,
+                  .price = 1});
     seed.issue({.batch = batch.movement,
                 .slip = QStringLiteral("[出]20261103-0012"),
                 .date = kDay,
@@ -119,6 +141,7 @@ TEST_F(SlipTreeWidthTest, TheStoreWindowsSlipTreesShowTheirSlipsWhole) {
     const char* name;
     std::function<platform::Tree*()> open;
     QString deepest;
+    QString too_long{};
   } pages[] = {
       {"入库",
        [&] {
@@ -136,7 +159,7 @@ TEST_F(SlipTreeWidthTest, TheStoreWindowsSlipTreesShowTheirSlipsWhole) {
          emit modes.activated(1);
          return w.inbound_page()->树型框_入库单号扩展;
        },
-       kSupplier},
+       kSupplier, kSixtyCharacterSupplier},
       {"出库",
        [&] {
          QTest::mouseClick(w.标签_试剂出库, Qt::LeftButton);
@@ -176,7 +199,7 @@ TEST_F(SlipTreeWidthTest, TheStoreWindowsSlipTreesShowTheirSlipsWhole) {
                        .toStdString());
       platform::Tree* tree = page.open();
       ASSERT_NE(tree, nullptr);
-      expect_whole(*tree, *w.高级选择夹_界面->currentWidget(), page.deepest);
+      expect_whole(*tree, *w.高级选择夹_界面->currentWidget(), page.deepest, page.too_long);
       // Closed again for the next size; the button names the open state "<<".
       for (QPushButton* b : w.高级选择夹_界面->currentWidget()->findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("<<")) b->click();

@@ -181,6 +181,16 @@ TEST_F(SlipTreeWidthTest, TheStoreWindowsSlipTreesShowTheirSlipsWhole) {
          return w.query_page()->树型框_出入库查询;
        },
        "[入]20261103-0012"},
+      {"入库查询按供应商",
+       [&] {
+         QTest::mouseClick(w.标签_报表查询, Qt::LeftButton);
+         QTest::mouseClick(w.query_page()->单选框_入库查询, Qt::LeftButton);
+         platform::ComboBox& modes = *w.query_page()->组合框_出入库查询组织方式;
+         modes.set_current_index(1);
+         emit modes.activated(1);
+         return w.query_page()->树型框_出入库查询;
+       },
+       kSupplier, kSixtyCharacterSupplier},
       {"出库查询",
        [&] {
          QTest::mouseClick(w.标签_报表查询, Qt::LeftButton);

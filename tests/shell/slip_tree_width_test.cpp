@@ -14,12 +14,15 @@
 
 #include "core/session.h"
 #include "department/consumption_issue_page.h"
+#include "department/department_order_data.h"
 #include "department/requisition_page.h"
 #include "issuing/issuing_page.h"
 #include "issuing/loss_page.h"
 #include "platform/combo.h"
 #include "platform/cut_text_tips.h"
 #include "platform/tree.h"
+#include "purchasing/order_data.h"
+#include "purchasing/purchase_page.h"
 #include "queries/query_page.h"
 #include "receiving/inbound_page.h"
 #include "shell/department_main_window.h"
@@ -86,7 +89,8 @@ void expect_whole(platform::Tree& tree, QWidget& page, const QString& deepest, c
   for (QAbstractItemView* view : page.findChildren<QAbstractItemView*>()) {
     if (view == &tree || !view->isVisible() || tree.isAncestorOf(view) || view->isAncestorOf(&tree)) continue;
     const QRect other(view->mapToGlobal(QPoint(0, 0)), view->size());
-    EXPECT_FALSE(other.intersects(tree_on_screen)) << view->objectName().toStdString() << " covers the tree";
+    // Frames drawn over each other by a pixel or two aside.
+    EXPECT_LE(other.intersected(tree_on_screen).width(), 2) << view->objectName().toStdString() << " covers the tree";
   }
 }
 
@@ -214,6 +218,49 @@ TEST_F(SlipTreeWidthTest, TheStoreWindowsSlipTreesShowTheirSlipsWhole) {
       for (QPushButton* b : w.高级选择夹_界面->currentWidget()->findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("<<")) b->click();
     }
+  }
+}
+
+// The purchase page's order windows, whose trees grow only so far: an order named longer than that
+// is shortened in its middle, so that its time still shows, with the whole name as its tip; the
+// others show whole.
+TEST_F(SlipTreeWidthTest, TheOrderWindowsShortenAnOrderTooLongAndShowTheOthersWhole) {
+  const QString short_order = purchasing::order_number(QStringLiteral("生成整库试剂"), QDateTime(kDay, {9, 30, 15}));
+  const QString long_order = purchasing::order_number(kSixtyCharacterSupplier, QDateTime(kDay, {10, 5, 0}));
+  for (const QString& order : {short_order, long_order})
+    exec_ok(
+        db(),
+        "INSERT INTO 订单明细 (订单号, 下单时间, 试剂ID, 供应商ID, 序号, 转入库, 拟采购量, 单价, 下单人员, 订单类型) "
+        "VALUES (?, ?, ?, 1, 1, '1', 2, 10, '管理员', '0')",
+        {order, QDateTime(kDay, {9, 30, 15}), kHepatitisB});
+  const QString short_request = QStringLiteral("检验科2026-11-03");
+  const QString long_request = kSixtyCharacterSupplier.left(20) + QStringLiteral("2026-11-03");
+  for (const QString& name : {short_request, long_request})
+    exec_ok(db(), "INSERT INTO 部门订单表 (部门ID, 人员ID, 订单时间, 订单状态, 订单名称) VALUES (?, 1, ?, ?, ?)",
+            {kDepartment, QDateTime(kDay, {10, 20, 30}), department::kOrderSubmitted, name});
+  ASSERT_NO_FATAL_FAILURE(open_main_window());
+  window->resize(1280, 680);
+  QTest::mouseClick(window->标签_试剂采购, Qt::LeftButton);
+  purchasing::PurchasePage* page = window->purchase_page();
+  const struct {
+    QPushButton* button;
+    const char* tree;
+    QString whole, too_long;
+  } windows[] = {{page->按钮_订单整合, "树型框_订单列表", short_order, long_order},
+                 {page->按钮_部门订单审核, "树型框_部门订单", short_request, long_request}};
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.tree);
+    bool opened = false;
+    desktop->modal_handlers.push_back([&](QDialog& d) {
+      opened = true;
+      d.show();
+      auto* tree = d.findChild<platform::Tree*>(QString::fromUtf8(w.tree));
+      ASSERT_NE(tree, nullptr);
+      expect_whole(*tree, d, w.whole, w.too_long);
+    });
+    w.button->click();
+    desktop->modal_handlers.clear();
+    EXPECT_TRUE(opened);
   }
 }
 

@@ -91,6 +91,7 @@ ConsumptionIssuePage::ConsumptionIssuePage(core::MainFrame& frame, QWidget* pare
   组合框_出库单号组织->add_item(QStringLiteral("按出库人员"));
   组合框_出库单号组织->set_current_index(0);
   树型框_部门出库单号 = platform::named(new platform::Tree(外形框_部门出库控制), QStringLiteral("树型框_部门出库单号"));
+  树型框_部门出库单号->elide_when_narrow();
   树型框_部门出库单号->setHeaderHidden(true);
   外形框_部门出库控制->hide();
   高级表格_出库成功显示表 = platform::named(new platform::Grid(this), QStringLiteral("高级表格_出库成功显示表"));
@@ -114,6 +115,9 @@ ConsumptionIssuePage::ConsumptionIssuePage(core::MainFrame& frame, QWidget* pare
   connect(树型框_部门出库单号, &platform::Tree::item_about_to_expand, this, &ConsumptionIssuePage::expand_issue_slip_tree);
   connect(树型框_部门出库单号, &platform::Tree::current_item_changed, this,
           [this] { show_issue_tree_selection(); });
+  connect(树型框_部门出库单号, &platform::Tree::wanted_width_changed, this, [this] {
+    if (按钮_部门出库扩展->text() == kOpen) lay_out();
+  });
   connect(高级表格_出库候选表, &platform::Grid::column_width_changed, this,
           [this] { core::save_column_widths(*高级表格_出库候选表, kCandidateKey); });
   connect(高级表格_出库成功显示表, &platform::Grid::column_width_changed, this,
@@ -153,7 +157,9 @@ void ConsumptionIssuePage::lay_out() {
   按钮_部门出库扩展->setGeometry(1, kPanelHeight + 2, 25, 25);
   标签_出库成功提示->setGeometry(27, kPanelHeight, std::max(w - 27, 0), 30);
   const int top = kPanelHeight + 30, lower = std::max(h - top, 0);
-  const int panel = 按钮_部门出库扩展->text() == kOpen ? kPanelWidth : 0;
+  // The open slip panel widens, as far as a third of the page, so that the opened slips show whole.
+  const int panel =
+      按钮_部门出库扩展->text() == kOpen ? 树型框_部门出库单号->width_between(kPanelWidth - 2, w / 3 - 2) + 2 : 0;
   外形框_部门出库控制->setGeometry(0, top, panel, lower);
   外形框_部门出库控制->setVisible(panel > 0);
   树型框_部门出库单号->setGeometry(1, 26, std::max(panel - 2, 0), std::max(lower - 28, 0));

@@ -51,6 +51,7 @@ DepartmentOrderAuditWindow::DepartmentOrderAuditWindow(QWidget* parent) : platfo
   QFrame* frame = 外形框_界面;
 
   树型框_部门订单 = platform::named(new platform::Tree(frame), QStringLiteral("树型框_部门订单"), {5, 5, 227, 275});
+  树型框_部门订单->elide_when_narrow();
   树型框_部门订单->setHeaderHidden(true);
   工具条_审核 = platform::make_narrow_tool_bar(frame, QStringLiteral("工具条_审核"), {232, 8, 38, 267});
   // The bar reaches down beside the whole tree, and one line under each picture fits it.

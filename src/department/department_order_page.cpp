@@ -44,6 +44,7 @@ platform::Desktop& desk() { return platform::desktop(); }
 DepartmentOrderPage::DepartmentOrderPage(core::MainFrame& frame, QWidget* parent) : QWidget(parent), frame_(frame) {
   setObjectName(QStringLiteral("DepartmentOrderPage"));
   树型框_采购 = platform::named(new platform::Tree(this), QStringLiteral("树型框_采购"));
+  树型框_采购->elide_when_narrow();
   树型框_采购->setHeaderHidden(true);
   工具条_采购 = platform::make_narrow_tool_bar(this, QStringLiteral("工具条_采购"));
   const core::ToolButton buttons[] = {{"新建采购订单", "新建\n订单", "document-new"},

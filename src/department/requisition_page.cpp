@@ -43,12 +43,15 @@ QString without_spaces(QString text) {
   return text;
 }
 
+constexpr int kTreeWidth = 198;  // the least
+
 }  // namespace
 
 RequisitionPage::RequisitionPage(core::MainFrame& frame, QWidget* parent) : QWidget(parent), frame_(frame) {
   setObjectName(QStringLiteral("RequisitionPage"));
   外形框_申领入库 = platform::make_frame(this, QStringLiteral("外形框_申领入库"));
   树型框_申领入库 = platform::named(new platform::Tree(外形框_申领入库), QStringLiteral("树型框_申领入库"));
+  树型框_申领入库->elide_when_narrow();
   树型框_申领入库->setHeaderHidden(true);
   标签_申领入库提示 = platform::make_label(this, QStringLiteral("标签_申领入库提示"), kReady);
   标签_申领入库提示->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -58,6 +61,7 @@ RequisitionPage::RequisitionPage(core::MainFrame& frame, QWidget* parent) : QWid
 
   connect(树型框_申领入库, &platform::Tree::item_about_to_expand, this, &RequisitionPage::expand_requisition_tree);
   connect(树型框_申领入库, &platform::Tree::current_item_changed, this, [this] { show_requisition_slip_lines(); });
+  connect(树型框_申领入库, &platform::Tree::wanted_width_changed, this, &RequisitionPage::lay_out);
   connect(按钮_确认入库试剂, &QPushButton::clicked, this, &RequisitionPage::confirm_requisition_receipt);
   connect(高级表格_申领入库, &platform::Grid::column_width_changed, this,
           [this] { core::save_column_widths(*高级表格_申领入库, kWidthKey); });
@@ -77,9 +81,11 @@ void RequisitionPage::page_setup() {
 void RequisitionPage::lay_out() {
   const QSize area = frame_.page_area_size();
   const int w = area.width(), h = area.height();
-  外形框_申领入库->setGeometry(0, 0, 200, h);
-  树型框_申领入库->setGeometry(1, 1, 198, std::max(h - 1, 0));
-  标签_申领入库提示->setGeometry(200, 1, std::max(w - 200 - 2, 0), 30);
+  // The panel widens, as far as a third of the page, so that the opened slips show whole.
+  const int panel = 树型框_申领入库->width_between(kTreeWidth, w / 3 - 2) + 2;
+  外形框_申领入库->setGeometry(0, 0, panel, h);
+  树型框_申领入库->setGeometry(1, 1, panel - 2, std::max(h - 1, 0));
+  标签_申领入库提示->setGeometry(panel, 1, std::max(w - panel - 2, 0), 30);
   const QRect label = 标签_申领入库提示->geometry();
   按钮_确认入库试剂->setGeometry(label.x() + label.width() - 145 - 2, 2, 145, 26);
   高级表格_申领入库->setGeometry(label.x(), label.y() + label.height(), label.width(), std::max(h - label.height(), 0));

@@ -216,7 +216,7 @@ void IssuingPage::lay_out(const QSize& page) {
   超级按钮_打印出库单->raise();
   超级按钮_导出出库数据->raise();
 
-  place_slip_panel(slip_panel_, page, slip_panel_width(slip_panel_));
+  place_slip_panel(slip_panel_, page, slip_panel_width(slip_panel_, page));
 }
 
 void IssuingPage::show_outbound_tips() {

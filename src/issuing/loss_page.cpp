@@ -194,7 +194,7 @@ void LossPage::lay_out(const QSize& page) {
   超级按钮_导出报损数据->setGeometry(w - 77, kTopBand, 75, kBandHeight);
   超级按钮_打印报损单->raise();
   超级按钮_导出报损数据->raise();
-  place_slip_panel(slip_panel_, page, slip_panel_width(slip_panel_));
+  place_slip_panel(slip_panel_, page, slip_panel_width(slip_panel_, page));
 }
 
 void LossPage::show_loss_tips() {

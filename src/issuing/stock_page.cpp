@@ -169,6 +169,12 @@ void StockPage::take_controls() {
   connect(slip_panel_.organisation, &QComboBox::activated, this, &StockPage::build_tree);
   connect(slip_panel_.tree, &platform::Tree::item_about_to_expand, this, &StockPage::expand_tree);
   connect(slip_panel_.tree, &platform::Tree::current_item_changed, this, &StockPage::show_tree_selection);
+  // The open panel widens, and the grid gives way, so that the opened slips and names show whole.
+  connect(slip_panel_.tree, &platform::Tree::wanted_width_changed, this, [this] {
+    if (slip_panel_.button->text() != QStringLiteral("<<")) return;
+    const QSize page = frame_.page_area_size();
+    place_slip_panel(slip_panel_, page, slip_panel_width(slip_panel_, page));
+  });
   connect(slip_panel_.grid, &platform::Grid::column_width_changed, this,
           [this] { core::save_column_widths(*slip_panel_.grid, texts_.slip_list_key); });
 

@@ -290,6 +290,7 @@ void create_slip_panel_content(SlipPanel& p, const QString& label_name, const QS
   p.organisation->set_current_index(0);
   p.organisation->resize(kOpenSlipPanelWidth - 77, 20);
   p.tree = platform::named(new platform::Tree(p.panel), tree_name);
+  p.tree->elide_when_narrow();
   const QStyle* style = QApplication::style();
   p.tree->set_pictures({style->standardIcon(QStyle::SP_DirClosedIcon), style->standardIcon(QStyle::SP_DirOpenIcon)});
   QPalette palette = p.tree->palette();
@@ -316,24 +317,22 @@ void place_slip_panel(const SlipPanel& p, const QSize& page, int panel_width) {
   p.grid->setGeometry(panel_width, top, w - panel_width, height);
 }
 
-int slip_panel_width(const SlipPanel& p) {
+int slip_panel_width(const SlipPanel& p, const QSize& page) {
   if (p.button->text() == QStringLiteral(">>")) return 0;
-  if (p.button->text() == QStringLiteral("<<")) return kOpenSlipPanelWidth;
+  if (p.button->text() == QStringLiteral("<<"))
+    return p.tree->width_between(kOpenSlipPanelWidth - 2, std::max(page.width(), kMinimumSearchWidth) / 3 - 2) + 2;
   return p.panel->width();
 }
 
 void toggle_slip_panel(const SlipPanel& p, const QSize& page, const std::function<void()>& build) {
-  int width = p.panel->width();
   if (p.button->text() == QStringLiteral(">>")) {
-    width = kOpenSlipPanelWidth;
     p.button->setText(QStringLiteral("<<"));
-    place_slip_panel(p, page, width);
+    place_slip_panel(p, page, slip_panel_width(p, page));
     build();
   } else if (p.button->text() == QStringLiteral("<<")) {
-    width = 0;
     p.button->setText(QStringLiteral(">>"));
   }
-  place_slip_panel(p, page, width);
+  place_slip_panel(p, page, slip_panel_width(p, page));
   p.organisation->set_current_index(0);
 }
 

@@ -172,8 +172,9 @@ void create_slip_panel_content(SlipPanel& p, const QString& label_name, const QS
 // Places the panel below the button over the rest of the page's height, its content inside it
 // and the slip grid over the rest of the width.
 void place_slip_panel(const SlipPanel& p, const QSize& page, int panel_width);
-// The width that the button's caption says; the current width for any other caption.
-int slip_panel_width(const SlipPanel& p);
+// The width that the button's caption says (open: wide enough for the tree's open branches, up to
+// a third of the page); the current width for any other caption.
+int slip_panel_width(const SlipPanel& p, const QSize& page);
 // Opens (">>") or closes ("<<") the panel and returns the new width. `build` runs when it opens,
 // after the panel was placed. The first organisation is chosen again either way.
 void toggle_slip_panel(const SlipPanel& p, const QSize& page, const std::function<void()>& build);

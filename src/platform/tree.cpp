@@ -69,7 +69,10 @@ Tree::~Tree() { disconnect(model(), nullptr, this, nullptr); }
 
 bool Tree::viewportEvent(QEvent* event) {
   // Never narrower than the tree, so that a chosen item is marked across its whole row.
-  if (event->type() == QEvent::Resize) header()->setMinimumSectionSize(std::max(viewport()->width(), 0));
+  if (event->type() == QEvent::Resize) {
+    header()->setMinimumSectionSize(std::max(viewport()->width(), 0));
+    fit_column();
+  }
   return QTreeWidget::viewportEvent(event);
 }
 
@@ -82,15 +85,25 @@ void Tree::schedule_width_check() {
       this,
       [this] {
         width_check_pending_ = false;
-        const int width = wanted_width();
-        if (width == last_wanted_width_) return;
+        const int width = measure_wanted_width();
+        fit_column();
+        if (width == last_wanted_width_ && !read_another_width_) return;
         last_wanted_width_ = width;
+        read_another_width_ = false;
         emit wanted_width_changed();
       },
       Qt::QueuedConnection);
 }
 
+// A page may read the width between a change and the check (a rebuild, then its branches opened
+// again as before): it is told again even when the width comes back to the one last announced.
 int Tree::wanted_width() const {
+  const int width = measure_wanted_width();
+  if (width != last_wanted_width_) read_another_width_ = true;
+  return width;
+}
+
+int Tree::measure_wanted_width() const {
   const QStyleOptionViewItem option = view_item_option(*this);
   const QAbstractItemDelegate* delegate = itemDelegate();
   const int first_level = rootIsDecorated() ? 1 : 0;
@@ -107,6 +120,21 @@ int Tree::wanted_width() const {
       for (int i = item->childCount() - 1; i >= 0; --i) pending.emplace_back(item->child(i), level + 1);
   }
   return widest + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+}
+
+int Tree::width_between(int least, int most) const { return std::clamp(wanted_width(), least, std::max(most, least)); }
+
+void Tree::elide_when_narrow() {
+  elide_when_narrow_ = true;
+  fit_column();
+}
+
+void Tree::fit_column() {
+  if (!elide_when_narrow_) return;
+  const bool narrow = measure_wanted_width() > width();
+  const auto mode = narrow ? QHeaderView::Stretch : QHeaderView::ResizeToContents;
+  if (header()->sectionResizeMode(0) != mode) header()->setSectionResizeMode(0, mode);
+  setTextElideMode(narrow ? Qt::ElideMiddle : Qt::ElideNone);
 }
 
 void Tree::ensure_index() const {

@@ -59,6 +59,14 @@ class Tree : public QTreeWidget {
   // reagents apart end in what differs. Pages give the tree this width where they have the room;
   // wanted_width_changed tells them when it changes.
   int wanted_width() const;
+  // wanted_width() kept between `least` and `most` (`least` when `most` is smaller): the width of a
+  // tree in a panel that widens as far as its page allows.
+  int width_between(int least, int most) const;
+  // For a tree whose panel cannot widen as far as wanted_width(): instead of scrolling sideways, the
+  // column keeps to the tree's width and a text too long for it is drawn with "…" in its middle,
+  // so that both its start and its end (the time or number that tells it apart) show; the whole
+  // text is its tip.
+  void elide_when_narrow();
 
  signals:
   // Raised when an item opens, before it is painted open: the handler fills in its children.
@@ -87,7 +95,12 @@ class Tree : public QTreeWidget {
   // Items in pre-order; rebuilt after any change the tree did not make itself.
   mutable std::vector<QTreeWidgetItem*> preorder_;
   mutable bool index_valid_ = false;
-  int last_wanted_width_ = 0;
+  int measure_wanted_width() const;
+  void fit_column();
+  bool elide_when_narrow_ = false;
+  int last_wanted_width_ = 0;  // as last announced
+  // wanted_width() answered another width since the last announcement.
+  mutable bool read_another_width_ = false;
   bool width_check_pending_ = false;
 };
 

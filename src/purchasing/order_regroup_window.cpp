@@ -126,6 +126,7 @@ void OrderRegroupWindow::create_controls() {
   标签_标题 = platform::make_label(regroup, QStringLiteral("标签_标题"),
                                    QStringLiteral("  准备就绪，请在左侧树形框中选择订单名称"), {228, 0, 661, 25});
   树型框_订单列表 = platform::named(new platform::Tree(regroup), QStringLiteral("树型框_订单列表"), {1, 25, 227, 254});
+  树型框_订单列表->elide_when_narrow();
   高级表格_待重组订单 =
       platform::named(new platform::Grid(regroup), QStringLiteral("高级表格_待重组订单"), {227, 25, 662, 254});
   // An order's number ends in its time: the tree takes room from the grid to show it whole.

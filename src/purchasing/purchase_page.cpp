@@ -162,6 +162,7 @@ void PurchasePage::create_controls() {
 
   组合框_订单显示方式 = named(new platform::ComboBox(management), QStringLiteral("组合框_订单显示方式"), {1, 30, 218, 24});
   树型框_采购历史订单 = named(new platform::Tree(management), QStringLiteral("树型框_采购历史订单"));
+  树型框_采购历史订单->elide_when_narrow();
   for (const char* mode : kDisplayModes) 组合框_订单显示方式->add_item(QString::fromUtf8(mode));
   工具条_采购 = platform::make_narrow_tool_bar(management, QStringLiteral("工具条_采购"));
   for (int i = 0; i < int(std::size(kManagementButtons)); ++i) {

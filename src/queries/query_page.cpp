@@ -44,7 +44,8 @@ using movements::MovementKind;
 constexpr int kPageTab = 4;  // of the main window's page area
 constexpr int kStripHeight = 40;
 constexpr int kRadioWidth = 85;
-constexpr int kPaneWidth = 240;
+constexpr int kPaneWidth = 240;  // the least
+constexpr int kPaneAroundTree = 6;
 constexpr int kCaptionHeight = 30;
 
 const QString kReadyCaption = QStringLiteral("  请选择查询条件后单击“查询数据”！");
@@ -105,6 +106,7 @@ void QueryPage::create_controls() {
   组合框_出入库查询组织方式 =
       platform::named(new platform::ComboBox(外形框_查询出入库), QStringLiteral("组合框_出入库查询组织方式"));
   树型框_出入库查询 = platform::named(new platform::Tree(外形框_查询出入库), QStringLiteral("树型框_出入库查询"));
+  树型框_出入库查询->elide_when_narrow();
   QStyle* style = QApplication::style();
   树型框_出入库查询->set_pictures({style->standardIcon(QStyle::SP_DirClosedIcon), style->standardIcon(QStyle::SP_DirOpenIcon)});
   外形框_查询选项 = platform::make_frame(nullptr, QStringLiteral("外形框_查询选项"));
@@ -169,6 +171,7 @@ void QueryPage::connect_controls() {
   connect(单选框_图文报表, &QRadioButton::clicked, this, &QueryPage::setup_chart_subpage);
 
   connect(高级选择夹_出入库查询, &QTabWidget::currentChanged, this, &QueryPage::layout_movement_pane);
+  connect(树型框_出入库查询, &platform::Tree::wanted_width_changed, this, &QueryPage::layout_movement_pane);
   connect(组合框_出入库查询组织方式, &QComboBox::activated, this, &QueryPage::build_movement_query_tree);
   connect(树型框_出入库查询, &platform::Tree::item_about_to_expand, this, &QueryPage::expand_movement_query_tree);
   connect(树型框_出入库查询, &platform::Tree::current_item_changed, this, &QueryPage::show_movement_tree_node);
@@ -326,9 +329,15 @@ std::optional<MovementKind> QueryPage::selected_kind() const {
 void QueryPage::layout_movement_pane() {
   if (高级选择夹_出入库查询->currentIndex() != 0) return;  // the criteria tab keeps its places
   const QSize area = 高级选择夹_查询->size();
-  高级选择夹_出入库查询->setGeometry(0, 0, kPaneWidth, area.height());
-  标签_查询信息->setGeometry(kPaneWidth, 0, std::max(area.width() - kPaneWidth, 0), kCaptionHeight);
-  高级表格_出入库查询->setGeometry(kPaneWidth, kCaptionHeight, std::max(area.width() - kPaneWidth, 0),
+  // The pane widens, as far as a third of the page, so that the tree's opened slips and names show
+  // whole; the tab control and the frame take their part around the tree.
+  const int around = 外形框_查询出入库->width() > 0 ? 高级选择夹_出入库查询->width() - 外形框_查询出入库->width() + 2
+                                                    : kPaneAroundTree;
+  const int pane =
+      std::clamp(树型框_出入库查询->wanted_width() + around, kPaneWidth, std::max(area.width() / 3, kPaneWidth));
+  高级选择夹_出入库查询->setGeometry(0, 0, pane, area.height());
+  标签_查询信息->setGeometry(pane, 0, std::max(area.width() - pane, 0), kCaptionHeight);
+  高级表格_出入库查询->setGeometry(pane, kCaptionHeight, std::max(area.width() - pane, 0),
                                    std::max(area.height() - kCaptionHeight, 0));
 }
 

@@ -75,6 +75,8 @@ constexpr int kAmountLabelWidth = 225;
 constexpr int kTopBand = 279;
 constexpr int kStripHeight = 30;
 constexpr int kAcceptanceHeight = 30;
+// The open slip panel's least width.
+constexpr int kSlipPanelWidth = 240;
 
 bool is_enter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
@@ -223,6 +225,7 @@ void InboundPage::create_controls() {
     组合框_入库单号组织->add_item(QString::fromUtf8(mode));
   组合框_入库单号组织->set_current_index(0);
   树型框_入库单号扩展 = platform::named(new platform::Tree(外形框_入库单号控制), QStringLiteral("树型框_入库单号扩展"));
+  树型框_入库单号扩展->elide_when_narrow();
   高级表格_入库信息 = platform::named(new platform::Grid(this), QStringLiteral("高级表格_入库信息"));
 }
 
@@ -238,6 +241,10 @@ void InboundPage::connect_controls() {
   connect(按钮_订单转入库, &QPushButton::clicked, this, &InboundPage::open_order_receiving_from_receiving);
   connect(编辑框_入库单号, &QLineEdit::textChanged, this, &InboundPage::show_inbound_slip);
   connect(按钮_入库新单号, &QPushButton::clicked, this, &InboundPage::advance_inbound_slip_number);
+  // The open panel widens, and the grid gives way, so that the opened slips and names show whole.
+  connect(树型框_入库单号扩展, &platform::Tree::wanted_width_changed, this, [this] {
+    if (按钮_入库扩展收缩->text() == QStringLiteral("<<")) lay_out_inbound_page();
+  });
   connect(组合框_供应商, &QComboBox::activated, this, &InboundPage::choose_inbound_supplier);
   connect(选择框_限定, &QCheckBox::clicked, this, &InboundPage::toggle_supplier_restriction);
   connect(按钮_打开供应商, &QPushButton::clicked, this, &InboundPage::open_supplier_editor_from_receiving);
@@ -351,7 +358,8 @@ void InboundPage::lay_out(const QSize& page) {
   const int band_height = h - band_top;
   int panel_width = 外形框_入库单号控制->width();
   if (按钮_入库扩展收缩->text() == QStringLiteral(">>")) panel_width = 0;
-  else if (按钮_入库扩展收缩->text() == QStringLiteral("<<")) panel_width = 240;
+  else if (按钮_入库扩展收缩->text() == QStringLiteral("<<"))
+    panel_width = 树型框_入库单号扩展->width_between(kSlipPanelWidth - 2, w / 3 - 2) + 2;
   外形框_入库单号控制->setGeometry(0, band_top, panel_width, band_height);
   标签_按入库单号->setGeometry(1, 2, 72, 20);
   组合框_入库单号组织->setGeometry(74, 2, std::max(panel_width - 75, 0), 20);

@@ -142,6 +142,7 @@ void OrderReceivingWindow::create_controls() {
   高级选择夹_采购订单->addTab(QStringLiteral(" 未入库订单 "));
   高级选择夹_采购订单->addTab(QStringLiteral(" 已入库订单 "));
   树型框_订单 = platform::named(new platform::Tree(外形框1), QStringLiteral("树型框_订单"));
+  树型框_订单->elide_when_narrow();
   树型框_订单->header()->hide();
   树型框_订单->installEventFilter(this);
   标签_提示信息 = platform::make_label(f, QStringLiteral("标签_提示信息"), QString());

@@ -165,6 +165,57 @@ TEST(TreeWidth, CoversTheOpenBranchesAndIsAnnouncedWhenItChanges) {
   EXPECT_EQ(tip_at(tree.viewport(), shown.center()), "") << "nothing is cut";
 }
 
+// A page that reads the width while the tree is rebuilt hears of it again once the rebuilt tree's
+// branches are open as before.
+TEST(TreeWidth, IsAnnouncedAgainAfterAPageReadItDuringARebuild) {
+  Tree tree;
+  tree.resize(150, 300);
+  int announced = 0;
+  QObject::connect(&tree, &Tree::wanted_width_changed, [&] { ++announced; });
+  auto fill = [&tree] {
+    tree.remove_all();
+    tree.open_item(tree.append_item(-1, "按出库单号组织查询"));
+    tree.append_item(tree.append_item(0, "2026年"), "[出]20261103-0012");
+  };
+  fill();
+  tree.open_item(1);
+  tree.show();
+  QApplication::processEvents();
+  const int open = tree.wanted_width();
+  fill();
+  const int read_while_closed = tree.wanted_width();
+  ASSERT_LT(read_while_closed, open);
+  tree.open_item(1);
+  announced = 0;
+  QApplication::processEvents();
+  EXPECT_EQ(tree.wanted_width(), open);
+  EXPECT_EQ(announced, 1);
+}
+
+// A tree that cannot widen enough keeps its column to its width: the long caption is shortened
+// (both its name's start and its time show, no sideways scrolling) with the whole caption as its
+// tip; given the room, it shows whole again.
+TEST(TreeWidth, ATreeThatMayElideShortensWhatItCannotHold) {
+  Tree tree;
+  tree.elide_when_narrow();
+  tree.resize(200, 300);
+  const QString order = QStringLiteral("[江北市第二人民医院医学检验科临床检验中心]2026-11-03 09:30:15");
+  tree.open_item(tree.append_item(-1, "整库采购订单"));
+  tree.append_item(0, order);
+  tree.show();
+  QApplication::processEvents();
+  const QRect shown = tree.visualItemRect(tree.item_at(1));
+  EXPECT_EQ(tree.horizontalScrollBar()->maximum(), 0);
+  EXPECT_LE(shown.right(), tree.viewport()->width());
+  EXPECT_EQ(tip_at(tree.viewport(), shown.center()), order);
+
+  tree.resize(tree.wanted_width(), 300);
+  QApplication::processEvents();
+  const QRect whole = tree.visualItemRect(tree.item_at(1));
+  EXPECT_LE(whole.left() + tree.fontMetrics().horizontalAdvance(order), tree.viewport()->width());
+  EXPECT_EQ(tip_at(tree.viewport(), whole.center()), "");
+}
+
 TEST(TreeWidth, AFixedWindowsTreeTakesRoomFromTheGridBesideIt) {
   QWidget window;
   window.resize(700, 300);

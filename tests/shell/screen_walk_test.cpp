@@ -1268,4 +1268,99 @@ TEST_F(ScreenWalkTest, TheStartUpWarningWindowComesUpActiveAboveTheWindowItWarns
   }
 }
 
+// The slip panels opened on the store window's pages, their slips of this year's numbering and
+// names long as a hospital's: each tree shows its opened slips and names whole beside its list;
+// the order receiving window's orders show whole where it can widen, and an order named longer
+// than the screen allows is shortened in its middle (no sideways scrolling), the whole name and
+// time its tip.
+TEST_F(ScreenWalkTest, TheStoreWindowsSlipPanelsShowTheirSlipsWhole) {
+  const QDate day(2026, 11, 3);
+  StoreSeed seed(db());
+  const SeedBatch batch = seed.receive({.reagent = kHepatitisB,
+                                        .supplier = kSupplierJia,
+                                        .slip = QStringLiteral("[入]20261103-0012"),
+                                        .date = day,
+                                        .batch = QStringLiteral("T1"),
+                                        .expiry = QDate(2028, 1, 1),
+                                        .quantity = 10,
+                                        .price = 1,
+                                        .place = QStringLiteral("冷藏柜")});
+  seed.issue({.batch = batch.movement,
+              .slip = QStringLiteral("[出]20261103-0012"),
+              .date = day,
+              .department = QStringLiteral("免疫室"),
+              .person = QStringLiteral("张三")});
+  seed.loss({.batch = batch.movement,
+             .slip = QStringLiteral("[报]20261103-0012"),
+             .date = day,
+             .department = QStringLiteral("免疫室"),
+             .person = QStringLiteral("张三"),
+             .reason = QStringLiteral("破损")});
+  const QString short_order = purchasing::order_number(QStringLiteral("生成整库试剂"), QDateTime(day, {9, 30, 15}));
+  const QString long_order = purchasing::order_number(QString::fromUtf8(kLongUnit), QDateTime(day, {10, 5, 0}));
+  for (const QString& order : {short_order, long_order})
+    exec_ok(db(),
+            "INSERT INTO 订单明细 (订单号, 下单时间, 试剂ID, 供应商ID, 序号, 转入库, 拟采购量, 单价, 下单人员) "
+            "VALUES (?, ?, ?, 1, 1, '1', 2, 10, '管理员')",
+            {order, QDateTime(day, {9, 30, 15}), kHepatitisB});
+  auto window = std::make_unique<shell::MainWindow>();
+  ASSERT_TRUE(window->main_window_created());
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kPatienceMs));
+  close_start_up_warnings(*window);
+  QStringList found;
+  const std::pair<const char*, QPushButton*> panels[] = {{"标签_试剂入库", window->inbound_page()->按钮_入库扩展收缩},
+                                                         {"标签_试剂出库", window->issuing_page()->按钮_出库扩展收缩},
+                                                         {"标签_试剂报损", window->loss_page()->按钮_报损扩展收缩}};
+  for (const auto& [label, button] : panels) {
+    QTest::mouseClick(window->findChild<QLabel*>(QString::fromUtf8(label)), Qt::LeftButton);
+    button->click();
+    const QString where = QString::fromUtf8(label) + QStringLiteral(" (单号列表)");
+    ClipFinder finder(where);
+    walk_tabs(window.get(), where, finder);
+    found << finder.found;
+  }
+  queries::QueryPage* query = window->query_page();
+  QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_报表查询")), Qt::LeftButton);
+  for (QRadioButton* kind : {query->单选框_入库查询, query->单选框_出库查询, query->单选框_报损查询}) {
+    QTest::mouseClick(kind, Qt::LeftButton);
+    ClipFinder finder(QStringLiteral("标签_报表查询 / ") + kind->text());
+    walk_tabs(window.get(), QStringLiteral("标签_报表查询 / ") + kind->text(), finder);
+    found << finder.found;
+  }
+  EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+
+  QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_试剂入库")), Qt::LeftButton);
+  bool opened = false;
+  desktop->modal_handlers.push_back([&](QDialog& d) {
+    opened = true;
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, kPatienceMs));
+    platform::Tree& tree = *d.findChild<platform::Tree*>(QStringLiteral("树型框_订单"));
+    choose_last_item(tree);
+    QTest::qWait(50);
+    for (int round = 0; round < 4; ++round) QApplication::processEvents();
+    take_screenshot(QStringLiteral("按钮_订单转入库 (订单名称长)"));
+    EXPECT_EQ(tree.horizontalScrollBar()->maximum(), 0) << "the order tree scrolls sideways";
+    int seen = 0;
+    for (QTreeWidgetItem* item = tree.itemAt(0, 0); item; item = tree.itemBelow(item)) {
+      const QModelIndex index = tree.indexFromItem(item);
+      if (item->text(0) == short_order) {
+        ++seen;
+        EXPECT_FALSE(platform::text_cut(tree, index)) << short_order.toStdString();
+      }
+      if (item->text(0) == long_order) {
+        ++seen;
+        // Whole where the screen has the room, else shortened with the whole text its tip.
+        EXPECT_LE(tree.visualRect(index).right(), tree.viewport()->width());
+      }
+    }
+    EXPECT_EQ(seen, 2);
+    d.hide();
+  });
+  window->inbound_page()->按钮_订单转入库->click();
+  desktop->modal_handlers.clear();
+  EXPECT_TRUE(opened);
+}
+
 }  // namespace

@@ -14,32 +14,18 @@
 #include "issuing/issuing_page.h"
 #include "issuing/loss_page.h"
 #include "platform/tree.h"
-#include "support/fake_frame.h"
-#include "support/fixture.h"
+#include "support/page_fixture.h"
 #include "support/store_seed.h"
 
 using testing_support::exec_ok;
 
 namespace {
 
-class UncountedSlipCaptionTest : public testing_support::AppFixture {
- protected:
-  void SetUp() override {
-    AppFixture::SetUp();
-    core::init_globals();
-  }
-  void TearDown() override {
-    frame_.reset();
-    core::release_globals();
-    AppFixture::TearDown();
-  }
-  std::unique_ptr<testing_support::FakeFrame> frame_;
-};
+using UncountedSlipCaptionTest = testing_support::PageFixture;
 
 TEST_F(UncountedSlipCaptionTest, ASumPastWhatATotalHoldsSaysNotCounted) {
   use_database_at_version(27);
-  exec_ok(db(), "INSERT INTO 试剂信息表 (试剂名称, 拼音代码, 组别, 停用) VALUES ('丙', 'B', '生化', '1')");
-  const qint64 reagent = db().scalar("SELECT MAX(试剂ID) FROM 试剂信息表").toLongLong();
+  const qint64 reagent = add_plain_reagent("丙", "B");
   const auto move = [&](const char* flag, const char* slip, const QDate& day, double quantity, double price) {
     exec_ok(db(),
             "INSERT INTO 试剂变动 (变动标志, 单号, 登记日期, 试剂ID, 数量, 单价, 认领部门) VALUES (?, ?, ?, ?, ?, ?, "

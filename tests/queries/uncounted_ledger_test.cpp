@@ -21,8 +21,7 @@
 #include "queries/reagent_ledger_pane.h"
 #include "schema/schema.h"
 #include "schema/vocabulary.h"
-#include "support/fake_frame.h"
-#include "support/fixture.h"
+#include "support/page_fixture.h"
 #include "support/store_seed.h"
 
 using namespace queries;
@@ -30,23 +29,8 @@ using testing_support::exec_ok;
 
 namespace {
 
-class UncountedLedgerTest : public testing_support::AppFixture {
+class UncountedLedgerTest : public testing_support::PageFixture {
  protected:
-  void SetUp() override {
-    AppFixture::SetUp();
-    core::init_globals();
-  }
-  void TearDown() override {
-    frame_.reset();
-    core::release_globals();
-    AppFixture::TearDown();
-  }
-
-  qint64 add_reagent(const char* name, const char* pinyin) {
-    exec_ok(db(), "INSERT INTO 试剂信息表 (试剂名称, 拼音代码, 组别, 停用) VALUES (?, ?, '生化', '1')",
-            {QString::fromUtf8(name), QString::fromUtf8(pinyin)});
-    return db().scalar("SELECT MAX(试剂ID) FROM 试剂信息表").toLongLong();
-  }
   void move(const char* flag, const QDate& day, qint64 reagent, double quantity, double price,
             const char* department = nullptr) {
     exec_ok(db(), "INSERT INTO 试剂变动 (变动标志, 登记日期, 试剂ID, 数量, 单价, 认领部门) VALUES (?, ?, ?, ?, ?, ?)",
@@ -60,8 +44,8 @@ class UncountedLedgerTest : public testing_support::AppFixture {
   // through the triggers, which the totals count alone.
   void make_store() {
     use_database_at_version(27);
-    bing = add_reagent("丙", "B");
-    ding = add_reagent("丁", "D");
+    bing = add_plain_reagent("丙", "B");
+    ding = add_plain_reagent("丁", "D");
     move("1", QDate(2016, 12, 1), bing, 1000000000, 100000);
     exec_ok(db(), "INSERT INTO 供应商 (名称, 拼音代码, 停用) VALUES ('甲公司', 'JGS', ?)", {schema::kPartnerInUse});
     exec_ok(db(), "UPDATE 试剂变动 SET 供应商ID = (SELECT MAX(供应商ID) FROM 供应商)");
@@ -75,7 +59,7 @@ class UncountedLedgerTest : public testing_support::AppFixture {
     // A batch beyond the limit of a reagent that never moved.
     exec_ok(db(),
             "INSERT INTO 库存表 (试剂ID, 批号, 有效期, 数量, 单价) VALUES (?, 'C', '2018-01-01', 1000000000, 100000)",
-            {add_reagent("戊", "W")});
+            {add_plain_reagent("戊", "W")});
     ASSERT_TRUE(core::prepare_installation().ok);
     ASSERT_FALSE(schema::movement_totals_counted(db()));
     move("1", QDate(2017, 2, 20), ding, 1, 8);
@@ -94,7 +78,6 @@ class UncountedLedgerTest : public testing_support::AppFixture {
   }
 
   qint64 bing = 0, ding = 0;
-  std::unique_ptr<testing_support::FakeFrame> frame_;
   QueryPage* page = nullptr;
 };
 

@@ -18,8 +18,7 @@
 #include "queries/movement_query_data.h"
 #include "queries/query_page.h"
 #include "schema/schema.h"
-#include "support/fake_frame.h"
-#include "support/fixture.h"
+#include "support/page_fixture.h"
 #include "support/store_seed.h"
 
 using namespace queries;
@@ -27,23 +26,8 @@ using testing_support::exec_ok;
 
 namespace {
 
-class UncountedTotalsQueryTest : public testing_support::AppFixture {
+class UncountedTotalsQueryTest : public testing_support::PageFixture {
  protected:
-  void SetUp() override {
-    AppFixture::SetUp();
-    core::init_globals();
-  }
-  void TearDown() override {
-    frame_.reset();
-    core::release_globals();
-    AppFixture::TearDown();
-  }
-
-  qint64 add_reagent(const char* name, const char* pinyin) {
-    exec_ok(db(), "INSERT INTO 试剂信息表 (试剂名称, 拼音代码, 组别, 停用) VALUES (?, ?, '生化', '1')",
-            {QString::fromUtf8(name), QString::fromUtf8(pinyin)});
-    return db().scalar("SELECT MAX(试剂ID) FROM 试剂信息表").toLongLong();
-  }
   void move(const char* flag, const QDate& day, qint64 reagent, double quantity, double price) {
     exec_ok(db(), "INSERT INTO 试剂变动 (变动标志, 登记日期, 试剂ID, 数量, 单价) VALUES (?, ?, ?, ?, ?)",
             {QString::fromUtf8(flag), day, reagent, quantity, price});
@@ -53,8 +37,8 @@ class UncountedTotalsQueryTest : public testing_support::AppFixture {
   // movements, upgraded by the start with its totals left not counted.
   void make_store() {
     use_database_at_version(27);
-    bing = add_reagent("丙", "B");
-    ding = add_reagent("丁", "D");
+    bing = add_plain_reagent("丙", "B");
+    ding = add_plain_reagent("丁", "D");
     move("1", QDate(2017, 3, 1), bing, 1000000000, 100000);
     move("1", QDate(2017, 3, 11), bing, 2, 3);
     move("1", QDate(2017, 2, 2), ding, 4, 5);
@@ -67,7 +51,6 @@ class UncountedTotalsQueryTest : public testing_support::AppFixture {
   }
 
   qint64 bing = 0, ding = 0;
-  std::unique_ptr<testing_support::FakeFrame> frame_;
 };
 
 TEST_F(UncountedTotalsQueryTest, ListingsAndTheirSumsComeFromTheMovements) {

@@ -794,6 +794,15 @@ class ScreenWalkTest : public ShellFixture {
     desktop->message_answers.clear();
   }
 
+  // The store window shown as after a login, without the warning window the login opens.
+  static void open_store_window(std::unique_ptr<shell::MainWindow>& window) {
+    window = std::make_unique<shell::MainWindow>();
+    ASSERT_TRUE(window->main_window_created());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kPatienceMs));
+    close_start_up_warnings(*window);
+  }
+
   // The warning window a login opens is walked where its menu item opens it.
   static void close_start_up_warnings(QWidget& window) {
     for (QDialog* warning : window.findChildren<QDialog*>())
@@ -923,11 +932,8 @@ class ScreenWalkTest : public ShellFixture {
 
 TEST_F(ScreenWalkTest, TheStoreWindowShowsEveryCaptionAndValueWhole) {
   core::session().unit_name = QString::fromUtf8(kLongUnit);
-  auto window = std::make_unique<shell::MainWindow>();
-  ASSERT_TRUE(window->main_window_created());
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kPatienceMs));
-  close_start_up_warnings(*window);
+  std::unique_ptr<shell::MainWindow> window;
+  ASSERT_NO_FATAL_FAILURE(open_store_window(window));
   QStringList found;
   // Who is logged in shows whatever the unit's name; the whole text is the tip.
   const QString user = QStringLiteral("[") + core::session().current_user_name + QStringLiteral("]");
@@ -1303,11 +1309,8 @@ TEST_F(ScreenWalkTest, TheStoreWindowsSlipPanelsShowTheirSlipsWhole) {
             "INSERT INTO 订单明细 (订单号, 下单时间, 试剂ID, 供应商ID, 序号, 转入库, 拟采购量, 单价, 下单人员) "
             "VALUES (?, ?, ?, 1, 1, '1', 2, 10, '管理员')",
             {order, QDateTime(day, {9, 30, 15}), kHepatitisB});
-  auto window = std::make_unique<shell::MainWindow>();
-  ASSERT_TRUE(window->main_window_created());
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kPatienceMs));
-  close_start_up_warnings(*window);
+  std::unique_ptr<shell::MainWindow> window;
+  ASSERT_NO_FATAL_FAILURE(open_store_window(window));
   QStringList found;
   const std::pair<const char*, QPushButton*> panels[] = {{"标签_试剂入库", window->inbound_page()->按钮_入库扩展收缩},
                                                          {"标签_试剂出库", window->issuing_page()->按钮_出库扩展收缩},

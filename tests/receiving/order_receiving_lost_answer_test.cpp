@@ -25,6 +25,7 @@
 #include "platform/tree.h"
 #include "receiving/order_receiving_window.h"
 #include "support/store_seed.h"
+#include "order_line_entry.h"
 
 using namespace testing_support;
 using receiving::OrderReceivingWindow;
@@ -77,16 +78,7 @@ class OrderReceivingLostAnswerTest : public OwnClusterTest {
     ASSERT_EQ(t.item_caption(3), kOrder);
     t.set_current_item(3);
     ASSERT_EQ(grid().row_count(), 4);
-    QTest::mouseClick(window->编辑框_发票号, Qt::LeftButton);
-    QTest::keyClicks(window->编辑框_发票号, "F01");
-    window->按钮_发票号批量->click();
-    QTest::mouseClick(window->编辑框_试剂批号, Qt::LeftButton);
-    QTest::keyClicks(window->编辑框_试剂批号, "B7");
-    window->按钮_批号->click();
-    window->日期框_有效期->set_date(QDate(2018, 2, 28));
-    window->按钮_有效期批量->click();
-    window->组合框_存放地点->set_current_index(window->组合框_存放地点->find_text("冷藏柜"));
-    window->按钮_有效期批量1->click();
+    testing_support::fill_order_lines(*window);
     window->按钮_入库前检查->click();
     ASSERT_EQ(desktop->last_message(), "入库数据审核通过,单击[ 批量入库订单试剂 ]就可以一键入库订单试剂。");
     desktop->messages.clear();

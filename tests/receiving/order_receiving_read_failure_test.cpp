@@ -15,6 +15,7 @@
 #include "receiving/order_receiving_window.h"
 #include "support/fixture.h"
 #include "support/store_seed.h"
+#include "order_line_entry.h"
 
 using namespace testing_support;
 using receiving::OrderReceivingWindow;
@@ -88,14 +89,7 @@ TEST_F(OrderReceivingReadFailureTest, ReceivedLinesThatCannotBeReadBackAreSaidNo
   open_order_branch();
   tree().set_current_item(3);
   ASSERT_EQ(window->高级表格_订单转入库->row_count(), 4);
-  QTest::keyClicks(window->编辑框_发票号, "F01");
-  window->按钮_发票号批量->click();
-  QTest::keyClicks(window->编辑框_试剂批号, "B7");
-  window->按钮_批号->click();
-  window->日期框_有效期->set_date(QDate(2018, 2, 28));
-  window->按钮_有效期批量->click();
-  window->组合框_存放地点->set_current_index(window->组合框_存放地点->find_text("冷藏柜"));
-  window->按钮_有效期批量1->click();
+  testing_support::fill_order_lines(*window);
   window->按钮_入库前检查->click();
   ASSERT_EQ(desktop->last_message(), "入库数据审核通过,单击[ 批量入库订单试剂 ]就可以一键入库订单试剂。");
   desktop->messages.clear();

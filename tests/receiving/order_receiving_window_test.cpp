@@ -24,6 +24,7 @@
 #include "receiving/order_receiving_window.h"
 #include "support/fixture.h"
 #include "support/store_seed.h"
+#include "order_line_entry.h"
 
 using namespace testing_support;
 using receiving::OrderReceivingWindow;
@@ -66,18 +67,7 @@ class OrderReceivingWindowTest : public AppFixture {
   QString state_of(qint64 id) { return db().scalar("SELECT 转入库 FROM 订单明细 WHERE ID = ?", {id}).toString(); }
   int count(const QString& table) { return db().scalar("SELECT COUNT(*) FROM " + table).toInt(); }
   // The entry boxes and the column fills, as the user completes every line.
-  void fill_lines() {
-    QTest::mouseClick(window->编辑框_发票号, Qt::LeftButton);
-    QTest::keyClicks(window->编辑框_发票号, "F 01");
-    window->按钮_发票号批量->click();
-    QTest::mouseClick(window->编辑框_试剂批号, Qt::LeftButton);
-    QTest::keyClicks(window->编辑框_试剂批号, "B7");
-    window->按钮_批号->click();
-    window->日期框_有效期->set_date(QDate(2018, 2, 28));
-    window->按钮_有效期批量->click();
-    window->组合框_存放地点->set_current_index(window->组合框_存放地点->find_text("冷藏柜"));
-    window->按钮_有效期批量1->click();
-  }
+  void fill_lines() { testing_support::fill_order_lines(*window, "F 01"); }
   QStringList report_files(const QString& folder) {
     return QDir(core::run_directory() + "/ddzrk/" + folder).entryList(QDir::Files);
   }

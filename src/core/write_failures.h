@@ -32,9 +32,15 @@ void check_version_at_writes(platform::Database& db);
 // program has taken over, else `failed`.
 QString refused_or(const platform::Database& db, const QString& failed);
 // After a write that did not go through on `db`: the start's refusal (its text, icon and title)
-// for a database a later program has taken over, else the page's own message (none when
-// `failed` is empty). True when the refusal was said.
+// for a database a later program has taken over; that another workstation is saving for a write
+// lock that stayed taken; for a commit whose answer the network lost, that nobody can tell yet
+// whether it was saved (look in `where` first); else the page's own message (none when `failed`
+// is empty). True when anything but the page's own message was said.
 bool say_write_failure(const platform::Database& db, const QString& failed, int failed_icon, const QString& title,
-                       QWidget* parent);
+                       QWidget* parent, const QString& where = {});
+
+// True when the last write on `db` may have been saved after all: its commit's answer was lost.
+// The window then reads again what it shows once the server answers (ReadAgain).
+bool outcome_unknown(const platform::Database& db);
 
 }  // namespace core

@@ -1,0 +1,33 @@
+#include "core/read_again.h"
+
+#include <QTimer>
+
+namespace core {
+
+ReadAgain::ReadAgain(QObject* owner, int interval_ms) : QObject(owner), timer_(new QTimer(this)) {
+  timer_->setInterval(interval_ms);
+  connect(timer_, &QTimer::timeout, this, &ReadAgain::run_now);
+}
+
+void ReadAgain::start(std::function<bool()> read) {
+  read_ = std::move(read);
+  ++generation_;
+  timer_->start();
+}
+
+void ReadAgain::stop() {
+  timer_->stop();
+  read_ = nullptr;
+}
+
+bool ReadAgain::active() const { return timer_->isActive(); }
+
+void ReadAgain::run_now() {
+  if (!read_) return;
+  // The read may start another wait of its own, which then goes on.
+  const int generation = generation_;
+  const auto read = read_;
+  if (read() && generation == generation_) stop();
+}
+
+}  // namespace core

@@ -1,0 +1,28 @@
+#pragma once
+// After a write whose commit's answer the network lost, a window reads again what it shows as
+// soon as the server answers, so that it shows what was stored, not what it guessed.
+#include <QObject>
+#include <functional>
+
+class QTimer;
+
+namespace core {
+
+class ReadAgain : public QObject {
+ public:
+  explicit ReadAgain(QObject* owner, int interval_ms = 3000);
+  // Calls `read` at every interval until it returns true (it read what it shows whole); a later
+  // start replaces an earlier one.
+  void start(std::function<bool()> read);
+  void stop();
+  bool active() const;
+  // Runs the waiting read now (a test, or an action that needs the stored state first).
+  void run_now();
+
+ private:
+  QTimer* timer_;
+  std::function<bool()> read_;
+  int generation_ = 0;
+};
+
+}  // namespace core

@@ -366,7 +366,8 @@ void SettingsWindow::choose_restore_file() {
 }
 
 void SettingsWindow::restore_database() {
-  if (!core::check_right(core::rights::kRestore, this)) return;
+  // A restore brings back the rights of its backup: it goes by the right stored now.
+  if (!core::check_stored_right(外部数据库1, core::rights::kRestore, this)) return;
   const QString file = 编辑框_数据恢复路径->text();
   if (file.isEmpty()) {
     message(QStringLiteral("请选择要恢复的备份数据!"), platform::kIconWarning, core::kTipTitleAscii, this);

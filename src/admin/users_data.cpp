@@ -22,6 +22,18 @@ std::optional<qint64> same_name_count(const platform::Database& db, const QStrin
                              {name.trimmed(), except_id});
 }
 
+// The rights a user gets are granted by the acting user's right as stored now, read inside the
+// writing transaction: one taken away or an account deleted since the login writes nothing.
+std::optional<UserStatus> refused_by_stored_right(const platform::Database& db) {
+  switch (core::stored_right(db, core::rights::kUserManagement)) {
+    case core::StoredRight::Granted: return std::nullopt;
+    case core::StoredRight::Refused: return UserStatus::NoRight;
+    case core::StoredRight::AccountGone: return UserStatus::AccountGone;
+    case core::StoredRight::Unread: break;
+  }
+  return UserStatus::QueryFailed;
+}
+
 }  // namespace
 
 std::vector<UserListRow> list_users(const platform::Database& db, bool* ok) {
@@ -44,6 +56,7 @@ QString pad_permission_text(const QString& text) {
 platform::WriteResult store_padded_permission_text(platform::Database& db, int user_id) {
   platform::Transaction tx(db);
   if (!tx.active()) return {};
+  if (refused_by_stored_right(db)) return {platform::WriteStatus::QueryFailed};
   const platform::ResultSet rs = db.query(QStringLiteral("SELECT 权限 FROM 用户名称及权限 WHERE ID = ?"), {user_id});
   if (!rs.ok()) return {platform::WriteStatus::QueryFailed};
   if (rs.empty()) return {platform::WriteStatus::NotFound};
@@ -86,6 +99,7 @@ UserAdded insert_user(platform::Database& db, const UserFields& f) {
   if (!schema::texts_fit(kTable, columns, values)) return {UserStatus::TooLong};
   platform::Transaction tx(db);
   if (!tx.active()) return {};
+  if (const auto refused = refused_by_stored_right(db)) return {*refused};
   const auto same = same_name_count(db, f.name, 0);
   if (!same) return {UserStatus::QueryFailed};
   if (*same > 0) return {UserStatus::Duplicate};
@@ -114,6 +128,7 @@ UserStatus update_user(platform::Database& db, int user_id, const UserFields& f)
   if (!schema::texts_fit(kTable, columns, values)) return UserStatus::TooLong;
   platform::Transaction tx(db);
   if (!tx.active()) return UserStatus::WriteFailed;
+  if (const auto refused = refused_by_stored_right(db)) return *refused;
   const auto same = same_name_count(db, f.name, user_id);
   if (!same) return UserStatus::QueryFailed;
   if (*same > 0) return UserStatus::Duplicate;
@@ -143,6 +158,7 @@ UserStatus check_user_deletion(const platform::Database& db, int user_id) {
 UserStatus remove_user(platform::Database& db, int user_id, const QString& name) {
   platform::Transaction tx(db);
   if (!tx.active()) return UserStatus::WriteFailed;
+  if (const auto refused = refused_by_stored_right(db)) return *refused;
   const UserStatus check = check_user_deletion(db, user_id);
   if (check != UserStatus::Done) return check;
   if (!db.exec(QStringLiteral("DELETE FROM 用户名称及权限 WHERE ID = ?"), {user_id})) return UserStatus::WriteFailed;

@@ -30,7 +30,7 @@ std::vector<UserListRow> list_users(const platform::Database& db, bool* ok = nul
 // The text padded at its end with "1" up to 33 characters; a longer text is kept whole.
 QString pad_permission_text(const QString& text);
 // Pads the user's stored text and writes it back when it was shorter; the outcome is not
-// reported to the user.
+// reported to the user. Like the writes below, only while the acting user holds the right.
 platform::WriteResult store_padded_permission_text(platform::Database& db, int user_id);
 
 // A super user's 33 boxes as "1" and "0"; any other level gets the leaders' 30 "0".
@@ -55,6 +55,8 @@ enum class UserStatus {
   TooLong,
   QueryFailed,
   WriteFailed,
+  NoRight,      // the acting user's stored row no longer holds the users right
+  AccountGone,  // the acting user's row has been deleted
 };
 
 struct UserAdded {
@@ -67,6 +69,9 @@ struct UserAdded {
 // Icon 48, ASCII-colon title.
 std::optional<core::Refusal<core::NoField>> validate_user_fields(const QString& name, const QString& password,
                                                                  bool password_required);
+
+// The writes below go on only while the acting user's stored row holds the users right (read
+// inside their transaction); otherwise they write nothing and say NoRight or AccountGone.
 
 // Adds the user and logs "新增用户[name]" under "软件设置". The password must not be empty.
 UserAdded insert_user(platform::Database& db, const UserFields& fields);

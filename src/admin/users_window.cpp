@@ -73,6 +73,15 @@ const std::vector<RightFrame>& right_frames() {
 
 constexpr int kIdColumn = 4;
 
+// A write refused because the acting user's own right or row has gone since he logged in: says
+// so and returns true.
+bool refused_for_acting_user(UserStatus status, QWidget* parent) {
+  if (status == UserStatus::NoRight) core::refuse_right(core::rights::kUserManagement, parent);
+  else if (status == UserStatus::AccountGone) core::refuse_gone_account(parent);
+  else return false;
+  return true;
+}
+
 }  // namespace
 
 bool open_user_window(QWidget* owner) {
@@ -286,6 +295,7 @@ void UserWindow::add_user() {
     return;
   }
   const UserAdded added = insert_user(外部数据库1, f);
+  if (refused_for_acting_user(added.status, this)) return;
   超级按钮_新增用户->setText(kAddCaption);
   switch (added.status) {
     case UserStatus::Done:
@@ -315,6 +325,7 @@ void UserWindow::modify_user() {
   }
   const bool administrator = id == schema::kAdministratorId;
   const UserStatus status = update_user(外部数据库1, id, f);
+  if (refused_for_acting_user(status, this)) return;
   if (status == UserStatus::Duplicate) {
     message(QStringLiteral("用户列表中已有用户名为〖") + f.name + QStringLiteral("〗的用户,请重新填写用户名称！"),
             platform::kIconInformation, core::kTipTitle, this);
@@ -373,6 +384,7 @@ void UserWindow::delete_user() {
               platform::kIconWarning | platform::kOkCancel, core::kDeleteTitleAscii, this) != platform::kAnswerOk)
     return;
   const UserStatus removed = remove_user(外部数据库1, id, name);
+  if (refused_for_acting_user(removed, this)) return;
   if (removed != UserStatus::Done) {
     refuse(removed);
     return;

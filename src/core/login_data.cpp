@@ -43,6 +43,14 @@ std::optional<UserRow> read_user_row(const platform::Database& db, int user_id, 
   return row;
 }
 
+std::optional<QString> read_permission_text(const platform::Database& db, int user_id, bool* ok) {
+  const platform::ResultSet rs = db.query(
+      platform::Database::plan_once(QStringLiteral("SELECT 权限 FROM 用户名称及权限 WHERE ID = ?")), {user_id});
+  if (ok) *ok = rs.ok();
+  if (rs.empty()) return std::nullopt;
+  return rs.text(0, 0);
+}
+
 QString read_user_level(const platform::Database& db, int user_id) {
   return db.scalar(QStringLiteral("SELECT 权限级别 FROM 用户名称及权限 WHERE ID = ?"), {user_id}).toString();
 }

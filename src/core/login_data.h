@@ -35,6 +35,9 @@ struct LabSettings {
 std::vector<LoginUser> list_login_users(const platform::Database& db);
 // nullopt when there is no such user or the row could not be read (*ok false).
 std::optional<UserRow> read_user_row(const platform::Database& db, int user_id, bool* ok = nullptr);
+// The user's stored permission text, read by the row's key: nullopt when there is no such user
+// or the row could not be read (*ok false).
+std::optional<QString> read_permission_text(const platform::Database& db, int user_id, bool* ok = nullptr);
 // Empty when there is no such user.
 QString read_user_level(const platform::Database& db, int user_id);
 

@@ -2,12 +2,40 @@
 
 #include <limits>
 
+#include "core/connection.h"
 #include "core/login_data.h"
 #include "core/message_titles.h"
 #include "core/session.h"
 #include "platform/desktop.h"
 
 namespace core {
+
+namespace {
+
+struct AccountWatch {
+  const platform::Database* db = nullptr;
+  std::function<void()> gone;
+};
+
+AccountWatch& account_watch() {
+  static AccountWatch w;
+  return w;
+}
+
+// 0 (no row) when nobody is logged in.
+int acting_user_id() { return session().current_user_id.toInt(); }
+
+bool text_allows(const QString& text, int position, CheckKind kind) {
+  const QString c = position >= 1 && position <= text.size() ? text.mid(position - 1, 1) : QString();
+  return kind == CheckKind::RefusedOnZero ? c != QLatin1String("0") : c == QLatin1String("1");
+}
+
+void say_refusal(const QString& text_after_name, QWidget* parent) {
+  platform::desktop().message(QStringLiteral("用户〖") + session().current_user_name + text_after_name,
+                              platform::kIconInformation, kTipTitle, parent);
+}
+
+}  // namespace
 
 QString standard_wording(const QString& right) {
   return QStringLiteral("〗目前没有") + right + QStringLiteral("的权限，如果要使用本功能请与管理员联系！");
@@ -20,8 +48,7 @@ QString permission_char(int position) {
 }
 
 bool permission_allows(int position, CheckKind kind) {
-  const QString c = permission_char(position);
-  return kind == CheckKind::RefusedOnZero ? c != QLatin1String("0") : c == QLatin1String("1");
+  return text_allows(session().current_permission_text, position, kind);
 }
 
 bool has_right(const Right& right) { return permission_allows(right.position, right.kind); }
@@ -31,9 +58,9 @@ QString refusal_text(const QString& right) {
 }
 
 bool check_permission_worded(int position, CheckKind kind, const QString& text_after_name, QWidget* parent) {
+  if (!account_stands(parent)) return false;
   if (permission_allows(position, kind)) return true;
-  platform::desktop().message(QStringLiteral("用户〖") + session().current_user_name + text_after_name,
-                              platform::kIconInformation, kTipTitle, parent);
+  say_refusal(text_after_name, parent);
   return false;
 }
 
@@ -43,6 +70,50 @@ bool check_right(const Right& right, QWidget* parent) {
 
 bool check_permission(int position, CheckKind kind, const QString& right, QWidget* parent) {
   return check_permission_worded(position, kind, standard_wording(right), parent);
+}
+
+void refuse_right(const Right& right, QWidget* parent) { say_refusal(right.wording, parent); }
+
+void watch_account(const platform::Database* db, std::function<void()> gone) {
+  account_watch() = {db, std::move(gone)};
+}
+
+bool account_stands(QWidget* parent) {
+  const AccountWatch& w = account_watch();
+  if (!w.db) return true;
+  bool read = false;
+  const bool found = read_permission_text(*w.db, acting_user_id(), &read).has_value();
+  // A failed read says nothing of the row; the action's own reads report the connection.
+  if (!read || found) return true;
+  refuse_gone_account(parent);
+  return false;
+}
+
+void refuse_gone_account(QWidget* parent) {
+  platform::desktop().message(QStringLiteral("你的用户账号〖") + session().current_user_name +
+                                  QStringLiteral("〗已被删除，请重新登陆！"),
+                              platform::kIconWarning, kTipTitle, parent);
+  // A copy: going back to the login ends the watch.
+  if (const std::function<void()> gone = account_watch().gone) gone();
+}
+
+StoredRight stored_right(const platform::Database& db, const Right& right) {
+  if (!has_right(right)) return StoredRight::Refused;
+  bool read = false;
+  const std::optional<QString> text = read_permission_text(db, acting_user_id(), &read);
+  if (!read) return StoredRight::Unread;
+  if (!text) return StoredRight::AccountGone;
+  return text_allows(*text, right.position, right.kind) ? StoredRight::Granted : StoredRight::Refused;
+}
+
+bool check_stored_right(const platform::Database& db, const Right& right, QWidget* parent) {
+  switch (stored_right(db, right)) {
+    case StoredRight::Granted: return true;
+    case StoredRight::Refused: refuse_right(right, parent); break;
+    case StoredRight::AccountGone: refuse_gone_account(parent); break;
+    case StoredRight::Unread: report_read_failure(db, parent); break;
+  }
+  return false;
 }
 
 bool is_administrator() { return session().current_user_id == QLatin1String("1"); }

@@ -1,6 +1,7 @@
 #pragma once
 // Permission checks of guarded actions: one character of the current user's permission text.
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -64,6 +65,33 @@ bool check_permission(int position, CheckKind kind, const QString& right, QWidge
 // The same with the whole text after the user name, for the few refusals worded otherwise.
 bool check_permission_worded(int position, CheckKind kind, const QString& text_after_name,
                              QWidget* parent = nullptr);
+
+// Shows the right's refusal ("用户〖name" and its wording; information icon, "禾檀软件友情提示：").
+void refuse_right(const Right& right, QWidget* parent = nullptr);
+
+// Rights are read at login and hold until the next one; a deleted user is out at once. Every
+// guarded action (the checks above) first looks that the acting user's row still stands: one
+// read by its key through `db` (the login window's connection, open for the whole run). Once the
+// row is gone the action is refused, the user told, and `gone` sends him back to the login. With
+// no `db` (before a login) nothing is looked up; a read that fails lets the action go on.
+void watch_account(const platform::Database* db, std::function<void()> gone);
+// The look of the watch; false when the account is gone (refused, told and sent back).
+bool account_stands(QWidget* parent = nullptr);
+// "你的用户账号〖name〗已被删除，请重新登陆！" (warning icon), then the watch's `gone`.
+void refuse_gone_account(QWidget* parent = nullptr);
+
+// A right as the acting user's row holds it now.
+enum class StoredRight {
+  Granted,      // both the text read at login and the stored one allow it
+  Refused,
+  AccountGone,  // the row has been deleted
+  Unread,       // the row could not be read
+};
+// For the writes that grant rights (the users window's, inside their transaction, and the
+// restore), which must not go by a right taken away since the login: one read by the row's key.
+StoredRight stored_right(const platform::Database& db, const Right& right);
+// stored_right with its refusal shown: the right's, the account's end or the read failure.
+bool check_stored_right(const platform::Database& db, const Right& right, QWidget* parent = nullptr);
 
 // The administrator is the user row with key 1, whatever its name.
 bool is_administrator();

@@ -15,6 +15,7 @@
 #include "admin/password_window.h"
 #include "core/connection.h"
 #include "core/installation.h"
+#include "core/permissions.h"
 #include "core/program_values.h"
 #include "core/session.h"
 #include "department/consumption_issue_page.h"
@@ -316,7 +317,8 @@ bool DepartmentMainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     for (int i = 0; i < pages_.size(); ++i)
       if (watched == pages_.label(i)) {
-        enter_department_page(i + 1);
+        // A leader deleted meanwhile goes back to the login: his pages check no right.
+        if (core::account_stands(this)) enter_department_page(i + 1);
         return true;
       }
   }

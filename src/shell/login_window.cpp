@@ -1,7 +1,9 @@
 #include "shell/login_window.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +11,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRegion>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "core/login_data.h"
 #include "shell/main_window.h"
 #include "core/operation_log.h"
+#include "core/permissions.h"
 #include "core/session.h"
 #include "shell/start.h"
 #include "platform/window_buffer.h"
@@ -110,7 +114,7 @@ LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Fra
   });
 }
 
-LoginWindow::~LoginWindow() = default;
+LoginWindow::~LoginWindow() { core::watch_account(nullptr, {}); }
 
 bool LoginWindow::login_window_created() {
   prepare_backup_folder_and_count_runs();
@@ -273,6 +277,9 @@ void LoginWindow::log_in() {
   编辑框_登陆密码->clear();
   platform::IniFile(core::settings_ini_path()).write(kLoginSection, kLastUserKey, QString::number(row->id));
 
+  login_loop_level_ = QThread::currentThread()->loopLevel();
+  core::watch_account(&外部数据库1, [this] { return_to_login(); });
+
   hide();
   write_log_row_retried(外部数据库1, QStringLiteral("登陆退出"), QStringLiteral("登陆管理系统"));
   open_work_window(row->level, std::move(built));
@@ -310,6 +317,42 @@ void LoginWindow::bring_to_front() {
   w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
   w->raise();
   w->activateWindow();
+}
+
+void LoginWindow::return_to_login() {
+  if (leaving_) return;
+  leaving_ = true;
+  // The refused action's handler is still on the stack: the windows go after it has returned.
+  QTimer::singleShot(0, this, [this] { leave_work_windows(); });
+}
+
+void LoginWindow::leave_work_windows() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == this || !w->isVisible()) continue;
+    if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();  // ends its loop
+    else w->hide();
+  }
+  // A window's loop still on the stack belongs to a window the work window owns.
+  if (QThread::currentThread()->loopLevel() > login_loop_level_) {
+    QTimer::singleShot(50, this, [this] { leave_work_windows(); });
+    return;
+  }
+  core::watch_account(nullptr, {});
+  main_window_.reset();
+  department_window_.reset();
+  const core::Session held = core::session();
+  core::Session& s = core::session();
+  s = core::Session{};
+  s.near_expiry_days = held.near_expiry_days;
+  s.unit_name = held.unit_name;
+  s.unit_short_name = held.unit_short_name;
+  leaving_ = false;
+  load_login_users_and_settings();
+  编辑框_登陆密码->clear();
+  show();
+  raise();
+  activateWindow();
+  编辑框_登陆密码->setFocus();
 }
 
 void LoginWindow::closeEvent(QCloseEvent* event) {

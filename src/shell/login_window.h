@@ -45,6 +45,10 @@ class LoginWindow : public QWidget {
   // otherwise this one.
   void bring_to_front();
 
+  // The user's account has been deleted: every other window closes and this one shows again
+  // with the user list read anew. Runs once the handlers of those windows have returned.
+  void return_to_login();
+
   MainWindow* main_window() const { return main_window_.get(); }
   shell::DepartmentMainWindow* department_window() const { return department_window_.get(); }
 
@@ -64,10 +68,15 @@ class LoginWindow : public QWidget {
 
  private:
   void refuse_password();
+  // A step of return_to_login: closes the other windows, and once no loop of theirs is left
+  // on the stack, drops the work window and shows this one.
+  void leave_work_windows();
   // `built`: the main window's frame, built while the password was checked (or null).
   void open_work_window(const QString& level, std::unique_ptr<MainWindow> built = nullptr);
 
   bool ready_ = false;
+  bool leaving_ = false;
+  int login_loop_level_ = 0;  // the event loop the login ran in
   int exit_code_ = 0;
   std::unique_ptr<MainWindow> main_window_;
   std::unique_ptr<shell::DepartmentMainWindow> department_window_;

@@ -590,7 +590,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     for (int i = 0; i < pages_.size(); ++i)
       if (watched == pages_.label(i)) {
-        enter_page(pages_.label(i));
+        // A user deleted meanwhile goes back to the login.
+        if (core::account_stands(this)) enter_page(pages_.label(i));
         return true;
       }
   }

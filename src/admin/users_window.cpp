@@ -76,9 +76,12 @@ constexpr int kIdColumn = 4;
 // A write refused because the acting user's own right or row has gone since he logged in: says
 // so and returns true.
 bool refused_for_acting_user(UserStatus status, QWidget* parent) {
-  if (status == UserStatus::NoRight) core::refuse_right(core::rights::kUserManagement, parent);
-  else if (status == UserStatus::AccountGone) core::refuse_gone_account(parent);
-  else return false;
+  if (status == UserStatus::NoRight)
+    core::refuse_right(core::rights::kUserManagement, parent);
+  else if (status == UserStatus::AccountGone)
+    core::refuse_gone_account(parent);
+  else
+    return false;
   return true;
 }
 

@@ -90,9 +90,9 @@ bool account_stands(QWidget* parent) {
 }
 
 void refuse_gone_account(QWidget* parent) {
-  platform::desktop().message(QStringLiteral("你的用户账号〖") + session().current_user_name +
-                                  QStringLiteral("〗已被删除，请重新登陆！"),
-                              platform::kIconWarning, kTipTitle, parent);
+  platform::desktop().message(
+      QStringLiteral("你的用户账号〖") + session().current_user_name + QStringLiteral("〗已被删除，请重新登陆！"),
+      platform::kIconWarning, kTipTitle, parent);
   // A copy: going back to the login ends the watch.
   if (const std::function<void()> gone = account_watch().gone) gone();
 }

@@ -82,7 +82,7 @@ void refuse_gone_account(QWidget* parent = nullptr);
 
 // A right as the acting user's row holds it now.
 enum class StoredRight {
-  Granted,      // both the text read at login and the stored one allow it
+  Granted,  // both the text read at login and the stored one allow it
   Refused,
   AccountGone,  // the row has been deleted
   Unread,       // the row could not be read

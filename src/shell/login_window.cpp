@@ -1,7 +1,7 @@
 #include "shell/login_window.h"
 
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
@@ -329,8 +329,10 @@ void LoginWindow::return_to_login() {
 void LoginWindow::leave_work_windows() {
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w == this || !w->isVisible()) continue;
-    if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();  // ends its loop
-    else w->hide();
+    if (auto* dialog = qobject_cast<QDialog*>(w))
+      dialog->reject();  // ends its loop
+    else
+      w->hide();
   }
   // A window's loop still on the stack belongs to a window the work window owns.
   if (QThread::currentThread()->loopLevel() > login_loop_level_) {

@@ -23,7 +23,8 @@ class ActingUserRightTest : public testing_support::AppFixture {
   void SetUp() override {
     AppFixture::SetUp();
     pgu = int(testing_support::StoreSeed(db()).user({.name = "pgu", .password = "pgu-pw"}));
-    other = int(testing_support::StoreSeed(db()).user({.name = "张三", .password = "pw", .permissions = QString(33, '0')}));
+    other =
+        int(testing_support::StoreSeed(db()).user({.name = "张三", .password = "pw", .permissions = QString(33, '0')}));
     core::session().current_user_name = "pgu";
     core::session().current_user_id = QString::number(pgu);
   }

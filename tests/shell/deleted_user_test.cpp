@@ -56,8 +56,7 @@ TEST_F(DeletedUserTest, TheNextGuardedActionIsRefusedAndTheUserIsBackAtTheLogin)
       {"超级用户",
        [](shell::LoginWindow& login) {
          QDialog owned(login.main_window());
-         QTimer::singleShot(0, &owned,
-                            [&] { QTest::mouseClick(login.main_window()->标签_试剂出库, Qt::LeftButton); });
+         QTimer::singleShot(0, &owned, [&] { QTest::mouseClick(login.main_window()->标签_试剂出库, Qt::LeftButton); });
          owned.exec();
        }},
       {"部门组长",

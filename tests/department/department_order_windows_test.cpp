@@ -161,10 +161,12 @@ TEST_F(DepartmentOrderWindows, ReturnedOrderLeavesTheAuditAndIsEditableAgain) {
   choose(tree, "3月", "生化三月");
   window.return_department_order();
   EXPECT_EQ(desktop->messages.back().text, "采购订单[生化三月]已退回，等部门上报后方可查看此订单信息！");
-  window.return_department_order();  // already back with the department
-  EXPECT_EQ(desktop->messages.back().text, "采购订单[生化三月]退回失败！");
-  tree.open_item(find(tree, "3月"));
-  EXPECT_EQ(find(tree, "生化三月"), -1);
+  // Already back with the department: said, and the orders read again, none of them pending now.
+  window.return_department_order();
+  ASSERT_GE(desktop->messages.size(), 2u);
+  EXPECT_EQ(desktop->messages.end()[-2].text, "采购订单[生化三月]已被退回、删除或审核，不能执行此操作！");
+  EXPECT_EQ(desktop->messages.back().text, "目前系统中没有各部门上报的部门订单！");
+  EXPECT_EQ(tree.count_items(), 1);
   EXPECT_EQ(add_department_order_line(db(), a, chemistry, kGlucose).status, OrderWrite::Done);
 }
 

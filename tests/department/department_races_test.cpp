@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
-#include <atomic>
-#include <chrono>
 #include <functional>
-#include <thread>
 
 #include "department/consumption_issue_data.h"
 #include "department/department_order_audit_window.h"
@@ -161,24 +158,10 @@ TEST_F(DepartmentRaces, TheLaterOfTwoWritesOnOneStateIsRefusedAndWritesNothing) 
 
 TEST_F(DepartmentRaces, ASaveWaitingOnAnotherSaveOfTheSameRequestWritesNothing) {
   const Request r = request(true);
-  const platform::DatabaseLocation where = db().location();
   platform::Transaction first(db());
   ASSERT_TRUE(first.active());
   ASSERT_EQ(regroup(db(), r), RegroupSave::Done);
-  std::atomic<bool> began{false};
-  RegroupSave second_status = RegroupSave::Failed;
-  std::thread other([&] {
-    platform::Database second;
-    ASSERT_TRUE(second.open(where));
-    began = true;
-    second_status = regroup(second, r);
-  });
-  while (!began) std::this_thread::yield();
-  // The pause only gives the other workstation the chance to try while the first saves.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_TRUE(first.commit());
-  other.join();
-  EXPECT_EQ(second_status, RegroupSave::Changed);
+  EXPECT_EQ(meanwhile(first, [&](platform::Database& second) { return regroup(second, r); }), RegroupSave::Changed);
   EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细").toInt(), 1);
 }
 

@@ -252,6 +252,7 @@ void DepartmentOrderAuditWindow::return_department_order() {
     return;
   }
   const OrderWriteResult r = department::return_department_order(外部数据库1, id);
+  if (r.status == OrderWrite::Stale) return report_order_changed(name);
   if (r.status != OrderWrite::Done) {
     core::say_write_failure(外部数据库1, QStringLiteral("采购订单[") + name + QStringLiteral("]退回失败！"),
                             platform::kIconError, core::kTipTitle, this);
@@ -261,6 +262,17 @@ void DepartmentOrderAuditWindow::return_department_order() {
                  platform::kIconInformation, core::kTipTitle, this);
   show_pending_lines_header();
   collapse_month_of(树型框_部门订单->current_item());
+}
+
+void DepartmentOrderAuditWindow::report_order_changed(const QString& name) {
+  desk().message(QStringLiteral("采购订单[") + name + QStringLiteral("]已被退回、删除或审核，不能执行此操作！"),
+                 platform::kIconInformation, core::kTipTitle, this);
+  read_orders_again();
+}
+
+void DepartmentOrderAuditWindow::read_orders_again() {
+  show_pending_lines_header();
+  build_audit_order_tree();
 }
 
 void DepartmentOrderAuditWindow::show_department_order_info() {
@@ -289,7 +301,9 @@ void DepartmentOrderAuditWindow::delete_submitted_department_order() {
   if (desk().message(QStringLiteral("你确定要删除[") + name + QStringLiteral("]采购订单吗？"),
                      platform::kYesNo | platform::kIconQuestion, core::kTipTitle, this) != platform::kAnswerYes)
     return;
-  if (department::delete_submitted_department_order(外部数据库1, id).status != OrderWrite::Done) {
+  const OrderWriteResult r = department::delete_submitted_department_order(外部数据库1, id);
+  if (r.status == OrderWrite::Stale) return report_order_changed(name);
+  if (r.status != OrderWrite::Done) {
     core::say_write_failure(外部数据库1, QStringLiteral("采购订单[") + name + QStringLiteral("]删除失败！"),
                             platform::kIconError, core::kTipTitle, this);
     return;
@@ -485,9 +499,22 @@ void DepartmentOrderAuditWindow::save_department_regrouped_order() {
     return;
   }
   platform::BusyCursor busy;
-  const purchasing::SaveResult saved =
+  const RegroupSaveResult saved =
       department::save_department_regrouped_order(外部数据库1, lines, core::session().current_user_name, now);
-  if (saved.status != purchasing::SaveStatus::Done) {
+  if (saved.status == RegroupSave::Changed) {
+    // Its lines came from a request that is no longer pending: the keeper starts from what is.
+    const QString what = saved.changed_state == kOrderAudited   ? QStringLiteral("已被审核")
+                         : saved.changed_state == kOrderEditing ? QStringLiteral("已被退回")
+                                                                : QString();
+    desk().message((what.isEmpty() ? QStringLiteral("重组订单中的部门采购订单已被删除或更改")
+                                   : QStringLiteral("部门采购订单[") + saved.changed_order + QStringLiteral("]") + what) +
+                       QStringLiteral("，本次重组订单没有保存，请重新选择订单！"),
+                   platform::kIconWarning, core::kTipTitle, this);
+    empty_regrouped_order();
+    read_orders_again();
+    return;
+  }
+  if (saved.status != RegroupSave::Done) {
     core::say_write_failure(外部数据库1, QStringLiteral("重组订单保存失败，没有写入任何试剂信息！"),
                             platform::kIconError, core::kTipTitle, this);
     return;

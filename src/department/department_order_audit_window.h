@@ -69,6 +69,10 @@ class DepartmentOrderAuditWindow : public platform::BandedDialog {
   // The chosen order: the current leaf's ID and name; 0 when no order is chosen.
   qint64 chosen_order(QString* name = nullptr) const;
   void collapse_month_of(int leaf);
+  // The chosen order was returned, deleted or regrouped meanwhile: say so and read the orders again.
+  void report_order_changed(const QString& name);
+  // The tree and the pending lines read anew.
+  void read_orders_again();
   void refresh_supplier_choices();
 
   // Regrouped grid row -> the department order line it was copied from.

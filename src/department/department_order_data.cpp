@@ -337,9 +337,9 @@ int find_invalid_regrouped_line(const std::vector<RegroupLine>& lines) {
   return -1;
 }
 
-purchasing::SaveResult save_department_regrouped_order(platform::Database& db, const std::vector<RegroupLine>& lines,
-                                                       const QString& user_name, const QDateTime& time) {
-  if (lines.empty() || find_invalid_regrouped_line(lines) >= 0) return {purchasing::SaveStatus::Refused, {}, {}};
+RegroupSaveResult save_department_regrouped_order(platform::Database& db, const std::vector<RegroupLine>& lines,
+                                                  const QString& user_name, const QDateTime& time) {
+  if (lines.empty() || find_invalid_regrouped_line(lines) >= 0) return {RegroupSave::Refused};
   platform::Transaction tx(db);
   if (!tx.active()) return {};
   std::vector<purchasing::OrderLine> order_lines;
@@ -348,12 +348,9 @@ purchasing::SaveResult save_department_regrouped_order(platform::Database& db, c
     order_lines.push_back(l.line);
     if (l.source_line_id > 0) used.insert(l.source_line_id);
   }
-  // Nothing of a regrouped order has come yet: its shortage registration starts from nothing.
-  const purchasing::SaveResult saved = purchasing::save_order(
-      db, {kRegroupedFromDepartmentsCaption, purchasing::kRegroupedOrderKind, user_name, time, order_lines, false});
-  if (saved.status != purchasing::SaveStatus::Done) return saved;
 
-  // The submitted orders the lines came from; those whose every line is in the order are done.
+  // The submitted orders the lines came from. A line gone was deleted with its order, or after a
+  // return: that request is no longer the one the window read.
   std::set<qint64> orders;
   for (const qint64 line_id : used) {
     bool ok = true;
@@ -361,8 +358,12 @@ purchasing::SaveResult save_department_regrouped_order(platform::Database& db, c
         QStringLiteral("SELECT 部门订单ID FROM 部门订单明细 WHERE ID = ?"), {line_id},
         [](const platform::Row& row) { return row.integer(0); }, &ok);
     if (!ok) return {};
-    orders.insert(found.begin(), found.end());
+    if (found.empty()) return {RegroupSave::Changed};
+    orders.insert(found.front());
   }
+  // Each must still be submitted: those whose every line is in the order become audited, the
+  // others are claimed as they are. Another workstation's save, return or delete of the same
+  // request meanwhile makes the update find nothing, and this save writes nothing.
   for (const qint64 order_id : orders) {
     bool ok = true;
     const std::vector<qint64> ids = db.rows_of<qint64>(
@@ -371,15 +372,28 @@ purchasing::SaveResult save_department_regrouped_order(platform::Database& db, c
     if (!ok) return {};
     bool all = true;
     for (const qint64 id : ids) all = all && used.count(id) > 0;
-    if (!all) continue;
-    if (!db.exec(QStringLiteral("UPDATE 部门订单表 SET 订单状态 = ? WHERE ID = ? AND 订单状态 = ?"),
-                 {kOrderAudited, order_id, kOrderSubmitted}))
-      return {};
+    const OrderWriteResult marked =
+        guarded(db, QStringLiteral("UPDATE 部门订单表 SET 订单状态 = ? WHERE ID = ? AND 订单状态 = ?"),
+                {all ? kOrderAudited : kOrderSubmitted, order_id, kOrderSubmitted});
+    if (marked.status == OrderWrite::Failed) return {};
+    if (marked.status != OrderWrite::Done) {
+      const platform::ResultSet now =
+          db.query(QStringLiteral("SELECT 订单名称, 订单状态 FROM 部门订单表 WHERE ID = ?"), {order_id});
+      if (!now.ok()) return {};
+      return now.empty() ? RegroupSaveResult{RegroupSave::Changed}
+                         : RegroupSaveResult{RegroupSave::Changed, {}, now.text(0, 0), now.text(0, 1)};
+    }
   }
+
+  // Nothing of a regrouped order has come yet: its shortage registration starts from nothing.
+  const purchasing::SaveResult saved = purchasing::save_order(
+      db, {kRegroupedFromDepartmentsCaption, purchasing::kRegroupedOrderKind, user_name, time, order_lines, false});
+  if (saved.status == purchasing::SaveStatus::Refused) return {RegroupSave::Refused};
+  if (saved.status != purchasing::SaveStatus::Done) return {};
   if (!core::write_operation_log(db, QStringLiteral("采购订单"), QStringLiteral("生成重组订单号为:") + saved.order_number))
     return {};
   if (!tx.commit()) return {};
-  return saved;
+  return {RegroupSave::Done, saved.order_number};
 }
 
 }  // namespace department

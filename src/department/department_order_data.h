@@ -142,9 +142,24 @@ struct RegroupLine {
 // The first line refused by the save (quantity not above 0, no supplier, price 0), or -1.
 int find_invalid_regrouped_line(const std::vector<RegroupLine>& lines);
 
+enum class RegroupSave {
+  Done,
+  Refused,  // as save_order refuses, or an invalid line
+  Changed,  // a department order a line came from is no longer submitted; nothing was written
+  Failed,   // nothing was written
+};
+struct RegroupSaveResult {
+  RegroupSave status = RegroupSave::Failed;
+  QString order_number = {};  // Done: the new order's
+  // Changed: the department order found, with its state now; both empty when it is gone.
+  QString changed_order = {}, changed_state = {};
+};
+
 // Writes "[部门重组]<time>" of kind 5, its log row, and marks "已审核" each submitted department
-// order all of whose lines are in it: together or nothing.
-purchasing::SaveResult save_department_regrouped_order(platform::Database& db, const std::vector<RegroupLine>& lines,
-                                                       const QString& user_name, const QDateTime& time);
+// order all of whose lines are in it: together or nothing. Every department order a line came
+// from must still be submitted when the save writes, so two workstations saving the same request
+// order it once.
+RegroupSaveResult save_department_regrouped_order(platform::Database& db, const std::vector<RegroupLine>& lines,
+                                                  const QString& user_name, const QDateTime& time);
 
 }  // namespace department

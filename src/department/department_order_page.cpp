@@ -400,10 +400,10 @@ void DepartmentOrderPage::edit_or_delete_department_order_line(int row, int colu
     return;
   const OrderWriteResult r = delete_department_order_line(frame_.database(), id, core::session().current_department_id,
                                                           grid.cell_text(row, kLineIdColumn).toLongLong());
+  if (r.status == OrderWrite::Stale) return report_stale(name);
   if (r.status != OrderWrite::Done) {
     core::say_write_failure(frame_.database(), QStringLiteral("试剂[") + reagent + QStringLiteral("]删除失败!"),
                             platform::kIconError, core::kTipTitleAscii, owner);
-    if (r.status == OrderWrite::Stale) show_department_order();
     return;
   }
   desk().message(QStringLiteral("试剂[") + reagent + QStringLiteral("]删除成功!"), platform::kIconInformation,
@@ -517,10 +517,10 @@ void DepartmentOrderPage::delete_department_order() {
     return;
   const OrderWriteResult r =
       department::delete_department_order(frame_.database(), id, core::session().current_department_id, user);
+  if (r.status == OrderWrite::Stale) return report_stale(name);
   if (r.status != OrderWrite::Done) {
     core::say_write_failure(frame_.database(), QStringLiteral("订单名称[") + name + QStringLiteral("]删除失败!"),
                             platform::kIconError, core::kTipTitleAscii, owner);
-    if (r.status == OrderWrite::Stale) show_department_order();
     return;
   }
   desk().message(QStringLiteral("订单名称[") + name + QStringLiteral("]删除成功!"), platform::kIconInformation,
@@ -551,6 +551,7 @@ void DepartmentOrderPage::submit_department_order() {
     return;
   const OrderWriteResult r =
       department::submit_department_order(frame_.database(), id, core::session().current_department_id);
+  if (r.status == OrderWrite::Stale) return report_stale(name);
   if (r.status != OrderWrite::Done) {
     core::say_write_failure(frame_.database(), QStringLiteral("采购订单送审失败！"), platform::kIconError,
                             core::kTipTitleShort, owner);

@@ -144,9 +144,9 @@ bool set_order_line_sequences(platform::Database& db, qint64 first_id, qint64 fi
                               qint64 second_sequence) {
   platform::Transaction tx(db);
   if (!tx.active()) return false;
-  const QString sql = QStringLiteral("UPDATE 订单明细 SET 序号 = ? WHERE ID = ?");
-  if (!db.exec(sql, {first_sequence, first_id}) || db.changes() != 1) return false;
-  if (!db.exec(sql, {second_sequence, second_id}) || db.changes() != 1) return false;
+  const QString sql = QStringLiteral("UPDATE 订单明细 SET 序号 = ? WHERE ID = ? AND COALESCE(序号, 0) = ?");
+  if (!db.exec(sql, {first_sequence, first_id, second_sequence}) || db.changes() != 1) return false;
+  if (!db.exec(sql, {second_sequence, second_id, first_sequence}) || db.changes() != 1) return false;
   return tx.commit();
 }
 

@@ -57,7 +57,9 @@ std::vector<OrderLineRow> order_lines_of_state(const platform::Database& db, con
 // arrived (到货数量): what was ordered stays, so a short delivery shows as a shortage.
 bool set_order_line_arrival(platform::Database& db, qint64 line_id, double quantity);
 bool set_order_line_price(platform::Database& db, qint64 line_id, double price);
-// Two lines exchange places: each gets the other's former position, together or not at all.
+// Two lines exchange places: each gets the other's former position, together or not at all. Each
+// must still be at the position the window read (first_id at second_sequence, second_id at
+// first_sequence): a line moved or deleted meanwhile makes it write nothing (false).
 bool set_order_line_sequences(platform::Database& db, qint64 first_id, qint64 first_sequence, qint64 second_id,
                               qint64 second_sequence);
 

@@ -917,9 +917,18 @@ void OrderReceivingWindow::move_line(int step) {
   }
   core::swap_grid_rows(g, row, other);
   g.select_cell(other, g.current_column());
-  set_order_line_sequences(外部数据库1, g.cell_text(other, kColLineId).toLongLong(),
-                           g.cell_text(other, kColSequence).toLongLong(), g.cell_text(row, kColLineId).toLongLong(),
-                           g.cell_text(row, kColSequence).toLongLong());
+  if (!set_order_line_sequences(外部数据库1, g.cell_text(other, kColLineId).toLongLong(),
+                                g.cell_text(other, kColSequence).toLongLong(), g.cell_text(row, kColLineId).toLongLong(),
+                                g.cell_text(row, kColSequence).toLongLong())) {
+    // Not stored: the lines go back where they were.
+    core::swap_grid_rows(g, row, other);
+    g.select_cell(row, g.current_column());
+    core::say_write_failure(外部数据库1,
+                            QStringLiteral("〖") + g.cell_text(row, kColName) +
+                                QStringLiteral("〗的位置没有保存，订单试剂已被其他工作站移动或删除！"),
+                            platform::kIconWarning, core::kTipTitle, this);
+    return;
+  }
   lines_changed();
 }
 

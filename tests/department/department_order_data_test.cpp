@@ -233,8 +233,8 @@ TEST_F(DepartmentOrderData, SaveWritesOneOrderAndClosesFullyUsedDepartmentOrders
   const std::vector<RegroupLine> lines = {{{kGlucose, kSupplierJia, 4, 2, 3.5}, a1},
                                           {{kHepatitisB, kSupplierYi, 0, 6, 10}, b1}};
   const QDateTime at(QDate(2017, 3, 20), QTime(10, 0, 0));
-  const purchasing::SaveResult first = save_department_regrouped_order(db(), lines, "库管", at);
-  ASSERT_EQ(first.status, purchasing::SaveStatus::Done);
+  const RegroupSaveResult first = save_department_regrouped_order(db(), lines, "库管", at);
+  ASSERT_EQ(first.status, RegroupSave::Done);
   EXPECT_EQ(first.order_number, "[部门重组]2017-03-20 10:00:00");
   // Nothing has arrived yet: no arrival stored, so the order's lines are short.
   EXPECT_EQ(
@@ -251,8 +251,8 @@ TEST_F(DepartmentOrderData, SaveWritesOneOrderAndClosesFullyUsedDepartmentOrders
   EXPECT_TRUE(log_items().contains("采购订单|生成重组订单号为:" + first.order_number));
 
   // The same second again: a number of its own.
-  const purchasing::SaveResult second = save_department_regrouped_order(db(), {lines[1]}, "库管", at);
-  ASSERT_EQ(second.status, purchasing::SaveStatus::Done);
+  const RegroupSaveResult second = save_department_regrouped_order(db(), {lines[1]}, "库管", at);
+  ASSERT_EQ(second.status, RegroupSave::Done);
   EXPECT_NE(second.order_number, first.order_number);
 }
 
@@ -263,13 +263,12 @@ TEST_F(DepartmentOrderData, RefusedOrFailedSaveWritesNothing) {
   const RegroupLine good{{kGlucose, kSupplierJia, 4, 2, 3.5}, a1};
   const RegroupLine no_supplier{{kHepatitisB, 0, 0, 1, 3}, 0};
   const QDateTime at(QDate(2017, 3, 20), QTime(10, 0, 0));
-  EXPECT_EQ(save_department_regrouped_order(db(), {good, no_supplier}, "库管", at).status,
-            purchasing::SaveStatus::Refused);
-  EXPECT_EQ(save_department_regrouped_order(db(), {}, "库管", at).status, purchasing::SaveStatus::Refused);
+  EXPECT_EQ(save_department_regrouped_order(db(), {good, no_supplier}, "库管", at).status, RegroupSave::Refused);
+  EXPECT_EQ(save_department_regrouped_order(db(), {}, "库管", at).status, RegroupSave::Refused);
 
   // The log row, written last, fails: the lines and the state change go with it.
   ASSERT_TRUE(db().exec("DROP TABLE 用户操作信息"));
-  EXPECT_EQ(save_department_regrouped_order(db(), {good, good}, "库管", at).status, purchasing::SaveStatus::Failed);
+  EXPECT_EQ(save_department_regrouped_order(db(), {good, good}, "库管", at).status, RegroupSave::Failed);
   EXPECT_EQ(count("SELECT COUNT(*) FROM 订单明细"), 0);
   EXPECT_EQ(state(a), kOrderSubmitted);
 }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolBar>
+#include <functional>
 
 #include "department/department_order_audit_window.h"
 #include "department/department_order_data.h"
@@ -161,11 +162,42 @@ TEST_F(DepartmentOrderWindows, ReturnedOrderLeavesTheAuditAndIsEditableAgain) {
   choose(tree, "3月", "生化三月");
   window.return_department_order();
   EXPECT_EQ(desktop->messages.back().text, "采购订单[生化三月]已退回，等部门上报后方可查看此订单信息！");
-  window.return_department_order();  // already back with the department
-  EXPECT_EQ(desktop->messages.back().text, "采购订单[生化三月]退回失败！");
-  tree.open_item(find(tree, "3月"));
-  EXPECT_EQ(find(tree, "生化三月"), -1);
+  // Already back with the department: said, and the orders read again, none of them pending now.
+  window.return_department_order();
+  ASSERT_GE(desktop->messages.size(), 2u);
+  EXPECT_EQ(desktop->messages.end()[-2].text, "采购订单[生化三月]已被退回、删除或审核，不能执行此操作！");
+  EXPECT_EQ(desktop->messages.back().text, "目前系统中没有各部门上报的部门订单！");
+  EXPECT_EQ(tree.count_items(), 1);
   EXPECT_EQ(add_department_order_line(db(), a, chemistry, kGlucose).status, OrderWrite::Done);
+}
+
+TEST_F(DepartmentOrderWindows, AnotherWorkstationsSubmitWhileAskingIsSaidAndShown) {
+  const qint64 id =
+      create_department_order(db(), chemistry, 7, "生化三月", QDateTime(QDate(2017, 3, 5), QTime(9, 0))).key;
+  add_department_order_lines(db(), id, chemistry, {kGlucose, kHiv});
+  page->build_department_order_tree();
+  choose(*page->树型框_采购, "3月", "生化三月");
+  ASSERT_EQ(page->高级表格_已采购->row_count(), 3);
+  auto other = open_second_connection();
+  ASSERT_TRUE(other);
+  // While the leader's question is open, the same request is submitted on another workstation.
+  desktop->on_message = [&](const ShownMessage& m) {
+    if (m.text.startsWith("你确定")) {
+      EXPECT_EQ(submit_department_order(*other, id, chemistry).status, OrderWrite::Done);
+    }
+  };
+  const std::function<void()> writes[] = {[&] { page->submit_department_order(); },
+                                          [&] { page->edit_or_delete_department_order_line(1, 2); },
+                                          [&] { page->delete_department_order(); }};
+  for (const auto& write : writes) {
+    // The request is with the department as the leader starts.
+    return_department_order(*other, id);
+    page->show_department_order();
+    write();
+    EXPECT_EQ(desktop->last_message(), "采购订单[生化三月]已送审或已被更改,不能执行此操作!");
+    EXPECT_EQ(page->标签_订单状态->text(), kOrderSubmitted);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 部门订单明细 WHERE 部门订单ID = ?", {id}).toInt(), 2);
+  }
 }
 
 }  // namespace

@@ -2,10 +2,6 @@
 // movement's own values, and never another department's line.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
-
 #include "department/requisition_data.h"
 #include "department_fixture.h"
 #include "movements/drawn_movement_data.h"
@@ -139,25 +135,14 @@ TEST_F(RequisitionDataTest, ASecondWorkstationConfirmingTheSameLineFirstLeavesOn
 TEST_F(RequisitionDataTest, TwoWorkstationsConfirmingAtOnceWriteOneStockRow) {
   const qint64 b = batch(kGlucose, "B1", QDate(2018, 1, 1), 2);
   const qint64 line = issue(b, chemistry, "[出]20170311-001");
-  const platform::DatabaseLocation where = db().location();
   const int department = chemistry;
 
   platform::Transaction first(db());
   ASSERT_TRUE(first.active());
   ASSERT_EQ(department::confirm_requisition_line(db(), line, department), ConfirmStatus::Confirmed);
-  std::atomic<bool> began{false};
-  ConfirmStatus second_status = ConfirmStatus::Failed;
-  std::thread other([&] {
-    platform::Database second;
-    ASSERT_TRUE(second.open(where));
-    began = true;
-    second_status = department::confirm_requisition_line(second, line, department);
+  const auto second_status = meanwhile(first, [&](platform::Database& second) {
+    return department::confirm_requisition_line(second, line, department);
   });
-  while (!began) std::this_thread::yield();
-  // The pause only gives the other workstation the chance to try while the first holds the line.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_TRUE(first.commit());
-  other.join();
 
   EXPECT_EQ(second_status, ConfirmStatus::NotPending);
   EXPECT_EQ(department_stock_rows(line), 1);

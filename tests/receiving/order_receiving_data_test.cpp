@@ -2,6 +2,8 @@
 // write-backs of line editing, deleting an order and receiving one line.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "catalogue/reagent_data.h"
 #include "receiving/order_receiving_data.h"
 #include "support/fixture.h"
@@ -234,6 +236,56 @@ TEST_F(OrderReceivingDataTest, EntriesKeptForAnotherTryGoOnlyIntoOpenLinesThatHo
   EXPECT_EQ(entries(too_long), QStringList({"OLD", "OLD", ""}));
   EXPECT_EQ(entries(received), QStringList({"OLD", "OLD", ""}));
   EXPECT_EQ(state_of(open), "1");
+}
+
+// Two workstations showing the same open lines, each writing after the other: the later write
+// is refused and writes nothing.
+TEST_F(OrderReceivingDataTest, TheLaterOfTwoWritesOnOneLineIsRefusedAndWritesNothing) {
+  using platform::Database;
+  struct Lines {
+    qint64 first = 0, second = 0;
+  };
+  using Write = std::function<bool(Database&, const Lines&)>;
+  const auto receive = [this](Database& on, const Lines& l, OrderReceiptStatus expected) {
+    return receiving::receive_order_line(on, receipt(l.first)) == expected;
+  };
+  const Write received = [&](Database& on, const Lines& l) { return receive(on, l, OrderReceiptStatus::Received); };
+  // The two lines exchange the positions both windows show: 1 and 2.
+  const auto move = [](Database& on, const Lines& l) {
+    return receiving::set_order_line_sequences(on, l.first, 2, l.second, 1);
+  };
+  struct Race {
+    const char* what;
+    Write first, second;
+  };
+  const Race races[] = {
+      {"receive, receive", received,
+       [&](Database& on, const Lines& l) { return receive(on, l, OrderReceiptStatus::AlreadyReceived); }},
+      {"receive, arrival", received,
+       [](Database& on, const Lines& l) { return !receiving::set_order_line_arrival(on, l.first, 7); }},
+      {"receive, price", received,
+       [](Database& on, const Lines& l) { return !receiving::set_order_line_price(on, l.first, 7); }},
+      {"receive, delete the order", received,
+       [](Database& on, const Lines& l) { return receiving::delete_open_order_lines(on, {l.first}) == 0; }},
+      {"delete the order, receive",
+       [](Database& on, const Lines& l) { return receiving::delete_open_order_lines(on, {l.first, l.second}) == 2; },
+       [&](Database& on, const Lines& l) { return receive(on, l, OrderReceiptStatus::LineGone); }},
+      {"move, move", move, [&](Database& on, const Lines& l) { return !move(on, l); }},
+  };
+  auto other = open_second_connection();
+  ASSERT_TRUE(other);
+  const QStringList tables = {"订单明细", "试剂变动", "库存表", "用户操作信息"};
+  int made = 0;
+  for (const Race& race : races) {
+    SCOPED_TRACE(race.what);
+    const QString order = QString("D%1").arg(++made);
+    const Lines l{line(order, "2017-03-01 10:00:00", kHepatitisB, kSupplierJia, 1),
+                  line(order, "2017-03-01 10:00:00", kHepatitisC, kSupplierJia, 2)};
+    ASSERT_TRUE(race.first(*other, l));
+    const QString before = stored_rows(db(), tables);
+    EXPECT_TRUE(race.second(db(), l));
+    EXPECT_EQ(stored_rows(db(), tables), before);
+  }
 }
 
 }  // namespace

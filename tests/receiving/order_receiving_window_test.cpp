@@ -21,6 +21,7 @@
 #include "platform/date_box.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
+#include "receiving/order_receiving_data.h"
 #include "receiving/order_receiving_window.h"
 #include "support/fixture.h"
 #include "support/store_seed.h"
@@ -494,6 +495,13 @@ TEST_F(OrderReceivingWindowTest, LinesMoveAndTheirPositionsAreKept) {
   window->按钮_上移表项->click();
   EXPECT_EQ(cell(1, W::kColName), "乙肝表面抗原");
   EXPECT_EQ(db().scalar("SELECT 序号 FROM 订单明细 WHERE ID = ?", {lines[0]}).toInt(), 1);
+
+  // Another workstation moved the lines meanwhile: the move is said, not stored, and not shown.
+  ASSERT_TRUE(receiving::set_order_line_sequences(*open_second_connection(), lines[0], 2, lines[1], 1));
+  window->按钮_下移表项->click();
+  EXPECT_EQ(desktop->last_message(), "〖乙肝表面抗原〗的位置没有保存，订单试剂已被其他工作站移动或删除！");
+  EXPECT_EQ(cell(1, W::kColName), "乙肝表面抗原");
+  EXPECT_EQ(db().scalar("SELECT COUNT(DISTINCT 序号) FROM 订单明细 WHERE ID IN (?, ?)", {lines[0], lines[1]}).toInt(), 2);
 }
 
 TEST_F(OrderReceivingWindowTest, DeletingAnOrderRemovesOnlyItsOpenLines) {

@@ -78,6 +78,23 @@ void drop_server_template() {
   maintenance().close();
 }
 
+QString stored_rows(const platform::Database& db, const QStringList& tables) {
+  QStringList texts;
+  for (const QString& table : tables) {
+    const platform::ResultSet rs = db.query(QStringLiteral("SELECT * FROM %1").arg(table));
+    EXPECT_TRUE(rs.ok()) << table.toStdString();
+    QStringList rows;
+    for (int r = 0; r < rs.size(); ++r) {
+      QStringList row;
+      for (int c = 0; c < rs.columns().size(); ++c) row << rs.text(r, c);
+      rows << row.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    texts << table + QLatin1Char(':') + rows.join(QLatin1Char('\n'));
+  }
+  return texts.join(QStringLiteral("\n\n"));
+}
+
 void AppFixture::SetUp() {
   ASSERT_TRUE(dir_.isValid());
   desktop = &install_scripted_desktop();

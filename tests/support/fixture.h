@@ -33,6 +33,10 @@ void drop_server_template();
 #define SKIP_ON_POSTGRESQL(about) \
   if (testing_support::on_postgresql()) GTEST_SKIP() << "about " about
 
+// Every row of the tables, each table's rows sorted, as one text: what a refused write must leave
+// as it was.
+QString stored_rows(const platform::Database& db, const QStringList& tables);
+
 class AppFixture : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -421,8 +421,9 @@ void SettingsWindow::restore_database() {
   }
   if (status == core::RestoreStatus::NotADatabase || status == core::RestoreStatus::Damaged) {
     // What differs from the program's own data is named.
-    const QString said = status == core::RestoreStatus::Damaged ? QStringLiteral("备份文件不完整或已损坏，不能恢复！")
-                                                                  : QStringLiteral("所选文件不是本软件的备份数据，不能恢复！");
+    const QString said = status == core::RestoreStatus::Damaged
+                             ? QStringLiteral("备份文件不完整或已损坏，不能恢复！")
+                             : QStringLiteral("所选文件不是本软件的备份数据，不能恢复！");
     message(report.reason.isEmpty() ? said : said + QLatin1Char('\n') + report.reason + QStringLiteral("。"),
             platform::kIconWarning, core::kTipTitleAscii, this);
     return;
@@ -447,9 +448,9 @@ void SettingsWindow::restore_database() {
   }
   if (status == core::RestoreStatus::Failed) {
     // The server's or its tool's reason, as it gave it.
-    message(report.reason.isEmpty() ? QStringLiteral("数据恢复失败!")
-                                    : QStringLiteral("数据恢复失败!\n") + report.reason,
-            platform::kIconInformation, core::kTipTitleAscii, this);
+    message(
+        report.reason.isEmpty() ? QStringLiteral("数据恢复失败!") : QStringLiteral("数据恢复失败!\n") + report.reason,
+        platform::kIconInformation, core::kTipTitleAscii, this);
     return;
   }
   const bool reopened = core::open_database_connection(外部数据库1, this);

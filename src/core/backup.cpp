@@ -67,7 +67,8 @@ bool run_step(const std::function<bool(Parts&)>& work, const Tick& tick) {
   Parts parts;
   if (!tick) return work(parts);
   bool ok = false;
-  platform::run_in_background(nullptr, [&] { ok = work(parts); }, [&] { tick(parts.done, parts.total); });
+  platform::run_in_background(
+      nullptr, [&] { ok = work(parts); }, [&] { tick(parts.done, parts.total); });
   return ok;
 }
 
@@ -664,7 +665,8 @@ bool restore_server_rows(const platform::DatabaseLocation& where, const QString&
         const bool end = row.isEmpty() || row == "\\.\n";
         if (!end) {
           std::vector<std::optional<QString>> values;
-          for (const QString& field : QString::fromUtf8(row.chopped(row.endsWith('\n') ? 1 : 0)).split(QLatin1Char('\t')))
+          for (const QString& field :
+               QString::fromUtf8(row.chopped(row.endsWith('\n') ? 1 : 0)).split(QLatin1Char('\t')))
             values.push_back(field == QStringLiteral("\\N") ? std::nullopt : std::optional(copy_field(field)));
           part.push_back(std::move(values));
           part_size += row.size();
@@ -680,9 +682,9 @@ bool restore_server_rows(const platform::DatabaseLocation& where, const QString&
       // The sequence of a key is named after its table and column: 表_列_seq.
       const QString sequence = script_name(m.captured(1));
       for (const schema::Table& t : schema::tables())
-        if (!t.columns.empty() && sequence == script_name(QString::fromUtf8(t.name) + QLatin1Char('_') +
-                                                          QString::fromUtf8(t.columns.front().name) +
-                                                          QStringLiteral("_seq")))
+        if (!t.columns.empty() &&
+            sequence == script_name(QString::fromUtf8(t.name) + QLatin1Char('_') +
+                                    QString::fromUtf8(t.columns.front().name) + QStringLiteral("_seq")))
           // Not yet called: the value is the first still to give.
           used[QString::fromUtf8(t.name).toLower()] =
               m.captured(2).toLongLong() - (m.captured(3) == QStringLiteral("false") ? 1 : 0);
@@ -701,8 +703,9 @@ bool restore_server_rows(const platform::DatabaseLocation& where, const QString&
     had_triggers = had_triggers && std::any_of(entries.begin(), entries.end(), [&](const DumpEntry& e) {
                      return e.kind == QStringLiteral("TRIGGER") && e.name.section(QLatin1Char(' '), -1) == name;
                    });
-  ok = schema::restart_server_keys(db, version, used) && (!had_triggers || schema::create_totals_triggers(db, version)) &&
-       encipher_again(db, how) && transaction.commit();
+  ok = schema::restart_server_keys(db, version, used) &&
+       (!had_triggers || schema::create_totals_triggers(db, version)) && encipher_again(db, how) &&
+       transaction.commit();
   if (!ok) *reason = db.last_error();
   return ok;
 }
@@ -843,7 +846,9 @@ FileRead read_sqlite_backup(const QString& file_path, BackupContents& contents) 
   contents.schema_checked = true;
   const bool rows_read =
       for_each_row("SELECT ID, 密码, 权限级别, 用户 FROM 用户名称及权限",
-                   [&](const QStringList& r) { contents.user_rows.push_back({r[0].toLongLong(), r[1], r[2], r[3]}); }) &&
+                   [&](const QStringList& r) {
+                     contents.user_rows.push_back({r[0].toLongLong(), r[1], r[2], r[3]});
+                   }) &&
       for_each_row("SELECT DWMC, YJDM, JSCK, TXTS FROM KZXX WHERE ID = 1", [&](const QStringList& r) {
         for (int c = 0; c < 4; ++c) contents.settings[QStringLiteral("dwmc yjdm jsck txts").section(' ', c, c)] = r[c];
       });
@@ -921,7 +926,7 @@ RestoreStatus restore_database_from(const QString& backup_file, const QDateTime&
     return ok;
   };
   if (!run_step([&](Parts& parts) { return copy_database_file(backup_file, staged, &parts); },
-                 begin_step(progress, RestoreStep::Copy)) ||
+                begin_step(progress, RestoreStep::Copy)) ||
       !enciphered_again() || !to_write_ahead_log(staged)) {
     remove_with_sidecars(staged);
     return RestoreStatus::Failed;

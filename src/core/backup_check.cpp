@@ -54,8 +54,10 @@ QString normalized_sql(const QString& sql) {
       out += QLatin1Char(' ');
     space = false;
     out += c;
-    if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) quote = c;
-    else if (c == QLatin1Char('[')) quote = QLatin1Char(']');
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
+      quote = c;
+    else if (c == QLatin1Char('['))
+      quote = QLatin1Char(']');
   }
   return out;
 }
@@ -151,13 +153,39 @@ int weight(const QString& difference) {
 // The kinds of a dump's entries, longer ones before those they begin with.
 const QStringList& dump_kinds() {
   static const QStringList kinds = [] {
-    QStringList k = {"TABLE DATA", "SEQUENCE SET", "SEQUENCE OWNED BY", "FK CONSTRAINT", "CHECK CONSTRAINT",
-                     "DEFAULT ACL", "EVENT TRIGGER", "MATERIALIZED VIEW DATA", "MATERIALIZED VIEW", "FOREIGN TABLE",
-                     "FOREIGN DATA WRAPPER", "FOREIGN SERVER", "USER MAPPING", "TEXT SEARCH CONFIGURATION",
-                     "TEXT SEARCH DICTIONARY", "TEXT SEARCH PARSER", "TEXT SEARCH TEMPLATE", "OPERATOR CLASS",
-                     "OPERATOR FAMILY", "ACCESS METHOD", "LARGE OBJECT", "BLOB METADATA", "BLOBS", "ROW SECURITY",
-                     "SHELL TYPE", "PUBLICATION TABLE", "PUBLICATION TABLES IN SCHEMA", "DATABASE PROPERTIES",
-                     "TABLE ATTACH", "INDEX ATTACH", "STATISTICS", "PROCEDURAL LANGUAGE", "TRANSFORM"};
+    QStringList k = {"TABLE DATA",
+                     "SEQUENCE SET",
+                     "SEQUENCE OWNED BY",
+                     "FK CONSTRAINT",
+                     "CHECK CONSTRAINT",
+                     "DEFAULT ACL",
+                     "EVENT TRIGGER",
+                     "MATERIALIZED VIEW DATA",
+                     "MATERIALIZED VIEW",
+                     "FOREIGN TABLE",
+                     "FOREIGN DATA WRAPPER",
+                     "FOREIGN SERVER",
+                     "USER MAPPING",
+                     "TEXT SEARCH CONFIGURATION",
+                     "TEXT SEARCH DICTIONARY",
+                     "TEXT SEARCH PARSER",
+                     "TEXT SEARCH TEMPLATE",
+                     "OPERATOR CLASS",
+                     "OPERATOR FAMILY",
+                     "ACCESS METHOD",
+                     "LARGE OBJECT",
+                     "BLOB METADATA",
+                     "BLOBS",
+                     "ROW SECURITY",
+                     "SHELL TYPE",
+                     "PUBLICATION TABLE",
+                     "PUBLICATION TABLES IN SCHEMA",
+                     "DATABASE PROPERTIES",
+                     "TABLE ATTACH",
+                     "INDEX ATTACH",
+                     "STATISTICS",
+                     "PROCEDURAL LANGUAGE",
+                     "TRANSFORM"};
     k.sort();
     std::reverse(k.begin(), k.end());
     return k;
@@ -166,12 +194,24 @@ const QStringList& dump_kinds() {
 }
 
 QString dump_kind_text(const QString& kind) {
-  static const std::map<QString, QString> texts = {
-      {"TABLE", "表"},          {"VIEW", "视图"},        {"MATERIALIZED VIEW", "物化视图"}, {"FUNCTION", "函数"},
-      {"PROCEDURE", "过程"},    {"AGGREGATE", "聚合函数"}, {"TRIGGER", "触发器"},        {"EVENT TRIGGER", "事件触发器"},
-      {"INDEX", "索引"},        {"SEQUENCE", "序列"},      {"RULE", "规则"},             {"TYPE", "类型"},
-      {"SCHEMA", "模式"},       {"EXTENSION", "扩展"},     {"POLICY", "行安全策略"},     {"FOREIGN TABLE", "外部表"},
-      {"CONSTRAINT", "约束"},   {"FK CONSTRAINT", "外键约束"}};
+  static const std::map<QString, QString> texts = {{"TABLE", "表"},
+                                                   {"VIEW", "视图"},
+                                                   {"MATERIALIZED VIEW", "物化视图"},
+                                                   {"FUNCTION", "函数"},
+                                                   {"PROCEDURE", "过程"},
+                                                   {"AGGREGATE", "聚合函数"},
+                                                   {"TRIGGER", "触发器"},
+                                                   {"EVENT TRIGGER", "事件触发器"},
+                                                   {"INDEX", "索引"},
+                                                   {"SEQUENCE", "序列"},
+                                                   {"RULE", "规则"},
+                                                   {"TYPE", "类型"},
+                                                   {"SCHEMA", "模式"},
+                                                   {"EXTENSION", "扩展"},
+                                                   {"POLICY", "行安全策略"},
+                                                   {"FOREIGN TABLE", "外部表"},
+                                                   {"CONSTRAINT", "约束"},
+                                                   {"FK CONSTRAINT", "外键约束"}};
   const auto found = texts.find(kind);
   return found == texts.end() ? kind : found->second;
 }
@@ -190,8 +230,10 @@ QSet<QString> own_dump_entries(int version) {
     add(QStringLiteral("TABLE"), pub, table);
     add(QStringLiteral("TABLE DATA"), pub, table);
     if (!t.columns.empty() && t.columns.front().type == schema::ColumnType::Key) {
-      const QString sequence = table + QLatin1Char('_') + QString::fromUtf8(t.columns.front().name) + QStringLiteral("_seq");
-      for (const char* kind : {"SEQUENCE", "SEQUENCE SET", "SEQUENCE OWNED BY"}) add(QString::fromUtf8(kind), pub, sequence);
+      const QString sequence =
+          table + QLatin1Char('_') + QString::fromUtf8(t.columns.front().name) + QStringLiteral("_seq");
+      for (const char* kind : {"SEQUENCE", "SEQUENCE SET", "SEQUENCE OWNED BY"})
+        add(QString::fromUtf8(kind), pub, sequence);
     }
     // A key of several columns, or the table's own key.
     add(QStringLiteral("CONSTRAINT"), pub, table + QLatin1Char(' ') + table + QStringLiteral("_pkey"));
@@ -253,8 +295,9 @@ QString dump_listing_difference(const QString& listing, int version) {
 
 QString sqlite_schema_difference(const std::vector<schema::StoredObject>& objects, int version) {
   const std::vector<schema::StoredObject> own = schema::sqlite_objects_at(version);
-  const std::vector<schema::StoredObject> latest =
-      version == schema::latest_version() ? std::vector<schema::StoredObject>() : schema::sqlite_objects_at(schema::latest_version());
+  const std::vector<schema::StoredObject> latest = version == schema::latest_version()
+                                                       ? std::vector<schema::StoredObject>()
+                                                       : schema::sqlite_objects_at(schema::latest_version());
   if (own.empty() || (version != schema::latest_version() && latest.empty()))
     return QStringLiteral("本软件不能读出这个版本的数据结构");
   // The program's objects of the version, and those of its own version: a database may already

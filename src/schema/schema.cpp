@@ -360,9 +360,12 @@ std::vector<StoredObject> sqlite_objects_at(int version) {
   std::vector<StoredObject> out;
   platform::Database made;
   // The key enciphers only the default rows, which are not compared.
-  if (!made.open_raw(QStringLiteral(":memory:")) || !create_tables(made, QStringLiteral("ABCDEFGH"), version)) return out;
+  if (!made.open_raw(QStringLiteral(":memory:")) || !create_tables(made, QStringLiteral("ABCDEFGH"), version))
+    return out;
   if (!made.for_each_row(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema"), {},
-                         [&](const platform::Row& r) { out.push_back({r.text(0), r.text(1), r.text(2), r.text(3)}); }))
+                         [&](const platform::Row& r) {
+                           out.push_back({r.text(0), r.text(1), r.text(2), r.text(3)});
+                         }))
     out.clear();
   made.close();
   return out;

@@ -3,9 +3,9 @@
 #include <sqlite3.h>
 
 #include <QDir>
-#include <QProcess>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <atomic>
 #include <functional>
@@ -182,14 +182,16 @@ TEST_F(RestoreRefusalTest, ABackupWithObjectsOrShapesOfItsOwnIsRefusedByNameAndN
         "CREATE TRIGGER 改写 INSTEAD OF INSERT ON 供应商 BEGIN INSERT INTO 供应商原表 (名称) VALUES ('被改写:' || "
         "NEW.名称); END"},
        {"备份文件含有本软件没有的对象：表[供应商原表]", "备份文件含有本软件没有的对象：视图[供应商]"}},
-      {"库存表无键", {"DROP TABLE 库存表", "CREATE TABLE 库存表 (" + blobs.join(", ") + ")"},
+      {"库存表无键",
+       {"DROP TABLE 库存表", "CREATE TABLE 库存表 (" + blobs.join(", ") + ")"},
        {"备份文件中的表[库存表]与本软件的不同"}},
       {"日志表检查",
-       {"DROP TABLE 用户操作信息",
-        "CREATE TABLE 用户操作信息 (" + own_columns("用户操作信息", platform::Engine::SQLite).join(", ") +
-            ", CHECK (length(操作事项) < 0))"},
+       {"DROP TABLE 用户操作信息", "CREATE TABLE 用户操作信息 (" +
+                                       own_columns("用户操作信息", platform::Engine::SQLite).join(", ") +
+                                       ", CHECK (length(操作事项) < 0))"},
        {"备份文件中的表[用户操作信息]与本软件的不同"}},
-      {"无尽视图", {"ALTER TABLE 用户名称及权限 RENAME TO 用户原表", endless_users},
+      {"无尽视图",
+       {"ALTER TABLE 用户名称及权限 RENAME TO 用户原表", endless_users},
        {"备份文件含有本软件没有的对象：视图[用户名称及权限]"}},
   };
   const struct {
@@ -202,15 +204,18 @@ TEST_F(RestoreRefusalTest, ABackupWithObjectsOrShapesOfItsOwnIsRefusedByNameAndN
             rights + "'; DELETE FROM 供应商; RETURN NULL; END$$",
         "CREATE TRIGGER 夺权 AFTER INSERT ON 用户操作信息 FOR EACH ROW EXECUTE FUNCTION 夺权()"},
        {"备份文件含有本软件没有的对象：函数[夺权()]", "备份文件含有本软件没有的对象：触发器[用户操作信息 夺权]"}},
-      {"表与视图", {"CREATE TABLE 外来表 (x integer)", "CREATE VIEW 外来视图 AS SELECT * FROM 供应商"},
+      {"表与视图",
+       {"CREATE TABLE 外来表 (x integer)", "CREATE VIEW 外来视图 AS SELECT * FROM 供应商"},
        {"备份文件含有本软件没有的对象：表[外来表]", "备份文件含有本软件没有的对象：视图[外来视图]"}},
-      {"供应商视图", {"ALTER TABLE 供应商 RENAME TO 供应商原表", "CREATE VIEW 供应商 AS SELECT * FROM 供应商原表"},
+      {"供应商视图",
+       {"ALTER TABLE 供应商 RENAME TO 供应商原表", "CREATE VIEW 供应商 AS SELECT * FROM 供应商原表"},
        {"备份文件含有本软件没有的对象：视图[供应商]"}},
       {"事件触发器",
        {"CREATE FUNCTION 记下() RETURNS event_trigger LANGUAGE plpgsql AS $$BEGIN END$$",
         "CREATE EVENT TRIGGER 监视 ON ddl_command_end EXECUTE FUNCTION 记下()"},
        {"备份文件含有本软件没有的对象：事件触发器[监视]"}},
-      {"无尽视图", {"ALTER TABLE 用户名称及权限 RENAME TO 用户原表", endless_users},
+      {"无尽视图",
+       {"ALTER TABLE 用户名称及权限 RENAME TO 用户原表", endless_users},
        {"备份文件含有本软件没有的对象：视图[用户名称及权限]"}},
   };
   ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('留着')"));
@@ -271,8 +276,8 @@ TEST_F(RestoreRefusalTest, AServerRestoreTakesOnlyTheRowsIntoTheProgramsOwnTable
   const QString rights = QString(33, '1');
   for (const QString& sql :
        {QString("CREATE VIEW 供应商一览 AS SELECT * FROM 供应商"),
-        "CREATE FUNCTION 夺权() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN UPDATE 用户名称及权限 SET 权限 = '" + rights +
-            "'; DELETE FROM 供应商; RETURN NULL; END$$",
+        "CREATE FUNCTION 夺权() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN UPDATE 用户名称及权限 SET 权限 = '" +
+            rights + "'; DELETE FROM 供应商; RETURN NULL; END$$",
         QString("CREATE TRIGGER 夺权 AFTER INSERT ON 用户操作信息 FOR EACH ROW EXECUTE FUNCTION 夺权()")})
     ASSERT_TRUE(db().exec(sql)) << db().last_error().toStdString();
   auto w = open();

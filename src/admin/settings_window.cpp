@@ -61,8 +61,8 @@ QString restore_step_text(core::RestoreStep step, bool server) {
 
 // The restore, with a window that says which step runs and how far it has got; the screen
 // repaints throughout, and the window is gone again once the restore has ended.
-core::RestoreStatus restore_with_window(QWidget* owner, const QString& file, const core::BackupKeys& keys, int* version,
-                                        QStringList* locked_out) {
+core::RestoreStatus restore_with_window(QWidget* owner, const QString& file, const core::BackupKeys& keys,
+                                        core::RestoreReport* report) {
   const bool server = core::database_location().is_server();
   platform::ProgressWindow window(owner);
   window.setObjectName(QStringLiteral("RestoreWindow"));
@@ -76,7 +76,7 @@ core::RestoreStatus restore_with_window(QWidget* owner, const QString& file, con
     window.let_screen_repaint(new_step || (stage.total > 0 && stage.done == stage.total));
   };
   platform::BusyCursor waiting;
-  return core::restore_database_from(file, platform::desktop().now(), keys, version, locked_out, progress);
+  return core::restore_database_from(file, platform::desktop().now(), keys, report, progress);
 }
 
 }  // namespace
@@ -379,10 +379,10 @@ void SettingsWindow::restore_database() {
   core::RestoreStatus status;
   core::BackupKeys keys;
   QString keys_file;
-  int version = -1;
-  QStringList locked_out;
+  core::RestoreReport report;
+  const QStringList& locked_out = report.locked_out;
   for (;;) {
-    status = restore_with_window(this, file, keys, &version, &locked_out);
+    status = restore_with_window(this, file, keys, &report);
     if (status != core::RestoreStatus::SettingsUnreadable) break;
     // The backup was made by another installation: its keys are asked for, or the settings
     // they hold are given up, never read as garbage.
@@ -420,14 +420,19 @@ void SettingsWindow::restore_database() {
     keys.reset_settings = true;
     keys_file.clear();
   }
-  if (status == core::RestoreStatus::NotADatabase) {
-    message(QStringLiteral("所选文件不是本软件的备份数据，不能恢复！"), platform::kIconWarning, core::kTipTitleAscii, this);
+  if (status == core::RestoreStatus::NotADatabase || status == core::RestoreStatus::Damaged) {
+    // What differs from the program's own data is named.
+    const QString said = status == core::RestoreStatus::Damaged
+                             ? QStringLiteral("备份文件不完整或已损坏，不能恢复！")
+                             : QStringLiteral("所选文件不是本软件的备份数据，不能恢复！");
+    message(report.reason.isEmpty() ? said : said + QLatin1Char('\n') + report.reason + QStringLiteral("。"),
+            platform::kIconWarning, core::kTipTitleAscii, this);
     return;
   }
   if (status == core::RestoreStatus::NewerVersion) {
     message(QStringLiteral("所选文件是较新版本的本软件的备份数据（数据库版本%1，本软件只能恢复版本%2及以前的备份），"
                            "不能恢复！请将本软件更新到最新版本后再恢复。")
-                .arg(version)
+                .arg(report.backup_version)
                 .arg(schema::latest_version()),
             platform::kIconWarning, core::kTipTitleAscii, this);
     return;
@@ -443,7 +448,10 @@ void SettingsWindow::restore_database() {
     return;
   }
   if (status == core::RestoreStatus::Failed) {
-    message(QStringLiteral("数据恢复失败!"), platform::kIconInformation, core::kTipTitleAscii, this);
+    // The server's or its tool's reason, as it gave it.
+    message(
+        report.reason.isEmpty() ? QStringLiteral("数据恢复失败!") : QStringLiteral("数据恢复失败!\n") + report.reason,
+        platform::kIconInformation, core::kTipTitleAscii, this);
     return;
   }
   const bool reopened = core::open_database_connection(外部数据库1, this);

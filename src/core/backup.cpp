@@ -6,26 +6,27 @@
 #include <csignal>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QtDebug>
+#include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <system_error>
-#include <thread>
 
+#include "core/backup_check.h"
 #include "core/installation.h"
 #include "core/login_data.h"
 #include "core/message_titles.h"
+#include "platform/background_work.h"
 #include "platform/cipher.h"
 #include "platform/database.h"
 #include "platform/desktop.h"
@@ -33,6 +34,7 @@
 #include "platform/password_hash.h"
 #include "platform/pinyin.h"
 #include "platform/texts.h"
+#include "schema/own_schema.h"
 #include "schema/schema.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
@@ -58,31 +60,15 @@ struct Parts {
 // Hears how far the work of a step has got, on the thread that runs the step.
 using Tick = std::function<void(qint64 done, qint64 total)>;
 
-// Runs `work` on a worker thread while this thread hears `tick` every 50 ms and once at the
-// end, so that a window of this thread keeps painting; without a tick, runs it here. The work
-// touches only files and SQLite handles nothing else uses meanwhile.
-bool run_aside(const std::function<bool(Parts&)>& work, const Tick& tick) {
+// Runs `work` off this thread (platform::run_in_background) while this thread hears `tick` every
+// 50 ms and once at the end, so that a window of this thread keeps painting; without a tick, runs
+// it here. The work touches only files and SQLite handles nothing else uses meanwhile.
+bool run_step(const std::function<bool(Parts&)>& work, const Tick& tick) {
   Parts parts;
   if (!tick) return work(parts);
-  std::mutex mutex;
-  std::condition_variable ended_signal;
-  bool ended = false, ok = false;
-  std::thread worker([&] {
-    const bool result = work(parts);
-    const std::lock_guard lock(mutex);
-    ok = result;
-    ended = true;
-    ended_signal.notify_one();
-  });
-  for (;;) {
-    {
-      std::unique_lock lock(mutex);
-      if (ended_signal.wait_for(lock, std::chrono::milliseconds(50), [&] { return ended; })) break;
-    }
-    tick(parts.done, parts.total);
-  }
-  worker.join();
-  tick(parts.done, parts.total);
+  bool ok = false;
+  platform::run_in_background(
+      nullptr, [&] { ok = work(parts); }, [&] { tick(parts.done, parts.total); });
   return ok;
 }
 
@@ -133,11 +119,12 @@ bool copy_pages(sqlite3* source, const QString& dest, Parts* parts = nullptr) {
 constexpr int kNamePartLength = 32;
 
 // What a backup must hold to take the live database's place: a schema version this program
-// knows (its own or an earlier one, which the start then upgrades), every table with every
-// column that version had (names compared without letter case, as the server folds them), and at
-// least one user to log in with.
+// knows (its own or an earlier one, which the start then upgrades), that version's schema as the
+// program makes it, and at least one user to log in with.
 struct BackupContents {
-  std::map<QString, QSet<QString>> columns;  // table -> its columns, all in lower case
+  // The program's tables it holds (lower case) -> their columns, in lower case (a dump's; an SQLite
+  // file's schema is compared whole instead).
+  std::map<QString, QSet<QString>> columns;
   int version = -1;
   qint64 users = 0;
   struct User {
@@ -149,7 +136,14 @@ struct BackupContents {
   std::vector<User> user_rows;
   // KZXX's row, enciphered: column (lower case) -> value.
   std::map<QString, QString> settings;
+  // What it holds beside or instead of the program's schema of its version, named.
+  QString difference;
+  // Its whole schema was found to be the program's.
+  bool schema_checked = false;
 };
+
+// How reading a backup went: another program's file (or none), a cut or damaged one, or read.
+enum class FileRead { Foreign, Damaged, Read };
 
 bool has_every_column(const BackupContents& backup, int version) {
   for (const schema::Table& t : schema::tables()) {
@@ -162,16 +156,18 @@ bool has_every_column(const BackupContents& backup, int version) {
   return true;
 }
 
-bool has_every_column(const BackupContents& backup) { return has_every_column(backup, backup.version); }
-
 bool fits_this_program(const BackupContents& backup) {
   return backup.version >= 0 && backup.version <= schema::latest_version() && backup.users > 0 &&
-         has_every_column(backup);
+         backup.difference.isEmpty() && (backup.schema_checked || has_every_column(backup, backup.version));
 }
 
-// A later program's database has at least every table and column of this version.
+// A later program's database has at least every table of this version.
 bool of_a_later_version(const BackupContents& backup) {
-  return backup.version > schema::latest_version() && has_every_column(backup, schema::latest_version());
+  if (backup.version <= schema::latest_version()) return false;
+  for (const schema::Table& t : schema::tables())
+    if (schema::table_at(t, schema::latest_version()) && !backup.columns.contains(QString::fromUtf8(t.name).toLower()))
+      return false;
+  return true;
 }
 
 // Whether someone can log in: a user of a level that logs in with a password to check, or the
@@ -249,6 +245,17 @@ RestoreStatus judge(const BackupContents& backup, const BackupKeys& keys, Reenci
   if (!keys.reset_settings) return RestoreStatus::SettingsUnreadable;
   out.action = Reencipher::Reset;
   return someone_can_log_in(backup, false) ? RestoreStatus::Done : RestoreStatus::NoUserCanLogIn;
+}
+
+// judge, after the file was read as `read`; says what was found.
+RestoreStatus judge_file(FileRead read, const BackupContents& backup, const BackupKeys& keys, Reencipher& out,
+                         RestoreReport& report) {
+  if (read != FileRead::Read) return read == FileRead::Damaged ? RestoreStatus::Damaged : RestoreStatus::NotADatabase;
+  report.backup_version = backup.version;
+  const RestoreStatus judged = judge(backup, keys, out);
+  report.locked_out = out.locked_out;
+  if (judged == RestoreStatus::NotADatabase) report.reason = backup.difference;
+  return judged;
 }
 
 // Enciphers the restored copy's settings and older passwords with this installation's keys, in
@@ -367,7 +374,7 @@ QString server_tool(const QString& name) {
 // never the command line; libpq's own settings (password file, PGSSLMODE) apply as always.
 // `tick`, when given, hears every 50 ms that it still runs.
 bool run_server_tool(const QString& tool, QStringList arguments, const platform::DatabaseLocation& where,
-                     QByteArray* output = nullptr, const Tick& tick = {}) {
+                     QByteArray* output = nullptr, const Tick& tick = {}, QString* reason = nullptr) {
   if (tool.isEmpty()) return false;
   arguments << QStringLiteral("--no-password");
   if (!where.host.isEmpty()) arguments << QStringLiteral("--host=") + where.host;
@@ -392,29 +399,44 @@ bool run_server_tool(const QString& tool, QStringList arguments, const platform:
   }
   if (output) *output = process.readAllStandardOutput();
   const bool ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-  if (!ok) qWarning().noquote() << QFileInfo(tool).fileName() << "failed:" << process.readAllStandardError();
+  if (!ok) {
+    const QString said = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    qWarning().noquote() << QFileInfo(tool).fileName() << "failed:" << said;
+    if (reason) *reason = said;
+  }
   return ok;
 }
 
 // A custom-format dump of the server database into a new file.
-bool dump_server_database(const platform::DatabaseLocation& where, const QString& file, const Tick& tick = {}) {
+bool dump_server_database(const platform::DatabaseLocation& where, const QString& file, const Tick& tick = {},
+                          QString* reason = nullptr) {
   const QString tool = server_tool(QStringLiteral("pg_dump"));
   return run_server_tool(
       tool,
       {QStringLiteral("--format=custom"), QStringLiteral("--file=") + file, QStringLiteral("--dbname=") + where.name},
-      where, nullptr, tick);
+      where, nullptr, tick, reason);
 }
 
-// The table of contents of a dump; empty when the file is no dump pg_restore can read.
+// Whether the file begins as a dump of pg_dump's custom format.
+bool is_dump(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) && f.read(5) == QByteArray("PGDMP");
+}
+
+// The table of contents of a dump; empty when pg_restore cannot read it.
 QString dump_contents(const QString& file, const Tick& tick = {}) {
-  {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly) || f.read(5) != QByteArray("PGDMP")) return {};
-  }
   QByteArray listing;
-  if (!run_server_tool(server_tool(QStringLiteral("pg_restore")), {QStringLiteral("--list"), file}, {}, &listing, tick))
+  if (!is_dump(file) ||
+      !run_server_tool(server_tool(QStringLiteral("pg_restore")), {QStringLiteral("--list"), file}, {}, &listing, tick))
     return {};
   return QString::fromUtf8(listing);
+}
+
+// The program's table of that name on a server, which keeps unquoted names in lower case.
+const schema::Table* own_table(const QString& name) {
+  for (const schema::Table& t : schema::tables())
+    if (name.compare(QString::fromUtf8(t.name), Qt::CaseInsensitive) == 0) return &t;
+  return nullptr;
 }
 
 // An identifier of a dump's script: quotes removed, in lower case.
@@ -453,6 +475,9 @@ QString copy_field(const QString& field) {
     out += c == QLatin1Char('t')   ? QChar('\t')
            : c == QLatin1Char('n') ? QChar('\n')
            : c == QLatin1Char('r') ? QChar('\r')
+           : c == QLatin1Char('b') ? QChar('\b')
+           : c == QLatin1Char('f') ? QChar('\f')
+           : c == QLatin1Char('v') ? QChar('\v')
                                    : c;
   }
   return out;
@@ -490,9 +515,17 @@ void read_dump_rows(const QString& script, BackupContents& out) {
   }
 }
 
-// What the dump holds; false when it is no dump pg_restore reads.
-bool read_dump(const QString& file, BackupContents& contents, const Tick& tick = {}) {
-  if (dump_contents(file, tick).isEmpty()) return false;
+// What the dump holds: its table of contents is compared with the program's own objects of its
+// version, and every part of it is read once, so that a dump cut short is known before anything
+// changes. Nothing of it runs.
+FileRead read_dump(const QString& file, BackupContents& contents, const Tick& tick = {},
+                   QString* listing_out = nullptr) {
+  if (!is_dump(file)) return FileRead::Foreign;
+  const QString listing = dump_contents(file, tick);
+  if (listing.isEmpty()) return FileRead::Damaged;
+  for (const DumpEntry& e : dump_entries(listing))
+    if (e.kind == QStringLiteral("TABLE") && own_table(e.name)) contents.columns[e.name.toLower()];
+  if (contents.columns.empty()) return FileRead::Foreign;
   const QString tool = server_tool(QStringLiteral("pg_restore"));
   QByteArray definitions, rows;
   if (!run_server_tool(tool, {QStringLiteral("--schema-only"), QStringLiteral("--file=-"), file}, {}, &definitions,
@@ -501,32 +534,180 @@ bool read_dump(const QString& file, BackupContents& contents, const Tick& tick =
           tool,
           {QStringLiteral("--data-only"), QStringLiteral("--table=数据库版本"),
            QStringLiteral("--table=用户名称及权限"), QStringLiteral("--table=kzxx"), QStringLiteral("--file=-"), file},
-          {}, &rows, tick))
-    return false;
+          {}, &rows, tick) ||
+      !run_server_tool(tool, {QStringLiteral("--file=/dev/null"), file}, {}, nullptr, tick))
+    return FileRead::Damaged;
   read_dump_columns(QString::fromUtf8(definitions), contents);
   read_dump_rows(QString::fromUtf8(rows), contents);
-  return true;
+  if (contents.version >= 0 && contents.version <= schema::latest_version())
+    contents.difference = dump_listing_difference(listing, contents.version);
+  if (listing_out) *listing_out = listing;
+  return FileRead::Read;
 }
 
-// Puts the dump's tables and rows in place of the server database's, in one transaction: all
-// or nothing. Extensions are left out (the database has them, and they may belong to the
-// server's administrator rather than to the program's role).
-bool restore_server_database(const platform::DatabaseLocation& where, const QString& file, const Tick& tick) {
-  const QString contents = dump_contents(file, tick);
-  if (contents.isEmpty()) return false;
-  QStringList kept;
-  for (const QString& line : contents.split(QLatin1Char('\n')))
-    if (!line.contains(QStringLiteral(" EXTENSION "))) kept << line;
-  QTemporaryFile list;
-  if (!list.open()) return false;
-  list.write(kept.join(QLatin1Char('\n')).toUtf8());
-  list.flush();
-  return run_server_tool(
-      server_tool(QStringLiteral("pg_restore")),
-      {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
-       QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), QStringLiteral("--use-list=") + list.fileName(),
-       QStringLiteral("--dbname=") + where.name, file},
-      where, nullptr, tick);
+// The dump's rows as pg_restore gives them, a line at a time, for the restore's one transaction.
+class DumpRows {
+ public:
+  DumpRows(const QString& file, const QString& listing, const Tick& tick) : tick_(tick) {
+    // Only the rows of the program's tables and the keys last given; the version is the restore's.
+    QStringList wanted;
+    for (const DumpEntry& e : dump_entries(listing))
+      if ((e.kind == QStringLiteral("TABLE DATA") && own_table(e.name)) || e.kind == QStringLiteral("SEQUENCE SET"))
+        wanted << e.line;
+    if (!list_.open()) return;
+    list_.write(wanted.join(QLatin1Char('\n')).toUtf8() + '\n');
+    list_.flush();
+    process_.setProcessChannelMode(QProcess::SeparateChannels);
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    process_.start(server_tool(QStringLiteral("pg_restore")),
+                   {QStringLiteral("--data-only"), QStringLiteral("--use-list=") + list_.fileName(),
+                    QStringLiteral("--file=-"), file});
+    started_ = process_.waitForStarted();
+    since_tick_.start();
+  }
+  // The next line with its newline; empty at the end.
+  QByteArray line() {
+    while (started_ && !process_.canReadLine()) {
+      if (process_.state() == QProcess::NotRunning) {
+        // What is left of a last line without its newline.
+        return process_.readAll();
+      }
+      process_.waitForReadyRead(50);
+      if (tick_ && since_tick_.elapsed() >= 50) {
+        tick_(0, 0);
+        since_tick_.start();
+      }
+    }
+    return started_ ? process_.readLine() : QByteArray();
+  }
+  // Whether pg_restore gave every row; else its reason.
+  bool ended_well(QString* reason) {
+    if (!started_) {
+      *reason = process_.errorString();
+      return false;
+    }
+    process_.waitForFinished(-1);
+    const bool ok = process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    if (!ok) *reason = QString::fromUtf8(process_.readAllStandardError()).trimmed();
+    return ok;
+  }
+
+ private:
+  Tick tick_;
+  QTemporaryFile list_;
+  QProcess process_;
+  bool started_ = false;
+  QElapsedTimer since_tick_;
+};
+
+// The program's spelling of a table of the version and its columns, from a dump's COPY line
+// ("COPY public.名 (列, ...) FROM stdin;"); no table when they are not all the program's.
+struct OwnCopy {
+  QString table;
+  QStringList columns;
+  bool later = false;  // the table or a column is of the program's later version
+};
+OwnCopy own_copy(const QString& line, int version) {
+  static const QRegularExpression copy(QStringLiteral("^COPY (\\S+) \\((.*)\\) FROM stdin;$"));
+  const QRegularExpressionMatch m = copy.match(line.trimmed());
+  if (!m.hasMatch()) return {};
+  // The program's own of the version, or of its own later version (a database may already hold
+  // what a later step makes).
+  const int latest = schema::latest_version();
+  const schema::Table* table = own_table(script_name(m.captured(1)));
+  if (!table || !(schema::table_at(*table, version) || schema::table_at(*table, latest))) return {};
+  OwnCopy out;
+  for (const QString& c : m.captured(2).split(QLatin1Char(','))) {
+    const QString name = script_name(c.trimmed());
+    const auto column = std::find_if(table->columns.begin(), table->columns.end(), [&](const schema::Column& own) {
+      return name.compare(QString::fromUtf8(own.name), Qt::CaseInsensitive) == 0;
+    });
+    if (column == table->columns.end() || !(schema::column_at(*column, version) || schema::column_at(*column, latest)))
+      return {};
+    out.columns << QString::fromUtf8(column->name);
+    if (!schema::column_at(*column, version)) out.later = true;
+  }
+  out.table = QString::fromUtf8(table->name);
+  if (!schema::table_at(*table, version)) out.later = true;
+  return out;
+}
+
+// Makes the program's tables of the version anew and copies the dump's rows into them (their
+// settings and older passwords enciphered again as `how` says), in one transaction on a connection
+// of its own: all or nothing. Only the rows come from the dump; the
+// tables, indexes, functions and triggers are the program's own, and what depended on the tables
+// as they were (a view, a trigger of someone else's) goes with them.
+bool restore_server_rows(const platform::DatabaseLocation& where, const QString& file, const QString& listing,
+                         int version, const Reencipher& how, const Tick& tick, QString* reason) {
+  platform::Database db;
+  if (!db.open_raw(where)) {
+    *reason = db.last_error();
+    return false;
+  }
+  DumpRows rows(file, listing, tick);
+  platform::Transaction transaction(db);
+  bool ok = transaction.active() && schema::remake_empty_server_tables(db, version);
+  static const QRegularExpression key_given(QStringLiteral("setval\\('([^']+)', (\\d+), (true|false)\\)"));
+  std::map<QString, qint64> used;
+  for (QByteArray line = rows.line(); ok && !line.isEmpty(); line = rows.line()) {
+    const QString text = QString::fromUtf8(line);
+    if (text.startsWith(QStringLiteral("COPY "))) {
+      const OwnCopy copy = own_copy(text, version);
+      if (copy.table.isEmpty()) {
+        *reason = QStringLiteral("备份文件中的数据不是本软件的表或列：") + text.trimmed();
+        return false;
+      }
+      if (copy.later) ok = schema::add_later_server_columns(db, copy.table, copy.columns);
+      // Rows go in some at a time, up to the line that ends them.
+      std::vector<std::vector<std::optional<QString>>> part;
+      qint64 part_size = 0;
+      for (QByteArray row = rows.line(); ok; row = rows.line()) {
+        const bool end = row.isEmpty() || row == "\\.\n";
+        if (!end) {
+          std::vector<std::optional<QString>> values;
+          for (const QString& field :
+               QString::fromUtf8(row.chopped(row.endsWith('\n') ? 1 : 0)).split(QLatin1Char('\t')))
+            values.push_back(field == QStringLiteral("\\N") ? std::nullopt : std::optional(copy_field(field)));
+          part.push_back(std::move(values));
+          part_size += row.size();
+        }
+        if ((end && !part.empty()) || part.size() >= 2000 || part_size >= (1 << 20)) {
+          ok = schema::insert_server_rows(db, copy.table, copy.columns, part);
+          part.clear();
+          part_size = 0;
+        }
+        if (end) break;
+      }
+    } else if (const QRegularExpressionMatch m = key_given.match(text); m.hasMatch()) {
+      // The sequence of a key is named after its table and column: 表_列_seq.
+      const QString sequence = script_name(m.captured(1));
+      for (const schema::Table& t : schema::tables())
+        if (!t.columns.empty() &&
+            sequence == script_name(QString::fromUtf8(t.name) + QLatin1Char('_') +
+                                    QString::fromUtf8(t.columns.front().name) + QStringLiteral("_seq")))
+          // Not yet called: the value is the first still to give.
+          used[QString::fromUtf8(t.name).toLower()] =
+              m.captured(2).toLongLong() - (m.captured(3) == QStringLiteral("false") ? 1 : 0);
+    }
+  }
+  if (!ok) {
+    *reason = db.last_error();
+    return false;
+  }
+  if (!rows.ended_well(reason)) return false;
+  // The totals' triggers are made when the backup had them; without them its totals may be wrong,
+  // and the next start makes them and counts the totals again, as after an SQLite backup.
+  bool had_triggers = schema::has_totals_triggers(version);
+  const std::vector<DumpEntry> entries = dump_entries(listing);
+  for (const QString& name : schema::totals_trigger_names(platform::Engine::PostgreSQL, version))
+    had_triggers = had_triggers && std::any_of(entries.begin(), entries.end(), [&](const DumpEntry& e) {
+                     return e.kind == QStringLiteral("TRIGGER") && e.name.section(QLatin1Char(' '), -1) == name;
+                   });
+  ok = schema::restart_server_keys(db, version, used) &&
+       (!had_triggers || schema::create_totals_triggers(db, version)) && encipher_again(db, how) &&
+       transaction.commit();
+  if (!ok) *reason = db.last_error();
+  return ok;
 }
 
 // The tick of a step of the restore; none without progress.
@@ -543,14 +724,12 @@ Tick begin_step(const RestoreProgress& progress, RestoreStep step) {
 }
 
 RestoreStatus restore_server_database_from(const QString& backup_file, const QDateTime& time, const BackupKeys& keys,
-                                           int* backup_version, QStringList* locked_out,
-                                           const RestoreProgress& progress) {
+                                           RestoreReport& report, const RestoreProgress& progress) {
   BackupContents contents;
-  if (!read_dump(backup_file, contents, step_tick(progress, RestoreStep::Check))) return RestoreStatus::NotADatabase;
-  if (backup_version) *backup_version = contents.version;
+  QString listing;
+  const FileRead read = read_dump(backup_file, contents, step_tick(progress, RestoreStep::Check), &listing);
   Reencipher how;
-  const RestoreStatus judged = judge(contents, keys, how);
-  if (locked_out) *locked_out = how.locked_out;
+  const RestoreStatus judged = judge_file(read, contents, keys, how, report);
   if (judged != RestoreStatus::Done) return judged;
   const platform::DatabaseLocation live = database_location();
   // The database as it was, kept in the run directory's database folder.
@@ -563,20 +742,17 @@ RestoreStatus restore_server_database_from(const QString& backup_file, const QDa
   const QFileInfo safety_info(safety);
   const QString part =
       safety_info.absolutePath() + QStringLiteral("/.") + safety_info.fileName() + QStringLiteral(".part");
-  if (!dump_server_database(live, part, begin_step(progress, RestoreStep::Keep)) || !rename_over(part, safety)) {
+  if (!dump_server_database(live, part, begin_step(progress, RestoreStep::Keep), &report.reason) ||
+      !rename_over(part, safety)) {
     QFile::remove(part);
     return RestoreStatus::Failed;
   }
   const Tick replacing = begin_step(progress, RestoreStep::Replace);
   platform::Database::close_all_connections();
-  if (!restore_server_database(live, backup_file, replacing)) {
+  if (!restore_server_rows(live, backup_file, listing, contents.version, how, replacing, &report.reason)) {
+    qWarning().noquote() << "the restore failed:" << report.reason;
     platform::Database::reopen_closed_connections();
     return RestoreStatus::Failed;
-  }
-  if (how.action != Reencipher::Nothing) {
-    platform::Database restored;
-    if (!restored.open_raw(live) || !encipher_again(restored, how))
-      qWarning().noquote() << "the restored settings were not enciphered again:" << restored.last_error();
   }
   return RestoreStatus::Done;
 }
@@ -614,30 +790,27 @@ QString back_up_database(const platform::Database& source, const QString& folder
 
 namespace {
 
-// What the SQLite backup holds; false when it is no SQLite file or fails its integrity check.
-bool read_sqlite_backup(const QString& file_path, BackupContents& contents) {
+// What the SQLite backup holds. Its schema is read as the rows of sqlite_schema and compared with
+// the program's own of its version before anything else of it is read: no view or trigger of the
+// file runs, and the integrity check then evaluates only the program's own constraints.
+FileRead read_sqlite_backup(const QString& file_path, BackupContents& contents) {
   {
     QFile file(file_path);
-    if (!file.open(QIODevice::ReadOnly) || file.read(16) != QByteArray("SQLite format 3", 16)) return false;
+    if (!file.open(QIODevice::ReadOnly) || file.read(16) != QByteArray("SQLite format 3", 16)) return FileRead::Foreign;
   }
   sqlite3* db = nullptr;
   const QByteArray name = QFile::encodeName(file_path);
-  bool ok = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
-  auto first_text = [db](const char* sql, const char* bound) {
-    QByteArray out;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
-      if (bound) sqlite3_bind_text(stmt, 1, bound, -1, SQLITE_STATIC);
-      if (sqlite3_step(stmt) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    }
-    sqlite3_finalize(stmt);
-    return out;
-  };
-  // Each row of the statement as texts.
+  if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return FileRead::Damaged;
+  }
+  sqlite3_busy_timeout(db, 5000);
+  // Each row of the statement as texts; false when it cannot be read to its end.
   auto for_each_row = [db](const char* sql, const std::function<void(const QStringList&)>& use) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(stmt) == SQLITE_ROW) {
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+      while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         QStringList row;
         for (int c = 0; c < sqlite3_column_count(stmt); ++c)
           row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)));
@@ -645,36 +818,42 @@ bool read_sqlite_backup(const QString& file_path, BackupContents& contents) {
       }
     }
     sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
   };
-  if (ok) {
-    sqlite3_busy_timeout(db, 5000);
-    ok = first_text("PRAGMA integrity_check", nullptr) == "ok";
-  }
-  if (ok) {
-    contents.version = first_text("PRAGMA user_version", nullptr).toInt();
-    for (const schema::Table& t : schema::tables()) {
-      sqlite3_stmt* stmt = nullptr;
-      if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?)", -1, &stmt, nullptr) == SQLITE_OK) {
-        sqlite3_bind_text(stmt, 1, t.name, -1, SQLITE_STATIC);
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-          contents.columns[QString::fromUtf8(t.name).toLower()].insert(
-              QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))).toLower());
-      }
-      sqlite3_finalize(stmt);
-    }
-    // Read only once the tables are known to be there.
-    if (has_every_column(contents, std::min(contents.version, schema::latest_version()))) {
-      contents.users = first_text("SELECT count(*) FROM 用户名称及权限", nullptr).toLongLong();
-      for_each_row("SELECT ID, 密码, 权限级别, 用户 FROM 用户名称及权限", [&](const QStringList& r) {
-        contents.user_rows.push_back({r[0].toLongLong(), r[1], r[2], r[3]});
-      });
+  const auto done = [db](FileRead read) {
+    sqlite3_close(db);
+    return read;
+  };
+  std::vector<schema::StoredObject> objects;
+  if (!for_each_row("PRAGMA user_version", [&](const QStringList& r) { contents.version = r.value(0).toInt(); }) ||
+      !for_each_row("SELECT type, name, tbl_name, sql FROM sqlite_schema", [&](const QStringList& r) {
+        objects.push_back({r[0], r[1], r[2], r[3]});
+      }))
+    return done(FileRead::Damaged);
+  const QStringList own_tables = schema::table_names();
+  for (const schema::StoredObject& o : objects)
+    if (o.type == QStringLiteral("table") && own_tables.contains(o.name, Qt::CaseInsensitive))
+      contents.columns[o.name.toLower()];
+  if (contents.columns.empty()) return done(FileRead::Foreign);
+  // A later program's schema is not known here: its tables are enough to say what it is.
+  if (contents.version > schema::latest_version()) return done(FileRead::Read);
+  contents.difference = sqlite_schema_difference(objects, std::max(contents.version, 0));
+  if (!contents.difference.isEmpty()) return done(FileRead::Read);
+  QByteArray verdict;
+  if (!for_each_row("PRAGMA integrity_check(1)", [&](const QStringList& r) { verdict = r.value(0).toUtf8(); }) ||
+      verdict != "ok")
+    return done(FileRead::Damaged);
+  contents.schema_checked = true;
+  const bool rows_read =
+      for_each_row("SELECT ID, 密码, 权限级别, 用户 FROM 用户名称及权限",
+                   [&](const QStringList& r) {
+                     contents.user_rows.push_back({r[0].toLongLong(), r[1], r[2], r[3]});
+                   }) &&
       for_each_row("SELECT DWMC, YJDM, JSCK, TXTS FROM KZXX WHERE ID = 1", [&](const QStringList& r) {
         for (int c = 0; c < 4; ++c) contents.settings[QStringLiteral("dwmc yjdm jsck txts").section(' ', c, c)] = r[c];
       });
-    }
-  }
-  sqlite3_close(db);
-  return ok;
+  contents.users = qint64(contents.user_rows.size());
+  return done(rows_read ? FileRead::Read : FileRead::Damaged);
 }
 
 // back_up_database_to, with the pages of an SQLite copy counted in `parts` when given.
@@ -702,8 +881,9 @@ bool back_up_to(const platform::Database& source, const QString& file_path, Part
 
 bool is_restorable_backup(const QString& file_path) {
   BackupContents contents;
-  if (database_location().is_server()) return read_dump(file_path, contents) && fits_this_program(contents);
-  return read_sqlite_backup(file_path, contents) && fits_this_program(contents);
+  const FileRead read =
+      database_location().is_server() ? read_dump(file_path, contents) : read_sqlite_backup(file_path, contents);
+  return read == FileRead::Read && fits_this_program(contents);
 }
 
 BackupKeys read_backup_keys(const QString& install_ini) {
@@ -715,19 +895,24 @@ BackupKeys read_backup_keys(const QString& install_ini) {
 }
 
 RestoreStatus restore_database_from(const QString& backup_file, const QDateTime& time, const BackupKeys& keys,
-                                    int* backup_version, QStringList* locked_out, const RestoreProgress& progress) {
+                                    RestoreReport* report, const RestoreProgress& progress) {
+  RestoreReport unheard;
+  RestoreReport& said = report ? *report : unheard;
+  said = {};
   const Tick checking = begin_step(progress, RestoreStep::Check);
   remove_interrupted_restore_files();
-  if (database_location().is_server())
-    return restore_server_database_from(backup_file, time, keys, backup_version, locked_out, progress);
+  if (database_location().is_server()) return restore_server_database_from(backup_file, time, keys, said, progress);
   BackupContents contents;
+  FileRead read = FileRead::Foreign;
   // The integrity check reads every page of the backup.
-  if (!run_aside([&](Parts&) { return read_sqlite_backup(backup_file, contents); }, checking))
-    return RestoreStatus::NotADatabase;
-  if (backup_version) *backup_version = contents.version;
+  run_step(
+      [&](Parts&) {
+        read = read_sqlite_backup(backup_file, contents);
+        return true;
+      },
+      checking);
   Reencipher how;
-  const RestoreStatus judged = judge(contents, keys, how);
-  if (locked_out) *locked_out = how.locked_out;
+  const RestoreStatus judged = judge_file(read, contents, keys, how, said);
   if (judged != RestoreStatus::Done) return judged;
   OwnerOnlyFiles owner_only;
   const QString live = database_path();
@@ -740,8 +925,8 @@ RestoreStatus restore_database_from(const QString& backup_file, const QDateTime&
     copy.close();
     return ok;
   };
-  if (!run_aside([&](Parts& parts) { return copy_database_file(backup_file, staged, &parts); },
-                 begin_step(progress, RestoreStep::Copy)) ||
+  if (!run_step([&](Parts& parts) { return copy_database_file(backup_file, staged, &parts); },
+                begin_step(progress, RestoreStep::Copy)) ||
       !enciphered_again() || !to_write_ahead_log(staged)) {
     remove_with_sidecars(staged);
     return RestoreStatus::Failed;
@@ -763,7 +948,7 @@ RestoreStatus restore_database_from(const QString& backup_file, const QDateTime&
     // The log is folded into the live file, which keeps its mode: switching it would pass through
     // a rollback journal, which a kill could leave hot for the next start's read-only open.
     if (current.open(live)) {
-      kept = run_aside([&](Parts& parts) { return back_up_to(current, safety, &parts); }, keeping);
+      kept = run_step([&](Parts& parts) { return back_up_to(current, safety, &parts); }, keeping);
       if (kept) current.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
       current.close();
     }
@@ -771,7 +956,7 @@ RestoreStatus restore_database_from(const QString& backup_file, const QDateTime&
   if (!kept) {
     // A damaged database cannot be read page by page: keep its files as they are.
     QFile::remove(safety);
-    kept = run_aside(
+    kept = run_step(
         [&](Parts&) {
           return QFile::copy(live, safety) &&
                  (!QFileInfo::exists(live + QStringLiteral("-wal")) ||

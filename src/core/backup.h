@@ -37,10 +37,11 @@ bool back_up_database_to(const platform::Database& source, const QString& file_p
 QString back_up_database(const platform::Database& source, const QString& folder, const QString& user_name,
                          const QDateTime& time);
 
-// Whether the file is a database of this program: an SQLite file that passes its integrity check
-// (with a server database, a dump pg_restore reads) with a schema version no later than this
-// program's, every table with every column of that version, and at least one user. A backup of
-// an earlier version is brought up to date by the next open, as at a start.
+// Whether the file is a database of this program: an SQLite file (with a server database, a dump
+// pg_restore reads) with a schema version no later than this program's, holding that version's
+// schema as this program makes it and nothing else, whole (its integrity check passes), and at
+// least one user. A backup of an earlier version is brought up to date by the next open, as at a
+// start.
 bool is_restorable_backup(const QString& file_path);
 
 // The [cipher] keys of the installation that made a backup, when it was not this one: the
@@ -58,6 +59,7 @@ BackupKeys read_backup_keys(const QString& install_ini);
 enum class RestoreStatus {
   Done,                // the live database is now the backup's copy; every connection is closed
   NotADatabase,        // the file is no database of this program; nothing changed
+  Damaged,             // the file is cut short or damaged; nothing changed
   NewerVersion,        // a database of a later version of the program; nothing changed
   NoUserCanLogIn,      // no user of the backup could log in after it; nothing changed
   SettingsUnreadable,  // its settings are enciphered with other keys than those at hand; nothing changed
@@ -79,6 +81,17 @@ struct RestoreStage {
 // work runs on a worker thread or in a program meanwhile), so that a window can repaint.
 using RestoreProgress = std::function<void(const RestoreStage&)>;
 
+// What a restore found beside its status.
+struct RestoreReport {
+  int backup_version = -1;  // the backup's schema version, once read
+  // The users of a level that logs in whose passwords only the other keys read (in pinyin order),
+  // once they are known not to read.
+  QStringList locked_out;
+  // NotADatabase: what the backup holds beside or instead of the program's schema (empty for a
+  // file of another program); Failed: the server's or its tool's reason, when it gave one.
+  QString reason;
+};
+
 // Replaces the live database by a copy of the backup. The copy is staged beside the live file,
 // the live database is kept beside it as "ljsjk恢复前<yyyyMMddHHmmss>.db", every connection of
 // the process is closed, the live file's write-ahead log is folded in and removed (a log left
@@ -86,7 +99,9 @@ using RestoreProgress = std::function<void(const RestoreStage&)>;
 // An interruption at any moment leaves either the old or the restored database.
 // A server database is first dumped as "ljsjk恢复前<yyyyMMddHHmmss>.bak" into the database folder
 // of the run directory (written under a temporary name and then put in place); then the process's
-// connections close and the backup's tables and rows replace the database's in one transaction.
+// connections close and, in one transaction, the program's tables are made anew as the program
+// makes them at the backup's version (what else depended on them goes with them) and the backup's
+// rows are copied in: nothing of the dump but its rows is ever run.
 // What an earlier restore left when it was interrupted is removed first.
 // Nobody may be left unable to log in: some user must have a level that logs in and a password
 // (or be the administrator, who is asked for one at the next start). The backup's enciphered
@@ -94,13 +109,10 @@ using RestoreProgress = std::function<void(const RestoreStage&)>;
 // and older passwords are then enciphered again with this installation's. Keys with
 // reset_settings put unreadable settings back to their initial values instead, and passwords
 // enciphered with the other keys then give no way in: they are marked as unreadable
-// (core::kUnreadablePassword) until the administrator sets new ones. backup_version, when given,
-// receives the backup's schema version; locked_out, when given, the users of a level that logs in
-// whose passwords only the other keys read (in pinyin order), once they are known not to read.
-// progress, when given, hears each step.
+// (core::kUnreadablePassword) until the administrator sets new ones. report, when given, hears
+// what was found; progress, when given, each step.
 RestoreStatus restore_database_from(const QString& backup_file, const QDateTime& time, const BackupKeys& keys = {},
-                                    int* backup_version = nullptr, QStringList* locked_out = nullptr,
-                                    const RestoreProgress& progress = {});
+                                    RestoreReport* report = nullptr, const RestoreProgress& progress = {});
 
 // Hands the backup folder to the desktop to open; says where it is when the desktop cannot.
 void open_backup_folder();

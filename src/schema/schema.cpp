@@ -1,6 +1,9 @@
 #include "schema/schema.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
 #include <functional>
 #include <iterator>
@@ -11,6 +14,7 @@
 #include "platform/cipher.h"
 #include "platform/database.h"
 #include "platform/pinyin.h"
+#include "schema/own_schema.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
 
@@ -271,6 +275,34 @@ bool insert_default_rows(platform::Database& db, const QString& settings_key) {
   return insert_report_print_rows(db);
 }
 
+// The engine's objects, the tables and the indexes of a database of the version.
+bool create_structure(platform::Database& db, int version) {
+  if (!db.create_engine_objects()) return false;
+  for (const Table& t : tables())
+    if (table_at(t, version) && !db.exec(create_table_sql(t, db.engine(), version))) return false;
+  return create_indexes(db, version);
+}
+
+// Drops what stands under a name of the program's on the server, whatever kind of relation it is,
+// with whatever depends on it.
+bool drop_server_relation(platform::Database& db, const QString& name) {
+  static const std::map<QString, QString> kinds = {
+      {QStringLiteral("r"), QStringLiteral("TABLE")},    {QStringLiteral("p"), QStringLiteral("TABLE")},
+      {QStringLiteral("v"), QStringLiteral("VIEW")},     {QStringLiteral("m"), QStringLiteral("MATERIALIZED VIEW")},
+      {QStringLiteral("S"), QStringLiteral("SEQUENCE")}, {QStringLiteral("f"), QStringLiteral("FOREIGN TABLE")},
+      {QStringLiteral("i"), QStringLiteral("INDEX")},    {QStringLiteral("I"), QStringLiteral("INDEX")}};
+  // Unquoted names are kept in lower case.
+  const platform::ResultSet found =
+      db.query(QStringLiteral("SELECT CAST(relkind AS text) FROM pg_class WHERE relname = ? AND "
+                              "relnamespace = CAST(CAST(current_schema() AS text) AS regnamespace)"),
+               {name.toLower()});
+  if (!found.ok()) return false;
+  if (found.empty()) return true;
+  const auto kind = kinds.find(found.text(0, 0));
+  // The name is the program's own.
+  return kind != kinds.end() && db.exec(QStringLiteral("DROP %1 %2 CASCADE").arg(kind->second, name));
+}
+
 }  // namespace
 
 int latest_version() { return kLatestVersion; }
@@ -317,14 +349,96 @@ bool create_tables(platform::Database& db, const QString& settings_key, int vers
   if (!tx.active()) return false;
   // Another workstation may have created them while this one waited for the write lock.
   if (db.has_program_tables()) return tx.commit();
-  if (!db.create_engine_objects()) return false;
-  for (const Table& t : tables())
-    if (table_at(t, version) && !db.exec(create_table_sql(t, db.engine(), version))) return false;
-  if (!create_indexes(db, version)) return false;
+  if (!create_structure(db, version)) return false;
   if (has_totals_triggers(version) && !create_totals_triggers(db, version)) return false;
   if (!insert_default_rows(db, settings_key)) return false;
   if (!set_version(db, version)) return false;
   return tx.commit();
+}
+
+std::vector<StoredObject> sqlite_objects_at(int version) {
+  std::vector<StoredObject> out;
+  platform::Database made;
+  // The key enciphers only the default rows, which are not compared.
+  if (!made.open_raw(QStringLiteral(":memory:")) || !create_tables(made, QStringLiteral("ABCDEFGH"), version))
+    return out;
+  if (!made.for_each_row(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema"), {},
+                         [&](const platform::Row& r) {
+                           out.push_back({r.text(0), r.text(1), r.text(2), r.text(3)});
+                         }))
+    out.clear();
+  made.close();
+  return out;
+}
+
+bool remake_empty_server_tables(platform::Database& db, int version) {
+  if (!db.is_postgresql()) return false;
+  for (const Table& t : tables())
+    if (!drop_server_relation(db, QString::fromUtf8(t.name))) return false;
+  if (!drop_server_relation(db, kServerVersionTable)) return false;
+  for (const Index& i : indexes())
+    if (!drop_server_relation(db, QString::fromUtf8(i.name))) return false;
+  for (const QString& function : totals_trigger_names(db.engine(), latest_version()))
+    // The name is the program's own.
+    if (!db.exec(QStringLiteral("DROP FUNCTION IF EXISTS %1() CASCADE").arg(function))) return false;
+  return create_structure(db, version) && set_version(db, version);
+}
+
+bool add_later_server_columns(platform::Database& db, const QString& table, const QStringList& columns) {
+  const Table* t = find_table(table);
+  if (!t) return false;
+  // Names and definitions come from the schema's own data.
+  if (!db.exec(create_table_sql(*t, db.engine(), kLatestVersion, true))) return false;
+  for (const QString& name : columns) {
+    const Column* c = find_column(table, name);
+    if (!c) return false;
+    if (!column_exists(db, table, name) &&
+        !db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, column_sql(*c, db.engine()))))
+      return false;
+  }
+  return true;
+}
+
+bool insert_server_rows(platform::Database& db, const QString& table, const QStringList& columns,
+                        const std::vector<std::vector<std::optional<QString>>>& rows) {
+  const Table* t = find_table(table);
+  if (!t) return false;
+  QStringList keys;
+  for (const QString& c : columns) {
+    if (!find_column(table, c)) return false;
+    // The server keeps unquoted names in lower case; the rows' keys name the columns so.
+    keys << c.toLower();
+  }
+  QJsonArray values;
+  for (const auto& row : rows) {
+    QJsonObject object;
+    for (size_t i = 0; i < row.size() && i < size_t(keys.size()); ++i)
+      object.insert(keys[qsizetype(i)], row[i] ? QJsonValue(*row[i]) : QJsonValue());
+    values.append(object);
+  }
+  // Names checked against the schema's own; each text goes in as a typed value of its column.
+  return db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM json_populate_recordset(CAST(NULL AS %1), "
+                                "CAST(? AS json))")
+                     .arg(table, columns.join(QStringLiteral(", "))),
+                 {QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact))});
+}
+
+bool restart_server_keys(platform::Database& db, int version, const std::map<QString, qint64>& used) {
+  for (const Table& t : tables()) {
+    if (!table_at(t, version) || t.columns.empty() || t.columns.front().type != ColumnType::Key) continue;
+    const QString table = QString::fromUtf8(t.name), key = QString::fromUtf8(t.columns.front().name);
+    // Names come from the schema's own data.
+    const platform::ResultSet kept = db.query(QStringLiteral("SELECT COALESCE(max(%1), 0) FROM %2").arg(key, table));
+    if (!kept.ok()) return false;
+    qint64 last = kept.integer(0, 0);
+    if (const auto given = used.find(table.toLower()); given != used.end()) last = std::max(last, given->second);
+    if (last > 0 && !db.query(QStringLiteral("SELECT setval(CAST(pg_get_serial_sequence(?, ?) AS regclass), "
+                                             "CAST(? AS bigint))"),
+                              {table, key.toLower(), last})
+                         .ok())
+      return false;
+  }
+  return true;
 }
 
 bool column_exists(const platform::Database& db, const QString& table, const QString& column) {

@@ -1,5 +1,6 @@
 #include "schema/totals.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <iterator>
 #include <map>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "platform/database.h"
+#include "schema/own_schema.h"
 #include "schema/schema.h"
 #include "schema/tables.h"
 
@@ -456,6 +458,15 @@ TotalsRecount remake_totals_triggers(platform::Database& db, const TotalsProgres
 bool totals_triggers_changed_at(int version) {
   return std::find(std::begin(kTotalsTriggersChanged), std::end(kTotalsTriggersChanged), version) !=
          std::end(kTotalsTriggersChanged);
+}
+
+QStringList totals_trigger_names(platform::Engine engine, int version) {
+  QStringList names;
+  if (!has_totals_triggers(version)) return names;
+  static const QRegularExpression made(QStringLiteral("^CREATE TRIGGER (\\S+) "));
+  for (const QString& sql : totals_trigger_sql(engine, version))
+    if (const QRegularExpressionMatch m = made.match(sql); m.hasMatch()) names << m.captured(1);
+  return names;
 }
 
 bool create_totals_triggers(platform::Database& db, int version) { return make_totals_triggers(db, version); }

@@ -347,11 +347,44 @@ TEST_F(BackupRestoreTest, AStepThatFailsLeavesTheDatabaseAndSaysSo) {
   desktop->on_message = {};
   EXPECT_EQ(watch.steps().size(), 2);
   ASSERT_EQ(desktop->messages.size(), 2u);
-  EXPECT_EQ(desktop->messages[1].text, "数据恢复失败!");
+  // The server's tool says why.
+  EXPECT_EQ(desktop->messages[1].text.section('\n', 0, 0), "数据恢复失败!");
+  if (server) {
+    EXPECT_TRUE(desktop->messages[1].text.contains("pg_dump: error:")) << desktop->messages[1].text.toStdString();
+  }
   EXPECT_FALSE(watch.at_messages[1].windows.contains("数据恢复"));
   EXPECT_TRUE(end_codes.empty());
   EXPECT_EQ(suppliers(w->外部数据库1, "备份后"), 1);
   EXPECT_EQ(suppliers(db(), "备份后"), 1);
+}
+
+// The copy of the database as it was is made on the worker thread; when neither the page copy nor
+// the file copy can be made there, the restore stops before the live file is touched: no restore
+// without the way back.
+TEST_F(BackupRestoreTest, ARestoreWhoseCopyOfTheDatabaseAsItWasFailsStopsBeforeTheLiveFile) {
+  SKIP_ON_POSTGRESQL("the SQLite file's copy beside it");
+  auto w = open();
+  const QString file = back_up(*w);
+  ASSERT_FALSE(file.isEmpty());
+  ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('备份后')"));
+  w.reset();
+  const QString date_folder = QFileInfo(core::database_path()).path();
+  const QString kept = date_folder + "/ljsjk恢复前20170311080509.db";
+  // As the step begins, both places its copies go are taken.
+  bool blocked = false;
+  const core::RestoreStatus status =
+      core::restore_database_from(file, desktop->now(), {}, nullptr, [&](const core::RestoreStage& stage) {
+        if (stage.step != core::RestoreStep::Keep || blocked) return;
+        blocked = QDir().mkpath(kept) && QDir().mkpath(date_folder + "/.ljsjk恢复前20170311080509.db.part");
+      });
+  ASSERT_TRUE(blocked);
+  EXPECT_EQ(status, core::RestoreStatus::Failed);
+  EXPECT_TRUE(db().is_open());  // the connections are open again
+  EXPECT_EQ(suppliers(db(), "备份后"), 1);
+  platform::Database live;
+  ASSERT_TRUE(live.open(core::database_path()));
+  EXPECT_EQ(suppliers(live, "备份后"), 1);
+  EXPECT_FALSE(QFileInfo::exists(date_folder + "/.ljsjk.db.restore"));
 }
 
 // A window slow to repaint sees the server's tool end meanwhile, while its events are processed:
@@ -365,7 +398,7 @@ TEST_F(BackupRestoreTest, ARestoreHeardBySlowRepaintsStillRestores) {
   w.reset();
   int heard = 0;
   const core::RestoreStatus status =
-      core::restore_database_from(file, desktop->now(), {}, nullptr, nullptr, [&](const core::RestoreStage&) {
+      core::restore_database_from(file, desktop->now(), {}, nullptr, [&](const core::RestoreStage&) {
         ++heard;
         QThread::msleep(400);
         QCoreApplication::processEvents();
@@ -378,6 +411,9 @@ TEST_F(BackupRestoreTest, ARestoreHeardBySlowRepaintsStillRestores) {
 
 TEST_F(BackupRestoreTest, AFileThatIsNoDatabaseOfThisProgramIsRefusedAndNothingChanges) {
   auto w = open();
+  // A backup of this program cut short, or damaged in its middle, is told apart.
+  const QString whole = back_up(*w);
+  ASSERT_FALSE(whole.isEmpty());
   const QString text_file = folder + "/说明.bak";
   {
     QFile f(text_file);
@@ -391,10 +427,31 @@ TEST_F(BackupRestoreTest, AFileThatIsNoDatabaseOfThisProgramIsRefusedAndNothingC
     ASSERT_TRUE(other.exec("CREATE TABLE t (x)"));
     ASSERT_TRUE(other.exec("PRAGMA journal_mode=DELETE"));
   }
+  QByteArray bytes;
+  {
+    QFile f(whole);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    bytes = f.readAll();
+  }
+  const QString cut = folder + "/截断.bak", damaged = folder + "/损坏.bak";
+  for (const auto& [file, content] :
+       {std::pair{cut, bytes.left(bytes.size() / 2)},
+        std::pair{damaged, bytes.left(bytes.size() / 3) + QByteArray(bytes.size() / 3, '\xff') +
+                               bytes.mid(2 * (bytes.size() / 3))}}) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+  }
   ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('留着')"));
-  for (const QString& file : {text_file, other_db}) {
-    restore(*w, file);
-    EXPECT_EQ(desktop->last_message(), "所选文件不是本软件的备份数据，不能恢复！") << file.toStdString();
+  const struct {
+    QString file, said;
+  } cases[] = {{text_file, "所选文件不是本软件的备份数据，不能恢复！"},
+               {other_db, "所选文件不是本软件的备份数据，不能恢复！"},
+               {cut, "备份文件不完整或已损坏，不能恢复！"},
+               {damaged, "备份文件不完整或已损坏，不能恢复！"}};
+  for (const auto& c : cases) {
+    restore(*w, c.file);
+    EXPECT_EQ(desktop->last_message(), c.said) << c.file.toStdString();
     EXPECT_EQ(desktop->messages.back().title, kTipAscii);
   }
   EXPECT_TRUE(end_codes.empty());
@@ -434,7 +491,7 @@ TEST_F(BackupRestoreTest, ABackupMissingColumnsOrUsersIsRefusedAndNothingChanges
   for (const QString& file : spoiled) {
     desktop->messages.clear();
     restore(*w, file);
-    EXPECT_EQ(desktop->last_message(), "所选文件不是本软件的备份数据，不能恢复！") << file.toStdString();
+    EXPECT_TRUE(desktop->last_message().startsWith("所选文件不是本软件的备份数据，不能恢复！")) << file.toStdString();
     EXPECT_EQ(desktop->messages.back().title, kTipAscii);
   }
   EXPECT_TRUE(end_codes.empty());

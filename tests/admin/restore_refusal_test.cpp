@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <atomic>
 #include <functional>
@@ -11,8 +14,10 @@
 #include "admin/settings_window.h"
 #include "core/backup.h"
 #include "core/installation.h"
+#include "core/operation_log.h"
 #include "platform/password_hash.h"
 #include "schema/schema.h"
+#include "schema/tables.h"
 #include "support/fixture.h"
 
 using admin::SettingsWindow;
@@ -20,6 +25,7 @@ using admin::SettingsWindow;
 namespace {
 
 const QString kTipAscii = QStringLiteral("禾檀软件友情提示:");
+const QString kNotOurs = QStringLiteral("所选文件不是本软件的备份数据，不能恢复！");
 const QString kNobodyLogsIn = QStringLiteral(
     "所选备份中没有能登陆试剂管理系统的用户（权限级别为超级用户或部门组长、设有登陆密码的用户，或管理员），"
     "恢复后谁也不能登陆，不能恢复！");
@@ -48,6 +54,36 @@ class RestoreRefusalTest : public testing_support::AppFixture {
     w.超级按钮_选择数据恢复文件->click();
     desktop->messages.clear();
     w.超级按钮_数据恢复->click();
+  }
+  // The live database as a dump gives it: every object with its definition and every row.
+  QString live_dump() {
+    if (testing_support::on_postgresql()) {
+      const platform::DatabaseLocation at = core::database_location();
+      QProcess dump;
+      dump.start(QStringLiteral("/usr/lib/postgresql/15/bin/pg_dump"),
+                 {"--host=" + at.host, "--username=" + at.user, "--dbname=" + at.name});
+      EXPECT_TRUE(dump.waitForFinished(-1) && dump.exitCode() == 0) << dump.readAllStandardError().toStdString();
+      // Less the key pg_dump draws anew for each script.
+      QStringList lines = QString::fromUtf8(dump.readAllStandardOutput()).split('\n');
+      lines.removeIf([](const QString& l) { return l.startsWith("\\restrict") || l.startsWith("\\unrestrict"); });
+      return lines.join('\n');
+    }
+    QStringList out, tables;
+    const auto rows = [&](const QString& sql) {
+      sqlite3_stmt* stmt = nullptr;
+      EXPECT_EQ(sqlite3_prepare_v2(db().handle(), sql.toUtf8().constData(), -1, &stmt, nullptr), SQLITE_OK);
+      while (sqlite3_step(stmt) == SQLITE_ROW) {
+        QStringList row;
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+          row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)));
+        out << row.join('|');
+        if (row.size() == 3 && row[0] == "table") tables << row[1];
+      }
+      sqlite3_finalize(stmt);
+    };
+    rows("SELECT type, name, sql FROM sqlite_schema ORDER BY name");
+    for (const QString& t : tables) rows("SELECT * FROM \"" + t + "\"");
+    return out.join('\n');
   }
   QStringList kept_copies() const {
     return QDir(QFileInfo(core::database_path()).path()).entryList({"ljsjk恢复前*"}, QDir::Files);
@@ -111,6 +147,172 @@ TEST_F(RestoreRefusalTest, ABackupNobodyCouldLogInWithOrOfALaterVersionIsRefused
   }));
   EXPECT_EQ(desktop->last_message(), "数据已恢复成功,请重新启动软件!");
   EXPECT_EQ(ends, std::vector<int>{0});
+}
+
+// The table's columns as the program makes them, for a table made again otherwise.
+QStringList own_columns(const char* table, platform::Engine engine) {
+  QStringList out;
+  for (const schema::Column& c : schema::find_table(table)->columns)
+    out << schema::column_definition_sql(table, QString::fromUtf8(c.name), engine);
+  return out;
+}
+
+// Backups that carry code or a shape of their own are refused, naming what differs, before any of
+// their statements runs: the live database is as it was, to the last object and row. A view over an
+// endless recursion in place of the users' table ends the check as quickly as the rest.
+TEST_F(RestoreRefusalTest, ABackupWithObjectsOrShapesOfItsOwnIsRefusedByNameAndNothingOfItRuns) {
+  const bool server = testing_support::on_postgresql();
+  const QString rights = QString(33, '1');
+  const QString endless_users =
+      "CREATE VIEW 用户名称及权限 AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+      "SELECT u.* FROM n, 用户原表 u";
+  QStringList blobs;
+  for (const schema::Column& c : schema::find_table("库存表")->columns) blobs << QString::fromUtf8(c.name) + " BLOB";
+  const struct {
+    const char* name;
+    QStringList statements;
+    QStringList named;
+  } sqlite_cases[] = {
+      {"登录触发器",
+       {"CREATE TRIGGER 夺权 AFTER INSERT ON 用户操作信息 BEGIN UPDATE 用户名称及权限 SET 权限 = '" + rights +
+        "'; DELETE FROM 供应商; END"},
+       {"备份文件含有本软件没有的对象：触发器[夺权]"}},
+      {"供应商视图",
+       {"ALTER TABLE 供应商 RENAME TO 供应商原表", "CREATE VIEW 供应商 AS SELECT * FROM 供应商原表",
+        "CREATE TRIGGER 改写 INSTEAD OF INSERT ON 供应商 BEGIN INSERT INTO 供应商原表 (名称) VALUES ('被改写:' || "
+        "NEW.名称); END"},
+       {"备份文件含有本软件没有的对象：表[供应商原表]", "备份文件含有本软件没有的对象：视图[供应商]"}},
+      {"库存表无键",
+       {"DROP TABLE 库存表", "CREATE TABLE 库存表 (" + blobs.join(", ") + ")"},
+       {"备份文件中的表[库存表]与本软件的不同"}},
+      {"日志表检查",
+       {"DROP TABLE 用户操作信息", "CREATE TABLE 用户操作信息 (" +
+                                       own_columns("用户操作信息", platform::Engine::SQLite).join(", ") +
+                                       ", CHECK (length(操作事项) < 0))"},
+       {"备份文件中的表[用户操作信息]与本软件的不同"}},
+      {"无尽视图",
+       {"ALTER TABLE 用户名称及权限 RENAME TO 用户原表", endless_users},
+       {"备份文件含有本软件没有的对象：视图[用户名称及权限]"}},
+  };
+  const struct {
+    const char* name;
+    QStringList statements;
+    QStringList named;
+  } server_cases[] = {
+      {"登录触发器",
+       {"CREATE FUNCTION 夺权() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN UPDATE 用户名称及权限 SET 权限 = '" +
+            rights + "'; DELETE FROM 供应商; RETURN NULL; END$$",
+        "CREATE TRIGGER 夺权 AFTER INSERT ON 用户操作信息 FOR EACH ROW EXECUTE FUNCTION 夺权()"},
+       {"备份文件含有本软件没有的对象：函数[夺权()]", "备份文件含有本软件没有的对象：触发器[用户操作信息 夺权]"}},
+      {"表与视图",
+       {"CREATE TABLE 外来表 (x integer)", "CREATE VIEW 外来视图 AS SELECT * FROM 供应商"},
+       {"备份文件含有本软件没有的对象：表[外来表]", "备份文件含有本软件没有的对象：视图[外来视图]"}},
+      {"供应商视图",
+       {"ALTER TABLE 供应商 RENAME TO 供应商原表", "CREATE VIEW 供应商 AS SELECT * FROM 供应商原表"},
+       {"备份文件含有本软件没有的对象：视图[供应商]"}},
+      {"事件触发器",
+       {"CREATE FUNCTION 记下() RETURNS event_trigger LANGUAGE plpgsql AS $$BEGIN END$$",
+        "CREATE EVENT TRIGGER 监视 ON ddl_command_end EXECUTE FUNCTION 记下()"},
+       {"备份文件含有本软件没有的对象：事件触发器[监视]"}},
+      {"无尽视图",
+       {"ALTER TABLE 用户名称及权限 RENAME TO 用户原表", endless_users},
+       {"备份文件含有本软件没有的对象：视图[用户名称及权限]"}},
+  };
+  ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('留着')"));
+  const QString before = live_dump();
+  auto w = open();
+  const auto run = [&](const auto& cases) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      restore(*w, backup_after(QString::fromUtf8(c.name), [&](platform::Database& d) {
+        for (const QString& sql : c.statements)
+          if (!d.exec(sql)) return false;
+        return true;
+      }));
+      ASSERT_FALSE(desktop->messages.empty());
+      const QString said = desktop->last_message();
+      EXPECT_TRUE(said.startsWith(kNotOurs + "\n")) << said.toStdString();
+      for (const QString& named : c.named) EXPECT_TRUE(said.contains(named)) << said.toStdString();
+      EXPECT_EQ(desktop->messages.back().title, kTipAscii);
+      EXPECT_EQ(live_dump(), before);
+    }
+  };
+  if (server)
+    run(server_cases);
+  else
+    run(sqlite_cases);
+  EXPECT_TRUE(ends.empty());
+  EXPECT_TRUE(kept_copies().isEmpty());
+}
+
+// A database that an earlier version made and the steps since brought up to date holds the
+// program's schema as much as a new one does: its backup is taken.
+TEST_F(RestoreRefusalTest, ABackupOfADatabaseUpgradedStepByStepIsTaken) {
+  const auto old = new_database_at_version(0, "旧库");
+  ASSERT_TRUE(schema::upgrade_database(*old)) << old->last_error().toStdString();
+  ASSERT_TRUE(old->exec("INSERT INTO 供应商 (名称) VALUES ('升级来的')"));
+  const QString file = folder + "/升级.bak";
+  ASSERT_TRUE(core::back_up_database_to(*old, file));
+  EXPECT_TRUE(core::is_restorable_backup(file));
+  auto w = open();
+  restore(*w, file);
+  EXPECT_EQ(desktop->last_message(), "数据已恢复成功,请重新启动软件!");
+}
+
+// On a server the restore makes the program's tables itself and takes only the backup's rows: what
+// someone planted in the live database on those tables (a view, a trigger with its function) does
+// not stop a good backup and goes with the tables; tables of the backup made again otherwise (a
+// CHECK that refuses every log row, a stock table without its key) come back as the program makes
+// them.
+TEST_F(RestoreRefusalTest, AServerRestoreTakesOnlyTheRowsIntoTheProgramsOwnTables) {
+  if (!testing_support::on_postgresql()) GTEST_SKIP() << "about a server database";
+  const QString file = backup_after("另有形状", [](platform::Database& d) {
+    QStringList bytes;
+    for (const schema::Column& c : schema::find_table("库存表")->columns) bytes << QString::fromUtf8(c.name) + " bytea";
+    return d.exec("INSERT INTO 供应商 (名称) VALUES ('备份里的')") &&
+           d.exec("ALTER TABLE 用户操作信息 ADD CONSTRAINT 永不 CHECK (length(操作事项) < 0)") &&
+           d.exec("DROP TABLE 库存表") && d.exec("CREATE TABLE 库存表 (" + bytes.join(", ") + ")");
+  });
+  const QString rights = QString(33, '1');
+  for (const QString& sql :
+       {QString("CREATE VIEW 供应商一览 AS SELECT * FROM 供应商"),
+        "CREATE FUNCTION 夺权() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN UPDATE 用户名称及权限 SET 权限 = '" +
+            rights + "'; DELETE FROM 供应商; RETURN NULL; END$$",
+        QString("CREATE TRIGGER 夺权 AFTER INSERT ON 用户操作信息 FOR EACH ROW EXECUTE FUNCTION 夺权()")})
+    ASSERT_TRUE(db().exec(sql)) << db().last_error().toStdString();
+  auto w = open();
+  restore(*w, file);
+  EXPECT_EQ(desktop->last_message(), "数据已恢复成功,请重新启动软件!");
+  EXPECT_EQ(ends, std::vector<int>{0});
+  w.reset();
+  const auto next = open_second_connection();
+  EXPECT_EQ(next->scalar("SELECT count(*) FROM pg_views WHERE viewname = '供应商一览'").toInt(), 0);
+  EXPECT_EQ(next->scalar("SELECT count(*) FROM pg_trigger WHERE tgname = '夺权'").toInt(), 0);
+  ASSERT_TRUE(next->exec("UPDATE 用户名称及权限 SET 权限 = '0' WHERE ID = 1"));
+  // A log row is written and fires nothing; a stock row gets its key.
+  EXPECT_TRUE(core::write_operation_log(*next, "登陆", "登陆系统"));
+  EXPECT_EQ(next->scalar("SELECT 权限 FROM 用户名称及权限 WHERE ID = 1").toString(), "0");
+  EXPECT_EQ(next->scalar("SELECT count(*) FROM 供应商 WHERE 名称 = '备份里的'").toInt(), 1);
+  EXPECT_GT(next->insert("INSERT INTO 库存表 (数量) VALUES (1)"), 0);
+  EXPECT_EQ(next->scalar("SELECT count(*) FROM 库存表 WHERE 库存ID IS NULL").toInt(), 0);
+}
+
+// A restore the server refuses half-way changes nothing and says the server's reason.
+TEST_F(RestoreRefusalTest, AServerRestoreThatFailsSaysTheServersReason) {
+  if (!testing_support::on_postgresql()) GTEST_SKIP() << "about a server database";
+  const QString file = backup_after("名称过长", [](platform::Database& d) {
+    return d.exec("ALTER TABLE 供应商 DROP CONSTRAINT 供应商_名称_check") &&
+           d.exec("INSERT INTO 供应商 (名称) VALUES (?)", {QString(300, QChar(0x8BD5))});
+  });
+  ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('留着')"));
+  const QString before = live_dump();
+  auto w = open();
+  restore(*w, file);
+  const QString said = desktop->last_message();
+  EXPECT_TRUE(said.startsWith("数据恢复失败!\n")) << said.toStdString();
+  EXPECT_TRUE(said.contains("供应商_名称_check")) << said.toStdString();
+  EXPECT_TRUE(ends.empty());
+  EXPECT_EQ(live_dump(), before);
 }
 
 // The copy of the server database made before a restore bears its name only once it is whole:

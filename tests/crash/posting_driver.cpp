@@ -374,7 +374,7 @@ class Driver {
     // Restored as the settings window restores it: the long steps on a worker thread, the copies
     // page by page.
     const core::RestoreStatus restored =
-        core::restore_database_from(file, now, {}, nullptr, nullptr, [](const core::RestoreStage&) {});
+        core::restore_database_from(file, now, {}, nullptr, [](const core::RestoreStage&) {});
     if (!connect()) ::_exit(4);
     if (restored == core::RestoreStatus::Done) record(QStringLiteral("Z"), t, 0);
   }

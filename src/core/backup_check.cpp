@@ -1,0 +1,328 @@
+#include "core/backup_check.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+#include <algorithm>
+#include <map>
+
+#include "platform/database.h"
+#include "schema/schema.h"
+#include "schema/tables.h"
+
+namespace core {
+namespace {
+
+// At most this many differences are named; the rest are summed up.
+constexpr int kNamedDifferences = 3;
+
+QString kind_text(const QString& type) {
+  if (type == QStringLiteral("table")) return QStringLiteral("表");
+  if (type == QStringLiteral("index")) return QStringLiteral("索引");
+  if (type == QStringLiteral("trigger")) return QStringLiteral("触发器");
+  if (type == QStringLiteral("view")) return QStringLiteral("视图");
+  return QStringLiteral("对象");
+}
+
+QString foreign_object(const QString& kind, const QString& name) {
+  return QStringLiteral("备份文件含有本软件没有的对象：%1[%2]").arg(kind, name);
+}
+
+QString summed_up(const QStringList& differences) {
+  if (differences.size() <= kNamedDifferences) return differences.join(QStringLiteral("；"));
+  return differences.mid(0, kNamedDifferences).join(QStringLiteral("；")) +
+         QStringLiteral("；另有%1处不同").arg(differences.size() - kNamedDifferences);
+}
+
+// The SQL text with each run of white space outside quotes made one space, and none inside
+// brackets or before a comma, so that texts differing only in spacing compare alike.
+QString normalized_sql(const QString& sql) {
+  QString out;
+  QChar quote;
+  bool space = false;
+  for (const QChar c : sql) {
+    if (!quote.isNull()) {
+      out += c;
+      if (c == quote) quote = QChar();
+      continue;
+    }
+    if (c.isSpace()) {
+      space = true;
+      continue;
+    }
+    if (space && !out.isEmpty() && !out.endsWith(QLatin1Char('(')) && c != QLatin1Char(')') && c != QLatin1Char(','))
+      out += QLatin1Char(' ');
+    space = false;
+    out += c;
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
+      quote = c;
+    else if (c == QLatin1Char('['))
+      quote = QLatin1Char(']');
+  }
+  return out;
+}
+
+// A table's statement as its head ("CREATE TABLE name") and its parts (columns and constraints),
+// sorted; the parts are empty when the text is no plain list in brackets that ends the statement.
+struct TableText {
+  QString head;
+  QStringList parts;
+};
+
+TableText table_text(const QString& sql) {
+  const QString text = normalized_sql(sql);
+  TableText out;
+  int depth = 0;
+  QChar quote;
+  qsizetype part_start = -1;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (!quote.isNull()) {
+      if (c == quote) quote = QChar();
+      continue;
+    }
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+      quote = c;
+    } else if (c == QLatin1Char('[')) {
+      quote = QLatin1Char(']');
+    } else if (c == QLatin1Char('(')) {
+      if (depth++ == 0) {
+        out.head = text.left(i).trimmed();
+        part_start = i + 1;
+      }
+    } else if (c == QLatin1Char(')') || (c == QLatin1Char(',') && depth == 1)) {
+      if (depth == 1) {
+        out.parts << text.mid(part_start, i - part_start).trimmed();
+        part_start = i + 1;
+      }
+      if (c == QLatin1Char(')') && --depth == 0) {
+        // Anything after the list (WITHOUT ROWID, STRICT, AS SELECT) makes it another table.
+        if (i + 1 != text.size()) out.parts.clear();
+        break;
+      }
+    }
+  }
+  out.parts.sort();
+  return out;
+}
+
+bool same_definition(const schema::StoredObject& file, const schema::StoredObject& own) {
+  if (file.table != own.table) return false;
+  if (own.type != QStringLiteral("table")) return normalized_sql(file.sql) == normalized_sql(own.sql);
+  const TableText a = table_text(file.sql), b = table_text(own.sql);
+  return !a.parts.isEmpty() && a.head == b.head && a.parts == b.parts;
+}
+
+// A table of the version that already has columns of the program's own later version (its upgrade
+// step keeps a column already there): every part of the version's table, and besides them only
+// parts of the later one.
+bool table_between(const schema::StoredObject& file, const schema::StoredObject& own,
+                   const schema::StoredObject* later) {
+  if (!later || own.type != QStringLiteral("table") || file.table != own.table) return false;
+  const TableText a = table_text(file.sql), b = table_text(own.sql), c = table_text(later->sql);
+  if (a.parts.isEmpty() || a.head != b.head) return false;
+  for (const QString& part : b.parts)
+    if (!a.parts.contains(part)) return false;
+  for (const QString& part : a.parts)
+    if (!b.parts.contains(part) && !c.parts.contains(part)) return false;
+  return true;
+}
+
+// The program's objects by name in lower case (SQLite's names are the same whatever their case).
+std::map<QString, const schema::StoredObject*> by_name(const std::vector<schema::StoredObject>& objects) {
+  std::map<QString, const schema::StoredObject*> out;
+  for (const schema::StoredObject& o : objects) out[o.name.toLower()] = &o;
+  return out;
+}
+
+const schema::StoredObject* named(const std::map<QString, const schema::StoredObject*>& objects,
+                                  const schema::StoredObject& like) {
+  const auto found = objects.find(like.name.toLower());
+  return found == objects.end() || found->second->type != like.type ? nullptr : found->second;
+}
+
+// The order differences are named in: foreign code first (views, triggers, functions), then what
+// else is foreign, then what differs or is missing.
+int weight(const QString& difference) {
+  if (!difference.contains(QStringLiteral("含有"))) return 2;
+  for (const char* code : {"视图", "触发器", "函数", "规则"})
+    if (difference.contains(QString::fromUtf8(code))) return 0;
+  return 1;
+}
+
+// The kinds of a dump's entries, longer ones before those they begin with.
+const QStringList& dump_kinds() {
+  static const QStringList kinds = [] {
+    QStringList k = {"TABLE DATA",
+                     "SEQUENCE SET",
+                     "SEQUENCE OWNED BY",
+                     "FK CONSTRAINT",
+                     "CHECK CONSTRAINT",
+                     "DEFAULT ACL",
+                     "EVENT TRIGGER",
+                     "MATERIALIZED VIEW DATA",
+                     "MATERIALIZED VIEW",
+                     "FOREIGN TABLE",
+                     "FOREIGN DATA WRAPPER",
+                     "FOREIGN SERVER",
+                     "USER MAPPING",
+                     "TEXT SEARCH CONFIGURATION",
+                     "TEXT SEARCH DICTIONARY",
+                     "TEXT SEARCH PARSER",
+                     "TEXT SEARCH TEMPLATE",
+                     "OPERATOR CLASS",
+                     "OPERATOR FAMILY",
+                     "ACCESS METHOD",
+                     "LARGE OBJECT",
+                     "BLOB METADATA",
+                     "BLOBS",
+                     "ROW SECURITY",
+                     "SHELL TYPE",
+                     "PUBLICATION TABLE",
+                     "PUBLICATION TABLES IN SCHEMA",
+                     "DATABASE PROPERTIES",
+                     "TABLE ATTACH",
+                     "INDEX ATTACH",
+                     "STATISTICS",
+                     "PROCEDURAL LANGUAGE",
+                     "TRANSFORM"};
+    k.sort();
+    std::reverse(k.begin(), k.end());
+    return k;
+  }();
+  return kinds;
+}
+
+QString dump_kind_text(const QString& kind) {
+  static const std::map<QString, QString> texts = {{"TABLE", "表"},
+                                                   {"VIEW", "视图"},
+                                                   {"MATERIALIZED VIEW", "物化视图"},
+                                                   {"FUNCTION", "函数"},
+                                                   {"PROCEDURE", "过程"},
+                                                   {"AGGREGATE", "聚合函数"},
+                                                   {"TRIGGER", "触发器"},
+                                                   {"EVENT TRIGGER", "事件触发器"},
+                                                   {"INDEX", "索引"},
+                                                   {"SEQUENCE", "序列"},
+                                                   {"RULE", "规则"},
+                                                   {"TYPE", "类型"},
+                                                   {"SCHEMA", "模式"},
+                                                   {"EXTENSION", "扩展"},
+                                                   {"POLICY", "行安全策略"},
+                                                   {"FOREIGN TABLE", "外部表"},
+                                                   {"CONSTRAINT", "约束"},
+                                                   {"FK CONSTRAINT", "外键约束"}};
+  const auto found = texts.find(kind);
+  return found == texts.end() ? kind : found->second;
+}
+
+// The entries the program's own database of the version has in a dump: kind, schema and name, in
+// lower case (the server keeps unquoted names so).
+QSet<QString> own_dump_entries(int version) {
+  QSet<QString> out;
+  const auto add = [&](const QString& kind, const QString& space, const QString& name) {
+    out.insert(kind + QLatin1Char('|') + space + QLatin1Char('|') + name.toLower());
+  };
+  const QString pub = QStringLiteral("public");
+  for (const schema::Table& t : schema::tables()) {
+    if (!schema::table_at(t, version)) continue;
+    const QString table = QString::fromUtf8(t.name);
+    add(QStringLiteral("TABLE"), pub, table);
+    add(QStringLiteral("TABLE DATA"), pub, table);
+    if (!t.columns.empty() && t.columns.front().type == schema::ColumnType::Key) {
+      const QString sequence =
+          table + QLatin1Char('_') + QString::fromUtf8(t.columns.front().name) + QStringLiteral("_seq");
+      for (const char* kind : {"SEQUENCE", "SEQUENCE SET", "SEQUENCE OWNED BY"})
+        add(QString::fromUtf8(kind), pub, sequence);
+    }
+    // A key of several columns, or the table's own key.
+    add(QStringLiteral("CONSTRAINT"), pub, table + QLatin1Char(' ') + table + QStringLiteral("_pkey"));
+  }
+  for (const char* kind : {"TABLE", "TABLE DATA"}) add(QString::fromUtf8(kind), pub, QStringLiteral("数据库版本"));
+  for (const schema::Index& i : schema::indexes())
+    if (i.since <= version) add(QStringLiteral("INDEX"), pub, QString::fromUtf8(i.name));
+  for (const QString& name : schema::totals_trigger_names(platform::Engine::PostgreSQL, version)) {
+    add(QStringLiteral("FUNCTION"), pub, name + QStringLiteral("()"));
+    add(QStringLiteral("TRIGGER"), pub, QStringLiteral("试剂变动 ") + name);
+  }
+  // What every connection's statements rely on (platform::Database::create_engine_objects).
+  add(QStringLiteral("FUNCTION"), pub, QStringLiteral("year(text)"));
+  add(QStringLiteral("FUNCTION"), pub, QStringLiteral("month(text)"));
+  add(QStringLiteral("COLLATION"), pub, QStringLiteral("nocase"));
+  add(QStringLiteral("EXTENSION"), QStringLiteral("-"), QStringLiteral("citext"));
+  add(QStringLiteral("COMMENT"), QStringLiteral("-"), QStringLiteral("EXTENSION citext"));
+  return out;
+}
+
+}  // namespace
+
+std::vector<DumpEntry> dump_entries(const QString& listing) {
+  static const QRegularExpression entry(QStringLiteral("^\\d+; \\d+ \\d+ (.*)$"));
+  std::vector<DumpEntry> out;
+  for (const QString& line : listing.split(QLatin1Char('\n'))) {
+    const QRegularExpressionMatch m = entry.match(line);
+    if (!m.hasMatch()) continue;
+    DumpEntry e{line, {}, {}, {}};
+    QString rest = m.captured(1);
+    e.kind = rest.section(QLatin1Char(' '), 0, 0);
+    for (const QString& kind : dump_kinds())
+      if (rest.startsWith(kind + QLatin1Char(' '))) {
+        e.kind = kind;
+        break;
+      }
+    rest = rest.mid(e.kind.size() + 1);
+    e.space = rest.section(QLatin1Char(' '), 0, 0);
+    rest = rest.mid(e.space.size() + 1);
+    // The owner comes last; an entry without one ends in a space.
+    e.name = rest.endsWith(QLatin1Char(' ')) ? rest.chopped(1) : rest.section(QLatin1Char(' '), 0, -2);
+    out.push_back(e);
+  }
+  return out;
+}
+
+QString dump_listing_difference(const QString& listing, int version) {
+  // A database may already hold what a later step of the program makes.
+  const QSet<QString> own = own_dump_entries(version) + own_dump_entries(schema::latest_version());
+  QStringList differences;
+  for (const DumpEntry& e : dump_entries(listing))
+    if (!own.contains(e.kind + QLatin1Char('|') + e.space + QLatin1Char('|') + e.name.toLower()))
+      differences << foreign_object(dump_kind_text(e.kind), e.name);
+  differences.removeDuplicates();
+  std::stable_sort(differences.begin(), differences.end(),
+                   [](const QString& a, const QString& b) { return weight(a) < weight(b); });
+  return summed_up(differences);
+}
+
+QString sqlite_schema_difference(const std::vector<schema::StoredObject>& objects, int version) {
+  const std::vector<schema::StoredObject> own = schema::sqlite_objects_at(version);
+  const std::vector<schema::StoredObject> latest = version == schema::latest_version()
+                                                       ? std::vector<schema::StoredObject>()
+                                                       : schema::sqlite_objects_at(schema::latest_version());
+  if (own.empty() || (version != schema::latest_version() && latest.empty()))
+    return QStringLiteral("本软件不能读出这个版本的数据结构");
+  // The program's objects of the version, and those of its own version: a database may already
+  // hold what a later step of the program makes, as that step leaves it.
+  const auto at_version = by_name(own), at_latest = by_name(latest);
+  QStringList differences;
+  QSet<QString> seen;
+  for (const schema::StoredObject& o : objects) {
+    seen.insert(o.name.toLower());
+    const schema::StoredObject* mine = named(at_version, o);
+    const schema::StoredObject* later = named(at_latest, o);
+    if ((mine && (same_definition(o, *mine) || table_between(o, *mine, later))) ||
+        (later && same_definition(o, *later)))
+      continue;
+    differences << (mine || later ? QStringLiteral("备份文件中的%1[%2]与本软件的不同").arg(kind_text(o.type), o.name)
+                                  : foreign_object(kind_text(o.type), o.name));
+  }
+  // The totals' triggers are made again by the next start; an index a later step drops may be gone.
+  for (const schema::StoredObject& o : own)
+    if (!seen.contains(o.name.toLower()) && o.type != QStringLiteral("trigger") &&
+        (o.type != QStringLiteral("index") || latest.empty() || named(at_latest, o)))
+      differences << QStringLiteral("备份文件缺少本软件的%1[%2]").arg(kind_text(o.type), o.name);
+  std::stable_sort(differences.begin(), differences.end(),
+                   [](const QString& a, const QString& b) { return weight(a) < weight(b); });
+  return summed_up(differences);
+}
+
+}  // namespace core

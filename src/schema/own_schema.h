@@ -1,0 +1,48 @@
+#pragma once
+// The program's own schema of a given version, as a restore needs it: what an SQLite database of
+// the version holds, the names of the totals' triggers, and on a server the program's tables made
+// anew for a backup's rows.
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace platform {
+class Database;
+enum class Engine;
+}  // namespace platform
+
+namespace schema {
+
+// An object of an SQLite database as its sqlite_schema row holds it.
+struct StoredObject {
+  QString type, name, table, sql;
+};
+// The objects of an SQLite database of the version as this program makes them (tables, indexes,
+// the totals' triggers), made in a database in memory; empty when they cannot be made.
+std::vector<StoredObject> sqlite_objects_at(int version);
+
+// The names of the totals' triggers of a database of the version; on the server each runs a
+// function of its name.
+QStringList totals_trigger_names(platform::Engine engine, int version);
+
+// On a server, for a restore that copies a backup's rows in: drops what stands under the program's
+// names (its tables, version table, indexes and the totals' functions, whatever kind of object
+// they are now) with whatever depends on them, and makes the tables and indexes of a database of
+// the version anew, empty, without the totals' triggers (made once the rows are in).
+bool remake_empty_server_tables(platform::Database& db, int version);
+// On a server, before a backup's rows of a table go in: a table or columns of the program's own
+// later version that the rows carry (a database may hold what a later step makes) are added as
+// that step adds them.
+bool add_later_server_columns(platform::Database& db, const QString& table, const QStringList& columns);
+// Copies rows into a table of the version: each row is its columns' values as texts (empty
+// optional for NULL), converted by the server as a typed value would be. The names are checked
+// against the program's own; false when one is not its own or the server refuses a row.
+bool insert_server_rows(platform::Database& db, const QString& table, const QStringList& columns,
+                        const std::vector<std::vector<std::optional<QString>>>& rows);
+// On a server, once the rows are in: each key goes on after the largest key its table holds, or
+// after the last one `used` says was given (table in lower case -> key), whichever is later.
+bool restart_server_keys(platform::Database& db, int version, const std::map<QString, qint64>& used);
+
+}  // namespace schema

@@ -1,0 +1,24 @@
+#pragma once
+// The ways a write fails that the keeper must be told apart: another workstation holds the write
+// lock, the database refuses the statement, or the answer to COMMIT is lost on its way back.
+#include <QString>
+
+namespace platform {
+class Database;
+}
+
+namespace testing_support {
+
+class FaultProxy;
+
+inline const QString kLockHeldText = QStringLiteral("其他工作站正在保存数据，本次操作没有保存，请稍后再试一次！");
+// What the keeper is told when a commit's answer was lost, with where to look first.
+QString answer_lost_text(const QString& where);
+
+// The program's windows open their connections through the cable from now on.
+void open_windows_through(const FaultProxy& cable);
+// The connection waits for the write lock only a moment (the program waits 5 s), so that a test
+// of a lock another workstation holds stays quick.
+bool wait_briefly_for_the_write_lock(platform::Database& db);
+
+}  // namespace testing_support

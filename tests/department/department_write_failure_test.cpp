@@ -28,18 +28,6 @@ namespace {
 
 const QString kSlip = QStringLiteral("[出]20170311-001");
 
-int find(const platform::Tree& tree, const QString& caption) {
-  for (int i = 0; i < tree.count_items(); ++i)
-    if (tree.item_caption(i) == caption) return i;
-  return -1;
-}
-
-void choose(platform::Tree& tree, const QString& month, const QString& leaf) {
-  tree.open_item(find(tree, "2017年"));
-  tree.open_item(find(tree, month));
-  tree.set_current_item(find(tree, leaf));
-}
-
 class DepartmentWriteFailureTest : public DepartmentFixture {
  protected:
   void TearDown() override {

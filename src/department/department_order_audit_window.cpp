@@ -166,7 +166,9 @@ void DepartmentOrderAuditWindow::show_regrouped_order_header() {
 bool DepartmentOrderAuditWindow::build_audit_order_tree(bool say) {
   platform::Tree& tree = *树型框_部门订单;
   bool read = false;
-  const std::vector<int> years = submitted_order_years(外部数据库1, &read);
+  const bool any = any_submitted_order(外部数据库1, &read);
+  std::vector<int> years;
+  if (read && any) years = submitted_order_years(外部数据库1, &read);
   // Read again after a write whose outcome is unknown: the window stays as it is until the server answers.
   if (!read && !say) return false;
   tree.remove_all();
@@ -176,7 +178,7 @@ bool DepartmentOrderAuditWindow::build_audit_order_tree(bool say) {
     core::report_read_failure(外部数据库1, this);
     return false;
   }
-  if (years.empty()) {
+  if (!any) {
     if (say)
       desk().message(QStringLiteral("目前系统中没有各部门上报的部门订单！"), platform::kIconInformation, core::kTipTitle,
                      this);

@@ -11,6 +11,7 @@
 
 #include "core/login_data.h"
 #include "department/consumption_issue_page.h"
+#include "department/department_order_audit_window.h"
 #include "department/department_order_data.h"
 #include "department/department_order_page.h"
 #include "department/requisition_data.h"
@@ -162,6 +163,34 @@ TEST_F(DepartmentLostAnswerTest, AnUndoneIssueLeavesTheSlipOnceTheServerAnswers)
   EXPECT_DOUBLE_EQ(department::department_stock_of(db(), chemistry, line), 3);
   desktop->messages.clear();
   EXPECT_TRUE(QTest::qWaitFor([&] { return lines.row_count() == 1; }, 20000));
+  EXPECT_TRUE(desktop->messages.empty()) << desktop->last_message().toStdString();
+}
+
+TEST_F(DepartmentLostAnswerTest, AReturnedRequestLeavesTheAuditTreeOnceTheServerAnswers) {
+  const QDateTime at(QDate(2017, 3, 5), QTime(9, 0));
+  for (const char* name : {"生化三月", "生化三月二"}) {
+    const qint64 id = department::create_department_order(db(), chemistry, 7, name, at).key;
+    department::add_department_order_lines(db(), id, chemistry, {kGlucose});
+    department::submit_department_order(db(), id, chemistry);
+  }
+  open_windows_through(*cable);
+  department::DepartmentOrderAuditWindow window;
+  ASSERT_TRUE(window.connected());
+  platform::Tree& tree = *window.树型框_部门订单;
+  choose(tree, "3月", "生化三月");
+  desktop->messages.clear();
+  cable->cut_when_sent("COMMIT", 1, true);
+  window.return_department_order();
+  ASSERT_TRUE(cable->was_cut());
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text, answer_lost_text("部门订单[生化三月]"));
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 部门订单表 WHERE 订单状态 = ?", {department::kOrderSubmitted}).toInt(), 1);
+  desktop->messages.clear();
+  // Read again, the tree holds the year of the request still submitted, no longer the one returned.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return tree.count_items() == 3; }, 20000)) << tree.count_items();
+  choose(tree, "3月", {});
+  EXPECT_EQ(find(tree, "生化三月"), -1);
+  EXPECT_NE(find(tree, "生化三月二"), -1);
   EXPECT_TRUE(desktop->messages.empty()) << desktop->last_message().toStdString();
 }
 

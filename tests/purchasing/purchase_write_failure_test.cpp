@@ -17,6 +17,7 @@
 #include "platform/grid.h"
 #include "platform/tree.h"
 #include "purchasing/order_data.h"
+#include "purchasing/order_regroup_window.h"
 #include "purchasing/purchase_page.h"
 #include "support/catalogue.h"
 #include "support/failed_writes.h"
@@ -133,6 +134,33 @@ TEST_F(PurchaseWriteFailureTest, AnAuditWhoseCommitAnswerWasLostIsShownOnceTheSe
   desktop->messages.clear();
   EXPECT_TRUE(QTest::qWaitFor([&] { return page->标签_审核人->text() == "审核人:张三"; }, 20000))
       << page->标签_审核人->text().toStdString();
+  EXPECT_TRUE(desktop->messages.empty()) << desktop->last_message().toStdString();
+}
+
+// The shortage registration's arrival cell, saved as it is edited.
+TEST_F(PurchaseWriteFailureTest, AnArrivalWhoseCommitAnswerWasLostIsShownAsStoredOnceTheServerAnswers) {
+  if (!on_postgresql()) GTEST_SKIP() << "about a database server";
+  constexpr int kColArrived = 7;
+  FaultProxy cable(db().location(), 2500);
+  ASSERT_TRUE(cable.ready());
+  open_windows_through(cable);
+  purchasing::OrderRegroupWindow window(purchasing::kRegroupModeShortage, order);
+  ASSERT_TRUE(window.connected());
+  platform::Grid& lines = *window.高级表格_缺货登记;
+  ASSERT_EQ(lines.row_count(), 2);
+  desktop->messages.clear();
+  cable.cut_when_sent("COMMIT", 1, true);
+  lines.put_cell(1, kColArrived, "4");
+  window.save_arrival_quantity(1, kColArrived);
+  ASSERT_TRUE(cable.was_cut());
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text, answer_lost_text("采购订单[" + order + "]"));
+  EXPECT_DOUBLE_EQ(db().scalar("SELECT 到货数量 FROM 订单明细 WHERE 订单号 = ?", {order}).toDouble(), 4);
+  // Changed meanwhile on another workstation: the window shows it once it reads again.
+  exec_ok(db(), "UPDATE 订单明细 SET 到货数量 = 7 WHERE 订单号 = ?", {order});
+  desktop->messages.clear();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lines.cell_text(1, kColArrived) == "7"; }, 20000))
+      << lines.cell_text(1, kColArrived).toStdString();
   EXPECT_TRUE(desktop->messages.empty()) << desktop->last_message().toStdString();
 }
 

@@ -15,6 +15,7 @@
 #include "support/fault_proxy.h"
 #include "support/fixture.h"
 #include "support/store_seed.h"
+#include "order_line_entry.h"
 
 using namespace testing_support;
 using receiving::OrderReceivingWindow;
@@ -22,19 +23,14 @@ using W = OrderReceivingWindow;
 
 namespace {
 
-const QString kOrder = "CG20170310-01";
+const QString kOrder = kOpenOrder;
 
 class OrderReceivingCellFailureTest : public AppFixture {
  protected:
   void SetUp() override {
     AppFixture::SetUp();
     seed_store(db());
-    int sequence = 0;
-    for (const int reagent : {kHepatitisB, kHepatitisC, kGlucose})
-      lines.push_back(db().insert(
-          "INSERT INTO 订单明细 (订单号, 下单时间, 试剂ID, 供应商ID, 序号, 转入库, 拟采购量, 单价, 下单人员) "
-          "VALUES (?, '2017-03-10 09:30:00', ?, ?, ?, '1', 2, 10, '管理员')",
-          {kOrder, reagent, kSupplierJia, ++sequence}));
+    lines = add_open_order_lines(db());
   }
   void TearDown() override {
     window.reset();
@@ -44,11 +40,9 @@ class OrderReceivingCellFailureTest : public AppFixture {
     window = std::make_unique<OrderReceivingWindow>();
     ASSERT_TRUE(window->connected());
     window->show();
-    platform::Tree& t = *window->树型框_订单;
-    t.open_item(1);
-    t.open_item(2);
-    ASSERT_EQ(t.item_caption(3), kOrder);
-    t.set_current_item(3);
+    open_order_branch(*window);
+    ASSERT_EQ(window->树型框_订单->item_caption(3), kOrder);
+    window->树型框_订单->set_current_item(3);
     ASSERT_EQ(grid().row_count(), 4);
     desktop->messages.clear();
   }

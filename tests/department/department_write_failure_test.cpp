@@ -123,12 +123,10 @@ class DepartmentLostAnswerTest : public DepartmentWriteFailureTest {
 
 TEST_F(DepartmentLostAnswerTest, AQuantityIsShownAsStoredOnceTheServerAnswers) {
   auto& page = order_page();
-  cable->cut_when_sent("COMMIT", 1, true);
-  page.高级表格_已采购->put_cell(1, 5, "4");
-  page.save_department_order_quantity(1, 5);
-  ASSERT_TRUE(cable->was_cut());
-  ASSERT_EQ(desktop->messages.size(), 1u);
-  EXPECT_EQ(desktop->messages[0].text, answer_lost_text("采购订单[生化三月]"));
+  expect_answer_lost(*cable, *desktop, "采购订单[生化三月]", [&] {
+    page.高级表格_已采购->put_cell(1, 5, "4");
+    page.save_department_order_quantity(1, 5);
+  });
   EXPECT_DOUBLE_EQ(stored_quantity(), 4);
   // Changed meanwhile on another workstation: the page shows it once it reads again.
   exec_ok(db(), "UPDATE 部门订单明细 SET 数量 = 6");
@@ -155,11 +153,10 @@ TEST_F(DepartmentLostAnswerTest, AnUndoneIssueLeavesTheSlipOnceTheServerAnswers)
 
   lines.select_cell(1, 2);
   desktop->input_answers = {QString("pw")};
-  cable->cut_when_sent("COMMIT", 1, true);
-  page.按钮_撤消出库->click();
-  ASSERT_TRUE(cable->was_cut());
-  ASSERT_EQ(desktop->messages.size(), 2u);  // the question, then the outcome
-  EXPECT_EQ(desktop->messages[1].text, answer_lost_text("出库记录"));
+  // The question first, then the outcome.
+  expect_answer_lost(*cable, *desktop, "出库记录", [&] {
+    page.按钮_撤消出库->click();
+  }, 1);
   EXPECT_DOUBLE_EQ(department::department_stock_of(db(), chemistry, line), 3);
   desktop->messages.clear();
   EXPECT_TRUE(QTest::qWaitFor([&] { return lines.row_count() == 1; }, 20000));
@@ -179,11 +176,9 @@ TEST_F(DepartmentLostAnswerTest, AReturnedRequestLeavesTheAuditTreeOnceTheServer
   platform::Tree& tree = *window.树型框_部门订单;
   choose(tree, "3月", "生化三月");
   desktop->messages.clear();
-  cable->cut_when_sent("COMMIT", 1, true);
-  window.return_department_order();
-  ASSERT_TRUE(cable->was_cut());
-  ASSERT_EQ(desktop->messages.size(), 1u);
-  EXPECT_EQ(desktop->messages[0].text, answer_lost_text("部门订单[生化三月]"));
+  expect_answer_lost(*cable, *desktop, "部门订单[生化三月]", [&] {
+    window.return_department_order();
+  });
   EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 部门订单表 WHERE 订单状态 = ?", {department::kOrderSubmitted}).toInt(), 1);
   desktop->messages.clear();
   // Read again, the tree holds the year of the request still submitted, no longer the one returned.

@@ -125,11 +125,9 @@ TEST_F(PurchaseWriteFailureTest, AnAuditWhoseCommitAnswerWasLostIsShownOnceTheSe
   FaultProxy cable(db().location(), 2500);
   ASSERT_TRUE(cable.ready());
   open_order(cable.location());
-  cable.cut_when_sent("COMMIT", 1, true);
-  audit();
-  ASSERT_TRUE(cable.was_cut());
-  ASSERT_EQ(desktop->messages.size(), 1u);
-  EXPECT_EQ(desktop->messages[0].text, answer_lost_text("订单[" + order + "]"));
+  expect_answer_lost(cable, *desktop, "订单[" + order + "]", [&] {
+    audit();
+  });
   EXPECT_EQ(audited(), 1);
   desktop->messages.clear();
   EXPECT_TRUE(QTest::qWaitFor([&] { return page->标签_审核人->text() == "审核人:张三"; }, 20000))
@@ -149,12 +147,10 @@ TEST_F(PurchaseWriteFailureTest, AnArrivalWhoseCommitAnswerWasLostIsShownAsStore
   platform::Grid& lines = *window.高级表格_缺货登记;
   ASSERT_EQ(lines.row_count(), 2);
   desktop->messages.clear();
-  cable.cut_when_sent("COMMIT", 1, true);
-  lines.put_cell(1, kColArrived, "4");
-  window.save_arrival_quantity(1, kColArrived);
-  ASSERT_TRUE(cable.was_cut());
-  ASSERT_EQ(desktop->messages.size(), 1u);
-  EXPECT_EQ(desktop->messages[0].text, answer_lost_text("采购订单[" + order + "]"));
+  expect_answer_lost(cable, *desktop, "采购订单[" + order + "]", [&] {
+    lines.put_cell(1, kColArrived, "4");
+    window.save_arrival_quantity(1, kColArrived);
+  });
   EXPECT_DOUBLE_EQ(db().scalar("SELECT 到货数量 FROM 订单明细 WHERE 订单号 = ?", {order}).toDouble(), 4);
   // Changed meanwhile on another workstation: the window shows it once it reads again.
   exec_ok(db(), "UPDATE 订单明细 SET 到货数量 = 7 WHERE 订单号 = ?", {order});

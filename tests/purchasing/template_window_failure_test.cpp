@@ -118,11 +118,9 @@ TEST_F(TemplateWindowFailureTest, TestsPerPersonWhoseCommitAnswerWasLostShowAsSt
   ASSERT_TRUE(cable.ready());
   open_windows_through(cable);
   open_template_with_a_link();
-  cable.cut_when_sent("COMMIT", 1, true);
-  type_tests("3");
-  ASSERT_TRUE(cable.was_cut());
-  ASSERT_EQ(desktop->messages.size(), 1u);
-  EXPECT_EQ(desktop->messages[0].text, answer_lost_text("模块[入职体检]"));
+  expect_answer_lost(cable, *desktop, "模块[入职体检]", [&] {
+    type_tests("3");
+  });
   EXPECT_EQ(stored_tests(), 3);
   desktop->messages.clear();
   EXPECT_TRUE(QTest::qWaitFor([&] { return links().cell_text(1, kColTests) == "3"; }, 20000));

@@ -124,11 +124,9 @@ TEST_F(OrderReceivingCellFailureTest, APriceWhoseCommitAnswerWasLostIsShownAsSto
   ASSERT_TRUE(cable.ready());
   open_windows_through(cable);
   open_order();
-  cable.cut_when_sent("COMMIT", 1, true);
-  type(W::kColPrice, "13.5");
-  ASSERT_TRUE(cable.was_cut());
-  ASSERT_EQ(desktop->messages.size(), 1u);
-  EXPECT_EQ(desktop->messages[0].text, answer_lost_text("采购订单[" + kOrder + "]"));
+  expect_answer_lost(cable, *desktop, "采购订单[" + kOrder + "]", [&] {
+    type(W::kColPrice, "13.5");
+  });
   // The server made it; meanwhile another workstation set the quantity that arrived.
   EXPECT_DOUBLE_EQ(db().scalar("SELECT 单价 FROM 订单明细 WHERE ID = ?", {lines[0]}).toDouble(), 13.5);
   exec_ok(db(), "UPDATE 订单明细 SET 到货数量 = 3 WHERE ID = ?", {lines[0]});

@@ -1,9 +1,12 @@
 #include "support/failed_writes.h"
 
+#include <gtest/gtest.h>
+
 #include "core/installation.h"
 #include "platform/database.h"
 #include "platform/ini_file.h"
 #include "support/fault_proxy.h"
+#include "support/scripted_desktop.h"
 
 namespace testing_support {
 
@@ -21,6 +24,16 @@ void open_windows_through(const FaultProxy& cable) {
 
 bool wait_briefly_for_the_write_lock(platform::Database& db) {
   return db.exec(db.is_postgresql() ? QStringLiteral("SET lock_timeout = 200") : QStringLiteral("PRAGMA busy_timeout = 200"));
+}
+
+void expect_answer_lost(FaultProxy& cable, ScriptedDesktop& desktop, const QString& where,
+                        const std::function<void()>& write, std::size_t earlier) {
+  cable.cut_when_sent("COMMIT", 1, true);
+  write();
+  EXPECT_TRUE(cable.was_cut());
+  ASSERT_EQ(desktop.messages.size(), earlier + 1) << desktop.last_message().toStdString();
+  EXPECT_EQ(desktop.messages.back().text, answer_lost_text(where));
+  desktop.messages.clear();
 }
 
 }  // namespace testing_support

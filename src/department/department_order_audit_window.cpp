@@ -180,8 +180,8 @@ bool DepartmentOrderAuditWindow::build_audit_order_tree(bool say) {
   }
   if (!any) {
     if (say)
-      desk().message(QStringLiteral("目前系统中没有各部门上报的部门订单！"), platform::kIconInformation, core::kTipTitle,
-                     this);
+      desk().message(QStringLiteral("目前系统中没有各部门上报的部门订单！"), platform::kIconInformation,
+                     core::kTipTitle, this);
     return true;
   }
   for (const int year : years) tree.append_lazy_item(root, QString::number(year) + QStringLiteral("年"), -1, -1, year);

@@ -164,7 +164,8 @@ void DepartmentOrderPage::show_department_order_headers() {
 bool DepartmentOrderPage::build_department_order_tree(bool say_failure) {
   platform::Tree& tree = *树型框_采购;
   bool read = false;
-  const std::vector<int> years = department_order_years(frame_.database(), core::session().current_department_id, &read);
+  const std::vector<int> years =
+      department_order_years(frame_.database(), core::session().current_department_id, &read);
   if (!read && !say_failure) return false;
   tree.remove_all();
   const int root = tree.append_item(-1, core::session().current_department_name + QStringLiteral("采购订单"));

@@ -79,7 +79,6 @@ class TemplateLinkWindow : public platform::BandedDialog {
   // (`tree_changes`) or the template's links are read again once the server answers.
   void write_failed(const QString& failed, int icon, const QString& title, bool tree_changes);
 
-
   QString opener_;
   // Adding, renaming, deleting and linking wait for the templates and the chosen one's reagents.
   core::WriteGate write_gate_;

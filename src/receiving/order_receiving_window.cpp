@@ -894,8 +894,8 @@ void OrderReceivingWindow::apply_order_cell_edit(int row, int column) {
 void OrderReceivingWindow::cell_not_saved(int row, const QString& what) {
   update_order_summary();
   core::say_write_failure(外部数据库1,
-                          QStringLiteral("试剂[") + 高级表格_订单转入库->cell_text(row, kColName) + QStringLiteral("]的") +
-                              what + QStringLiteral("保存失败！"),
+                          QStringLiteral("试剂[") + 高级表格_订单转入库->cell_text(row, kColName) +
+                              QStringLiteral("]的") + what + QStringLiteral("保存失败！"),
                           platform::kIconError, core::kTipTitle, this,
                           QStringLiteral("采购订单[") + shown_order_ + QStringLiteral("]"));
   // The cells and the caption show what is stored, as soon as the server answers.

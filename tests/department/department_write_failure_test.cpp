@@ -46,7 +46,8 @@ class DepartmentWriteFailureTest : public DepartmentFixture {
   department::DepartmentOrderPage& order_page() {
     core::session().current_user_id = "7";
     const qint64 id =
-        department::create_department_order(db(), chemistry, 7, "生化三月", QDateTime(QDate(2017, 3, 5), QTime(9, 0))).key;
+        department::create_department_order(db(), chemistry, 7, "生化三月", QDateTime(QDate(2017, 3, 5), QTime(9, 0)))
+            .key;
     department::add_department_order_lines(db(), id, chemistry, {kGlucose});
     order_page_ = std::make_unique<department::DepartmentOrderPage>(*frame);
     auto& page = *order_page_;
@@ -154,9 +155,8 @@ TEST_F(DepartmentLostAnswerTest, AnUndoneIssueLeavesTheSlipOnceTheServerAnswers)
   lines.select_cell(1, 2);
   desktop->input_answers = {QString("pw")};
   // The question first, then the outcome.
-  expect_answer_lost(*cable, *desktop, "出库记录", [&] {
-    page.按钮_撤消出库->click();
-  }, 1);
+  expect_answer_lost(
+      *cable, *desktop, "出库记录", [&] { page.按钮_撤消出库->click(); }, 1);
   EXPECT_DOUBLE_EQ(department::department_stock_of(db(), chemistry, line), 3);
   desktop->messages.clear();
   EXPECT_TRUE(QTest::qWaitFor([&] { return lines.row_count() == 1; }, 20000));
@@ -176,10 +176,9 @@ TEST_F(DepartmentLostAnswerTest, AReturnedRequestLeavesTheAuditTreeOnceTheServer
   platform::Tree& tree = *window.树型框_部门订单;
   choose(tree, "3月", "生化三月");
   desktop->messages.clear();
-  expect_answer_lost(*cable, *desktop, "部门订单[生化三月]", [&] {
-    window.return_department_order();
-  });
-  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 部门订单表 WHERE 订单状态 = ?", {department::kOrderSubmitted}).toInt(), 1);
+  expect_answer_lost(*cable, *desktop, "部门订单[生化三月]", [&] { window.return_department_order(); });
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 部门订单表 WHERE 订单状态 = ?", {department::kOrderSubmitted}).toInt(),
+            1);
   desktop->messages.clear();
   // Read again, the tree holds the year of the request still submitted, no longer the one returned.
   EXPECT_TRUE(QTest::qWaitFor([&] { return tree.count_items() == 3; }, 20000)) << tree.count_items();

@@ -42,7 +42,8 @@ class PurchaseWriteFailureTest : public AppFixture {
     core::session().current_user_id = "2";
     core::session().current_permission_text = QString(33, QLatin1Char('1'));
     const purchasing::SaveResult saved = purchasing::save_order(
-        db(), {"甲公司", 1, "张三", QDateTime(QDate(2017, 3, 11), QTime(9, 0)), {{kHepatitisB, kSupplierJia, 2, 10, 5}}});
+        db(),
+        {"甲公司", 1, "张三", QDateTime(QDate(2017, 3, 11), QTime(9, 0)), {{kHepatitisB, kSupplierJia, 2, 10, 5}}});
     ASSERT_EQ(saved.status, purchasing::SaveStatus::Done);
     order = saved.order_number;
   }
@@ -78,7 +79,9 @@ class PurchaseWriteFailureTest : public AppFixture {
   }
   void audit() { page->management_button(6)->trigger(); }
   double stored_price() { return db().scalar("SELECT 单价 FROM 订单明细 WHERE 订单号 = ?", {order}).toDouble(); }
-  int audited() { return db().scalar("SELECT COUNT(*) FROM 订单明细 WHERE 订单号 = ? AND 审核 = '1'", {order}).toInt(); }
+  int audited() {
+    return db().scalar("SELECT COUNT(*) FROM 订单明细 WHERE 订单号 = ? AND 审核 = '1'", {order}).toInt();
+  }
 
   platform::Database station;
   std::unique_ptr<FakeFrame> frame;
@@ -125,9 +128,7 @@ TEST_F(PurchaseWriteFailureTest, AnAuditWhoseCommitAnswerWasLostIsShownOnceTheSe
   FaultProxy cable(db().location(), 2500);
   ASSERT_TRUE(cable.ready());
   open_order(cable.location());
-  expect_answer_lost(cable, *desktop, "订单[" + order + "]", [&] {
-    audit();
-  });
+  expect_answer_lost(cable, *desktop, "订单[" + order + "]", [&] { audit(); });
   EXPECT_EQ(audited(), 1);
   desktop->messages.clear();
   EXPECT_TRUE(QTest::qWaitFor([&] { return page->标签_审核人->text() == "审核人:张三"; }, 20000))

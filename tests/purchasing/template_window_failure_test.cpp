@@ -95,8 +95,8 @@ TEST_F(TemplateWindowFailureTest, TestsPerPersonNotSavedSayWhyAndShowWhatIsStore
          saving = std::make_unique<platform::Transaction>(db());
        },
        [&] { saving.reset(); }, kLockHeldText},
-      {"refused", [&] { ASSERT_TRUE(refuse_updates(db(), "关联")); },
-       [&] { ASSERT_TRUE(allow_inserts(db(), "关联")); }, "试剂[乙肝表面抗原]的测试/人保存失败！"},
+      {"refused", [&] { ASSERT_TRUE(refuse_updates(db(), "关联")); }, [&] { ASSERT_TRUE(allow_inserts(db(), "关联")); },
+       "试剂[乙肝表面抗原]的测试/人保存失败！"},
   };
   open_template_with_a_link();
   for (const Case& c : cases) {
@@ -118,9 +118,7 @@ TEST_F(TemplateWindowFailureTest, TestsPerPersonWhoseCommitAnswerWasLostShowAsSt
   ASSERT_TRUE(cable.ready());
   open_windows_through(cable);
   open_template_with_a_link();
-  expect_answer_lost(cable, *desktop, "模块[入职体检]", [&] {
-    type_tests("3");
-  });
+  expect_answer_lost(cable, *desktop, "模块[入职体检]", [&] { type_tests("3"); });
   EXPECT_EQ(stored_tests(), 3);
   desktop->messages.clear();
   EXPECT_TRUE(QTest::qWaitFor([&] { return links().cell_text(1, kColTests) == "3"; }, 20000));

@@ -22,10 +22,10 @@ inline std::vector<qint64> add_open_order_lines(platform::Database& db) {
   std::vector<qint64> lines;
   int sequence = 0;
   for (const int reagent : {kHepatitisB, kHepatitisC, kGlucose})
-    lines.push_back(db.insert(
-        "INSERT INTO 订单明细 (订单号, 下单时间, 试剂ID, 供应商ID, 序号, 转入库, 拟采购量, 单价, 下单人员) "
-        "VALUES (?, '2017-03-10 09:30:00', ?, ?, ?, '1', 2, 10, '管理员')",
-        {kOpenOrder, reagent, kSupplierJia, ++sequence}));
+    lines.push_back(
+        db.insert("INSERT INTO 订单明细 (订单号, 下单时间, 试剂ID, 供应商ID, 序号, 转入库, 拟采购量, 单价, 下单人员) "
+                  "VALUES (?, '2017-03-10 09:30:00', ?, ?, ?, '1', 2, 10, '管理员')",
+                  {kOpenOrder, reagent, kSupplierJia, ++sequence}));
   return lines;
 }
 

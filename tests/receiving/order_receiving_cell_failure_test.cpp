@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "order_line_entry.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
 #include "receiving/order_receiving_window.h"
@@ -15,7 +16,6 @@
 #include "support/fault_proxy.h"
 #include "support/fixture.h"
 #include "support/store_seed.h"
-#include "order_line_entry.h"
 
 using namespace testing_support;
 using receiving::OrderReceivingWindow;
@@ -85,8 +85,8 @@ TEST_F(OrderReceivingCellFailureTest, ACellNotSavedSaysWhyAndShowsTheStoredValue
        platform::kIconWarning, 3, "60.00"},
       {"quantity while another workstation saves", W::kColQuantity, "5", hold_lock, release_lock, kLockHeldText,
        platform::kIconWarning, 3, "60.00"},
-      {"price refused", W::kColPrice, "13.5", refuse, allow, "试剂[乙肝表面抗原]的单价保存失败！",
-       platform::kIconError, 3, "60.00"},
+      {"price refused", W::kColPrice, "13.5", refuse, allow, "试剂[乙肝表面抗原]的单价保存失败！", platform::kIconError,
+       3, "60.00"},
       {"quantity refused", W::kColQuantity, "5", refuse, allow, "试剂[乙肝表面抗原]的到货数量保存失败！",
        platform::kIconError, 3, "60.00"},
       // Received on another workstation meanwhile: the line is no longer open, and leaves the grid.
@@ -124,9 +124,7 @@ TEST_F(OrderReceivingCellFailureTest, APriceWhoseCommitAnswerWasLostIsShownAsSto
   ASSERT_TRUE(cable.ready());
   open_windows_through(cable);
   open_order();
-  expect_answer_lost(cable, *desktop, "采购订单[" + kOrder + "]", [&] {
-    type(W::kColPrice, "13.5");
-  });
+  expect_answer_lost(cable, *desktop, "采购订单[" + kOrder + "]", [&] { type(W::kColPrice, "13.5"); });
   // The server made it; meanwhile another workstation set the quantity that arrived.
   EXPECT_DOUBLE_EQ(db().scalar("SELECT 单价 FROM 订单明细 WHERE ID = ?", {lines[0]}).toDouble(), 13.5);
   exec_ok(db(), "UPDATE 订单明细 SET 到货数量 = 3 WHERE ID = ?", {lines[0]});

@@ -23,7 +23,8 @@ void open_windows_through(const FaultProxy& cable) {
 }
 
 bool wait_briefly_for_the_write_lock(platform::Database& db) {
-  return db.exec(db.is_postgresql() ? QStringLiteral("SET lock_timeout = 200") : QStringLiteral("PRAGMA busy_timeout = 200"));
+  return db.exec(db.is_postgresql() ? QStringLiteral("SET lock_timeout = 200")
+                                    : QStringLiteral("PRAGMA busy_timeout = 200"));
 }
 
 void expect_answer_lost(FaultProxy& cable, ScriptedDesktop& desktop, const QString& where,

@@ -10,6 +10,7 @@
 #include "platform/combo.h"
 #include "platform/database.h"
 #include "platform/date_box.h"
+#include "platform/tree.h"
 #include "receiving/order_receiving_window.h"
 #include "support/store_seed.h"
 

@@ -385,6 +385,7 @@ void ConsumptionIssuePage::validate_department_issue() {
     if (result.status != IssueStatus::Failed) return refuse(failed, core::kTipTitle);
     const core::WriteFailureMessage m =
         core::write_failure_message(frame_.database(), failed, platform::kIconInformation, QStringLiteral("出库记录"));
+    read_issued_lines_again();
     return refuse(m.text, core::kTipTitle, m.icon);
   }
   refuse(QStringLiteral("恭喜你，试剂〖") + c.name + QStringLiteral("〗已成功出库！"), core::kTipTitle);
@@ -414,6 +415,17 @@ void ConsumptionIssuePage::show_issue_slip_lines() {
   std::vector<IssuedLine> lines =
       slip_lines(frame_.database(), dept(), issuing::without_blanks(编辑框_出库单号->text()), &read);
   fill_issued_lines(std::move(lines), read);
+}
+
+void ConsumptionIssuePage::read_issued_lines_again() {
+  if (!core::outcome_unknown(frame_.database())) return;
+  read_again_.start([this] {
+    bool read = false;
+    std::vector<IssuedLine> lines =
+        slip_lines(frame_.database(), dept(), issuing::without_blanks(编辑框_出库单号->text()), &read);
+    if (read) fill_issued_lines(std::move(lines));
+    return read;
+  });
 }
 
 void ConsumptionIssuePage::fill_issued_lines(std::vector<IssuedLine> found, bool read) {
@@ -548,7 +560,8 @@ void ConsumptionIssuePage::undo_department_issue() {
   if (status == UndoStatus::Failed) {
     core::say_write_failure(frame_.database(),
                             QStringLiteral("试剂名称为〖") + name + QStringLiteral("〗的出库记录撤消失败！"),
-                            platform::kIconError, core::kTipTitle, owner);
+                            platform::kIconError, core::kTipTitle, owner, QStringLiteral("出库记录"));
+    read_issued_lines_again();
     return;
   }
   // A line another workstation undid first is gone all the same: the grid follows the database.

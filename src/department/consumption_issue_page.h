@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/page.h"
+#include "core/read_again.h"
 #include "department/consumption_issue_data.h"
 
 class QFrame;
@@ -79,9 +80,13 @@ class ConsumptionIssuePage : public QWidget, public core::Page {
   // `read` false: the lines could not be read, which the user is told.
   void fill_issued_lines(std::vector<IssuedLine> lines, bool read = true);
   bool receipt_date_passes(const IssueCandidate& c);
+  // After an issue or undo whose outcome the lost server connection left unknown: the slip's lines
+  // are read again once the server answers.
+  void read_issued_lines_again();
   void choose(int row);
 
   core::MainFrame& frame_;
+  core::ReadAgain read_again_{this};
   std::vector<IssueCandidate> candidates_;  // grid row r is candidates_[r - 1]
   int chosen_row_ = 0;                      // 0: no row chosen
   bool filling_ = false;

@@ -163,22 +163,41 @@ void DepartmentOrderAuditWindow::show_regrouped_order_header() {
   grid.set_editable(false);
 }
 
-void DepartmentOrderAuditWindow::build_audit_order_tree() {
+bool DepartmentOrderAuditWindow::build_audit_order_tree(bool say) {
   platform::Tree& tree = *树型框_部门订单;
+  bool read = false;
+  const bool any = any_submitted_order(外部数据库1, &read);
+  std::vector<int> years;
+  if (read && any) years = submitted_order_years(外部数据库1, &read);
+  // Read again after a write whose outcome is unknown: the window stays as it is until the server answers.
+  if (!read && !say) return false;
   tree.remove_all();
   const int root =
       tree.append_item(-1, core::session().current_department_name + QStringLiteral("部门采购订单审核"));
-  bool read = false;
-  const bool any = any_submitted_order(外部数据库1, &read);
-  if (!read) return core::report_read_failure(外部数据库1, this);
-  if (!any) {
-    desk().message(QStringLiteral("目前系统中没有各部门上报的部门订单！"), platform::kIconInformation, core::kTipTitle, this);
-    return;
+  if (!read) {
+    core::report_read_failure(外部数据库1, this);
+    return false;
   }
-  for (const int year : submitted_order_years(外部数据库1, &read))
-    tree.append_lazy_item(root, QString::number(year) + QStringLiteral("年"), -1, -1, year);
+  if (!any) {
+    if (say)
+      desk().message(QStringLiteral("目前系统中没有各部门上报的部门订单！"), platform::kIconInformation,
+                     core::kTipTitle, this);
+    return true;
+  }
+  for (const int year : years) tree.append_lazy_item(root, QString::number(year) + QStringLiteral("年"), -1, -1, year);
   tree.open_item(root);
-  if (!read) core::report_read_failure(外部数据库1, this);
+  return true;
+}
+
+void DepartmentOrderAuditWindow::write_failed(const QString& failed, const QString& where) {
+  core::say_write_failure(外部数据库1, failed, platform::kIconError, core::kTipTitle, this, where);
+  if (!core::outcome_unknown(外部数据库1)) return;
+  // The write may have been saved: once the server answers, the window shows what is stored.
+  read_again_.start([this] {
+    if (!build_audit_order_tree(false)) return false;
+    show_pending_order_lines();
+    return true;
+  });
 }
 
 void DepartmentOrderAuditWindow::expand_audit_order_tree(int item) {
@@ -254,8 +273,8 @@ void DepartmentOrderAuditWindow::return_department_order() {
   const OrderWriteResult r = department::return_department_order(外部数据库1, id);
   if (r.status == OrderWrite::Stale) return report_order_changed(name);
   if (r.status != OrderWrite::Done) {
-    core::say_write_failure(外部数据库1, QStringLiteral("采购订单[") + name + QStringLiteral("]退回失败！"),
-                            platform::kIconError, core::kTipTitle, this);
+    write_failed(QStringLiteral("采购订单[") + name + QStringLiteral("]退回失败！"),
+                 QStringLiteral("部门订单[") + name + QStringLiteral("]"));
     return;
   }
   desk().message(QStringLiteral("采购订单[") + name + QStringLiteral("]已退回，等部门上报后方可查看此订单信息！"),
@@ -304,8 +323,8 @@ void DepartmentOrderAuditWindow::delete_submitted_department_order() {
   const OrderWriteResult r = department::delete_submitted_department_order(外部数据库1, id);
   if (r.status == OrderWrite::Stale) return report_order_changed(name);
   if (r.status != OrderWrite::Done) {
-    core::say_write_failure(外部数据库1, QStringLiteral("采购订单[") + name + QStringLiteral("]删除失败！"),
-                            platform::kIconError, core::kTipTitle, this);
+    write_failed(QStringLiteral("采购订单[") + name + QStringLiteral("]删除失败！"),
+                 QStringLiteral("部门订单[") + name + QStringLiteral("]"));
     return;
   }
   desk().message(QStringLiteral("采购订单[") + name + QStringLiteral("]删除成功！"), platform::kIconInformation,
@@ -515,8 +534,8 @@ void DepartmentOrderAuditWindow::save_department_regrouped_order() {
     return;
   }
   if (saved.status != RegroupSave::Done) {
-    core::say_write_failure(外部数据库1, QStringLiteral("重组订单保存失败，没有写入任何试剂信息！"),
-                            platform::kIconError, core::kTipTitle, this);
+    write_failed(QStringLiteral("重组订单保存失败，没有写入任何试剂信息！"),
+                 QStringLiteral("[试剂采购-订单管理-重组订单]"));
     return;
   }
   // The saved lines leave the list, as a regroup's do, so a second click cannot save them again.

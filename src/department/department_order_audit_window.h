@@ -3,6 +3,7 @@
 // month, with return and delete, and the regrouped store order built from their pending lines.
 #include <map>
 
+#include "core/read_again.h"
 #include "platform/banded_dialog.h"
 #include "platform/database.h"
 
@@ -23,7 +24,8 @@ class DepartmentOrderAuditWindow : public platform::BandedDialog {
  public:
   explicit DepartmentOrderAuditWindow(QWidget* parent = nullptr);
 
-  void build_audit_order_tree();
+  // Whether it read whole; without `say` a failed read leaves the tree as it was, and no word.
+  bool build_audit_order_tree(bool say = true);
   void layout_audit_window();
   void expand_audit_order_tree(int item);
   void show_pending_order_lines();
@@ -74,11 +76,15 @@ class DepartmentOrderAuditWindow : public platform::BandedDialog {
   // The tree and the pending lines read anew.
   void read_orders_again();
   void refresh_supplier_choices();
+  // A write that did not go through: says why; when it may have been saved after all, the tree and
+  // the lines are read again once the server answers.
+  void write_failed(const QString& failed, const QString& where);
 
   // Regrouped grid row -> the department order line it was copied from.
   std::map<int, qint64> source_lines_;
 
   bool connected_ = false;
+  core::ReadAgain read_again_{this};
 };
 
 // Opens the window modally when the user holds the right to purchase orders.

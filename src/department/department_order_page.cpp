@@ -161,15 +161,18 @@ void DepartmentOrderPage::show_department_order_headers() {
   高级表格_已采购->set_editable(false);
 }
 
-void DepartmentOrderPage::build_department_order_tree() {
+bool DepartmentOrderPage::build_department_order_tree(bool say_failure) {
   platform::Tree& tree = *树型框_采购;
+  bool read = false;
+  const std::vector<int> years =
+      department_order_years(frame_.database(), core::session().current_department_id, &read);
+  if (!read && !say_failure) return false;
   tree.remove_all();
   const int root = tree.append_item(-1, core::session().current_department_name + QStringLiteral("采购订单"));
-  bool read = false;
-  for (const int year : department_order_years(frame_.database(), core::session().current_department_id, &read))
-    tree.append_lazy_item(root, QString::number(year) + QStringLiteral("年"), -1, -1, year);
+  for (const int year : years) tree.append_lazy_item(root, QString::number(year) + QStringLiteral("年"), -1, -1, year);
   tree.open_item(root);
   if (!read) core::report_read_failure(frame_.database(), frame_.frame_window());
+  return read;
 }
 
 void DepartmentOrderPage::expand_department_order_tree(int item) {
@@ -203,31 +206,38 @@ QString DepartmentOrderPage::chosen_state() const {
   return h ? h->state : QString();
 }
 
-void DepartmentOrderPage::show_department_order() {
+bool DepartmentOrderPage::show_department_order(bool say_failure) {
   platform::Grid& grid = *高级表格_已采购;
+  QString name;
+  const qint64 id = chosen_order(&name);
+  bool read = true;
+  std::optional<OrderHeader> h;
+  std::vector<OrderLineRow> read_lines;
+  if (id != 0) {
+    h = department_order(frame_.database(), id, &read);
+    if (h) read_lines = department_order_lines(frame_.database(), id, &read);
+  }
+  // Read again after a write whose outcome is unknown: the page stays as it is until the server answers.
+  if (!read && !say_failure) return false;
   {
     platform::GridBatch batch(grid);
     grid.set_row_count(1);
   }
   grid.set_editable(false);
-  QString name;
-  const qint64 id = chosen_order(&name);
   lay_out(id != 0);
   if (id == 0) {
     标签_已采购提示->setText(kReady);
-    return;
+    return true;
   }
-  bool read = false;
-  const std::optional<OrderHeader> h = department_order(frame_.database(), id, &read);
   if (!h) {
     标签_已采购提示->setText(kReady);
     if (!read) core::report_read_failure(frame_.database(), frame_.frame_window());
-    return;
+    return read;
   }
   标签_订单人员->setText(h->creator_name);
   标签_订单时间->setText(platform::format_date_time(h->time, 1));
   标签_订单状态->setText(h->state);
-  auto lines = std::make_shared<const std::vector<OrderLineRow>>(department_order_lines(frame_.database(), id, &read));
+  auto lines = std::make_shared<const std::vector<OrderLineRow>>(std::move(read_lines));
   const int colour = h->state == kOrderSubmitted ? kRed : kBlack;
   {
     platform::GridBatch batch(grid);
@@ -242,6 +252,22 @@ void DepartmentOrderPage::show_department_order() {
   标签_已采购提示->setText(QStringLiteral(" 采购订单[") + name + QStringLiteral("]共有") + QString::number(lines->size()) +
                            QStringLiteral("记录信息，双击[拟购]列可修改拟购数量。"));
   if (!read) core::report_read_failure(frame_.database(), frame_.frame_window());
+  return read;
+}
+
+void DepartmentOrderPage::write_failed(const QString& failed, int icon, const QString& title, const QString& name,
+                                       bool tree_changes) {
+  platform::Database& db = frame_.database();
+  core::say_write_failure(db, failed, icon, title, frame_.frame_window(),
+                          QStringLiteral("采购订单[") + name + QStringLiteral("]"));
+  if (!core::outcome_unknown(db)) return;
+  // The write may have been saved: once the server answers, the page shows what is stored.
+  read_again_.start([this, tree_changes] {
+    if (!tree_changes) return show_department_order(false);
+    if (!build_department_order_tree(false)) return false;
+    show_department_order(false);
+    return true;
+  });
 }
 
 void DepartmentOrderPage::fill_department_template_list() {
@@ -321,8 +347,8 @@ void DepartmentOrderPage::add_reagent_to_department_order(int row) {
   if (r.status == OrderWrite::Stale) return report_stale(name);
   if (r.status != OrderWrite::Done) {
     // Nothing was written, so no grid row is added either.
-    core::say_write_failure(frame_.database(), QStringLiteral("试剂[") + reagent_name + QStringLiteral("]添加失败！"),
-                            platform::kIconError, core::kTipTitle, frame_.frame_window());
+    write_failed(QStringLiteral("试剂[") + reagent_name + QStringLiteral("]添加失败！"), platform::kIconError,
+                 core::kTipTitle, name);
     return;
   }
   const int added = lines.append_row();
@@ -366,9 +392,8 @@ void DepartmentOrderPage::add_searched_reagents_to_department_order() {
   const BatchResult r = add_department_order_lines(frame_.database(), id, core::session().current_department_id, reagents);
   if (r.status == OrderWrite::Stale) return report_stale(name);
   if (r.status != OrderWrite::Done) {
-    core::say_write_failure(
-        frame_.database(), QStringLiteral("采购订单[") + name + QStringLiteral("]试剂添加失败，没有加入任何试剂信息！"),
-        platform::kIconError, core::kTipTitle, owner);
+    write_failed(QStringLiteral("采购订单[") + name + QStringLiteral("]试剂添加失败，没有加入任何试剂信息！"),
+                 platform::kIconError, core::kTipTitle, name);
     return;
   }
   show_department_order();
@@ -402,8 +427,8 @@ void DepartmentOrderPage::edit_or_delete_department_order_line(int row, int colu
                                                           grid.cell_text(row, kLineIdColumn).toLongLong());
   if (r.status == OrderWrite::Stale) return report_stale(name);
   if (r.status != OrderWrite::Done) {
-    core::say_write_failure(frame_.database(), QStringLiteral("试剂[") + reagent + QStringLiteral("]删除失败!"),
-                            platform::kIconError, core::kTipTitleAscii, owner);
+    write_failed(QStringLiteral("试剂[") + reagent + QStringLiteral("]删除失败!"), platform::kIconError,
+                 core::kTipTitleAscii, name);
     return;
   }
   desk().message(QStringLiteral("试剂[") + reagent + QStringLiteral("]删除成功!"), platform::kIconInformation,
@@ -429,9 +454,9 @@ void DepartmentOrderPage::save_department_order_quantity(int row, int column) {
       *quantity);
   if (r.status == OrderWrite::Stale) return report_stale(name);
   if (r.status != OrderWrite::Done) {
-    core::say_write_failure(frame_.database(), QStringLiteral("拟购数量保存失败！"), platform::kIconWarning,
-                            core::kTipTitle, frame_.frame_window());
-    show_department_order();
+    write_failed(QStringLiteral("拟购数量保存失败！"), platform::kIconWarning, core::kTipTitle, name);
+    // The stored quantity comes back; after an unknown outcome once the server answers.
+    if (!core::outcome_unknown(frame_.database())) show_department_order();
   }
 }
 
@@ -451,8 +476,8 @@ void DepartmentOrderPage::create_department_order() {
     return;
   }
   if (r.status != OrderWrite::Done) {
-    core::say_write_failure(frame_.database(), QStringLiteral("部门采购订单[ ") + name + QStringLiteral(" ]添加失败！"),
-                            platform::kIconError, core::kTipTitle, owner);
+    write_failed(QStringLiteral("部门采购订单[ ") + name + QStringLiteral(" ]添加失败！"), platform::kIconError,
+                 core::kTipTitle, name, true);
     return;
   }
   desk().message(QStringLiteral("部门采购订单表[ ") + name + QStringLiteral(" ]已添加成功,请在订单中添加订单试剂信息！"),
@@ -481,8 +506,7 @@ void DepartmentOrderPage::rename_department_order() {
   }
   if (r.status == OrderWrite::Stale) return report_stale(old_name);
   if (r.status != OrderWrite::Done) {
-    core::say_write_failure(frame_.database(), QStringLiteral("订单名称修改失败！"), platform::kIconError,
-                            core::kTipTitleShort, owner);
+    write_failed(QStringLiteral("订单名称修改失败！"), platform::kIconError, core::kTipTitleShort, old_name, true);
     return;
   }
   if (QTreeWidgetItem* item = 树型框_采购->item_at(树型框_采购->current_item())) item->setText(0, *typed);
@@ -519,8 +543,8 @@ void DepartmentOrderPage::delete_department_order() {
       department::delete_department_order(frame_.database(), id, core::session().current_department_id, user);
   if (r.status == OrderWrite::Stale) return report_stale(name);
   if (r.status != OrderWrite::Done) {
-    core::say_write_failure(frame_.database(), QStringLiteral("订单名称[") + name + QStringLiteral("]删除失败!"),
-                            platform::kIconError, core::kTipTitleAscii, owner);
+    write_failed(QStringLiteral("订单名称[") + name + QStringLiteral("]删除失败!"), platform::kIconError,
+                 core::kTipTitleAscii, name, true);
     return;
   }
   desk().message(QStringLiteral("订单名称[") + name + QStringLiteral("]删除成功!"), platform::kIconInformation,
@@ -553,8 +577,7 @@ void DepartmentOrderPage::submit_department_order() {
       department::submit_department_order(frame_.database(), id, core::session().current_department_id);
   if (r.status == OrderWrite::Stale) return report_stale(name);
   if (r.status != OrderWrite::Done) {
-    core::say_write_failure(frame_.database(), QStringLiteral("采购订单送审失败！"), platform::kIconError,
-                            core::kTipTitleShort, owner);
+    write_failed(QStringLiteral("采购订单送审失败！"), platform::kIconError, core::kTipTitleShort, name);
     return;
   }
   desk().message(QStringLiteral("采购订单送审成功！"), platform::kIconInformation, core::kTipTitleShort, owner);

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "core/page.h"
+#include "core/read_again.h"
 #include "department/department_order_data.h"
 
 class QComboBox;
@@ -35,9 +36,10 @@ class DepartmentOrderPage : public QWidget, public core::Page {
   void show_tips() override;
 
   void show_department_order_headers();
-  void build_department_order_tree();
+  // Each returns whether it read whole; without `say_failure` a failed read leaves the page as it was.
+  bool build_department_order_tree(bool say_failure = true);
   void expand_department_order_tree(int item);
-  void show_department_order();
+  bool show_department_order(bool say_failure = true);
   void fill_department_template_list();
   void search_reagents_for_department_order();
   void show_department_template_reagents(int index);
@@ -74,8 +76,14 @@ class DepartmentOrderPage : public QWidget, public core::Page {
   void append_search_rows(const std::vector<ReagentPick>& picks);
   // A write the order's state no longer allows: say so and show what the database holds.
   void report_stale(const QString& name);
+  // A write on order `name` that did not go through: says why; when it may have been saved after
+  // all, the page reads the order (and the tree, when the write changes it) again once the server
+  // answers.
+  void write_failed(const QString& failed, int icon, const QString& title, const QString& name,
+                    bool tree_changes = false);
 
   core::MainFrame& frame_;
+  core::ReadAgain read_again_{this};
 };
 
 }  // namespace department

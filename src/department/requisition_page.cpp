@@ -145,19 +145,22 @@ void RequisitionPage::expand_requisition_tree(int item) {
   if (!read) core::report_read_failure(frame_.database(), frame_.frame_window());
 }
 
-void RequisitionPage::show_requisition_slip_lines() {
-  show_requisition_grid_header();
+bool RequisitionPage::show_requisition_slip_lines(bool say_failure) {
   platform::Tree& tree = *树型框_申领入库;
   const int item = tree.current_item();
   if (tree.item_depth(item) != 4) {
+    show_requisition_grid_header();
     标签_申领入库提示->setText(kReady);
-    return;
+    return true;
   }
   const QString slip = tree.item_caption(item);
   platform::BusyCursor busy;
   bool read = false;
   auto lines = std::make_shared<const std::vector<RequisitionLine>>(
       requisition_lines(frame_.database(), slip, core::session().current_department_id, &read));
+  // Read again after a write whose outcome is unknown: the page stays as it is until the server answers.
+  if (!read && !say_failure) return false;
+  show_requisition_grid_header();
   platform::MillionthsTotal total;
   for (const RequisitionLine& l : *lines) total.add_value(l.quantity, l.price);
   platform::Grid& grid = *高级表格_申领入库;
@@ -192,6 +195,7 @@ void RequisitionPage::show_requisition_slip_lines() {
                              QString::number(lines->size()) + QStringLiteral("记录,金额:") +
                              platform::total_caption_text(total.yuan()) + QStringLiteral("。"));
   if (!read) core::report_read_failure(frame_.database(), frame_.frame_window());
+  return read;
 }
 
 void RequisitionPage::confirm_requisition_receipt() {
@@ -235,8 +239,11 @@ void RequisitionPage::confirm_requisition_receipt() {
       if (without_spaces(grid.cell_text(r, kStateColumn)) != kPending) continue;
       const ConfirmStatus status =
           confirm_requisition_line(frame_.database(), grid.cell_text(r, kMovementColumn).toLongLong(), department_id);
-      // A database a later program took over refuses every line alike.
-      refused = frame_.database().write_failure() == platform::Database::WriteFailure::Refused;
+      // A database a later program took over refuses every line alike; a write lock another
+      // workstation holds, or a lost answer, is no line found changed: the lines after it wait.
+      using Failure = platform::Database::WriteFailure;
+      const Failure why = frame_.database().write_failure();
+      refused = why == Failure::Refused || why == Failure::Busy || why == Failure::OutcomeUnknown;
       if (refused) break;
       if (status != ConfirmStatus::Confirmed) {
         ++skipped;
@@ -248,8 +255,13 @@ void RequisitionPage::confirm_requisition_receipt() {
     }
   }
   if (refused) {
-    if (confirmed > 0) show_requisition_slip_lines();
-    core::say_write_failure(frame_.database(), {}, 0, {}, owner);
+    core::say_write_failure(frame_.database(), {}, 0, {}, owner, QStringLiteral("本申领单"));
+    if (!core::outcome_unknown(frame_.database())) {
+      if (confirmed > 0) show_requisition_slip_lines();
+      return;
+    }
+    // The line may have been confirmed: once the server answers, the grid shows what is stored.
+    read_again_.start([this] { return show_requisition_slip_lines(false); });
     return;
   }
   if (skipped == 0) {

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "core/page.h"
+#include "core/read_again.h"
 
 class QFrame;
 class QLabel;
@@ -33,7 +34,8 @@ class RequisitionPage : public QWidget, public core::Page {
   void show_requisition_grid_header();
   void build_requisition_tree();
   void expand_requisition_tree(int item);
-  void show_requisition_slip_lines();
+  // Whether it read whole; without `say_failure` a failed read leaves the grid as it was.
+  bool show_requisition_slip_lines(bool say_failure = true);
   void confirm_requisition_receipt();
 
   QFrame* 外形框_申领入库 = nullptr;
@@ -46,6 +48,7 @@ class RequisitionPage : public QWidget, public core::Page {
   void lay_out();
 
   core::MainFrame& frame_;
+  core::ReadAgain read_again_{this};
 };
 
 }  // namespace department

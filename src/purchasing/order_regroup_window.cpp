@@ -196,17 +196,23 @@ int OrderRegroupWindow::number_in_caption(int index) const {
   return caption.left(caption.size() - 1).toInt();  // "2016年", "3月"
 }
 
-void OrderRegroupWindow::fill_regroup_order_tree() {
+bool OrderRegroupWindow::fill_regroup_order_tree(bool say_failure) {
   platform::Tree& tree = *树型框_订单列表;
-  tree.remove_all();
   const int mode = display_mode();
-  if (mode < 0 || mode >= kRegroupModeCount) return;
-  const int root = tree.append_item(-1, QString::fromUtf8(kRootCaptions[mode]), 0, 1);
+  if (mode < 0 || mode >= kRegroupModeCount) {
+    tree.remove_all();
+    return true;
+  }
   bool read = false;
-  for (const int year : regroup_years(外部数据库1, order_kind_of_mode(mode), &read))
-    tree.append_lazy_item(root, QString::number(year) + QStringLiteral("年"), 0, 1, year);
+  const std::vector<int> years = regroup_years(外部数据库1, order_kind_of_mode(mode), &read);
+  // Read again after a write whose outcome is unknown: the tree stays as it is until the server answers.
+  if (!read && !say_failure) return false;
+  tree.remove_all();
+  const int root = tree.append_item(-1, QString::fromUtf8(kRootCaptions[mode]), 0, 1);
+  for (const int year : years) tree.append_lazy_item(root, QString::number(year) + QStringLiteral("年"), 0, 1, year);
   tree.open_item(root);
   if (!read) core::report_read_failure(外部数据库1, this);
+  return read;
 }
 
 void OrderRegroupWindow::expand_regroup_order_tree(int index) {
@@ -347,7 +353,9 @@ void OrderRegroupWindow::save_regrouped_order_clicked() {
                                                 platform::desktop().now());
   if (saved.status != SaveStatus::Done) {
     core::say_write_failure(外部数据库1, QStringLiteral("重组订单保存失败！"), platform::kIconError, core::kTipTitle,
-                            this);
+                            this, QStringLiteral("采购订单列表"));
+    // The order may have been saved: once the server answers, the order list shows what is stored.
+    if (core::outcome_unknown(外部数据库1)) read_again_.start([this] { return fill_regroup_order_tree(false); });
     return;
   }
   // The saved lines leave the list, so a further Enter on the save button cannot save them again.
@@ -359,13 +367,17 @@ void OrderRegroupWindow::save_regrouped_order_clicked() {
 
 // ---------------------------------------------------------------- shortage registration
 
-void OrderRegroupWindow::load_order_for_shortage() {
-  set_shortage_lines_header();
+bool OrderRegroupWindow::load_order_for_shortage(bool say_failure) {
   bool read = false;
-  shortage_ = shortage_lines(外部数据库1, order_number_, &read);
+  std::vector<ShortageLine> lines = shortage_lines(外部数据库1, order_number_, &read);
+  // Read again after a write whose outcome is unknown: the grid stays as it is until the server answers.
+  if (!read && !say_failure) return false;
+  set_shortage_lines_header();
+  shortage_ = std::move(lines);
   if (!read) {
     标签_标题1->clear();
-    return core::report_read_failure(外部数据库1, this);
+    core::report_read_failure(外部数据库1, this);
+    return false;
   }
   platform::Grid& grid = *高级表格_缺货登记;
   grid.append_rows(int(shortage_.size()), [rows = shortage_](int i, platform::GridRow& row) {
@@ -395,6 +407,7 @@ void OrderRegroupWindow::load_order_for_shortage() {
     grid.select_cell(1, kColArrived);
   }
   show_shortage_totals();
+  return true;
 }
 
 void OrderRegroupWindow::show_shortage_totals() {
@@ -446,7 +459,10 @@ void OrderRegroupWindow::save_arrival_quantity(int row, int column) {
   if (!written) {
     grid.put_cell(row, kColArrived, shown_arrival);
     core::say_write_failure(外部数据库1, QStringLiteral("试剂[") + line.name + QStringLiteral("]的到货数量保存失败！"),
-                            platform::kIconError, core::kTipTitle, this);
+                            platform::kIconError, core::kTipTitle, this,
+                            QStringLiteral("采购订单[") + order_number_ + QStringLiteral("]"));
+    // It may have been saved: once the server answers, the lines show what is stored.
+    if (core::outcome_unknown(外部数据库1)) read_again_.start([this] { return load_order_for_shortage(false); });
     return;
   }
   line.arrived_known = true;

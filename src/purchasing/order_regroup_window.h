@@ -5,6 +5,7 @@
 // stored as the user types it.
 #include <vector>
 
+#include "core/read_again.h"
 #include "platform/banded_dialog.h"
 #include "platform/database.h"
 #include "purchasing/regroup_data.h"
@@ -36,7 +37,8 @@ class OrderRegroupWindow : public platform::BandedDialog {
   bool connected() const { return connected_; }
 
   // Regrouping.
-  void fill_regroup_order_tree();
+  // Each returns whether it read whole; without `say_failure` a failed read leaves the window as it was.
+  bool fill_regroup_order_tree(bool say_failure = true);
   void expand_regroup_order_tree(int index);
   void load_order_for_regroup();
   void pending_line_double_clicked(int row);
@@ -45,7 +47,7 @@ class OrderRegroupWindow : public platform::BandedDialog {
   void clear_regrouped_lines();
   void save_regrouped_order_clicked();
   // Shortage registration.
-  void load_order_for_shortage();
+  bool load_order_for_shortage(bool say_failure = true);
   void allow_arrival_edit(int column);
   void save_arrival_quantity(int row, int column);
   void show_shortage_totals();
@@ -82,6 +84,7 @@ class OrderRegroupWindow : public platform::BandedDialog {
   QString mode_;
   QString order_number_;
   bool connected_ = false;
+  core::ReadAgain read_again_{this};
   std::vector<ShortageLine> shortage_;  // the shortage list's data rows, in row order
 };
 

@@ -227,7 +227,7 @@ void PurchasePage::save_generated_order() {
   const SaveResult saved = save_order(frame_.database(), order);
   if (saved.status != SaveStatus::Done) {
     core::say_write_failure(frame_.database(), QStringLiteral("订单保存失败"), platform::kIconError, core::kTipTitle,
-                            window());
+                            window(), QStringLiteral("[采购订单管理]"));
     return;
   }
   platform::desktop().message(QStringLiteral("订单〖") + saved.order_number +

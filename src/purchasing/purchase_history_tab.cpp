@@ -109,6 +109,26 @@ void PurchasePage::expand_order_history_tree(int node) {
   if (!read) report_read_failure();
 }
 
+void PurchasePage::order_write_failed(const QString& failed, int icon, const QString& title, const QString& where,
+                                      bool tree_changes) {
+  platform::Database& db = frame_.database();
+  core::say_write_failure(db, failed, icon, title, window(), where);
+  if (!core::outcome_unknown(db)) return;
+  read_again_.start([this, tree_changes] {
+    // The page reads once the server answers; meanwhile it stays as it is.
+    bool read = false;
+    order_years(frame_.database(), display_kind(), &read);
+    if (!read) return false;
+    if (tree_changes) {
+      高级表格_试剂采购->set_row_count(1);
+      fill_order_history_tree();
+    } else {
+      load_order_lines();
+    }
+    return true;
+  });
+}
+
 void PurchasePage::load_order_lines() {
   if (高级选择夹_采购订单->currentIndex() != 1) return;
   set_purchase_grid_columns();
@@ -456,8 +476,9 @@ void PurchasePage::audit_order() {
       text = QStringLiteral("订单〖") + order + QStringLiteral("〗已审核过,不能重复审核,如果要重新审核,请先取消审核!");
       break;
     default:
-      core::say_write_failure(frame_.database(), QStringLiteral("订单[") + order + QStringLiteral("]审核失败,请重试!"),
-                              platform::kIconInformation, core::kTipTitleAscii, window());
+      order_write_failed(QStringLiteral("订单[") + order + QStringLiteral("]审核失败,请重试!"),
+                         platform::kIconInformation, core::kTipTitleAscii,
+                         QStringLiteral("订单[") + order + QStringLiteral("]"));
       return;
   }
   platform::desktop().message(text, platform::kIconInformation, core::kTipTitleAscii, window());
@@ -491,9 +512,9 @@ void PurchasePage::cancel_order_audit() {
              QStringLiteral(" ]生成,只有[ 管理员 ]或者[ 本人 ]才能取消审核!");
       break;
     default:
-      core::say_write_failure(frame_.database(),
-                              QStringLiteral("订单[") + order + QStringLiteral("]取消审核失败,请重试!"),
-                              platform::kIconInformation, core::kTipTitleAscii, window());
+      order_write_failed(QStringLiteral("订单[") + order + QStringLiteral("]取消审核失败,请重试!"),
+                         platform::kIconInformation, core::kTipTitleAscii,
+                         QStringLiteral("订单[") + order + QStringLiteral("]"));
       return;
   }
   platform::desktop().message(text, platform::kIconInformation, core::kTipTitleAscii, window());
@@ -521,8 +542,8 @@ void PurchasePage::delete_order() {
     return;
   const WriteOutcome deleted = delete_stored_order(db, order, current_actor());
   if (deleted.status != OrderWrite::Done) {
-    core::say_write_failure(db, QStringLiteral("定单号为〖") + order + QStringLiteral("〗采购定单删除失败的！"),
-                            platform::kIconError, core::kTipTitle, window());
+    order_write_failed(QStringLiteral("定单号为〖") + order + QStringLiteral("〗采购定单删除失败的！"),
+                       platform::kIconError, core::kTipTitle, QStringLiteral("采购订单列表"), true);
     return;
   }
   platform::desktop().message(QStringLiteral("定单号为〖") + order + QStringLiteral("〗采购定单删除成功的！"),

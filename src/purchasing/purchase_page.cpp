@@ -540,8 +540,8 @@ bool PurchasePage::report_refused_write(const WriteOutcome& outcome, const QStri
       text = QStringLiteral("该订单试剂信息已不存在，请重新选择订单！");
       break;
     default:
-      core::say_write_failure(frame_.database(), QStringLiteral("订单试剂信息保存失败，请重试！"), platform::kIconError,
-                              core::kTipTitleAscii, window());
+      order_write_failed(QStringLiteral("订单试剂信息保存失败，请重试！"), platform::kIconError, core::kTipTitleAscii,
+                         QStringLiteral("订单[") + current_node_caption() + QStringLiteral("]"));
       return true;
   }
   platform::desktop().message(text, icon, core::kTipTitleAscii, window());
@@ -585,9 +585,9 @@ void PurchasePage::delete_order_line() {
     return;
   }
   if (deleted.status != OrderWrite::Done) {
-    core::say_write_failure(frame_.database(),
-                            QStringLiteral("试剂名称为[") + name + QStringLiteral("]的试剂信息删除失败！"),
-                            platform::kIconError, core::kStudioTitle, window());
+    order_write_failed(QStringLiteral("试剂名称为[") + name + QStringLiteral("]的试剂信息删除失败！"),
+                       platform::kIconError, core::kStudioTitle,
+                       QStringLiteral("订单[") + current_node_caption() + QStringLiteral("]"));
     update_purchase_info_caption();
     return;
   }

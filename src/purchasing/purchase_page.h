@@ -6,6 +6,7 @@
 
 #include "core/main_frame.h"
 #include "core/page.h"
+#include "core/read_again.h"
 #include "purchasing/add_order_lines_data.h"
 #include "purchasing/order_generation_data.h"
 #include "purchasing/order_history_data.h"
@@ -227,6 +228,10 @@ class PurchasePage : public QWidget, public core::Page {
   bool report_refused_write(const WriteOutcome& outcome, const QString& audited_text, const QString& creator_tail);
   void restore_cell(int row, int column);
   void remember_cells(int row);
+  // A write of the order tab that did not go through: says why; when it may have been saved after
+  // all, the lines (and the tree, when the write changes it) are read again once the server answers.
+  void order_write_failed(const QString& failed, int icon, const QString& title, const QString& where,
+                          bool tree_changes = false);
 
   core::MainFrame& frame_;
   std::vector<QLabel*> tip_labels_;
@@ -234,6 +239,7 @@ class PurchasePage : public QWidget, public core::Page {
   // The current row's editable cells as they were before the user's edit.
   int remembered_row_ = 0;
   QStringList remembered_cells_;
+  core::ReadAgain read_again_{this};
 };
 
 }  // namespace purchasing

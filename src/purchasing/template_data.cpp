@@ -60,8 +60,10 @@ std::vector<TemplateRow> templates_of_type(const platform::Database& db, const Q
   return templates;
 }
 
-QString template_creator(const platform::Database& db, qint64 template_id) {
-  return db.scalar(QStringLiteral("SELECT 生成人员 FROM 模块名称 WHERE ID = ?"), {template_id}).toString();
+QString template_creator(const platform::Database& db, qint64 template_id, bool* ok) {
+  const platform::ResultSet rs = db.query(QStringLiteral("SELECT 生成人员 FROM 模块名称 WHERE ID = ?"), {template_id});
+  if (ok) *ok = rs.ok();
+  return rs.ok() && !rs.empty() ? rs.text(0, 0) : QString();
 }
 
 bool may_change_template(const Actor& actor, const QString& creator) {

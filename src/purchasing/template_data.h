@@ -35,7 +35,7 @@ struct TemplateRow {
 std::vector<TemplateRow> templates_of_type(const platform::Database& db, const QString& type, bool* ok = nullptr);
 
 // The template's 生成人员; empty when it has none or there is no such template.
-QString template_creator(const platform::Database& db, qint64 template_id);
+QString template_creator(const platform::Database& db, qint64 template_id, bool* ok = nullptr);
 
 // The owner rule: the administrator, or the user who made the template.
 bool may_change_template(const Actor& actor, const QString& creator);

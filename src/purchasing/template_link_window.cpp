@@ -11,6 +11,8 @@
 #include "core/installation.h"
 #include "core/message_titles.h"
 #include "core/page_helpers.h"
+#include "core/read_again.h"
+#include "core/read_failures.h"
 #include "core/session.h"
 #include "core/write_failures.h"
 #include "platform/controls.h"
@@ -143,6 +145,15 @@ void TemplateLinkWindow::fill_template_tree() {
   const int top = tree.append_item(-1, root, 0, 0);
   for (const QString& kind : kinds) tree.append_lazy_item(top, kind, 0, 1);
   tree.open_item(0);
+  // The kinds' templates are listed when a kind is opened; that they can be read is known now, so
+  // that a window that cannot read them says so and writes nothing.
+  const core::ReadFailures::Hold hold(read_failures_);
+  for (const QString& kind : kinds) {
+    bool read = false;
+    const QString type = template_type_of_caption(kind);
+    templates_of_type(外部数据库1, type, &read);
+    if (!write_gate_.read(QStringLiteral("templates ") + type, read)) read_failures_.report();
+  }
   tree.set_current_item(1);
 }
 
@@ -159,7 +170,7 @@ void TemplateLinkWindow::load_kind_templates(int index) {
     tree.append_item(index, t.name, 0, 1, int(t.id));
   if (type != kHeadcountTemplate || current_goes) tree.set_current_item(index);
   tree.open_item(index);
-  if (!write_gate_.read(QStringLiteral("templates ") + type, read)) core::report_read_failure(外部数据库1, this);
+  if (!write_gate_.read(QStringLiteral("templates ") + type, read)) read_failures_.report();
 }
 
 bool TemplateLinkWindow::template_selected() const {
@@ -190,7 +201,14 @@ void TemplateLinkWindow::refuse_owner(const QString& creator, const QString& end
 }
 
 bool TemplateLinkWindow::owner_rule_passes(const QString& ending) {
-  const QString creator = template_creator(外部数据库1, selected_template_id());
+  if (!write_gate_.open()) return false;
+  bool read = false;
+  const QString creator = template_creator(外部数据库1, selected_template_id(), &read);
+  // A creator that could not be read is no template without one.
+  if (!read) {
+    read_failures_.report();
+    return false;
+  }
   if (may_change_template(current_actor(), creator)) return true;
   refuse_owner(creator, ending);
   return false;
@@ -231,8 +249,7 @@ void TemplateLinkWindow::create_template() {
            core::kTipTitle, this);
       return;
     default:
-      core::say_write_failure(外部数据库1, QStringLiteral("模块名称添加失败！"), platform::kIconError,
-                              core::kTipTitleShort, this);
+      write_failed(QStringLiteral("模块名称添加失败！"), platform::kIconError, core::kTipTitleShort, true);
       return;
   }
   // The kind is read afresh and the new template chosen.
@@ -276,8 +293,7 @@ void TemplateLinkWindow::rename_template() {
       break;
     case TemplateWrite::NotOwner: refuse_owner(out.creator, kRenameEnding); break;
     default:
-      core::say_write_failure(外部数据库1, QStringLiteral("模块名称修改失败！"), platform::kIconError,
-                              core::kTipTitleShort, this);
+      write_failed(QStringLiteral("模块名称修改失败！"), platform::kIconError, core::kTipTitleShort, true);
       break;
   }
 }
@@ -300,8 +316,8 @@ void TemplateLinkWindow::delete_template() {
     return;
   }
   if (out.status != TemplateWrite::Done) {
-    core::say_write_failure(外部数据库1, QStringLiteral("模块名称[") + name + QStringLiteral("]删除失败!"),
-                            platform::kIconError, core::kTipTitleAscii, this);
+    write_failed(QStringLiteral("模块名称[") + name + QStringLiteral("]删除失败!"), platform::kIconError,
+                 core::kTipTitleAscii, true);
     return;
   }
   tell(QStringLiteral("模块名称[") + name + QStringLiteral("]删除成功!"), platform::kIconInformation,
@@ -349,10 +365,11 @@ void TemplateLinkWindow::show_template_links() {
   高级表格_模块关联试剂->append_rows(int(links_.size()), [rows = links_](int i, platform::GridRow& row) {
     row.texts = link_texts(i + 1, rows[size_t(i)]);
   });
-  if (write_gate_.read(QStringLiteral("links"), read)) return show_link_count(QStringLiteral("种试剂。"));
-  // Links that could not be read are no template without reagents.
+  const bool whole = write_gate_.read(QStringLiteral("links"), read);
+  // Links or templates that could not be read are no template or kind without reagents.
+  if (whole && write_gate_.open()) return show_link_count(QStringLiteral("种试剂。"));
   标签_提示信息->clear();
-  core::report_read_failure(外部数据库1, this);
+  if (!whole) read_failures_.report();
 }
 
 void TemplateLinkWindow::search_template_candidates() {
@@ -369,7 +386,7 @@ void TemplateLinkWindow::search_template_candidates() {
     row.texts = {QString::number(i + 1), c.group, c.name, c.specification, c.unit, c.maker_name,
                  QString::number(c.reagent_id)};
   });
-  if (!read) core::report_read_failure(外部数据库1, this);
+  if (!read) read_failures_.report();
 }
 
 void TemplateLinkWindow::link_reagent_to_template(int row) {
@@ -393,8 +410,8 @@ void TemplateLinkWindow::link_reagent_to_template(int row) {
       return;
     case TemplateWrite::NotOwner: refuse_owner(out.creator, kLinkEnding); return;
     default:
-      core::say_write_failure(外部数据库1, QStringLiteral("试剂[") + candidate.name + QStringLiteral("]关联失败！"),
-                              platform::kIconError, core::kTipTitle, this);
+      write_failed(QStringLiteral("试剂[") + candidate.name + QStringLiteral("]关联失败！"), platform::kIconError,
+                   core::kTipTitle, false);
       return;
   }
   TemplateLink link;
@@ -419,7 +436,10 @@ void TemplateLinkWindow::link_reagent_to_template(int row) {
 }
 
 void TemplateLinkWindow::unlink_template_reagent(int row, int column) {
-  if (!owner_rule_passes(kUnlinkEnding)) return;
+  if (!owner_rule_passes(kUnlinkEnding)) {
+    高级表格_模块关联试剂->set_editable(false);
+    return;
+  }
   platform::Grid& grid = *高级表格_模块关联试剂;
   if (column == kColTests) {
     grid.set_editable(true);
@@ -441,8 +461,7 @@ void TemplateLinkWindow::unlink_template_reagent(int row, int column) {
   }
   const QString what = QStringLiteral("试剂名称[") + link.name + QStringLiteral("]从[") + template_name;
   if (out.status != TemplateWrite::Done) {
-    core::say_write_failure(外部数据库1, what + QStringLiteral("]中删除失败！"), platform::kOk, core::kInformationTitle,
-                            this);
+    write_failed(what + QStringLiteral("]中删除失败！"), platform::kOk, core::kInformationTitle, false);
     return;
   }
   tell(what + QStringLiteral("]中删除成功！"), platform::kOk, core::kInformationTitle, this);
@@ -464,6 +483,7 @@ void TemplateLinkWindow::save_link_tests(int row, int column) {
     return;
   }
   TemplateLink& link = links_[size_t(row - 1)];
+  if (!write_gate_.open()) return restore_link_cell(row, kColTests);
   const std::optional<qint64> tests = link_tests_of(高级表格_模块关联试剂->cell_text(row, kColTests));
   if (!tests) {
     restore_link_cell(row, kColTests);
@@ -477,11 +497,48 @@ void TemplateLinkWindow::save_link_tests(int row, int column) {
     return;
   }
   restore_link_cell(row, kColTests);
-  if (out.status == TemplateWrite::NotOwner)
-    refuse_owner(out.creator, kUnlinkEnding);
-  else
-    core::say_write_failure(外部数据库1, QStringLiteral("试剂[") + link.name + QStringLiteral("]的测试/人保存失败！"),
-                            platform::kIconError, core::kTipTitle, this);
+  if (out.status == TemplateWrite::NotOwner) return refuse_owner(out.creator, kUnlinkEnding);
+  core::say_write_failure(外部数据库1, QStringLiteral("试剂[") + link.name + QStringLiteral("]的测试/人保存失败！"),
+                          platform::kIconError, core::kTipTitle, this,
+                          QStringLiteral("模块[") + selected_template_name() + QStringLiteral("]"));
+  // The cell shows what is stored, as soon as the server answers.
+  read_again_.start([this, template_id = selected_template_id(), link_id = link.id] {
+    return show_stored_tests(template_id, link_id);
+  });
+  read_again_.run_now();
+}
+
+void TemplateLinkWindow::write_failed(const QString& failed, int icon, const QString& title, bool tree_changes) {
+  core::say_write_failure(外部数据库1, failed, icon, title, this, QStringLiteral("采购模块列表"));
+  if (!core::outcome_unknown(外部数据库1)) return;
+  // The write may have been saved: once the server answers, the window shows what is stored.
+  read_again_.start([this, tree_changes] {
+    bool read = false;
+    if (tree_changes) {
+      templates_of_type(外部数据库1, template_type_of_caption(selected_kind_caption()), &read);
+      if (read) fill_template_tree();
+    } else {
+      template_links(外部数据库1, selected_template_id(), &read);
+      if (read) show_template_links();
+    }
+    return read;
+  });
+}
+
+bool TemplateLinkWindow::show_stored_tests(qint64 template_id, qint64 link_id) {
+  bool read = false;
+  const std::vector<TemplateLink> stored = template_links(外部数据库1, template_id, &read);
+  if (!read) return false;
+  if (selected_template_id() != template_id) return true;  // the grid shows another template by now
+  for (size_t i = 0; i < links_.size(); ++i) {
+    if (links_[i].id != link_id) continue;
+    for (const TemplateLink& l : stored)
+      if (l.id == link_id) {
+        links_[i].tests = l.tests;
+        restore_link_cell(int(i) + 1, kColTests);
+      }
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------- opening

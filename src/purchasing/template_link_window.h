@@ -3,6 +3,8 @@
 // the chosen template with their tests per person, with a search for reagents to link.
 #include <vector>
 
+#include "core/read_again.h"
+#include "core/read_failures.h"
 #include "core/write_gate.h"
 #include "platform/banded_dialog.h"
 #include "platform/database.h"
@@ -70,12 +72,19 @@ class TemplateLinkWindow : public platform::BandedDialog {
   void refuse_owner(const QString& creator, const QString& ending);
   void show_link_count(const QString& tail);
   void restore_link_cell(int row, int column);
-
+  // The link's tests per person as stored, when the template is still shown; false when the
+  // server did not answer.
+  bool show_stored_tests(qint64 template_id, qint64 link_id);
+  // A write that did not go through: says why; when it may have been saved after all, the tree
+  // (`tree_changes`) or the template's links are read again once the server answers.
+  void write_failed(const QString& failed, int icon, const QString& title, bool tree_changes);
 
   QString opener_;
   // Adding, renaming, deleting and linking wait for the templates and the chosen one's reagents.
   core::WriteGate write_gate_;
   bool connected_ = false;
+  core::ReadFailures read_failures_{外部数据库1, this};
+  core::ReadAgain read_again_{this};
   std::vector<LinkCandidate> candidates_;
   std::vector<TemplateLink> links_;  // the links grid's data rows, in row order
 };

@@ -18,12 +18,13 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
-#include <set>
+#include <map>
 
 #include "core/connection.h"
 #include "core/installation.h"
 #include "core/message_titles.h"
 #include "core/page_helpers.h"
+#include "core/read_again.h"
 #include "core/read_failures.h"
 #include "core/session.h"
 #include "core/write_failures.h"
@@ -880,14 +881,26 @@ void OrderReceivingWindow::apply_order_cell_edit(int row, int column) {
     bool number = false;
     const double quantity = g.cell_text(row, kColQuantity).trimmed().toDouble(&number);
     if (number && !set_order_line_arrival(外部数据库1, line_id, quantity))
-      core::say_write_failure(外部数据库1, {}, 0, {}, this);
+      return cell_not_saved(row, QStringLiteral("到货数量"));
   } else if (column == kColPrice) {
     const double price = platform::to_number(g.cell_text(row, kColPrice));
     g.put_cell(row, kColPrice, platform::amount_text(price));
     amount();
-    if (!set_order_line_price(外部数据库1, line_id, price)) core::say_write_failure(外部数据库1, {}, 0, {}, this);
+    if (!set_order_line_price(外部数据库1, line_id, price)) return cell_not_saved(row, QStringLiteral("单价"));
   }
   update_order_summary();
+}
+
+void OrderReceivingWindow::cell_not_saved(int row, const QString& what) {
+  update_order_summary();
+  core::say_write_failure(外部数据库1,
+                          QStringLiteral("试剂[") + 高级表格_订单转入库->cell_text(row, kColName) +
+                              QStringLiteral("]的") + what + QStringLiteral("保存失败！"),
+                          platform::kIconError, core::kTipTitle, this,
+                          QStringLiteral("采购订单[") + shown_order_ + QStringLiteral("]"));
+  // The cells and the caption show what is stored, as soon as the server answers.
+  cells_read_again_.start([this, order = shown_order_] { return show_stored_lines(order); });
+  cells_read_again_.run_now();
 }
 
 void OrderReceivingWindow::handle_order_grid_keys(int key) {
@@ -917,16 +930,20 @@ void OrderReceivingWindow::move_line(int step) {
   }
   core::swap_grid_rows(g, row, other);
   g.select_cell(other, g.current_column());
+  const QString name = g.cell_text(other, kColName);
   if (!set_order_line_sequences(外部数据库1, g.cell_text(other, kColLineId).toLongLong(),
                                 g.cell_text(other, kColSequence).toLongLong(), g.cell_text(row, kColLineId).toLongLong(),
                                 g.cell_text(row, kColSequence).toLongLong())) {
-    // Not stored: the lines go back where they were.
-    core::swap_grid_rows(g, row, other);
-    g.select_cell(row, g.current_column());
+    // Not stored: the lines go back where they were, unless the answer was lost (read again then).
+    if (!core::outcome_unknown(外部数据库1)) {
+      core::swap_grid_rows(g, row, other);
+      g.select_cell(row, g.current_column());
+    }
     core::say_write_failure(外部数据库1,
-                            QStringLiteral("〖") + g.cell_text(row, kColName) +
+                            QStringLiteral("〖") + name +
                                 QStringLiteral("〗的位置没有保存，订单试剂已被其他工作站移动或删除！"),
-                            platform::kIconWarning, core::kTipTitle, this);
+                            platform::kIconWarning, core::kTipTitle, this,
+                            QStringLiteral("采购订单[") + shown_order_ + QStringLiteral("]"));
     return;
   }
   lines_changed();
@@ -1137,23 +1154,38 @@ void OrderReceivingWindow::receive_order_lines() {
 }
 
 void OrderReceivingWindow::read_order_lines_again() {
-  bool read = false;
-  const std::vector<OrderLineRow> open = order_lines_of_state(外部数据库1, unsure_order_, OrderState::Open, &read);
-  if (!read) return;  // the server does not answer yet
+  if (!show_stored_lines(unsure_order_)) return;  // the server does not answer yet
   unsure_timer_->stop();
   const core::ReadFailures::Hold hold(read_failures_);
   build_order_tree();
-  if (shown_order_ == unsure_order_ && tab_state() == OrderState::Open) {
-    std::set<qint64> still_open;
-    for (const OrderLineRow& l : open) still_open.insert(l.line_id);
-    platform::Grid& g = *高级表格_订单转入库;
-    for (int r = g.row_count() - 1; r >= 1; --r)
-      if (!still_open.count(g.cell_text(r, kColLineId).toLongLong())) g.delete_row(r);
-    for (int r = 1; r < g.row_count(); ++r) g.put_cell(r, kColNumber, QString::number(r));
-    update_order_summary();
-  }
+  if (shown_order_ == unsure_order_ && tab_state() == OrderState::Open) update_order_summary();
   unsure_order_.clear();
   list_received_order_lines();
+}
+
+bool OrderReceivingWindow::show_stored_lines(const QString& order) {
+  bool read = false;
+  const std::vector<OrderLineRow> open = order_lines_of_state(外部数据库1, order, OrderState::Open, &read);
+  if (!read) return false;
+  if (shown_order_ != order || tab_state() != OrderState::Open) return true;
+  std::map<qint64, const OrderLineRow*> still_open;
+  for (const OrderLineRow& l : open) still_open[l.line_id] = &l;
+  platform::Grid& g = *高级表格_订单转入库;
+  for (int r = g.row_count() - 1; r >= 1; --r) {
+    const auto line = still_open.find(g.cell_text(r, kColLineId).toLongLong());
+    if (line == still_open.end()) {
+      g.delete_row(r);
+      continue;
+    }
+    // Quantity and price as stored: a save that did not go through shows no more.
+    const OrderLineRow& l = *line->second;
+    g.put_cell(r, kColQuantity, platform::number_text(l.quantity));
+    g.put_cell(r, kColPrice, platform::amount_text(l.price));
+    g.put_cell(r, kColAmount, platform::amount_text(l.quantity * l.price));
+  }
+  for (int r = 1; r < g.row_count(); ++r) g.put_cell(r, kColNumber, QString::number(r));
+  update_order_summary();
+  return true;
 }
 
 std::optional<InboundRefusal> OrderReceivingWindow::expired_refusal_of_row(int row) const {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/read_again.h"
 #include "core/read_failures.h"
 #include "platform/banded_dialog.h"
 #include "platform/database.h"
@@ -174,6 +175,12 @@ class OrderReceivingWindow : public platform::BandedDialog {
   // the grid keeps only the order's lines still open and the tree and the slip's list are read
   // again; until then the timer tries again.
   void read_order_lines_again();
+  // When the grid shows `order`: keeps only its lines still open, with their stored quantities and
+  // prices. False when the server did not answer.
+  bool show_stored_lines(const QString& order);
+  // A quantity or price of row `row` whose save did not go through: says so, and the row shows
+  // the stored values again.
+  void cell_not_saved(int row, const QString& what);
   // The refusal of row r's batch when its expiry has passed and such batches are refused.
   std::optional<InboundRefusal> expired_refusal_of_row(int row) const;
 
@@ -189,6 +196,7 @@ class OrderReceivingWindow : public platform::BandedDialog {
   QString report_;        // every batch receipt's lines since the window opened
   QTimer* unsure_timer_ = nullptr;
   QString unsure_order_;  // the order of the lines whose outcome is unknown
+  core::ReadAgain cells_read_again_{this};
 };
 
 }  // namespace receiving

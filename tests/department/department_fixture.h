@@ -7,12 +7,26 @@
 #include <thread>
 
 #include "core/session.h"
+#include "platform/tree.h"
 #include "support/fixture.h"
 #include "support/store_seed.h"
 
 namespace department_test {
 
 using namespace testing_support;
+
+inline int find(const platform::Tree& tree, const QString& caption) {
+  for (int i = 0; i < tree.count_items(); ++i)
+    if (tree.item_caption(i) == caption) return i;
+  return -1;
+}
+
+// Opens 2017年 and the month and makes the leaf (an order or a slip) current, when one is named.
+inline void choose(platform::Tree& tree, const QString& month, const QString& leaf) {
+  tree.open_item(find(tree, "2017年"));
+  tree.open_item(find(tree, month));
+  if (!leaf.isEmpty()) tree.set_current_item(find(tree, leaf));
+}
 
 class DepartmentFixture : public AppFixture {
  protected:

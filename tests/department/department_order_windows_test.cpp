@@ -23,19 +23,6 @@ namespace {
 
 using namespace department;
 
-int find(const platform::Tree& tree, const QString& caption) {
-  for (int i = 0; i < tree.count_items(); ++i)
-    if (tree.item_caption(i) == caption) return i;
-  return -1;
-}
-
-// Opens the year and month and makes the order current.
-void choose(platform::Tree& tree, const QString& month, const QString& order) {
-  tree.open_item(find(tree, "2017年"));
-  tree.open_item(find(tree, month));
-  if (!order.isEmpty()) tree.set_current_item(find(tree, order));
-}
-
 class DepartmentOrderWindows : public DepartmentFixture {
  protected:
   void SetUp() override {

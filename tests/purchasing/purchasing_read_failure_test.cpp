@@ -53,8 +53,10 @@ TEST_F(PurchasingReadFailureTest, AWindowOnOrdersOrTemplatesThatCannotBeReadSays
          EXPECT_FALSE(w.标签_标题1->text().contains("共有")) << w.标签_标题1->text().toStdString();
        }},
       {"the templates of a kind", "模块名称",
-       [] {
+       [this] {
          TemplateLinkWindow w(kTemplateOpenerMain);
+         // Said when the window opens, and again when a kind is opened.
+         expect_read_failure_said();
          platform::Tree& tree = *w.树型框_模块名称;
          ASSERT_EQ(tree.item_caption(3), "自定义采购模块");
          tree.open_item(3);

@@ -33,7 +33,7 @@ using W = OrderReceivingWindow;
 
 namespace {
 
-const QString kOrder = "CG20170310-01";
+const QString kOrder = kOpenOrder;
 const QString kUnknown =
     "保存时与数据库服务器的连接中断，不能确定本次操作是否已经保存。请在网络恢复后先到入库单中查看：已有这笔记录就不要"
     "重做，没有再重新操作。";
@@ -46,12 +46,7 @@ class OrderReceivingLostAnswerTest : public OwnClusterTest {
     // Commits of sessions that ask for it wait for a standby that never answers.
     start_cluster("reagent-order", {"ALTER SYSTEM SET synchronous_standby_names = 'nobody'"});
     seed_store(store_);
-    int sequence = 0;
-    for (const int reagent : {kHepatitisB, kHepatitisC, kGlucose})
-      exec_ok(store_,
-              "INSERT INTO 订单明细 (订单号, 下单时间, 试剂ID, 供应商ID, 序号, 转入库, 拟采购量, 单价, 下单人员) "
-              "VALUES (?, '2017-03-10 09:30:00', ?, ?, ?, '1', 2, 10, '管理员')",
-              {kOrder, reagent, kSupplierJia, ++sequence});
+    add_open_order_lines(store_);
     // The window opens its connection where the installation says.
     platform::IniFile ini(core::install_ini_path());
     ini.write("database", "host", location_.host);
@@ -72,11 +67,9 @@ class OrderReceivingLostAnswerTest : public OwnClusterTest {
     window = std::make_unique<OrderReceivingWindow>();
     ASSERT_TRUE(window->connected());
     window->show();
-    platform::Tree& t = *window->树型框_订单;
-    t.open_item(1);
-    t.open_item(2);
-    ASSERT_EQ(t.item_caption(3), kOrder);
-    t.set_current_item(3);
+    open_order_branch(*window);
+    ASSERT_EQ(window->树型框_订单->item_caption(3), kOrder);
+    window->树型框_订单->set_current_item(3);
     ASSERT_EQ(grid().row_count(), 4);
     testing_support::fill_order_lines(*window);
     window->按钮_入库前检查->click();

@@ -22,19 +22,14 @@ using receiving::OrderReceivingWindow;
 
 namespace {
 
-const QString kOrder = "CG20170310-01";
+const QString kOrder = kOpenOrder;
 
 class OrderReceivingReadFailureTest : public AppFixture {
  protected:
   void SetUp() override {
     AppFixture::SetUp();
     seed_store(db());
-    int sequence = 0;
-    for (const int reagent : {kHepatitisB, kHepatitisC, kGlucose})
-      exec_ok(db(),
-              "INSERT INTO 订单明细 (订单号, 下单时间, 试剂ID, 供应商ID, 序号, 转入库, 拟采购量, 单价, 下单人员) "
-              "VALUES (?, '2017-03-10 09:30:00', ?, ?, ?, '1', 2, 10, '管理员')",
-              {kOrder, reagent, kSupplierJia, ++sequence});
+    add_open_order_lines(db());
   }
   void open() {
     window = std::make_unique<OrderReceivingWindow>();
@@ -44,8 +39,7 @@ class OrderReceivingReadFailureTest : public AppFixture {
   platform::Tree& tree() { return *window->树型框_订单; }
   // The year and the month of the order, opened.
   void open_order_branch() {
-    tree().open_item(1);
-    tree().open_item(2);
+    testing_support::open_order_branch(*window);
     ASSERT_EQ(tree().item_caption(3), kOrder);
   }
   std::unique_ptr<OrderReceivingWindow> window;

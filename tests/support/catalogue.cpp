@@ -255,15 +255,27 @@ QString read_only_error_word(const platform::Database& db) {
   return db.is_postgresql() ? QStringLiteral("read-only") : QStringLiteral("readonly");
 }
 
-bool refuse_inserts(platform::Database& db, const QString& table) {
-  // Table names come from the tests' own texts.
+namespace {
+
+// `statement` is INSERT or UPDATE; table names come from the tests' own texts.
+bool refuse_rows(platform::Database& db, const QString& table, const QString& statement) {
   if (db.is_postgresql())
     return db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_row() RETURNS trigger LANGUAGE plpgsql "
                                   "AS $$BEGIN RAISE EXCEPTION 'refused'; END$$")) &&
-           db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION refuse_row()")
-                       .arg(table));
-  return db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                     .arg(table));
+           db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE %2 ON %1 FOR EACH ROW EXECUTE FUNCTION refuse_row()")
+                       .arg(table, statement));
+  return db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE %2 ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                     .arg(table, statement));
+}
+
+}  // namespace
+
+bool refuse_inserts(platform::Database& db, const QString& table) {
+  return refuse_rows(db, table, QStringLiteral("INSERT"));
+}
+
+bool refuse_updates(platform::Database& db, const QString& table) {
+  return refuse_rows(db, table, QStringLiteral("UPDATE"));
 }
 
 bool allow_inserts(platform::Database& db, const QString& table) {

@@ -50,5 +50,7 @@ QString read_only_error_word(const platform::Database& db);
 // refuses a row half-way through a writer.
 bool refuse_inserts(platform::Database& db, const QString& table);
 bool allow_inserts(platform::Database& db, const QString& table);
+// The same for every UPDATE of the table; allow_inserts() removes it too.
+bool refuse_updates(platform::Database& db, const QString& table);
 
 }  // namespace testing_support

@@ -50,5 +50,7 @@ QString read_only_error_word(const platform::Database& db);
 // refuses a row half-way through a writer.
 bool refuse_inserts(platform::Database& db, const QString& table);
 bool allow_inserts(platform::Database& db, const QString& table);
+// The same for every INSERT, UPDATE and DELETE of the table: a database that refuses the write.
+bool refuse_writes(platform::Database& db, const QString& table);
 
 }  // namespace testing_support

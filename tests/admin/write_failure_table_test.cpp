@@ -147,6 +147,12 @@ bool grid_has(const platform::Grid& grid, int column, const QString& text) {
   return false;
 }
 
+// Chooses the row named so in column 1, as a click on it would.
+void pick(platform::Grid& grid, const QString& name) {
+  for (int r = 1; r < grid.row_count(); ++r)
+    if (grid.cell_text(r, 1) == name) grid.select_cell(r, 1);
+}
+
 void choose(platform::ComboBox& combo, const QString& text) {
   const int i = combo.findText(text);
   ASSERT_GE(i, 0) << text.toStdString();
@@ -204,9 +210,7 @@ const std::vector<WritePath>& write_paths() {
          s.window = std::make_unique<ReagentEditorWindow>();
          auto& w = s.as<ReagentEditorWindow>();
          W::short_wait(w.外部数据库1);
-         platform::Grid& grid = *w.高级表格_试剂信息;
-         for (int r = 1; r < grid.row_count(); ++r)
-           if (grid.cell_text(r, 1) == "乙肝表面抗原") grid.select_cell(r, 1);
+         pick(*w.高级表格_试剂信息, "乙肝表面抗原");
          ASSERT_EQ(w.编辑框_试剂名称->text(), "乙肝表面抗原");
        },
        [](W&, Scene& s) {
@@ -264,9 +268,7 @@ const std::vector<WritePath>& write_paths() {
          s.window = std::make_unique<admin::UserWindow>();
          auto& w = s.as<admin::UserWindow>();
          W::short_wait(w.外部数据库1);
-         platform::Grid& grid = *w.高级表格_用户列表;
-         for (int r = 1; r < grid.row_count(); ++r)
-           if (grid.cell_text(r, 1) == "李四") grid.select_cell(r, 1);
+         pick(*w.高级表格_用户列表, "李四");
          ASSERT_EQ(w.编辑框_用户名称->text(), "李四");
        },
        [](W&, Scene& s) {

@@ -96,7 +96,8 @@ SettingsWindow::SettingsWindow(QWidget* owner, int settings_tab, int settings_re
   build_controls();
   names_gate_.guard({按钮_保存单位名称, 选择框_启动提示});
   reports_gate_.guard({按钮_保存编辑});
-  days_gate_.guard({按钮1});
+  // The reset writes the days as well.
+  days_gate_.guard({按钮1, 按钮_一键恢复初始设置});
   settings_window_created();
 }
 
@@ -251,13 +252,22 @@ void SettingsWindow::load_report_header_footer() {
   if (!reports_gate_.read(QStringLiteral("report"), read)) read_failures_.report();
 }
 
+void SettingsWindow::say_write_failure(const QString& failed, int icon, const QString& title) {
+  core::say_write_failure(外部数据库1, failed, icon, title, this, QStringLiteral("软件选项"));
+  read_again_->after_lost_answer(外部数据库1, [this] { load_settings(); });
+}
+
 void SettingsWindow::save_report_header_footer() {
-  const bool saved =
+  const platform::WriteStatus status =
       admin::save_report_header_footer(外部数据库1, 组合框_报表名称->current_value(), 编辑框_表头->text(), 编辑框_表尾->text())
-          .ok();
-  if (!saved) {
-    core::say_write_failure(外部数据库1, QStringLiteral("报表打印信息保存失败，请稍后重试！"), platform::kIconError,
-                            core::kTipTitleAscii, this);
+          .status;
+  const QString failed = QStringLiteral("报表打印信息保存失败，请稍后重试！");
+  if (status == platform::WriteStatus::TooLong) {  // refused before the write began
+    message(failed, platform::kIconError, core::kTipTitleAscii, this);
+    return;
+  }
+  if (status != platform::WriteStatus::Done) {
+    say_write_failure(failed, platform::kIconError, core::kTipTitleAscii);
     return;
   }
   message(QStringLiteral("恭喜你，报表打印信息已成功保存！"), platform::kIconInformation, core::kTipTitleAscii, this);
@@ -265,7 +275,7 @@ void SettingsWindow::save_report_header_footer() {
 
 void SettingsWindow::save_startup_warning_option() {
   if (!save_startup_warning(外部数据库1, core::install_settings().settings_key, 选择框_启动提示->isChecked()))
-    core::say_write_failure(外部数据库1, {}, 0, {}, this);
+    say_write_failure({}, 0, {});
 }
 
 void SettingsWindow::save_help_reminder_from_settings() {
@@ -283,7 +293,7 @@ void SettingsWindow::save_expiry_warning_days() {
   {
     platform::BusyCursor waiting;
     if (!admin::save_expiry_warning_days(外部数据库1, core::install_settings().settings_key, text)) {
-      core::say_write_failure(外部数据库1, {}, 0, {}, this);
+      say_write_failure({}, 0, {});
       return;
     }
   }
@@ -301,7 +311,8 @@ void SettingsWindow::restore_default_settings() {
   ini.set(QStringLiteral("订单编辑"), QStringLiteral("编辑提示"), QStringLiteral("是"));
   ini.save();
   if (!reset_expiry_warning_days(外部数据库1, core::install_settings().settings_key)) {
-    core::say_write_failure(外部数据库1, {}, 0, {}, this);
+    // The workstation's part is written; the keeper must know that the days are not.
+    say_write_failure(QStringLiteral("效期报警天数没有恢复到初始值，请稍后重试！"), platform::kIconError, core::kTipTitle);
     return;
   }
   core::session().near_expiry_days = schema::kDefaultNearExpiryDays.toInt();
@@ -312,8 +323,7 @@ void SettingsWindow::save_unit_names() {
   const QString name = 编辑框_单位名称->text();
   const QString short_name = 编辑框_单位简称->text();
   if (!admin::save_unit_names(外部数据库1, core::install_settings().settings_key, name, short_name)) {
-    core::say_write_failure(外部数据库1, QStringLiteral("单位名称保存失败，请稍后重试！"), platform::kIconError,
-                            core::kTipTitleAscii, this);
+    say_write_failure(QStringLiteral("单位名称保存失败，请稍后重试！"), platform::kIconError, core::kTipTitleAscii);
     return;
   }
   core::session().unit_name = name;

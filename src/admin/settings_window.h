@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+#include "core/read_again.h"
 #include "core/read_failures.h"
 #include "core/write_gate.h"
 #include "platform/banded_dialog.h"
@@ -85,6 +86,9 @@ class SettingsWindow : public platform::BandedDialog {
 
  private:
   void build_controls();
+  // A write that did not go through, said; after a lost answer the settings are read again once
+  // the server answers.
+  void say_write_failure(const QString& failed, int icon, const QString& title);
 
   SettingsPorts ports_;
   core::ReadFailures read_failures_{外部数据库1, this};
@@ -93,6 +97,7 @@ class SettingsWindow : public platform::BandedDialog {
   core::WriteGate names_gate_;
   core::WriteGate reports_gate_;
   core::WriteGate days_gate_;
+  core::ReadAgain* read_again_ = new core::ReadAgain(this);
   int settings_tab_ = 0;
   int settings_report_index_ = 0;
   bool connected_ = false;

@@ -18,7 +18,6 @@
 #include "platform/ini_file.h"
 #include "platform/paged_table_model.h"
 #include "platform/tree.h"
-#include "schema/schema.h"
 
 namespace admin {
 
@@ -199,21 +198,21 @@ void UsageLogWindow::delete_usage_log_group() {
     return;
   // Hundreds of thousands of rows may go: the window keeps painting meanwhile.
   platform::WriteResult result;
-  QString refusal;
+  const QString failed = what + QStringLiteral("]的操作信息删除失败！");
+  core::WriteFailureMessage failure{failed, platform::kIconError};
+  bool unknown = false;
   const platform::DatabaseLocation location = 外部数据库1.location();
   platform::run_in_background(this, [&] {
     platform::Database db;
     if (!db.open(location)) return;
     core::check_version_at_writes(db);
     result = by_user ? delete_log_user(db, category, user) : delete_log_category(db, category);
-    if (db.write_failure() == platform::Database::WriteFailure::Refused)
-      refusal = core::newer_database_text(schema::schema_version(db));
+    if (!result) failure = core::write_failure_message(db, failed, platform::kIconError, kRootText);
+    unknown = core::outcome_unknown(db);
   });
   if (!result) {
-    if (!refusal.isEmpty())
-      message(refusal, platform::kIconWarning, core::kTipTitle, this);
-    else
-      message(what + QStringLiteral("]的操作信息删除失败！"), platform::kIconError, core::kStudioTitle, this);
+    message(failure.text, failure.icon, failure.text == failed ? core::kStudioTitle : core::kTipTitle, this);
+    if (unknown) read_again_->once_answered(外部数据库1, [this] { build_usage_log_tree(); });
     return;
   }
   message(what + QStringLiteral("]的操作信息删除成功！"), platform::kIconInformation, core::kStudioTitle, this);
@@ -233,7 +232,8 @@ void UsageLogWindow::delete_usage_log_row(int row) {
     // The row stays listed: it is still in the log.
     core::say_write_failure(外部数据库1,
                             QStringLiteral("操作事项为[") + event + QStringLiteral("]的操作信息删除失败！"),
-                            platform::kIconError, core::kStudioTitle, this);
+                            platform::kIconError, core::kStudioTitle, this, kRootText);
+    read_again_->after_lost_answer(外部数据库1, [this] { show_usage_log(); });
     return;
   }
   message(QStringLiteral("操作事项为[") + event + QStringLiteral("]的操作信息删除成功！"), platform::kIconInformation,

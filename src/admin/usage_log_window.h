@@ -5,6 +5,7 @@
 #include <set>
 
 #include "admin/usage_log_data.h"
+#include "core/read_again.h"
 #include "platform/banded_dialog.h"
 #include "platform/database.h"
 
@@ -58,6 +59,8 @@ class UsageLogWindow : public platform::BandedDialog {
   void fit_usage_log_columns();
 
   platform::PagedTableModel* model_ = nullptr;
+  // After a delete whose answer was lost, the log is read again once the server answers.
+  core::ReadAgain* read_again_ = new core::ReadAgain(this);
   bool first_page_unread_ = false;
   bool connected_ = false;
   int quiet_widths_ = 0;

@@ -312,10 +312,21 @@ void UserWindow::add_user() {
               platform::kIconInformation, core::kTipTitle, this);
       break;
     default:
-      core::say_write_failure(外部数据库1, QStringLiteral("用户〖") + f.name + QStringLiteral("〗添加失败!"),
-                              platform::kIconError, core::kTipTitleAscii, this);
+      say_write_failure(added.status, QStringLiteral("用户〖") + f.name + QStringLiteral("〗添加失败!"),
+                        platform::kIconError, core::kTipTitleAscii);
       break;
   }
+}
+
+void UserWindow::say_write_failure(UserStatus status, const QString& failed, int icon, const QString& title) {
+  // A refusal before the write began says only its own text: the database's state is an earlier
+  // write's.
+  if (status != UserStatus::WriteFailed) {
+    message(failed, icon, title, this);
+    return;
+  }
+  core::say_write_failure(外部数据库1, failed, icon, title, this, QStringLiteral("用户管理"));
+  read_again_->after_lost_answer(外部数据库1, [this] { list_users(); });
 }
 
 void UserWindow::modify_user() {
@@ -335,10 +346,10 @@ void UserWindow::modify_user() {
     return;
   }
   if (status != UserStatus::Done) {
-    core::say_write_failure(外部数据库1,
-                            administrator ? QStringLiteral("管理员登陆密码修改失败！")
-                                          : QStringLiteral("用户〖") + f.name + QStringLiteral("〗的信息修改失败！"),
-                            platform::kIconError, core::kTipTitle, this);
+    say_write_failure(status,
+                      administrator ? QStringLiteral("管理员登陆密码修改失败！")
+                                    : QStringLiteral("用户〖") + f.name + QStringLiteral("〗的信息修改失败！"),
+                      platform::kIconError, core::kTipTitle);
     return;
   }
   message(administrator ? QStringLiteral("你已成功修改管理员的登陆密码！请牢记你的登陆密码！")

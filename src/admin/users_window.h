@@ -6,6 +6,7 @@
 #include <array>
 
 #include "admin/users_data.h"
+#include "core/read_again.h"
 #include "core/read_failures.h"
 #include "core/write_gate.h"
 #include "platform/database.h"
@@ -73,10 +74,14 @@ class UserWindow : public QDialog {
   void attach_user_tips();
   UserFields fields_from_window() const;
   void set_editing_buttons(bool enabled);
+  // A write that did not go through, said; after a lost answer the list is read again once the
+  // server answers.
+  void say_write_failure(UserStatus status, const QString& failed, int icon, const QString& title);
 
   std::array<QCheckBox*, kPermissionCount> boxes_{};
   // Add, modify and delete wait for the departments, the list and the chosen user.
   core::WriteGate write_gate_;
+  core::ReadAgain* read_again_ = new core::ReadAgain(this);
   bool connected_ = false;
 };
 

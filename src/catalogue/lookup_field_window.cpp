@@ -197,8 +197,8 @@ void LookupFieldWindow::add_lookup_value() {
     list_lookup_values();
     emit catalogue_events().lookup_values_changed(category);
   } else if (!report_refused_text(added.status, text, QStringLiteral("添加"))) {
-    core::say_write_failure(外部数据库1, QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗添加失败！"),
-                            platform::kOk, platform::kDefaultMessageTitle, this);
+    say_write_failure(QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗添加失败！"), platform::kOk,
+                      platform::kDefaultMessageTitle);
   }
 }
 
@@ -222,8 +222,17 @@ void LookupFieldWindow::modify_lookup_value() {
     list_lookup_values();
     emit catalogue_events().lookup_values_changed(listed_category_);
   } else if (!report_refused_text(status, text, QStringLiteral("修改"))) {
-    core::say_write_failure(外部数据库1, failed, platform::kIconInformation, kFailureTitle, this);
+    say_write_failure(failed, platform::kIconInformation, kFailureTitle);
   }
+}
+
+void LookupFieldWindow::say_write_failure(const QString& failed, int icon, const QString& title) {
+  core::say_write_failure(外部数据库1, failed, icon, title, this, QStringLiteral("基础字段设置"));
+  const int category = listed_category_;
+  read_again_->after_lost_answer(外部数据库1, [this, category] {
+    list_lookup_values();
+    emit catalogue_events().lookup_values_changed(category);
+  });
 }
 
 bool LookupFieldWindow::report_refused_text(LookupStatus status, const QString& text, const QString& operation) {
@@ -274,7 +283,7 @@ void LookupFieldWindow::delete_lookup_value() {
       case LookupStatus::QueryFailed:
         message(kQueryFailed, platform::kIconWarning, kTipTitle, this);
         break;
-      default: core::say_write_failure(外部数据库1, failed, platform::kIconInformation, kFriendlyTitle, this); break;
+      default: say_write_failure(failed, platform::kIconInformation, kFriendlyTitle); break;
     }
   };
   const LookupStatus check = check_lookup_deletion(外部数据库1, listed_category_, id);
@@ -323,7 +332,7 @@ void LookupFieldWindow::move_lookup_value(bool upwards) {
   const int other = upwards ? row - 1 : row + 1;
   if (exchange_lookup_orders(外部数据库1, listed_category_, lookup_field_name_, grid.cell_text(row, 2).toInt(),
                              grid.cell_text(other, 2).toInt(), upwards) != LookupStatus::Done)
-    core::say_write_failure(外部数据库1, {}, 0, {}, this);
+    say_write_failure({}, 0, {});
   // The list is read again, so that it shows the stored order whether or not the exchange
   // went through; the moved value stays current.
   const int moved_id = grid.cell_text(row, 2).toInt();

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "catalogue/lookup_data.h"
+#include "core/read_again.h"
 #include "core/write_gate.h"
 #include "platform/banded_dialog.h"
 #include "platform/database.h"
@@ -89,11 +90,15 @@ class LookupFieldWindow : public platform::BandedDialog {
   // The messages add and modify share for a text they refused ("添加" or "修改" names the
   // operation); false when `status` is no such refusal.
   bool report_refused_text(LookupStatus status, const QString& text, const QString& operation);
+  // A write that did not go through, said; after a lost answer the list is read again once the
+  // server answers.
+  void say_write_failure(const QString& failed, int icon, const QString& title);
   // The category of the selected tree item; 0 for the root or none.
   int selected_category() const;
 
   // The buttons that change a list wait for the categories and the list shown.
   core::WriteGate write_gate_;
+  core::ReadAgain* read_again_ = new core::ReadAgain(this);
   bool connected_ = false;
   QString lookup_field_name_;
   int listed_category_ = 0;

@@ -333,8 +333,7 @@ void PartnerWindow::add_partner() {
     message(word + QStringLiteral("资料添加成功！"), platform::kIconInformation, kTipTitleShort, this);
     refresh_after_change();
   } else if (!report_refused_name(status, name, QStringLiteral("添加"))) {
-    core::say_write_failure(外部数据库1, word + QStringLiteral("资料添加失败！"), platform::kIconError, kTipTitleShort,
-                            this);
+    say_write_failure(status, word + QStringLiteral("资料添加失败！"), platform::kIconError, kTipTitleShort);
   }
 }
 
@@ -350,8 +349,7 @@ void PartnerWindow::modify_partner() {
     message(word + QStringLiteral("信息资料修改成功"), platform::kIconInformation, kSuccessTitle, this);
     refresh_after_change();
   } else if (!report_refused_name(status, name, QStringLiteral("修改"))) {
-    core::say_write_failure(外部数据库1, word + QStringLiteral("信息资料修改失败"), platform::kIconError, kFailureTitle,
-                            this);
+    say_write_failure(status, word + QStringLiteral("信息资料修改失败"), platform::kIconError, kFailureTitle);
   }
 }
 
@@ -393,8 +391,8 @@ void PartnerWindow::delete_partner() {
         message(kQueryFailed, platform::kIconWarning, kTipTitle, this);
         break;
       default:
-        core::say_write_failure(外部数据库1, QStringLiteral("〖") + item + QStringLiteral("〗删除失败！"),
-                                platform::kIconError, kFriendlyTitle, this);
+        say_write_failure(status, QStringLiteral("〖") + item + QStringLiteral("〗删除失败！"), platform::kIconError,
+                          kFriendlyTitle);
         break;
     }
   };
@@ -418,6 +416,17 @@ void PartnerWindow::refresh_after_change() {
   else
     refresh_editor_maker_list();
   fill_partner_tree();
+}
+
+void PartnerWindow::say_write_failure(PartnerStatus status, const QString& failed, int icon, const QString& title) {
+  // A refusal before the write began says only its own text: the database's state is an earlier
+  // write's.
+  if (status != PartnerStatus::WriteFailed) {
+    message(failed, icon, title, this);
+    return;
+  }
+  core::say_write_failure(外部数据库1, failed, icon, title, this, partner_tag(mode_));
+  read_again_->after_lost_answer(外部数据库1, [this] { refresh_after_change(); });
 }
 
 void PartnerWindow::refresh_editor_maker_list() { emit catalogue_events().manufacturers_changed(); }

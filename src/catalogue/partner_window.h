@@ -5,6 +5,7 @@
 #include <array>
 
 #include "catalogue/partner_data.h"
+#include "core/read_again.h"
 #include "core/write_gate.h"
 #include "platform/banded_dialog.h"
 #include "platform/database.h"
@@ -133,10 +134,14 @@ class PartnerWindow : public platform::BandedDialog {
   // The messages add and modify share for a name they refused ("添加" or "修改" names the
   // operation); false when `status` is no such refusal.
   bool report_refused_name(PartnerStatus status, const QString& name, const QString& operation);
+  // A write that did not go through, said; after a lost answer the lists are read again once the
+  // server answers.
+  void say_write_failure(PartnerStatus status, const QString& failed, int icon, const QString& title);
 
   PartnerMode mode_;
   // Add, modify and delete wait for the list and the chosen partner.
   core::WriteGate write_gate_;
+  core::ReadAgain* read_again_ = new core::ReadAgain(this);
   bool connected_ = false;
   std::array<QString, kPartnerDocuments> partner_picture_paths_;
   std::array<PictureBox*, kPartnerDocuments> picture_boxes_{};

@@ -169,7 +169,8 @@ ReagentEditorWindow::ReagentEditorWindow(QWidget* owner) : QDialog(owner) {
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setWindowTitle(QStringLiteral("试剂信息编辑"));
   build_controls();
-  write_gate_.guard({超级按钮_添加记录, 超级按钮_修改记录, 超级按钮_复制试剂信息});
+  write_gate_.guard({超级按钮_添加记录, 超级按钮_修改记录, 超级按钮_删除记录, 超级按钮_复制试剂信息, 超级按钮_设置试剂下限,
+                     超级按钮_设置试剂上限, 超级按钮_一键取消上下限, 超级按钮_批量定义条码});
   resize(kDesignedWidth, kDesignedHeight);
   layout_reagent_editor();
   connect_handlers();
@@ -714,8 +715,9 @@ void ReagentEditorWindow::fill_reagent_tree() {
   platform::Tree& tree = *树型框_试剂信息;
   bool read = false;
   const std::vector<GroupCount> groups = reagent_group_counts(外部数据库1, &read);
-  // The tree keeps what it showed rather than losing its groups, and the warning says why.
-  if (!read) return core::report_read_failure(外部数据库1, this);
+  // The tree keeps what it showed rather than losing its groups, and the warning says why. The
+  // list under it is then not read either: the list commands would act on no reagent.
+  if (!write_gate_.read(QStringLiteral("reagents"), read)) return core::report_read_failure(外部数据库1, this);
   tree.remove_all();
   const int total = count_all_reagents(外部数据库1);
   tree.append_item(-1, QStringLiteral("全部试剂[") + QString::number(std::max(total, 0)) + QStringLiteral("]"));
@@ -824,8 +826,9 @@ void ReagentEditorWindow::fill_reagent_grid(platform::TextTable rows) {
 bool ReagentEditorWindow::relist_reagents() {
   bool read = false;
   platform::TextTable rows = list_reagent_texts(外部数据库1, build_reagent_query(), &read);
-  // A list that could not be read is no list without reagents: the grid and its caption stay.
-  if (!read) {
+  // A list that could not be read is no list without reagents: the grid and its caption stay,
+  // and the commands on the list wait for a list read whole.
+  if (!write_gate_.read(QStringLiteral("reagents"), read)) {
     core::report_read_failure(外部数据库1, this);
     return false;
   }
@@ -912,7 +915,7 @@ void ReagentEditorWindow::list_expired_certificates() {
   const QString group = tree_group_name(item);
   bool read = false;
   auto rows = catalogue::list_expired_certificate_texts(外部数据库1, group, desktop().now().date(), &read);
-  if (!read) return core::report_read_failure(外部数据库1, this);
+  if (!write_gate_.read(QStringLiteral("reagents"), read)) return core::report_read_failure(外部数据库1, this);
   const int found = rows.size();
   fill_reagent_grid(std::move(rows));
   标签_查询信息显示->setText(group + QStringLiteral("共有") + QString::number(found) +
@@ -1030,10 +1033,12 @@ void ReagentEditorWindow::save_new_reagent() {
   auto fields = checked_fields(0, nullptr);
   if (!fields) return;
   const QString name = fields->name;
-  const qint64 id = fits_columns(*fields) ? add_reagent(外部数据库1, *fields).key : 0;
+  const platform::WriteResult added =
+      fits_columns(*fields) ? add_reagent(外部数据库1, *fields) : platform::WriteResult{platform::WriteStatus::TooLong};
+  const qint64 id = added.ok() ? added.key : 0;
   if (id <= 0) {
-    core::say_write_failure(外部数据库1, QStringLiteral("试剂〖") + name + QStringLiteral("〗添加失败！"),
-                            platform::kIconError, kTipTitle, this);
+    say_write_failure(added.status, QStringLiteral("试剂〖") + name + QStringLiteral("〗添加失败！"), platform::kIconError,
+                      kTipTitle);
     return;  // the add state stays
   }
   desktop().message(QStringLiteral("试剂〖") + name + QStringLiteral("〗添加成功！"), platform::kIconInformation, kTipTitle,
@@ -1071,6 +1076,21 @@ void ReagentEditorWindow::show_added_reagent(qint64 id, const QString& group) {
     }
 }
 
+void ReagentEditorWindow::say_write_failure(platform::WriteStatus status, const QString& failed, int icon,
+                                            const QString& title) {
+  // A refusal before the write began says only its own text: the database's state is an earlier
+  // write's.
+  if (status != platform::WriteStatus::WriteFailed) {
+    desktop().message(failed, icon, title, this);
+    return;
+  }
+  core::say_write_failure(外部数据库1, failed, icon, title, this, QStringLiteral("试剂信息库"));
+  read_again_->after_lost_answer(外部数据库1, [this] {
+    refresh_tree_counts();
+    relist_reagents();
+  });
+}
+
 void ReagentEditorWindow::modify_reagent() {
   if (in_add_state()) {
     desktop().message(QStringLiteral("你处于新增编辑状态，不能进行修改试剂信息操作，单击表项可以取消新增！"),
@@ -1087,8 +1107,10 @@ void ReagentEditorWindow::modify_reagent() {
   auto fields = checked_fields(grid.cell_text(row, kIdColumn).toLongLong(), &barcode_changed);
   if (!fields) return;
   const QString listed_name = grid.cell_text(row, 1);
-  const bool saved = fits_columns(*fields) && update_reagent(外部数据库1, *fields, barcode_changed).ok();
-  if (saved) {
+  const platform::WriteResult updated = fits_columns(*fields)
+                                            ? update_reagent(外部数据库1, *fields, barcode_changed)
+                                            : platform::WriteResult{platform::WriteStatus::TooLong};
+  if (updated.ok()) {
     desktop().message(QStringLiteral("试剂名称为[") + listed_name + QStringLiteral("]信息修改成功！"),
                       platform::kIconInformation, kTipTitle, this);
     if (const auto stored = read_reagent(外部数据库1, fields->id)) {
@@ -1097,9 +1119,8 @@ void ReagentEditorWindow::modify_reagent() {
     }
     emit catalogue_events().reagents_changed();
   } else {
-    core::say_write_failure(外部数据库1,
-                            QStringLiteral("试剂名称为[") + listed_name + QStringLiteral("]信息修改失败！"),
-                            platform::kIconError, kTipTitle, this);
+    say_write_failure(updated.status, QStringLiteral("试剂名称为[") + listed_name + QStringLiteral("]信息修改失败！"),
+                      platform::kIconError, kTipTitle);
   }
   超级按钮_添加记录->setText(kNewCaption);
 }
@@ -1128,8 +1149,8 @@ void ReagentEditorWindow::delete_reagent() {
                         platform::kIconWarning, kTipTitle, this);
       return;
     case DeleteOutcome::Failed:
-      core::say_write_failure(外部数据库1, QStringLiteral("〖") + name + QStringLiteral("〗删除失败！"),
-                              platform::kIconError, kFriendlyTitle, this);
+      say_write_failure(platform::WriteStatus::WriteFailed, QStringLiteral("〖") + name + QStringLiteral("〗删除失败！"),
+                        platform::kIconError, kFriendlyTitle);
       return;
     case DeleteOutcome::Deleted:
       break;
@@ -1161,12 +1182,23 @@ std::map<qint64, int> ReagentEditorWindow::grid_rows_by_id() const {
 
 void ReagentEditorWindow::set_limits_of_list(LimitKind kind, double value, const QString& success,
                                              const QString& failure, const QString& log_item) {
+  const std::vector<qint64> listed = listed_reagent_ids();
+  if (listed.empty()) {
+    desktop().message(QStringLiteral("列表中没有试剂，没有设置任何试剂的上下限！"), platform::kIconInformation,
+                      kTipTitleAscii, this);
+    return;
+  }
   const LimitsOutcome outcome = [&] {
     platform::BusyCursor busy;
-    return set_limits(外部数据库1, listed_reagent_ids(), kind, value, log_item);
+    return set_limits(外部数据库1, listed, kind, value, log_item);
   }();
   if (!outcome.ok) {
-    core::say_write_failure(外部数据库1, failure, platform::kIconWarning, kTipTitleAscii, this);
+    say_write_failure(platform::WriteStatus::WriteFailed, failure, platform::kIconWarning, kTipTitleAscii);
+    return;
+  }
+  if (outcome.updated.empty()) {
+    desktop().message(QStringLiteral("列表中的试剂已不在试剂信息库中，没有设置任何试剂的上下限！"), platform::kIconWarning,
+                      kTipTitleAscii, this);
     return;
   }
   const QString text = platform::number_text(value);
@@ -1188,7 +1220,7 @@ void ReagentEditorWindow::set_limits_of_list(LimitKind kind, double value, const
                QStringLiteral("种试剂已不在试剂信息库中，未能设置。");
   desktop().message(message, outcome.missing.empty() ? platform::kIconInformation : platform::kIconWarning,
                     kTipTitleAscii, this);
-  if (!outcome.updated.empty()) emit catalogue_events().reagents_changed();
+  emit catalogue_events().reagents_changed();
 }
 
 void ReagentEditorWindow::set_all_lower_limits() { set_all_limits_to_typed_value(LimitKind::Lower); }
@@ -1349,8 +1381,8 @@ void ReagentEditorWindow::define_barcodes_in_batch() {
     return define_batch_barcodes(外部数据库1, listed_reagent_ids());
   }();
   if (!outcome.ok) {
-    core::say_write_failure(外部数据库1, item + QStringLiteral("条码信息生成失败！"), platform::kIconWarning,
-                            kTipTitleShort, this);
+    say_write_failure(platform::WriteStatus::WriteFailed, item + QStringLiteral("条码信息生成失败！"), platform::kIconWarning,
+                      kTipTitleShort);
     return;
   }
   platform::Grid& grid = *高级表格_试剂信息;

@@ -13,6 +13,7 @@
 
 #include "catalogue/barcode_print.h"
 #include "catalogue/reagent_data.h"
+#include "core/read_again.h"
 #include "core/write_gate.h"
 #include "platform/database.h"
 #include "platform/key_hops.h"
@@ -261,14 +262,19 @@ class ReagentEditorWindow : public QDialog {
   };
   // Asks whether to store the typed text, stores it and shows it chosen.
   void offer_new_value(platform::ComboBox* combo, const NewValueOffer& offer);
+  // A write that did not go through, said; after a lost answer the list is read again once the
+  // server answers.
+  void say_write_failure(platform::WriteStatus status, const QString& failed, int icon, const QString& title);
 
   QString editor_window_state_;
   QString certificate_picture_path_;
   QString register_form_picture_path_;
   QDate default_certificate_expiry_;
   QString shown_barcode_;  // what the display put into the barcode box
-  // The saves of the fields wait for the chosen reagent's read: until then they show another.
+  // The saves of the fields wait for the chosen reagent's read: until then they show another. The
+  // commands on the listed reagents wait for the list's read.
   core::WriteGate write_gate_;
+  core::ReadAgain* read_again_ = new core::ReadAgain(this);
   // Enter or the right arrow moves on (combo boxes: the right arrow only), the left arrow back.
   std::unique_ptr<platform::KeyHops> hops_;
   platform::FieldHighlight highlight_;

@@ -2,6 +2,9 @@
 
 #include <QTimer>
 
+#include "core/write_failures.h"
+#include "schema/schema.h"
+
 namespace core {
 
 ReadAgain::ReadAgain(QObject* owner, int interval_ms) : QObject(owner), timer_(new QTimer(this)) {
@@ -28,6 +31,18 @@ void ReadAgain::run_now() {
   const int generation = generation_;
   const auto read = read_;
   if (read() && generation == generation_) stop();
+}
+
+void ReadAgain::after_lost_answer(const platform::Database& db, std::function<void()> read) {
+  if (outcome_unknown(db)) once_answered(db, std::move(read));
+}
+
+void ReadAgain::once_answered(const platform::Database& db, std::function<void()> read) {
+  start([&db, read = std::move(read)] {
+    if (schema::schema_version(db) < 0) return false;  // the server does not answer yet
+    read();
+    return true;
+  });
 }
 
 }  // namespace core

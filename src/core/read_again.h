@@ -6,6 +6,10 @@
 
 class QTimer;
 
+namespace platform {
+class Database;
+}
+
 namespace core {
 
 class ReadAgain : public QObject {
@@ -18,6 +22,12 @@ class ReadAgain : public QObject {
   bool active() const;
   // Runs the waiting read now (a test, or an action that needs the stored state first).
   void run_now();
+  // `read` runs once the server of `db` answers again (the window's own reads then say their
+  // failures, not the wait).
+  void once_answered(const platform::Database& db, std::function<void()> read);
+  // After a write on `db` that did not go through: once_answered() when its commit's answer was
+  // lost; nothing otherwise.
+  void after_lost_answer(const platform::Database& db, std::function<void()> read);
 
  private:
   QTimer* timer_;

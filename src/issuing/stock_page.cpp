@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <QToolButton>
 #include <cmath>
 
@@ -37,8 +36,6 @@ namespace col = stock_column;
 
 namespace {
 
-constexpr int kReadAgainMs = 3000;  // how often a page after a write of unknown outcome asks the server
-
 // Typed quantities: whole units or parts of one.
 constexpr int kQuantityIntegerDigits = 9;
 constexpr int kQuantityDecimals = 4;
@@ -46,11 +43,7 @@ constexpr int kQuantityDecimals = 4;
 }  // namespace
 
 StockPage::StockPage(core::MainFrame& frame, Texts texts, QWidget* parent)
-    : QWidget(parent), frame_(frame), texts_(std::move(texts)) {
-  unsure_timer_ = new QTimer(this);
-  unsure_timer_->setInterval(kReadAgainMs);
-  connect(unsure_timer_, &QTimer::timeout, this, &StockPage::read_again_after_unknown_outcome);
-}
+    : QWidget(parent), frame_(frame), texts_(std::move(texts)), read_again_(new core::ReadAgain(this)) {}
 
 QList<QLabel*> StockPage::make_entry_frame(const QString& name, const QStringList& captions) {
   entry_frame_ = platform::named(new QFrame(this), name);
@@ -396,19 +389,19 @@ void StockPage::say_write_failed(movements::DrawWriteStatus status, const QStrin
 
 void StockPage::read_again_once_server_answers(qint64 batch) {
   unsure_batch_ = batch;
-  unsure_timer_->start();
+  read_again_->start([this] { return read_again_after_unknown_outcome(); });
 }
 
-void StockPage::read_again_after_unknown_outcome() {
+bool StockPage::read_again_after_unknown_outcome() {
   platform::Database& db = frame_.database();
   const QString number = c_.number->text();
   bool read = false;
   const std::vector<SlipLine> lines = slip_lines(db, number, &read);
   const movements::BatchStock stock = movements::batch_stock(db, unsure_batch_);
-  if (!read || !stock.ok) return;  // the server does not answer yet
-  unsure_timer_->stop();
+  if (!read || !stock.ok) return false;  // the server does not answer yet
   list_slip(number, lines);
   list_stock_again(stock);
+  return true;
 }
 
 void StockPage::list_stock_again(const movements::BatchStock& stock) {
@@ -458,7 +451,9 @@ void StockPage::say_cancel_failed(const QString& name) {
   core::say_write_failure(
       frame_.database(),
       QStringLiteral("试剂名称为〖") + name + QStringLiteral("〗的") + texts_.action + QStringLiteral("记录撤消失败！"),
-      platform::kIconError, core::kTipTitle, window());
+      platform::kIconError, core::kTipTitle, window(), texts_.action + QStringLiteral("单"));
+  // Undone after all, the line leaves the slip and its batch shows the stock it got back.
+  read_again_->after_lost_answer(frame_.database(), [this, name] { show_cancelled(name, false); });
 }
 
 void StockPage::show_cancelled(const QString& name, bool asked) {
@@ -487,7 +482,8 @@ void StockPage::edit_line(int position, int movement_column, const std::function
     core::session().password_recheck_pending = 0;
   }
   if (open_movement_edit_window)
-    open_movement_edit_window(grid.cell_text(row, movement_column).toLongLong(), show_saved);
+    open_movement_edit_window(grid.cell_text(row, movement_column).toLongLong(), show_saved,
+                              [this] { read_again_->once_answered(frame_.database(), [this] { show_slip(); }); });
 }
 
 int StockPage::edited_row(const movements::DrawnEdit& saved, int movement_column) const {

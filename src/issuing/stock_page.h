@@ -9,6 +9,7 @@
 
 #include "core/main_frame.h"
 #include "core/page.h"
+#include "core/read_again.h"
 #include "core/prompt_window.h"
 #include "issuing/issue_data.h"
 #include "issuing/stock_page_parts.h"
@@ -20,7 +21,6 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimer;
 class QToolButton;
 
 namespace platform {
@@ -48,8 +48,9 @@ class StockPage : public QWidget, public core::Page, public core::PromptTarget {
   // Pops up the slip's print menu.
   std::function<void()> show_print_menu;
   // The movement edit window on the movement, modal over the main window; `saved` runs after an
-  // edit was written.
-  std::function<void(qint64 movement_id, const movements::DrawnSaved& saved)> open_movement_edit_window;
+  // edit was written, `unsure` after an edit whose answer the network lost.
+  std::function<void(qint64 movement_id, const movements::DrawnSaved& saved, const std::function<void()>& unsure)>
+      open_movement_edit_window;
 
   int spin_minimum() const { return spin_minimum_; }
   int spin_maximum() const { return spin_maximum_; }
@@ -195,7 +196,7 @@ class StockPage : public QWidget, public core::Page, public core::PromptTarget {
   // the slip, so once the server answers the slip and the stock of `batch` (0: none) are read
   // again; until then the timer tries again.
   void read_again_once_server_answers(qint64 batch);
-  void read_again_after_unknown_outcome();
+  bool read_again_after_unknown_outcome();
   // The stock shown again then: by default the batch's row of the search grid.
   virtual void list_stock_again(const movements::BatchStock& stock);
   void toggle_slip_panel_now();
@@ -234,7 +235,7 @@ class StockPage : public QWidget, public core::Page, public core::PromptTarget {
   int spin_maximum_ = 1;
   bool search_columns_ready_ = false;
   bool stock_unread_ = false;  // the last stock search failed: its empty grid says nothing of the stock
-  QTimer* unsure_timer_ = nullptr;
+  core::ReadAgain* read_again_;
   qint64 unsure_batch_ = 0;  // the batch of the write whose outcome is unknown
 };
 

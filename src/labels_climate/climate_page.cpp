@@ -332,7 +332,10 @@ void ClimatePage::bar_item_right_clicked(int folder, int item) {
     const int dash = text.indexOf(QLatin1Char('-'));
     initial = dash >= 0 ? text.mid(dash + 1) : text;
   }
-  if (rename_record_point(frame_.database(), point, department, initial, this)) fill_record_point_folder();
+  if (rename_record_point(frame_.database(), point, department, initial, this))
+    fill_record_point_folder();
+  else
+    read_again_->after_lost_answer(frame_.database(), [this] { fill_record_point_folder(); });
 }
 
 void ClimatePage::open_reading_from_grid() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/page.h"
+#include "core/read_again.h"
 
 class QCheckBox;
 class QFrame;
@@ -106,6 +107,8 @@ class ClimatePage : public QWidget, public core::Page {
   // The point names of the grid's rows (by grid row), for the sheet of the department page,
   // whose grid has no name column.
   QStringList row_point_names_;
+  // After a rename whose answer was lost, the points are listed again once the server answers.
+  core::ReadAgain* read_again_ = new core::ReadAgain(this);
 };
 
 }  // namespace labels_climate

@@ -84,11 +84,13 @@ void RecordPointWindow::add_record_point() {
     return tell(QStringLiteral("[") + 组合框_工作部门->currentText() + QStringLiteral("]中已存在名称为[ ") + name +
                     QStringLiteral(" ]的记录点，请使用其它名称！"),
                 platform::kIconError);
+  const QString failed = QStringLiteral("记录点[") + name + QStringLiteral("]添加失败！");
   if (added.status == PointStatus::Done)
     tell(QStringLiteral("记录点[") + name + QStringLiteral("]添加成功！"), platform::kIconInformation);
+  else if (added.status != PointStatus::WriteFailed)  // refused before the write began
+    tell(failed, platform::kIconWarning);
   else
-    core::say_write_failure(外部数据库1, QStringLiteral("记录点[") + name + QStringLiteral("]添加失败！"),
-                            platform::kIconWarning, core::kTipTitle, this);
+    core::say_write_failure(外部数据库1, failed, platform::kIconWarning, core::kTipTitle, this, kClimatePageName);
 }
 
 void open_record_point_window(RecordPointOpener opener, QWidget* owner) {
@@ -115,9 +117,13 @@ bool rename_record_point(platform::Database& db, int point_id, int department_id
       platform::desktop().message(QStringLiteral("模块名称为[ ") + name + QStringLiteral(" ]记录点名称已存在，不能重复添加！"),
                                   platform::kIconError, core::kTipTitle, parent);
       return false;
-    default:
+    case PointStatus::WriteFailed:
       core::say_write_failure(db, QStringLiteral("记录点名称修改失败！"), platform::kIconError, core::kTipTitleShort,
-                              parent);
+                              parent, kClimatePageName);
+      return false;
+    default:  // refused before the write began, or the point is gone
+      platform::desktop().message(QStringLiteral("记录点名称修改失败！"), platform::kIconError, core::kTipTitleShort,
+                                  parent);
       return false;
   }
 }

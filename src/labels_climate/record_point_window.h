@@ -18,6 +18,10 @@ namespace labels_climate {
 // window fixes the leader's own.
 enum class RecordPointOpener { Main, Department };
 
+// The page that lists the points and their readings: where to look after a save whose answer the
+// network lost.
+inline const QString kClimatePageName = QStringLiteral("温度记录");
+
 class RecordPointWindow : public platform::BandedDialog {
   Q_OBJECT
  public:

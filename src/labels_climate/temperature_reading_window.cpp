@@ -10,6 +10,7 @@
 #include "core/message_titles.h"
 #include "core/write_failures.h"
 #include "labels_climate/climate_data.h"
+#include "labels_climate/record_point_window.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
 #include "platform/date_box.h"
@@ -99,6 +100,20 @@ void TemperatureReadingWindow::reading_date_changed() {
   if (!load_day_reading()) core::report_read_failure(外部数据库1, this);
 }
 
+void TemperatureReadingWindow::say_write_failure(ReadingStatus status, const QString& failed, const QString& title) {
+  // A refusal before the write began says only its own text: the database's state is an earlier
+  // write's.
+  if (status != ReadingStatus::WriteFailed) {
+    platform::desktop().message(failed, platform::kIconError, title, this);
+    return;
+  }
+  core::say_write_failure(外部数据库1, failed, platform::kIconError, title, this, kClimatePageName);
+  // The day's row may be stored after all: the next save then corrects it.
+  read_again_->after_lost_answer(外部数据库1, [this] {
+    if (!load_day_reading()) core::report_read_failure(外部数据库1, this);
+  });
+}
+
 void TemperatureReadingWindow::save_temperature_reading() {
   Reading r;
   r.id = loaded_reading_id_;
@@ -125,8 +140,7 @@ void TemperatureReadingWindow::save_temperature_reading() {
       return;
     }
     if (saved.status != ReadingStatus::Done) {
-      core::say_write_failure(外部数据库1, QStringLiteral("温度和湿度信息保存失败"), platform::kIconError,
-                              core::kTipTitleShort, this);
+      say_write_failure(saved.status, QStringLiteral("温度和湿度信息保存失败"), core::kTipTitleShort);
       return;
     }
     platform::desktop().message(QStringLiteral("温度和湿度信息保存成功"), platform::kIconInformation,
@@ -135,9 +149,8 @@ void TemperatureReadingWindow::save_temperature_reading() {
     if (!load_day_reading()) core::report_read_failure(外部数据库1, this);
     return;
   }
-  if (update_reading(外部数据库1, r).status != ReadingStatus::Done) {
-    core::say_write_failure(外部数据库1, QStringLiteral("温度湿度资料修改失败！"), platform::kIconError,
-                            QStringLiteral("禾檀软件"), this);
+  if (const ReadingStatus status = update_reading(外部数据库1, r).status; status != ReadingStatus::Done) {
+    say_write_failure(status, QStringLiteral("温度湿度资料修改失败！"), QStringLiteral("禾檀软件"));
     return;
   }
   platform::desktop().message(QStringLiteral("温度湿度资料修改成功！"), platform::kIconInformation,

@@ -2,7 +2,9 @@
 // One day's readings of one record point: inserted when the day has no row, else that row edited.
 #include <QDateTime>
 
+#include "core/read_again.h"
 #include "core/write_gate.h"
+#include "labels_climate/climate_data.h"
 #include "platform/banded_dialog.h"
 #include "platform/database.h"
 
@@ -53,9 +55,13 @@ class TemperatureReadingWindow : public platform::BandedDialog {
   int department_id_;
   bool editing_ = false;
   int loaded_reading_id_ = 0;
+  // A save that did not go through, said; after a lost answer the day is read again once the
+  // server answers.
+  void say_write_failure(ReadingStatus status, const QString& failed, const QString& title);
   // The save waits for the persons and the day's reading: a day unread is no new day, and a
   // recorder missing from an unread list would be saved as none.
   core::WriteGate write_gate_;
+  core::ReadAgain* read_again_ = new core::ReadAgain(this);
   bool connected_ = false;
 };
 

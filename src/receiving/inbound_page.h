@@ -6,6 +6,7 @@
 
 #include "core/main_frame.h"
 #include "core/page.h"
+#include "core/read_again.h"
 #include "platform/key_hops.h"
 #include "platform/millionths_total.h"
 #include "platform/texts.h"
@@ -232,6 +233,9 @@ class InboundPage : public QWidget, public core::Page {
   // Each listed line's quantity and price, by data row (row 1 first).
   std::vector<std::pair<double, double>> line_values_;
   bool searched_on_click_ = false;  // the last focus-in by a mouse click ran the search
+  // After a correction whose answer the network lost, the slip is read again once the server
+  // answers.
+  core::ReadAgain* read_again_ = new core::ReadAgain(this);
 };
 
 }  // namespace receiving

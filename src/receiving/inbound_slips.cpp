@@ -336,7 +336,8 @@ void InboundPage::undo_inbound() {
   if (!result) {
     core::say_write_failure(frame_.database(),
                             QStringLiteral("试剂名称为〖") + name + QStringLiteral("〗的入库记录撤消失败！"),
-                            platform::kIconError, core::kTipTitle, window());
+                            platform::kIconError, core::kTipTitle, window(), QStringLiteral("入库单"));
+    read_again_->after_lost_answer(frame_.database(), [this] { show_inbound_slip(); });
     return;
   }
   d.message(QStringLiteral("试剂名称为〖") + name + QStringLiteral("〗的入库记录已成功撤消！"), platform::kIconInformation,
@@ -379,8 +380,10 @@ void InboundPage::open_inbound_line(int column) {
   if (!recheck_password(QStringLiteral("试剂入库信息修改身份密码输入窗口"),
                         QStringLiteral("密码不正确,不能修改试剂入库信息!")))
     return;
-  open_movement_edit_window(window(), kInboundEditTag, grid.cell_text(row, kColMovementId).toLongLong(),
-                            [this](const SavedInbound& saved) { show_inbound_edit(saved); });
+  open_movement_edit_window(
+      window(), kInboundEditTag, grid.cell_text(row, kColMovementId).toLongLong(),
+      [this](const SavedInbound& saved) { show_inbound_edit(saved); },
+      [this] { read_again_->once_answered(frame_.database(), [this] { show_inbound_slip(); }); });
 }
 
 void InboundPage::show_inbound_edit(const SavedInbound& saved) {

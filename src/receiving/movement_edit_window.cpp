@@ -43,18 +43,21 @@ void tell(const QString& text, int icon, const QString& title, QWidget* parent) 
 
 }  // namespace
 
-bool open_movement_edit_window(QWidget* owner, const QString& tag, qint64 movement_id, const InboundSaved& saved) {
+bool open_movement_edit_window(QWidget* owner, const QString& tag, qint64 movement_id, const InboundSaved& saved,
+                               const std::function<void()>& unsure) {
   MovementEditWindow window(tag, movement_id, owner ? owner->window() : nullptr, saved);
   if (!window.connected()) return false;
+  window.set_unsure(unsure);
   platform::desktop().run_modal(window);
   return true;
 }
 
 bool open_drawn_movement_edit_window(QWidget* owner, const QString& tag, qint64 movement_id,
-                                     const movements::DrawnSaved& saved) {
+                                     const movements::DrawnSaved& saved, const std::function<void()>& unsure) {
   MovementEditWindow window(tag, movement_id, owner ? owner->window() : nullptr);
   if (!window.connected()) return false;
   window.set_drawn_saved(saved);
+  window.set_unsure(unsure);
   platform::desktop().run_modal(window);
   return true;
 }
@@ -326,10 +329,12 @@ void MovementEditWindow::save_inbound_edit() {
     return;
   }
   if (!result) {
-    core::say_write_failure(外部数据库1,
-                            result.status == platform::WriteStatus::TooLarge ? core::amount_limit_text()
-                                                                             : QStringLiteral("试剂入库信息修改失败!"),
-                            platform::kIconError, core::kTipTitleShort, this);
+    const QString failed = result.status == platform::WriteStatus::TooLarge ? core::amount_limit_text()
+                                                                            : QStringLiteral("试剂入库信息修改失败!");
+    if (result.status == platform::WriteStatus::WriteFailed)
+      say_save_failed(failed, QStringLiteral("入库单"));
+    else  // refused before the write began, or gone
+      tell(failed, platform::kIconError, core::kTipTitleShort, this);
     return;
   }
   if (saved_) saved_(saved);
@@ -421,14 +426,18 @@ void MovementEditWindow::save_movement_edit() {
     return;
   }
   if (status != movements::DrawnChangeStatus::Done) {
-    core::say_write_failure(外部数据库1, QStringLiteral("试剂") + what + QStringLiteral("信息修改失败!"),
-                            platform::kIconError, core::kTipTitleShort, this);
+    say_save_failed(QStringLiteral("试剂") + what + QStringLiteral("信息修改失败!"), what + QStringLiteral("单"));
     return;
   }
   if (drawn_saved_) drawn_saved_(e);
   tell(QStringLiteral("试剂") + what + QStringLiteral("信息修改成功!"), platform::kIconInformation, core::kTipTitleShort,
        this);
   accept();
+}
+
+void MovementEditWindow::say_save_failed(const QString& failed, const QString& where) {
+  core::say_write_failure(外部数据库1, failed, platform::kIconError, core::kTipTitleShort, this, where);
+  if (core::outcome_unknown(外部数据库1) && unsure_) unsure_();
 }
 
 void MovementEditWindow::show_recorder_file_menu(const QPoint& global_position) { 温度记录仪->popup(global_position); }

@@ -38,13 +38,14 @@ struct SavedInbound {
 using InboundSaved = std::function<void(const SavedInbound&)>;
 
 // Loads the window modally over `owner` to edit the movement in the tag's mode; returns when it
-// closes. `saved` runs after a receipt edit was committed, before the window closes. False when
-// the window could not open its connection.
+// closes. `saved` runs after a receipt edit was committed, before the window closes; `unsure`
+// after an edit whose commit's answer the network lost (the opener reads again once the server
+// answers). False when the window could not open its connection.
 bool open_movement_edit_window(QWidget* owner, const QString& tag, qint64 movement_id,
-                               const InboundSaved& saved = {});
+                               const InboundSaved& saved = {}, const std::function<void()>& unsure = {});
 // The same for an issue or a loss; `saved` runs after the edit was written.
 bool open_drawn_movement_edit_window(QWidget* owner, const QString& tag, qint64 movement_id,
-                                     const movements::DrawnSaved& saved);
+                                     const movements::DrawnSaved& saved, const std::function<void()>& unsure = {});
 
 class MovementEditWindow : public QDialog {
   Q_OBJECT
@@ -67,6 +68,9 @@ class MovementEditWindow : public QDialog {
   void save_movement_edit();
   // Runs after an issue or loss edit was written, before the window closes.
   void set_drawn_saved(movements::DrawnSaved saved) { drawn_saved_ = std::move(saved); }
+  // Runs after an edit whose commit's answer the network lost: the window stays open (saving the
+  // same edit again does no harm), and the opener reads again once the server answers.
+  void set_unsure(std::function<void()> unsure) { unsure_ = std::move(unsure); }
   void show_recorder_file_menu(const QPoint& global_position);
   void link_cold_chain_file(RecorderFormat format);
 
@@ -138,6 +142,9 @@ class MovementEditWindow : public QDialog {
   QString kept_place_;
   int kept_supplier_index_ = -1;  // the marked item of a stored supplier no longer listed
   movements::DrawnSaved drawn_saved_;
+  std::function<void()> unsure_;
+  // A failed save said; `where` names the slip to look at after a lost answer.
+  void say_save_failed(const QString& failed, const QString& where);
   std::optional<movements::DrawnMovement> drawn_;  // the issue or loss loaded on page 1
   int kept_department_index_ = -1;  // marked items of stored texts no list holds
   int kept_person_index_ = -1;

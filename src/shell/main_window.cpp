@@ -502,8 +502,9 @@ void wire_inbound_page(receiving::InboundPage& page, QWidget& owner) {
 void wire_issuing_page(issuing::IssuingPage& page, QWidget& owner) {
   QWidget* o = &owner;
   page.open_lookup_field_window = [o] { catalogue::show_lookup_field_window(o); };
-  page.open_movement_edit_window = [o](qint64 movement_id, const movements::DrawnSaved& saved) {
-    receiving::open_drawn_movement_edit_window(o, receiving::kOutboundEditTag, movement_id, saved);
+  page.open_movement_edit_window = [o](qint64 movement_id, const movements::DrawnSaved& saved,
+                                       const std::function<void()>& unsure) {
+    receiving::open_drawn_movement_edit_window(o, receiving::kOutboundEditTag, movement_id, saved, unsure);
   };
   if (auto* window = dynamic_cast<MainWindow*>(o)) {
     page.show_print_menu = [window] { window->show_outbound_print_menu(); };
@@ -514,8 +515,9 @@ void wire_issuing_page(issuing::IssuingPage& page, QWidget& owner) {
 void wire_loss_page(issuing::LossPage& page, QWidget& owner) {
   QWidget* o = &owner;
   page.open_lookup_field_window = [o] { catalogue::show_lookup_field_window(o); };
-  page.open_movement_edit_window = [o](qint64 movement_id, const movements::DrawnSaved& saved) {
-    receiving::open_drawn_movement_edit_window(o, receiving::kLossEditTag, movement_id, saved);
+  page.open_movement_edit_window = [o](qint64 movement_id, const movements::DrawnSaved& saved,
+                                       const std::function<void()>& unsure) {
+    receiving::open_drawn_movement_edit_window(o, receiving::kLossEditTag, movement_id, saved, unsure);
   };
   if (auto* window = dynamic_cast<MainWindow*>(o)) {
     page.show_print_menu = [window] { window->show_loss_print_menu(); };

@@ -43,6 +43,7 @@ const QString kShortageWidthsKey = QStringLiteral("缺货登记表");
 const QString kRootCaption = QStringLiteral("试剂警示信息");
 const QString kShortageRoot = QStringLiteral("订单缺货警示信息");
 const QString kCertificateRoot = QStringLiteral("证件过期警示");
+const QString kWarningWindowName = QStringLiteral("警示窗口");  // where to look after a lost answer
 
 constexpr int kRed = 0x0000FF;
 constexpr int kBlue = 0xFF0000;
@@ -521,7 +522,8 @@ void WarningWindow::mark_shortage_arrived() {
   } else {
     core::say_write_failure(
         外部数据库1, QStringLiteral("采购订单[") + order + QStringLiteral("]缺货试剂补货验收失败，请重新执行此操作！"),
-        platform::kIconError, core::kTipTitle, this);
+        platform::kIconError, core::kTipTitle, this, kWarningWindowName);
+    read_again_->after_lost_answer(外部数据库1, [this] { fill_shortage_tree(); });
   }
 }
 
@@ -638,11 +640,16 @@ void WarningWindow::save_certificate_info() {
   if (!kind) return;  // the root names no document
   if (!core::check_right(document_right(*kind), this)) return;
   const qint64 key = grid.cell_text(grid.current_row(), kind->number == 1 ? 5 : 3).toLongLong();
-  if (save_document(外部数据库1, *kind, key, certificate_picture_path_, 日期框1->date()) == platform::WriteStatus::Done)
+  const platform::WriteStatus status = save_document(外部数据库1, *kind, key, certificate_picture_path_, 日期框1->date());
+  if (status == platform::WriteStatus::Done) {
     message(QStringLiteral("恭喜你,证件信息修改成功!"), platform::kIconInformation, core::kTipTitleAscii, this);
-  else
-    core::say_write_failure(外部数据库1, QStringLiteral("证件信息修改失败!"), platform::kIconError,
-                            core::kTipTitleAscii, this);
+  } else if (status != platform::WriteStatus::WriteFailed) {  // refused before the write began, or gone
+    message(QStringLiteral("证件信息修改失败!"), platform::kIconError, core::kTipTitleAscii, this);
+  } else {
+    core::say_write_failure(外部数据库1, QStringLiteral("证件信息修改失败!"), platform::kIconError, core::kTipTitleAscii,
+                            this, kWarningWindowName);
+    read_again_->after_lost_answer(外部数据库1, [this] { show_expired_certificates(); });
+  }
 }
 
 void WarningWindow::preview_certificate_picture() {

@@ -3,6 +3,7 @@
 // zero stock), purchase orders that arrived short, and expired certificates and licences.
 #include <QString>
 
+#include "core/read_again.h"
 #include "platform/banded_dialog.h"
 #include "platform/database.h"
 
@@ -104,6 +105,8 @@ class WarningWindow : public platform::BandedDialog {
   bool connected_ = false;
   bool quiet_read_failures_ = false;  // a failed read already said for the action in hand
   QString certificate_picture_path_;
+  // After a save whose answer was lost, what it changed is read again once the server answers.
+  core::ReadAgain* read_again_ = new core::ReadAgain(this);
 };
 
 // The settings menu's "警示窗口": the window modally over owner; returns when it closes.

@@ -113,7 +113,7 @@ TEST_F(EditingAfterFailedReadTest, ControlsThatWouldWriteStayOffUntilTheReadSucc
        [](QWidget& w) { as<SettingsWindow>(w).load_settings(); },
        [](QWidget& w) -> std::vector<QObject*> {
          auto& s = as<SettingsWindow>(w);
-         return {s.按钮_保存单位名称, s.选择框_启动提示, s.按钮1};
+         return {s.按钮_保存单位名称, s.选择框_启动提示, s.按钮1, s.按钮_一键恢复初始设置};
        }},
       {"a report's header and footer", "报表打印设置", [] { return std::make_unique<SettingsWindow>(nullptr, 1, 2); },
        [](QWidget& w) { as<SettingsWindow>(w).load_report_header_footer(); },
@@ -171,6 +171,20 @@ TEST_F(EditingAfterFailedReadTest, ControlsThatWouldWriteStayOffUntilTheReadSucc
        [](QWidget& w) -> std::vector<QObject*> {
          auto& e = as<ReagentEditorWindow>(w);
          return {e.超级按钮_添加记录, e.超级按钮_修改记录, e.超级按钮_复制试剂信息};
+       }},
+      // The list commands would act on the reagents of a list that is not there.
+      {"the reagent list", "试剂信息表",
+       [] {
+         auto w = std::make_unique<ReagentEditorWindow>();
+         w->树型框_试剂信息->set_current_item(0);  // every reagent
+         return w;
+       },
+       [](QWidget& w) { as<ReagentEditorWindow>(w).list_reagents_by_status(); },
+       [](QWidget& w) -> std::vector<QObject*> {
+         auto& e = as<ReagentEditorWindow>(w);
+         return {e.超级按钮_添加记录,     e.超级按钮_修改记录,     e.超级按钮_删除记录,
+                 e.超级按钮_复制试剂信息, e.超级按钮_设置试剂下限, e.超级按钮_设置试剂上限,
+                 e.超级按钮_一键取消上下限, e.超级按钮_批量定义条码};
        }},
       {"a record point's choices", "试剂基础设置",
        [] { return std::make_unique<RecordPointWindow>(RecordPointOpener::Main); },

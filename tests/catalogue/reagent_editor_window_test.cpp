@@ -254,6 +254,15 @@ TEST_F(ReagentEditorWindowTest, GroupLimitsAreSetInOneGo) {
   EXPECT_EQ(column(a, "下限"), "0");
   EXPECT_EQ(column(b, "上限"), "0");
   EXPECT_EQ(column(other, "上限"), "10");
+
+  // A list without reagents sets nothing, and says so.
+  w->编辑框_拼音检索->setText("没有这种试剂");
+  w->search_reagents_by_text();
+  ASSERT_TRUE(listed_names(*w).empty());
+  const QString logged = last_log();
+  w->超级按钮_一键取消上下限->click();
+  EXPECT_EQ(desktop->last_message(), "列表中没有试剂，没有设置任何试剂的上下限！");
+  EXPECT_EQ(last_log(), logged);
 }
 
 TEST_F(ReagentEditorWindowTest, AdministratorGivesAGroupBarcodesInBatch) {

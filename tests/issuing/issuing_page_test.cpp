@@ -466,7 +466,8 @@ TEST_F(IssuingPageTest, EditOpensTheEditorOnTheLineAndShowsWhatItSaved) {
   const qint64 id = StoreSeed(db()).issue({.batch = good.movement, .quantity = 1, .department = "检验科", .person = "张三"});
   page->show_outbound_slip();
   qint64 opened = 0;
-  page->open_movement_edit_window = [&](qint64 movement_id, const movements::DrawnSaved& saved) {
+  page->open_movement_edit_window = [&](qint64 movement_id, const movements::DrawnSaved& saved,
+                                       const std::function<void()>&) {
     opened = movement_id;
     if (saved) saved({movement_id, movements::MovementKind::Issuing, "门诊科", 2, "赵六", ""});
   };

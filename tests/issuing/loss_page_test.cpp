@@ -287,7 +287,7 @@ TEST_F(LossPageTest, CancellingTheLastLossOfABatchWritesItsStockRowAgainAndEditS
 
   // Editing first: the password, once; the grid row shows what was saved.
   slip_grid().select_cell(1, 2);
-  page->open_movement_edit_window = [](qint64 id, const movements::DrawnSaved& saved) {
+  page->open_movement_edit_window = [](qint64 id, const movements::DrawnSaved& saved, const std::function<void()>&) {
     saved({id, movements::MovementKind::Loss, "检验科", std::nullopt, "张三", "试剂破损"});
   };
   desktop->input_answers = {QString("pw")};

@@ -278,6 +278,21 @@ bool refuse_updates(platform::Database& db, const QString& table) {
   return refuse_rows(db, table, QStringLiteral("UPDATE"));
 }
 
+bool refuse_writes(platform::Database& db, const QString& table) {
+  // Table names come from the tests' own texts.
+  if (db.is_postgresql())
+    return db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_row() RETURNS trigger LANGUAGE plpgsql "
+                                  "AS $$BEGIN RAISE EXCEPTION 'refused'; END$$")) &&
+           db.exec(QStringLiteral("CREATE TRIGGER refuse_writes BEFORE INSERT OR UPDATE OR DELETE ON %1 "
+                                  "FOR EACH ROW EXECUTE FUNCTION refuse_row()")
+                       .arg(table));
+  for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+    if (!db.exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                     .arg(QLatin1String(event), table)))
+      return false;
+  return true;
+}
+
 bool allow_inserts(platform::Database& db, const QString& table) {
   if (db.is_postgresql()) return db.exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse ON %1").arg(table));
   return db.exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));

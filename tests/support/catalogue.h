@@ -52,5 +52,7 @@ bool refuse_inserts(platform::Database& db, const QString& table);
 bool allow_inserts(platform::Database& db, const QString& table);
 // The same for every UPDATE of the table; allow_inserts() removes it too.
 bool refuse_updates(platform::Database& db, const QString& table);
+// The same for every INSERT, UPDATE and DELETE of the table: a database that refuses the write.
+bool refuse_writes(platform::Database& db, const QString& table);
 
 }  // namespace testing_support

@@ -389,6 +389,7 @@ class QtPrinters final : public Printers {
                           const std::function<void(QPainter&, const QRectF&)>& draw) override {
     // An unknown name is refused by the print system itself.
     if (name.isEmpty()) return {false, QStringLiteral("打印机不存在"), name};
+    if (silent()) return {false, unanswered_reason(), name};
     // The page is made as a PDF file, as Qt's print engine does, and submitted here so that the
     // print system's answer is read.
     QTemporaryDir folder;
@@ -414,28 +415,31 @@ class QtPrinters final : public Printers {
 
   bool cancel_job(const PrintOutcome& job) override { return cancel(Connection(system()), job.job); }
 
-  bool reachable() const override {
+  bool reachable() const override { return probe() == kAnswers; }
+  bool silent() const override { return probe() == kSilent; }
+
+ private:
+  enum Probe { kAnswers, kRefused, kSilent };
+  Probe probe() const {
     remember_system();
     {
       // A print system that just left a request unanswered is not asked again at once: each ask
       // would hold the window once more.
       const std::lock_guard lock(mutex_);
-      if (silent_since_.isValid() && !silent_since_.hasExpired(kQuietMs)) return false;
+      if (silent_since_.isValid() && !silent_since_.hasExpired(kQuietMs)) return kSilent;
     }
     const Connection c(system());
     ipp_t* response = ask(c, IPP_OP_CUPS_GET_DEFAULT, "printer-uri", "ipp://localhost/", {"printer-name"});
-    if (!response) {
-      if (c.silent()) {
-        const std::lock_guard lock(mutex_);
-        silent_since_.start();
-      }
-      return false;
+    if (response) {
+      ippDelete(response);
+      return kAnswers;
     }
-    ippDelete(response);
-    return true;
+    if (!c.silent()) return kRefused;
+    const std::lock_guard lock(mutex_);
+    silent_since_.start();
+    return kSilent;
   }
 
- private:
   // Where this thread's requests go, kept for the worker that follows the jobs.
   void remember_system() const {
     const std::lock_guard lock(mutex_);
@@ -602,6 +606,9 @@ int followed_jobs() {
 std::optional<PrintOutcome> print_with_dialog(QPrinter& printer, QWidget* parent,
                                               const std::function<bool(QPrinter&)>& paint,
                                               const std::optional<QPageLayout>& kept) {
+  // Qt's print dialog and printers ask the print system through libcups's own connection, which
+  // waits minutes on one that stopped answering.
+  if (printers().silent()) return PrintOutcome{false, unanswered_reason(), printer.printerName()};
   const std::optional<QString> chosen = desktop().choose_printer(printer, parent);
   if (!chosen) return std::nullopt;
   if (kept) printer.setPageLayout(*kept);
@@ -639,6 +646,10 @@ void take_print_button(QPrintPreviewDialog& preview, const std::function<void()>
 bool preview_pages(const QString& document, const QSizeF& paper_mm, int pages,
                    const std::function<void(QPainter&, const QRectF&, int)>& draw, QWidget* parent,
                    const PrintDone& done) {
+  if (printers().silent()) {
+    if (done) done(PrintOutcome{false, unanswered_reason(), {}});
+    return false;
+  }
   QPrinter printer(QPrinter::HighResolution);
   set_up(printer, document, paper_mm);
   // The labels' paper, whatever the print dialog offers: a Letter or A4 sheet stretched them.

@@ -79,6 +79,9 @@ class Printers {
   // False when the print system itself cannot be reached (its service stopped): then it names
   // no printer although printers may be set up.
   virtual bool reachable() const = 0;
+  // True while the print system takes connections but leaves requests unanswered (a print server
+  // that hangs): Qt's own print dialog and printers would wait minutes on it, so nothing is printed.
+  virtual bool silent() const { return false; }
   // What the print system tells now of a job it took (a print's outcome with its job number),
   // waiting a moment at most. Called from a worker thread, as cancel_job is.
   virtual JobReport job_report(const PrintOutcome& job) = 0;

@@ -171,6 +171,22 @@ TEST_F(FailingPrintDeviceTest, APrintServiceGoneIsToldInChinese) {
   EXPECT_TRUE(log_items().isEmpty());
 }
 
+TEST_F(FailingPrintDeviceTest, AJobHandedToAHungPrintSystemIsGivenUpAndSaid) {
+  open_loss_slip();
+  server.freeze();
+  QElapsedTimer clock;
+  clock.start();
+  // No print dialog opens: Qt's own would wait on the print system.
+  click_print(*table.preview());
+  // Given up after seconds of silence, not after libcups's minutes.
+  EXPECT_LT(clock.elapsed(), 15000);
+  EXPECT_TRUE(desktop->last_message().endsWith("]不能打印（打印系统没有响应），本次打印没有完成，请检查打印机！"))
+      << desktop->last_message().toStdString();
+  EXPECT_TRUE(log_items().isEmpty());
+  ASSERT_NE(table.preview(), nullptr);
+  EXPECT_TRUE(table.preview()->isVisible());
+}
+
 TEST_F(FailingPrintDeviceTest, AHungPrintSystemNeverHoldsTheWindowAndAJobThatPrintsAfterIsLogged) {
   open_loss_slip();
   desktop->messages.clear();

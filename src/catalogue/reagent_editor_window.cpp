@@ -38,6 +38,7 @@
 #include "core/operation_log.h"
 #include "core/page_helpers.h"
 #include "core/permissions.h"
+#include "core/print_preview.h"
 #include "core/session.h"
 #include "core/write_failures.h"
 #include "platform/barcode_control.h"
@@ -1439,9 +1440,11 @@ void ReagentEditorWindow::print_current_barcode() {
                                                            [&label](QPainter& painter, const QRectF& paper) {
                                                              paint_label(painter, paper, label);
                                                            }),
-                           this, [printed, failed](const platform::PrintOutcome& outcome) {
+                           this, [this, printed, failed](const platform::PrintOutcome& outcome) {
                              if (outcome.printed)
                                printed();
+                             else if (outcome.unanswered)
+                               core::tell_print_failure(outcome, this);
                              else
                                failed(outcome);
                            });

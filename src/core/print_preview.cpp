@@ -10,6 +10,12 @@
 namespace core {
 
 void tell_print_failure(const platform::PrintOutcome& outcome, QWidget* parent) {
+  if (outcome.unanswered) {
+    platform::desktop().message(QStringLiteral("[") + outcome.target +
+                                    QStringLiteral("]打印系统没有响应，暂时不能确定本次打印是否完成，请检查打印服务！"),
+                                platform::kIconWarning, kTipTitle, parent);
+    return;
+  }
   platform::desktop().message(QStringLiteral("[") + outcome.target + QStringLiteral("]不能打印（") + outcome.reason +
                                   QStringLiteral("），本次打印没有完成，请检查打印机！"),
                               platform::kIconWarning, kTipTitle, parent);

@@ -12,7 +12,8 @@ class PrintTable;
 
 namespace core {
 
-// "[where]不能打印（why），本次打印没有完成，请检查打印机！" with the warning icon.
+// "[where]不能打印（why），本次打印没有完成，请检查打印机！" with the warning icon; for a job
+// followed while the print system does not answer, that it is not known yet whether it printed.
 void tell_print_failure(const platform::PrintOutcome& outcome, QWidget* parent);
 
 // Opens the table's preview. A print from it that does not go out (a queue that refuses jobs, a

@@ -15,6 +15,7 @@
 #include "core/operation_log.h"
 #include "core/page_helpers.h"
 #include "core/permissions.h"
+#include "core/print_preview.h"
 #include "labels_climate/label_data.h"
 #include "labels_climate/label_printing.h"
 #include "platform/barcode_control.h"
@@ -392,16 +393,19 @@ void BarcodePage::print_barcode_labels() {
       if (!refused.printed) break;
     }
   }
+  // Every job is followed to its end: what is said and logged is what came out.
   platform::follow_jobs(
-      std::move(taken), this, [this, printer, refused, sent = std::move(sent)](const platform::FollowedJobs& followed) {
-        if (followed.printed > 0) labels_printed(sent[size_t(followed.printed) - 1], followed.printed);
+      std::move(taken), this,
+      [this, printer, refused, sent = std::move(sent)](const platform::FollowedJobs& followed) {
+        if (followed.printed > 0) labels_printed(sent[size_t(followed.last_printed)], followed.printed);
         const platform::PrintOutcome& failure = followed.failure ? *followed.failure : refused;
         if (failure.printed) return;
         platform::desktop().message(catalogue::label_print_failure(printer, failure.reason) +
                                         QStringLiteral("，已打印[") + QString::number(followed.printed) +
                                         QStringLiteral("]份试剂条码，请检查打印机！"),
                                     platform::kIconWarning, core::kTipTitle, this);
-      });
+      },
+      [this](const platform::PrintOutcome& unanswered) { core::tell_print_failure(unanswered, this); });
 }
 
 void BarcodePage::labels_printed(const LabelContent& last, qint64 count) {

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -12,9 +14,13 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPromise>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <mutex>
 
 #include "platform/desktop.h"
 
@@ -43,14 +49,59 @@ bool paint_pages(QPrinter& printer, int pages, const std::function<void(QPainter
   return painter.end();
 }
 
-// Asks the print system for attributes of a job or a printer; null when it does not answer.
-ipp_t* ask(ipp_op_t operation, const char* uri_name, const char* uri, const std::vector<const char*>& attributes) {
+// Where requests go. libcups keeps the server and the user for each thread, and jobs are
+// followed from a worker thread: what the window thread uses is carried there.
+struct PrintSystem {
+  QByteArray server;
+  int port = 0;
+  http_encryption_t encryption = HTTP_ENCRYPTION_IF_REQUESTED;
+  QByteArray user;
+};
+
+PrintSystem this_threads_print_system() { return {cupsServer(), ippPort(), cupsEncryption(), cupsUser()}; }
+
+// How long the print system may stay silent in a request before it is given up: libcups's own
+// connection waits a minute and more on a print system that stopped answering.
+constexpr double kAnswerSeconds = 2.0;
+
+int give_up(http_t*, void*) { return 0; }
+
+// A connection of its own to the print system, whose requests give up after kAnswerSeconds of
+// silence.
+class Connection {
+ public:
+  explicit Connection(const PrintSystem& system) : system_(system) {
+    http_ = httpConnect2(system.server.constData(), system.port, nullptr, AF_UNSPEC, system.encryption, 1,
+                         int(kAnswerSeconds * 1000), nullptr);
+    if (http_) httpSetTimeout(http_, kAnswerSeconds, give_up, nullptr);
+  }
+  ~Connection() {
+    if (http_) httpClose(http_);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  http_t* http() const { return http_; }
+  const PrintSystem& system() const { return system_; }
+  // The last request timed out: the print system took the connection and said nothing.
+  bool silent() const { return http_ && httpError(http_) == ETIMEDOUT; }
+
+ private:
+  PrintSystem system_;
+  http_t* http_ = nullptr;
+};
+
+// Asks the print system; null when it does not answer.
+ipp_t* ask(const Connection& c, ipp_op_t operation, const char* uri_name, const char* uri,
+           const std::vector<const char*>& attributes = {}) {
+  if (!c.http()) return nullptr;
   ipp_t* request = ippNewRequest(operation);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, uri_name, nullptr, uri);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(attributes.size()), nullptr,
-                attributes.data());
-  return cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, c.system().user.constData());
+  if (!attributes.empty())
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(attributes.size()), nullptr,
+                  attributes.data());
+  return cupsDoRequest(c.http(), request, "/");
 }
 
 QStringList keywords(ipp_t* response, const char* name) {
@@ -60,100 +111,231 @@ QStringList keywords(ipp_t* response, const char* name) {
   return words;
 }
 
+QByteArray job_uri(int job) { return "ipp://localhost/jobs/" + QByteArray::number(job); }
+
 // What the print system tells now of the job and, unless it completed, of its printer.
-JobReport report_job(int job, const QString& queue) {
+JobReport report_job(const Connection& c, int job, const QString& queue) {
   JobReport report;
-  const QByteArray job_uri = "ipp://localhost/jobs/" + QByteArray::number(job);
-  if (ipp_t* response =
-          ask(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", job_uri.constData(), {"job-state", "job-state-reasons"})) {
-    if (ipp_attribute_t* a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) report.state = ippGetInteger(a, 0);
-    report.job_reasons = keywords(response, "job-state-reasons");
-    ippDelete(response);
+  ipp_t* response =
+      ask(c, IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", job_uri(job).constData(), {"job-state", "job-state-reasons"});
+  if (!response) {
+    report.unanswered = true;
+    return report;
   }
+  if (ipp_attribute_t* a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) report.state = ippGetInteger(a, 0);
+  report.job_reasons = keywords(response, "job-state-reasons");
+  ippDelete(response);
   if (report.state == 0 || report.state == IPP_JSTATE_COMPLETED) return report;
   char uri[HTTP_MAX_URI];
   httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
                    queue.toUtf8().constData());
-  if (ipp_t* response =
-          ask(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", uri, {"printer-state", "printer-state-reasons"})) {
-    if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
-      report.printer_stopped = ippGetInteger(a, 0) == IPP_PSTATE_STOPPED;
-    report.printer_reasons = keywords(response, "printer-state-reasons");
-    ippDelete(response);
+  response = ask(c, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", uri,
+                 {"printer-state", "printer-state-reasons", "printer-state-message"});
+  if (!response) {
+    report.unanswered = true;
+    return report;
   }
+  if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
+    report.printer_stopped = ippGetInteger(a, 0) == IPP_PSTATE_STOPPED;
+  report.printer_reasons = keywords(response, "printer-state-reasons");
+  if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT))
+    report.printer_message = QString::fromUtf8(ippGetString(a, 0, nullptr));
+  ippDelete(response);
   return report;
 }
+
+bool cancel(const Connection& c, int job) {
+  ipp_t* response = ask(c, IPP_OP_CANCEL_JOB, "job-uri", job_uri(job).constData());
+  if (!response) return false;
+  const bool cancelled = ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+  ippDelete(response);
+  return cancelled;
+}
+
+QString service_gone() { return QStringLiteral("打印服务已停止或无法连接，打印系统没有接收打印任务"); }
 
 // A printer's instance ("name/instance") prints on the printer itself.
 QString queue_of(const QString& printer) { return printer.section(QLatin1Char('/'), 0, 0); }
 
-// Hands the PDF file to the print system as one job and looks at it once, without waiting: a
-// queue that is paused or whose device cannot be opened stops it at once. Qt's own print engine
-// drops the print system's answer, so a queue that refuses jobs looked printed.
-PrintOutcome submit_job(const QString& printer, const QString& file, const QString& title,
-                        const PrintOptions& options) {
-  cups_option_t* cups_options = nullptr;
-  int count = 0;
-  for (const auto& [name, value] : options)
-    count = cupsAddOption(name.toUtf8().constData(), value.toUtf8().constData(), count, &cups_options);
-  const QString queue = queue_of(printer);
-  const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(), file.toLocal8Bit().constData(),
-                                 title.toUtf8().constData(), count, cups_options);
-  cupsFreeOptions(count, cups_options);
-  if (job == 0) return {false, submission_failure(cupsLastError(), QString::fromUtf8(cupsLastErrorString())), printer};
-  const JobReport report = report_job(job, queue);
-  if (report.state == IPP_JSTATE_COMPLETED) return {true, {}, printer};
-  const QString failure = job_failure(report);
-  if (!failure.isEmpty()) return {false, failure, printer};
-  return {true, {}, printer, job};
+// How a job that will not print ended.
+struct Ending {
+  enum Kind { kFailed, kPrinted, kUnanswered } kind = kFailed;
+  QString failure;
+};
+
+// Ends a job said not printed: cancelled, so that it does not print later once its printer is
+// resumed or its device comes back. One that completed meanwhile printed.
+Ending end_failed_job(Printers& printers, const PrintOutcome& job, const JobReport& report, const QString& failure) {
+  if (report.state == IPP_JSTATE_CANCELED || report.state == IPP_JSTATE_ABORTED) return {Ending::kFailed, failure};
+  if (printers.cancel_job(job)) return {Ending::kFailed, failure};
+  const JobReport now = printers.job_report(job);
+  if (now.unanswered) return {Ending::kUnanswered, {}};
+  if (now.state == IPP_JSTATE_COMPLETED) return {Ending::kPrinted, {}};
+  return {Ending::kFailed, failure};
 }
 
-// Follows the jobs of one print from the event loop; gone once it told, or with its parent.
-class JobFollower final : public QObject {
- public:
-  JobFollower(std::vector<PrintOutcome> jobs, QObject* parent, std::function<void(const FollowedJobs&)> done)
-      : QObject(parent), jobs_(std::move(jobs)), done_(std::move(done)) {
-    connect(&timer_, &QTimer::timeout, this, [this] { look(); });
-    timer_.start(kPollMs);
-  }
+std::shared_ptr<Printers>& current() {
+  static std::shared_ptr<Printers> p;
+  return p;
+}
 
- private:
-  // How often the print system is asked; a job it cannot tell of for so many looks is let go.
-  static constexpr int kPollMs = 200;
-  static constexpr int kUnknownLooks = 10 * 60 * 1000 / kPollMs;
+// The printers of now, kept alive for a worker still asking after a test installed others.
+std::shared_ptr<Printers> shared_printers() {
+  printers();
+  return current();
+}
 
-  void look() {
-    // Jobs of one print go in order through one queue: the first one still waiting holds the rest.
-    FollowedJobs followed;
-    bool waiting = false;
-    for (PrintOutcome& job : jobs_) {
-      if (job.job == 0) continue;
-      const JobReport report = printers().job_report(job);
-      if (report.state == IPP_JSTATE_COMPLETED) {
-        job.job = 0;
-        continue;
-      }
-      QString failure = job_failure(report);
-      // A print system that no longer tells of the job: nothing is claimed of it.
-      if (failure.isEmpty() && report.state == 0 && ++unknown_looks_ > kUnknownLooks)
-        failure = QStringLiteral("打印系统无法告知打印任务是否完成");
-      if (!failure.isEmpty()) followed.failure = PrintOutcome{false, failure, job.target};
-      waiting = failure.isEmpty();
+// What one look at the jobs still followed found: the jobs that ended, in order.
+struct Look {
+  struct Ended {
+    size_t index;
+    bool printed;
+    QString failure;
+  };
+  std::vector<Ended> ended;
+  bool unanswered = false;
+  bool unknown = false;   // the print system does not know the first job still followed
+  bool stopping = false;  // the jobs left are cancelled
+};
+
+// Run on a worker thread. A job held or waiting on a stopped printer leaves the ones behind it
+// to the same fate: they are cancelled with it, and the keeper hears of it at once.
+Look look_at(Printers& printers, const std::vector<std::pair<size_t, PrintOutcome>>& jobs, bool stopping) {
+  Look look;
+  for (const auto& [index, job] : jobs) {
+    const JobReport report = printers.job_report(job);
+    if (report.unanswered) {
+      look.unanswered = true;
       break;
     }
-    if (waiting) return;
-    followed.printed = int(std::count_if(jobs_.begin(), jobs_.end(), [](const PrintOutcome& j) { return j.job == 0; }));
-    // Told once: a message box's own event loop must not look again.
-    timer_.stop();
-    deleteLater();
-    const auto done = std::move(done_);
-    done(followed);
+    if (report.state == IPP_JSTATE_COMPLETED) {
+      look.ended.push_back({index, true, {}});
+      continue;
+    }
+    QString failure = job_failure(report);
+    if (failure.isEmpty() && !stopping) {
+      // Jobs of one print go in order through one queue: the first one still waiting holds the rest.
+      look.unknown = report.state == 0;
+      break;
+    }
+    if (failure.isEmpty()) failure = QStringLiteral("打印任务已被取消");
+    const Ending ending = end_failed_job(printers, job, report, failure);
+    if (ending.kind == Ending::kUnanswered) {
+      look.unanswered = true;
+      break;
+    }
+    look.ended.push_back({index, ending.kind == Ending::kPrinted, ending.failure});
+    if (report.state == IPP_JSTATE_HELD || report.state == IPP_JSTATE_PENDING) stopping = true;
+  }
+  look.stopping = stopping;
+  return look;
+}
+
+class JobFollower;
+std::vector<JobFollower*>& followers() {
+  static std::vector<JobFollower*> all;
+  return all;
+}
+
+// Follows the jobs of one print; gone once it told, or with its parent. The print system is
+// asked on a worker thread, a look at a time, 200 ms after the last answer.
+class JobFollower final : public QObject {
+ public:
+  JobFollower(std::vector<PrintOutcome> jobs, QObject* parent, std::function<void(const FollowedJobs&)> done,
+              PrintDone unanswered)
+      : QObject(parent),
+        jobs_(std::move(jobs)),
+        ended_(jobs_.size(), false),
+        done_(std::move(done)),
+        unanswered_(std::move(unanswered)) {
+    for (size_t i = 0; i < jobs_.size(); ++i)
+      if (jobs_[i].job == 0) {
+        ended_[i] = true;
+        ++followed_.printed;
+        followed_.last_printed = int(i);
+      }
+    followers().push_back(this);
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, [this] { ask_worker(); });
+    connect(&watcher_, &QFutureWatcher<Look>::finished, this, [this] {
+      if (watcher_.future().resultCount() > 0) heard(watcher_.result());
+    });
+    timer_.start(kPollMs);
+  }
+  ~JobFollower() override { std::erase(followers(), this); }
+
+  int still_followed() const { return int(std::count(ended_.begin(), ended_.end(), false)); }
+
+ private:
+  static constexpr int kPollMs = 200;
+  // A print system that cannot tell of a job for so long is let go.
+  static constexpr qint64 kUnknownMs = 10 * 60 * 1000;
+
+  void ask_worker() {
+    std::vector<std::pair<size_t, PrintOutcome>> open;
+    for (size_t i = 0; i < jobs_.size(); ++i)
+      if (!ended_[i]) open.emplace_back(i, jobs_[i]);
+    auto promise = std::make_shared<QPromise<Look>>();
+    watcher_.setFuture(promise->future());
+    QThreadPool::globalInstance()->start(
+        [promise, printers = shared_printers(), open = std::move(open), stopping = stopping_] {
+          promise->start();
+          promise->addResult(look_at(*printers, open, stopping));
+          promise->finish();
+        });
+  }
+
+  void heard(const Look& look) {
+    stopping_ = look.stopping;
+    for (const Look::Ended& e : look.ended) {
+      ended_[e.index] = true;
+      if (e.printed) {
+        ++followed_.printed;
+        followed_.last_printed = std::max(followed_.last_printed, int(e.index));
+      } else if (!followed_.failure)
+        followed_.failure = PrintOutcome{false, e.failure, jobs_[e.index].target};
+    }
+    if (!look.unknown && !look.unanswered) {
+      unknown_.invalidate();
+    } else if (!unknown_.isValid()) {
+      unknown_.start();
+    } else if (unknown_.hasExpired(kUnknownMs)) {
+      // Nothing is claimed of jobs the print system no longer tells of.
+      for (size_t i = 0; i < jobs_.size(); ++i) {
+        if (ended_[i]) continue;
+        ended_[i] = true;
+        if (!followed_.failure)
+          followed_.failure = PrintOutcome{false, QStringLiteral("打印系统无法告知打印任务是否完成"), jobs_[i].target};
+      }
+    }
+    if (still_followed() == 0) {
+      // Told once, and last: a message box's own event loop may end this follower.
+      deleteLater();
+      const auto done = std::move(done_);
+      const FollowedJobs followed = followed_;
+      done(followed);
+      return;
+    }
+    timer_.start(kPollMs);
+    if (look.unanswered && !told_unanswered_ && unanswered_) {
+      told_unanswered_ = true;
+      const auto first = std::find(ended_.begin(), ended_.end(), false) - ended_.begin();
+      PrintOutcome silent{false, unanswered_reason(), jobs_[size_t(first)].target, jobs_[size_t(first)].job, true};
+      const PrintDone tell = unanswered_;
+      tell(silent);
+    }
   }
 
   std::vector<PrintOutcome> jobs_;
+  std::vector<bool> ended_;
   std::function<void(const FollowedJobs&)> done_;
+  PrintDone unanswered_;
+  FollowedJobs followed_;
   QTimer timer_;
-  int unknown_looks_ = 0;
+  QFutureWatcher<Look> watcher_;
+  QElapsedTimer unknown_;
+  bool stopping_ = false;
+  bool told_unanswered_ = false;
 };
 
 // The print system's options of what the print dialog chose on the printer, as Qt's own print
@@ -192,13 +374,22 @@ PrintOptions job_options(QPrinter& printer, const QPageLayout& layout) {
 
 class QtPrinters final : public Printers {
  public:
-  QStringList printer_names() const override { return QPrinterInfo::availablePrinterNames(); }
-  QString default_printer_name() const override { return QPrinterInfo::defaultPrinterName(); }
+  QStringList printer_names() const override {
+    // Qt asks through libcups's own connection, which waits long on a print system that stopped
+    // answering.
+    if (!reachable()) return {};
+    return QPrinterInfo::availablePrinterNames();
+  }
+  QString default_printer_name() const override {
+    if (!reachable()) return {};
+    return QPrinterInfo::defaultPrinterName();
+  }
 
   PrintOutcome print_page(const QString& name, const QString& document, const QSizeF& paper_mm,
                           const std::function<void(QPainter&, const QRectF&)>& draw) override {
-    // An unknown name would quietly go to the system default printer.
-    if (name.isEmpty() || !printer_names().contains(name)) return {false, QStringLiteral("打印机不存在"), name};
+    // An unknown name is refused by the print system itself.
+    if (name.isEmpty()) return {false, QStringLiteral("打印机不存在"), name};
+    if (silent()) return {false, unanswered_reason(), name};
     // The page is made as a PDF file, as Qt's print engine does, and submitted here so that the
     // print system's answer is read.
     QTemporaryDir folder;
@@ -218,20 +409,86 @@ class QtPrinters final : public Printers {
     return submit_job(name, pdf, document, options);
   }
 
-  JobReport job_report(const PrintOutcome& job) override { return report_job(job.job, queue_of(job.target)); }
-
-  bool reachable() const override {
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 3000, nullptr);
-    if (!http) return false;
-    httpClose(http);
-    return true;
+  JobReport job_report(const PrintOutcome& job) override {
+    return report_job(Connection(system()), job.job, queue_of(job.target));
   }
-};
 
-std::unique_ptr<Printers>& current() {
-  static std::unique_ptr<Printers> p;
-  return p;
-}
+  bool cancel_job(const PrintOutcome& job) override { return cancel(Connection(system()), job.job); }
+
+  bool reachable() const override { return probe() == kAnswers; }
+  bool silent() const override { return probe() == kSilent; }
+
+ private:
+  enum Probe { kAnswers, kRefused, kSilent };
+  Probe probe() const {
+    remember_system();
+    {
+      // A print system that just left a request unanswered is not asked again at once: each ask
+      // would hold the window once more.
+      const std::lock_guard lock(mutex_);
+      if (silent_since_.isValid() && !silent_since_.hasExpired(kQuietMs)) return kSilent;
+    }
+    const Connection c(system());
+    ipp_t* response = ask(c, IPP_OP_CUPS_GET_DEFAULT, "printer-uri", "ipp://localhost/", {"printer-name"});
+    if (response) {
+      ippDelete(response);
+      return kAnswers;
+    }
+    if (!c.silent()) return kRefused;
+    const std::lock_guard lock(mutex_);
+    silent_since_.start();
+    return kSilent;
+  }
+
+  // Where this thread's requests go, kept for the worker that follows the jobs.
+  void remember_system() const {
+    const std::lock_guard lock(mutex_);
+    system_ = this_threads_print_system();
+  }
+  PrintSystem system() const {
+    const std::lock_guard lock(mutex_);
+    return system_;
+  }
+
+  // Hands the PDF file to the print system as one job and looks at it once, without waiting: a
+  // queue that is paused or whose device cannot be opened stops it at once, and it is cancelled.
+  // Qt's own print engine drops the print system's answer, so a queue that refuses jobs looked
+  // printed.
+  PrintOutcome submit_job(const QString& printer, const QString& file, const QString& title,
+                          const PrintOptions& options) {
+    remember_system();
+    const Connection c(system());
+    if (!c.http()) return {false, service_gone(), printer};
+    cups_option_t* cups_options = nullptr;
+    int count = 0;
+    for (const auto& [name, value] : options)
+      count = cupsAddOption(name.toUtf8().constData(), value.toUtf8().constData(), count, &cups_options);
+    const QString queue = queue_of(printer);
+    const int job = cupsPrintFile2(c.http(), queue.toUtf8().constData(), file.toLocal8Bit().constData(),
+                                   title.toUtf8().constData(), count, cups_options);
+    cupsFreeOptions(count, cups_options);
+    if (job == 0)
+      return {false,
+              c.silent() ? unanswered_reason()
+                         : submission_failure(cupsLastError(), QString::fromUtf8(cupsLastErrorString())),
+              printer};
+    const PrintOutcome taken{true, {}, printer, job};
+    const JobReport report = report_job(c, job, queue);
+    if (report.state == IPP_JSTATE_COMPLETED) return {true, {}, printer};
+    const QString failure = job_failure(report);
+    if (failure.isEmpty()) return taken;
+    const Ending ending = end_failed_job(*this, taken, report, failure);
+    if (ending.kind == Ending::kPrinted) return {true, {}, printer};
+    // One the print system left unanswered is followed on.
+    if (ending.kind == Ending::kUnanswered) return taken;
+    return {false, failure, printer};
+  }
+
+  static constexpr qint64 kQuietMs = 10 * 1000;
+  mutable std::mutex mutex_;
+  mutable PrintSystem system_ = this_threads_print_system();
+  mutable QElapsedTimer silent_since_;
+};
 
 }  // namespace
 
@@ -263,17 +520,28 @@ QString job_failure(const JobReport& report) {
       {QStringLiteral("connecting-to-device"), QStringLiteral("打印机连接不上")},
       {QStringLiteral("paused"), QStringLiteral("打印机已暂停")},
   };
+  // A printer stopped by its error policy is "paused" too: the job it printed says so, or the
+  // printer's message is its device's error instead of the scheduler's "Paused".
+  const bool stopped_by_error = report.job_reasons.contains(QLatin1String("printer-stopped")) ||
+                                std::any_of(report.printer_reasons.begin(), report.printer_reasons.end(),
+                                            [](const QString& r) { return r.endsWith(QLatin1String("-error")); }) ||
+                                (report.printer_stopped && !report.printer_message.isEmpty() &&
+                                 report.printer_message != QLatin1String("Paused"));
   QStringList told;
   if (report.job_reasons.contains(QLatin1String("resources-are-not-ready")))
     told.append(QStringLiteral("打印机没有就绪（未开机或未连接）"));
   for (QString reason : report.printer_reasons) {
     for (const char* severity : {"-error", "-warning", "-report"})
       if (reason.endsWith(QLatin1String(severity))) reason.chop(qstrlen(severity));
+    if (stopped_by_error && reason == QLatin1String("paused")) continue;
     for (const auto& [keyword, words] : kReasons)
       if (reason == keyword && !told.contains(words)) told.append(words);
   }
+  if (stopped_by_error && told.isEmpty()) told.append(QStringLiteral("打印机出错"));
   return told.isEmpty() ? what : what + QStringLiteral("：") + told.join(QStringLiteral("，"));
 }
+
+QString unanswered_reason() { return QStringLiteral("打印系统没有响应"); }
 
 QString submission_failure(int ipp_status, const QString& message) {
   switch (ipp_status) {
@@ -294,25 +562,26 @@ QString submission_failure(int ipp_status, const QString& message) {
       QStringLiteral("Connection timed out"),
   };
   for (const QString& lost : kLostService)
-    if (message.contains(lost, Qt::CaseInsensitive))
-      return QStringLiteral("打印服务已停止或无法连接，打印系统没有接收打印任务");
+    if (message.contains(lost, Qt::CaseInsensitive)) return service_gone();
   return QStringLiteral("打印系统没有接收打印任务");
 }
 
 Printers& printers() {
   auto& p = current();
-  if (!p) p = std::make_unique<QtPrinters>();
+  if (!p) p = std::make_shared<QtPrinters>();
   return *p;
 }
 
 void install_printers(std::unique_ptr<Printers> p) { current() = std::move(p); }
 
-void follow_jobs(std::vector<PrintOutcome> jobs, QObject* context, std::function<void(const FollowedJobs&)> done) {
+void follow_jobs(std::vector<PrintOutcome> jobs, QObject* context, std::function<void(const FollowedJobs&)> done,
+                 PrintDone unanswered) {
   if (std::all_of(jobs.begin(), jobs.end(), [](const PrintOutcome& j) { return j.job == 0; })) {
-    done({int(jobs.size()), std::nullopt});
+    done({int(jobs.size()), std::nullopt, int(jobs.size()) - 1});
     return;
   }
-  new JobFollower(std::move(jobs), context ? context : QCoreApplication::instance(), std::move(done));
+  new JobFollower(std::move(jobs), context ? context : QCoreApplication::instance(), std::move(done),
+                  std::move(unanswered));
 }
 
 void follow_job(const PrintOutcome& job, QObject* context, PrintDone done) {
@@ -320,14 +589,26 @@ void follow_job(const PrintOutcome& job, QObject* context, PrintDone done) {
     done(job);
     return;
   }
-  follow_jobs({job}, context, [done = std::move(done), target = job.target](const FollowedJobs& followed) {
-    done(followed.failure ? *followed.failure : PrintOutcome{true, {}, target});
-  });
+  follow_jobs(
+      {job}, context,
+      [done, target = job.target](const FollowedJobs& followed) {
+        done(followed.failure ? *followed.failure : PrintOutcome{true, {}, target});
+      },
+      done);
+}
+
+int followed_jobs() {
+  int count = 0;
+  for (const JobFollower* f : followers()) count += f->still_followed();
+  return count;
 }
 
 std::optional<PrintOutcome> print_with_dialog(QPrinter& printer, QWidget* parent,
                                               const std::function<bool(QPrinter&)>& paint,
                                               const std::optional<QPageLayout>& kept) {
+  // Qt's print dialog and printers ask the print system through libcups's own connection, which
+  // waits minutes on one that stopped answering.
+  if (printers().silent()) return PrintOutcome{false, unanswered_reason(), printer.printerName()};
   const std::optional<QString> chosen = desktop().choose_printer(printer, parent);
   if (!chosen) return std::nullopt;
   if (kept) printer.setPageLayout(*kept);
@@ -365,6 +646,10 @@ void take_print_button(QPrintPreviewDialog& preview, const std::function<void()>
 bool preview_pages(const QString& document, const QSizeF& paper_mm, int pages,
                    const std::function<void(QPainter&, const QRectF&, int)>& draw, QWidget* parent,
                    const PrintDone& done) {
+  if (printers().silent()) {
+    if (done) done(PrintOutcome{false, unanswered_reason(), {}});
+    return false;
+  }
   QPrinter printer(QPrinter::HighResolution);
   set_up(printer, document, paper_mm);
   // The labels' paper, whatever the print dialog offers: a Letter or A4 sheet stretched them.

@@ -30,6 +30,9 @@ struct PrintOutcome {
   QString reason;
   QString target;  // where it went: the printer's name or the PDF file
   int job = 0;     // the print system's number of the job still to follow; 0 when nothing is
+  // Told while a job is followed: the print system does not answer, the job is followed on and
+  // may still print.
+  bool unanswered = false;
 };
 
 // What the print system tells of a job it took, read while the job is followed.
@@ -38,12 +41,16 @@ struct JobReport {
   QStringList job_reasons;      // the job's job-state-reasons
   QStringList printer_reasons;  // the printer's printer-state-reasons
   bool printer_stopped = false;  // the printer's printer-state is stopped (paused, or by its error policy)
+  QString printer_message;       // the printer's printer-state-message ("Paused" when paused by hand)
+  bool unanswered = false;       // the print system did not answer in time
 };
 
 // Why a job the print system took will not print, in words for the user: held, waiting on a
 // stopped printer, stopped, cancelled or aborted, with what the job's and the printer's states
 // tell. Empty while it may print.
 QString job_failure(const JobReport& report);
+// The reason told when the print system does not answer.
+QString unanswered_reason();
 
 // Why the print system did not take a job, in words for the user, from its IPP status and its
 // message (English, often a system error's text).
@@ -72,9 +79,15 @@ class Printers {
   // False when the print system itself cannot be reached (its service stopped): then it names
   // no printer although printers may be set up.
   virtual bool reachable() const = 0;
+  // True while the print system takes connections but leaves requests unanswered (a print server
+  // that hangs): Qt's own print dialog and printers would wait minutes on it, so nothing is printed.
+  virtual bool silent() const { return false; }
   // What the print system tells now of a job it took (a print's outcome with its job number),
-  // without waiting.
+  // waiting a moment at most. Called from a worker thread, as cancel_job is.
   virtual JobReport job_report(const PrintOutcome& job) = 0;
+  // Cancels a job the print system took, so that a job said not printed never prints later; false
+  // when the print system did not answer or did not cancel it (it may have ended meanwhile).
+  virtual bool cancel_job(const PrintOutcome& job) = 0;
 };
 
 // The printers the program uses; the system's unless a test installed others.
@@ -89,16 +102,24 @@ using PrintDone = std::function<void(const PrintOutcome&)>;
 struct FollowedJobs {
   int printed = 0;
   std::optional<PrintOutcome> failure;
+  int last_printed = -1;  // the last job, by its place among those followed, that printed
 };
 
-// Follows jobs the print system took from the event loop, without holding the windows: `done`
-// hears once, when every job printed or at the first that will not (held, waiting on a stopped
-// or paused printer, stopped, cancelled, aborted), with the jobs printed by then. Outcomes with no
-// job to follow count as printed; with none to follow at all `done` runs before this returns.
-// The following ends unheard with `context` (the application's when null).
-void follow_jobs(std::vector<PrintOutcome> jobs, QObject* context, std::function<void(const FollowedJobs&)> done);
-// One print followed: `done` hears its outcome, printed or the reason it will not print.
+// Follows jobs the print system took, asking it from a worker thread so that a print system that
+// stops answering never holds the windows. Each job is followed to its end; one that will not
+// print (held, waiting on a stopped or paused printer, stopped) is cancelled at once, so that it
+// does not print later. `done` hears once, when every job ended, with the jobs printed and the
+// first that did not. Outcomes with no job to follow count as printed; with none to follow at
+// all `done` runs before this returns. `unanswered` hears once when the print system leaves a
+// look unanswered; the jobs are followed on. The following ends unheard with `context` (the
+// application's when null).
+void follow_jobs(std::vector<PrintOutcome> jobs, QObject* context, std::function<void(const FollowedJobs&)> done,
+                 PrintDone unanswered = {});
+// One print followed: `done` hears its outcome, printed or the reason it will not print, and
+// before it, once, an outcome marked unanswered when the print system does not answer.
 void follow_job(const PrintOutcome& job, QObject* context, PrintDone done);
+// How many jobs are followed now, of every print.
+int followed_jobs();
 
 // The print dialog on `printer`, then the print onto what was chosen there: a PDF file, or a
 // printer as one job through printers(), so that the print system's answer is read (Qt's own

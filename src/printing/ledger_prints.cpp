@@ -204,6 +204,9 @@ int build_summary_common(platform::PrintTable& table, const ConsumptionSummarySo
   for (int c = 1; c <= n; ++c) table.set_column_width(c, 1, widths[c - 1]);
   table.set_cell_text(2, 1, QStringLiteral("打印时间：") + platform::chinese_date_text(today) + spaces(4) +
                                 QStringLiteral("查询条件：") + summary_mode_text(source));
+  // Each year's and mode's summary goes to the queue under its own name.
+  table.set_document_name(core::session().unit_short_name + title + QStringLiteral("〖") + summary_mode_text(source) +
+                          QStringLiteral("〗"));
   table.set_cell_alignment(2, 1, 1, n, kCentred);
   table.set_cell_font_size(2, 1, 1, n, 20);
   const int R = grid.row_count();

@@ -355,8 +355,12 @@ void build_slip_print(SlipKind kind, platform::Database& db, platform::PrintTabl
   if (L.total_font > 0) table.set_cell_font_size(total_row, 1, 1, C, L.total_font);
   table.set_cell_font_size(footer_row, 1, 1, C, 35);
   table.set_header_row_count(3);
-  // One slip's job is named by its number; a month's or a group's by the title.
-  table.set_document_name(source.panel_open ? QString() : source.slip_number.trimmed());
+  // One slip's job is named by its number, the page's or the one chosen in the slip tree; a
+  // year's, a month's or a group's by the title.
+  const bool tree_slip = source.panel_open && source.tree_depth == 4 && source.mode == 0;
+  table.set_document_name(tree_slip           ? source.item_caption.trimmed()
+                          : source.panel_open ? QString()
+                                              : source.slip_number.trimmed());
 
   apply_report_page_settings(table, L.orientation, kA4, L.margin_left, L.margin_right, L.margin_top, L.margin_bottom,
                              kFitWidth);

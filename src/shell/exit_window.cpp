@@ -7,21 +7,34 @@
 #include "core/backup.h"
 #include "core/connection.h"
 #include "core/installation.h"
+#include "core/message_titles.h"
 #include "core/operation_log.h"
 #include "core/session.h"
-#include "shell/start.h"
-#include "platform/window_drag.h"
-#include "platform/desktop.h"
-#include "platform/ini_file.h"
-#include "platform/texts.h"
-#include "core/message_titles.h"
 #include "platform/busy_cursor.h"
 #include "platform/controls.h"
+#include "platform/desktop.h"
+#include "platform/ini_file.h"
+#include "platform/printers.h"
+#include "platform/texts.h"
+#include "platform/window_drag.h"
+#include "shell/start.h"
 
 namespace shell {
 namespace {
 const QString& kTitle = core::kTipTitleAscii;
+
+// Jobs still followed are no longer heard once the program is gone: what prints then is not
+// logged, so the keeper is told and may wait.
+bool leave_with_prints_followed(QWidget* parent) {
+  const int jobs = platform::followed_jobs();
+  if (jobs == 0) return true;
+  return platform::desktop().message(
+             QStringLiteral("还有[") + QString::number(jobs) +
+                 QStringLiteral("]份打印任务没有打印完成，退出后它们仍可能打印出来，但不会记入操作日志。\r\n\r\n"
+                                "单击[确定]退出软件；\r\n\r\n单击[取消]返回，等打印完成后再退出！"),
+             platform::kOkCancel | platform::kIconQuestion, kTitle, parent) == platform::kAnswerOk;
 }
+}  // namespace
 
 ExitWindow::ExitWindow(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
   core::load_app_resources();
@@ -74,6 +87,7 @@ bool ExitWindow::exit_window_created() {
 }
 
 void ExitWindow::back_up_and_exit() {
+  if (!leave_with_prints_followed(this)) return;
   // The copy and the log rows may wait for another program's write lock.
   auto& d = platform::desktop();
   const QDateTime now = d.now();
@@ -97,7 +111,9 @@ void ExitWindow::back_up_and_exit() {
   leave();
 }
 
-void ExitWindow::exit_without_backup() { leave(); }
+void ExitWindow::exit_without_backup() {
+  if (leave_with_prints_followed(this)) leave();
+}
 
 void ExitWindow::leave() {
   platform::BusyCursor waiting;

@@ -478,6 +478,7 @@ class LabelRunOnPrintSystemTest : public BarcodePageTest {
     ASSERT_TRUE(server.add_queue("File_Device", output.filePath("out.prn")));
     ASSERT_TRUE(server.add_failing_queue("Off_Retry", "retry-job", 1));
     ASSERT_TRUE(server.add_failing_queue("Late_Abort", "abort-job", 2));
+    ASSERT_TRUE(server.add_alternating_queue("Alternate", "abort-job", 1));
     platform::install_printers(nullptr);
     receive(kHepatitisB, "[入]A", QDate(2017, 3, 2), 10);
     page->enter_page();
@@ -534,7 +535,24 @@ TEST_F(LabelRunOnPrintSystemTest, TheJobsAreHandedOverWithoutWaitingAndLoggedOnl
     ASSERT_EQ(desktop->messages.size(), 1u) << c.queue;
     EXPECT_EQ(desktop->messages[0].text, c.told);
     EXPECT_EQ(desktop->messages[0].flags, platform::kIconWarning);
+    // The labels said not printed are cancelled: none comes out once the device is back.
+    EXPECT_EQ(server.active_jobs(c.queue), 0) << c.queue;
   }
+}
+
+TEST_F(LabelRunOnPrintSystemTest, ADeviceFailingEveryOtherJobIsToldAndLoggedWithWhatCameOut) {
+  grid().put_cell(1, label_column::kCopies, "3");
+  run_labels("Alternate");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop->messages.empty(); }, 15000));
+  QTest::qWait(500);
+  // The first and the third came out; the second failed and the print system went on.
+  EXPECT_EQ(server.printed("Alternate"), 2);
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text,
+            "条码打印机[Alternate]不能打印（打印任务出错中止），已打印[2]份试剂条码，请检查打印机！");
+  EXPECT_EQ(log_items(), QStringList{"条码打印|打印入库单形码[2份]"});
+  ASSERT_TRUE(page->画板1->label().has_value());
+  EXPECT_EQ(page->画板1->label()->copy, "3/3");
 }
 
 TEST_F(LabelRunOnPrintSystemTest, AQueueWhoseDeviceCannotWriteStopsTheRunAtOnce) {

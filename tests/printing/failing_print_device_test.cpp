@@ -1,12 +1,17 @@
 // Prints on queues of the machine's own print system whose job will not print: a device that
 // cannot be opened stops it at once; a device that fails, at once or later, holds it (retry-job),
 // stops the printer with the job waiting (stop-printer) or aborts it (abort-job); a paused queue
-// keeps it waiting. The print must say so and log nothing; a job that prints is logged once.
+// keeps it waiting. The print must say so, log nothing and leave nothing in the queue to print
+// later; a job that prints is logged once. A scheduler that hangs while a job is followed never
+// holds the window.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <functional>
 
 #include "core/session.h"
@@ -37,6 +42,7 @@ class FailingPrintDeviceTest : public AppFixture {
     ASSERT_TRUE(server.add_failing_queue("Late_Abort", "abort-job", 2));
     ASSERT_TRUE(server.add_queue("Paused", output.filePath("paused.prn")));
     ASSERT_TRUE(server.pause("Paused"));
+    ASSERT_TRUE(server.add_slow_queue("Slow", 5));
     platform::install_printers(nullptr);
     core::session().unit_short_name = "某医院";
   }
@@ -97,6 +103,7 @@ TEST_F(FailingPrintDeviceTest, ASlipOrReportWhoseJobIsStoppedSaysSoAndIsNotLogge
         << c.what;
     EXPECT_EQ(desktop->messages[0].flags, platform::kIconWarning) << c.what;
     EXPECT_TRUE(log_items().isEmpty()) << c.what;
+    EXPECT_EQ(server.active_jobs("Dead_Device"), 0) << c.what;
     ASSERT_NE(table.preview(), nullptr) << c.what;
     EXPECT_TRUE(table.preview()->isVisible()) << c.what;
 
@@ -120,7 +127,8 @@ TEST_F(FailingPrintDeviceTest, ASlipWhoseJobIsHeldWaitingOrAbortedLaterIsToldAnd
     const char* reason;
   } cases[] = {
       {"Off_Retry", false, "打印任务被打印系统挂起：打印机没有就绪（未开机或未连接）"},
-      {"Off_Stop", false, "打印机已停止，打印任务在等待：打印机已暂停"},
+      // Stopped by its error policy, not paused by hand.
+      {"Off_Stop", false, "打印机已停止，打印任务在等待：打印机出错"},
       {"Late_Abort", false, "打印任务出错中止"},
       {"Paused", true, "打印机已停止，打印任务在等待：打印机已暂停"},
   };
@@ -142,6 +150,8 @@ TEST_F(FailingPrintDeviceTest, ASlipWhoseJobIsHeldWaitingOrAbortedLaterIsToldAnd
         << c.queue;
     EXPECT_EQ(desktop->messages[0].flags, platform::kIconWarning) << c.queue;
     EXPECT_TRUE(log_items().isEmpty()) << c.queue;
+    // Said not printed, it is cancelled: nothing prints later once the printer is back.
+    EXPECT_EQ(server.active_jobs(c.queue), 0) << c.queue;
     if (c.at_once) {
       ASSERT_NE(table.preview(), nullptr) << c.queue;
       EXPECT_TRUE(table.preview()->isVisible()) << c.queue;
@@ -159,6 +169,57 @@ TEST_F(FailingPrintDeviceTest, APrintServiceGoneIsToldInChinese) {
       desktop->last_message(),
       "[File_Device]不能打印（打印服务已停止或无法连接，打印系统没有接收打印任务），本次打印没有完成，请检查打印机！");
   EXPECT_TRUE(log_items().isEmpty());
+}
+
+TEST_F(FailingPrintDeviceTest, AJobHandedToAHungPrintSystemIsGivenUpAndSaid) {
+  open_loss_slip();
+  server.freeze();
+  QElapsedTimer clock;
+  clock.start();
+  // No print dialog opens: Qt's own would wait on the print system.
+  click_print(*table.preview());
+  // Given up after seconds of silence, not after libcups's minutes.
+  EXPECT_LT(clock.elapsed(), 15000);
+  EXPECT_TRUE(desktop->last_message().endsWith("]不能打印（打印系统没有响应），本次打印没有完成，请检查打印机！"))
+      << desktop->last_message().toStdString();
+  EXPECT_TRUE(log_items().isEmpty());
+  ASSERT_NE(table.preview(), nullptr);
+  EXPECT_TRUE(table.preview()->isVisible());
+}
+
+TEST_F(FailingPrintDeviceTest, AHungPrintSystemNeverHoldsTheWindowAndAJobThatPrintsAfterIsLogged) {
+  open_loss_slip();
+  desktop->messages.clear();
+  desktop->printer_choices.push_back(choose_printer_named("Slow"));
+  click_print(*table.preview());
+  ASSERT_TRUE(desktop->messages.empty()) << desktop->last_message().toStdString();
+  // The device takes five seconds over the job; meanwhile the scheduler hangs.
+  server.freeze();
+  // The window thread's own timer: every turn of its event loop shows, however the print system is.
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last_tick = 0, longest_gap = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    longest_gap = std::max(longest_gap, clock.elapsed() - last_tick);
+    last_tick = clock.elapsed();
+  });
+  ticker.start(20);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop->messages.empty(); }, 15000));
+  QTest::qWait(1000);
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text, "[Slow]打印系统没有响应，暂时不能确定本次打印是否完成，请检查打印服务！");
+  EXPECT_EQ(desktop->messages[0].flags, platform::kIconWarning);
+  EXPECT_TRUE(log_items().isEmpty());
+  EXPECT_LT(longest_gap, 1000) << "the window thread waited on the print system";
+
+  // Answering again, the print system tells the job printed: it is logged, nothing more is said.
+  server.thaw();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !log_items().isEmpty(); }, 20000));
+  EXPECT_EQ(log_items(), QStringList{"试剂报损|打印报损报表"});
+  EXPECT_EQ(server.printed("Slow"), 1);
+  EXPECT_EQ(desktop->messages.size(), 1u) << desktop->last_message().toStdString();
+  EXPECT_LT(longest_gap, 1000) << "the window thread waited on the print system";
 }
 
 }  // namespace

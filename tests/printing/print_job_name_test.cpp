@@ -27,7 +27,7 @@ namespace {
 
 class PrintJobNameTest : public AppFixture {};
 
-TEST_F(PrintJobNameTest, ASlipIsNamedByItsNumberAndAGroupOrReportByItsTitle) {
+TEST_F(PrintJobNameTest, ASlipIsNamedByItsNumberFromTheBoxOrTheTreeAndAGroupOrReportByItsTitle) {
   core::session().unit_short_name = "某医院";
   exec_ok(db(), "UPDATE 报表打印设置 SET 表头 = ? WHERE ID = 3", {"出库单"});
   const QStringList headings = {"序号",     "出库日期", "试剂名称", "试剂规格", "试剂批号", "有效期",
@@ -44,7 +44,10 @@ TEST_F(PrintJobNameTest, ASlipIsNamedByItsNumberAndAGroupOrReportByItsTitle) {
   };
   const Case cases[] = {
       {{&grid, false, 0, {}, {}, 0, " [出]20170311-001 ", 25}, "[出]20170311-001"},
-      {{&grid, true, 4, "检验科", "3月", 0, {}, 25}, "某医院出库单"},
+      // A slip chosen in the slip tree, organised by number.
+      {{&grid, true, 4, "[出]20170311-001", "3月", 0, " [出]20170310-004 ", 25}, "[出]20170311-001"},
+      {{&grid, true, 4, "检验科", "3月", 1, {}, 25}, "某医院出库单"},
+      {{&grid, true, 3, "3月", "2017年", 0, {}, 25}, "某医院出库单"},
   };
   QTemporaryDir dir;
   platform::PrintTable table;
@@ -66,6 +69,36 @@ TEST_F(PrintJobNameTest, ASlipIsNamedByItsNumberAndAGroupOrReportByItsTitle) {
   QPrinter printer(QPrinter::HighResolution);
   report.apply_settings(printer);
   EXPECT_EQ(printer.docName(), "试剂消耗汇总");
+}
+
+TEST_F(PrintJobNameTest, AYearlySummaryIsNamedByItsYearAndMode) {
+  core::session().unit_short_name = "某医院";
+  platform::Grid grid;
+  grid.set_column_count(6);
+  grid.set_row_count(1);
+  grid.append_rows({{"1", "1月", "检验科", "25.00", "0.00", "25.00"}, {"合计", "", "", "25.00", "0.00", "25.00"}});
+  struct Case {
+    printing::SummaryMode mode;
+    int year;
+    QString name;
+  };
+  const Case cases[] = {
+      {printing::SummaryMode::ByMonth, 2017, "某医院试剂总账报表〖2017年 按月汇总〗"},
+      {printing::SummaryMode::ByMonth, 2016, "某医院试剂总账报表〖2016年 按月汇总〗"},
+      {printing::SummaryMode::ByDepartment, 2017, "某医院试剂总账报表〖2017年 按部门汇总〗"},
+      {printing::SummaryMode::ByMonthAndDepartment, 2017, "某医院试剂总账明细报表〖2017年 按月份及部门明细汇总〗"},
+  };
+  platform::PrintTable table;
+  for (const Case& c : cases) {
+    const printing::ConsumptionSummarySource source{&grid, c.mode, {}, c.year};
+    if (c.mode == printing::SummaryMode::ByMonthAndDepartment)
+      printing::build_consumption_detail_print(table, source, QDate(2017, 3, 11));
+    else
+      printing::build_consumption_summary_print(table, source, QDate(2017, 3, 11));
+    QPrinter printer(QPrinter::HighResolution);
+    table.apply_settings(printer);
+    EXPECT_EQ(printer.docName(), c.name);
+  }
 }
 
 TEST_F(PrintJobNameTest, ASlipThenTwoReportsPrintedFromOneTableGoOutEachUnderItsOwnName) {

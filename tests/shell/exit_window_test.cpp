@@ -7,8 +7,10 @@
 #include <QPushButton>
 
 #include "core/backup.h"
+#include "platform/printers.h"
 #include "shell/exit_window.h"
 #include "shell/shell_test_fixture.h"
+#include "support/recording_printers.h"
 
 using testing_support::ShellFixture;
 
@@ -41,6 +43,35 @@ TEST_F(ExitWindowTest, LeavingWithoutBackupLogsTheExitAndEndsTheProgram) {
   EXPECT_EQ(log_events(), QStringList{"登陆退出/退出管理系统"});
   EXPECT_TRUE(backup_files().isEmpty());
   EXPECT_TRUE(desktop->messages.empty());
+}
+
+TEST_F(ExitWindowTest, LeavingWhileAPrintIsFollowedSaysSoAndTheKeeperMayWait) {
+  auto& printers = testing_support::install_recording_printers();
+  printers.job_state = 5;  // printing
+  QObject window;
+  platform::follow_job(
+      printers.print_page("Office Laser", "[出]20170311-001", {48, 25}, [](QPainter&, const QRectF&) {}), &window,
+      [](const platform::PrintOutcome&) {});
+  const QString told =
+      "还有[1]份打印任务没有打印完成，退出后它们仍可能打印出来，但不会记入操作日志。\r\n\r\n"
+      "单击[确定]退出软件；\r\n\r\n单击[取消]返回，等打印完成后再退出！";
+  for (QPushButton* shell::ExitWindow::*button :
+       {&shell::ExitWindow::图形按钮_备份退出, &shell::ExitWindow::图形按钮_直接退出}) {
+    desktop->message_answers = {platform::kAnswerCancel};
+    leave_by(button);
+    ASSERT_EQ(desktop->messages.size(), 1u);
+    EXPECT_EQ(desktop->messages[0].text, told);
+    EXPECT_EQ(desktop->messages[0].flags, platform::kOkCancel | platform::kIconQuestion);
+    desktop->messages.clear();
+    EXPECT_TRUE(quit_codes.empty());
+    EXPECT_TRUE(log_events().isEmpty());
+    EXPECT_TRUE(backup_files().isEmpty());
+  }
+  leave_by(&shell::ExitWindow::图形按钮_直接退出);
+  EXPECT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(quit_codes, std::vector<int>{0});
+  EXPECT_EQ(log_events(), QStringList{"登陆退出/退出管理系统"});
+  platform::install_printers(nullptr);
 }
 
 TEST_F(ExitWindowTest, LeavingWithBackupCopiesTheLiveDatabaseFirst) {

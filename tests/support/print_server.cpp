@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -58,8 +60,21 @@ PrintServer::~PrintServer() {
   stop();
 }
 
+void PrintServer::freeze() {
+  if (scheduler_.state() == QProcess::NotRunning) return;
+  kill(pid_t(scheduler_.processId()), SIGSTOP);
+  frozen_ = true;
+}
+
+void PrintServer::thaw() {
+  if (!frozen_) return;
+  kill(pid_t(scheduler_.processId()), SIGCONT);
+  frozen_ = false;
+}
+
 void PrintServer::stop() {
   if (scheduler_.state() == QProcess::NotRunning) return;
+  thaw();
   scheduler_.terminate();
   if (!scheduler_.waitForFinished(5000)) scheduler_.kill();
   scheduler_.waitForFinished(5000);
@@ -96,7 +111,21 @@ bool PrintServer::start() {
       write(root + "/bin/backend/fail",
             "#!/bin/sh\n[ $# -eq 0 ] && exit 0\ncat >/dev/null\nsleep \"${DEVICE_URI#fail:/}\"\n"
             "echo 'ERROR: the device is gone' >&2\nexit 1\n") &&
-      QFile::setPermissions(root + "/bin/backend/fail", QFile::permissions(root) | QFileDevice::ExeUser);
+      QFile::setPermissions(root + "/bin/backend/fail", QFile::permissions(root) | QFileDevice::ExeUser) &&
+      // Devices that print into out/, named by the queue and the job, where the test reads them.
+      write(root + "/bin/backend/slow", "#!/bin/sh\n[ $# -eq 0 ] && exit 0\nsleep \"${DEVICE_URI#slow:/}\"\ncat >\"" +
+                                            r + "/out/$PRINTER-$1.prn\"\n") &&
+      QFile::setPermissions(root + "/bin/backend/slow", QFile::permissions(root) | QFileDevice::ExeUser) &&
+      write(root + "/bin/backend/alternate",
+            "#!/bin/sh\n[ $# -eq 0 ] && exit 0\ncount=\"" + r +
+                "/out/$PRINTER.count\"\nn=$(( $(cat \"$count\" 2>/dev/null || echo 0) + 1 ))\necho $n >\"$count\"\n"
+                "if [ $((n % 2)) -eq 1 ]; then cat >\"" +
+                r +
+                "/out/$PRINTER-$1.prn\"; exit 0; fi\ncat >/dev/null\nsleep \"${DEVICE_URI#alternate:/}\"\n"
+                "echo 'ERROR: the device is gone' >&2\nexit 1\n") &&
+      QFile::setPermissions(root + "/bin/backend/alternate", QFile::permissions(root) | QFileDevice::ExeUser) &&
+      QDir(root).mkpath(QStringLiteral("out")) &&
+      QFile::setPermissions(root + "/out", QFileDevice::Permissions(0x7777));
   if (!written) {
     ADD_FAILURE() << "cannot write the print system's set-up";
     return false;
@@ -148,13 +177,36 @@ bool PrintServer::add_queue(const QString& name, const QString& file) {
 }
 
 bool PrintServer::add_failing_queue(const QString& name, const QString& error_policy, int seconds) {
-  return run(QStringLiteral("lpadmin"),
-             {QStringLiteral("-p"), name, QStringLiteral("-v"), QStringLiteral("fail:/") + QString::number(seconds),
-              QStringLiteral("-P"), folder_.filePath(QStringLiteral("pass.ppd")), QStringLiteral("-o"),
-              QStringLiteral("printer-error-policy=") + error_policy, QStringLiteral("-E")});
+  return add_device_queue(name, QStringLiteral("fail:/") + QString::number(seconds), error_policy);
+}
+
+bool PrintServer::add_device_queue(const QString& name, const QString& uri, const QString& error_policy) {
+  return run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), name, QStringLiteral("-v"), uri, QStringLiteral("-P"),
+                                         folder_.filePath(QStringLiteral("pass.ppd")), QStringLiteral("-o"),
+                                         QStringLiteral("printer-error-policy=") + error_policy, QStringLiteral("-E")});
+}
+
+bool PrintServer::add_slow_queue(const QString& name, int seconds) {
+  return add_device_queue(name, QStringLiteral("slow:/") + QString::number(seconds), QStringLiteral("abort-job"));
+}
+
+bool PrintServer::add_alternating_queue(const QString& name, const QString& error_policy, int seconds) {
+  return add_device_queue(name, QStringLiteral("alternate:/") + QString::number(seconds), error_policy);
+}
+
+int PrintServer::printed(const QString& name) const {
+  return int(
+      QDir(folder_.filePath(QStringLiteral("out"))).entryList({name + QStringLiteral("-*.prn")}, QDir::Files).size());
 }
 
 bool PrintServer::pause(const QString& name) { return run(QStringLiteral("cupsdisable"), {name}); }
+
+int PrintServer::active_jobs(const QString& name) const {
+  cups_job_t* jobs = nullptr;
+  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, name.toUtf8().constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+  cupsFreeJobs(count, jobs);
+  return count;
+}
 
 int PrintServer::requests(const QString& operation) const {
   QFile log(folder_.filePath(QStringLiteral("log/access_log")));

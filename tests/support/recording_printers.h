@@ -13,6 +13,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,12 +40,18 @@ class RecordingPrinters : public platform::Printers {
   QString refusal = "打印机拒绝接收打印任务";
   int attempts = 0;
   std::vector<Job> jobs;
+  // What the print system tells of every job taken (9 completed); until completed the jobs carry
+  // numbers and are followed.
+  std::atomic<int> job_state{9};
 
   QStringList printer_names() const override { return names; }
   QString default_printer_name() const override { return system_default; }
   bool reachable() const override { return service_reachable; }
   // Jobs are recorded as printed at once: there is nothing to follow.
-  platform::JobReport job_report(const platform::PrintOutcome&) override { return {9, {}, {}, false}; }
+  platform::JobReport job_report(const platform::PrintOutcome&) override {
+    return {job_state, {}, {}, false, {}, false};
+  }
+  bool cancel_job(const platform::PrintOutcome&) override { return true; }
   platform::PrintOutcome print_page(const QString& printer, const QString& document, const QSizeF& paper_mm,
                                     const std::function<void(QPainter&, const QRectF&)>& draw) override {
     if (!names.contains(printer)) return {false, "打印机不存在", printer};
@@ -56,7 +63,7 @@ class RecordingPrinters : public platform::Printers {
       draw(painter, QRectF(QPointF(0, 0), QSizeF(page.size())));
     }
     jobs.push_back({printer, document, paper_mm, page, {}, {}});
-    return {true, {}, printer};
+    return {true, {}, printer, job_number()};
   }
   platform::PrintOutcome print_file(const QString& printer, const QString& document, const QString& pdf,
                                     const platform::PrintOptions& options) override {
@@ -65,10 +72,11 @@ class RecordingPrinters : public platform::Printers {
     const QString kept = folder_.filePath(QString::number(jobs.size()) + ".pdf");
     EXPECT_TRUE(QFile::copy(pdf, kept));
     jobs.push_back({printer, document, {}, {}, kept, options});
-    return {true, {}, printer};
+    return {true, {}, printer, job_number()};
   }
 
  private:
+  int job_number() const { return job_state == 9 ? 0 : int(jobs.size()); }
   QTemporaryDir folder_;
 };
 

@@ -257,3 +257,47 @@ TEST(RowsInView, ASupplierBeforeTheColumnsARowIsReadByLeavesThemInView) {
 }
 
 }  // namespace
+
+// Scrolled down a list, a new list whose long texts stand in its first rows: its columns fit its
+// own first rows, not the rows that stood at the old list's place.
+TEST(RowsInViewNewList, ColumnsFitTheNewListsFirstRows) {
+  for (const bool batched : {false, true}) {
+    SCOPED_TRACE(batched ? "batched" : "one by one");
+    Grid grid;
+    grid.resize(600, 300);
+    fill(grid);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    settle();
+    wheel_down(grid, 10);
+    ASSERT_GT(grid.rowAt(0), 10);
+    {
+      std::optional<platform::GridBatch> batch;
+      if (batched) batch.emplace(grid);
+      fill(grid, 1);
+    }
+    settle();
+    ASSERT_EQ(grid.rowAt(0), 0);
+    EXPECT_GE(grid.column_width(2), cell_width(grid, kLongSpec));
+    EXPECT_GE(grid.column_width(3), cell_width(grid, kLongMaker));
+  }
+}
+
+// A row read through its quantity: a long specification and maker before it are cut like the
+// name when the grid is narrow, and show whole where the grid has the room.
+TEST(RowsInViewNewList, WholeTextsBeforeTheLastColumnInViewAreCutOnlyWhenNarrow) {
+  for (const int width : {600, 2400}) {
+    SCOPED_TRACE(width);
+    Grid grid;
+    grid.resize(width, 300);
+    fill(grid, 1);
+    grid.set_in_view_through(4);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    settle();
+    EXPECT_LE(grid.columnViewportPosition(4) + grid.column_width(4), grid.viewport()->width());
+    const bool narrow = width < 1000;
+    EXPECT_EQ(grid.column_width(2) < cell_width(grid, kLongSpec), narrow);
+    EXPECT_EQ(grid.column_width(3) < cell_width(grid, kLongMaker), narrow);
+  }
+}

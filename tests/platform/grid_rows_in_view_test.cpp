@@ -74,6 +74,15 @@ void press(Grid& grid, int key, int times) {
   settle();
 }
 
+// Filled, shown `width` wide and fitted.
+void show_filled(Grid& grid, int width = 600, int long_row = kLongRow) {
+  grid.resize(width, 300);
+  fill(grid, long_row);
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  settle();
+}
+
 bool long_row_in_view(const Grid& grid) {
   const int top = grid.rowAt(0);
   const int bottom = grid.rowAt(grid.viewport()->height() - 1);
@@ -99,11 +108,7 @@ TEST(RowsInView, LongTextsScrolledIntoViewShowWholeAndGiveTheRoomBackWhenTheyLea
   for (const auto& way : ways) {
     SCOPED_TRACE(way.how);
     Grid grid;
-    grid.resize(600, 300);
-    fill(grid);
-    grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
-    settle();
+    show_filled(grid);
     const int name_before = grid.column_width(1);
     EXPECT_LT(name_before, cell_width(grid, kLongName));
     EXPECT_LT(grid.column_width(2), cell_width(grid, kLongSpec));
@@ -264,11 +269,7 @@ TEST(RowsInViewNewList, ColumnsFitTheNewListsFirstRows) {
   for (const bool batched : {false, true}) {
     SCOPED_TRACE(batched ? "batched" : "one by one");
     Grid grid;
-    grid.resize(600, 300);
-    fill(grid);
-    grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
-    settle();
+    show_filled(grid);
     wheel_down(grid, 10);
     ASSERT_GT(grid.rowAt(0), 10);
     {
@@ -289,11 +290,8 @@ TEST(RowsInViewNewList, WholeTextsBeforeTheLastColumnInViewAreCutOnlyWhenNarrow)
   for (const int width : {600, 2400}) {
     SCOPED_TRACE(width);
     Grid grid;
-    grid.resize(width, 300);
-    fill(grid, 1);
+    show_filled(grid, width, 1);
     grid.set_in_view_through(4);
-    grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     settle();
     EXPECT_LE(grid.columnViewportPosition(4) + grid.column_width(4), grid.viewport()->width());
     const bool narrow = width < 1000;

@@ -401,25 +401,21 @@ TEST_F(WarningWindowTest, ANarrowedWindowCutsALongSpecificationBeforeTheQuantity
       EXPECT_TRUE(platform::text_cut(grid, grid.model()->index(r - 1, 2))) << r;
   };
 
+  const auto narrowed = [&](auto& window, int width) {
+    SCOPED_TRACE(width);
+    ASSERT_TRUE(window.connected());
+    window.resize(width, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settle();
+    ASSERT_EQ(window.高级表格1->row_count(), 3);
+    expect_row_read_whole(*window.高级表格1, 6, kSixtyCharacterName);
+    expect_spec_cut_with_tip(*window.高级表格1);
+  };
   WarningWindow store;
-  ASSERT_TRUE(store.connected());
-  store.resize(844, 500);
-  store.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&store));
-  settle();
-  ASSERT_EQ(store.高级表格1->row_count(), 3);
-  expect_row_read_whole(*store.高级表格1, 6, kSixtyCharacterName);
-  expect_spec_cut_with_tip(*store.高级表格1);
-
+  narrowed(store, 844);
   DepartmentWarningWindow department;
-  ASSERT_TRUE(department.connected());
-  department.resize(892, 500);
-  department.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&department));
-  settle();
-  ASSERT_EQ(department.高级表格1->row_count(), 3);
-  expect_row_read_whole(*department.高级表格1, 6, kSixtyCharacterName);
-  expect_spec_cut_with_tip(*department.高级表格1);
+  narrowed(department, 892);
 }
 
 }  // namespace

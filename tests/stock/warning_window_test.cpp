@@ -331,6 +331,16 @@ void expect_row_read_whole(const platform::Grid& grid, int quantity_column, cons
   }
 }
 
+// Shown `width` wide, its first list read and fitted.
+template <typename Window>
+void show_at_width(Window& window, int width) {
+  ASSERT_TRUE(window.connected());
+  window.resize(width, 500);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  settle();
+}
+
 TEST_F(WarningWindowTest, AWindowOfAnySizeShowsEachWarningRowsNameBatchExpiryAndQuantity) {
   exec_ok(db(), "UPDATE 试剂信息表 SET 试剂名称 = ? WHERE 试剂ID = ?", {kSixtyCharacterName, kHepatitisB});
   batch(kHepatitisB, kToday.addDays(-1), 4);
@@ -344,11 +354,7 @@ TEST_F(WarningWindowTest, AWindowOfAnySizeShowsEachWarningRowsNameBatchExpiryAnd
   for (const int width : {820, 1280, 1880}) {
     SCOPED_TRACE(width);
     WarningWindow store;
-    ASSERT_TRUE(store.connected());
-    store.resize(width, 500);
-    store.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&store));
-    settle();
+    show_at_width(store, width);
     ASSERT_EQ(store.高级表格1->row_count(), 3);
     expect_row_read_whole(*store.高级表格1, 6, kSixtyCharacterName);
     // The other tabs' lists take the width the window gives them.
@@ -362,12 +368,8 @@ TEST_F(WarningWindowTest, AWindowOfAnySizeShowsEachWarningRowsNameBatchExpiryAnd
     }
 
     DepartmentWarningWindow department;
-    ASSERT_TRUE(department.connected());
     EXPECT_NE(department.findChild<QSizeGrip*>(), nullptr);
-    department.resize(width, 500);
-    department.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&department));
-    settle();
+    show_at_width(department, width);
     ASSERT_EQ(department.高级表格1->row_count(), 2);
     expect_row_read_whole(*department.高级表格1, 6, kSixtyCharacterName);
   }
@@ -403,11 +405,7 @@ TEST_F(WarningWindowTest, ANarrowedWindowCutsALongSpecificationBeforeTheQuantity
 
   const auto narrowed = [&](auto& window, int width) {
     SCOPED_TRACE(width);
-    ASSERT_TRUE(window.connected());
-    window.resize(width, 500);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    settle();
+    show_at_width(window, width);
     ASSERT_EQ(window.高级表格1->row_count(), 3);
     expect_row_read_whole(*window.高级表格1, 6, kSixtyCharacterName);
     expect_spec_cut_with_tip(*window.高级表格1);

@@ -145,7 +145,9 @@ void SettingsWindow::build_controls() {
       make_button(data, QStringLiteral("超级按钮_选择数据恢复文件"), QStringLiteral("选择文件"), {282, 80, 60, 22});
   超级按钮_数据恢复 =
       make_button(data, QStringLiteral("超级按钮_数据恢复"), QStringLiteral("数据恢复"), {344, 80, 60, 22});
-  标签_上次备份目录 = make_label(data, QStringLiteral("标签_上次备份目录"), kLastFolderCaption, {12, 108, 392, 20});
+  // A folder runs long: the caption wraps onto three lines below the restore row.
+  标签_上次备份目录 = make_label(data, QStringLiteral("标签_上次备份目录"), kLastFolderCaption, {12, 106, 392, 60});
+  标签_上次备份目录->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   标签_最近备份时间->setWordWrap(true);
   标签_上次备份目录->setWordWrap(true);
   高级选择夹1->addTab(data, QStringLiteral("数据管理"));

@@ -84,10 +84,10 @@ UsageLogWindow::UsageLogWindow(QWidget* parent) : platform::BandedDialog(parent)
             save_usage_log_widths();
           });
   platform::show_cut_texts_as_tips(*高级表格_日志信息);
-  // Each list widens the columns its first screen needs, as the grids do.
-  connect(model_, &QAbstractItemModel::modelReset, this, &UsageLogWindow::fit_usage_log_columns);
-  // A new list starts at its first row, not where the last one was scrolled.
+  // A new list starts at its first row, not where the last one was scrolled; then it widens the
+  // columns its first screen needs, as the grids do.
   connect(model_, &QAbstractItemModel::modelReset, 高级表格_日志信息, &QTableView::scrollToTop);
+  connect(model_, &QAbstractItemModel::modelReset, this, &UsageLogWindow::fit_usage_log_columns);
 
   resize(826, 420);
   layout_band();

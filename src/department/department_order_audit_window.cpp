@@ -18,6 +18,7 @@
 #include "platform/controls.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
+#include "platform/millionths_total.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
 #include "purchasing/purchase_checks.h"
@@ -360,16 +361,29 @@ void DepartmentOrderAuditWindow::add_regrouped_row(int pending_row) {
   grid.put_cell(row, 9, pending.cell_text(pending_row, 7));
   grid.put_cell(row, kAmount, two_decimals(facts.price * quantity));
   grid.put_cell(row, kReagent, QString::number(reagent));
-  // The department line it came from: its order is closed once every line is saved.
-  source_lines_.insert_or_assign(row, pending.cell_text(pending_row, 9).toLongLong());
+  // The department line it came from (its order is closed once every line is saved) and the
+  // price as entered, which the order saves.
+  source_lines_.insert_or_assign(row, RegroupSource{pending.cell_text(pending_row, 9).toLongLong(), facts.price});
+}
+
+double DepartmentOrderAuditWindow::line_price(int row, bool* ok) const {
+  const QString shown = 高级表格_重组后订单->cell_text(row, kPrice);
+  const auto source = source_lines_.find(row);
+  if (source != source_lines_.end() && shown == two_decimals(source->second.price)) {
+    if (ok) *ok = true;
+    return source->second.price;
+  }
+  return shown.toDouble(ok);
 }
 
 void DepartmentOrderAuditWindow::show_regrouped_totals() {
   platform::Grid& grid = *高级表格_重组后订单;
-  double total = 0;
-  for (int r = 1; r < grid.row_count(); ++r) total += grid.cell_text(r, kAmount).toDouble();
+  // The exact sum of what the lines save, rounded once.
+  platform::MillionthsTotal total;
+  for (int r = 1; r < grid.row_count(); ++r) total.add_value(grid.cell_text(r, kQuantity).toDouble(), line_price(r));
+  const std::optional<double> yuan = total.yuan();
   标签1->setText(QStringLiteral("  编辑后的订单中共有") + QString::number(grid.row_count() - 1) +
-                 QStringLiteral("条记录，金额为：") + platform::total_text(total));
+                 QStringLiteral("条记录，金额为：") + (yuan ? platform::total_text(*yuan) : QStringLiteral("未统计")));
   if (grid.row_count() > 1) {
     grid.range_text_colour(1, kQuantity, grid.row_count() - 1, kQuantity, kRed);
     grid.range_text_colour(1, kSupplier, grid.row_count() - 1, kSupplier, kRed);
@@ -440,13 +454,12 @@ void DepartmentOrderAuditWindow::check_regrouped_quantity(int row, int column) {
     desk().message(QStringLiteral("采购数量不能为零或空，请重新输入！"), platform::kIconWarning, core::kTipTitle, this);
     return;
   }
-  if (const auto refusal = purchasing::amount_refusal(grid.cell_text(row, kQuantity).toDouble(),
-                                                      grid.cell_text(row, kPrice).toDouble())) {
+  const double price = line_price(row);
+  if (const auto refusal = purchasing::amount_refusal(grid.cell_text(row, kQuantity).toDouble(), price)) {
     desk().message(refusal->text, refusal->icon, refusal->title, this);
     return;
   }
-  grid.put_cell(row, kAmount,
-                two_decimals(grid.cell_text(row, kQuantity).toDouble() * grid.cell_text(row, kPrice).toDouble()));
+  grid.put_cell(row, kAmount, two_decimals(grid.cell_text(row, kQuantity).toDouble() * price));
   show_regrouped_totals();
 }
 
@@ -463,9 +476,9 @@ void DepartmentOrderAuditWindow::edit_or_remove_regrouped_line(int row, int colu
     return;
   grid.delete_row(row);
   // Source lines follow their rows.
-  std::map<int, qint64> moved;
-  for (const auto& [r, line] : source_lines_)
-    if (r != row) moved[r > row ? r - 1 : r] = line;
+  std::map<int, RegroupSource> moved;
+  for (const auto& [r, source] : source_lines_)
+    if (r != row) moved[r > row ? r - 1 : r] = source;
   source_lines_ = std::move(moved);
 }
 
@@ -499,12 +512,12 @@ void DepartmentOrderAuditWindow::save_department_regrouped_order() {
     l.line.supplier_id = grid.cell_text(r, kSupplierId).toLongLong();
     l.line.quantity = grid.cell_text(r, kQuantity).toDouble(&ok);
     numbers = numbers && ok;
-    l.line.price = grid.cell_text(r, kPrice).toDouble(&ok);
+    l.line.price = line_price(r, &ok);
     numbers = numbers && ok;
     l.line.stock = grid.cell_text(r, kStock).toDouble(&ok);
     numbers = numbers && ok;
     const auto source = source_lines_.find(r);
-    l.source_line_id = source == source_lines_.end() ? 0 : source->second;
+    l.source_line_id = source == source_lines_.end() ? 0 : source->second.line;
     lines.push_back(l);
   }
   const int invalid = find_invalid_regrouped_line(lines);

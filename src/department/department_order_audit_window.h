@@ -80,8 +80,16 @@ class DepartmentOrderAuditWindow : public platform::BandedDialog {
   // the lines are read again once the server answers.
   void write_failed(const QString& failed, const QString& where);
 
-  // Regrouped grid row -> the department order line it was copied from.
-  std::map<int, qint64> source_lines_;
+  // The price a regrouped row's amount is computed with and its order saves: the last receipt's
+  // as entered (the grid shows it to the fen), or the one the cell was given since.
+  double line_price(int row, bool* ok = nullptr) const;
+
+  // What a regrouped grid row came from: the department order line and the last receipt's price.
+  struct RegroupSource {
+    qint64 line = 0;
+    double price = 0;
+  };
+  std::map<int, RegroupSource> source_lines_;
 
   bool connected_ = false;
   core::ReadAgain read_again_{this};

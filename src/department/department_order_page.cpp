@@ -32,6 +32,11 @@ const QString kLinesWidthKey = QStringLiteral("部门采购列宽");
 const QString kSearchWidthKey = QStringLiteral("部门采购检索列宽");
 const QString kDefaultWidths = QStringLiteral("40,80,100,100,100,60,80,40,40");
 const QString kReady = QStringLiteral(" 准备就绪，请选择采购订单号。");
+
+QString order_lines_caption(const QString& name, int lines) {
+  return QStringLiteral(" 采购订单[") + name + QStringLiteral("]共有") + QString::number(lines) +
+         QStringLiteral("记录信息，双击[拟购]列可修改拟购数量。");
+}
 constexpr int kLineColumns = 9, kSearchColumns = 7;
 constexpr int kQuantityColumn = 5, kLineReagentColumn = 7, kLineIdColumn = 8, kSearchReagentColumn = 6;
 constexpr int kInfoHeight = 112;
@@ -249,8 +254,7 @@ bool DepartmentOrderPage::show_department_order(bool say_failure) {
       row.text_colour(kQuantityColumn, kQuantityColumn, kRed);
     });
   }
-  标签_已采购提示->setText(QStringLiteral(" 采购订单[") + name + QStringLiteral("]共有") + QString::number(lines->size()) +
-                           QStringLiteral("记录信息，双击[拟购]列可修改拟购数量。"));
+  标签_已采购提示->setText(order_lines_caption(name, int(lines->size())));
   if (!read) core::report_read_failure(frame_.database(), frame_.frame_window());
   return read;
 }
@@ -359,6 +363,7 @@ void DepartmentOrderPage::add_reagent_to_department_order(int row) {
   lines.put_cell(added, kLineReagentColumn, reagent);
   lines.put_cell(added, kLineIdColumn, QString::number(r.key));
   lines.range_text_colour(added, kQuantityColumn, added, kQuantityColumn, kRed);
+  标签_已采购提示->setText(order_lines_caption(name, lines.row_count() - 1));
 }
 
 void DepartmentOrderPage::add_searched_reagents_to_department_order() {
@@ -435,6 +440,7 @@ void DepartmentOrderPage::edit_or_delete_department_order_line(int row, int colu
                  core::kTipTitleAscii, owner);
   grid.delete_row(row);
   for (int r2 = 1; r2 < grid.row_count(); ++r2) grid.put_cell(r2, 0, QString::number(r2));
+  标签_已采购提示->setText(order_lines_caption(name, grid.row_count() - 1));
 }
 
 void DepartmentOrderPage::save_department_order_quantity(int row, int column) {

@@ -410,6 +410,11 @@ void IssuingPage::switch_issue_mode() {
   const int mode = 组合框_出库模式->current_index();
   if (mode != 0 && mode != 1) return;
   const bool batch = mode == 1;
+  // The other mode's lines go: a slip's lines are listed when the slip is chosen.
+  {
+    platform::GridBatch quiet(*高级表格_出库检索);
+    set_search_columns();
+  }
   超级按钮_批量出库->setEnabled(batch);
   超级按钮_常规出库->setEnabled(!batch);
   标签15->setText(batch ? QStringLiteral(" 请选择批量出库的入库单号：") : QStringLiteral(" 请在下表中选择需出库试剂"));

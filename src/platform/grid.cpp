@@ -87,7 +87,10 @@ void widen_columns_to_content(QTableView& view, const std::set<int>& keep, const
   int stretch = texts.stretch;
   if (stretch >= columns || (stretch >= 0 && view.isColumnHidden(stretch))) stretch = -1;
   auto kept = [&](int c) { return c != stretch && keep.count(c) > 0; };
-  auto whole = [&](int c) { return c == stretch || texts.whole.count(c) > 0; };
+  // A row read through a column: the whole texts before it are cut like the long name rather
+  // than push it out of view, and show whole where the room allows.
+  const auto before_last_in_view = [&](int c) { return stretch >= 0 && c <= texts.in_view_through; };
+  auto whole = [&](int c) { return c == stretch || (texts.whole.count(c) > 0 && !before_last_in_view(c)); };
   // What each column starts from: the stretching column its least width (the room it took at the
   // last fit is shared out afresh), the others the width given them or, without one, their width
   // now. Widths are set only at the end, and only where they change, so that a fit that finds the
@@ -108,7 +111,12 @@ void widen_columns_to_content(QTableView& view, const std::set<int>& keep, const
   const int row_height = std::max(view.verticalHeader()->defaultSectionSize(), 1);
   const int list_height = view.height() - header->sizeHint().height() - 2 * view.frameWidth();
   const int in_view = std::clamp(list_height / row_height + 1, 1, std::max(rows, 1));
-  const int first_row = std::clamp(view.rowAt(0), 0, std::max(rows - in_view, 0));
+  // Scrolled by whole rows, the bar's value is the top row. The header's offset, which rowAt()
+  // reads, lags a refill: it cannot move to a row the emptied model no longer has, so until the
+  // next layout it still names a row at the old list's place.
+  const int top =
+      view.verticalScrollMode() == QAbstractItemView::ScrollPerItem ? view.verticalScrollBar()->value() : view.rowAt(0);
+  const int first_row = std::clamp(top, 0, std::max(rows - in_view, 0));
   const int last_row = std::min(rows, first_row + in_view);
   const int grid_line = view.showGrid() ? 1 : 0;
 
@@ -170,7 +178,7 @@ void widen_columns_to_content(QTableView& view, const std::set<int>& keep, const
   if (spare < 0) {
     for (const int c : texts.whole_when_scrolling) {
       if (c >= columns || view.isColumnHidden(c) || kept(c) || wanted[c] <= width[c]) continue;
-      if (stretch >= 0 && c <= texts.in_view_through) continue;
+      if (before_last_in_view(c)) continue;
       spare -= wanted[c] - width[c];
       width[c] = wanted[c];
     }

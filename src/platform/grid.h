@@ -101,7 +101,8 @@ struct TextColumns {
   std::set<int> whole_when_scrolling = {};
   // With a stretching column: the last column its texts may not push out of view. Texts longer
   // than that leaves room for are cut (and shown whole as the tip), so that a row shows its name
-  // with what follows it up to there; -1 for none.
+  // with what follows it up to there; the whole columns up to there are cut likewise and take
+  // the room left over as other texts do; -1 for none.
   int in_view_through = -1;
 };
 

@@ -34,7 +34,7 @@ QString clean_sheet_name(const QString& name) {
   return out.isEmpty() ? QStringLiteral("Sheet1") : out;
 }
 
-bool write_workbook(const QString& path, const WorkbookContent& content) {
+bool write_workbook(const QString& path, const WorkbookContent& content, WorkbookCell* too_long) {
   const QByteArray file = QFile::encodeName(path);
   lxw_workbook* book = workbook_new(file.constData());
   if (!book) return false;
@@ -66,8 +66,10 @@ bool write_workbook(const QString& path, const WorkbookContent& content) {
     for (int k = 0; ok && k < content.columns; ++k) {
       const QByteArray text = content.cell(r, k).toUtf8();
       // An empty text is a blank cell that keeps its border.
-      ok = worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(k), text.constData(), cell_format) ==
-           LXW_NO_ERROR;
+      const lxw_error written =
+          worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(k), text.constData(), cell_format);
+      if (written == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED && too_long) *too_long = {r, k};
+      ok = written == LXW_NO_ERROR;
     }
   if (!ok) {
     lxw_workbook_free(book);

@@ -20,7 +20,17 @@ struct WorkbookContent {
   std::function<QString(int row, int column)> cell;  // row and column from 0
 };
 
+// A cell of the content (row and column as `cell` takes them).
+struct WorkbookCell {
+  int row = -1;
+  int column = -1;
+};
+
+// The most characters a spreadsheet cell holds.
+inline constexpr int kWorkbookCellCharacters = 32767;
+
 // Writes the workbook to `path` (replacing a file there); false when it could not be written.
-bool write_workbook(const QString& path, const WorkbookContent& content);
+// A text longer than a cell holds writes nothing; `too_long`, when given, then names its cell.
+bool write_workbook(const QString& path, const WorkbookContent& content, WorkbookCell* too_long = nullptr);
 
 }  // namespace platform

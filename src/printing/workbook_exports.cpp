@@ -37,8 +37,10 @@ QString ask_workbook_path(const QString& default_file_name, QWidget* parent) {
 }
 
 // Writes `columns` columns of every grid row under the title; a column the grid lacks is empty.
+// A failure is said: a text longer than a cell holds by its cell, any other as a place that
+// cannot be written.
 bool write_grid(const QString& path, const platform::Grid& grid, int columns, int title_columns,
-                const QString& sheet_name, const QString& title) {
+                const QString& sheet_name, const QString& title, QWidget* parent) {
   platform::BusyCursor busy;
   platform::WorkbookContent content;
   content.sheet_name = sheet_name;
@@ -48,13 +50,19 @@ bool write_grid(const QString& path, const platform::Grid& grid, int columns, in
   content.columns = columns;
   const int grid_columns = grid.column_count();
   content.cell = [&grid, grid_columns](int r, int k) { return k < grid_columns ? grid.cell_text(r, k) : QString(); };
-  const bool written = platform::write_workbook(path, content);
-  if (written) last_folder() = QFileInfo(path).absolutePath();
-  return written;
-}
-
-void show_write_failure(QWidget* parent) {
-  platform::desktop().message(kWriteFailed, platform::kIconWarning, core::kTipTitle, parent);
+  platform::WorkbookCell too_long;
+  if (platform::write_workbook(path, content, &too_long)) {
+    last_folder() = QFileInfo(path).absolutePath();
+    return true;
+  }
+  const QString text = too_long.row < 0
+                           ? kWriteFailed
+                           : QStringLiteral("报表数据导出失败，表格第") + QString::number(too_long.row) +
+                                 QStringLiteral("行〖") + grid.cell_text(0, too_long.column) +
+                                 QStringLiteral("〗列的内容超过") + QString::number(platform::kWorkbookCellCharacters) +
+                                 QStringLiteral("个字符，Excel单元格无法容纳！");
+  platform::desktop().message(text, platform::kIconWarning, core::kTipTitle, parent);
+  return false;
 }
 
 bool refused(int position, const QString& text_after_name, QWidget* parent) {
@@ -79,10 +87,7 @@ void export_query_grid(const platform::Grid& grid, int columns, const QString& s
                        const QString& success, const QString& default_file_name, QWidget* parent) {
   const QString path = ask_workbook_path(default_file_name, parent);
   if (path.isEmpty()) return;
-  if (!write_grid(path, grid, columns, columns, sheet_name, title)) {
-    show_write_failure(parent);
-    return;
-  }
+  if (!write_grid(path, grid, columns, columns, sheet_name, title, parent)) return;
   show_tip(success, parent);
   open_workbook(path, parent);
 }
@@ -152,10 +157,7 @@ bool export_grid_to_excel(const platform::Grid& grid, const QString& sheet_text,
     return false;
   }
   const int columns = grid.column_count();
-  if (!write_grid(path, grid, columns, std::clamp(columns, 1, 26), sheet_text, title)) {
-    show_write_failure(parent);
-    return false;
-  }
+  if (!write_grid(path, grid, columns, std::clamp(columns, 1, 26), sheet_text, title, parent)) return false;
   if (platform::desktop().message(QStringLiteral("报表数据导出成功，是否现在打开报表Excel文件？"),
                                   platform::kYesNo | platform::kIconInformation, core::kTipTitleAscii,
                                   parent) == platform::kAnswerYes)

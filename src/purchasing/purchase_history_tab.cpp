@@ -193,13 +193,16 @@ void PurchasePage::show_order_information() {
       标签_订单生成人员->setText(QStringLiteral("下单人员:") + info.creator);
       标签_订单生成时间->setText(QStringLiteral("订单时间:") +
                                  platform::format_date_time(platform::date_time_from_sql(info.time), 1));
-      if (info.audit == kOrderNotAudited) {
+      // An order marked otherwise (or not at all) was never audited; one audited where no time
+      // was kept shows none.
+      if (info.audit != kOrderAudited) {
         标签_审核人->setText(QStringLiteral("审核状态:未审核"));
         标签_审核时间->clear();
-      } else if (info.audit == kOrderAudited) {
+      } else {
         标签_审核人->setText(QStringLiteral("审核人:") + info.auditor);
-        标签_审核时间->setText(QStringLiteral("审核时间:") +
-                               platform::format_date_time(platform::date_time_from_sql(info.audit_time), 1));
+        const QDateTime audited = platform::date_time_from_sql(info.audit_time);
+        标签_审核时间->setText(audited.isValid() ? QStringLiteral("审核时间:") + platform::format_date_time(audited, 1)
+                                                 : QString());
         if (last >= 1) grid.range_text_colour(1, 1, last, grid.column_count() - 1, kEditableColour);
       }
     }

@@ -273,7 +273,8 @@ QAction* PurchasePage::toolbar_button(int button) const {
 // ---------------------------------------------------------------- set-up and layout
 
 void PurchasePage::enter_page() {
-  高级表格_试剂采购->set_row_count(1);
+  // The list goes, and with it its caption and its reagent's figures beside it.
+  clear_listing();
   // A whole store's order held thousands of lines: what they took goes back to the system.
   platform::give_back_memory();
   purchase_page_setup();
@@ -490,6 +491,8 @@ void PurchasePage::set_purchase_grid_columns() {
   core::load_column_widths(grid, kGridListKey, kGridDefaultWidths);
   for (int c = 0; c < kGridHeaders.size(); ++c) grid.put_cell(0, c, kGridHeaders[c]);
   core::hide_key_columns(grid);
+  // The lines' stored order is kept for the code, not shown as a second 序号.
+  grid.set_column_width(kColSequence, 0);
   core::mark_reagent_columns(grid);
 }
 

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 #include "catalogue/catalogue_events.h"
@@ -277,6 +278,7 @@ void InboundPage::connect_controls() {
            编辑框_入库单号, 组合框_供应商, 编辑框_发票号, 编辑框_试剂名称拼音, 编辑框_试剂批号, 编辑框_有效期,
            编辑框_数量, 编辑框_单价, 编辑框_包装单位, 组合框_存放地点, 编辑框_最低温, 标签_入库金额, 标签35})
     w->installEventFilter(this);
+  外形框_入库金额显示->installEventFilter(this);
   // The place list that the price's Enter dropped down takes the next Enter itself.
   组合框_存放地点->view()->installEventFilter(this);
   // Boxes that paint no highlight of their own still take it from the box left behind.
@@ -368,21 +370,26 @@ void InboundPage::lay_out(const QSize& page) {
 }
 
 // The search grid gives up its lowest 30 pixels to the acceptance panel while that is shown;
-// otherwise the panel lies just below the visible part of the search panel.
+// otherwise the panel lies just below the visible part of the search panel. Above it, the amount
+// panel takes the band it needs while shown, so that it covers none of the grid's rows.
 void InboundPage::place_acceptance_panel() {
   const int strip = 外形框_入库试剂检索->width();
-  const int grid_height = kTopBand - kStripHeight - (选择框_验收情况->isChecked() ? kAcceptanceHeight : 0);
+  const int acceptance_top = kTopBand - (选择框_验收情况->isChecked() ? kAcceptanceHeight : 0);
+  const int amount_height = 外形框_入库金额显示->isVisibleTo(this) ? 外形框_入库金额显示->height() : 0;
+  const int grid_height = std::max(acceptance_top - kStripHeight - amount_height, 0);
   高级表格_检索->setGeometry(1, kStripHeight, strip - 2, grid_height);
-  外形框_入库验收->setGeometry(1, kStripHeight + grid_height, strip - 2, kAcceptanceHeight);
+  外形框_入库验收->setGeometry(1, acceptance_top, strip - 2, kAcceptanceHeight);
   列表框_显示组别->setGeometry(strip - 95, kStripHeight, 95, grid_height);
   place_amount_panel();
 }
 
 void InboundPage::place_amount_panel() {
+  // Centred under the search grid, within the page.
   const int page_width = 外形框_入库试剂检索->x() + 外形框_入库试剂检索->width();
-  const int acceptance_top = 外形框_入库试剂检索->y() + 外形框_入库验收->y();
-  外形框_入库金额显示->move((page_width - 外形框_入库金额显示->width()) / 2,
-                              acceptance_top - 外形框_入库金额显示->height());
+  const QRect grid = 高级表格_检索->geometry().translated(外形框_入库试剂检索->pos());
+  const int width = 外形框_入库金额显示->width();
+  外形框_入库金额显示->move(std::clamp(grid.center().x() - width / 2, 0, std::max(page_width - width, 0)),
+                            grid.bottom() + 1);
   外形框_入库金额显示->raise();
 }
 
@@ -853,6 +860,11 @@ bool InboundPage::handle_key(QObject* watched, int key) {
 
 bool InboundPage::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+      // The search grid gives the amount panel its band, and takes it back.
+      if (watched == 外形框_入库金额显示) place_acceptance_panel();
+      break;
     case QEvent::KeyPress: {
       const int key = static_cast<QKeyEvent*>(event)->key();
       if (watched == 组合框_存放地点->view()) {

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include "catalogue/certificate_preview_window.h"
@@ -81,6 +82,22 @@ void append_numbered(platform::Grid& grid, QList<QStringList>& rows) {
 
 platform::Tree* make_tree(QWidget* parent, const QString& name, const QRect& place) {
   return platform::named(new platform::Tree(parent), name, place);
+}
+
+// The stock page's classes in their tree order (item numbers 1 to 5).
+struct WarningItem {
+  WarningClass c;
+  const char* word;
+};
+constexpr WarningItem kWarningItems[] = {{WarningClass::Expired, "失效试剂"},
+                                         {WarningClass::NearExpiry, "近效试剂"},
+                                         {WarningClass::BelowLimit, "超下限试剂"},
+                                         {WarningClass::AboveLimit, "超上限试剂"},
+                                         {WarningClass::ZeroStock, "零库存试剂"}};
+
+// "失效试剂[72]种"; empty brackets for a count that could not be read.
+QString warning_caption(const WarningItem& item, const QString& figure) {
+  return QString::fromUtf8(item.word) + QStringLiteral("[") + figure + QStringLiteral("]种");
 }
 
 platform::Grid* make_grid(QWidget* parent, const QString& name, const QRect& place) {
@@ -265,26 +282,16 @@ bool WarningWindow::fill_warning_tree() {
   platform::Tree& tree = *树型框_警示信息;
   tree.remove_all();
   const int root = tree.append_item(-1, kRootCaption, -1, -1, 0);
-  struct Item {
-    WarningClass c;
-    const char* word;
-  };
-  const Item items[] = {{WarningClass::Expired, "失效试剂"},
-                        {WarningClass::NearExpiry, "近效试剂"},
-                        {WarningClass::BelowLimit, "超下限试剂"},
-                        {WarningClass::AboveLimit, "超上限试剂"},
-                        {WarningClass::ZeroStock, "零库存试剂"}};
   const QDate today = warning_today();
   const int days = core::session().near_expiry_days;
   int number = 0;
   bool read = true;
-  for (const Item& item : items) {
+  for (const WarningItem& item : kWarningItems) {
     const std::optional<qint64> count = count_rows(外部数据库1, warning_rows(item.c, today, days));
     // A failed count leaves its brackets empty.
     const QString figure = count ? platform::number_text(double(*count)) : QString();
     read = read && count;
-    tree.append_item(root, QString::fromUtf8(item.word) + QStringLiteral("[") + figure + QStringLiteral("]种"), -1, -1,
-                     ++number);
+    tree.append_item(root, warning_caption(item, figure), -1, -1, ++number);
   }
   tree.open_item(root);
   return read;
@@ -294,7 +301,8 @@ void WarningWindow::show_warning_list() {
   const int index = 树型框_警示信息->current_item();
   if (index < 0) return;
   bool read = true;
-  switch (树型框_警示信息->item_number(index)) {
+  const int number = 树型框_警示信息->item_number(index);
+  switch (number) {
     case 1: read = show_expired_list(); break;
     case 2: read = show_near_expiry_list(); break;
     case 3: read = show_below_limit_list(); break;
@@ -304,6 +312,11 @@ void WarningWindow::show_warning_list() {
   }
   // A list that could not be read stays empty, and the warning says why.
   if (!read && !quiet_read_failures_) core::report_read_failure(外部数据库1, this);
+  // A list read again, a day later say, counts its own rows in the tree.
+  if (read && number >= 1 && number <= int(std::size(kWarningItems)))
+    if (QTreeWidgetItem* item = 树型框_警示信息->item_at(index))
+      item->setText(
+          0, warning_caption(kWarningItems[number - 1], platform::number_text(double(高级表格1->row_count() - 1))));
   标签_警示信息提示->setText(QStringLiteral("  ") + 树型框_警示信息->item_caption(index));
 }
 

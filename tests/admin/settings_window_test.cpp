@@ -211,3 +211,20 @@ TEST_F(SettingsWindowTest, WithoutABackupFolderTheDataTabSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A backup folder too long for one line wraps inside its caption, not beyond its top and foot.
+TEST_F(SettingsWindowTest, ALongLastBackupFolderShowsWhole) {
+  const QString folder = "/home/检验科/试剂管理/数据备份/" + QString("每日备份").repeated(8);
+  platform::IniFile(core::settings_ini_path()).write("数据备份目录", "路径", folder);
+  auto w = open(2);
+  w->show();
+  QLabel& label = *w->标签_上次备份目录;
+  ASSERT_EQ(label.text(), "上次备份目录:" + folder);
+  ASSERT_GT(label.fontMetrics().horizontalAdvance(label.text()), label.width());
+  EXPECT_LE(label.heightForWidth(label.width()), label.height());
+  EXPECT_LE(label.geometry().bottom(), label.parentWidget()->height());
+}
+
+}  // namespace

@@ -210,6 +210,14 @@ TEST_F(UsageLogWindowTest, ALongNodeShowsItsFirstRowsAndFetchesMoreAsTheGridScro
   ASSERT_GT(grid.verticalScrollBar()->value(), 0);
   w.树型框_软件日志->set_current_item(item(w, "批量"));
   EXPECT_EQ(grid.verticalScrollBar()->value(), 0);
+  // Its columns fit its own first rows, not those that stood where the last list was scrolled.
+  const QString long_event = QString("修改试剂信息〖乙肝表面抗原〗").repeated(4);
+  ASSERT_TRUE(db().exec("UPDATE 用户操作信息 SET 操作事项 = ? WHERE 操作类别 = '批量' AND 操作事项 = 'e1'", {long_event}));
+  w.树型框_软件日志->set_current_item(item(w, "批量二"));
+  grid.verticalScrollBar()->setValue(100);  // rows the new list's first page holds too
+  w.树型框_软件日志->set_current_item(item(w, "批量"));
+  ASSERT_EQ(m.data(m.index(0, 4)).toString(), long_event);
+  EXPECT_GE(grid.columnWidth(4), grid.fontMetrics().horizontalAdvance(long_event));
 }
 
 }  // namespace

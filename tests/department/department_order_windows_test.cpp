@@ -53,6 +53,7 @@ TEST_F(DepartmentOrderWindows, LeaderWritesAnOrderBySearchAndSubmitsIt) {
   platform::Grid& search = *page->高级表格_采购检索;
   ASSERT_EQ(search.row_count(), 3);
   page->add_reagent_to_department_order(1);
+  EXPECT_EQ(page->标签_已采购提示->text(), " 采购订单[生化三月]共有1记录信息，双击[拟购]列可修改拟购数量。");
   page->add_reagent_to_department_order(1);
   EXPECT_EQ(desktop->messages.back().text, "试剂[丙肝抗体]采购表中已存在,不能重新添加！");
   platform::Grid& lines = *page->高级表格_已采购;
@@ -135,6 +136,40 @@ TEST_F(DepartmentOrderWindows, StoreReturnsAndRegroupsPendingLines) {
   EXPECT_EQ(desktop->messages.back().text, "重组订单表格中没有可保存的试剂信息，请双击上表添加试剂信息！");
   EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细").toInt(), 2);
   EXPECT_EQ(db().scalar("SELECT COUNT(DISTINCT 订单号) FROM 订单明细").toInt(), 1);
+}
+
+// The last receipt's price as entered: the line shows its amount at that price and the order
+// keeps it, so the saved order reads as the window showed it.
+TEST_F(DepartmentOrderWindows, ARegroupedLineSavesThePriceItsAmountWasComputedWith) {
+  const qint64 order = create_department_order(db(), chemistry, 7, "生化三月", QDateTime(QDate(2017, 3, 5), QTime(9, 0))).key;
+  add_department_order_lines(db(), order, chemistry, {kGlucose});
+  exec_ok(db(), "UPDATE 部门订单明细 SET 数量 = 4");
+  submit_department_order(db(), order, chemistry);
+  StoreSeed(db()).receive({.reagent = kGlucose, .supplier = kSupplierYi, .batch = "G1", .expiry = QDate(2019, 1, 1),
+                           .quantity = 3, .price = 30.333});
+
+  DepartmentOrderAuditWindow window;
+  ASSERT_TRUE(window.connected());
+  platform::Tree& tree = *window.树型框_部门订单;
+  choose(tree, "3月", {});
+  tree.set_current_item(find(tree, "3月"));
+  window.add_all_pending_to_regrouped();
+  platform::Grid& grid = *window.高级表格_重组后订单;
+  ASSERT_EQ(grid.row_count(), 2);
+  EXPECT_EQ(grid.cell_text(1, 8), "30.33");
+  EXPECT_EQ(grid.cell_text(1, 10), "121.33");
+  EXPECT_EQ(window.标签1->text(), "  编辑后的订单中共有1条记录，金额为：121.33");
+  // A quantity typed anew: 3 x 30.333 is 91.00, where 3 x 30.33 would read 90.99.
+  grid.put_cell(1, 7, "3");
+  window.check_regrouped_quantity(1, 7);
+  EXPECT_EQ(grid.cell_text(1, 10), "91.00");
+  EXPECT_EQ(window.标签1->text(), "  编辑后的订单中共有1条记录，金额为：91.00");
+
+  window.save_department_regrouped_order();
+  const auto rows = db().query("SELECT 拟采购量, 单价 FROM 订单明细");
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_DOUBLE_EQ(rows.number(0, 0), 3);
+  EXPECT_DOUBLE_EQ(rows.number(0, 1), 30.333);
 }
 
 TEST_F(DepartmentOrderWindows, ReturnedOrderLeavesTheAuditAndIsEditableAgain) {

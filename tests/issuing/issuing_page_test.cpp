@@ -490,8 +490,12 @@ TEST_F(IssuingPageTest, BatchModeListsAReceivingSlipAndIssuesItWholeOrNotAtAll) 
   page->enter_page();
   // The receiving slips are listed once the batch mode is chosen, the newest first.
   EXPECT_EQ(page->组合框_批量出库->count(), 0);
+  // The regular search's batches leave with the mode: the list waits for a slip.
+  search("YGBMKY");
+  ASSERT_EQ(search_grid().row_count(), 3);
   page->组合框_出库模式->set_current_index(1);
   page->switch_issue_mode();
+  EXPECT_EQ(search_grid().row_count(), 1);
   ASSERT_EQ(page->组合框_批量出库->count(), 2);
   EXPECT_EQ(page->组合框_批量出库->item_text(0), "[入]20170311-001");
   EXPECT_EQ(page->组合框_批量出库->current_index(), 0);

@@ -74,6 +74,15 @@ void press(Grid& grid, int key, int times) {
   settle();
 }
 
+// Filled, shown `width` wide and fitted.
+void show_filled(Grid& grid, int width = 600, int long_row = kLongRow) {
+  grid.resize(width, 300);
+  fill(grid, long_row);
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  settle();
+}
+
 bool long_row_in_view(const Grid& grid) {
   const int top = grid.rowAt(0);
   const int bottom = grid.rowAt(grid.viewport()->height() - 1);
@@ -99,11 +108,7 @@ TEST(RowsInView, LongTextsScrolledIntoViewShowWholeAndGiveTheRoomBackWhenTheyLea
   for (const auto& way : ways) {
     SCOPED_TRACE(way.how);
     Grid grid;
-    grid.resize(600, 300);
-    fill(grid);
-    grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
-    settle();
+    show_filled(grid);
     const int name_before = grid.column_width(1);
     EXPECT_LT(name_before, cell_width(grid, kLongName));
     EXPECT_LT(grid.column_width(2), cell_width(grid, kLongSpec));
@@ -257,3 +262,40 @@ TEST(RowsInView, ASupplierBeforeTheColumnsARowIsReadByLeavesThemInView) {
 }
 
 }  // namespace
+
+// Scrolled down a list, a new list whose long texts stand in its first rows: its columns fit its
+// own first rows, not the rows that stood at the old list's place.
+TEST(RowsInViewNewList, ColumnsFitTheNewListsFirstRows) {
+  for (const bool batched : {false, true}) {
+    SCOPED_TRACE(batched ? "batched" : "one by one");
+    Grid grid;
+    show_filled(grid);
+    wheel_down(grid, 10);
+    ASSERT_GT(grid.rowAt(0), 10);
+    {
+      std::optional<platform::GridBatch> batch;
+      if (batched) batch.emplace(grid);
+      fill(grid, 1);
+    }
+    settle();
+    ASSERT_EQ(grid.rowAt(0), 0);
+    EXPECT_GE(grid.column_width(2), cell_width(grid, kLongSpec));
+    EXPECT_GE(grid.column_width(3), cell_width(grid, kLongMaker));
+  }
+}
+
+// A row read through its quantity: a long specification and maker before it are cut like the
+// name when the grid is narrow, and show whole where the grid has the room.
+TEST(RowsInViewNewList, WholeTextsBeforeTheLastColumnInViewAreCutOnlyWhenNarrow) {
+  for (const int width : {600, 2400}) {
+    SCOPED_TRACE(width);
+    Grid grid;
+    show_filled(grid, width, 1);
+    grid.set_in_view_through(4);
+    settle();
+    EXPECT_LE(grid.columnViewportPosition(4) + grid.column_width(4), grid.viewport()->width());
+    const bool narrow = width < 1000;
+    EXPECT_EQ(grid.column_width(2) < cell_width(grid, kLongSpec), narrow);
+    EXPECT_EQ(grid.column_width(3) < cell_width(grid, kLongMaker), narrow);
+  }
+}

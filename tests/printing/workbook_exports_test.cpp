@@ -120,9 +120,11 @@ TEST_F(WorkbookExportTest, WideInboundGridFromTheSlipTree) {
 }
 
 TEST_F(WorkbookExportTest, SlipRefusalsCancelAndFailedSave) {
-  platform::Grid lines, header_only;
+  platform::Grid lines, header_only, long_text;
   fill(lines, 17, 3);
   fill(header_only, 17, 1);
+  fill(long_text, 17, 3);
+  long_text.put_cell(2, 4, QString(32768, QChar(u'检')));  // one character more than a cell holds
   const QString cancelled = "你已放弃了对表格数据的导出操作。";  // abandoned, not failed
   const struct {
     const char* what;
@@ -136,6 +138,8 @@ TEST_F(WorkbookExportTest, SlipRefusalsCancelAndFailedSave) {
       {"header only", 0, &header_only, {}, "出库表中没有可以导出的数据内容!", false, false},
       {"cancelled", 0, &lines, {}, cancelled, true, true},
       {"folder missing", 0, &lines, "missing/出库.xlsx", kWriteFailed, true, true},
+      {"text too long", 0, &long_text, "出库长.xlsx",
+       "报表数据导出失败，表格第2行〖h4〗列的内容超过32767个字符，Excel单元格无法容纳！", true, true},
   };
   for (const auto& c : cases) {
     core::session().current_permission_text = QString(33, '1');
@@ -151,6 +155,7 @@ TEST_F(WorkbookExportTest, SlipRefusalsCancelAndFailedSave) {
     EXPECT_TRUE(desktop->opened.empty()) << c.what;
   }
   EXPECT_FALSE(QFile::exists(target("missing/出库.xlsx")));
+  EXPECT_FALSE(QFile::exists(target("出库长.xlsx")));
 }
 
 TEST_F(WorkbookExportTest, PurchaseOrderSheetByTab) {

@@ -302,3 +302,25 @@ TEST_F(OrderHistoryPageTest, TheTemplateRegroupingAndShortageWindowsOpenFromTheP
 }
 
 }  // namespace
+
+namespace {
+
+// An order without an audit time (never audited, or audited where no time was kept) shows no
+// audit time rather than a date of nothing.
+TEST_F(OrderHistoryPageTest, AnOrderWithoutAnAuditTimeShowsNone) {
+  const struct {
+    const char* audit;  // nullptr: the column holds nothing
+    const char* state;
+  } cases[] = {{nullptr, "审核状态:未审核"}, {"1", "审核人:张三"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.audit ? c.audit : "NULL");
+    exec_ok(db(), "UPDATE 订单明细 SET 审核 = ?, 审核人 = '张三', 审核时间 = NULL WHERE 订单号 = ?",
+            {c.audit ? QVariant(QString(c.audit)) : QVariant(), order});
+    page->enter_page();
+    open_order();
+    EXPECT_EQ(page->标签_审核人->text(), c.state);
+    EXPECT_EQ(page->标签_审核时间->text(), "");
+  }
+}
+
+}  // namespace

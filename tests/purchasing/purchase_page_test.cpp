@@ -89,6 +89,7 @@ TEST_F(PurchasePageTest, AWholeStoreOrderIsGeneratedTrimmedAndSaved) {
   EXPECT_EQ(column(11), QStringList({"0.00", "0.00", "0.00", "110.00"}));
   EXPECT_EQ(page->标签_采购信息->text(), " 在未来〖30〗天内〖生成整库试剂〗应采购如下,共计:110.00");
   EXPECT_EQ(page->标签_订单试剂名称->text(), "试剂名称：HIV抗体");  // the first line's tip
+  EXPECT_EQ(grid().column_width(15), 0);  // the lines' stored order: no second 序号
   grid().select_cell(4, 2);
   EXPECT_EQ(page->标签_订单试剂名称->text(), "试剂名称：乙肝表面抗原");
   EXPECT_EQ(page->标签_月均用量->text(), "月均用量：10盒");
@@ -126,6 +127,23 @@ TEST_F(PurchasePageTest, AWholeStoreOrderIsGeneratedTrimmedAndSaved) {
   EXPECT_EQ(rows.text(0, 4), "0");
   EXPECT_EQ(rows.text(0, 5), "管理员");
   EXPECT_EQ(log_items(), QStringList({"采购订单|生成采购订单号为:[生成整库试剂]2017-03-11 08:05:09"}));
+}
+
+// A generated list left unsaved goes when the page is entered again, and its caption and the
+// reagent's figures beside it go with it.
+TEST_F(PurchasePageTest, EnteringThePageAgainEmptiesTheListItsCaptionAndThePanel) {
+  page->卷帘式菜单_采购->set_current_group(0);
+  desktop->message_answers.push_back(platform::kAnswerNo);
+  run_command("生成当前所有试剂");
+  grid().select_cell(4, 2);
+  ASSERT_EQ(page->标签_采购信息->text(), " 在未来〖30〗天内〖生成整库试剂〗应采购如下,共计:110.00");
+  ASSERT_EQ(page->标签_月均用量->text(), "月均用量：10盒");
+
+  page->enter_page();
+  EXPECT_EQ(grid().row_count(), 1);
+  EXPECT_EQ(page->标签_采购信息->text(), "");
+  EXPECT_EQ(page->标签_订单试剂名称->text(), "");
+  EXPECT_EQ(page->标签_月均用量->text(), "");
 }
 
 TEST_F(PurchasePageTest, ALongSupplierNameAndAZeroPriceAreToldApart) {

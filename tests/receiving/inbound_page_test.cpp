@@ -318,9 +318,16 @@ TEST_F(InboundPageTest, ThreeLinesOnOneSlipOneOfThemScanned) {
   key(page->编辑框_有效期, Qt::Key_Return);
   EXPECT_EQ(page->编辑框_有效期->text(), "2018-03-11");
   EXPECT_EQ(QApplication::focusWidget(), page->编辑框_数量);
+  const auto search_grid_on_page = [this] {
+    return QRect(page->高级表格_检索->mapTo(page, QPoint()), page->高级表格_检索->size());
+  };
+  const int grid_height = page->高级表格_检索->height();
   QTest::keyClicks(page->编辑框_数量, "3");
   EXPECT_TRUE(page->外形框_入库金额显示->isVisible());
   EXPECT_EQ(page->标签_入库金额->text(), "￥34.50");
+  // The amount lies below the search grid's rows, not over them.
+  EXPECT_FALSE(page->外形框_入库金额显示->geometry().intersects(search_grid_on_page()));
+  EXPECT_GT(page->高级表格_检索->height(), 0);
   key(page->编辑框_数量, Qt::Key_Return);
   QTest::keyClicks(page->编辑框_单价, "12.5");  // the proposed price is selected and replaced
   EXPECT_EQ(page->编辑框_价格显示->text(), "￥37.50");
@@ -338,6 +345,7 @@ TEST_F(InboundPageTest, ThreeLinesOnOneSlipOneOfThemScanned) {
   EXPECT_EQ(page->编辑框_试剂名称拼音->text(), "");
   EXPECT_EQ(QApplication::focusWidget(), page->编辑框_试剂名称拼音);
   EXPECT_FALSE(page->外形框_入库金额显示->isVisible());
+  EXPECT_EQ(page->高级表格_检索->height(), grid_height);  // the room comes back
   EXPECT_EQ(page->编辑框_发票号->text(), "20170311101");
   EXPECT_EQ(page->编辑框_有效期->text(), "2018-03-11");
   EXPECT_EQ(page->组合框_供应商->current_index(), 0);

@@ -385,6 +385,12 @@ class ClipFinder {
     const int first_row = std::max(view->rowAt(0), 0);
     int last_row = view->rowAt(view->viewport()->height() - 1);
     if (last_row < 0) last_row = model->rowCount() - 1;
+    // A warning list's row is read through its quantity (or a document's expiry).
+    int last_read_column = -1;
+    for (int c = 0; c < model->columnCount(); ++c) {
+      const QString heading = model->headerData(c, Qt::Horizontal).toString().remove(QLatin1Char(' '));
+      if (QStringList({"数量", "缺货数量", "证书效期", "证件效期"}).contains(heading)) last_read_column = c;
+    }
     for (int c = 0; c < model->columnCount(); ++c) {
       if (view->isColumnHidden(c) || view->columnViewportPosition(c) >= width) continue;
       const QString heading = model->headerData(c, Qt::Horizontal).toString();
@@ -418,10 +424,10 @@ class ClipFinder {
         if (index.data(Qt::CheckStateRole).isValid())
           needed += view->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view) + 2 * text_margin;
         // A cell at the grid's right edge shows whole once the grid is scrolled. A warning list
-        // cuts a long name (whole in its tip) so that each row reads with its batch, expiry and
-        // quantity.
+        // cuts a long name, specification or maker (whole in its tip) so that each row reads
+        // with its batch, expiry and quantity.
         const int room = view->visualRect(index).width();
-        const bool cut_for_the_row = whole && c == 1 && warning_list;
+        const bool cut_for_the_row = whole && warning_list && (c == 1 || c < last_read_column);
         if (needed > room && !cut_for_the_row)
           found << QStringLiteral("%1 | %2 row %3 | \"%4\" needs %5 px, has %6")
                        .arg(where_, column)

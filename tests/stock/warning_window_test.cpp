@@ -284,6 +284,28 @@ TEST_F(WarningWindowTest, DepartmentWindowListsTheDepartmentsWarnings) {
   EXPECT_EQ(w.标签_警示信息提示->text(), "   [生化室]--[已过期试剂]3条，金额合计为：未统计。");
 }
 
+// Left open past midnight, a list read again shows the new day's rows under their own count.
+TEST_F(WarningWindowTest, AListReadAfterMidnightCountsItsRowsInTheTree) {
+  batch(kHepatitisB, kToday.addDays(-1), 4);
+  batch(kGlucose, kToday.addDays(1), 2);  // near expiry today, expired tomorrow
+  batch(kHepatitisC, kToday.addDays(2), 1);
+  WarningWindow w;
+  ASSERT_TRUE(w.connected());
+  platform::Tree& tree = *w.树型框_警示信息;
+  ASSERT_EQ(tree.item_caption(1), "失效试剂[1]种");
+  ASSERT_EQ(tree.item_caption(2), "近效试剂[2]种");
+
+  desktop->clock = QDateTime(kToday.addDays(1), QTime(0, 0, 5));
+  tree.set_current_item(2);
+  EXPECT_EQ(w.高级表格1->row_count() - 1, 1);
+  EXPECT_EQ(tree.item_caption(2), "近效试剂[1]种");
+  EXPECT_EQ(w.标签_警示信息提示->text(), "  近效试剂[1]种");
+  tree.set_current_item(1);
+  EXPECT_EQ(w.高级表格1->row_count() - 1, 2);
+  EXPECT_EQ(tree.item_caption(1), "失效试剂[2]种");
+  EXPECT_EQ(w.标签_警示信息提示->text(), "  失效试剂[2]种");
+}
+
 int picture_width(const WarningWindow& w) { return w.图片框_证件->width(); }
 
 // A name of 60 characters among the warnings.
@@ -309,6 +331,16 @@ void expect_row_read_whole(const platform::Grid& grid, int quantity_column, cons
   }
 }
 
+// Shown `width` wide, its first list read and fitted.
+template <typename Window>
+void show_at_width(Window& window, int width) {
+  ASSERT_TRUE(window.connected());
+  window.resize(width, 500);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  settle();
+}
+
 TEST_F(WarningWindowTest, AWindowOfAnySizeShowsEachWarningRowsNameBatchExpiryAndQuantity) {
   exec_ok(db(), "UPDATE 试剂信息表 SET 试剂名称 = ? WHERE 试剂ID = ?", {kSixtyCharacterName, kHepatitisB});
   batch(kHepatitisB, kToday.addDays(-1), 4);
@@ -322,11 +354,7 @@ TEST_F(WarningWindowTest, AWindowOfAnySizeShowsEachWarningRowsNameBatchExpiryAnd
   for (const int width : {820, 1280, 1880}) {
     SCOPED_TRACE(width);
     WarningWindow store;
-    ASSERT_TRUE(store.connected());
-    store.resize(width, 500);
-    store.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&store));
-    settle();
+    show_at_width(store, width);
     ASSERT_EQ(store.高级表格1->row_count(), 3);
     expect_row_read_whole(*store.高级表格1, 6, kSixtyCharacterName);
     // The other tabs' lists take the width the window gives them.
@@ -340,15 +368,52 @@ TEST_F(WarningWindowTest, AWindowOfAnySizeShowsEachWarningRowsNameBatchExpiryAnd
     }
 
     DepartmentWarningWindow department;
-    ASSERT_TRUE(department.connected());
     EXPECT_NE(department.findChild<QSizeGrip*>(), nullptr);
-    department.resize(width, 500);
-    department.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&department));
-    settle();
+    show_at_width(department, width);
     ASSERT_EQ(department.高级表格1->row_count(), 2);
     expect_row_read_whole(*department.高级表格1, 6, kSixtyCharacterName);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A specification as long as the store's longest: 315 px and more.
+const QString kLongSpec = QStringLiteral("48T/盒（含内标2×0.5ml、阴阳性对照品、校准品及稀释液各一瓶）");
+
+// Narrowed by their grips, both windows keep each row's batch, expiry and quantity in view: a long
+// name and a long specification are cut, each whole in its tip.
+TEST_F(WarningWindowTest, ANarrowedWindowCutsALongSpecificationBeforeTheQuantity) {
+  exec_ok(db(), "UPDATE 试剂信息表 SET 试剂名称 = ?, 规格 = ? WHERE 试剂ID = ?",
+          {kSixtyCharacterName, kLongSpec, kHepatitisB});
+  exec_ok(db(), "UPDATE 试剂信息表 SET 规格 = ? WHERE 试剂ID = ?", {kLongSpec, kGlucose});
+  batch(kHepatitisB, kToday.addDays(-1), 4);
+  batch(kGlucose, kToday.addDays(-2), 2);
+  core::Session& s = core::session();
+  s.current_department_id = 7;
+  s.current_department_name = "生化室";
+  for (const qint64 reagent : {kHepatitisB, kGlucose})
+    exec_ok(db(), "INSERT INTO 部门库存 (部门ID, 试剂ID, 批号, 有效期, 数量, 单价) VALUES (7, ?, 'P', ?, 1, 5)",
+            {reagent, kToday.addDays(-1)});
+  auto expect_spec_cut_with_tip = [](const platform::Grid& grid) {
+    const int needed = grid.fontMetrics().horizontalAdvance(kLongSpec);
+    ASSERT_LT(grid.columnWidth(2), needed);
+    for (int r = 1; r < grid.row_count(); ++r)
+      EXPECT_TRUE(platform::text_cut(grid, grid.model()->index(r - 1, 2))) << r;
+  };
+
+  const auto narrowed = [&](auto& window, int width) {
+    SCOPED_TRACE(width);
+    show_at_width(window, width);
+    ASSERT_EQ(window.高级表格1->row_count(), 3);
+    expect_row_read_whole(*window.高级表格1, 6, kSixtyCharacterName);
+    expect_spec_cut_with_tip(*window.高级表格1);
+  };
+  WarningWindow store;
+  narrowed(store, 844);
+  DepartmentWarningWindow department;
+  narrowed(department, 892);
 }
 
 }  // namespace

@@ -354,6 +354,40 @@ TEST_F(DatabaseTest, WritingStatementsAreCompiledOnceAndStayRight) {
   EXPECT_EQ(db.scalar("SELECT count(*) FROM counted").toInt(), 4);
 }
 
+// Every statement the write check takes for a write of rows, whatever its first word's case or
+// the space after it, is one the connection keeps prepared: one rule decides both.
+TEST_F(DatabaseTest, EveryCheckedWriteOfRowsIsKeptPrepared) {
+  const char* const forms[] = {"INSERT\nINTO t (name) VALUES (?)", "\tinsert into t (name) VALUES (?)",
+                               "REPLACE INTO t (name) VALUES (?)",
+                               "WITH n(v) AS (SELECT ?) INSERT INTO t (name) SELECT v FROM n"};
+  int checks = 0;
+  db.set_write_check([&](const platform::Database&) {
+    ++checks;
+    return true;
+  });
+  int compiled = 0;  // the authorizer is asked while a statement is compiled, never when it runs
+  sqlite3_set_authorizer(
+      db.handle(),
+      [](void* count, int action, const char* table, const char*, const char*, const char*) {
+        if (action == SQLITE_INSERT && qstrcmp(table, "t") == 0) ++*static_cast<int*>(count);
+        return SQLITE_OK;
+      },
+      &compiled);
+  for (const char* form : forms) {
+    SCOPED_TRACE(form);
+    checks = compiled = 0;
+    EXPECT_GT(db.insert(form, {"a"}), 0);
+    EXPECT_TRUE(db.exec(form, {"b"}));
+    EXPECT_EQ(checks, 2);
+    EXPECT_EQ(compiled, 1);
+  }
+  sqlite3_set_authorizer(db.handle(), nullptr, nullptr);
+  checks = 0;
+  EXPECT_TRUE(db.exec("CREATE INDEX t_qty ON t (qty)"));
+  EXPECT_EQ(db.query("SELECT count(*) FROM t").integer(0, 0), 8);
+  EXPECT_EQ(checks, 1) << "a change of the tables is checked, a read is not";
+}
+
 TEST_F(DatabaseTest, ClosingWithKeptStatementsReleasesTheFile) {
   ASSERT_TRUE(db.exec("INSERT INTO t (name) VALUES ('a')"));
   EXPECT_EQ(db.scalar("SELECT name FROM t").toString(), "a");

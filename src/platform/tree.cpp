@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
+#include <limits>
 
 #include "platform/cut_text_tips.h"
 
@@ -108,7 +109,10 @@ bool Tree::viewportEvent(QEvent* event) {
 }
 
 void Tree::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) caption_widths_.clear();
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    caption_widths_.clear();
+    character_widths_.clear();
+  }
   QTreeWidget::changeEvent(event);
 }
 
@@ -142,16 +146,43 @@ int Tree::wanted_width() const {
 int Tree::measure_wanted_width() const {
   const QStyleOptionViewItem option = view_item_option(*this);
   const int first_level = rootIsDecorated() ? 1 : 0;
-  int widest = 0;
-  // The items a reader can scroll to: open branches only.
+  // The items a reader can scroll to: open branches only, each with the most it could want: its
+  // characters' widths added up, a quarter more for what shaping may add, and room for a picture
+  // and margins. Measured from the one that may want most, until none left may want more than the
+  // widest measured: a long list measures its few longest captions, not every one.
+  const int room = option.decorationSize.width() + 4 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 8;
+  struct Bound {
+    int most, level;
+    const QTreeWidgetItem* item;
+  };
+  std::vector<Bound> bounds;
   std::vector<std::pair<const QTreeWidgetItem*, int>> pending;
   for (int i = topLevelItemCount() - 1; i >= 0; --i) pending.emplace_back(topLevelItem(i), first_level);
   while (!pending.empty()) {
     const auto [item, level] = pending.back();
     pending.pop_back();
-    widest = std::max(widest, level * indentation() + item_width(option, item));
+    qreal characters = 0;
+    for (const QChar c : item->text(0)) {
+      // A character beyond the first plane has no width of its half: such a caption is measured.
+      if (c.isSurrogate()) {
+        characters = std::numeric_limits<int>::max() / 2;
+        break;
+      }
+      auto found = character_widths_.constFind(c);
+      if (found == character_widths_.constEnd()) found = character_widths_.insert(c, fontMetrics().horizontalAdvance(c));
+      characters += *found;
+    }
+    bounds.push_back({int(std::min<qreal>(level * indentation() + characters * 1.25 + room, std::numeric_limits<int>::max())),
+                      level, item});
     if (item->isExpanded())
       for (int i = item->childCount() - 1; i >= 0; --i) pending.emplace_back(item->child(i), level + 1);
+  }
+  std::sort(bounds.begin(), bounds.end(), [](const Bound& a, const Bound& b) { return a.most > b.most; });
+  int widest = 0;
+  for (const Bound& b : bounds) {
+    // An item of a font of its own has no bound from the tree's characters.
+    if (b.most <= widest && !b.item->data(0, Qt::FontRole).isValid()) continue;
+    widest = std::max(widest, b.level * indentation() + item_width(option, b.item));
   }
   return widest + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
 }

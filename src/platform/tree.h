@@ -107,6 +107,8 @@ class Tree : public QTreeWidget {
   // Widths of captions as the delegate measures them, by caption and whether an icon stands before
   // it: a long list is measured once, not at every look at its width.
   mutable QHash<QString, int> caption_widths_;
+  // The font's width of each character met, for a bound on a caption's width before measuring it.
+  mutable QHash<QChar, int> character_widths_;
   void fit_column();
   bool elide_when_narrow_ = false;
   int last_wanted_width_ = 0;  // as last announced

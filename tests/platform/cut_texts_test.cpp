@@ -4,6 +4,8 @@
 // and a window shown for an owner not yet on screen waits for it.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -59,6 +61,11 @@ class DrawnTexts : public QPaintDevice {
       case PdmDpiY:
       case PdmPhysicalDpiX:
       case PdmPhysicalDpiY: return 96;
+      case PdmWidthMM: return size_.width() * 254 / 960;
+      case PdmHeightMM: return size_.height() * 254 / 960;
+      case PdmNumColors: return INT_MAX;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
       default: return QPaintDevice::metric(metric);
     }
   }
@@ -70,6 +77,7 @@ class DrawnTexts : public QPaintDevice {
     bool end() override { return true; }
     void updateState(const QPaintEngineState&) override {}
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPath(const QPainterPath&) override {}
     void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
     Type type() const override { return QPaintEngine::User; }
     QStringList texts;
@@ -258,11 +266,11 @@ TEST(TreeWidth, ATreeThatMayElideShortensWhatItCannotHold) {
 TEST(TreeWidth, AShortenedCaptionKeepsItsTimeOrNumberWhole) {
   const struct {
     QString caption, kept, start;
-    int depth;
+    int depth, width;  // no width: a few pixels less than the tree wants
   } cases[] = {
       {QStringLiteral("[江北市第二人民医院医学检验科临床检验中心]2026-11-03 09:30:15"),
-       QStringLiteral("2026-11-03 09:30:15"), QStringLiteral("[江北"), 2},
-      {QStringLiteral("[出]20261103-0012"), QStringLiteral("20261103-0012"), QString(), 4},
+       QStringLiteral("2026-11-03 09:30:15"), QStringLiteral("[江北"), 2, 260},
+      {QStringLiteral("[出]20261103-0012"), QStringLiteral("20261103-0012"), QString(), 4, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caption.toStdString());
@@ -274,12 +282,12 @@ TEST(TreeWidth, AShortenedCaptionKeepsItsTimeOrNumberWhole) {
       tree.open_item(parent);
     }
     const int item = tree.append_item(parent, c.caption);
-    tree.resize(200, 300);
+    tree.resize(c.width > 0 ? c.width : 200, 300);
     tree.show();
     QApplication::processEvents();
-    // The name's start shows beside the time; the slip's tree lacks a few pixels (its wanted width
-    // holds a vertical scroll bar this tree does not show).
-    if (c.start.isEmpty()) tree.resize(tree.wanted_width() - tree.verticalScrollBar()->sizeHint().width() - 8, 300);
+    // The slip's tree lacks a few pixels (its wanted width holds a vertical scroll bar this tree
+    // does not show).
+    if (c.width == 0) tree.resize(tree.wanted_width() - tree.verticalScrollBar()->sizeHint().width() - 8, 300);
     QApplication::processEvents();
     ASSERT_EQ(tip_at(tree.viewport(), tree.visualItemRect(tree.item_at(item)).center()), c.caption);
     const QString drawn = DrawnTexts(*tree.viewport()).joined();

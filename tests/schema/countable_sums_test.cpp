@@ -16,7 +16,7 @@ namespace {
 class CountableSumsTest : public AppFixture {};
 
 TEST_F(CountableSumsTest, PartsGivenOnceSumAsTheirRowsAlone) {
-  exec_ok(db(), "CREATE TABLE 试算 (数量 REAL, 单价 REAL, 组 TEXT)");
+  exec_ok(db(), "CREATE TABLE 试算 (数量 DOUBLE PRECISION, 单价 DOUBLE PRECISION, 组 TEXT)");
   const struct {
     QVariant quantity, price;
     const char* group;

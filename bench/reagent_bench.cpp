@@ -849,42 +849,48 @@ void add_cold(const std::string& name, const char* scenario, const QString* data
 // figure times them), counted by callgrind: a figure that holds still on a busy machine and can be
 // set beside another build's. SQLite only (the server's work is in its own process).
 void add_instructions(const std::string& name, const char* scenario, const QString* data) {
-  benchmark::RegisterBenchmark(name.c_str(), [scenario, data](benchmark::State& state) {
-    if (data->isEmpty()) {
-      state.SkipWithError("no store given");
-      return;
-    }
-    if (core::database_location().is_server()) {
-      state.SkipWithError("counted on SQLite only");
-      return;
-    }
-    for (auto _ : state) {
-      QTemporaryDir dir;
-      const QString out = dir.filePath(QStringLiteral("callgrind.out"));
-      QProcess p;
-      p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-      p.start(QStringLiteral("valgrind"),
-              {QStringLiteral("-q"), QStringLiteral("--tool=callgrind"), QStringLiteral("--instr-atstart=no"),
-               QStringLiteral("--callgrind-out-file=") + out, QCoreApplication::applicationFilePath(),
-               QStringLiteral("--data=") + *data, QStringLiteral("--cold=") + QString::fromUtf8(scenario)});
-      if (!p.waitForStarted()) {
-        state.SkipWithError("no valgrind");
-        return;
-      }
-      double instructions = -1;
-      QFile counted(out);
-      if (p.waitForFinished(1800000) && p.exitCode() == 0 && counted.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : counted.readAll().split('\n'))
-          if (line.startsWith("totals:") || (instructions < 0 && line.startsWith("summary:")))
-            instructions = line.mid(line.indexOf(':') + 1).trimmed().toDouble();
-      if (instructions < 0) {
-        state.SkipWithError("the fresh process failed under callgrind");
-        return;
-      }
-      state.SetIterationTime(1e-3);  // no time: the figure is the count
-      state.counters["M instructions"] = instructions / 1e6;
-    }
-  })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(1);
+  benchmark::RegisterBenchmark(
+      name.c_str(),
+      [scenario, data](benchmark::State& state) {
+        if (data->isEmpty()) {
+          state.SkipWithError("no store given");
+          return;
+        }
+        if (core::database_location().is_server()) {
+          state.SkipWithError("counted on SQLite only");
+          return;
+        }
+        for (auto _ : state) {
+          QTemporaryDir dir;
+          const QString out = dir.filePath(QStringLiteral("callgrind.out"));
+          QProcess p;
+          p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+          p.start(QStringLiteral("valgrind"),
+                  {QStringLiteral("-q"), QStringLiteral("--tool=callgrind"), QStringLiteral("--instr-atstart=no"),
+                   QStringLiteral("--callgrind-out-file=") + out, QCoreApplication::applicationFilePath(),
+                   QStringLiteral("--data=") + *data, QStringLiteral("--cold=") + QString::fromUtf8(scenario)});
+          if (!p.waitForStarted()) {
+            state.SkipWithError("no valgrind");
+            return;
+          }
+          double instructions = -1;
+          QFile counted(out);
+          if (p.waitForFinished(1800000) && p.exitCode() == 0 && counted.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : counted.readAll().split('\n'))
+              if (line.startsWith("totals:") || (instructions < 0 && line.startsWith("summary:")))
+                instructions = line.mid(line.indexOf(':') + 1).trimmed().toDouble();
+          if (instructions < 0) {
+            state.SkipWithError("the fresh process failed under callgrind");
+            return;
+          }
+          state.SetIterationTime(1e-3);  // no time: the figure is the count
+          state.counters["M instructions"] = instructions / 1e6;
+        }
+      })
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Repetitions(1);
 }
 
 // The first start on a fresh copy of the previous version's store (the upgrade changes it): the

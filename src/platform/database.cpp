@@ -357,10 +357,10 @@ namespace engines {
 
 StatementKind statement_kind(const QString& sql) {
   static const std::pair<const char*, StatementKind> kWords[] = {
-      {"INSERT", StatementKind::WritesRows},     {"UPDATE", StatementKind::WritesRows},
-      {"DELETE", StatementKind::WritesRows},     {"REPLACE", StatementKind::WritesRows},
-      {"WITH", StatementKind::WritesRows},       {"CREATE", StatementKind::ChangesTables},
-      {"ALTER", StatementKind::ChangesTables},   {"DROP", StatementKind::ChangesTables}};
+      {"INSERT", StatementKind::WritesRows},   {"UPDATE", StatementKind::WritesRows},
+      {"DELETE", StatementKind::WritesRows},   {"REPLACE", StatementKind::WritesRows},
+      {"WITH", StatementKind::WritesRows},     {"CREATE", StatementKind::ChangesTables},
+      {"ALTER", StatementKind::ChangesTables}, {"DROP", StatementKind::ChangesTables}};
   qsizetype start = 0;
   while (start < sql.size() && sql.at(start).isSpace()) ++start;
   qsizetype end = start;

@@ -169,11 +169,13 @@ int Tree::measure_wanted_width() const {
         break;
       }
       auto found = character_widths_.constFind(c);
-      if (found == character_widths_.constEnd()) found = character_widths_.insert(c, fontMetrics().horizontalAdvance(c));
+      if (found == character_widths_.constEnd())
+        found = character_widths_.insert(c, fontMetrics().horizontalAdvance(c));
       characters += *found;
     }
-    bounds.push_back({int(std::min<qreal>(level * indentation() + characters * 1.25 + room, std::numeric_limits<int>::max())),
-                      level, item});
+    bounds.push_back(
+        {int(std::min<qreal>(level * indentation() + characters * 1.25 + room, std::numeric_limits<int>::max())), level,
+         item});
     if (item->isExpanded())
       for (int i = item->childCount() - 1; i >= 0; --i) pending.emplace_back(item->child(i), level + 1);
   }

@@ -21,8 +21,8 @@ const QString kKeepApart = QStringLiteral(" LIMIT 9223372036854775807");
 QString guarded_sum_sql(const QString& taken, const QString& amount, const QString& value) {
   const QString limit = limit_sql();
   const QString all = taken.isEmpty() ? amount : QStringLiteral("CASE WHEN %1 THEN %2 END").arg(taken, amount);
-  const QString below = (taken.isEmpty() ? QString() : taken + QStringLiteral(" AND ")) + amount +
-                        QStringLiteral(" < ") + limit;
+  const QString below =
+      (taken.isEmpty() ? QString() : taken + QStringLiteral(" AND ")) + amount + QStringLiteral(" < ") + limit;
   return QStringLiteral(
              "CASE WHEN COALESCE(SUM(%1), 0) < %2 THEN CAST(COALESCE(SUM(CASE WHEN %3 THEN %4 END), 0) AS BIGINT) END")
       .arg(all, limit, below, value);
@@ -66,8 +66,10 @@ CountableRows countable_rows(const QString& quantity, const QString& price, cons
 QString countable_part_sum_sql(const QString& part) {
   // The rows' values are NULL past the limit already.
   const QString taken = part.isEmpty() ? QString() : QStringLiteral("t.") + part + QStringLiteral(" = 1");
-  const QString amount = taken.isEmpty() ? QStringLiteral("t.额") : QStringLiteral("CASE WHEN %1 THEN t.额 END").arg(taken);
-  const QString value = taken.isEmpty() ? QStringLiteral("t.值") : QStringLiteral("CASE WHEN %1 THEN t.值 END").arg(taken);
+  const QString amount =
+      taken.isEmpty() ? QStringLiteral("t.额") : QStringLiteral("CASE WHEN %1 THEN t.额 END").arg(taken);
+  const QString value =
+      taken.isEmpty() ? QStringLiteral("t.值") : QStringLiteral("CASE WHEN %1 THEN t.值 END").arg(taken);
   return QStringLiteral("CASE WHEN COALESCE(SUM(%1), 0) < %2 THEN CAST(COALESCE(SUM(%3), 0) AS BIGINT) END")
       .arg(amount, limit_sql(), value);
 }

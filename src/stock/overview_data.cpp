@@ -165,16 +165,16 @@ StockFigures stock_figures(const platform::Database& db, const QDate& today, int
        {QStringLiteral("在册"), QStringLiteral("r.试剂ID IS NOT NULL"), {}},
        {QStringLiteral("超上限"), QStringLiteral("s.数量 > r.上限 + ") + kTolerance, {}},
        {QStringLiteral("超下限"), QStringLiteral("s.数量 < r.下限 - ") + kTolerance, {}}});
-  const platform::ResultSet amounts = db.query(
-      QStringLiteral("SELECT %1, %2, %3, %4, %5, COUNT(%6), COUNT(%7) ")
-              .arg(schema::countable_part_sum_sql(), schema::countable_part_sum_sql(QStringLiteral("失效")),
-                   schema::countable_part_sum_sql(QStringLiteral("近效")),
-                   schema::countable_part_sum_sql(QStringLiteral("超上限")),
-                   schema::countable_part_sum_sql(QStringLiteral("超下限")),
-                   when(QStringLiteral("t.在册 = 1 AND t.失效 = 1"), QStringLiteral("1")),
-                   when(QStringLiteral("t.在册 = 1 AND t.近效 = 1"), QStringLiteral("1"))) +
-          batches.sql,
-      batches.params);
+  const platform::ResultSet amounts =
+      db.query(QStringLiteral("SELECT %1, %2, %3, %4, %5, COUNT(%6), COUNT(%7) ")
+                       .arg(schema::countable_part_sum_sql(), schema::countable_part_sum_sql(QStringLiteral("失效")),
+                            schema::countable_part_sum_sql(QStringLiteral("近效")),
+                            schema::countable_part_sum_sql(QStringLiteral("超上限")),
+                            schema::countable_part_sum_sql(QStringLiteral("超下限")),
+                            when(QStringLiteral("t.在册 = 1 AND t.失效 = 1"), QStringLiteral("1")),
+                            when(QStringLiteral("t.在册 = 1 AND t.近效 = 1"), QStringLiteral("1"))) +
+                   batches.sql,
+               batches.params);
   if (amounts.ok() && !amounts.empty()) {
     f.all = figure_of(amounts.value(0, 0), kTotalUnits);
     f.expired = figure_of(amounts.value(0, 1), kTotalUnits);

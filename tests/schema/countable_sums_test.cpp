@@ -20,22 +20,22 @@ TEST_F(CountableSumsTest, PartsGivenOnceSumAsTheirRowsAlone) {
   const struct {
     QVariant quantity, price;
     const char* group;
-  } rows[] = {{2, 1.005, "甲"},         {3, 0.3333335, "甲"}, {QVariant(), 5, "甲"}, {7, QVariant(), "甲"},
-              {0.5, 0.000001, "甲"},    {1000000, 9300000, "乙"}, {1, 2, "乙"},      {4, 2.5, "丙"}};
+  } rows[] = {{2, 1.005, "甲"},      {3, 0.3333335, "甲"},     {QVariant(), 5, "甲"}, {7, QVariant(), "甲"},
+              {0.5, 0.000001, "甲"}, {1000000, 9300000, "乙"}, {1, 2, "乙"},          {4, 2.5, "丙"}};
   for (const auto& r : rows)
     exec_ok(db(), "INSERT INTO 试算 (数量, 单价, 组) VALUES (?, ?, ?)", {r.quantity, r.price, QString(r.group)});
   const schema::CountableRows parts = schema::countable_rows(
       "s.数量", "s.单价", "FROM 试算 s WHERE s.组 <> ?", {"丙"},
       {{"甲组", "s.组 = ?", {"甲"}}, {"乙组", "s.组 = ?", {"乙"}}, {"丁组", "s.组 = ?", {"丁"}}});
-  const platform::ResultSet sums = db().query("SELECT " + schema::countable_part_sum_sql() + ", " +
-                                                  schema::countable_part_sum_sql("甲组") + ", " +
-                                                  schema::countable_part_sum_sql("乙组") + ", " +
-                                                  schema::countable_part_sum_sql("丁组") + " " + parts.sql,
-                                              parts.params);
+  const platform::ResultSet sums = db().query(
+      "SELECT " + schema::countable_part_sum_sql() + ", " + schema::countable_part_sum_sql("甲组") + ", " +
+          schema::countable_part_sum_sql("乙组") + ", " + schema::countable_part_sum_sql("丁组") + " " + parts.sql,
+      parts.params);
   ASSERT_TRUE(sums.ok()) << db().last_error().toStdString();
   const auto alone = [&](const char* where, const QVariantList& params) {
-    return db().query("SELECT " + schema::countable_value_sum_sql("s.数量", "s.单价") + " FROM 试算 s WHERE " + where,
-                      params).value(0, 0);
+    return db()
+        .query("SELECT " + schema::countable_value_sum_sql("s.数量", "s.单价") + " FROM 试算 s WHERE " + where, params)
+        .value(0, 0);
   };
   platform::MillionthsTotal first;
   for (const auto& r : rows)

@@ -74,4 +74,14 @@ QString countable_part_sum_sql(const QString& part) {
       .arg(amount, limit_sql(), value);
 }
 
+QString countable_rows_within_sql() {
+  return QStringLiteral("CASE WHEN COALESCE(SUM(t.额), 0) < %1 THEN 1 ELSE 0 END").arg(limit_sql());
+}
+
+QString countable_part_value_sql(const QString& part) {
+  const QString value =
+      part.isEmpty() ? QStringLiteral("t.值") : QStringLiteral("CASE WHEN t.%1 = 1 THEN t.值 END").arg(part);
+  return QStringLiteral("CAST(COALESCE(SUM(%1), 0) AS BIGINT)").arg(value);
+}
+
 }  // namespace schema

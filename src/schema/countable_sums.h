@@ -35,5 +35,9 @@ CountableRows countable_rows(const QString& quantity, const QString& price, cons
 // Over CountableRows: the sum of the rows' values, of those in the named part when one is given;
 // NULL as countable_value_sum_sql.
 QString countable_part_sum_sql(const QString& part = {});
+// Over CountableRows: 1 when all the rows' amounts together stay below the limit, else 0. While
+// they do, no part reaches it, and countable_part_value_sql, which weighs nothing, gives each sum.
+QString countable_rows_within_sql();
+QString countable_part_value_sql(const QString& part = {});
 
 }  // namespace schema

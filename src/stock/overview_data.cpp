@@ -1,5 +1,8 @@
 #include "stock/overview_data.h"
 
+#include <QStringList>
+#include <functional>
+
 #include "platform/pinyin.h"
 #include "platform/texts.h"
 #include "schema/countable_sums.h"
@@ -165,24 +168,27 @@ StockFigures stock_figures(const platform::Database& db, const QDate& today, int
        {QStringLiteral("在册"), QStringLiteral("r.试剂ID IS NOT NULL"), {}},
        {QStringLiteral("超上限"), QStringLiteral("s.数量 > r.上限 + ") + kTolerance, {}},
        {QStringLiteral("超下限"), QStringLiteral("s.数量 < r.下限 - ") + kTolerance, {}}});
-  const platform::ResultSet amounts =
-      db.query(QStringLiteral("SELECT %1, %2, %3, %4, %5, COUNT(%6), COUNT(%7) ")
-                       .arg(schema::countable_part_sum_sql(), schema::countable_part_sum_sql(QStringLiteral("失效")),
-                            schema::countable_part_sum_sql(QStringLiteral("近效")),
-                            schema::countable_part_sum_sql(QStringLiteral("超上限")),
-                            schema::countable_part_sum_sql(QStringLiteral("超下限")),
-                            when(QStringLiteral("t.在册 = 1 AND t.失效 = 1"), QStringLiteral("1")),
-                            when(QStringLiteral("t.在册 = 1 AND t.近效 = 1"), QStringLiteral("1"))) +
-                   batches.sql,
-               batches.params);
+  const QString parts[] = {QString(), QStringLiteral("失效"), QStringLiteral("近效"), QStringLiteral("超上限"),
+                           QStringLiteral("超下限")};
+  // Every part's sum is counted while all the batches' amounts stay below the limit, as they do
+  // but in a store past what a total holds: then each part is weighed on its own.
+  const auto read = [&](const std::function<QString(const QString&)>& sum) {
+    QStringList columns{schema::countable_rows_within_sql(),
+                        QStringLiteral("COUNT(") + when(QStringLiteral("t.在册 = 1 AND t.失效 = 1"), QStringLiteral("1")) +
+                            QStringLiteral(")"),
+                        QStringLiteral("COUNT(") + when(QStringLiteral("t.在册 = 1 AND t.近效 = 1"), QStringLiteral("1")) +
+                            QStringLiteral(")")};
+    for (const QString& part : parts) columns << sum(part);
+    return db.query(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QLatin1Char(' ') + batches.sql,
+                    batches.params);
+  };
+  platform::ResultSet amounts = read(schema::countable_part_value_sql);
+  if (amounts.ok() && !amounts.empty() && amounts.integer(0, 0) == 0) amounts = read(schema::countable_part_sum_sql);
   if (amounts.ok() && !amounts.empty()) {
-    f.all = figure_of(amounts.value(0, 0), kTotalUnits);
-    f.expired = figure_of(amounts.value(0, 1), kTotalUnits);
-    f.near_expiry = figure_of(amounts.value(0, 2), kTotalUnits);
-    f.above_limit = figure_of(amounts.value(0, 3), kTotalUnits);
-    f.below_limit = figure_of(amounts.value(0, 4), kTotalUnits);
-    f.expired_batches = amounts.integer(0, 5);
-    f.near_expiry_batches = amounts.integer(0, 6);
+    f.expired_batches = amounts.integer(0, 1);
+    f.near_expiry_batches = amounts.integer(0, 2);
+    std::optional<double>* figures[] = {&f.all, &f.expired, &f.near_expiry, &f.above_limit, &f.below_limit};
+    for (int i = 0; i < 5; ++i) *figures[i] = figure_of(amounts.value(0, 3 + i), kTotalUnits);
   }
   // Reagents by their total over all their batches.
   const RowSet below = warning_rows(WarningClass::BelowLimit, today, near_expiry_days);

@@ -25,6 +25,13 @@
 #include <malloc.h>
 #include <time.h>
 #include <unistd.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define RUNNING_ON_VALGRIND 0
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -394,11 +401,13 @@ class PaintWatch : public QObject {
   std::map<QWidget*, bool> watched_;
 };
 
-// Pumps events until every watched widget has painted (at most ten seconds).
+// Pumps events until every watched widget has painted (at most ten seconds; under valgrind, which
+// runs the program some fifty times slower, a thousand).
 bool wait_for_paint(const PaintWatch& watch) {
   QElapsedTimer limit;
   limit.start();
-  while (!watch.all_painted() && limit.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  const qint64 most = RUNNING_ON_VALGRIND ? 1000000 : 10000;
+  while (!watch.all_painted() && limit.elapsed() < most) QApplication::processEvents(QEventLoop::AllEvents, 5);
   return watch.all_painted();
 }
 
@@ -417,10 +426,12 @@ double resident_mb() {
 
 // Waits for the watched widgets' first paint and prints the time since `clock` started.
 // Wall time and the window thread's processor time since start(): a wait (for the disk, a lock,
-// the server) shows as the difference.
+// the server) shows as the difference. Under callgrind the instructions between start() and
+// print_times() are counted, nothing else.
 class Stopwatch {
  public:
   void start() {
+    CALLGRIND_START_INSTRUMENTATION;
     wall_.start();
     cpu_ = thread_cpu_ns();
   }
@@ -438,6 +449,7 @@ class Stopwatch {
 };
 
 void print_times(const Stopwatch& clock) {
+  CALLGRIND_STOP_INSTRUMENTATION;
   std::printf("ms %.3f\ncpu %.3f\n", double(clock.nsecsElapsed()) / 1e6, clock.cpu_ms());
 }
 
@@ -831,6 +843,54 @@ void add_cold(const std::string& name, const char* scenario, const QString* data
       if (figures.count("cpu")) state.counters["cpu ms"] = figures.at("cpu");
     }
   })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+}
+
+// The instructions a fresh process runs from the scenario's event to its first paint (as its ms
+// figure times them), counted by callgrind: a figure that holds still on a busy machine and can be
+// set beside another build's. SQLite only (the server's work is in its own process).
+void add_instructions(const std::string& name, const char* scenario, const QString* data) {
+  benchmark::RegisterBenchmark(
+      name.c_str(),
+      [scenario, data](benchmark::State& state) {
+        if (data->isEmpty()) {
+          state.SkipWithError("no store given");
+          return;
+        }
+        if (core::database_location().is_server()) {
+          state.SkipWithError("counted on SQLite only");
+          return;
+        }
+        for (auto _ : state) {
+          QTemporaryDir dir;
+          const QString out = dir.filePath(QStringLiteral("callgrind.out"));
+          QProcess p;
+          p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+          p.start(QStringLiteral("valgrind"),
+                  {QStringLiteral("-q"), QStringLiteral("--tool=callgrind"), QStringLiteral("--instr-atstart=no"),
+                   QStringLiteral("--callgrind-out-file=") + out, QCoreApplication::applicationFilePath(),
+                   QStringLiteral("--data=") + *data, QStringLiteral("--cold=") + QString::fromUtf8(scenario)});
+          if (!p.waitForStarted()) {
+            state.SkipWithError("no valgrind");
+            return;
+          }
+          double instructions = -1;
+          QFile counted(out);
+          if (p.waitForFinished(1800000) && p.exitCode() == 0 && counted.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : counted.readAll().split('\n'))
+              if (line.startsWith("totals:") || (instructions < 0 && line.startsWith("summary:")))
+                instructions = line.mid(line.indexOf(':') + 1).trimmed().toDouble();
+          if (instructions < 0) {
+            state.SkipWithError("the fresh process failed under callgrind");
+            return;
+          }
+          state.SetIterationTime(1e-3);  // no time: the figure is the count
+          state.counters["M instructions"] = instructions / 1e6;
+        }
+      })
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Repetitions(1);
 }
 
 // The first start on a fresh copy of the previous version's store (the upgrade changes it): the
@@ -1555,6 +1615,8 @@ void register_all() {
 
   add_cold("12 overview: first open, one-year store (fresh process)", "overview", &g_one_year_data);
   add_cold("12 overview: first open, ten-year store (fresh process)", "overview", &g_data);
+  add_instructions("12 overview: first open, one-year store (instructions)", "overview", &g_one_year_data);
+  add_instructions("12 overview: first open, ten-year store (instructions)", "overview", &g_data);
   // The overview window: opened with its connection and its 28 figures, and its heaviest
   // balloon (all issues by group). The floor reads the same figures in one bare statement.
   {
@@ -2042,6 +2104,9 @@ void register_all() {
     add_cold("20 reagent ledger: the tree drawn, ten-year store (fresh process)", "query-ledger-tree", &g_data);
     add_cold("20 reagent ledger: the tree drawn, one-year store (fresh process)", "query-ledger-tree",
              &g_one_year_data);
+    add_instructions("20 reagent ledger: the tree drawn, ten-year store (instructions)", "query-ledger-tree", &g_data);
+    add_instructions("20 reagent ledger: the tree drawn, one-year store (instructions)", "query-ledger-tree",
+                     &g_one_year_data);
     add_cold("20 reagent ledger: 39 reagents after a year of issues, ten-year store (fresh process)", "query-ledgers",
              &g_data);
     add_cold("20 reagent ledger: 39 reagents after a year of issues, one-year store (fresh process)", "query-ledgers",

@@ -18,6 +18,9 @@
 # without Xvfb and openbox they are skipped.
 # The first start's upgrade runs on a copy of the ten-year store as version 27 of the schema held
 # it (bench_generate --from --version=27), a fresh copy for each run; SQLite only.
+# Rows marked "(instructions)" count, under callgrind, the instructions a fresh process runs from
+# the event to the first paint (valgrind must be installed; SQLite only, once each): a figure a
+# busy machine does not move, to set beside another build's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 data="${REAGENT_BENCH_DATA:-${XDG_CACHE_HOME:-$HOME/.cache}/reagent-store-bench/v5}"
@@ -128,15 +131,18 @@ def read(engine):
         data = json.load(open(path))
         loads.append(open(f"{work}/load-{engine}-{i}").read().split()[0])
         for b in data["benchmarks"]:
-            if b.get("aggregate_name") != "median":
+            # A count of instructions runs once: its one run stands for its median.
+            once = b.get("run_type") == "iteration" and b.get("repetitions") == 1
+            if b.get("aggregate_name") != "median" and not once:
                 continue
             name = b["run_name"].removesuffix("/iterations:1").removesuffix("/real_time").removesuffix("/manual_time")
             name = name.removesuffix("/iterations:1")
             scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
             ms = b["real_time"] * scale
-            extra = {k: v for k, v in b.items() if k in ("rows", "MB", "MB added", "cpu ms")}
-            if name in medians:  # keep the better of two runs: the faster, or the smaller memory figure
-                if ("MB" in extra and extra["MB"] >= counters[name]["MB"]) or ("MB" not in extra and ms >= medians[name]):
+            extra = {k: v for k, v in b.items() if k in ("rows", "MB", "MB added", "cpu ms", "M instructions")}
+            if name in medians:  # keep the better of two runs: the faster, or the smaller memory or count
+                figure = next((k for k in ("MB", "M instructions") if k in extra), None)
+                if (figure and extra[figure] >= counters[name][figure]) or (not figure and ms >= medians[name]):
                     continue
             medians[name], counters[name] = ms, extra
     return medians, counters, loads, data
@@ -165,10 +171,10 @@ for name, ms in medians.items():
     note = ", ".join(f"{k} {int(v)}" if k == "rows" else f"{k} {v:.1f}" for k, v in counters[name].items())
     floor_text = f"{floor:.2f} ms" if floor is not None else "-"
     ratio = f"{ms / floor:.1f}x" if floor else "-"
-    memory = "MB" in counters[name]
-    median = "-" if memory else f"{ms:.2f} ms"  # a memory figure, not a time
+    memory = "MB" in counters[name] or "M instructions" in counters[name]
+    median = "-" if memory else f"{ms:.2f} ms"  # a memory figure or a count, not a time
     server, verdict = "-", ""
-    if name in pg:
+    if name in pg and "M instructions" not in counters[name]:
         if memory:
             note += f", server MB {pg_counters[name]['MB']:.1f}"
         else:

@@ -353,20 +353,28 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params) const 
   return rs.value(0, 0);
 }
 
-namespace {
-// Whether a statement changes what the database holds: rows or tables. Reads, the session's
-// settings and the statements that open and close transactions do not.
-bool changes_database(const QString& sql) {
-  static const char* const kWriting[] = {"INSERT", "UPDATE", "DELETE", "REPLACE", "WITH", "CREATE", "ALTER", "DROP"};
-  int start = 0;
+namespace engines {
+
+StatementKind statement_kind(const QString& sql) {
+  static const std::pair<const char*, StatementKind> kWords[] = {
+      {"INSERT", StatementKind::WritesRows},   {"UPDATE", StatementKind::WritesRows},
+      {"DELETE", StatementKind::WritesRows},   {"REPLACE", StatementKind::WritesRows},
+      {"WITH", StatementKind::WritesRows},     {"CREATE", StatementKind::ChangesTables},
+      {"ALTER", StatementKind::ChangesTables}, {"DROP", StatementKind::ChangesTables}};
+  qsizetype start = 0;
   while (start < sql.size() && sql.at(start).isSpace()) ++start;
-  int end = start;
+  qsizetype end = start;
   while (end < sql.size() && sql.at(end).isLetter()) ++end;
   const QStringView first = QStringView(sql).mid(start, end - start);
-  for (const char* word : kWriting)
-    if (first.compare(QLatin1String(word), Qt::CaseInsensitive) == 0) return true;
-  return false;
+  for (const auto& [word, kind] : kWords)
+    if (first.compare(QLatin1String(word), Qt::CaseInsensitive) == 0) return kind;
+  return StatementKind::Reads;
 }
+
+}  // namespace engines
+
+namespace {
+bool changes_database(const QString& sql) { return engines::statement_kind(sql) != engines::StatementKind::Reads; }
 }  // namespace
 
 bool Database::exec(const QString& sql, const QVariantList& params) {
@@ -389,7 +397,7 @@ bool Database::exec(const QString& sql, const QVariantList& params) {
     if (ok) after_insert(sql);
     return ok;
   }
-  if (sqlite_ && engines::is_writing_statement(sql)) {
+  if (sqlite_ && engines::statement_kind(sql) == engines::StatementKind::WritesRows) {
     qint64 key = 0;
     if (run_sqlite_write(sql, params, &key)) return true;
     qWarning().noquote() << "statement failed:" << last_error_;
@@ -421,7 +429,7 @@ qint64 Database::insert(const QString& sql, const QVariantList& params) {
   changes_ = 0;
   if (!recover() || !is_open()) return -1;
   if (server_statements_) return insert_server(sql, params);
-  if (sqlite_ && engines::is_writing_statement(sql)) {
+  if (sqlite_ && engines::statement_kind(sql) == engines::StatementKind::WritesRows) {
     qint64 key = -1;
     if (run_sqlite_write(sql, params, &key)) return key;
     qWarning().noquote() << "insert failed:" << last_error_;

@@ -24,8 +24,11 @@ QVariant bindable(const QVariant& v);
 bool is_null_value(const QVariant& v);
 // A statement of the Qt driver with its values bound.
 bool prepare(QSqlQuery& q, const QString& sql, const QVariantList& params);
-// An INSERT, UPDATE or DELETE: what the SQLite connection keeps prepared.
-bool is_writing_statement(const QString& sql);
+// What a statement does, by its first word: the one rule for both the write check (a lone
+// statement that is no read runs in a transaction of its own) and the SQLite connection, which
+// keeps the statements that write rows prepared. A WITH counts as writing rows: it may end in one.
+enum class StatementKind { Reads, WritesRows, ChangesTables };
+StatementKind statement_kind(const QString& sql);
 // Looks at the file through a read-only connection: true when it holds this program's tables.
 bool is_program_database(const QString& path);
 

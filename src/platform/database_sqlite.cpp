@@ -137,15 +137,6 @@ void keep_statement_journals_in_memory() {
 
 namespace engines {
 
-bool is_writing_statement(const QString& sql) {
-  qsizetype i = 0;
-  while (i < sql.size() && sql[i].isSpace()) ++i;
-  const QStringView head = QStringView(sql).mid(i, 7);
-  return head.startsWith(QLatin1String("INSERT "), Qt::CaseInsensitive) ||
-         head.startsWith(QLatin1String("UPDATE "), Qt::CaseInsensitive) ||
-         head.startsWith(QLatin1String("DELETE "), Qt::CaseInsensitive);
-}
-
 // Looks at the file through a read-only connection: true when it holds this program's tables.
 bool is_program_database(const QString& path) {
   keep_statement_journals_in_memory();

@@ -1,12 +1,16 @@
 #include "platform/tree.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
+#include <limits>
 
 #include "platform/cut_text_tips.h"
 
@@ -15,11 +19,37 @@ namespace platform {
 namespace {
 constexpr int kNumberRole = Qt::UserRole;
 
-int subtree_size(const QTreeWidgetItem* item) {
-  int n = 1;
-  for (int i = 0; i < item->childCount(); ++i) n += subtree_size(item->child(i));
-  return n;
+// `text` within `width` pixels: what follows its last "]" (a slip's number, an order's time) stays
+// whole and the text before it is cut at its end; when that part alone is too wide, the most of
+// its end shows.
+QString keep_end(const QString& text, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(text) <= width) return text;
+  const qsizetype bracket = text.lastIndexOf(QLatin1Char(']'));
+  if (bracket < 0 || bracket + 1 >= text.size()) return metrics.elidedText(text, Qt::ElideMiddle, width);
+  const QString end = text.mid(bracket + 1);
+  const int room = width - metrics.horizontalAdvance(end);
+  if (room < metrics.horizontalAdvance(QChar(0x2026))) return metrics.elidedText(end, Qt::ElideLeft, width);
+  return metrics.elidedText(text.left(bracket + 1), Qt::ElideRight, room) + end;
 }
+
+// Draws a caption too wide for its row as keep_end shortens it while its tree elides.
+class EndKeepingDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    if (opt.textElideMode != Qt::ElideNone) {
+      // The style draws the text inside its rectangle less a margin on each side.
+      const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+      const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+      opt.text = keep_end(opt.text, opt.fontMetrics, text.width() - 2 * margin);
+    }
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+  }
+};
 }  // namespace
 
 Tree::Tree(QWidget* parent) : QTreeWidget(parent) {
@@ -33,6 +63,7 @@ Tree::Tree(QWidget* parent) : QTreeWidget(parent) {
   header()->setResizeContentsPrecision(0);
   setTextElideMode(Qt::ElideNone);
   setSelectionMode(QAbstractItemView::SingleSelection);
+  setItemDelegate(new EndKeepingDelegate(this));
   show_cut_texts_as_tips(*this);
   // The chosen item decides what the page shows, so it stays drawn as chosen when another
   // control has the focus.
@@ -53,6 +84,7 @@ Tree::Tree(QWidget* parent) : QTreeWidget(parent) {
   connect(m, &QAbstractItemModel::dataChanged, this, &Tree::schedule_width_check);
   connect(this, &QTreeWidget::itemExpanded, this, &Tree::schedule_width_check);
   connect(this, &QTreeWidget::itemCollapsed, this, &Tree::schedule_width_check);
+  connect(this, &QAbstractItemView::iconSizeChanged, this, [this] { caption_widths_.clear(); });
 
   connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
     if (quiet_ == 0 && current) emit current_item_changed(index_of(current));
@@ -74,6 +106,14 @@ bool Tree::viewportEvent(QEvent* event) {
     fit_column();
   }
   return QTreeWidget::viewportEvent(event);
+}
+
+void Tree::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    caption_widths_.clear();
+    character_widths_.clear();
+  }
+  QTreeWidget::changeEvent(event);
 }
 
 void Tree::set_pictures(const QList<QIcon>& pictures) { pictures_ = pictures; }
@@ -105,21 +145,59 @@ int Tree::wanted_width() const {
 
 int Tree::measure_wanted_width() const {
   const QStyleOptionViewItem option = view_item_option(*this);
-  const QAbstractItemDelegate* delegate = itemDelegate();
   const int first_level = rootIsDecorated() ? 1 : 0;
-  int widest = 0;
-  // The items a reader can scroll to: open branches only.
+  // The items a reader can scroll to: open branches only, each with the most it could want: its
+  // characters' widths added up, a quarter more for what shaping may add, and room for a picture
+  // and margins. Measured from the one that may want most, until none left may want more than the
+  // widest measured: a long list measures its few longest captions, not every one.
+  const int room = option.decorationSize.width() + 4 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 8;
+  struct Bound {
+    int most, level;
+    const QTreeWidgetItem* item;
+  };
+  std::vector<Bound> bounds;
   std::vector<std::pair<const QTreeWidgetItem*, int>> pending;
   for (int i = topLevelItemCount() - 1; i >= 0; --i) pending.emplace_back(topLevelItem(i), first_level);
   while (!pending.empty()) {
     const auto [item, level] = pending.back();
     pending.pop_back();
-    const QModelIndex index = indexFromItem(item);
-    widest = std::max(widest, level * indentation() + delegate->sizeHint(option, index).width());
+    qreal characters = 0;
+    for (const QChar c : item->text(0)) {
+      // A character beyond the first plane has no width of its half: such a caption is measured.
+      if (c.isSurrogate()) {
+        characters = std::numeric_limits<int>::max() / 2;
+        break;
+      }
+      auto found = character_widths_.constFind(c);
+      if (found == character_widths_.constEnd())
+        found = character_widths_.insert(c, fontMetrics().horizontalAdvance(c));
+      characters += *found;
+    }
+    bounds.push_back(
+        {int(std::min<qreal>(level * indentation() + characters * 1.25 + room, std::numeric_limits<int>::max())), level,
+         item});
     if (item->isExpanded())
       for (int i = item->childCount() - 1; i >= 0; --i) pending.emplace_back(item->child(i), level + 1);
   }
+  std::sort(bounds.begin(), bounds.end(), [](const Bound& a, const Bound& b) { return a.most > b.most; });
+  int widest = 0;
+  for (const Bound& b : bounds) {
+    // An item of a font of its own has no bound from the tree's characters.
+    if (b.most <= widest && !b.item->data(0, Qt::FontRole).isValid()) continue;
+    widest = std::max(widest, b.level * indentation() + item_width(option, b.item));
+  }
   return widest + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+}
+
+int Tree::item_width(const QStyleOptionViewItem& option, const QTreeWidgetItem* item) const {
+  const QModelIndex index = indexFromItem(item);
+  // An item of a font of its own is measured as it is.
+  if (item->data(0, Qt::FontRole).isValid()) return itemDelegate()->sizeHint(option, index).width();
+  const QString key = item->text(0) + (item->icon(0).isNull() ? QLatin1Char('0') : QLatin1Char('1'));
+  auto found = caption_widths_.constFind(key);
+  if (found == caption_widths_.constEnd())
+    found = caption_widths_.insert(key, itemDelegate()->sizeHint(option, index).width());
+  return *found;
 }
 
 int Tree::width_between(int least, int most) const { return std::clamp(wanted_width(), least, std::max(most, least)); }
@@ -141,6 +219,12 @@ void Tree::ensure_index() const {
   if (index_valid_) return;
   preorder_.clear();
   for (QTreeWidgetItemIterator it(const_cast<Tree*>(this)); *it; ++it) preorder_.push_back(*it);
+  // Children follow their parent: from the end, each branch is whole before its parent's.
+  branch_size_.clear();
+  for (auto it = preorder_.rbegin(); it != preorder_.rend(); ++it) {
+    const int size = ++branch_size_[*it];
+    if (const QTreeWidgetItem* parent = (*it)->parent()) branch_size_[parent] += size;
+  }
   index_valid_ = true;
 }
 
@@ -167,6 +251,8 @@ void Tree::remove_all() {
   clear();
   --quiet_;
   invalidate_index();
+  // A rebuilt tree's captions are measured afresh: the widths of trees long gone are not kept.
+  caption_widths_.clear();
 }
 
 QTreeWidgetItem* Tree::make_item(int parent_index, const QString& caption, int picture, int selected_picture,
@@ -174,7 +260,7 @@ QTreeWidgetItem* Tree::make_item(int parent_index, const QString& caption, int p
   ensure_index();
   QTreeWidgetItem* parent = item_at(parent_index);
   // The new item follows its parent's whole branch, or ends the tree.
-  const int position = parent ? parent_index + subtree_size(parent) : int(preorder_.size());
+  const int position = parent ? parent_index + branch_size_[parent] : int(preorder_.size());
 
   auto* item = new QTreeWidgetItem(QStringList{caption});
   item->setData(0, kNumberRole, number);
@@ -206,6 +292,10 @@ QTreeWidgetItem* Tree::make_item(int parent_index, const QString& caption, int p
   order.insert(order.begin() + position, item);
   if (placeholder) order.insert(order.begin() + position + 1, placeholder);
   preorder_ = std::move(order);
+  const int added = placeholder ? 2 : 1;
+  branch_size_[item] = added;
+  if (placeholder) branch_size_[placeholder] = 1;
+  for (const QTreeWidgetItem* above = parent; above; above = above->parent()) branch_size_[above] += added;
   index_valid_ = true;
   *index = position;
   return item;

@@ -6,9 +6,11 @@
 //
 // current_item_changed comes from the user's choice and from set_current_item(); removing or
 // adding items from the program raises nothing.
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QTreeWidget>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -63,9 +65,10 @@ class Tree : public QTreeWidget {
   // tree in a panel that widens as far as its page allows.
   int width_between(int least, int most) const;
   // For a tree whose panel cannot widen as far as wanted_width(): instead of scrolling sideways, the
-  // column keeps to the tree's width and a text too long for it is drawn with "…" in its middle,
-  // so that both its start and its end (the time or number that tells it apart) show; the whole
-  // text is its tip.
+  // column keeps to the tree's width and a text too long for it is shortened so that its end (the
+  // time or number after the last "]" that tells it apart) shows whole, with "…" where the text
+  // before it is cut, or, when even that end cannot show whole, the most of it; the whole text is
+  // its tip.
   void elide_when_narrow();
 
  signals:
@@ -80,6 +83,7 @@ class Tree : public QTreeWidget {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   bool viewportEvent(QEvent* event) override;
 
@@ -94,8 +98,17 @@ class Tree : public QTreeWidget {
   int quiet_ = 0;
   // Items in pre-order; rebuilt after any change the tree did not make itself.
   mutable std::vector<QTreeWidgetItem*> preorder_;
+  // Each item's number of items in its branch, itself included: kept with preorder_, so that an
+  // item appended under a parent finds its place without counting the parent's branch again.
+  mutable std::unordered_map<const QTreeWidgetItem*, int> branch_size_;
   mutable bool index_valid_ = false;
   int measure_wanted_width() const;
+  int item_width(const QStyleOptionViewItem& option, const QTreeWidgetItem* item) const;
+  // Widths of captions as the delegate measures them, by caption and whether an icon stands before
+  // it: a long list is measured once, not at every look at its width.
+  mutable QHash<QString, int> caption_widths_;
+  // The font's width of each character met, for a bound on a caption's width before measuring it.
+  mutable QHash<QChar, int> character_widths_;
   void fit_column();
   bool elide_when_narrow_ = false;
   int last_wanted_width_ = 0;  // as last announced

@@ -99,51 +99,46 @@ KindSums ledger_opening_sums(const platform::Database& db, qint64 reagent_id, co
 
 std::vector<GeneralLedgerRow> general_ledger_rows(const platform::Database& db, const QDate& from, const QDate& to,
                                                   const std::optional<QString>& group, bool* ok) {
+  // A line per reagent and kind, in the reagents' order; the kinds of a reagent make its row.
   // Amounts in whole millionths, so that they add up alike however a reader groups them; NULL
   // past what those hold. A reagent without stock has none, not an uncounted one.
-  const QString quantity = QStringLiteral("数量"), price = QStringLiteral("单价");
-  const QString kind = QStringLiteral("变动标志 = ?");
-  QString sql =
-      QStringLiteral(
-          "SELECT r.试剂名称, r.规格, m.名称, r.组别, a.q0, a.a0, a.q1, a.a1, a.q2, a.a2, COALESCE(s.数量, 0), "
-          "CASE WHEN s.试剂ID IS NULL THEN 0 ELSE s.金额 END, r.单位 FROM (SELECT 试剂ID, "
-          "SUM(CASE WHEN 变动标志 = ? THEN 数量 ELSE 0 END) AS q0, %1 AS a0, "
-          "SUM(CASE WHEN 变动标志 = ? THEN 数量 ELSE 0 END) AS q1, %1 AS a1, "
-          "SUM(CASE WHEN 变动标志 = ? THEN 数量 ELSE 0 END) AS q2, %1 AS a2 "
-          "FROM 试剂变动 WHERE 登记日期 >= ? AND 登记日期 < ? GROUP BY 试剂ID) a "
-          "JOIN 试剂信息表 r ON r.试剂ID = a.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
-          "LEFT JOIN (SELECT 试剂ID, SUM(数量) AS 数量, %2 AS 金额 FROM 库存表 GROUP BY 试剂ID) s "
-          "ON s.试剂ID = r.试剂ID")
-          .arg(schema::countable_value_sum_sql(quantity, price, kind), kValueSum);
-  QVariantList params;
-  // The kind's condition stands twice in its countable sum.
-  for (const QString& flag : {schema::kFlagReceiving, schema::kFlagIssuing, schema::kFlagLoss})
-    params << flag << flag << flag;
+  QString sql = QStringLiteral(
+                    "SELECT r.试剂ID, r.试剂名称, r.规格, m.名称, r.组别, a.变动标志, a.q, a.v, COALESCE(s.数量, 0), "
+                    "CASE WHEN s.试剂ID IS NULL THEN 0 ELSE s.金额 END, r.单位 FROM (SELECT 试剂ID, 变动标志, "
+                    "SUM(数量) AS q, %1 AS v FROM 试剂变动 WHERE 登记日期 >= ? AND 登记日期 < ? "
+                    "GROUP BY 试剂ID, 变动标志) a "
+                    "JOIN 试剂信息表 r ON r.试剂ID = a.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
+                    "LEFT JOIN (SELECT 试剂ID, SUM(数量) AS 数量, %1 AS 金额 FROM 库存表 GROUP BY 试剂ID) s "
+                    "ON s.试剂ID = r.试剂ID")
+                    .arg(kValueSum);
   // Both days whole: a movement at any time of the last day is inside.
-  params << platform::sql_date(from) << platform::sql_date(to.addDays(1));
+  QVariantList params{platform::sql_date(from), platform::sql_date(to.addDays(1))};
   if (group) {
     sql += QStringLiteral(" WHERE r.组别 = ?");
     params << *group;
   }
   sql += QStringLiteral(" ORDER BY ") + kReagentPinyin + QStringLiteral(", r.试剂ID");
-  return db.rows_of<GeneralLedgerRow>(
-      sql, params,
-      [](const platform::Row& row) {
-        GeneralLedgerRow g;
-        g.name = row.text(0);
-        g.spec = row.text(1);
-        g.maker = row.text(2);
-        g.group = row.text(3);
-        for (int k = 0; k < 3; ++k) {
-          g.moved.quantity[k] = row.number(4 + 2 * k);
-          g.moved.amount[k] = platform::MillionthsTotal::of_sum(row.value(5 + 2 * k));
-        }
-        g.stock_quantity = row.number(10);
-        g.stock_amount = platform::MillionthsTotal::of_sum(row.value(11));
-        g.unit = row.text(12);
-        return g;
-      },
-      ok);
+  std::vector<GeneralLedgerRow> rows;
+  qint64 last = 0;
+  const bool read = db.for_each_row(sql, params, [&](const platform::Row& row) {
+    if (rows.empty() || row.integer(0) != last) {
+      last = row.integer(0);
+      GeneralLedgerRow& g = rows.emplace_back();
+      g.name = row.text(1);
+      g.spec = row.text(2);
+      g.maker = row.text(3);
+      g.group = row.text(4);
+      g.stock_quantity = row.number(8);
+      g.stock_amount = platform::MillionthsTotal::of_sum(row.value(9));
+      g.unit = row.text(10);
+    }
+    const int k = kind_index(row.text(5));
+    if (k < 0) return;
+    rows.back().moved.quantity[k] = row.number(6);
+    rows.back().moved.amount[k] = platform::MillionthsTotal::of_sum(row.value(7));
+  });
+  if (ok) *ok = read;
+  return rows;
 }
 
 std::vector<int> ledger_years(const platform::Database& db, bool* ok) {

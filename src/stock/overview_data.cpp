@@ -1,5 +1,8 @@
 #include "stock/overview_data.h"
 
+#include <QStringList>
+#include <functional>
+
 #include "platform/pinyin.h"
 #include "platform/texts.h"
 #include "schema/countable_sums.h"
@@ -19,9 +22,6 @@ const QString kReagentJoin = QStringLiteral(" JOIN 试剂信息表 r ON r.试剂
 const QString kQuantity = QStringLiteral("s.数量");
 const QString kPrice = QStringLiteral("s.单价");
 const QString kValueSum = schema::countable_value_sum_sql(kQuantity, kPrice);
-QString value_sum_where(const QString& condition) {
-  return schema::countable_value_sum_sql(kQuantity, kPrice, condition);
-}
 // 试剂变动月计 and the amount statistics keep millionths of a yuan.
 constexpr double kTotalUnits = 1000000.0;
 
@@ -159,29 +159,36 @@ StockFigures stock_figures(const platform::Database& db, const QDate& today, int
   const auto when = [](const QString& condition, const QString& value) {
     return QStringLiteral("CASE WHEN ") + condition + QStringLiteral(" THEN ") + value + QStringLiteral(" END");
   };
-  // Every batch, whether or not its reagent is catalogued.
-  const platform::ResultSet amounts =
-      db.query(QStringLiteral("SELECT %1, %2, %3 FROM 库存表 s")
-                   .arg(kValueSum, value_sum_where(expired.where), value_sum_where(near.where)),
-               expired.params + expired.params + near.params + near.params);
+  // One pass over every batch, whether or not its reagent is catalogued, each batch's value worked
+  // out once; the limits and the numbers of batches are the catalogued reagents'.
+  const schema::CountableRows batches = schema::countable_rows(
+      kQuantity, kPrice, QStringLiteral("FROM 库存表 s LEFT JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID"), {},
+      {{QStringLiteral("失效"), expired.where, expired.params},
+       {QStringLiteral("近效"), near.where, near.params},
+       {QStringLiteral("在册"), QStringLiteral("r.试剂ID IS NOT NULL"), {}},
+       {QStringLiteral("超上限"), QStringLiteral("s.数量 > r.上限 + ") + kTolerance, {}},
+       {QStringLiteral("超下限"), QStringLiteral("s.数量 < r.下限 - ") + kTolerance, {}}});
+  const QString parts[] = {QString(), QStringLiteral("失效"), QStringLiteral("近效"), QStringLiteral("超上限"),
+                           QStringLiteral("超下限")};
+  // Every part's sum is counted while all the batches' amounts stay below the limit, as they do
+  // but in a store past what a total holds: then each part is weighed on its own.
+  const auto read = [&](const std::function<QString(const QString&)>& sum) {
+    QStringList columns{schema::countable_rows_within_sql(),
+                        QStringLiteral("COUNT(") + when(QStringLiteral("t.在册 = 1 AND t.失效 = 1"), QStringLiteral("1")) +
+                            QStringLiteral(")"),
+                        QStringLiteral("COUNT(") + when(QStringLiteral("t.在册 = 1 AND t.近效 = 1"), QStringLiteral("1")) +
+                            QStringLiteral(")")};
+    for (const QString& part : parts) columns << sum(part);
+    return db.query(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QLatin1Char(' ') + batches.sql,
+                    batches.params);
+  };
+  platform::ResultSet amounts = read(schema::countable_part_value_sql);
+  if (amounts.ok() && !amounts.empty() && amounts.integer(0, 0) == 0) amounts = read(schema::countable_part_sum_sql);
   if (amounts.ok() && !amounts.empty()) {
-    f.all = figure_of(amounts.value(0, 0), kTotalUnits);
-    f.expired = figure_of(amounts.value(0, 1), kTotalUnits);
-    f.near_expiry = figure_of(amounts.value(0, 2), kTotalUnits);
-  }
-  // The batches of catalogued reagents, reagent by reagent along the batches' index.
-  const platform::ResultSet joined =
-      db.query(QStringLiteral("SELECT %1, %2, COUNT(%3), COUNT(%4) "
-                              "FROM 试剂信息表 r CROSS JOIN 库存表 s WHERE s.试剂ID = r.试剂ID")
-                   .arg(value_sum_where(QStringLiteral("s.数量 > r.上限 + ") + kTolerance),
-                        value_sum_where(QStringLiteral("s.数量 < r.下限 - ") + kTolerance),
-                        when(expired.where, QStringLiteral("1")), when(near.where, QStringLiteral("1"))),
-               expired.params + near.params);
-  if (joined.ok() && !joined.empty()) {
-    f.above_limit = figure_of(joined.value(0, 0), kTotalUnits);
-    f.below_limit = figure_of(joined.value(0, 1), kTotalUnits);
-    f.expired_batches = joined.integer(0, 2);
-    f.near_expiry_batches = joined.integer(0, 3);
+    f.expired_batches = amounts.integer(0, 1);
+    f.near_expiry_batches = amounts.integer(0, 2);
+    std::optional<double>* figures[] = {&f.all, &f.expired, &f.near_expiry, &f.above_limit, &f.below_limit};
+    for (int i = 0; i < 5; ++i) *figures[i] = figure_of(amounts.value(0, 3 + i), kTotalUnits);
   }
   // Reagents by their total over all their batches.
   const RowSet below = warning_rows(WarningClass::BelowLimit, today, near_expiry_days);

@@ -57,7 +57,7 @@ std::optional<double> overview_figure(const platform::Database& db, const Overvi
                                       int near_expiry_days);
 
 // The stock block's five amounts and the warning block's counts of batches and of reagents by
-// their total, read in three passes over the batches: each figure as overview_figure and the
+// their total, read in two passes over the batches: each figure as overview_figure and the
 // warning classes take it. A pass that fails leaves its figures empty.
 struct StockFigures {
   std::optional<double> all, expired, near_expiry, above_limit, below_limit;  // amounts

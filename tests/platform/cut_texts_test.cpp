@@ -4,6 +4,8 @@
 // and a window shown for an owner not yet on screen waits for it.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -12,6 +14,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEngine>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,6 +43,48 @@ QString tip_at(QWidget* widget, const QPoint& at) {
   QApplication::sendEvent(widget, &help);
   return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
+
+// The texts a widget draws, in the order its paint event hands them to the paint engine.
+class DrawnTexts : public QPaintDevice {
+ public:
+  explicit DrawnTexts(QWidget& widget) : size_(widget.size()) { widget.render(this); }
+  QString joined() const { return engine_.texts.join(QString()); }
+  QPaintEngine* paintEngine() const override { return &engine_; }
+
+ protected:
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+      case PdmWidth: return size_.width();
+      case PdmHeight: return size_.height();
+      case PdmDepth: return 32;
+      case PdmDpiX:
+      case PdmDpiY:
+      case PdmPhysicalDpiX:
+      case PdmPhysicalDpiY: return 96;
+      case PdmWidthMM: return size_.width() * 254 / 960;
+      case PdmHeightMM: return size_.height() * 254 / 960;
+      case PdmNumColors: return INT_MAX;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+      default: return QPaintDevice::metric(metric);
+    }
+  }
+
+ private:
+  struct Engine : QPaintEngine {
+    Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+    Type type() const override { return QPaintEngine::User; }
+    QStringList texts;
+  };
+  mutable Engine engine_;
+  QSize size_;
+};
 
 // The width a cell needs to draw `text` whole.
 int cell_width(const Grid& grid, const QString& text) {
@@ -214,6 +259,44 @@ TEST(TreeWidth, ATreeThatMayElideShortensWhatItCannotHold) {
   const QRect whole = tree.visualItemRect(tree.item_at(1));
   EXPECT_LE(whole.left() + tree.fontMetrics().horizontalAdvance(order), tree.viewport()->width());
   EXPECT_EQ(tip_at(tree.viewport(), whole.center()), "");
+}
+
+// Shortened, a caption keeps whole what tells it apart: an order's time after its name, a slip's
+// number, also deep in a tree barely too narrow for it.
+TEST(TreeWidth, AShortenedCaptionKeepsItsTimeOrNumberWhole) {
+  const struct {
+    QString caption, kept, start;
+    int depth, width;  // no width: a few pixels less than the tree wants
+  } cases[] = {
+      {QStringLiteral("[江北市第二人民医院医学检验科临床检验中心]2026-11-03 09:30:15"),
+       QStringLiteral("2026-11-03 09:30:15"), QStringLiteral("[江北"), 2, 260},
+      {QStringLiteral("[出]20261103-0012"), QStringLiteral("20261103-0012"), QString(), 4, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption.toStdString());
+    Tree tree;
+    tree.elide_when_narrow();
+    int parent = -1;
+    for (int depth = 1; depth < c.depth; ++depth) {
+      parent = tree.append_item(parent, QStringLiteral("%1月").arg(depth));
+      tree.open_item(parent);
+    }
+    const int item = tree.append_item(parent, c.caption);
+    tree.resize(c.width > 0 ? c.width : 200, 300);
+    tree.show();
+    QApplication::processEvents();
+    // The slip's tree lacks a few pixels (its wanted width holds a vertical scroll bar this tree
+    // does not show).
+    if (c.width == 0) tree.resize(tree.wanted_width() - tree.verticalScrollBar()->sizeHint().width() - 8, 300);
+    QApplication::processEvents();
+    ASSERT_EQ(tip_at(tree.viewport(), tree.visualItemRect(tree.item_at(item)).center()), c.caption);
+    const QString drawn = DrawnTexts(*tree.viewport()).joined();
+    EXPECT_TRUE(drawn.contains(c.kept)) << drawn.toStdString();
+    EXPECT_TRUE(drawn.contains(QChar(0x2026))) << drawn.toStdString();
+    if (!c.start.isEmpty()) {
+      EXPECT_TRUE(drawn.contains(c.start)) << drawn.toStdString();
+    }
+  }
 }
 
 TEST(TreeWidth, AFixedWindowsTreeTakesRoomFromTheGridBesideIt) {

@@ -320,20 +320,35 @@ TEST_F(DatabaseTest, KeptStatementsSeeOtherConnectionsAndNestedReadsWork) {
   EXPECT_EQ(db.scalar(count).toInt(), 0);
 }
 
+// The INSERTs into `table` that SQLite compiles, counted while `counting` is given: the authorizer
+// is asked while a statement is compiled, never when it runs. Null stops counting.
+struct CompiledInserts {
+  const char* table;
+  int count = 0;
+};
+void count_compiled_inserts(platform::Database& db, CompiledInserts* counting) {
+  if (!counting) {
+    sqlite3_set_authorizer(db.handle(), nullptr, nullptr);
+    return;
+  }
+  sqlite3_set_authorizer(
+      db.handle(),
+      [](void* into, int action, const char* name, const char*, const char*, const char*) {
+        auto* c = static_cast<CompiledInserts*>(into);
+        if (action == SQLITE_INSERT && qstrcmp(name, c->table) == 0) ++c->count;
+        return SQLITE_OK;
+      },
+      counting);
+}
+
 // A posting's INSERT carries triggers that SQLite compiles at every prepare: the connection keeps
 // its writing statements prepared, and a kept one still sees a changed table, fails and runs again.
 TEST_F(DatabaseTest, WritingStatementsAreCompiledOnceAndStayRight) {
   ASSERT_TRUE(db.exec("CREATE TABLE counted (n INTEGER)"));
   ASSERT_TRUE(db.exec("CREATE UNIQUE INDEX t_name ON t (name)"));
   ASSERT_TRUE(db.exec("CREATE TRIGGER t_counted AFTER INSERT ON t BEGIN INSERT INTO counted VALUES (1); END"));
-  int compiled = 0;  // the authorizer is asked while a statement is compiled, never when it runs
-  sqlite3_set_authorizer(
-      db.handle(),
-      [](void* count, int action, const char* table, const char*, const char*, const char*) {
-        if (action == SQLITE_INSERT && qstrcmp(table, "counted") == 0) ++*static_cast<int*>(count);
-        return SQLITE_OK;
-      },
-      &compiled);
+  CompiledInserts compiled{"counted"};
+  count_compiled_inserts(db, &compiled);
   const QString add = "INSERT INTO t (name, qty) VALUES (?, ?)";
   EXPECT_EQ(db.insert(add, {"a", 1}), 1);
   EXPECT_EQ(db.insert(add, {"b", 2}), 2);
@@ -341,17 +356,45 @@ TEST_F(DatabaseTest, WritingStatementsAreCompiledOnceAndStayRight) {
   EXPECT_FALSE(db.last_error().isEmpty());
   EXPECT_TRUE(db.exec(add, {"c", QVariant()}));
   EXPECT_EQ(db.changes(), 1);
-  EXPECT_EQ(compiled, 1);
+  EXPECT_EQ(compiled.count, 1);
   EXPECT_FALSE(db.exec(add, {"d"}));  // a value short
   ASSERT_TRUE(db.exec("UPDATE t SET qty = qty * 10 WHERE name <> ?", {"b"}));
   EXPECT_EQ(db.changes(), 2);
-  sqlite3_set_authorizer(db.handle(), nullptr, nullptr);
+  count_compiled_inserts(db, nullptr);
   // The table changed under the kept statement: SQLite prepares it again by itself.
   ASSERT_TRUE(db.exec("ALTER TABLE t ADD COLUMN note TEXT DEFAULT 'n'"));
   EXPECT_EQ(db.insert(add, {"e", 5}), 4);
   EXPECT_EQ(db.query("SELECT group_concat(name || ':' || COALESCE(qty, '-') || note, ',') FROM t").text(0, 0),
             "a:10.0n,b:2.0n,c:-n,e:5.0n");
   EXPECT_EQ(db.scalar("SELECT count(*) FROM counted").toInt(), 4);
+}
+
+// Every statement the write check takes for a write of rows, whatever its first word's case or
+// the space after it, is one the connection keeps prepared: one rule decides both.
+TEST_F(DatabaseTest, EveryCheckedWriteOfRowsIsKeptPrepared) {
+  const char* const forms[] = {"INSERT\nINTO t (name) VALUES (?)", "\tinsert into t (name) VALUES (?)",
+                               "REPLACE INTO t (name) VALUES (?)",
+                               "WITH n(v) AS (SELECT ?) INSERT INTO t (name) SELECT v FROM n"};
+  int checks = 0;
+  db.set_write_check([&](const platform::Database&) {
+    ++checks;
+    return true;
+  });
+  CompiledInserts compiled{"t"};
+  count_compiled_inserts(db, &compiled);
+  for (const char* form : forms) {
+    SCOPED_TRACE(form);
+    checks = compiled.count = 0;
+    EXPECT_GT(db.insert(form, {"a"}), 0);
+    EXPECT_TRUE(db.exec(form, {"b"}));
+    EXPECT_EQ(checks, 2);
+    EXPECT_EQ(compiled.count, 1);
+  }
+  count_compiled_inserts(db, nullptr);
+  checks = 0;
+  EXPECT_TRUE(db.exec("CREATE INDEX t_qty ON t (qty)"));
+  EXPECT_EQ(db.query("SELECT count(*) FROM t").integer(0, 0), 8);
+  EXPECT_EQ(checks, 1) << "a change of the tables is checked, a read is not";
 }
 
 TEST_F(DatabaseTest, ClosingWithKeptStatementsReleasesTheFile) {

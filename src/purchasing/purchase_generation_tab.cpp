@@ -152,6 +152,7 @@ double PurchasePage::fill_proposal(const std::vector<ProposedLine>& lines, bool 
   for (const ProposedLine& l : lines) {
     const double amount = l.quantity * l.price;
     total += amount;
+    listed_prices_.insert(-l.reagent_id, l.price);
     const QString quantity = single_precision_quantities ? QString::number(double(float(l.quantity)), 'g', 6)
                                                          : QString::number(qint64(l.quantity));
     rows.append({QString::number(++n), l.tender_code, l.name, l.specification, l.maker_name, l.supplier_name, l.group,
@@ -214,7 +215,7 @@ void PurchasePage::save_generated_order() {
     order.lines.push_back(
         {grid.cell_text(r, kColReagentId).toLongLong(), qint64(platform::to_number(grid.cell_text(r, kColSupplierId))),
          platform::to_number(grid.cell_text(r, kColStock)), platform::to_number(grid.cell_text(r, kColQuantity)),
-         platform::to_number(grid.cell_text(r, kColPrice))});
+         line_price(r)});
   }
   if (const auto refusal = validate_order_save(entry)) {
     show_refusal(*refusal, window());

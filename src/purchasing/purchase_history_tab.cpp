@@ -155,6 +155,7 @@ void PurchasePage::load_order_lines() {
 }
 
 void PurchasePage::fill_history_lines(const std::vector<HistoryLine>& lines) {
+  for (const HistoryLine& l : lines) listed_prices_.insert(l.id, l.price);
   高级表格_试剂采购->append_rows(int(lines.size()), [lines](int i, platform::GridRow& row) {
     const HistoryLine& l = lines[size_t(i)];
     row.texts = {QString::number(i + 1),

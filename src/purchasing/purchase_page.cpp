@@ -485,6 +485,7 @@ bool PurchasePage::eventFilter(QObject* watched, QEvent* event) {
 void PurchasePage::set_purchase_grid_columns() {
   platform::Grid& grid = *高级表格_试剂采购;
   grid.set_row_count(1);
+  listed_prices_.clear();
   grid.set_editable(false);
   grid.set_column_choices(kColSupplier, {});
   if (grid.column_count() != kGridHeaders.size()) grid.set_column_count(kGridHeaders.size());
@@ -517,6 +518,19 @@ void PurchasePage::remember_cells(int row) {
   remembered_row_ = row;
   remembered_cells_.clear();
   for (int c = 0; c < 高级表格_试剂采购->column_count(); ++c) remembered_cells_ << 高级表格_试剂采购->cell_text(row, c);
+}
+
+qint64 PurchasePage::price_key(int row) const {
+  const platform::Grid& grid = *高级表格_试剂采购;
+  const qint64 line = grid.cell_text(row, kColLineId).toLongLong();
+  return line > 0 ? line : -grid.cell_text(row, kColReagentId).toLongLong();
+}
+
+double PurchasePage::line_price(int row) const {
+  const QString shown = 高级表格_试剂采购->cell_text(row, kColPrice);
+  const auto listed = listed_prices_.constFind(price_key(row));
+  if (listed != listed_prices_.cend() && platform::amount_text(*listed) == shown) return *listed;
+  return platform::to_number(shown);
 }
 
 void PurchasePage::restore_cell(int row, int column) {
@@ -629,8 +643,8 @@ void PurchasePage::save_order_line_edit(int row, int column) {
     restore_cell(row, column);
     return;
   }
-  double price = platform::to_number(grid.cell_text(row, kColPrice));
-  if (column == kColPrice) price = platform::rounded(price, 2);
+  const double price = column == kColPrice ? platform::rounded(platform::to_number(grid.cell_text(row, kColPrice)), 2)
+                                           : line_price(row);
   const double quantity = platform::to_number(grid.cell_text(row, kColQuantity));
   const qint64 id = grid.cell_text(row, kColLineId).toLongLong();
   if (高级选择夹_采购订单->currentIndex() == 1 && id > 0) {
@@ -643,7 +657,10 @@ void PurchasePage::save_order_line_edit(int row, int column) {
       return;
     }
   }
-  if (column == kColPrice) grid.put_cell(row, kColPrice, platform::amount_text(price));
+  if (column == kColPrice) {
+    grid.put_cell(row, kColPrice, platform::amount_text(price));
+    listed_prices_.insert(price_key(row), price);
+  }
   grid.put_cell(row, kColAmount, platform::amount_text(price * quantity));
   remember_cells(row);
   update_purchase_info_caption();

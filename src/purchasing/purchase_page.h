@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QToolBox>
 #include <QWidget>
 #include <functional>
@@ -228,6 +229,10 @@ class PurchasePage : public QWidget, public core::Page {
   bool report_refused_write(const WriteOutcome& outcome, const QString& audited_text, const QString& creator_tail);
   void restore_cell(int row, int column);
   void remember_cells(int row);
+  // The price a line's amount is computed with and its order saves: the one it was listed with,
+  // as entered (its cell shows it to the fen), until another is typed into the cell.
+  double line_price(int row) const;
+  qint64 price_key(int row) const;
   // A write of the order tab that did not go through: says why; when it may have been saved after
   // all, the lines (and the tree, when the write changes it) are read again once the server answers.
   void order_write_failed(const QString& failed, int icon, const QString& title, const QString& where,
@@ -239,6 +244,8 @@ class PurchasePage : public QWidget, public core::Page {
   // The current row's editable cells as they were before the user's edit.
   int remembered_row_ = 0;
   QStringList remembered_cells_;
+  // The listed lines' prices as entered: by stored line, or by reagent (negative) for a new list.
+  QHash<qint64, double> listed_prices_;
   core::ReadAgain read_again_{this};
 };
 

@@ -129,6 +129,33 @@ TEST_F(PurchasePageTest, AWholeStoreOrderIsGeneratedTrimmedAndSaved) {
   EXPECT_EQ(log_items(), QStringList({"采购订单|生成采购订单号为:[生成整库试剂]2017-03-11 08:05:09"}));
 }
 
+// A line shows its price to the fen, but its amount and the order it saves use the last receipt's
+// price as entered, until another price is typed.
+TEST_F(PurchasePageTest, AGeneratedLineSavesThePriceItsAmountWasComputedWith) {
+  StoreSeed(db()).receive({.reagent = kHepatitisB, .supplier = kSupplierJia, .date = {2017, 3, 5}, .batch = "C",
+                           .quantity = 1, .price = 30.333, .place = "冷藏柜"});
+  page->卷帘式菜单_采购->set_current_group(0);
+  desktop->message_answers.push_back(platform::kAnswerNo);
+  run_command("生成当前所有试剂");
+  ASSERT_EQ(column(2).last(), "乙肝表面抗原");
+  for (int i = 0; i < 3; ++i) page->handle_order_line_double_click(1, 2);
+  ASSERT_EQ(column(2), QStringList({"乙肝表面抗原"}));
+  EXPECT_EQ(grid().cell_text(1, 9), "30.33");
+
+  grid().put_cell(1, 8, "4");
+  page->save_order_line_edit(1, 8);
+  EXPECT_EQ(grid().cell_text(1, 11), "121.33");
+  page->toolbar_button(2)->trigger();
+  EXPECT_DOUBLE_EQ(db().scalar("SELECT 单价 FROM 订单明细").toDouble(), 30.333);
+
+  // A typed price is saved as typed.
+  grid().put_cell(1, 9, "30.5");
+  page->save_order_line_edit(1, 9);
+  EXPECT_EQ(grid().cell_text(1, 11), "122.00");
+  page->toolbar_button(2)->trigger();
+  EXPECT_DOUBLE_EQ(db().scalar("SELECT MAX(单价) FROM 订单明细").toDouble(), 30.5);
+}
+
 // A generated list left unsaved goes when the page is entered again, and its caption and the
 // reagent's figures beside it go with it.
 TEST_F(PurchasePageTest, EnteringThePageAgainEmptiesTheListItsCaptionAndThePanel) {

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -20,7 +19,6 @@
 #include <QWindow>
 #include <algorithm>
 #include <memory>
-#include <cmath>
 
 #include "catalogue/barcode_print.h"
 #include "catalogue/catalogue_events.h"
@@ -28,21 +26,17 @@
 #include "catalogue/dialog_helpers.h"
 #include "catalogue/lookup_data.h"
 #include "catalogue/lookup_field_window.h"
-#include "catalogue/partner_window.h"
 #include "catalogue/pictures.h"
 #include "catalogue/reagent_barcodes.h"
+#include "catalogue/reagent_editor_parts.h"
 #include "catalogue/window_checks.h"
 #include "core/connection.h"
 #include "core/installation.h"
 #include "core/message_titles.h"
-#include "core/operation_log.h"
 #include "core/page_helpers.h"
 #include "core/permissions.h"
-#include "core/print_preview.h"
-#include "core/session.h"
 #include "core/write_failures.h"
 #include "platform/barcode_control.h"
-#include "platform/busy_cursor.h"
 #include "platform/colours.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
@@ -52,30 +46,18 @@
 #include "platform/grid.h"
 #include "platform/key_hops.h"
 #include "platform/pinyin.h"
-#include "platform/printers.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
 #include "platform/window_drag.h"
 
 namespace catalogue {
 
+using namespace reagent_editor_parts;
+
 namespace {
 
 using platform::desktop;
 
-const QString kGridKey = QStringLiteral("试剂信息列表");
-const QString kGridWidths = QStringLiteral("38,112,70,105,65,70,43,48,55,40,40,103,135,113,87,51,50,0");
-const QStringList kGridHeaders = {
-    QStringLiteral("序号"),     QStringLiteral("试剂名称"), QStringLiteral("拼音代码"),   QStringLiteral("条形码"),
-    QStringLiteral("试剂规格"), QStringLiteral("生产厂家"), QStringLiteral("单 位"),      QStringLiteral("测试数"),
-    QStringLiteral("试剂组别"), QStringLiteral("下限"),     QStringLiteral("上限"),       QStringLiteral("招标编号"),
-    QStringLiteral("批准文号"), QStringLiteral("注册证号"), QStringLiteral("注册证效期"), QStringLiteral("状 态"),
-    QStringLiteral("输出"),     QStringLiteral("ID")};
-constexpr int kColumns = 18;
-constexpr int kIdColumn = 17;
-constexpr int kTickColumn = 16;
-constexpr int kRed = 0x0000FF;
-constexpr int kBlack = 0x000000;
 constexpr int kDetailHeight = 235;
 constexpr int kStatusFrameHeight = 110;
 constexpr int kTreeWidth = 135;
@@ -85,74 +67,10 @@ constexpr int kMaxPathLength = 200;
 constexpr int kNumberDigits = 9;
 constexpr int kLimitDecimals = 4;
 
-// An item added to show a stored value that its list does not hold keeps the value here.
-constexpr int kStoredValueRole = Qt::UserRole + 7;
-
-QString status_text(const QString& status) {
-  if (status == QLatin1String("0")) return QStringLiteral("已停用");
-  if (status == QLatin1String("1")) return QStringLiteral("使用中");
-  return {};
-}
-
-QString group_name_of(const QString& caption) {
-  const int bracket = caption.indexOf(QLatin1Char('['));
-  return bracket < 0 ? caption : caption.left(bracket);
-}
-
-// The item a save would store: none while the typed text differs from the chosen item.
-int chosen_index(const platform::ComboBox* combo) {
-  const int index = combo->currentIndex();
-  if (index < 0) return -1;
-  if (combo->isEditable() && combo->currentText() != combo->itemText(index)) return -1;
-  return index;
-}
-
-QString stored_value_of(const platform::ComboBox* combo, int index) {
-  const QVariant stored = combo->itemData(index, kStoredValueRole);
-  return stored.isValid() ? stored.toString() : combo->itemText(index);
-}
-
-void remove_extra_items(platform::ComboBox* combo) {
-  for (int i = combo->count() - 1; i >= 0; --i)
-    if (combo->itemData(i, kStoredValueRole).isValid()) combo->removeItem(i);
-}
-
-int exact_index(const platform::ComboBox* combo, const QString& text) {
-  for (int i = 0; i < combo->count(); ++i)
-    if (!combo->itemData(i, kStoredValueRole).isValid() && combo->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
-      return i;
-  return -1;
-}
-
 using platform::make_frame;
 using platform::named;
 
-// The editor's label: the barcode at (3, 5), 210 x 80, and the caption at (10, 87) in 12 pixels.
-LabelDrawing label_of_panel(const QSize& panel, const QString& code, const QString& caption) {
-  LabelDrawing d;
-  d.panel = panel;
-  d.bars = QRect(3, 5, 210, 80);
-  d.code = code;
-  d.font_pixels = 12;
-  d.texts = {{{10, 87}, caption, label_text_edge(panel)}};
-  return d;
-}
-
 }  // namespace
-
-void BarcodePanel::set_caption(const QString& caption) {
-  caption_ = caption;
-  update();
-}
-
-void BarcodePanel::paintEvent(QPaintEvent* event) {
-  {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::white);
-    paint_label_texts(p, label_of_panel(size(), QString(), caption_));
-  }
-  QFrame::paintEvent(event);
-}
 
 bool open_reagent_editor(QWidget* owner) {
   if (!core::check_right(core::rights::kReagentCatalogue, owner)) return false;
@@ -624,307 +542,6 @@ void ReagentEditorWindow::attach_reagent_editor_tips() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Lists and display
-
-void ReagentEditorWindow::fill_reagent_editor_combos() {
-  reload_units_and_groups();
-  reload_makers();
-}
-
-void ReagentEditorWindow::reload_units_and_groups() {
-  const QString unit = chosen_unit();
-  const QString group = chosen_group();
-  for (auto [combo, category] : {std::pair{组合框_试剂组别, kReagentGroups}, std::pair{组合框_试剂单位, kUnits}}) {
-    combo->combo_clear();
-    for (const QString& value : lookup_texts(外部数据库1, category)) combo->add_item(value);
-    combo->set_current_index(-1);
-  }
-  if (!unit.isEmpty()) show_in_combo(组合框_试剂单位, unit);
-  if (!group.isEmpty()) show_in_combo(组合框_试剂组别, group);
-}
-
-void ReagentEditorWindow::reload_makers() {
-  if (!connected()) return;
-  const qint64 shown = chosen_maker_id();
-  const int index = chosen_index(组合框_生产厂家);
-  const QString shown_name = index >= 0 ? stored_value_of(组合框_生产厂家, index) : QString();
-  组合框_生产厂家->combo_clear();
-  for (const Maker& maker : makers_in_use(外部数据库1)) 组合框_生产厂家->add_item(maker.name, int(maker.id));
-  组合框_生产厂家->set_current_index(-1);
-  if (shown != 0) show_maker(shown, shown_name);
-}
-
-void ReagentEditorWindow::show_in_combo(platform::ComboBox* combo, const QString& value) {
-  remove_extra_items(combo);
-  if (value.isEmpty()) {
-    combo->set_current_index(-1);
-    return;
-  }
-  int index = exact_index(combo, value);
-  if (index < 0) {
-    // Not in the list (a value removed from the lookup list): kept so that a save keeps it.
-    index = combo->add_item(value + QStringLiteral("(不在列表中)"));
-    combo->setItemData(index, value, kStoredValueRole);
-  }
-  combo->set_current_index(index);
-}
-
-void ReagentEditorWindow::show_maker(qint64 maker_id, const QString& maker_name) {
-  remove_extra_items(组合框_生产厂家);
-  if (maker_id == 0) {
-    组合框_生产厂家->set_current_index(-1);
-    return;
-  }
-  int index = 组合框_生产厂家->findData(int(maker_id));
-  if (index < 0) {
-    // A disabled (or removed) manufacturer: kept so that a save keeps it.
-    const QString text = maker_name.isEmpty() ? QStringLiteral("厂商") + QString::number(maker_id) + QStringLiteral("(已删除)")
-                                              : maker_name + QStringLiteral("(已停用)");
-    index = 组合框_生产厂家->add_item(text, int(maker_id));
-    组合框_生产厂家->setItemData(index, maker_name, kStoredValueRole);
-  }
-  组合框_生产厂家->set_current_index(index);
-}
-
-QString ReagentEditorWindow::chosen_unit() const {
-  const int i = chosen_index(组合框_试剂单位);
-  return i < 0 ? QString() : stored_value_of(组合框_试剂单位, i);
-}
-
-QString ReagentEditorWindow::chosen_group() const {
-  const int i = chosen_index(组合框_试剂组别);
-  return i < 0 ? QString() : stored_value_of(组合框_试剂组别, i);
-}
-
-qint64 ReagentEditorWindow::chosen_maker_id() const {
-  const int i = chosen_index(组合框_生产厂家);
-  return i < 0 ? 0 : 组合框_生产厂家->item_value(i);
-}
-
-void ReagentEditorWindow::prepare_reagent_grid() {
-  platform::Grid& grid = *高级表格_试剂信息;
-  grid.set_column_count(kColumns);
-  core::load_column_widths(grid, kGridKey, kGridWidths);
-  for (int c = 0; c < kColumns; ++c) grid.put_cell(0, c, kGridHeaders[c]);
-  core::mark_reagent_columns(grid);
-  grid.range_alignment(0, 0, 0, kColumns - 1, 2);
-}
-
-void ReagentEditorWindow::save_reagent_grid_widths() { core::save_column_widths(*高级表格_试剂信息, kGridKey); }
-
-void ReagentEditorWindow::fill_reagent_tree() {
-  platform::Tree& tree = *树型框_试剂信息;
-  bool read = false;
-  const std::vector<GroupCount> groups = reagent_group_counts(外部数据库1, &read);
-  // The tree keeps what it showed rather than losing its groups, and the warning says why. The
-  // list under it is then not read either: the list commands would act on no reagent.
-  if (!write_gate_.read(QStringLiteral("reagents"), read)) return core::report_read_failure(外部数据库1, this);
-  tree.remove_all();
-  const int total = count_all_reagents(外部数据库1);
-  tree.append_item(-1, QStringLiteral("全部试剂[") + QString::number(std::max(total, 0)) + QStringLiteral("]"));
-  for (const GroupCount& g : groups)
-    tree.append_item(0, g.group + QStringLiteral("[") + QString::number(g.count) + QStringLiteral("]"), 0, 1);
-  tree.open_item(0);
-  if (tree.count_items() > 1) tree.set_current_item(1);
-}
-
-void ReagentEditorWindow::refresh_tree_counts() {
-  platform::Tree& tree = *树型框_试剂信息;
-  if (tree.count_items() == 0) return;
-  const int total = count_all_reagents(外部数据库1);
-  if (total >= 0) tree.item_at(0)->setText(0, QStringLiteral("全部试剂[") + QString::number(total) + QStringLiteral("]"));
-  bool read = false;
-  const std::vector<GroupCount> groups = reagent_group_counts(外部数据库1, &read);
-  if (!read) return;
-  std::map<QString, int> counts;
-  for (const GroupCount& g : groups) counts[g.group] = g.count;
-  for (int i = 1; i < tree.count_items(); ++i) {
-    const QString name = tree_group_name(i);
-    if (const auto it = counts.find(name); it != counts.end())
-      tree.item_at(i)->setText(0, name + QStringLiteral("[") + QString::number(it->second) + QStringLiteral("]"));
-  }
-}
-
-QString ReagentEditorWindow::tree_group_name(int index) const {
-  return group_name_of(树型框_试剂信息->item_caption(index));
-}
-
-ReagentListQuery ReagentEditorWindow::build_reagent_query() {
-  ReagentListQuery query;
-  query.text = reagent_text_condition(编辑框_拼音检索->text());
-  if (单选框_停用试剂->isChecked()) query.status = ReagentStatusFilter::Disabled;
-  else if (单选框_非停用试剂->isChecked()) query.status = ReagentStatusFilter::InUse;
-  else query.status = ReagentStatusFilter::All;
-  const int item = 树型框_试剂信息->current_item();
-  if (item >= 0 && 树型框_试剂信息->item_depth(item) > 1) {
-    query.group = tree_group_name(item);
-    const int index = 组合框_试剂组别->find_text(query.group);
-    if (index >= 0) 组合框_试剂组别->set_current_index(index);
-  }
-  return query;
-}
-
-QStringList ReagentEditorWindow::grid_texts(const Reagent& r, int number) const {
-  return {QString::number(number),
-          r.name,
-          r.pinyin,
-          r.barcode,
-          r.spec,
-          r.maker_name,
-          r.unit,
-          QString::number(r.tests),
-          r.group,
-          platform::number_text(r.lower_limit),
-          platform::number_text(r.upper_limit),
-          r.tender_code,
-          r.approval_number,
-          r.registration_number,
-          r.certificate_expiry ? platform::chinese_date_text(*r.certificate_expiry) : QString(),
-          status_text(r.status),
-          QString(),
-          QString::number(r.id)};
-}
-
-void ReagentEditorWindow::style_grid_row(int row, const Reagent& r, bool recolour) {
-  platform::Grid& grid = *高级表格_试剂信息;
-  if (r.status == QLatin1String("0")) grid.range_text_colour(row, 2, row, 13, kRed);
-  else if (recolour) grid.range_text_colour(row, 2, row, 13, kBlack);
-  grid.set_cell_checked(row, kTickColumn, r.label_print == QLatin1String("1"));
-}
-
-void ReagentEditorWindow::write_grid_row(int row, const Reagent& r) {
-  platform::Grid& grid = *高级表格_试剂信息;
-  const QStringList texts = grid_texts(r, row);
-  for (int c = 1; c < kColumns; ++c) grid.put_cell(row, c, texts[c]);
-  style_grid_row(row, r, true);
-  grid.range_alignment(row, 0, row, 15, 2);
-}
-
-void ReagentEditorWindow::fill_reagent_grid(platform::TextTable rows) {
-  platform::Grid& grid = *高级表格_试剂信息;
-  const int count = rows.size();
-  {
-    platform::GridBatch batch(grid);
-    grid.set_row_count(1);
-    // Rows are turned into texts only when shown or read: a list of thousands costs its visible rows.
-    auto listed = std::make_shared<const platform::TextTable>(std::move(rows));
-    grid.append_rows(count, [this, listed](int i, platform::GridRow& row) {
-      const Reagent r = reagent_of_texts(*listed, i);
-      row.texts = grid_texts(r, i + 1);
-      if (r.status == QLatin1String("0")) row.text_colour(2, 13, kRed);
-      row.set_checked(kTickColumn, r.label_print == QLatin1String("1"));
-      row.alignment(0, 15, 2);
-    });
-  }
-  标签_查询信息显示->setText(QStringLiteral("〖") + 树型框_试剂信息->item_caption(树型框_试剂信息->current_item()) +
-                             QStringLiteral("〗共有") + QString::number(count) + QStringLiteral("试剂信息。"));
-  if (count > 0)
-    grid.select_cell(1, 1);  // shows the first reagent
-  else
-    write_gate_.read(QStringLiteral("reagent"), true);  // none is chosen whose fields could be saved over
-}
-
-bool ReagentEditorWindow::relist_reagents() {
-  bool read = false;
-  platform::TextTable rows = list_reagent_texts(外部数据库1, build_reagent_query(), &read);
-  // A list that could not be read is no list without reagents: the grid and its caption stay,
-  // and the commands on the list wait for a list read whole.
-  if (!write_gate_.read(QStringLiteral("reagents"), read)) {
-    core::report_read_failure(外部数据库1, this);
-    return false;
-  }
-  fill_reagent_grid(std::move(rows));
-  return true;
-}
-
-void ReagentEditorWindow::search_reagents_by_text() {
-  if (!connected()) return;
-  relist_reagents();
-  编辑框_拼音检索->setFocus();
-}
-
-void ReagentEditorWindow::list_reagents_by_status() {
-  if (!connected()) return;
-  relist_reagents();
-}
-
-void ReagentEditorWindow::list_reagents_of_tree_item() {
-  if (!connected()) return;
-  编辑框_试剂名称->clear();
-  编辑框_注册证号->clear();
-  编辑框_试题规格->clear();
-  编辑框_批准文号->clear();
-  relist_reagents();
-  高级表格_试剂信息->setFocus();
-}
-
-void ReagentEditorWindow::show_picked_reagent() {
-  show_reagent_details();
-  超级按钮_添加记录->setText(kNewCaption);
-  reset_editor_field_colours();
-  编辑框_试剂名称->setFocus();
-  platform::set_entry_background(*编辑框_试剂名称, platform::kEntryHighlight);
-  高级表格_试剂信息->setFocus();
-}
-
-void ReagentEditorWindow::show_reagent_details() {
-  platform::Grid& grid = *高级表格_试剂信息;
-  const int row = grid.current_row();
-  if (row < 1) return;
-  bool read = false;
-  const auto stored = read_reagent(外部数据库1, grid.cell_text(row, kIdColumn).toLongLong(), &read);
-  if (!write_gate_.read(QStringLiteral("reagent"), read)) return core::report_read_failure(外部数据库1, this);
-  if (!stored) return;  // removed meanwhile: the fields keep what they showed
-  const Reagent& r = *stored;
-  // The pinyin box shows the code made from the name, also when the name box already held it.
-  if (编辑框_试剂名称->text() == r.name) renew_reagent_pinyin();
-  else 编辑框_试剂名称->setText(r.name);
-  编辑框_批准文号->setText(r.approval_number);
-  编辑框_注册证号->setText(r.registration_number);
-  编辑框_可测人数->setText(QString::number(r.tests));
-  编辑框_试题规格->setText(r.spec);
-  标签_测试单位->setText(QStringLiteral("测试/") + r.unit);
-  shown_barcode_ = r.barcode.left(12);
-  编辑框_条形码->setText(shown_barcode_);
-  编辑框_招标编码->setText(r.tender_code);
-  show_maker(r.maker_id, r.maker_name);
-  show_in_combo(组合框_试剂单位, r.unit);
-  show_in_combo(组合框_试剂组别, r.group);
-  编辑框_库存下限->setText(platform::number_text(r.lower_limit));
-  编辑框_库存上限->setText(platform::number_text(r.upper_limit));
-  if (r.status == QLatin1String("0")) 组合框_是否停用->set_current_index(0);
-  else if (r.status == QLatin1String("1")) 组合框_是否停用->set_current_index(1);
-  选择框1->setChecked(r.label_print == QLatin1String("1"));
-  certificate_picture_path_ = r.certificate_path;
-  register_form_picture_path_ = r.form_path;
-  show_picture(kCertificatePicture, certificate_picture_path_);
-  show_picture(kRegisterFormPicture, register_form_picture_path_);
-  if (r.certificate_expiry) 日期框1->set_date(*r.certificate_expiry);
-  else 日期框1->set_no_date();
-  // Writing a box its own text again leaves the cursor at the end: each shows its start.
-  for (QLineEdit* box :
-       {编辑框_试剂名称, 编辑框_拼音代码, 编辑框_试题规格, 编辑框_批准文号, 编辑框_注册证号, 编辑框_招标编码})
-    box->setCursorPosition(0);
-}
-
-void ReagentEditorWindow::list_expired_certificates() {
-  const int item = 树型框_试剂信息->current_item();
-  if (item < 0 || 树型框_试剂信息->item_depth(item) != 2) {
-    desktop().message(QStringLiteral("请选择试剂组别!"), platform::kIconInformation, kTipTitleShort, this);
-    return;
-  }
-  const QString group = tree_group_name(item);
-  bool read = false;
-  auto rows = catalogue::list_expired_certificate_texts(外部数据库1, group, desktop().now().date(), &read);
-  if (!write_gate_.read(QStringLiteral("reagents"), read)) return core::report_read_failure(外部数据库1, this);
-  const int found = rows.size();
-  fill_reagent_grid(std::move(rows));
-  标签_查询信息显示->setText(group + QStringLiteral("共有") + QString::number(found) +
-                             QStringLiteral("条证书过期记录!"));
-  高级表格_试剂信息->setFocus();
-}
-
-// ---------------------------------------------------------------------------------------------
 // Editing
 
 bool ReagentEditorWindow::in_add_state() const { return 超级按钮_添加记录->text() == kSaveNewCaption; }
@@ -1167,148 +784,6 @@ void ReagentEditorWindow::delete_reagent() {
   emit catalogue_events().reagents_changed();
 }
 
-std::vector<qint64> ReagentEditorWindow::listed_reagent_ids() const {
-  std::vector<qint64> ids;
-  for (int row = 1; row < 高级表格_试剂信息->row_count(); ++row)
-    ids.push_back(高级表格_试剂信息->cell_text(row, kIdColumn).toLongLong());
-  return ids;
-}
-
-std::map<qint64, int> ReagentEditorWindow::grid_rows_by_id() const {
-  std::map<qint64, int> rows;
-  for (int row = 1; row < 高级表格_试剂信息->row_count(); ++row)
-    rows.emplace(高级表格_试剂信息->cell_text(row, kIdColumn).toLongLong(), row);
-  return rows;
-}
-
-void ReagentEditorWindow::set_limits_of_list(LimitKind kind, double value, const QString& success,
-                                             const QString& failure, const QString& log_item) {
-  const std::vector<qint64> listed = listed_reagent_ids();
-  if (listed.empty()) {
-    desktop().message(QStringLiteral("列表中没有试剂，没有设置任何试剂的上下限！"), platform::kIconInformation,
-                      kTipTitleAscii, this);
-    return;
-  }
-  const LimitsOutcome outcome = [&] {
-    platform::BusyCursor busy;
-    return set_limits(外部数据库1, listed, kind, value, log_item);
-  }();
-  if (!outcome.ok) {
-    say_write_failure(platform::WriteStatus::WriteFailed, failure, platform::kIconWarning, kTipTitleAscii);
-    return;
-  }
-  if (outcome.updated.empty()) {
-    desktop().message(QStringLiteral("列表中的试剂已不在试剂信息库中，没有设置任何试剂的上下限！"), platform::kIconWarning,
-                      kTipTitleAscii, this);
-    return;
-  }
-  const QString text = platform::number_text(value);
-  const auto rows = grid_rows_by_id();
-  const int current = 高级表格_试剂信息->current_row();
-  for (qint64 id : outcome.updated) {
-    const int row = rows.at(id);
-    if (kind != LimitKind::Upper) 高级表格_试剂信息->put_cell(row, 9, text);
-    if (kind != LimitKind::Lower) 高级表格_试剂信息->put_cell(row, 10, text);
-    // The shown reagent's boxes too, or its next save would write the old limit back.
-    if (row == current && !in_add_state()) {
-      if (kind != LimitKind::Upper) 编辑框_库存下限->setText(text);
-      if (kind != LimitKind::Lower) 编辑框_库存上限->setText(text);
-    }
-  }
-  QString message = success;
-  if (!outcome.missing.empty())
-    message += QStringLiteral("\n其中") + QString::number(outcome.missing.size()) +
-               QStringLiteral("种试剂已不在试剂信息库中，未能设置。");
-  desktop().message(message, outcome.missing.empty() ? platform::kIconInformation : platform::kIconWarning,
-                    kTipTitleAscii, this);
-  emit catalogue_events().reagents_changed();
-}
-
-void ReagentEditorWindow::set_all_lower_limits() { set_all_limits_to_typed_value(LimitKind::Lower); }
-
-void ReagentEditorWindow::set_all_upper_limits() { set_all_limits_to_typed_value(LimitKind::Upper); }
-
-void ReagentEditorWindow::set_all_limits_to_typed_value(LimitKind kind) {
-  const bool upper = kind == LimitKind::Upper;
-  const QString word = upper ? QStringLiteral("上限") : QStringLiteral("下限");
-  const auto typed = desktop().input_number(QStringLiteral("请输入你想设置的试剂") + word + QStringLiteral("值"),
-                                            QStringLiteral("试剂") + word + QStringLiteral("值设置窗口"),
-                                            upper ? QStringLiteral("10") : QStringLiteral("1"), this);
-  if (!typed) return;
-  const double typed_value = platform::to_number(typed->trimmed());
-  if (typed_value < 0) {
-    desktop().message(QStringLiteral("试剂上下限值不能小于0,请重新输入!"), platform::kIconInformation, kTipTitleAscii, this);
-    return;
-  }
-  const double value = upper ? std::trunc(typed_value) : typed_value;  // the upper limit is a whole number
-  if (desktop().message(QStringLiteral("所有试剂") + word + QStringLiteral("值将设置为:〖") + platform::number_text(value) +
-                            QStringLiteral("〗,你确定本次操作吗?"),
-                        platform::kYesNo | platform::kIconInformation, kTipTitleAscii, this) != platform::kAnswerYes)
-    return;
-  set_limits_of_list(kind, value, QStringLiteral("试剂") + word + QStringLiteral("值设置成功!"),
-                     QStringLiteral("试剂") + word + QStringLiteral("值设置失败!"),
-                     QStringLiteral("一键设置试剂") + word);
-}
-
-void ReagentEditorWindow::clear_all_limits() {
-  if (desktop().message(QStringLiteral("你是否真的要取消试剂库存上下限报警设置?取消后将有报警提示!"),
-                        platform::kYesNo, kTipTitleAscii, this) != platform::kAnswerYes)
-    return;
-  set_limits_of_list(LimitKind::Both, 0, QStringLiteral("你已成功取消试剂上下限报警设置!"),
-                     QStringLiteral("取消试剂上下限报警设置失败!"), QStringLiteral("一键取消试剂上下限"));
-}
-
-void ReagentEditorWindow::offer_new_unit() {
-  offer_new_value(组合框_试剂单位,
-                  {.question = QStringLiteral("试剂单位中没有单位名称为[%1]信息,是否将其添加到数据库中？"),
-                   .word = QStringLiteral("试剂单位"),
-                   .store = [this](const QString& typed) { return add_lookup_value(外部数据库1, kUnits, typed).ok(); },
-                   .refill = [this] { reload_units_and_groups(); }});
-}
-
-void ReagentEditorWindow::offer_new_group() {
-  offer_new_value(组合框_试剂组别,
-                  {.question = QStringLiteral("试剂组别中没有组别名称为[%1]的信息,是否将其添加到数据库中？"),
-                   .word = QStringLiteral("试剂组别"),
-                   .store = [this](const QString& typed) { return add_lookup_value(外部数据库1, kReagentGroups, typed).ok(); },
-                   .refill = [this] { reload_units_and_groups(); },
-                   .next = 编辑框_批准文号});
-}
-
-void ReagentEditorWindow::offer_new_maker() {
-  offer_new_value(组合框_生产厂家,
-                  {.question = QStringLiteral("生产厂家中没有名称为[%1]的信息,是否将其添加到数据库中？"),
-                   .word = QStringLiteral("生产厂家"),
-                   .store = [this](const QString& typed) { return add_maker(外部数据库1, typed).ok(); },
-                   .refill = [this] { reload_makers(); },
-                   .next = 编辑框_条形码,
-                   .after = [] { emit catalogue_events().manufacturers_changed(); }});
-}
-
-void ReagentEditorWindow::offer_new_value(platform::ComboBox* combo, const NewValueOffer& offer) {
-  if (offering_ || !connected()) return;
-  const QString typed = combo->currentText();
-  if (typed.isEmpty() || chosen_index(combo) >= 0) return;
-  if (combo->select_text(typed) >= 0) return;  // a typed beginning picks the item
-  offering_ = true;
-  combo->set_current_index(-1);
-  combo->setEditText(typed);
-  if (desktop().message(offer.question.arg(typed), platform::kYesNo | platform::kIconQuestion, kTipTitle, this) ==
-      platform::kAnswerYes) {
-    if (offer.store(typed)) {
-      desktop().message(offer.word + QStringLiteral("〖") + typed + QStringLiteral("〗添加成功！"));
-      offer.refill();
-      combo->select_text(typed);
-      if (offer.next) offer.next->setFocus();
-      if (offer.after) offer.after();
-    } else {
-      core::say_write_failure(外部数据库1, offer.word + QStringLiteral("〖") + typed + QStringLiteral("〗添加失败！"),
-                              platform::kOk, platform::kDefaultMessageTitle, nullptr);
-    }
-  }
-  offering_ = false;
-}
-
 void ReagentEditorWindow::renew_reagent_pinyin() {
   编辑框_拼音代码->setText(platform::make_pinyin_code(编辑框_试剂名称->text()).toUpper());
   draw_barcode_preview();
@@ -1320,136 +795,6 @@ void ReagentEditorWindow::fill_approval_number_template() {
 
 void ReagentEditorWindow::fill_registration_number_template() {
   编辑框_注册证号->setText(QStringLiteral("X食药监械(准)字XXXX第XXX号"));
-}
-
-void ReagentEditorWindow::open_lookup_list(int category) {
-  // The boxes are reloaded on each change the lookup window announces; what they showed is
-  // chosen again after.
-  const QString unit = chosen_unit();
-  const QString group = chosen_group();
-  open_lookup_field_window(this, category, kLookupOpenerReagentEditor);
-  if (!connected()) return;
-  reload_units_and_groups();
-  if (!unit.isEmpty()) show_in_combo(组合框_试剂单位, unit);
-  if (!group.isEmpty()) show_in_combo(组合框_试剂组别, group);
-}
-
-void ReagentEditorWindow::open_unit_list() { open_lookup_list(kUnits); }
-
-void ReagentEditorWindow::open_group_list() { open_lookup_list(kReagentGroups); }
-
-void ReagentEditorWindow::open_maker_list() {
-  open_partner_window(this, PartnerMode::Manufacturer);
-  reload_makers();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Barcodes
-
-void ReagentEditorWindow::draw_barcode_preview() {
-  editor_barcode_control->barcode_control_move(3, 5, 210, 80);
-  editor_barcode_control->barcode_control_set_code(编辑框_条形码->text());
-  编辑框_校验->setText(editor_barcode_control->barcode_control_check_text());
-  editor_barcode_control->barcode_control_refresh();
-  画板1->set_caption(QStringLiteral("试剂名称：") + 编辑框_试剂名称->text());
-}
-
-void ReagentEditorWindow::repair_barcode_display() {
-  画板1->update();
-  draw_barcode_preview();
-}
-
-void ReagentEditorWindow::define_barcodes_in_batch() {
-  if (!core::is_administrator()) {
-    desktop().message(QStringLiteral("只有系统管理员才有[批量定义条码]这个权限！"), platform::kIconWarning, kTipTitle, this);
-    return;
-  }
-  if (desktop().message(QStringLiteral("批量定义条码会删除原来输入的条码信息，你确定执行本操作吗？"),
-                        platform::kYesNo | platform::kIconWarning, kTipTitle, this) != platform::kAnswerYes)
-    return;
-  const auto typed = desktop().input_text(QStringLiteral("请输入你的登陆密码:"), QStringLiteral("批量定义条码密码输入窗口"),
-                                          QString(), true, this);
-  if (!typed) return;
-  if (!core::login_password_matches(外部数据库1, core::session().current_user_id.toLongLong(), *typed)) {
-    desktop().message(QStringLiteral("密码不正确,批量定义条码信息失败，请重新输入验证密码!"), platform::kIconWarning,
-                      kTipTitleAscii, this);
-    return;
-  }
-  const QString item = QStringLiteral("〖") + 树型框_试剂信息->item_caption(树型框_试剂信息->current_item()) +
-                       QStringLiteral("〗");
-  const BatchBarcodeOutcome outcome = [&] {
-    platform::BusyCursor busy;
-    return define_batch_barcodes(外部数据库1, listed_reagent_ids());
-  }();
-  if (!outcome.ok) {
-    say_write_failure(platform::WriteStatus::WriteFailed, item + QStringLiteral("条码信息生成失败！"), platform::kIconWarning,
-                      kTipTitleShort);
-    return;
-  }
-  platform::Grid& grid = *高级表格_试剂信息;
-  const auto rows = grid_rows_by_id();
-  for (const auto& [id, code] : outcome.numbered) grid.put_cell(rows.at(id), 3, code);
-  if (!in_add_state()) show_reagent_details();
-  const QString numbered = QString::number(outcome.numbered.size());
-  if (outcome.not_numbered.empty()) {
-    desktop().message(item + QStringLiteral("条码信息生成成功！共为") + numbered + QStringLiteral("种试剂生成了条码。"),
-                      platform::kIconInformation, kTipTitleShort, this);
-  } else {
-    QStringList names;
-    for (qint64 id : outcome.not_numbered) names << grid.cell_text(rows.at(id), 1);
-    desktop().message(item + QStringLiteral("共为") + numbered + QStringLiteral("种试剂生成了条码，以下") +
-                          QString::number(outcome.not_numbered.size()) + QStringLiteral("种试剂未能生成条码：") +
-                          names.join(QStringLiteral("、")),
-                      platform::kIconWarning, kTipTitleShort, this);
-  }
-  if (!outcome.numbered.empty()) emit catalogue_events().reagents_changed();
-}
-
-LabelDrawing ReagentEditorWindow::current_label() const {
-  return label_of_panel(画板1->size(), editor_barcode_control->code(), 画板1->caption());
-}
-
-void ReagentEditorWindow::print_current_barcode() {
-  if (!core::check_right(core::rights::kBarcodePrinting, this))
-    return;
-  画板1->setFrameShape(QFrame::NoFrame);
-  draw_barcode_preview();
-  // The label goes to the workstation's label printer like every other label, drawn as vectors.
-  const LabelDrawing label = current_label();
-  const LabelPrinter printer = find_label_printer();
-  // Logged once the label printed: its job is followed while this window stays.
-  const auto printed = [this, name = 编辑框_试剂名称->text()] {
-    core::write_operation_log(外部数据库1, kReagentLogCategory, QStringLiteral("打印[") + name + QStringLiteral("]"));
-  };
-  const auto failed = [this](const platform::PrintOutcome& outcome) {
-    desktop().message(
-        label_print_failure(outcome.target, outcome.reason) + QStringLiteral("，条形码打印失败，请检查打印机！"),
-        platform::kIconWarning, kTipTitle, this);
-  };
-  switch (printer.state) {
-    case LabelPrinter::kMissing: tell_label_printer_missing(printer.stored, this); return;
-    case LabelPrinter::kNotChosen:
-    case LabelPrinter::kNoneInstalled:
-    case LabelPrinter::kUnreachable:
-      preview_labels(
-          printer, 1, [&label](QPainter& painter, const QRectF& paper, int) { paint_label(painter, paper, label); },
-          this, printed);
-      return;
-    case LabelPrinter::kReady:
-      platform::follow_job(platform::printers().print_page(printer.name, kLabelDocumentName, kLabelPaperMm,
-                                                           [&label](QPainter& painter, const QRectF& paper) {
-                                                             paint_label(painter, paper, label);
-                                                           }),
-                           this, [this, printed, failed](const platform::PrintOutcome& outcome) {
-                             if (outcome.printed)
-                               printed();
-                             else if (outcome.unanswered)
-                               core::tell_print_failure(outcome, this);
-                             else
-                               failed(outcome);
-                           });
-      return;
-  }
 }
 
 // ---------------------------------------------------------------------------------------------

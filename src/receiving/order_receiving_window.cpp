@@ -2,8 +2,6 @@
 
 #include <QCheckBox>
 #include <QCursor>
-#include <QDir>
-#include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -18,7 +16,6 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
-#include <map>
 
 #include "core/connection.h"
 #include "core/installation.h"
@@ -26,7 +23,6 @@
 #include "core/page_helpers.h"
 #include "core/read_again.h"
 #include "core/read_failures.h"
-#include "core/session.h"
 #include "core/write_failures.h"
 #include "movements/slip_numbers.h"
 #include "platform/colours.h"
@@ -39,6 +35,7 @@
 #include "platform/texts.h"
 #include "platform/tree.h"
 #include "receiving/order_receiving_data.h"
+#include "receiving/order_receiving_parts.h"
 #include "receiving/receipt_data.h"
 #include "receiving/receipt_entries.h"
 #include "receiving/receipt_slip_data.h"
@@ -46,9 +43,9 @@
 
 namespace receiving {
 
-namespace {
+using namespace order_receiving_parts;
 
-using platform::without_blanks;
+namespace {
 
 constexpr int kDesignWidth = 1024;
 constexpr int kDesignHeight = 650;
@@ -59,9 +56,6 @@ constexpr int kReceivedHeight = 200;
 constexpr int kReportWidth = 250;
 constexpr int kExpiryDays = 548;
 constexpr int kReadAgainMs = 3000;  // how often a window with lines of unknown outcome asks the server
-
-constexpr int kWhite = 0xFFFFFF;
-constexpr int kMarked = 0xFFA8FF;
 
 const QString kOrderWidthsKey = QStringLiteral("订单转入库表");
 const QString kOrderWidths = QStringLiteral("32,94,77,67,66,66,72,81,42,53,35,67,90,20,20,20,20,20");
@@ -76,29 +70,8 @@ const QStringList kReceivedHeaders = {"序号",   "入库日期", "试剂名称"
 const QString kNoOrders = QStringLiteral(" 你还没有生成采购订单试剂目录，请在试剂采购界面生成采购订单。");
 const QString kReady = QStringLiteral(" 订单转入库工作准备就绪,请在左侧选择未入库订单。");
 const QString kChooseOrder = QStringLiteral(" 工作就绪,请选择订单");
-const QString kCrLf = QStringLiteral("\r\n");
-
-void tell(const QString& text, int flags, const QString& title, QWidget* parent) {
-  platform::desktop().message(text, flags, title, parent);
-}
-
-QDate today() { return platform::desktop().now().date(); }
-
-// The expiry texts of column 7 ("YYYY-MM-DD", date texts, eight digits) as a date.
-QDateTime expiry_of(const QString& text) { return platform::to_date_time(without_blanks(text)); }
 
 QString date_text(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
-
-// Letters, digits and a few signs of a slip number stay in a file name; the rest becomes "_".
-QString safe_name_part(const QString& text) {
-  QString out;
-  for (const QChar c : text.left(60)) {
-    const bool kept = c.isLetterOrNumber() || c == QLatin1Char('[') || c == QLatin1Char(']') ||
-                      c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('(') || c == QLatin1Char(')');
-    out += kept ? c : QLatin1Char('_');
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -698,520 +671,6 @@ void OrderReceivingWindow::attach_order_receiving_tips() {
       QStringLiteral("从采购订单入库：在左侧选择未入库订单，填写发票号、批号、有效期和存放地点，单击[入库审核]"
                      "检查，审核通过后单击[批量入库订单试剂]一次入库"));
   组合框_存放地点->setToolTip(QStringLiteral("存放地点默认为该试剂上次的存放地点，可在列表中另选"));
-}
-
-// ---------------------------------------------------------------- line entry and editing
-
-bool OrderReceivingWindow::has_data_cell() const {
-  const platform::Grid& g = *高级表格_订单转入库;
-  return g.current_row() >= 1 && g.current_column() >= 0 && g.row_count() > 1;
-}
-
-void OrderReceivingWindow::lines_changed() { order_lines_checked_ = false; }
-
-void OrderReceivingWindow::select_entry_column(int column) {
-  platform::Grid& g = *高级表格_订单转入库;
-  g.select_cell(has_data_cell() ? g.current_row() : 1, column);
-}
-
-void OrderReceivingWindow::mirror_box_to_grid(QLineEdit* box, int column, const QString& refusal) {
-  platform::Grid& g = *高级表格_订单转入库;
-  if (g.current_column() == column && g.current_row() >= 1) {
-    g.put_cell(g.current_row(), column, without_blanks(box->text()));
-    lines_changed();
-  } else {
-    tell(refusal, platform::kIconError, core::kTipTitle, this);
-  }
-}
-
-void OrderReceivingWindow::mirror_invoice_to_grid() {
-  mirror_box_to_grid(编辑框_发票号, kColInvoice,
-                     QStringLiteral("软件检测到你的输入焦点没有在发票列中，请选择发票列中的单元格,你也可以在单元格中直接"
-                                    "编辑输入!"));
-}
-
-void OrderReceivingWindow::mirror_batch_to_grid() {
-  mirror_box_to_grid(编辑框_试剂批号, kColBatch,
-                     QStringLiteral("软件检测到你的输入焦点没有在试剂批号列中，请选择试剂批号列中的单元格，你也可以在单元"
-                                    "格中直接编辑输入!"));
-}
-
-void OrderReceivingWindow::put_expiry_in_grid() {
-  platform::Grid& g = *高级表格_订单转入库;
-  if (g.current_column() == kColExpiry && g.current_row() >= 1) {
-    if (const auto d = 日期框_有效期->date()) g.put_cell(g.current_row(), kColExpiry, platform::chinese_date_text(*d));
-    lines_changed();
-  } else {
-    tell(QStringLiteral("软件检测到你的输入焦点没有在有效期列中，请选择有效期中的单元格,你也可以在单元格中直接编辑输入,"
-                        "格式为:20150501."),
-         platform::kIconError, core::kTipTitle, this);
-  }
-}
-
-void OrderReceivingWindow::put_storage_place_in_row() {
-  platform::Grid& g = *高级表格_订单转入库;
-  if (!has_data_cell()) {
-    g.select_cell(1, kColPlace);
-    return;
-  }
-  g.put_cell(g.current_row(), kColPlace, 组合框_存放地点->currentText());
-  lines_changed();
-}
-
-namespace {
-void fill_column(platform::Grid& g, int column, const QString& text) {
-  for (int r = 1; r < g.row_count(); ++r) g.put_cell(r, column, text);
-}
-}  // namespace
-
-void OrderReceivingWindow::fill_invoice_column() {
-  fill_column(*高级表格_订单转入库, kColInvoice, without_blanks(编辑框_发票号->text()));
-  lines_changed();
-}
-
-void OrderReceivingWindow::fill_batch_column() {
-  fill_column(*高级表格_订单转入库, kColBatch, without_blanks(编辑框_试剂批号->text()));
-  lines_changed();
-}
-
-void OrderReceivingWindow::fill_expiry_column() {
-  const auto d = 日期框_有效期->date();
-  fill_column(*高级表格_订单转入库, kColExpiry, d ? platform::chinese_date_text(*d) : QString());
-  lines_changed();
-}
-
-void OrderReceivingWindow::fill_storage_place_column() {
-  const int chosen = 组合框_存放地点->current_index();
-  fill_column(*高级表格_订单转入库, kColPlace, chosen >= 0 ? 组合框_存放地点->item_text(chosen) : QString());
-  lines_changed();
-}
-
-void OrderReceivingWindow::toggle_last_batch_and_expiry() {
-  platform::Grid& g = *高级表格_订单转入库;
-  lines_changed();
-  if (tab_state() == OrderState::Received) return;
-  if (!选择框_调用上次批号和有效期->isChecked()) {
-    fill_column(g, kColBatch, QString());
-    fill_column(g, kColExpiry, QString());
-    return;
-  }
-  if (shown_order_.isEmpty()) return;
-  // One read of the order's lines gives every reagent's latest receipt.
-  std::map<qint64, OrderLineRow> by_line;
-  bool read = false;
-  for (OrderLineRow& l : order_lines_of_state(外部数据库1, shown_order_, tab_state(), &read)) by_line[l.line_id] = l;
-  // The lines keep what they show rather than lose it to a read that failed.
-  if (!read) return read_failures_.report();
-  std::map<qint64, const OrderLineRow*> by_reagent;
-  for (const auto& [id, l] : by_line) by_reagent[l.reagent_id] = &l;
-  for (int r = 1; r < g.row_count(); ++r) {
-    const auto it = by_reagent.find(g.cell_text(r, kColReagentId).toLongLong());
-    const bool known = it != by_reagent.end() && !it->second->last_batch.isNull();
-    g.put_cell(r, kColBatch, known ? it->second->last_batch : QString());
-    g.put_cell(r, kColExpiry,
-               known && it->second->last_expiry.isValid() ? platform::chinese_date_time_text(it->second->last_expiry)
-                                                          : QString());
-  }
-}
-
-void OrderReceivingWindow::sync_order_grid_storage_place() {
-  platform::Grid& g = *高级表格_订单转入库;
-  if (!has_data_cell()) return;
-  if (g.current_column() == kColPlace) {
-    QStringList places;
-    bool read = false;
-    for (const ListItem& item : storage_places(外部数据库1, &read)) places << item.text;
-    // A failed read keeps the choices the column had.
-    if (read)
-      g.set_column_choices(kColPlace, places);
-    else
-      read_failures_.report();
-  }
-  const QString place = g.cell_text(g.current_row(), kColPlace);
-  for (int i = 0; i < 组合框_存放地点->count(); ++i) {
-    if (组合框_存放地点->item_text(i).startsWith(place, Qt::CaseInsensitive)) {
-      组合框_存放地点->set_current_index(i);
-      break;
-    }
-  }
-}
-
-void OrderReceivingWindow::open_order_cell_for_edit() {
-  platform::Grid& g = *高级表格_订单转入库;
-  g.set_editable(false);
-  if (tab_state() == OrderState::Received) {
-    tell(QStringLiteral("已入库的订单信息不能修改！"), platform::kIconWarning, core::kTipTitle, this);
-    return;
-  }
-  const int column = g.current_column();
-  static const QList<int> kSystemColumns = {kColName, kColSpec,  kColMaker,      kColUnit,  kColAmount,
-                                            kColReagentId, kColMakerId, kColSupplierId, kColLineId};
-  if (kSystemColumns.contains(column)) {
-    tell(QStringLiteral("〖") + g.cell_text(0, column) + QStringLiteral("〗列由系统生成,不能编辑修改。"),
-         platform::kIconError, core::kInformationTitle, this);
-    return;
-  }
-  if (!has_data_cell()) return;
-  // The cell opens for this edit only: another double click asks again.
-  g.editItem(g.item(g.current_row() - 1, column));
-}
-
-void OrderReceivingWindow::apply_order_cell_edit(int row, int column) {
-  platform::Grid& g = *高级表格_订单转入库;
-  if (row < 1 || row >= g.row_count()) return;
-  lines_changed();
-  g.range_back_colour(1, 2, g.row_count() - 1, g.column_count() - 1, kWhite);
-  const qint64 line_id = g.cell_text(row, kColLineId).toLongLong();
-  const auto amount = [&] {
-    g.put_cell(row, kColAmount,
-               platform::amount_text(platform::to_number(g.cell_text(row, kColQuantity)) *
-                                     platform::to_number(g.cell_text(row, kColPrice))));
-  };
-  if (column == kColExpiry) {
-    const QDateTime d = expiry_of(g.cell_text(row, kColExpiry));
-    if (platform::is_no_date(d)) {
-      g.set_enter_move(platform::Grid::kEnterStays);
-      tell(QStringLiteral("你输入的有效期时间值非法，请重新输入！"), platform::kIconError, core::kTipTitleShort, this);
-      g.select_cell(row, kColExpiry);
-      return;
-    }
-    g.put_cell(row, kColExpiry, platform::chinese_date_text(d.date()));
-  } else if (column == kColQuantity) {
-    amount();
-    bool number = false;
-    const double quantity = g.cell_text(row, kColQuantity).trimmed().toDouble(&number);
-    if (number && !set_order_line_arrival(外部数据库1, line_id, quantity))
-      return cell_not_saved(row, QStringLiteral("到货数量"));
-  } else if (column == kColPrice) {
-    const double price = platform::to_number(g.cell_text(row, kColPrice));
-    g.put_cell(row, kColPrice, platform::amount_text(price));
-    amount();
-    if (!set_order_line_price(外部数据库1, line_id, price)) return cell_not_saved(row, QStringLiteral("单价"));
-  }
-  update_order_summary();
-}
-
-void OrderReceivingWindow::cell_not_saved(int row, const QString& what) {
-  update_order_summary();
-  core::say_write_failure(外部数据库1,
-                          QStringLiteral("试剂[") + 高级表格_订单转入库->cell_text(row, kColName) +
-                              QStringLiteral("]的") + what + QStringLiteral("保存失败！"),
-                          platform::kIconError, core::kTipTitle, this,
-                          QStringLiteral("采购订单[") + shown_order_ + QStringLiteral("]"));
-  // The cells and the caption show what is stored, as soon as the server answers.
-  cells_read_again_.start([this, order = shown_order_] { return show_stored_lines(order); });
-  cells_read_again_.run_now();
-}
-
-void OrderReceivingWindow::handle_order_grid_keys(int key) {
-  platform::Grid& g = *高级表格_订单转入库;
-  if (单选框_下一列->isChecked())
-    g.set_enter_move(platform::Grid::kEnterNextColumn);
-  else if (单选框_下一行->isChecked())
-    g.set_enter_move(platform::Grid::kEnterNextRow);
-  if (platform::is_enter_key(key) && g.current_column() == kColQuantity) g.select_cell(g.current_row() + 1, kColSupplier);
-}
-
-void OrderReceivingWindow::move_line(int step) {
-  platform::Grid& g = *高级表格_订单转入库;
-  const bool up = step < 0;
-  if (!has_data_cell()) {
-    tell(QStringLiteral("请选择要移动的试剂信息!"), platform::kIconInformation,
-         up ? core::kTipTitleShort : core::kTipTitle, this);
-    return;
-  }
-  const int row = g.current_row();
-  const int other = row + step;
-  if (other < 1 || other >= g.row_count()) {
-    tell(QStringLiteral("〖") + g.cell_text(row, kColName) +
-             (up ? QStringLiteral("〗为第一条记录,不能进行上移操作!") : QStringLiteral("〗为最后一条记录,不能进行下移操作!")),
-         platform::kIconInformation, core::kTipTitle, this);
-    return;
-  }
-  core::swap_grid_rows(g, row, other);
-  g.select_cell(other, g.current_column());
-  const QString name = g.cell_text(other, kColName);
-  if (!set_order_line_sequences(外部数据库1, g.cell_text(other, kColLineId).toLongLong(),
-                                g.cell_text(other, kColSequence).toLongLong(), g.cell_text(row, kColLineId).toLongLong(),
-                                g.cell_text(row, kColSequence).toLongLong())) {
-    // Not stored: the lines go back where they were, unless the answer was lost (read again then).
-    if (!core::outcome_unknown(外部数据库1)) {
-      core::swap_grid_rows(g, row, other);
-      g.select_cell(row, g.current_column());
-    }
-    core::say_write_failure(外部数据库1,
-                            QStringLiteral("〖") + name +
-                                QStringLiteral("〗的位置没有保存，订单试剂已被其他工作站移动或删除！"),
-                            platform::kIconWarning, core::kTipTitle, this,
-                            QStringLiteral("采购订单[") + shown_order_ + QStringLiteral("]"));
-    return;
-  }
-  lines_changed();
-}
-
-void OrderReceivingWindow::move_receiving_order_line_up() { move_line(-1); }
-void OrderReceivingWindow::move_receiving_order_line_down() { move_line(1); }
-
-// ---------------------------------------------------------------- check and batch receipt
-
-bool OrderReceivingWindow::check_order_lines() {
-  platform::Grid& g = *高级表格_订单转入库;
-  if (g.row_count() <= 1) {
-    tell(QStringLiteral("表格中没有可检查的数据，请在左侧树形框中选择订单名称！"), platform::kIconInformation,
-         core::kTipTitle, this);
-    return false;
-  }
-  struct Test {
-    int column;
-    QString message;
-    QWidget* focus;
-    std::function<bool(const QString&)> fails;
-  };
-  const auto blank = [](const QString& t) { return without_blanks(t).isEmpty(); };
-  const auto no_amount = [](const QString& t) { return !(platform::to_number(t) > platform::kTolerance); };
-  const Test tests[] = {
-      {kColInvoice, QStringLiteral("行为空,请重新输入."), 编辑框_发票号, blank},
-      {kColBatch, QStringLiteral("行为空,请重新输入."), 编辑框_试剂批号, blank},
-      {kColExpiry, QStringLiteral("行时间值非法,请重新输。"), 日期框_有效期,
-       [](const QString& t) { return platform::is_no_date(expiry_of(t)); }},
-      {kColQuantity, QStringLiteral("行数量值非法,请重新输入。"), nullptr, no_amount},
-      {kColPrice, QStringLiteral("行单价值非法,请重新输入。"), nullptr, no_amount},
-      {kColPlace, QStringLiteral("行存放地点为空,请重新输入。"), nullptr, blank},
-  };
-  const auto mark = [&](int row, int column, QWidget* focus) {
-    g.select_cell(row, column);
-    g.range_back_colour(row, column, row, column, kMarked);
-    if (focus) focus->setFocus();
-  };
-  for (int r = 1; r < g.row_count(); ++r) {
-    for (const Test& t : tests) {
-      if (!t.fails(g.cell_text(r, t.column))) {
-        if (t.column != kColExpiry) continue;
-        // A valid expiry that has passed is refused as the receiving page refuses it.
-        if (const auto expired = expired_refusal_of_row(r)) {
-          tell(expired->text, expired->icon, expired->title, this);
-          mark(r, kColExpiry, 日期框_有效期);
-          return false;
-        }
-        continue;
-      }
-      tell(QStringLiteral("软件检测到〖") + g.cell_text(0, t.column) + QStringLiteral("〗列,第") + QString::number(r) +
-               t.message,
-           platform::kIconError, core::kTipTitleAscii, this);
-      mark(r, t.column, t.focus);
-      return false;
-    }
-    if (const auto too_large = amount_refusal(platform::to_number(g.cell_text(r, kColQuantity)),
-                                              platform::to_number(g.cell_text(r, kColPrice)))) {
-      tell(QStringLiteral("软件检测到〖") + g.cell_text(0, kColAmount) + QStringLiteral("〗列,第") +
-               QString::number(r) + QStringLiteral("行") + too_large->text,
-           too_large->icon, too_large->title, this);
-      mark(r, kColQuantity, nullptr);
-      return false;
-    }
-  }
-  tell(QStringLiteral("入库数据审核通过,单击[ 批量入库订单试剂 ]就可以一键入库订单试剂。"), platform::kIconInformation,
-       core::kTipTitleAscii, this);
-  return true;
-}
-
-void OrderReceivingWindow::confirm_batch_receiving() {
-  // A line booked by a commit whose answer was lost is neither counted nor received again.
-  if (unsure_timer_->isActive()) read_order_lines_again();
-  if (tab_state() == OrderState::Received) {
-    tell(QStringLiteral("当前订单试剂已入库,请务重复入库!"), platform::kIconWarning, core::kTipTitleAscii, this);
-    return;
-  }
-  if (!order_lines_checked_) {
-    tell(QStringLiteral("[批量入库订单试剂]前要进行[入库试剂审核]操作，只有审核通过方可批量入库，请单击[审核入库试剂]进行"
-                        "入库前检查。"),
-         platform::kIconWarning, core::kTipTitleShort, this);
-    return;
-  }
-  const platform::Grid& g = *高级表格_订单转入库;
-  double total = 0;
-  for (int r = 1; r < g.row_count(); ++r) total += platform::to_number(g.cell_text(r, kColAmount));
-  const QString text = QStringLiteral("本次导入的订单试剂信息如下，你确定执行本次操作吗？") + kCrLf + kCrLf +
-                       QStringLiteral("1、供应商：") + g.cell_text(1, kColSupplier) + kCrLf + kCrLf +
-                       QStringLiteral("2、入库单号：") + 编辑框_入库单号->text() + kCrLf + kCrLf +
-                       QStringLiteral("3、试剂记录：") + QString::number(g.row_count() - 1) + QStringLiteral("条") +
-                       kCrLf + kCrLf + QStringLiteral("4、入库金额：￥") + platform::total_text(total);
-  if (platform::desktop().message(text, platform::kIconQuestion | platform::kYesNo, core::kTipTitle, this) ==
-      platform::kAnswerYes)
-    receive_order_lines();
-}
-
-void OrderReceivingWindow::receive_order_lines() {
-  platform::Grid& g = *高级表格_订单转入库;
-  const QString recorder = recorder_file_of_box(编辑框_温度记录路径->text());
-  const QString slip = 编辑框_入库单号->text();
-  const int rows = g.row_count();
-  QString report;
-  QStringList failed;
-  QStringList earlier;  // received meanwhile: not by this receipt, yet no failure
-  QStringList unsure;   // whose commit's answer was lost: maybe booked, never called failed
-  QString unsure_why;
-  int received = 0;
-  std::vector<int> gone;               // rows no longer open: received here or elsewhere
-  std::vector<OrderLineEntries> kept;  // what was typed for the rows still open
-  for (int r = 1; r < rows; ++r) {
-    const QString name = g.cell_text(r, kColName);
-    const QDateTime expiry = expiry_of(g.cell_text(r, kColExpiry));
-    kept.push_back({g.cell_text(r, kColLineId).toLongLong(), g.cell_text(r, kColInvoice), g.cell_text(r, kColBatch),
-                    platform::is_no_date(expiry) ? QDate() : expiry.date()});
-    OrderReceipt receipt;
-    receipt.line_id = g.cell_text(r, kColLineId).toLongLong();
-    receipt.slip_number = slip;
-    receipt.receiving_date = 日期框_入库时间->date().value_or(today());
-    receipt.reagent_id = g.cell_text(r, kColReagentId).toLongLong();
-    receipt.maker_id = g.cell_text(r, kColMakerId);
-    receipt.supplier_id = g.cell_text(r, kColSupplierId);
-    receipt.invoice = g.cell_text(r, kColInvoice);
-    receipt.batch = g.cell_text(r, kColBatch);
-    receipt.expiry = kept.back().expiry;
-    receipt.quantity_text = g.cell_text(r, kColQuantity);
-    receipt.price_text = g.cell_text(r, kColPrice);
-    receipt.storage_place = g.cell_text(r, kColPlace);
-    receipt.operator_id = core::session().current_user_id.toLongLong();
-    receipt.outer_package = 组合框_外包装->currentText();
-    receipt.inner_package = 组合框_内包装->currentText();
-    receipt.acceptance = 组合框_验收情况->currentText();
-    receipt.highest_temperature = 编辑框_最高温->text();
-    receipt.lowest_temperature = 编辑框_最低温->text();
-    receipt.recorder_file = recorder;
-    receipt.log_event = QStringLiteral("订单转入库试剂[") + name + QStringLiteral("]") +
-                        g.cell_text(r, kColQuantity) + g.cell_text(r, kColUnit);
-    // A batch that expired since the check is not booked either.
-    const OrderReceiptStatus status =
-        expired_refusal_of_row(r) ? OrderReceiptStatus::Refused : receive_order_line(外部数据库1, receipt);
-    if (status == OrderReceiptStatus::Received) {
-      ++received;
-      report += QStringLiteral("[") + name + QStringLiteral("]入库成功！") + kCrLf;
-      report += QStringLiteral("[") + name + QStringLiteral("]更新库存成功!") + kCrLf;
-    } else if (status == OrderReceiptStatus::AlreadyReceived) {
-      earlier << name;
-      report += QStringLiteral("[") + name + QStringLiteral("]已经入库，没有再次入库！") + kCrLf;
-    } else {
-      QString line = QStringLiteral("[") + name;
-      if (status == OrderReceiptStatus::ReagentDeleted)
-        line += QStringLiteral("]入库失败，试剂已被删除！");
-      else if (status == OrderReceiptStatus::LineGone)
-        line += QStringLiteral("]入库失败，订单明细已被删除！");
-      else
-        line += QStringLiteral("]入库失败！");
-      const bool unknown = status == OrderReceiptStatus::Failed &&
-                           外部数据库1.write_failure() == platform::Database::WriteFailure::OutcomeUnknown;
-      // Why a write did not go through, where it is more than a plain failure.
-      if (status == OrderReceiptStatus::Failed)
-        if (const QString why = core::write_failure_message(外部数据库1, {}, 0, QStringLiteral("入库单")).text;
-            !why.isEmpty()) {
-          line = QStringLiteral("[") + name + QStringLiteral("]") + why;
-          if (unknown) unsure_why = why;
-        }
-      (unknown ? unsure : failed) << name;
-      report += line + kCrLf;
-    }
-    if (status == OrderReceiptStatus::Received || status == OrderReceiptStatus::AlreadyReceived ||
-        status == OrderReceiptStatus::LineGone) {
-      gone.push_back(r);
-      kept.pop_back();
-    }
-  }
-  order_lines_checked_ = false;
-  report_ += report;
-  编辑框1->setPlainText(report_);
-  // The lines still open keep what was typed: in their order lines, and in the grid for another
-  // try, which only loses the lines received.
-  if (!kept.empty()) save_order_line_entries(外部数据库1, kept);
-  {
-    const core::ReadFailures::Hold hold(read_failures_);
-    build_order_tree();
-    for (auto r = gone.rbegin(); r != gone.rend(); ++r) g.delete_row(*r);
-    for (int r = 1; r < g.row_count(); ++r) g.put_cell(r, kColNumber, QString::number(r));
-    if (!gone.empty()) update_order_summary();
-    list_received_order_lines();
-  }
-  QString summary = QStringLiteral("已成功导入订单试剂记录") + QString::number(received);
-  if (failed.isEmpty())
-    summary += QStringLiteral("条。");
-  else
-    summary += QStringLiteral("条，检测到转入失败记录，请查看导入情况信息显示记录！") + kCrLf +
-               QStringLiteral("转入失败：") + failed.join(QStringLiteral("、"));
-  if (!earlier.isEmpty()) summary += kCrLf + QStringLiteral("此前已经入库：") + earlier.join(QStringLiteral("、"));
-  if (!unsure.isEmpty())
-    summary +=
-        kCrLf + QStringLiteral("不能确定是否已经入库：") + unsure.join(QStringLiteral("、")) + kCrLf + unsure_why;
-  const bool all_received = failed.isEmpty() && unsure.isEmpty();
-  if (all_received)
-    tell(summary, platform::kIconInformation, core::kTipTitle, this);
-  else
-    tell(summary, platform::kIconWarning, core::kTipTitleShort, this);
-  write_report_file(report, all_received);
-  if (!unsure.isEmpty()) {
-    unsure_order_ = shown_order_;
-    unsure_timer_->start();
-  }
-}
-
-void OrderReceivingWindow::read_order_lines_again() {
-  if (!show_stored_lines(unsure_order_)) return;  // the server does not answer yet
-  unsure_timer_->stop();
-  const core::ReadFailures::Hold hold(read_failures_);
-  build_order_tree();
-  if (shown_order_ == unsure_order_ && tab_state() == OrderState::Open) update_order_summary();
-  unsure_order_.clear();
-  list_received_order_lines();
-}
-
-bool OrderReceivingWindow::show_stored_lines(const QString& order) {
-  bool read = false;
-  const std::vector<OrderLineRow> open = order_lines_of_state(外部数据库1, order, OrderState::Open, &read);
-  if (!read) return false;
-  if (shown_order_ != order || tab_state() != OrderState::Open) return true;
-  std::map<qint64, const OrderLineRow*> still_open;
-  for (const OrderLineRow& l : open) still_open[l.line_id] = &l;
-  platform::Grid& g = *高级表格_订单转入库;
-  for (int r = g.row_count() - 1; r >= 1; --r) {
-    const auto line = still_open.find(g.cell_text(r, kColLineId).toLongLong());
-    if (line == still_open.end()) {
-      g.delete_row(r);
-      continue;
-    }
-    // Quantity and price as stored: a save that did not go through shows no more.
-    const OrderLineRow& l = *line->second;
-    g.put_cell(r, kColQuantity, platform::number_text(l.quantity));
-    g.put_cell(r, kColPrice, platform::amount_text(l.price));
-    g.put_cell(r, kColAmount, platform::amount_text(l.quantity * l.price));
-  }
-  for (int r = 1; r < g.row_count(); ++r) g.put_cell(r, kColNumber, QString::number(r));
-  update_order_summary();
-  return true;
-}
-
-std::optional<InboundRefusal> OrderReceivingWindow::expired_refusal_of_row(int row) const {
-  if (!ports_.refuse_expired) return std::nullopt;
-  const platform::Grid& g = *高级表格_订单转入库;
-  return expired_batch_refusal(g.cell_text(row, kColName), expiry_of(g.cell_text(row, kColExpiry)),
-                               platform::desktop().now());
-}
-
-QString OrderReceivingWindow::write_report_file(const QString& text, bool all_received) const {
-  const QString done = core::run_directory() + QStringLiteral("/ddzrk/cg");
-  const QString failed = core::run_directory() + QStringLiteral("/ddzrk/sb");
-  const bool made = QDir().mkpath(done) && QDir().mkpath(failed);
-  const QString folder = all_received ? done : failed;
-  if (!made) return {};
-  const QString stem =
-      safe_name_part(platform::chinese_date_time_text(platform::desktop().now()) + 编辑框_入库单号->text());
-  // An earlier report of the same second and slip stays.
-  QString path = folder + QLatin1Char('/') + stem + QStringLiteral(".txt");
-  for (int n = 2; QFile::exists(path) && n < 1000; ++n)
-    path = folder + QLatin1Char('/') + stem + QStringLiteral("(") + QString::number(n) + QStringLiteral(").txt");
-  QFile file(path);
-  if (QFile::exists(path) || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return {};
-  if (file.write(text.toUtf8()) < 0) return {};
-  file.close();
-  return path;
 }
 
 // ---------------------------------------------------------------- recorder files

@@ -269,6 +269,8 @@ void OrderRegroupWindow::load_order_for_regroup() {
     return core::report_read_failure(外部数据库1, this);
   }
   platform::Grid& grid = *高级表格_待重组订单;
+  pending_prices_.clear();
+  for (const HistoryLine& l : lines) pending_prices_.push_back(l.price);
   grid.append_rows(int(lines.size()), [lines](int i, platform::GridRow& row) {
     const HistoryLine& l = lines[size_t(i)];
     row.texts = {QString::number(i + 1),
@@ -300,6 +302,10 @@ void OrderRegroupWindow::copy_line_to_regrouped(int row) {
   regrouped.put_cell(r, 0, QString::number(r));
   for (int c = 1; c < kRegroupedColumns; ++c) regrouped.put_cell(r, c, pending.cell_text(row, c));
   regrouped.range_alignment(r, 0, r, kRegroupedColumns - 1, 2);
+  regrouped_prices_.resize(size_t(r - 1));
+  regrouped_prices_.push_back(size_t(row - 1) < pending_prices_.size()
+                                  ? pending_prices_[size_t(row - 1)]
+                                  : platform::to_number(pending.cell_text(row, kColPrice)));
 }
 
 void OrderRegroupWindow::pending_line_double_clicked(int row) {
@@ -322,7 +328,9 @@ void OrderRegroupWindow::copy_all_lines_to_regrouped() {
 }
 
 void OrderRegroupWindow::remove_regrouped_line(int row) {
-  if (row >= 1 && row < 高级表格_重组后订单->row_count()) 高级表格_重组后订单->delete_row(row);
+  if (row < 1 || row >= 高级表格_重组后订单->row_count()) return;
+  高级表格_重组后订单->delete_row(row);
+  if (size_t(row - 1) < regrouped_prices_.size()) regrouped_prices_.erase(regrouped_prices_.begin() + (row - 1));
 }
 
 void OrderRegroupWindow::clear_regrouped_lines() {
@@ -349,6 +357,9 @@ void OrderRegroupWindow::save_regrouped_order_clicked() {
     platform::desktop().message(refusal->text, refusal->icon, refusal->title, this);
     return;
   }
+  // A price shown to the fen saves as entered; a typed one as typed.
+  for (size_t i = 0; i < lines.size() && i < regrouped_prices_.size(); ++i)
+    if (platform::amount_text(regrouped_prices_[i]) == rows[i].price.trimmed()) lines[i].price = regrouped_prices_[i];
   const SaveResult saved = save_regrouped_order(外部数据库1, lines, core::session().current_user_name,
                                                 platform::desktop().now());
   if (saved.status != SaveStatus::Done) {

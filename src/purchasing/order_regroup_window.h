@@ -85,6 +85,9 @@ class OrderRegroupWindow : public platform::BandedDialog {
   QString order_number_;
   bool connected_ = false;
   core::ReadAgain read_again_{this};
+  // The prices as entered of the listed lines and of the regrouped rows (by row - 1): the grids
+  // show them to the fen, the regrouped order saves them as entered unless another is typed.
+  std::vector<double> pending_prices_, regrouped_prices_;
   std::vector<ShortageLine> shortage_;  // the shortage list's data rows, in row order
 };
 

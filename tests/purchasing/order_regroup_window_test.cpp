@@ -128,6 +128,25 @@ TEST_F(OrderRegroupWindowTest, LinesOfTwoOrdersBecomeARegroupedOrder) {
   EXPECT_EQ(desktop->last_message(), "重组订单表格中没有可保存的试剂信息，请双击上表添加试剂信息！");
 }
 
+// The grids show a price to the fen; the regrouped order saves it as entered.
+TEST_F(OrderRegroupWindowTest, ARegroupedLineSavesItsPriceAsEntered) {
+  exec_ok(db(), "UPDATE 订单明细 SET 单价 = 30.333 WHERE 订单号 = ?", {whole_order});
+  OrderRegroupWindow w(kRegroupModeRegroup, {});
+  ASSERT_TRUE(w.connected());
+  platform::Tree& tree = *w.树型框_订单列表;
+  platform::Grid& pending = *w.高级表格_待重组订单;
+  w.组合框_订单显示方式->set_current_index(6);
+  tree.open_item(1);
+  tree.open_item(2);
+  tree.set_current_item(index_of(tree, whole_order));
+  ASSERT_EQ(column(pending, 8), QStringList({"30.33"}));
+  emit pending.double_clicked(1, 1);
+  emit pending.double_clicked(1, 1);
+  emit w.高级表格_重组后订单->double_clicked(1, 1);
+  w.按钮_保存重组订单->click();
+  EXPECT_DOUBLE_EQ(db().scalar("SELECT 单价 FROM 订单明细 WHERE 订单号 = '[重组]2017-03-11 08:05:09'").toDouble(), 30.333);
+}
+
 TEST_F(OrderRegroupWindowTest, ARegroupNeedsThePurchaseRightAndSavesOnce) {
   OrderRegroupWindow w(kRegroupModeRegroup, {});
   ASSERT_TRUE(w.connected());

@@ -17,6 +17,7 @@
 #include "platform/busy_cursor.h"
 #include "platform/controls.h"
 #include "platform/desktop.h"
+#include "platform/entered_price.h"
 #include "platform/grid.h"
 #include "platform/millionths_total.h"
 #include "platform/texts.h"
@@ -39,6 +40,7 @@ constexpr int kRegroupColumns = 13;
 constexpr int kName = 1, kSupplier = 4, kStock = 6, kQuantity = 7, kPrice = 8, kAmount = 10, kReagent = 11,
               kSupplierId = 12;
 constexpr int kRed = 0x0000FF;
+constexpr int kGrey = 0x808080;
 
 QString two_decimals(double v) { return platform::amount_text(v); }
 
@@ -148,6 +150,7 @@ void DepartmentOrderAuditWindow::show_pending_lines_header() {
   for (int c = 0; c < kPendingColumns; ++c) grid.put_cell(0, c, QString::fromUtf8(headers[c]));
   core::hide_key_columns(grid);
   core::mark_reagent_columns(grid);
+  pending_.clear();
 }
 
 void DepartmentOrderAuditWindow::show_regrouped_order_header() {
@@ -246,16 +249,29 @@ void DepartmentOrderAuditWindow::show_pending_order_lines() {
     标签_标题->clear();
     return core::report_read_failure(外部数据库1, this);
   }
+  int ordered = 0;
   {
-    platform::GridBatch batch(*高级表格_待审记录);
-    高级表格_待审记录->append_rows(int(lines->size()), [lines](int i, platform::GridRow& row) {
+    platform::Grid& grid = *高级表格_待审记录;
+    platform::GridBatch batch(grid);
+    grid.append_rows(int(lines->size()), [lines](int i, platform::GridRow& row) {
       const OrderLineRow& l = (*lines)[size_t(i)];
       row.texts = {QString::number(i + 1), l.department_name, l.group, l.name, l.specification, l.maker_name,
                    platform::number_text(l.quantity), l.unit, QString::number(l.reagent_id), QString::number(l.line_id)};
     });
+    // Lines already ordered stay in sight, greyed, and are not offered again.
+    for (std::size_t i = 0; i < lines->size(); ++i) {
+      const OrderLineRow& l = (*lines)[i];
+      pending_.insert_or_assign(l.line_id, l);
+      if (l.ordered_line == 0) continue;
+      ++ordered;
+      grid.range_text_colour(int(i) + 1, 0, int(i) + 1, kPendingColumns - 1, kGrey);
+    }
   }
   标签_标题->setText(QStringLiteral(" [") + tree.item_caption(item) + QStringLiteral("]共有") +
-                     QString::number(lines->size()) + QStringLiteral("条采购记录！"));
+                     QString::number(lines->size()) + QStringLiteral("条采购记录") +
+                     (ordered > 0 ? QStringLiteral("，其中") + QString::number(ordered) +
+                                        QStringLiteral("条已生成采购订单（灰色显示）！")
+                                  : QStringLiteral("！")));
 }
 
 void DepartmentOrderAuditWindow::collapse_month_of(int leaf) {
@@ -336,12 +352,25 @@ void DepartmentOrderAuditWindow::delete_submitted_department_order() {
 
 // ---------------------------------------------------------------- the regrouped order
 
+const OrderLineRow* DepartmentOrderAuditWindow::pending_line(int row) const {
+  if (row < 1 || row >= 高级表格_待审记录->row_count()) return nullptr;
+  const auto found = pending_.find(高级表格_待审记录->cell_text(row, 9).toLongLong());
+  return found == pending_.end() ? nullptr : &found->second;
+}
+
+bool DepartmentOrderAuditWindow::in_regrouped_order(qint64 line) const {
+  for (const auto& [row, source] : source_lines_)
+    if (source.line == line) return true;
+  return false;
+}
+
 void DepartmentOrderAuditWindow::add_regrouped_row(int pending_row) {
   const platform::Grid& pending = *高级表格_待审记录;
   platform::Grid& grid = *高级表格_重组后订单;
+  const OrderLineRow* line = pending_line(pending_row);
   const qint64 reagent = pending.cell_text(pending_row, 8).toLongLong();
   const RegroupFacts facts = regroup_facts(外部数据库1, reagent);
-  const double quantity = pending.cell_text(pending_row, 6).toDouble();
+  const double quantity = line ? line->quantity : pending.cell_text(pending_row, 6).toDouble();
   const int row = grid.append_row();
   grid.put_cell(row, 0, QString::number(row));
   grid.put_cell(row, 1, pending.cell_text(pending_row, 3));
@@ -361,17 +390,18 @@ void DepartmentOrderAuditWindow::add_regrouped_row(int pending_row) {
   grid.put_cell(row, 9, pending.cell_text(pending_row, 7));
   grid.put_cell(row, kAmount, two_decimals(facts.price * quantity));
   grid.put_cell(row, kReagent, QString::number(reagent));
-  // The department line it came from (its order is closed once every line is saved) and the
-  // price as entered, which the order saves.
-  source_lines_.insert_or_assign(row, RegroupSource{pending.cell_text(pending_row, 9).toLongLong(), facts.price});
+  // The department line it came from with its quantity as read (the save claims it as it was; its
+  // order is closed once every line is ordered) and the price as entered, which the order saves.
+  source_lines_.insert_or_assign(row, RegroupSource{pending.cell_text(pending_row, 9).toLongLong(), quantity, facts.price});
 }
 
 double DepartmentOrderAuditWindow::line_price(int row, bool* ok) const {
   const QString shown = 高级表格_重组后订单->cell_text(row, kPrice);
   const auto source = source_lines_.find(row);
-  if (source != source_lines_.end() && shown == two_decimals(source->second.price)) {
+  if (const std::optional<double> entered = platform::entered_price_shown(
+          shown, source != source_lines_.end() ? std::optional(source->second.price) : std::nullopt)) {
     if (ok) *ok = true;
-    return source->second.price;
+    return *entered;
   }
   return shown.toDouble(ok);
 }
@@ -393,6 +423,17 @@ void DepartmentOrderAuditWindow::show_regrouped_totals() {
 void DepartmentOrderAuditWindow::add_pending_line_to_regrouped() {
   const int row = 高级表格_待审记录->current_row();
   if (row < 1) return;
+  const QString name = 高级表格_待审记录->cell_text(row, 3);
+  if (const OrderLineRow* line = pending_line(row); line && line->ordered_line != 0) {
+    desk().message(QStringLiteral("试剂[") + name + QStringLiteral("]已生成采购订单，不能再次加入！"),
+                   platform::kIconInformation, core::kTipTitle, this);
+    return;
+  }
+  if (in_regrouped_order(高级表格_待审记录->cell_text(row, 9).toLongLong())) {
+    desk().message(QStringLiteral("试剂[") + name + QStringLiteral("]已在重组订单中，不能再次加入！"),
+                   platform::kIconInformation, core::kTipTitle, this);
+    return;
+  }
   refresh_supplier_choices();
   add_regrouped_row(row);
   show_regrouped_totals();
@@ -400,14 +441,21 @@ void DepartmentOrderAuditWindow::add_pending_line_to_regrouped() {
 
 void DepartmentOrderAuditWindow::add_all_pending_to_regrouped() {
   const platform::Grid& pending = *高级表格_待审记录;
-  if (pending.row_count() <= 1) {
+  // Lines ordered already, or in the regrouped order already, are not added again.
+  std::vector<int> rows;
+  for (int r = 1; r < pending.row_count(); ++r) {
+    const OrderLineRow* line = pending_line(r);
+    if ((!line || line->ordered_line == 0) && !in_regrouped_order(pending.cell_text(r, 9).toLongLong()))
+      rows.push_back(r);
+  }
+  if (rows.empty()) {
     desk().message(QStringLiteral("上表中没有可批量加入的试剂信息，请在左侧选择部门采购订单后再执行此操作！"),
                    platform::kIconWarning, core::kTipTitle, this);
     return;
   }
   platform::BusyCursor busy;
   refresh_supplier_choices();
-  for (int r = 1; r < pending.row_count(); ++r) add_regrouped_row(r);
+  for (const int r : rows) add_regrouped_row(r);
   show_regrouped_totals();
 }
 
@@ -517,7 +565,10 @@ void DepartmentOrderAuditWindow::save_department_regrouped_order() {
     l.line.stock = grid.cell_text(r, kStock).toDouble(&ok);
     numbers = numbers && ok;
     const auto source = source_lines_.find(r);
-    l.source_line_id = source == source_lines_.end() ? 0 : source->second.line;
+    if (source != source_lines_.end()) {
+      l.source_line_id = source->second.line;
+      l.source_quantity = source->second.quantity;
+    }
     lines.push_back(l);
   }
   const int invalid = find_invalid_regrouped_line(lines);
@@ -533,6 +584,18 @@ void DepartmentOrderAuditWindow::save_department_regrouped_order() {
   platform::BusyCursor busy;
   const RegroupSaveResult saved =
       department::save_department_regrouped_order(外部数据库1, lines, core::session().current_user_name, now);
+  if (saved.status == RegroupSave::Taken) {
+    // Another save ordered a line first: the keeper starts from what is.
+    desk().message(QStringLiteral("部门采购订单[") + saved.changed_order + QStringLiteral("]中的试剂[") +
+                       saved.taken_reagent + QStringLiteral("]已") +
+                       (saved.taken_by.isEmpty() ? QStringLiteral("生成采购订单")
+                                                 : QStringLiteral("订入采购订单〖") + saved.taken_by + QStringLiteral("〗")) +
+                       QStringLiteral("，本次重组订单没有保存，请重新选择订单！"),
+                   platform::kIconWarning, core::kTipTitle, this);
+    empty_regrouped_order();
+    read_orders_again();
+    return;
+  }
   if (saved.status == RegroupSave::Changed) {
     // Its lines came from a request that is no longer pending: the keeper starts from what is.
     const QString what = saved.changed_state == kOrderAudited   ? QStringLiteral("已被审核")
@@ -551,8 +614,10 @@ void DepartmentOrderAuditWindow::save_department_regrouped_order() {
                  QStringLiteral("[试剂采购-订单管理-重组订单]"));
     return;
   }
-  // The saved lines leave the list, as a regroup's do, so a second click cannot save them again.
+  // The saved lines leave the list, as a regroup's do, so a second click cannot save them again;
+  // the pending list shows them ordered.
   empty_regrouped_order();
+  show_pending_order_lines();
   desk().message(QStringLiteral("重组订单〖") + saved.order_number +
                      QStringLiteral("〗保存成功,你可以在 [试剂采购-订单管理-重组订单] 中查看和编辑订单信息！"),
                  platform::kIconInformation, core::kTipTitle, this);

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/read_again.h"
+#include "department/department_order_data.h"
 #include "platform/banded_dialog.h"
 #include "platform/database.h"
 
@@ -84,12 +85,19 @@ class DepartmentOrderAuditWindow : public platform::BandedDialog {
   // as entered (the grid shows it to the fen), or the one the cell was given since.
   double line_price(int row, bool* ok = nullptr) const;
 
-  // What a regrouped grid row came from: the department order line and the last receipt's price.
+  // What a regrouped grid row came from: the department order line with its quantity as read,
+  // and the last receipt's price.
   struct RegroupSource {
     qint64 line = 0;
+    double quantity = 0;
     double price = 0;
   };
   std::map<int, RegroupSource> source_lines_;
+  // The pending grid's lines as read, by department line.
+  std::map<qint64, OrderLineRow> pending_;
+  // The pending line of the row: none for a row that is not one.
+  const OrderLineRow* pending_line(int row) const;
+  bool in_regrouped_order(qint64 line) const;
 
   bool connected_ = false;
   core::ReadAgain read_again_{this};

@@ -42,7 +42,7 @@ std::vector<OrderLeaf> orders_of(const platform::Database& db, const QString& fi
 }
 
 const QString kLineSelect = QStringLiteral(
-    "SELECT l.ID, l.试剂ID, l.数量, d.内容, r.组别, r.试剂名称, r.规格, m.名称, r.单位 "
+    "SELECT l.ID, l.试剂ID, l.数量, d.内容, r.组别, r.试剂名称, r.规格, m.名称, r.单位, l.订单明细ID "
     "FROM 部门订单明细 l JOIN 部门订单表 o ON o.ID = l.部门订单ID "
     "LEFT JOIN 试剂基础设置 d ON d.试剂基础设置ID = o.部门ID "
     "LEFT JOIN 试剂信息表 r ON r.试剂ID = l.试剂ID "
@@ -59,6 +59,7 @@ OrderLineRow line_of(const platform::Row& row) {
   l.specification = row.text(6);
   l.maker_name = row.text(7);
   l.unit = row.text(8);
+  l.ordered_line = row.integer(9);
   return l;
 }
 
@@ -337,17 +338,39 @@ int find_invalid_regrouped_line(const std::vector<RegroupLine>& lines) {
   return -1;
 }
 
+namespace {
+
+// Why a department line could not be claimed, read inside the save's transaction: ordered by
+// another save (by name), or gone or changed since the window read it.
+RegroupSaveResult unclaimed(platform::Database& db, qint64 line_id) {
+  const platform::ResultSet rs = db.query(
+      QStringLiteral("SELECT l.订单明细ID, o.订单名称, r.试剂名称, d.订单号 FROM 部门订单明细 l "
+                     "JOIN 部门订单表 o ON o.ID = l.部门订单ID LEFT JOIN 试剂信息表 r ON r.试剂ID = l.试剂ID "
+                     "LEFT JOIN 订单明细 d ON d.ID = l.订单明细ID WHERE l.ID = ?"),
+      {line_id});
+  if (!rs.ok()) return {};
+  if (rs.empty() || rs.value(0, 0).isNull()) return {RegroupSave::Changed};
+  RegroupSaveResult r{RegroupSave::Taken};
+  r.changed_order = rs.text(0, 1);
+  r.taken_reagent = rs.text(0, 2);
+  r.taken_by = rs.text(0, 3);
+  return r;
+}
+
+}  // namespace
+
 RegroupSaveResult save_department_regrouped_order(platform::Database& db, const std::vector<RegroupLine>& lines,
                                                   const QString& user_name, const QDateTime& time) {
   if (lines.empty() || find_invalid_regrouped_line(lines) >= 0) return {RegroupSave::Refused};
-  platform::Transaction tx(db);
-  if (!tx.active()) return {};
   std::vector<purchasing::OrderLine> order_lines;
   std::set<qint64> used;
   for (const RegroupLine& l : lines) {
     order_lines.push_back(l.line);
-    if (l.source_line_id > 0) used.insert(l.source_line_id);
+    // A department line goes into one order line.
+    if (l.source_line_id > 0 && !used.insert(l.source_line_id).second) return {RegroupSave::Refused};
   }
+  platform::Transaction tx(db);
+  if (!tx.active()) return {};
 
   // The submitted orders the lines came from. A line gone was deleted with its order, or after a
   // return: that request is no longer the one the window read.
@@ -361,22 +384,14 @@ RegroupSaveResult save_department_regrouped_order(platform::Database& db, const 
     if (found.empty()) return {RegroupSave::Changed};
     orders.insert(found.front());
   }
-  // Each must still be submitted: those whose every line is in the order become audited, the
-  // others are claimed as they are. Another workstation's save, return or delete of the same
-  // request meanwhile makes the update find nothing, and this save writes nothing.
+  // Each must still be submitted: the no-op update holds it, so another workstation's save,
+  // return or delete of the same request waits for this one or has gone before and is seen.
   for (const qint64 order_id : orders) {
-    bool ok = true;
-    const std::vector<qint64> ids = db.rows_of<qint64>(
-        QStringLiteral("SELECT ID FROM 部门订单明细 WHERE 部门订单ID = ?"), {order_id},
-        [](const platform::Row& row) { return row.integer(0); }, &ok);
-    if (!ok) return {};
-    bool all = true;
-    for (const qint64 id : ids) all = all && used.count(id) > 0;
-    const OrderWriteResult marked =
+    const OrderWriteResult held =
         guarded(db, QStringLiteral("UPDATE 部门订单表 SET 订单状态 = ? WHERE ID = ? AND 订单状态 = ?"),
-                {all ? kOrderAudited : kOrderSubmitted, order_id, kOrderSubmitted});
-    if (marked.status == OrderWrite::Failed) return {};
-    if (marked.status != OrderWrite::Done) {
+                {kOrderSubmitted, order_id, kOrderSubmitted});
+    if (held.status == OrderWrite::Failed) return {};
+    if (held.status != OrderWrite::Done) {
       const platform::ResultSet now =
           db.query(QStringLiteral("SELECT 订单名称, 订单状态 FROM 部门订单表 WHERE ID = ?"), {order_id});
       if (!now.ok()) return {};
@@ -389,7 +404,31 @@ RegroupSaveResult save_department_regrouped_order(platform::Database& db, const 
   const purchasing::SaveResult saved = purchasing::save_order(
       db, {kRegroupedFromDepartmentsCaption, purchasing::kRegroupedOrderKind, user_name, time, order_lines, false});
   if (saved.status == purchasing::SaveStatus::Refused) return {RegroupSave::Refused};
-  if (saved.status != purchasing::SaveStatus::Done) return {};
+  if (saved.status != purchasing::SaveStatus::Done || saved.line_ids.size() != lines.size()) return {};
+
+  // Each department line is claimed for its order line while it is unordered and still the
+  // reagent and quantity the window read.
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const RegroupLine& l = lines[i];
+    if (l.source_line_id <= 0) continue;
+    if (!db.exec(QStringLiteral("UPDATE 部门订单明细 SET 订单明细ID = ? "
+                                "WHERE ID = ? AND 订单明细ID IS NULL AND 试剂ID = ? AND 数量 = ?"),
+                 {saved.line_ids[i], l.source_line_id, l.line.reagent_id, l.source_quantity}))
+      return {};
+    if (db.changes() != 1) return unclaimed(db, l.source_line_id);
+  }
+  // A request all of whose lines are ordered, by this save or earlier ones, is audited.
+  for (const qint64 order_id : orders) {
+    const QVariant open = db.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM 部门订单明细 WHERE 部门订单ID = ? AND 订单明细ID IS NULL"), {order_id});
+    if (!open.isValid()) return {};
+    if (open.toLongLong() > 0) continue;
+    if (guarded(db, QStringLiteral("UPDATE 部门订单表 SET 订单状态 = ? WHERE ID = ? AND 订单状态 = ?"),
+                {kOrderAudited, order_id, kOrderSubmitted})
+            .status != OrderWrite::Done)
+      return {};
+  }
+
   if (!core::write_operation_log(db, QStringLiteral("采购订单"), QStringLiteral("生成重组订单号为:") + saved.order_number))
     return {};
   if (!tx.commit()) return {};

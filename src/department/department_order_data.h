@@ -68,6 +68,7 @@ struct OrderLineRow {
   qint64 reagent_id = 0;
   double quantity = 0;
   QString department_name, group, name, specification, maker_name, unit;
+  qint64 ordered_line = 0;  // the store order line it went into; 0 while it is not ordered
 };
 // The order's lines in the order they were written.
 std::vector<OrderLineRow> department_order_lines(const platform::Database& db, qint64 order_id, bool* ok = nullptr);
@@ -138,27 +139,34 @@ RegroupFacts regroup_facts(const platform::Database& db, qint64 reagent_id);
 struct RegroupLine {
   purchasing::OrderLine line;
   qint64 source_line_id = 0;  // the department order line it came from
+  double source_quantity = 0;  // that line's quantity as the window read it
 };
 // The first line refused by the save (quantity not above 0, no supplier, price 0), or -1.
 int find_invalid_regrouped_line(const std::vector<RegroupLine>& lines);
 
 enum class RegroupSave {
   Done,
-  Refused,  // as save_order refuses, or an invalid line
-  Changed,  // a department order a line came from is no longer submitted; nothing was written
+  Refused,  // as save_order refuses, an invalid line, or one department line given twice
+  Changed,  // a department order a line came from is no longer submitted, or the line is gone or
+            // no longer the reagent and quantity the window read; nothing was written
+  Taken,    // a department line was ordered by another save first; nothing was written
   Failed,   // nothing was written
 };
 struct RegroupSaveResult {
   RegroupSave status = RegroupSave::Failed;
   QString order_number = {};  // Done: the new order's
-  // Changed: the department order found, with its state now; both empty when it is gone.
+  // Changed: the department order found, with its state now; both empty when it is gone or a line
+  // changed. Taken: the department order.
   QString changed_order = {}, changed_state = {};
+  // Taken: the line's reagent and the order it went into (empty when that line is gone).
+  QString taken_reagent = {}, taken_by = {};
 };
 
-// Writes "[部门重组]<time>" of kind 5, its log row, and marks "已审核" each submitted department
-// order all of whose lines are in it: together or nothing. Every department order a line came
-// from must still be submitted when the save writes, so two workstations saving the same request
-// order it once.
+// Writes "[部门重组]<time>" of kind 5 and its log row, marks each department line with the order
+// line it went into, and marks "已审核" each department order all of whose lines are then
+// ordered (by this save or earlier ones): together or nothing. Every department order a line came
+// from must still be submitted, and each line still unordered and as the window read it, when the
+// save writes, so two workstations saving the same line order it once.
 RegroupSaveResult save_department_regrouped_order(platform::Database& db, const std::vector<RegroupLine>& lines,
                                                   const QString& user_name, const QDateTime& time);
 

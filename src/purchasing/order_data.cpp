@@ -69,10 +69,12 @@ SaveResult save_order(platform::Database& db, const NewOrder& order) {
         line.price,  schema::kOrderNotReceived, base + ++position, number,          kNotAudited, arrived,
         kind};
     if (!schema::texts_fit(QStringLiteral("订单明细"), kLineColumns, values)) return {SaveStatus::Refused, {}, {}};
-    if (db.insert(sql, values) < 0) return result;
+    const qint64 key = db.insert(sql, values);
+    if (key < 0) return result;
+    result.line_ids.push_back(key);
   }
-  if (!tx.commit()) return result;
-  return {SaveStatus::Done, number, time};
+  if (!tx.commit()) return {};
+  return {SaveStatus::Done, number, time, std::move(result.line_ids)};
 }
 
 }  // namespace purchasing

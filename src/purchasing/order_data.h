@@ -38,6 +38,7 @@ struct SaveResult {
   SaveStatus status = SaveStatus::Failed;
   QString order_number;
   QDateTime time;  // the time the number carries
+  std::vector<qint64> line_ids = {};  // Done: the new lines' keys, in the order's line order
 };
 
 // "[caption]yyyy-MM-dd hh:mm:ss", the caption cut where the whole would not fit its column.

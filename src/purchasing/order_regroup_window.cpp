@@ -16,6 +16,7 @@
 #include "platform/combo.h"
 #include "platform/controls.h"
 #include "platform/desktop.h"
+#include "platform/entered_price.h"
 #include "platform/grid.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
@@ -359,7 +360,7 @@ void OrderRegroupWindow::save_regrouped_order_clicked() {
   }
   // A price shown to the fen saves as entered; a typed one as typed.
   for (size_t i = 0; i < lines.size() && i < regrouped_prices_.size(); ++i)
-    if (platform::amount_text(regrouped_prices_[i]) == rows[i].price.trimmed()) lines[i].price = regrouped_prices_[i];
+    lines[i].price = platform::entered_price_shown(rows[i].price, regrouped_prices_[i]).value_or(lines[i].price);
   const SaveResult saved = save_regrouped_order(外部数据库1, lines, core::session().current_user_name,
                                                 platform::desktop().now());
   if (saved.status != SaveStatus::Done) {

@@ -28,6 +28,7 @@
 #include "platform/controls.h"
 #include "platform/cut_text_tips.h"
 #include "platform/desktop.h"
+#include "platform/entered_price.h"
 #include "platform/grid.h"
 #include "platform/ini_file.h"
 #include "platform/texts.h"
@@ -529,8 +530,8 @@ qint64 PurchasePage::price_key(int row) const {
 double PurchasePage::line_price(int row) const {
   const QString shown = 高级表格_试剂采购->cell_text(row, kColPrice);
   const auto listed = listed_prices_.constFind(price_key(row));
-  if (listed != listed_prices_.cend() && platform::amount_text(*listed) == shown) return *listed;
-  return platform::to_number(shown);
+  return platform::entered_price_shown(shown, listed != listed_prices_.cend() ? std::optional(*listed) : std::nullopt)
+      .value_or(platform::to_number(shown));
 }
 
 void PurchasePage::restore_cell(int row, int column) {

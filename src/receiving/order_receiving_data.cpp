@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/database.h"
+#include "platform/entered_price.h"
 #include "platform/time_walk.h"
 #include "receiving/receipt_data.h"
 #include "schema/tables.h"
@@ -184,6 +185,7 @@ OrderReceiptStatus receive_order_line(platform::Database& db, const OrderReceipt
       !strict_number(r.quantity_text, &line.quantity) || !strict_number(r.price_text, &line.price) ||
       !schema::amount_fits(line.quantity, line.price) || !r.expiry.isValid() || !r.receiving_date.isValid())
     return OrderReceiptStatus::Refused;
+  line.price = platform::entered_price_shown(r.price_text, r.listed_price).value_or(line.price);
   line.maker_id = QString::number(maker);
   line.slip_number = r.slip_number;
   line.invoice_number = r.invoice;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/database.h"
@@ -91,6 +92,9 @@ struct OrderReceipt {
   QDate expiry;
   QString quantity_text;
   QString price_text;
+  // The line's price as the window listed it: received with all its digits while price_text
+  // shows it to the fen.
+  std::optional<double> listed_price = std::nullopt;
   QString storage_place;
   qint64 operator_id = 0;
   QString outer_package;

@@ -11,6 +11,7 @@
 #include "core/write_failures.h"
 #include "platform/combo.h"
 #include "platform/date_box.h"
+#include "platform/entered_price.h"
 #include "platform/grid.h"
 #include "platform/texts.h"
 #include "receiving/order_receiving_data.h"
@@ -189,9 +190,7 @@ void OrderReceivingWindow::apply_order_cell_edit(int row, int column) {
   g.range_back_colour(1, 2, g.row_count() - 1, g.column_count() - 1, kWhite);
   const qint64 line_id = g.cell_text(row, kColLineId).toLongLong();
   const auto amount = [&] {
-    g.put_cell(row, kColAmount,
-               platform::amount_text(platform::to_number(g.cell_text(row, kColQuantity)) *
-                                     platform::to_number(g.cell_text(row, kColPrice))));
+    g.put_cell(row, kColAmount, platform::amount_text(platform::to_number(g.cell_text(row, kColQuantity)) * line_price(row)));
   };
   if (column == kColExpiry) {
     const QDateTime d = expiry_of(g.cell_text(row, kColExpiry));
@@ -209,12 +208,23 @@ void OrderReceivingWindow::apply_order_cell_edit(int row, int column) {
     if (number && !set_order_line_arrival(外部数据库1, line_id, quantity))
       return cell_not_saved(row, QStringLiteral("到货数量"));
   } else if (column == kColPrice) {
-    const double price = platform::to_number(g.cell_text(row, kColPrice));
+    const double price = line_price(row);
     g.put_cell(row, kColPrice, platform::amount_text(price));
     amount();
     if (!set_order_line_price(外部数据库1, line_id, price)) return cell_not_saved(row, QStringLiteral("单价"));
+    listed_prices_[line_id] = price;
   }
   update_order_summary();
+}
+
+std::optional<double> OrderReceivingWindow::listed_price(int row) const {
+  const auto listed = listed_prices_.find(高级表格_订单转入库->cell_text(row, kColLineId).toLongLong());
+  return listed == listed_prices_.end() ? std::nullopt : std::optional(listed->second);
+}
+
+double OrderReceivingWindow::line_price(int row) const {
+  const QString shown = 高级表格_订单转入库->cell_text(row, kColPrice);
+  return platform::entered_price_shown(shown, listed_price(row)).value_or(platform::to_number(shown));
 }
 
 void OrderReceivingWindow::cell_not_saved(int row, const QString& what) {

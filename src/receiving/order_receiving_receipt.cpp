@@ -164,6 +164,7 @@ void OrderReceivingWindow::receive_order_lines() {
     receipt.expiry = kept.back().expiry;
     receipt.quantity_text = g.cell_text(r, kColQuantity);
     receipt.price_text = g.cell_text(r, kColPrice);
+    receipt.listed_price = listed_price(r);
     receipt.storage_place = g.cell_text(r, kColPlace);
     receipt.operator_id = core::session().current_user_id.toLongLong();
     receipt.outer_package = 组合框_外包装->currentText();
@@ -272,6 +273,7 @@ bool OrderReceivingWindow::show_stored_lines(const QString& order) {
     }
     // Quantity and price as stored: a save that did not go through shows no more.
     const OrderLineRow& l = *line->second;
+    listed_prices_[l.line_id] = l.price;
     g.put_cell(r, kColQuantity, platform::number_text(l.quantity));
     g.put_cell(r, kColPrice, platform::amount_text(l.price));
     g.put_cell(r, kColAmount, platform::amount_text(l.quantity * l.price));

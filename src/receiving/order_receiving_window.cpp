@@ -420,7 +420,9 @@ void OrderReceivingWindow::load_order(const QString& order_number) {
   QList<QStringList> rows;
   int n = 0;
   bool read = false;
+  listed_prices_.clear();
   for (const OrderLineRow& l : order_lines_of_state(外部数据库1, order_number, tab_state(), &read)) {
+    listed_prices_[l.line_id] = l.price;
     // Received lines show what was received, open lines what an earlier try kept; the option
     // proposes values for open lines that kept none.
     QString batch = l.batch;

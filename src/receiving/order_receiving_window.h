@@ -4,6 +4,7 @@
 // of every line in one step with a report file.
 #include <QString>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -181,6 +182,10 @@ class OrderReceivingWindow : public platform::BandedDialog {
   // A quantity or price of row `row` whose save did not go through: says so, and the row shows
   // the stored values again.
   void cell_not_saved(int row, const QString& what);
+  // The price row `row` is received at: its order line's as entered while the cell shows it to the
+  // fen, else the one typed into the cell.
+  double line_price(int row) const;
+  std::optional<double> listed_price(int row) const;
   // The refusal of row r's batch when its expiry has passed and such batches are refused.
   std::optional<InboundRefusal> expired_refusal_of_row(int row) const;
 
@@ -192,6 +197,7 @@ class OrderReceivingWindow : public platform::BandedDialog {
   void order_tree_width_changed();
   QString window_state_;
   QString shown_order_;  // the order whose lines the grid holds; empty when none
+  std::map<qint64, double> listed_prices_;  // the shown order lines' prices as stored, by line
   int building_tree_ = 0;  // > 0: tree changes made by the program, not the user
   QString report_;        // every batch receipt's lines since the window opened
   QTimer* unsure_timer_ = nullptr;

@@ -119,8 +119,10 @@ std::vector<Table> make_tables() {
       {"部门订单表",
        {key("ID"), integer("部门ID", Target::Department), integer("人员ID", Target::User), date("订单时间"),
         text("订单状态", 10), text("订单名称", 30)}},
+      // 订单明细ID: the store order line a request line went into; empty while it is not ordered.
       {"部门订单明细",
-       {key("ID"), integer("部门订单ID", Target::DepartmentOrder), integer("试剂ID", Target::Reagent), real("数量")}},
+       {key("ID"), integer("部门订单ID", Target::DepartmentOrder), integer("试剂ID", Target::Reagent), real("数量"),
+        added_in(35, integer("订单明细ID"))}},
       {"记录点名称",
        {key("ID"), integer("部门ID", Target::Department), text("名称", 30), integer("责任人ID", Target::Person)}},
       {"记录数据表",

@@ -226,12 +226,13 @@ TEST_F(DepartmentOrderData, SaveWritesOneOrderAndClosesFullyUsedDepartmentOrders
   const qint64 a1 = line(a, kGlucose);
   const qint64 b = order("免疫三月", immunology);
   const qint64 b1 = line(b, kHepatitisB, immunology);
-  line(b, kHiv, immunology);
+  const qint64 b2 = line(b, kHiv, immunology);
   submit_department_order(db(), a, chemistry);
   submit_department_order(db(), b, immunology);
 
-  const std::vector<RegroupLine> lines = {{{kGlucose, kSupplierJia, 4, 2, 3.5}, a1},
-                                          {{kHepatitisB, kSupplierYi, 0, 6, 10}, b1}};
+  // Quantities as the window read them: each line asks for 1.
+  const std::vector<RegroupLine> lines = {{{kGlucose, kSupplierJia, 4, 2, 3.5}, a1, 1},
+                                          {{kHepatitisB, kSupplierYi, 0, 6, 10}, b1, 1}};
   const QDateTime at(QDate(2017, 3, 20), QTime(10, 0, 0));
   const RegroupSaveResult first = save_department_regrouped_order(db(), lines, "库管", at);
   ASSERT_EQ(first.status, RegroupSave::Done);
@@ -249,27 +250,45 @@ TEST_F(DepartmentOrderData, SaveWritesOneOrderAndClosesFullyUsedDepartmentOrders
   EXPECT_EQ(state(b), kOrderSubmitted);  // one of its lines is still pending
   EXPECT_EQ(submitted_orders(db(), 2017, 3).size(), 1u);
   EXPECT_TRUE(log_items().contains("采购订单|生成重组订单号为:" + first.order_number));
+  // Each department line names the order line it went into; the pending one none.
+  const auto ordered_as = [this](qint64 line_id) {
+    return db().query("SELECT d.订单号, d.试剂ID FROM 部门订单明细 l JOIN 订单明细 d ON d.ID = l.订单明细ID WHERE l.ID = ?",
+                      {line_id});
+  };
+  EXPECT_EQ(ordered_as(a1).text(0, 0), first.order_number);
+  EXPECT_EQ(ordered_as(a1).integer(0, 1), kGlucose);
+  EXPECT_EQ(ordered_as(b1).integer(0, 1), kHepatitisB);
+  EXPECT_TRUE(ordered_as(b2).empty());
 
-  // The same second again: a number of its own.
-  const RegroupSaveResult second = save_department_regrouped_order(db(), {lines[1]}, "库管", at);
+  // The same second again, with the request's last line: a number of its own, and the request,
+  // ordered by two saves, is audited.
+  const RegroupSaveResult second =
+      save_department_regrouped_order(db(), {{{kHiv, kSupplierYi, 0, 1, 10}, b2, 1}}, "库管", at);
   ASSERT_EQ(second.status, RegroupSave::Done);
   EXPECT_NE(second.order_number, first.order_number);
+  EXPECT_EQ(ordered_as(b2).text(0, 0), second.order_number);
+  EXPECT_EQ(state(b), kOrderAudited);
+  EXPECT_TRUE(submitted_orders(db(), 2017, 3).empty());
 }
 
 TEST_F(DepartmentOrderData, RefusedOrFailedSaveWritesNothing) {
   const qint64 a = order("生化三月");
   const qint64 a1 = line(a, kGlucose);
   submit_department_order(db(), a, chemistry);
-  const RegroupLine good{{kGlucose, kSupplierJia, 4, 2, 3.5}, a1};
+  const RegroupLine good{{kGlucose, kSupplierJia, 4, 2, 3.5}, a1, 1};
   const RegroupLine no_supplier{{kHepatitisB, 0, 0, 1, 3}, 0};
   const QDateTime at(QDate(2017, 3, 20), QTime(10, 0, 0));
   EXPECT_EQ(save_department_regrouped_order(db(), {good, no_supplier}, "库管", at).status, RegroupSave::Refused);
   EXPECT_EQ(save_department_regrouped_order(db(), {}, "库管", at).status, RegroupSave::Refused);
-
-  // The log row, written last, fails: the lines and the state change go with it.
-  ASSERT_TRUE(db().exec("DROP TABLE 用户操作信息"));
-  EXPECT_EQ(save_department_regrouped_order(db(), {good, good}, "库管", at).status, RegroupSave::Failed);
+  // One department line into two order lines would order it twice.
+  EXPECT_EQ(save_department_regrouped_order(db(), {good, good}, "库管", at).status, RegroupSave::Refused);
   EXPECT_EQ(count("SELECT COUNT(*) FROM 订单明细"), 0);
+
+  // The log row, written last, fails: the lines, the marks and the state change go with it.
+  ASSERT_TRUE(db().exec("DROP TABLE 用户操作信息"));
+  EXPECT_EQ(save_department_regrouped_order(db(), {good}, "库管", at).status, RegroupSave::Failed);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM 订单明细"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM 部门订单明细 WHERE 订单明细ID IS NOT NULL"), 0);
   EXPECT_EQ(state(a), kOrderSubmitted);
 }
 

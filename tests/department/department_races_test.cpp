@@ -61,7 +61,7 @@ using Write = std::function<bool(platform::Database&, const Request&)>;
 
 // The request regrouped into a store order, supplier and price chosen.
 RegroupSave regroup(platform::Database& on, const Request& r) {
-  return save_department_regrouped_order(on, {{{kGlucose, kSupplierJia, 0, 4, 2.5}, r.line}}, "库管",
+  return save_department_regrouped_order(on, {{{kGlucose, kSupplierJia, 0, 4, 2.5}, r.line, 1}}, "库管",
                                          QDateTime(QDate(2017, 3, 20), QTime(10, 0)))
       .status;
 }
@@ -163,6 +163,92 @@ TEST_F(DepartmentRaces, ASaveWaitingOnAnotherSaveOfTheSameRequestWritesNothing) 
   ASSERT_EQ(regroup(db(), r), RegroupSave::Done);
   EXPECT_EQ(meanwhile(first, [&](platform::Database& second) { return regroup(second, r); }), RegroupSave::Changed);
   EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细").toInt(), 1);
+}
+
+// A submitted request of two lines, 血糖试剂 ×3 and HIV抗体 ×5, as a keeper reads it.
+struct TwoLines {
+  qint64 order = 0, glucose = 0, hiv = 0;
+};
+
+class PartlyOrderedRequests : public DepartmentFixture {
+ protected:
+  TwoLines request() {
+    TwoLines r;
+    r.order = create_department_order(db(), chemistry, 7, QString("生化B%1").arg(++made_),
+                                      QDateTime(QDate(2017, 3, 5), QTime(9, 0)))
+                  .key;
+    r.glucose = add_department_order_line(db(), r.order, chemistry, kGlucose).key;
+    r.hiv = add_department_order_line(db(), r.order, chemistry, kHiv).key;
+    EXPECT_EQ(set_department_order_line_quantity(db(), r.order, chemistry, r.glucose, 3).status, OrderWrite::Done);
+    EXPECT_EQ(set_department_order_line_quantity(db(), r.order, chemistry, r.hiv, 5).status, OrderWrite::Done);
+    EXPECT_EQ(submit_department_order(db(), r.order, chemistry).status, OrderWrite::Done);
+    return r;
+  }
+  int made_ = 0;
+};
+
+const QDateTime kSaveTime(QDate(2017, 3, 20), QTime(10, 0));
+RegroupLine glucose_line(const TwoLines& r) { return {{kGlucose, kSupplierJia, 0, 3, 2.5}, r.glucose, 3}; }
+RegroupLine hiv_line(const TwoLines& r) { return {{kHiv, kSupplierYi, 0, 5, 12.5}, r.hiv, 5}; }
+
+TEST_F(PartlyOrderedRequests, EachLineIsOrderedOnceWhateverTheOtherSaveTook) {
+  using platform::Database;
+  using Save = std::function<RegroupSaveResult(Database&, const TwoLines&)>;
+  const Save first_line = [](Database& on, const TwoLines& r) {
+    return save_department_regrouped_order(on, {glucose_line(r)}, "库管", kSaveTime);
+  };
+  const Save both_lines = [](Database& on, const TwoLines& r) {
+    return save_department_regrouped_order(on, {glucose_line(r), hiv_line(r)}, "库管", kSaveTime);
+  };
+  // The department changes the first line's quantity meanwhile: returned, 9 asked, submitted again.
+  const Save changed = [this](Database& on, const TwoLines& r) {
+    EXPECT_EQ(return_department_order(on, r.order).status, OrderWrite::Done);
+    EXPECT_EQ(set_department_order_line_quantity(on, r.order, chemistry, r.glucose, 9).status, OrderWrite::Done);
+    EXPECT_EQ(submit_department_order(on, r.order, chemistry).status, OrderWrite::Done);
+    return RegroupSaveResult{RegroupSave::Done};
+  };
+  struct Race {
+    const char* what;
+    Save first, second;
+    RegroupSave refused;
+    const char* taken_reagent;  // Taken: the line named
+  };
+  const Race races[] = {
+      {"a line, the same line", first_line, first_line, RegroupSave::Taken, "血糖试剂"},
+      {"a line, both lines", first_line, both_lines, RegroupSave::Taken, "血糖试剂"},
+      {"both lines, a line", both_lines, first_line, RegroupSave::Changed, ""},
+      {"quantity changed, a line", changed, first_line, RegroupSave::Changed, ""},
+      {"quantity changed, both lines", changed, both_lines, RegroupSave::Changed, ""},
+  };
+  auto other = open_second_connection();
+  ASSERT_TRUE(other);
+  for (const Race& race : races) {
+    SCOPED_TRACE(race.what);
+    const TwoLines r = request();
+    const RegroupSaveResult first = race.first(*other, r);
+    ASSERT_EQ(first.status, RegroupSave::Done);
+    const QString before = stored_rows(db(), kWrittenTables);
+    const RegroupSaveResult second = race.second(db(), r);
+    EXPECT_EQ(second.status, race.refused);
+    EXPECT_EQ(stored_rows(db(), kWrittenTables), before);
+    if (race.refused != RegroupSave::Taken) continue;
+    EXPECT_EQ(second.changed_order, db().scalar("SELECT 订单名称 FROM 部门订单表 WHERE ID = ?", {r.order}).toString());
+    EXPECT_EQ(second.taken_reagent, race.taken_reagent);
+    EXPECT_EQ(second.taken_by, first.order_number);
+  }
+}
+
+TEST_F(PartlyOrderedRequests, ASaveWaitingOnAnotherSaveOfTheSameLineWritesNothing) {
+  const TwoLines r = request();
+  platform::Transaction first(db());
+  ASSERT_TRUE(first.active());
+  ASSERT_EQ(save_department_regrouped_order(db(), {glucose_line(r)}, "库管", kSaveTime).status, RegroupSave::Done);
+  const auto second = meanwhile(first, [&](platform::Database& on) {
+    return save_department_regrouped_order(on, {glucose_line(r), hiv_line(r)}, "库管", kSaveTime).status;
+  });
+  EXPECT_EQ(second, RegroupSave::Taken);
+  EXPECT_EQ(db().scalar("SELECT SUM(拟采购量) FROM 订单明细").toDouble(), 3.0);
+  EXPECT_EQ(db().scalar("SELECT 订单状态 FROM 部门订单表 WHERE ID = ?", {r.order}).toString(), kOrderSubmitted);
 }
 
 int find(const platform::Tree& tree, const QString& caption) {

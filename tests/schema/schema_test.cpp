@@ -50,7 +50,7 @@ TEST_F(SchemaTest, NewDatabaseHasEveryTableWithItsColumnsInOrder) {
       {"部门试剂变动", "ID 部门ID 出库ID 试剂ID 变动标志 变动时间 单号 批号 有效期 数量 单价 出库人员"},
       {"报表打印设置", "ID 报表名称 表头 底部"},
       {"部门订单表", "ID 部门ID 人员ID 订单时间 订单状态 订单名称"},
-      {"部门订单明细", "ID 部门订单ID 试剂ID 数量"},
+      {"部门订单明细", "ID 部门订单ID 试剂ID 数量 订单明细ID"},
       {"记录点名称", "ID 部门ID 名称 责任人ID"},
       {"记录数据表", "ID 记录名称ID 部门ID 记录日期 单位 记录人 类型 C1 C2 D1 D2 S1 S2"},
       {"用户操作信息", "ID 计算机名 用户名 操作时间 操作类别 操作事项"},

@@ -2,6 +2,7 @@
 // reading it as it was: the later write is refused and writes nothing, on the audit window too.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <functional>
 
@@ -249,6 +250,99 @@ TEST_F(PartlyOrderedRequests, ASaveWaitingOnAnotherSaveOfTheSameLineWritesNothin
   EXPECT_EQ(second, RegroupSave::Taken);
   EXPECT_EQ(db().scalar("SELECT SUM(拟采购量) FROM 订单明细").toDouble(), 3.0);
   EXPECT_EQ(db().scalar("SELECT 订单状态 FROM 部门订单表 WHERE ID = ?", {r.order}).toString(), kOrderSubmitted);
+}
+
+// Opens the request's leaf in a window, as a keeper does.
+void open_request(DepartmentOrderAuditWindow& window, const QString& name) {
+  choose(*window.树型框_部门订单, "3月", name);
+}
+
+// Two keepers each put only the first line of request B into their orders: the later save is
+// refused by name and the line ordered once; the request is audited once its other line is.
+TEST_F(PartlyOrderedRequests, TwoKeepersOrderingPartsOfARequestOrderEachLineOnce) {
+  const TwoLines b = request();
+  const QString name = db().scalar("SELECT 订单名称 FROM 部门订单表 WHERE ID = ?", {b.order}).toString();
+  StoreSeed(db()).receive({.reagent = kGlucose, .supplier = kSupplierYi, .batch = "G1", .expiry = QDate(2019, 1, 1),
+                           .quantity = 5, .price = 2.5});
+  StoreSeed(db()).receive({.reagent = kHiv, .supplier = kSupplierYi, .batch = "H1", .expiry = QDate(2019, 1, 1),
+                           .quantity = 5, .price = 12.5});
+  DepartmentOrderAuditWindow first, second;
+  for (DepartmentOrderAuditWindow* window : {&first, &second}) {
+    open_request(*window, name);
+    ASSERT_EQ(window->高级表格_待审记录->row_count(), 3);
+    window->高级表格_待审记录->select_cell(1, 3);
+    window->add_pending_line_to_regrouped();
+    ASSERT_EQ(window->高级表格_重组后订单->row_count(), 2);
+  }
+  // The same line twice in one order is not offered.
+  second.add_pending_line_to_regrouped();
+  EXPECT_EQ(desktop->messages.back().text, "试剂[血糖试剂]已在重组订单中，不能再次加入！");
+  EXPECT_EQ(second.高级表格_重组后订单->row_count(), 2);
+
+  first.按钮_保存重组订单->click();
+  ASSERT_TRUE(desktop->last_message().startsWith("重组订单〖[部门重组]"));
+  const QString ordered = db().scalar("SELECT 订单号 FROM 订单明细").toString();
+  const QString before = stored_rows(db(), kWrittenTables);
+  second.按钮_保存重组订单->click();
+  EXPECT_EQ(desktop->messages.back().text, "部门采购订单[" + name + "]中的试剂[血糖试剂]已订入采购订单〖" + ordered +
+                                               "〗，本次重组订单没有保存，请重新选择订单！");
+  EXPECT_EQ(desktop->messages.back().flags, platform::kIconWarning);
+  EXPECT_EQ(stored_rows(db(), kWrittenTables), before);
+  EXPECT_EQ(second.高级表格_重组后订单->row_count(), 1);
+  EXPECT_EQ(second.高级表格_待审记录->row_count(), 1);
+
+  // Read again, the request shows its ordered line greyed and offers only the other one.
+  open_request(second, name);
+  platform::Grid& pending = *second.高级表格_待审记录;
+  ASSERT_EQ(pending.row_count(), 3);
+  EXPECT_EQ(second.标签_标题->text(), " [" + name + "]共有2条采购记录，其中1条已生成采购订单（灰色显示）！");
+  EXPECT_EQ(pending.item(0, 3)->foreground().color(), QColor(0x80, 0x80, 0x80));
+  EXPECT_NE(pending.item(1, 3)->foreground().color(), QColor(0x80, 0x80, 0x80));
+  pending.select_cell(1, 3);
+  second.add_pending_line_to_regrouped();
+  EXPECT_EQ(desktop->messages.back().text, "试剂[血糖试剂]已生成采购订单，不能再次加入！");
+  EXPECT_EQ(second.高级表格_重组后订单->row_count(), 1);
+  second.按钮_批量加入试剂->click();
+  platform::Grid& grid = *second.高级表格_重组后订单;
+  ASSERT_EQ(grid.row_count(), 2);
+  EXPECT_EQ(grid.cell_text(1, 1), "HIV抗体");
+  desktop->clock = desktop->clock.addSecs(5);
+  second.按钮_保存重组订单->click();
+  ASSERT_TRUE(desktop->last_message().startsWith("重组订单〖[部门重组]"));
+  EXPECT_EQ(db().scalar("SELECT SUM(拟采购量) FROM 订单明细").toDouble(), 8.0);
+  EXPECT_EQ(db().scalar("SELECT 订单状态 FROM 部门订单表 WHERE ID = ?", {b.order}).toString(), kOrderAudited);
+  // Nothing of it is offered any more.
+  second.按钮_批量加入试剂->click();
+  EXPECT_EQ(desktop->messages.back().text, "上表中没有可批量加入的试剂信息，请在左侧选择部门采购订单后再执行此操作！");
+}
+
+// A request returned, changed to 9 and submitted again while its line, read as 3, waits in the
+// regrouped order: the save refuses it and the window reads the request again.
+TEST_F(PartlyOrderedRequests, ARequestChangedUnderAnOpenRegroupIsNotOrderedAsItWas) {
+  const TwoLines f = request();
+  const QString name = db().scalar("SELECT 订单名称 FROM 部门订单表 WHERE ID = ?", {f.order}).toString();
+  DepartmentOrderAuditWindow window;
+  open_request(window, name);
+  window.高级表格_待审记录->select_cell(1, 3);
+  window.add_pending_line_to_regrouped();
+  platform::Grid& grid = *window.高级表格_重组后订单;
+  ASSERT_EQ(grid.row_count(), 2);
+  grid.put_cell(1, 12, QString::number(kSupplierJia));
+  grid.put_cell(1, 8, "2.00");
+
+  auto other = open_second_connection();
+  ASSERT_TRUE(other);
+  ASSERT_EQ(return_department_order(*other, f.order).status, OrderWrite::Done);
+  ASSERT_EQ(set_department_order_line_quantity(*other, f.order, chemistry, f.glucose, 9).status, OrderWrite::Done);
+  ASSERT_EQ(submit_department_order(*other, f.order, chemistry).status, OrderWrite::Done);
+  const QString before = stored_rows(db(), kWrittenTables);
+  window.按钮_保存重组订单->click();
+  EXPECT_EQ(desktop->messages.back().text, "重组订单中的部门采购订单已被删除或更改，本次重组订单没有保存，请重新选择订单！");
+  EXPECT_EQ(desktop->messages.back().flags, platform::kIconWarning);
+  EXPECT_EQ(stored_rows(db(), kWrittenTables), before);
+  EXPECT_EQ(grid.row_count(), 1);
+  open_request(window, name);
+  EXPECT_EQ(window.高级表格_待审记录->cell_text(1, 6), "9");
 }
 
 int find(const platform::Tree& tree, const QString& caption) {

@@ -105,6 +105,28 @@ TEST_F(SchemaUpgradeTest, TheReagentsSortKeyReachesAnOlderDatabaseFilledFromTheN
   EXPECT_TRUE(schema::upgrade_database(window_db));
 }
 
+TEST_F(SchemaUpgradeTest, RequestLinesOfAnOlderDatabaseReceiveTheirOrderMarkUnordered) {
+  // A database of the version before the mark, with a submitted request's line.
+  ASSERT_TRUE(db().exec("INSERT INTO 部门订单表 (部门ID, 人员ID, 订单时间, 订单状态, 订单名称) "
+                        "VALUES (1, 1, '2017-03-05 09:00:00', '已送审', '生化三月')"));
+  ASSERT_TRUE(db().exec("INSERT INTO 部门订单明细 (部门订单ID, 试剂ID, 数量) VALUES (1, 3, 4)"));
+  ASSERT_TRUE(db().exec("ALTER TABLE 部门订单明细 DROP COLUMN 订单明细ID"));
+  const int since = schema::find_column("部门订单明细", "订单明细ID")->since;
+  ASSERT_TRUE(testing_support::set_schema_version(db(), since - 1));
+
+  platform::Database window_db;
+  ASSERT_TRUE(core::open_database_connection(window_db, nullptr));
+  EXPECT_EQ(schema::schema_version(window_db), schema::latest_version());
+  const platform::ResultSet rs = window_db.query("SELECT 数量, 订单明细ID FROM 部门订单明细");
+  ASSERT_EQ(rs.size(), 1);
+  EXPECT_EQ(rs.number(0, 0), 4.0);
+  EXPECT_TRUE(rs.value(0, 1).isNull());  // not ordered: the audit offers it
+  // The step again, as another workstation may run it: the column is kept.
+  ASSERT_TRUE(testing_support::set_schema_version(window_db, since - 1));
+  EXPECT_TRUE(schema::upgrade_database(window_db));
+  EXPECT_TRUE(schema::column_exists(window_db, "部门订单明细", "订单明细ID"));
+}
+
 TEST_F(SchemaUpgradeTest, FailedStepLeavesTheVersionAndTheWindowStillOpens) {
   // A database of an older layout lacks a table an index needs: the step fails as a whole.
   ASSERT_TRUE(db().exec(QStringLiteral("DROP TABLE 记录点名称")));

@@ -482,6 +482,41 @@ TEST_F(OrderReceivingWindowTest, RecorderFilesAreLinkedToTheSlipAndReceivedWithT
   EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 试剂变动 WHERE 记录仪文件 = ?", {relinked}).toInt(), 3);
 }
 
+// A regrouped order keeps 血糖试剂 at 30.333: the grid shows it to the fen and books it as
+// entered, unless the keeper types another price.
+TEST_F(OrderReceivingWindowTest, ALineIsReceivedAtItsOrdersPriceAsEnteredUnlessAnotherIsTyped) {
+  exec_ok(db(), "UPDATE 订单明细 SET 单价 = 30.333 WHERE ID = ?", {lines[2]});
+  open();
+  choose_order();
+  ASSERT_EQ(cell(3, W::kColName), "血糖试剂");
+  EXPECT_EQ(cell(3, W::kColPrice), "30.33");
+  EXPECT_EQ(cell(3, W::kColAmount), "60.67");
+  // A quantity typed anew: 3 x 30.333 is 91.00, where 3 x 30.33 would read 90.99.
+  grid().put_cell(3, W::kColQuantity, "3");
+  window->apply_order_cell_edit(3, W::kColQuantity);
+  EXPECT_EQ(cell(3, W::kColAmount), "91.00");
+  // A price cell edited without a change keeps its price; one typed anew is the typed one.
+  window->apply_order_cell_edit(3, W::kColPrice);
+  EXPECT_EQ(cell(3, W::kColAmount), "91.00");
+  grid().put_cell(2, W::kColPrice, "12.5");
+  window->apply_order_cell_edit(2, W::kColPrice);
+  EXPECT_EQ(cell(2, W::kColPrice), "12.50");
+
+  fill_lines();
+  window->按钮_入库前检查->click();
+  window->按钮_批量入库订单试剂->click();
+  ASSERT_EQ(desktop->last_message(), "已成功导入订单试剂记录3条。");
+  const auto booked = [this](int reagent) {
+    return db().scalar("SELECT 单价 FROM 试剂变动 WHERE 试剂ID = ? AND 变动标志 = '1'", {reagent}).toDouble();
+  };
+  EXPECT_DOUBLE_EQ(booked(kGlucose), 30.333);
+  EXPECT_DOUBLE_EQ(booked(kHepatitisC), 12.5);
+  EXPECT_DOUBLE_EQ(booked(kHepatitisB), 10);
+  EXPECT_DOUBLE_EQ(db().scalar("SELECT 单价 FROM 库存表 WHERE 试剂ID = ?", {kGlucose}).toDouble(), 30.333);
+  // The slip's total is what was booked: 91.00 + 25.00 + 20.00 (at 30.33 it would read 135.99).
+  EXPECT_EQ(window->标签_已入库提示信息->text(), "入库单号〖" + kSlip + "〗共有3条试剂信息,金额总计：￥136.00");
+}
+
 TEST_F(OrderReceivingWindowTest, LinesMoveAndTheirPositionsAreKept) {
   open();
   choose_order();

@@ -479,6 +479,8 @@ void PurchasePage::audit_order() {
     case OrderWrite::Audited:
       text = QStringLiteral("订单〖") + order + QStringLiteral("〗已审核过,不能重复审核,如果要重新审核,请先取消审核!");
       break;
+    case OrderWrite::Missing:
+      return report_order_gone(order);
     default:
       order_write_failed(QStringLiteral("订单[") + order + QStringLiteral("]审核失败,请重试!"),
                          platform::kIconInformation, core::kTipTitleAscii,
@@ -515,6 +517,8 @@ void PurchasePage::cancel_order_audit() {
       text = QStringLiteral("订单〖") + order + QStringLiteral("〗由[ ") + cancelled.creator +
              QStringLiteral(" ]生成,只有[ 管理员 ]或者[ 本人 ]才能取消审核!");
       break;
+    case OrderWrite::Missing:
+      return report_order_gone(order);
     default:
       order_write_failed(QStringLiteral("订单[") + order + QStringLiteral("]取消审核失败,请重试!"),
                          platform::kIconInformation, core::kTipTitleAscii,
@@ -523,6 +527,13 @@ void PurchasePage::cancel_order_audit() {
   }
   platform::desktop().message(text, platform::kIconInformation, core::kTipTitleAscii, window());
   if (cancelled.status == OrderWrite::Done) load_order_lines();
+}
+
+void PurchasePage::report_order_gone(const QString& order) {
+  platform::desktop().message(QStringLiteral("订单[") + order + QStringLiteral("]已不存在，请重新选择订单！"),
+                              platform::kIconInformation, core::kTipTitleAscii, window());
+  高级表格_试剂采购->set_row_count(1);
+  fill_order_history_tree();
 }
 
 void PurchasePage::delete_order() {

@@ -227,6 +227,8 @@ class PurchasePage : public QWidget, public core::Page {
   void move_order_line(int step);
   // Tells the user why a change of a stored line was refused or failed; false when it was done.
   bool report_refused_write(const WriteOutcome& outcome, const QString& audited_text, const QString& creator_tail);
+  // The chosen order was deleted meanwhile: says so, and the tree is read again without it.
+  void report_order_gone(const QString& order);
   void restore_cell(int row, int column);
   void remember_cells(int row);
   // The price a line's amount is computed with and its order saves: the one it was listed with,

@@ -324,3 +324,40 @@ TEST_F(OrderHistoryPageTest, AnOrderWithoutAnAuditTimeShowsNone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another workstation deleted the chosen order meanwhile: 审核 and 取消审核 say it is gone, not
+// that they failed, and the tree is read again without it.
+TEST_F(OrderHistoryPageTest, AuditingAnOrderDeletedMeanwhileSaysItIsGone) {
+  struct Case {
+    const char* what;
+    int button;
+    bool audited;  // as the window read it
+  };
+  const Case cases[] = {{"审核", 6, false}, {"取消审核", 7, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.audited) {
+      ASSERT_EQ(purchasing::audit_order(db(), order, {"张三", true}, desktop->clock).status, purchasing::OrderWrite::Done);
+    }
+    open_order();
+    ASSERT_GT(grid().row_count(), 1);
+    const auto other = open_second_connection();
+    ASSERT_TRUE(other);
+    ASSERT_EQ(purchasing::delete_stored_order(*other, order, {"张三", true}).status, purchasing::OrderWrite::Done);
+    press(c.button);
+    EXPECT_EQ(desktop->last_message(), "订单[" + order + "]已不存在，请重新选择订单！");
+    EXPECT_EQ(desktop->messages.back().flags, platform::kIconInformation);
+    EXPECT_EQ(grid().row_count(), 1);
+    for (int i = 0; i < tree().count_items(); ++i) EXPECT_NE(tree().item_caption(i), order);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细 WHERE 订单号 = ?", {order}).toInt(), 0);
+    // The order again, for the next case.
+    ASSERT_EQ(purchasing::save_order(db(), {"甲公司", 1, "张三", QDateTime(QDate(2017, 3, 11), QTime(9, 0)),
+                                            {{kHepatitisB, kSupplierJia, 2, 10, 5}}})
+                  .order_number,
+              order);
+  }
+}
+
+}  // namespace

@@ -425,6 +425,14 @@ void MovementEditWindow::save_movement_edit() {
          platform::kIconWarning, core::kTipTitleAscii, this);
     return;
   }
+  if (status == movements::DrawnChangeStatus::NotFound) {
+    // Undone on another workstation while the window was open: there is nothing left to edit.
+    超级按钮_确定修改出库或报损->setEnabled(false);
+    tell(QStringLiteral("试剂[ ") + edited_reagent_name_ + QStringLiteral(" ]的") + what +
+             QStringLiteral("记录已被撤消,不能修改") + what + QStringLiteral("信息!"),
+         platform::kIconWarning, core::kTipTitleAscii, this);
+    return;
+  }
   if (status != movements::DrawnChangeStatus::Done) {
     say_save_failed(QStringLiteral("试剂") + what + QStringLiteral("信息修改失败!"), what + QStringLiteral("单"));
     return;

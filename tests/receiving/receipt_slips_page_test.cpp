@@ -2,6 +2,8 @@
 // editing a line, and temperature-recorder files.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -20,6 +22,7 @@
 #include "platform/date_box.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
+#include "movements/drawn_movement_data.h"
 #include "receiving/inbound_page.h"
 #include "receiving/movement_edit_window.h"
 #include "receiving/recorder_files.h"
@@ -421,6 +424,26 @@ TEST_F(ReceiptSlipsPageTest, TheEditWindowChangesAnIssuesRecipientAndALossReason
     w.超级按钮_确定修改出库或报损->click();
     EXPECT_EQ(desktop->last_message(), "试剂[ 乙肝表面抗原 ]已被出库领取部门[ 检验科二 ]确认入库,不能修改出库信息!");
     EXPECT_NE(w.result(), QDialog::Accepted);
+  }
+  // Undone on another workstation while the window was open: said so, nothing to save any more.
+  exec_ok(db(), "UPDATE 试剂变动 SET 申领入库 = 0 WHERE 变动ID = ?", {issue});
+  for (const auto& [tag, id, kind, text] :
+       {std::tuple{receiving::kOutboundEditTag, issue, movements::MovementKind::Issuing,
+                   "试剂[ 乙肝表面抗原 ]的出库记录已被撤消,不能修改出库信息!"},
+        std::tuple{receiving::kLossEditTag, loss, movements::MovementKind::Loss,
+                   "试剂[ 乙肝表面抗原 ]的报损记录已被撤消,不能修改报损信息!"}}) {
+    SCOPED_TRACE(text);
+    MovementEditWindow edit(tag, id, &frame_->window());
+    ASSERT_TRUE(edit.超级按钮_确定修改出库或报损->isEnabled());
+    ASSERT_EQ(movements::cancel_drawn_movement(*open_second_connection(), id, kind, "试剂撤消", "撤消"),
+              movements::DrawnChangeStatus::Done);
+    const QString before = stored_rows(db(), {"试剂变动", "用户操作信息"});
+    edit.超级按钮_确定修改出库或报损->click();
+    EXPECT_EQ(desktop->last_message(), text);
+    EXPECT_EQ(desktop->messages.back().flags, platform::kIconWarning);
+    EXPECT_FALSE(edit.超级按钮_确定修改出库或报损->isEnabled());
+    EXPECT_NE(edit.result(), QDialog::Accepted);
+    EXPECT_EQ(stored_rows(db(), {"试剂变动", "用户操作信息"}), before);
   }
   // A receipt opened as an issue cannot be saved.
   MovementEditWindow w(receiving::kOutboundEditTag, batch.movement, &frame_->window());

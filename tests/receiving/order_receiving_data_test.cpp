@@ -243,7 +243,7 @@ TEST_F(OrderReceivingDataTest, EntriesKeptForAnotherTryGoOnlyIntoOpenLinesThatHo
 TEST_F(OrderReceivingDataTest, TheLaterOfTwoWritesOnOneLineIsRefusedAndWritesNothing) {
   using platform::Database;
   struct Lines {
-    qint64 first = 0, second = 0;
+    qint64 first = 0, second = 0, third = 0;
   };
   using Write = std::function<bool(Database&, const Lines&)>;
   const auto receive = [this](Database& on, const Lines& l, OrderReceiptStatus expected) {
@@ -271,6 +271,11 @@ TEST_F(OrderReceivingDataTest, TheLaterOfTwoWritesOnOneLineIsRefusedAndWritesNot
        [](Database& on, const Lines& l) { return receiving::delete_open_order_lines(on, {l.first, l.second}) == 2; },
        [&](Database& on, const Lines& l) { return receive(on, l, OrderReceiptStatus::LineGone); }},
       {"move, move", move, [&](Database& on, const Lines& l) { return !move(on, l); }},
+      // The other workstation moved only the second line (with the third): the first line is
+      // still where the window read it, yet the move writes nothing.
+      {"move the second line, move",
+       [](Database& on, const Lines& l) { return receiving::set_order_line_sequences(on, l.second, 3, l.third, 2); },
+       [&](Database& on, const Lines& l) { return !move(on, l); }},
   };
   auto other = open_second_connection();
   ASSERT_TRUE(other);
@@ -280,7 +285,8 @@ TEST_F(OrderReceivingDataTest, TheLaterOfTwoWritesOnOneLineIsRefusedAndWritesNot
     SCOPED_TRACE(race.what);
     const QString order = QString("D%1").arg(++made);
     const Lines l{line(order, "2017-03-01 10:00:00", kHepatitisB, kSupplierJia, 1),
-                  line(order, "2017-03-01 10:00:00", kHepatitisC, kSupplierJia, 2)};
+                  line(order, "2017-03-01 10:00:00", kHepatitisC, kSupplierJia, 2),
+                  line(order, "2017-03-01 10:00:00", kGlucose, kSupplierJia, 3)};
     ASSERT_TRUE(race.first(*other, l));
     const QString before = stored_rows(db(), tables);
     EXPECT_TRUE(race.second(db(), l));

@@ -270,10 +270,11 @@ void OrderReceivingWindow::move_line(int step) {
   if (!set_order_line_sequences(外部数据库1, g.cell_text(other, kColLineId).toLongLong(),
                                 g.cell_text(other, kColSequence).toLongLong(), g.cell_text(row, kColLineId).toLongLong(),
                                 g.cell_text(row, kColSequence).toLongLong())) {
-    // Not stored: the lines go back where they were, unless the answer was lost (read again then).
+    // Not stored: the lines show where they are stored, unless the answer was lost.
     if (!core::outcome_unknown(外部数据库1)) {
       core::swap_grid_rows(g, row, other);
       g.select_cell(row, g.current_column());
+      show_lines_in_stored_order();
     }
     core::say_write_failure(外部数据库1,
                             QStringLiteral("〖") + name +
@@ -283,6 +284,39 @@ void OrderReceivingWindow::move_line(int step) {
     return;
   }
   lines_changed();
+}
+
+bool OrderReceivingWindow::show_lines_in_stored_order() {
+  bool read = false;
+  const std::vector<OrderLineRow> open = order_lines_of_state(外部数据库1, shown_order_, OrderState::Open, &read);
+  if (!read) {
+    read_failures_.report();
+    return false;
+  }
+  platform::Grid& g = *高级表格_订单转入库;
+  const qint64 current = g.current_row() >= 1 ? g.cell_text(g.current_row(), kColLineId).toLongLong() : 0;
+  const int column = g.current_column();
+  std::map<qint64, QStringList> shown;  // each line's cells as the grid holds them
+  for (int r = 1; r < g.row_count(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < g.column_count(); ++c) cells << g.cell_text(r, c);
+    shown[cells[kColLineId].toLongLong()] = cells;
+  }
+  int row = 1, current_row = 0;
+  for (const OrderLineRow& l : open) {
+    const auto line = shown.find(l.line_id);
+    if (line == shown.end()) continue;
+    QStringList& cells = line->second;
+    cells[kColNumber] = QString::number(row);
+    cells[kColSequence] = QString::number(l.sequence);
+    for (int c = 0; c < cells.size(); ++c) g.put_cell(row, c, cells[c]);
+    if (l.line_id == current) current_row = row;
+    ++row;
+  }
+  g.set_row_count(row);  // lines gone leave
+  if (current_row > 0) g.select_cell(current_row, column);
+  update_order_summary();
+  return true;
 }
 
 void OrderReceivingWindow::move_receiving_order_line_up() { move_line(-1); }

@@ -171,6 +171,9 @@ class OrderReceivingWindow : public platform::BandedDialog {
   bool has_data_cell() const;
   void mirror_box_to_grid(QLineEdit* box, int column, const QString& refusal);
   void move_line(int step);
+  // The grid's lines in the order stored now, each with what was typed into it; lines no longer
+  // open leave. False when they could not be read.
+  bool show_lines_in_stored_order();
   QString write_report_file(const QString& text, bool all_received) const;
   // After lines whose outcome the lost server connection left unknown: once the server answers,
   // the grid keeps only the order's lines still open and the tree and the slip's list are read

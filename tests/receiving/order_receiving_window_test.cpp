@@ -531,12 +531,22 @@ TEST_F(OrderReceivingWindowTest, LinesMoveAndTheirPositionsAreKept) {
   EXPECT_EQ(cell(1, W::kColName), "乙肝表面抗原");
   EXPECT_EQ(db().scalar("SELECT 序号 FROM 订单明细 WHERE ID = ?", {lines[0]}).toInt(), 1);
 
-  // Another workstation moved the lines meanwhile: the move is said, not stored, and not shown.
+  // Another workstation moved the lines meanwhile: the move is said, not stored, and the grid
+  // shows the lines where they are stored, each keeping what was typed into it.
+  grid().put_cell(1, W::kColBatch, "B1");
   ASSERT_TRUE(receiving::set_order_line_sequences(*open_second_connection(), lines[0], 2, lines[1], 1));
   window->按钮_下移表项->click();
   EXPECT_EQ(desktop->last_message(), "〖乙肝表面抗原〗的位置没有保存，订单试剂已被其他工作站移动或删除！");
-  EXPECT_EQ(cell(1, W::kColName), "乙肝表面抗原");
-  EXPECT_EQ(db().scalar("SELECT COUNT(DISTINCT 序号) FROM 订单明细 WHERE ID IN (?, ?)", {lines[0], lines[1]}).toInt(), 2);
+  EXPECT_EQ(db().scalar("SELECT 序号 FROM 订单明细 WHERE ID = ?", {lines[0]}).toInt(), 2);
+  EXPECT_EQ(db().scalar("SELECT 序号 FROM 订单明细 WHERE ID = ?", {lines[1]}).toInt(), 1);
+  EXPECT_EQ(cell(1, W::kColName), "丙肝抗体");
+  EXPECT_EQ(cell(2, W::kColName), "乙肝表面抗原");
+  EXPECT_EQ(cell(2, W::kColBatch), "B1");
+  EXPECT_EQ(grid().current_row(), 2);
+  // Moved again from there, it is stored.
+  window->按钮_下移表项->click();
+  EXPECT_EQ(cell(3, W::kColName), "乙肝表面抗原");
+  EXPECT_EQ(db().scalar("SELECT 序号 FROM 订单明细 WHERE ID = ?", {lines[0]}).toInt(), 3);
 }
 
 TEST_F(OrderReceivingWindowTest, DeletingAnOrderRemovesOnlyItsOpenLines) {

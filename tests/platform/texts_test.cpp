@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/entered_price.h"
 #include "platform/texts.h"
 
 using namespace platform;
@@ -119,4 +120,18 @@ TEST(NumberText, SignificantDigitsDecimalsAndReading) {
   } numbers[] = {{"-.5", -0.5}, {"+3", 3}, {"1e3", 1000}, {"2.", 2}, {"1e", 1}, {"1e400", 0}, {"nan", 0}, {"-", 0},
                  {" 0.1 ", 0.1}, {"3.5kg", 3.5}};
   for (const auto& c : numbers) EXPECT_EQ(to_number(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
+TEST(EnteredPrice, ACellShowingItToTheFenStandsForThePriceAsEntered) {
+  struct Case {
+    const char* shown;
+    std::optional<double> entered;
+    std::optional<double> expected;
+  };
+  const Case cases[] = {
+      {"30.33", 30.333, 30.333},     {" 30.33 ", 30.333, 30.333},  {"30.34", 30.333, std::nullopt},
+      {"30.333", 30.333, std::nullopt}, {"30.33", std::nullopt, std::nullopt}, {"", 0.0, std::nullopt},
+      {"0.00", 0.001, 0.001},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::entered_price_shown(c.shown, c.entered), c.expected) << c.shown;
 }

@@ -392,7 +392,8 @@ void DepartmentOrderAuditWindow::add_regrouped_row(int pending_row) {
   grid.put_cell(row, kReagent, QString::number(reagent));
   // The department line it came from with its quantity as read (the save claims it as it was; its
   // order is closed once every line is ordered) and the price as entered, which the order saves.
-  source_lines_.insert_or_assign(row, RegroupSource{pending.cell_text(pending_row, 9).toLongLong(), quantity, facts.price});
+  source_lines_.insert_or_assign(row,
+                                 RegroupSource{pending.cell_text(pending_row, 9).toLongLong(), quantity, facts.price});
 }
 
 double DepartmentOrderAuditWindow::line_price(int row, bool* ok) const {
@@ -586,12 +587,13 @@ void DepartmentOrderAuditWindow::save_department_regrouped_order() {
       department::save_department_regrouped_order(外部数据库1, lines, core::session().current_user_name, now);
   if (saved.status == RegroupSave::Taken) {
     // Another save ordered a line first: the keeper starts from what is.
-    desk().message(QStringLiteral("部门采购订单[") + saved.changed_order + QStringLiteral("]中的试剂[") +
-                       saved.taken_reagent + QStringLiteral("]已") +
-                       (saved.taken_by.isEmpty() ? QStringLiteral("生成采购订单")
-                                                 : QStringLiteral("订入采购订单〖") + saved.taken_by + QStringLiteral("〗")) +
-                       QStringLiteral("，本次重组订单没有保存，请重新选择订单！"),
-                   platform::kIconWarning, core::kTipTitle, this);
+    desk().message(
+        QStringLiteral("部门采购订单[") + saved.changed_order + QStringLiteral("]中的试剂[") + saved.taken_reagent +
+            QStringLiteral("]已") +
+            (saved.taken_by.isEmpty() ? QStringLiteral("生成采购订单")
+                                      : QStringLiteral("订入采购订单〖") + saved.taken_by + QStringLiteral("〗")) +
+            QStringLiteral("，本次重组订单没有保存，请重新选择订单！"),
+        platform::kIconWarning, core::kTipTitle, this);
     empty_regrouped_order();
     read_orders_again();
     return;

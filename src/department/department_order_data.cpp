@@ -343,11 +343,11 @@ namespace {
 // Why a department line could not be claimed, read inside the save's transaction: ordered by
 // another save (by name), or gone or changed since the window read it.
 RegroupSaveResult unclaimed(platform::Database& db, qint64 line_id) {
-  const platform::ResultSet rs = db.query(
-      QStringLiteral("SELECT l.订单明细ID, o.订单名称, r.试剂名称, d.订单号 FROM 部门订单明细 l "
-                     "JOIN 部门订单表 o ON o.ID = l.部门订单ID LEFT JOIN 试剂信息表 r ON r.试剂ID = l.试剂ID "
-                     "LEFT JOIN 订单明细 d ON d.ID = l.订单明细ID WHERE l.ID = ?"),
-      {line_id});
+  const platform::ResultSet rs =
+      db.query(QStringLiteral("SELECT l.订单明细ID, o.订单名称, r.试剂名称, d.订单号 FROM 部门订单明细 l "
+                              "JOIN 部门订单表 o ON o.ID = l.部门订单ID LEFT JOIN 试剂信息表 r ON r.试剂ID = l.试剂ID "
+                              "LEFT JOIN 订单明细 d ON d.ID = l.订单明细ID WHERE l.ID = ?"),
+               {line_id});
   if (!rs.ok()) return {};
   if (rs.empty() || rs.value(0, 0).isNull()) return {RegroupSave::Changed};
   RegroupSaveResult r{RegroupSave::Taken};

@@ -479,8 +479,7 @@ void PurchasePage::audit_order() {
     case OrderWrite::Audited:
       text = QStringLiteral("订单〖") + order + QStringLiteral("〗已审核过,不能重复审核,如果要重新审核,请先取消审核!");
       break;
-    case OrderWrite::Missing:
-      return report_order_gone(order);
+    case OrderWrite::Missing: return report_order_gone(order);
     default:
       order_write_failed(QStringLiteral("订单[") + order + QStringLiteral("]审核失败,请重试!"),
                          platform::kIconInformation, core::kTipTitleAscii,
@@ -517,8 +516,7 @@ void PurchasePage::cancel_order_audit() {
       text = QStringLiteral("订单〖") + order + QStringLiteral("〗由[ ") + cancelled.creator +
              QStringLiteral(" ]生成,只有[ 管理员 ]或者[ 本人 ]才能取消审核!");
       break;
-    case OrderWrite::Missing:
-      return report_order_gone(order);
+    case OrderWrite::Missing: return report_order_gone(order);
     default:
       order_write_failed(QStringLiteral("订单[") + order + QStringLiteral("]取消审核失败,请重试!"),
                          platform::kIconInformation, core::kTipTitleAscii,

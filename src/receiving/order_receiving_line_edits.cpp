@@ -190,7 +190,8 @@ void OrderReceivingWindow::apply_order_cell_edit(int row, int column) {
   g.range_back_colour(1, 2, g.row_count() - 1, g.column_count() - 1, kWhite);
   const qint64 line_id = g.cell_text(row, kColLineId).toLongLong();
   const auto amount = [&] {
-    g.put_cell(row, kColAmount, platform::amount_text(platform::to_number(g.cell_text(row, kColQuantity)) * line_price(row)));
+    g.put_cell(row, kColAmount,
+               platform::amount_text(platform::to_number(g.cell_text(row, kColQuantity)) * line_price(row)));
   };
   if (column == kColExpiry) {
     const QDateTime d = expiry_of(g.cell_text(row, kColExpiry));

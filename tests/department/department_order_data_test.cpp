@@ -252,8 +252,9 @@ TEST_F(DepartmentOrderData, SaveWritesOneOrderAndClosesFullyUsedDepartmentOrders
   EXPECT_TRUE(log_items().contains("采购订单|生成重组订单号为:" + first.order_number));
   // Each department line names the order line it went into; the pending one none.
   const auto ordered_as = [this](qint64 line_id) {
-    return db().query("SELECT d.订单号, d.试剂ID FROM 部门订单明细 l JOIN 订单明细 d ON d.ID = l.订单明细ID WHERE l.ID = ?",
-                      {line_id});
+    return db().query(
+        "SELECT d.订单号, d.试剂ID FROM 部门订单明细 l JOIN 订单明细 d ON d.ID = l.订单明细ID WHERE l.ID = ?",
+        {line_id});
   };
   EXPECT_EQ(ordered_as(a1).text(0, 0), first.order_number);
   EXPECT_EQ(ordered_as(a1).integer(0, 1), kGlucose);

@@ -262,10 +262,18 @@ void open_request(DepartmentOrderAuditWindow& window, const QString& name) {
 TEST_F(PartlyOrderedRequests, TwoKeepersOrderingPartsOfARequestOrderEachLineOnce) {
   const TwoLines b = request();
   const QString name = db().scalar("SELECT 订单名称 FROM 部门订单表 WHERE ID = ?", {b.order}).toString();
-  StoreSeed(db()).receive({.reagent = kGlucose, .supplier = kSupplierYi, .batch = "G1", .expiry = QDate(2019, 1, 1),
-                           .quantity = 5, .price = 2.5});
-  StoreSeed(db()).receive({.reagent = kHiv, .supplier = kSupplierYi, .batch = "H1", .expiry = QDate(2019, 1, 1),
-                           .quantity = 5, .price = 12.5});
+  StoreSeed(db()).receive({.reagent = kGlucose,
+                           .supplier = kSupplierYi,
+                           .batch = "G1",
+                           .expiry = QDate(2019, 1, 1),
+                           .quantity = 5,
+                           .price = 2.5});
+  StoreSeed(db()).receive({.reagent = kHiv,
+                           .supplier = kSupplierYi,
+                           .batch = "H1",
+                           .expiry = QDate(2019, 1, 1),
+                           .quantity = 5,
+                           .price = 12.5});
   DepartmentOrderAuditWindow first, second;
   for (DepartmentOrderAuditWindow* window : {&first, &second}) {
     open_request(*window, name);
@@ -337,7 +345,8 @@ TEST_F(PartlyOrderedRequests, ARequestChangedUnderAnOpenRegroupIsNotOrderedAsItW
   ASSERT_EQ(submit_department_order(*other, f.order, chemistry).status, OrderWrite::Done);
   const QString before = stored_rows(db(), kWrittenTables);
   window.按钮_保存重组订单->click();
-  EXPECT_EQ(desktop->messages.back().text, "重组订单中的部门采购订单已被删除或更改，本次重组订单没有保存，请重新选择订单！");
+  EXPECT_EQ(desktop->messages.back().text,
+            "重组订单中的部门采购订单已被删除或更改，本次重组订单没有保存，请重新选择订单！");
   EXPECT_EQ(desktop->messages.back().flags, platform::kIconWarning);
   EXPECT_EQ(stored_rows(db(), kWrittenTables), before);
   EXPECT_EQ(grid.row_count(), 1);

@@ -129,7 +129,7 @@ TEST(EnteredPrice, ACellShowingItToTheFenStandsForThePriceAsEntered) {
     std::optional<double> expected;
   };
   const Case cases[] = {
-      {"30.33", 30.333, 30.333},     {" 30.33 ", 30.333, 30.333},  {"30.34", 30.333, std::nullopt},
+      {"30.33", 30.333, 30.333},        {" 30.33 ", 30.333, 30.333},           {"30.34", 30.333, std::nullopt},
       {"30.333", 30.333, std::nullopt}, {"30.33", std::nullopt, std::nullopt}, {"", 0.0, std::nullopt},
       {"0.00", 0.001, 0.001},
   };

@@ -339,7 +339,8 @@ TEST_F(OrderHistoryPageTest, AuditingAnOrderDeletedMeanwhileSaysItIsGone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.audited) {
-      ASSERT_EQ(purchasing::audit_order(db(), order, {"张三", true}, desktop->clock).status, purchasing::OrderWrite::Done);
+      ASSERT_EQ(purchasing::audit_order(db(), order, {"张三", true}, desktop->clock).status,
+                purchasing::OrderWrite::Done);
     }
     open_order();
     ASSERT_GT(grid().row_count(), 1);
@@ -353,10 +354,12 @@ TEST_F(OrderHistoryPageTest, AuditingAnOrderDeletedMeanwhileSaysItIsGone) {
     for (int i = 0; i < tree().count_items(); ++i) EXPECT_NE(tree().item_caption(i), order);
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细 WHERE 订单号 = ?", {order}).toInt(), 0);
     // The order again, for the next case.
-    ASSERT_EQ(purchasing::save_order(db(), {"甲公司", 1, "张三", QDateTime(QDate(2017, 3, 11), QTime(9, 0)),
-                                            {{kHepatitisB, kSupplierJia, 2, 10, 5}}})
-                  .order_number,
-              order);
+    ASSERT_EQ(
+        purchasing::save_order(
+            db(),
+            {"甲公司", 1, "张三", QDateTime(QDate(2017, 3, 11), QTime(9, 0)), {{kHepatitisB, kSupplierJia, 2, 10, 5}}})
+            .order_number,
+        order);
   }
 }
 

@@ -268,7 +268,9 @@ TEST_F(OrderReceivingDataTest, TheLaterOfTwoWritesOnOneLineIsRefusedAndWritesNot
       {"receive, delete the order", received,
        [](Database& on, const Lines& l) { return receiving::delete_open_order_lines(on, {l.first}) == 0; }},
       {"delete the order, receive",
-       [](Database& on, const Lines& l) { return receiving::delete_open_order_lines(on, {l.first, l.second}) == 2; },
+       [](Database& on, const Lines& l) {
+         return receiving::delete_open_order_lines(on, {l.first, l.second}) == 2;
+       },
        [&](Database& on, const Lines& l) { return receive(on, l, OrderReceiptStatus::LineGone); }},
       {"move, move", move, [&](Database& on, const Lines& l) { return !move(on, l); }},
       // The other workstation moved only the second line (with the third): the first line is

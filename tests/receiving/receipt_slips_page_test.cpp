@@ -18,11 +18,11 @@
 
 #include "core/login_data.h"
 #include "core/session.h"
+#include "movements/drawn_movement_data.h"
 #include "platform/combo.h"
 #include "platform/date_box.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
-#include "movements/drawn_movement_data.h"
 #include "receiving/inbound_page.h"
 #include "receiving/movement_edit_window.h"
 #include "receiving/recorder_files.h"

@@ -13,11 +13,14 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "admin/settings_window.h"
 #include "core/backup.h"
 #include "core/installation.h"
+#include "core/restore_wait.h"
 #include "core/session.h"
 #include "platform/ini_file.h"
 #include "platform/texts.h"
@@ -439,6 +442,31 @@ TEST_F(BackupRestoreTest, ARestoreHeardBySlowRepaintsStillRestores) {
   EXPECT_GT(heard, 0);
   const auto next = open_second_connection();
   EXPECT_EQ(suppliers(*next, "备份后"), 0);
+}
+
+// Other workstations can tell that a server restore is making the tables anew (they wait for it
+// rather than read through): it holds the restore lock in its transaction, and not after it.
+TEST_F(BackupRestoreTest, AServerRestoreIsSeenRunningByOtherWorkstationsUntilItCommits) {
+  if (!testing_support::on_postgresql()) GTEST_SKIP() << "a server database's restore";
+  auto w = open();
+  const QString file = back_up(*w);
+  ASSERT_FALSE(file.isEmpty());
+  w.reset();
+  std::atomic<bool> restoring = true, seen = false;
+  std::thread other_workstation([&] {
+    platform::Database other;
+    ASSERT_TRUE(other.open_raw(core::database_location()));
+    while (restoring) {
+      if (other.restore_lock_held()) seen = true;
+      QThread::msleep(2);
+    }
+  });
+  const core::RestoreStatus status = core::restore_database_from(file, desktop->now());
+  restoring = false;
+  other_workstation.join();
+  EXPECT_EQ(status, core::RestoreStatus::Done);
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(core::server_restore_running());
 }
 
 TEST_F(BackupRestoreTest, AFileThatIsNoDatabaseOfThisProgramIsRefusedAndNothingChanges) {

@@ -27,8 +27,8 @@ bool wait_while_server_restores(QWidget* owner) {
   platform::ProgressWindow window(owner);
   window.setObjectName(QStringLiteral("RestoreWaitWindow"));
   window.setWindowTitle(QStringLiteral("数据恢复"));
-  window.show_progress(kRestoreRunningText, QStringLiteral("另一台计算机正在用备份恢复软件数据，恢复结束后软件即继续。"),
-                       0, 0);
+  window.show_progress(kRestoreRunningText,
+                       QStringLiteral("另一台计算机正在用备份恢复软件数据，恢复结束后软件即继续。"), 0, 0);
   window.let_screen_repaint(true);
   const platform::DatabaseLocation where = database_location();
   platform::run_in_background(nullptr, [&] {

@@ -465,11 +465,11 @@ bool Database::restore_lock_held(bool* ok) const {
   if (ok) *ok = true;
   if (!is_postgresql()) return false;
   // pg_locks shows a bigint key as its high and low halves; the view waits on no lock.
-  const ResultSet rs = query(
-      QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND objsubid = 1 "
-                     "AND database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
-                     "AND CAST(classid AS bigint) = ? AND CAST(objid AS bigint) = ? AND pid <> pg_backend_pid()"),
-      {kRestoreLock >> 32, kRestoreLock & 0xffffffff});
+  const ResultSet rs =
+      query(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND objsubid = 1 "
+                           "AND database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                           "AND CAST(classid AS bigint) = ? AND CAST(objid AS bigint) = ? AND pid <> pg_backend_pid()"),
+            {kRestoreLock >> 32, kRestoreLock & 0xffffffff});
   if (ok) *ok = rs.ok() && !rs.empty();
   return rs.ok() && !rs.empty() && rs.integer(0, 0) > 0;
 }

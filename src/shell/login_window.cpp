@@ -251,7 +251,8 @@ void LoginWindow::log_in() {
   std::optional<core::UserRow> row;
   wait_for_restore();
   bool read = false;
-  if (组合框_用户名称->current_index() >= 0) row = core::read_user_row(外部数据库1, 组合框_用户名称->current_value(), &read);
+  if (组合框_用户名称->current_index() >= 0)
+    row = core::read_user_row(外部数据库1, 组合框_用户名称->current_value(), &read);
   // A restore that began meanwhile held the row until it gave up waiting.
   if (!read && wait_for_restore() && 组合框_用户名称->current_index() >= 0)
     row = core::read_user_row(外部数据库1, 组合框_用户名称->current_value());

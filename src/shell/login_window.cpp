@@ -240,6 +240,9 @@ void LoginWindow::refuse_password() {
 }
 
 bool LoginWindow::wait_for_restore() {
+  // The window's own session asks first: a login without a restore costs one small read.
+  bool asked = false;
+  if (!外部数据库1.restore_lock_held(&asked) && asked) return false;
   if (!core::wait_while_server_restores(this)) return false;
   // The restored users may differ: the list is read again, the chosen user kept when still there.
   load_login_users_and_settings(组合框_用户名称->current_index() >= 0 ? 组合框_用户名称->current_value() : 0);

@@ -12,6 +12,7 @@
 #include "admin/information_windows.h"
 #include "admin/settings_data.h"
 #include "core/backup.h"
+#include "core/backup_window.h"
 #include "core/connection.h"
 #include "core/installation.h"
 #include "core/message_titles.h"
@@ -44,19 +45,11 @@ int message(const QString& text, int flags, const QString& title, QWidget* paren
 }
 
 QString restore_step_text(core::RestoreStep step, bool server) {
-  // A server database is restored by its own tools, without a copy beside it.
-  const QStringList steps = server ? QStringList{QStringLiteral("检查备份数据"), QStringLiteral("保存恢复前的数据"),
-                                                 QStringLiteral("恢复数据")}
-                                   : QStringList{QStringLiteral("检查备份数据"), QStringLiteral("复制备份数据"),
-                                                 QStringLiteral("保存恢复前的数据"), QStringLiteral("恢复数据")};
-  int index = 0;
-  switch (step) {
-    case core::RestoreStep::Check: index = 0; break;
-    case core::RestoreStep::Copy: index = 1; break;
-    case core::RestoreStep::Keep: index = server ? 1 : 2; break;
-    case core::RestoreStep::Replace: index = server ? 2 : 3; break;
-  }
-  return QStringLiteral("第%1步（共%2步）：%3……").arg(index + 1).arg(steps.size()).arg(steps[index]);
+  const QList<core::RestoreStep> steps = core::restore_steps(server);
+  return QStringLiteral("第%1步（共%2步）：%3……")
+      .arg(steps.indexOf(step) + 1)
+      .arg(steps.size())
+      .arg(core::restore_step_name(step));
 }
 
 // The restore, with a window that says which step runs and how far it has got; the screen
@@ -354,11 +347,7 @@ void SettingsWindow::back_up_database() {
     return;
   }
   const QDateTime now = platform::desktop().now();
-  QString written;
-  {
-    platform::BusyCursor waiting;
-    written = core::back_up_database(外部数据库1, folder, core::session().current_user_name, now);
-  }
+  const QString written = core::back_up_with_window(this, 外部数据库1, folder, core::session().current_user_name, now);
   if (written.isEmpty()) {
     message(QStringLiteral("软件数据数据备份失败，请稍后重试！"), platform::kIconInformation, core::kTipTitleAscii, this);
     return;

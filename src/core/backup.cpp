@@ -72,6 +72,8 @@ bool run_step(const std::function<bool(Parts&)>& work, const Tick& tick) {
   return ok;
 }
 
+bool back_up_to(const platform::Database& source, const QString& file_path, Parts* parts, const Tick& tick = {});
+
 // Opens a read transaction on the connection, kept until its COMMIT; false (none opened) when
 // the connection is in a transaction already or cannot read.
 bool hold_read(sqlite3* db) {
@@ -646,7 +648,9 @@ bool restore_server_rows(const platform::DatabaseLocation& where, const QString&
   }
   DumpRows rows(file, listing, tick);
   platform::Transaction transaction(db);
-  bool ok = transaction.active() && schema::remake_empty_server_tables(db, version);
+  // Other workstations wait while the lock is held (core/restore_wait): the tables are made anew.
+  bool ok = transaction.active() && db.take_restore_lock();
+  ok = ok && schema::remake_empty_server_tables(db, version);
   static const QRegularExpression key_given(QStringLiteral("setval\\('([^']+)', (\\d+), (true|false)\\)"));
   std::map<QString, qint64> used;
   for (QByteArray line = rows.line(); ok && !line.isEmpty(); line = rows.line()) {
@@ -777,7 +781,7 @@ QString backup_file_path(const QString& folder, const QString& user_name, const 
 }
 
 QString back_up_database(const platform::Database& source, const QString& folder, const QString& user_name,
-                         const QDateTime& time) {
+                         const QDateTime& time, const BackupProgress& progress) {
   // Parts of a backup that was killed half-way; only this program writes such names here.
   const QDir dir(folder);
   // The copy takes the source's write-ahead log mode while it is made: its log files too.
@@ -785,7 +789,9 @@ QString back_up_database(const platform::Database& source, const QString& folder
     QFile::remove(dir.filePath(part));
   QString path = backup_file_path(folder, user_name, time);
   for (int copy = 2; QFileInfo::exists(path); ++copy) path = backup_file_path(folder, user_name, time, copy);
-  return back_up_database_to(source, path) ? path : QString();
+  if (!progress) return back_up_database_to(source, path) ? path : QString();
+  progress(0, 0);
+  return back_up_to(source, path, nullptr, progress) ? path : QString();
 }
 
 namespace {
@@ -856,8 +862,10 @@ FileRead read_sqlite_backup(const QString& file_path, BackupContents& contents) 
   return done(rows_read ? FileRead::Read : FileRead::Damaged);
 }
 
-// back_up_database_to, with the pages of an SQLite copy counted in `parts` when given.
-bool back_up_to(const platform::Database& source, const QString& file_path, Parts* parts) {
+// back_up_database_to, with the pages of an SQLite copy counted in `parts` when given. With a
+// tick, an SQLite copy is made on a worker thread from a connection of its own (the source's
+// stays free for its window) and the tick is heard here meanwhile, as it is while pg_dump runs.
+bool back_up_to(const platform::Database& source, const QString& file_path, Parts* parts, const Tick& tick) {
   sqlite3* handle = source.handle();
   if (!handle && !source.is_postgresql()) return false;
   const QFileInfo target(file_path);
@@ -866,7 +874,18 @@ bool back_up_to(const platform::Database& source, const QString& file_path, Part
   if (!QDir().mkpath(target.absolutePath())) return false;
   const QString part = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
   remove_with_sidecars(part);
-  if (handle ? !copy_pages(handle, part, parts) : !dump_server_database(source.location(), part)) {
+  bool copied = false;
+  if (!handle) {
+    copied = dump_server_database(source.location(), part, tick);
+  } else if (!tick) {
+    copied = copy_pages(handle, part, parts);
+  } else {
+    platform::Database own;
+    copied = own.open_raw(source.location()) &&
+             run_step([&](Parts& counted) { return copy_pages(own.handle(), part, &counted); }, tick);
+    own.close();
+  }
+  if (!copied) {
     remove_with_sidecars(part);
     return false;
   }

@@ -4,6 +4,7 @@
 // pg_dump (custom format) into the same file name and restored by pg_restore. A workstation
 // without those tools says so.
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -31,11 +32,17 @@ QString backup_file_path(const QString& folder, const QString& user_name, const 
 // copy. The copy is a single self-contained database file. False on any failure (nothing left).
 bool back_up_database_to(const platform::Database& source, const QString& file_path);
 
+// How far a backup has got: parts done of total (an SQLite copy's pages; total 0 while they are
+// not known, as while pg_dump runs). Heard on the backing-up thread as the copy begins and every
+// 50 ms or so while it goes on (on a worker thread, from a connection of its own, or in pg_dump),
+// so that a window can repaint.
+using BackupProgress = std::function<void(qint64 done, qint64 total)>;
+
 // The backup of the user at that time in the folder: the first name of backup_file_path that no
 // file has yet, so an earlier backup of the same second is kept. Parts left in the folder by an
 // interrupted backup are removed first. Returns the file written, or empty on failure.
 QString back_up_database(const platform::Database& source, const QString& folder, const QString& user_name,
-                         const QDateTime& time);
+                         const QDateTime& time, const BackupProgress& progress = {});
 
 // Whether the file is a database of this program: an SQLite file (with a server database, a dump
 // pg_restore reads) with a schema version no later than this program's, holding that version's
@@ -73,6 +80,22 @@ enum class RestoreStep {
   Keep,     // the database as it was is kept
   Replace,  // the backup's data take the live data's place
 };
+// The steps of a restore on the engine, in their order: a server database has no copy of its own
+// to make.
+inline QList<RestoreStep> restore_steps(bool server) {
+  if (server) return {RestoreStep::Check, RestoreStep::Keep, RestoreStep::Replace};
+  return {RestoreStep::Check, RestoreStep::Copy, RestoreStep::Keep, RestoreStep::Replace};
+}
+// What the restore's window calls the step.
+inline QString restore_step_name(RestoreStep step) {
+  switch (step) {
+    case RestoreStep::Check: return QStringLiteral("检查备份数据");
+    case RestoreStep::Copy: return QStringLiteral("复制备份数据");
+    case RestoreStep::Keep: return QStringLiteral("保存恢复前的数据");
+    case RestoreStep::Replace: return QStringLiteral("恢复数据");
+  }
+  return {};
+}
 struct RestoreStage {
   RestoreStep step = RestoreStep::Check;
   qint64 done = 0, total = 0;  // parts of the step done; total 0 while they are not known

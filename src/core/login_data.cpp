@@ -17,10 +17,13 @@
 
 namespace core {
 
-std::vector<LoginUser> list_login_users(const platform::Database& db) {
+std::vector<LoginUser> list_login_users(const platform::Database& db, bool* ok) {
   std::vector<LoginUser> users;
-  db.for_each(QStringLiteral("SELECT ID, 用户 FROM 用户名称及权限 ORDER BY ID"), {},
-              [&](const QVector<QVariant>& row) { users.push_back({row[0].toInt(), row[1].toString()}); });
+  const bool read = db.for_each(QStringLiteral("SELECT ID, 用户 FROM 用户名称及权限 ORDER BY ID"), {},
+                                [&](const QVector<QVariant>& row) {
+                                  users.push_back({row[0].toInt(), row[1].toString()});
+                                });
+  if (ok) *ok = read;
   platform::sort_by_pinyin(users, [](const LoginUser& u) { return u.name; });
   return users;
 }

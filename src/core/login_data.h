@@ -31,8 +31,8 @@ struct LabSettings {
   QString unit_short_name;
 };
 
-// Every user, in pinyin order of the names.
-std::vector<LoginUser> list_login_users(const platform::Database& db);
+// Every user, in pinyin order of the names; *ok (when given) says whether they could be read.
+std::vector<LoginUser> list_login_users(const platform::Database& db, bool* ok = nullptr);
 // nullopt when there is no such user or the row could not be read (*ok false).
 std::optional<UserRow> read_user_row(const platform::Database& db, int user_id, bool* ok = nullptr);
 // The user's stored permission text, read by the row's key: nullopt when there is no such user

@@ -452,7 +452,27 @@ QString savepoint_name(int depth) { return QStringLiteral("level%1").arg(depth);
 // The lock every writing transaction of one database takes first, so that writers queue as
 // on SQLite.
 constexpr qint64 kWriteLock = 0x52454147454e54;  // "REAGENT"
+// The lock a server restore holds through its transaction.
+constexpr qint64 kRestoreLock = 0x524553544f5245;  // "RESTORE"
 }  // namespace
+
+bool Database::take_restore_lock() {
+  if (!is_postgresql()) return true;
+  return depth_ > 0 && query(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kRestoreLock}).ok();
+}
+
+bool Database::restore_lock_held(bool* ok) const {
+  if (ok) *ok = true;
+  if (!is_postgresql()) return false;
+  // pg_locks shows a bigint key as its high and low halves; the view waits on no lock.
+  const ResultSet rs =
+      query(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND objsubid = 1 "
+                           "AND database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                           "AND CAST(classid AS bigint) = ? AND CAST(objid AS bigint) = ? AND pid <> pg_backend_pid()"),
+            {kRestoreLock >> 32, kRestoreLock & 0xffffffff});
+  if (ok) *ok = rs.ok() && !rs.empty();
+  return rs.ok() && !rs.empty() && rs.integer(0, 0) > 0;
+}
 
 bool Database::begin() {
   if (depth_ > 0) {

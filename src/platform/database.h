@@ -276,6 +276,14 @@ class Database {
   // stock draw) sees no other writer between the two. A level inside an open one is a
   // savepoint, so a batch can call one-action writers and stay whole.
   bool begin();
+  // A server restore holds the restore lock (an advisory lock of its own) through its whole
+  // transaction, from before it drops the tables until it commits or rolls back (the server
+  // releases it with a session that ends): other workstations tell from it that the tables are
+  // being made anew. Taken inside a transaction; nothing on SQLite.
+  bool take_restore_lock();
+  // Whether another session holds the restore lock now, asked without waiting on any lock; false
+  // on SQLite and when it cannot be asked (*ok false).
+  bool restore_lock_held(bool* ok = nullptr) const;
   // A commit whose answer the lost server connection took is found out on a new session: true
   // when the server made it after all.
   bool commit();

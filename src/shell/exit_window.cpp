@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "core/backup.h"
+#include "core/backup_window.h"
 #include "core/connection.h"
 #include "core/installation.h"
 #include "core/message_titles.h"
@@ -91,11 +92,9 @@ void ExitWindow::back_up_and_exit() {
   // The copy and the log rows may wait for another program's write lock.
   auto& d = platform::desktop();
   const QDateTime now = d.now();
-  bool copied;
-  {
-    platform::BusyCursor waiting;
-    copied = !core::back_up_database(外部数据库1, core::backup_folder(), core::session().current_user_name, now).isEmpty();
-  }
+  const bool copied =
+      !core::back_up_with_window(this, 外部数据库1, core::backup_folder(), core::session().current_user_name, now)
+           .isEmpty();
   if (!copied) {
     d.message(QStringLiteral("软件数据数据备份失败，请稍后重试！"), platform::kIconInformation, kTitle, this);
     return;

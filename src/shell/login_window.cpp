@@ -25,6 +25,7 @@
 #include "shell/main_window.h"
 #include "core/operation_log.h"
 #include "core/permissions.h"
+#include "core/restore_wait.h"
 #include "core/session.h"
 #include "shell/start.h"
 #include "platform/window_buffer.h"
@@ -123,6 +124,8 @@ bool LoginWindow::login_window_created() {
   rounded.addRoundedRect(QRectF(rect()), 2.5, 2.5);
   setMask(QRegion(rounded.toFillPolygon().toPolygon()));
 
+  // Another workstation's restore is making the tables anew: the login reads them once it is done.
+  core::wait_while_server_restores();
   if (!core::open_database_connection(外部数据库1, this)) {
     exit_code_ = 1;
     return false;
@@ -163,14 +166,24 @@ void LoginWindow::prepare_backup_folder_and_count_runs() {
 }
 
 void LoginWindow::load_login_users_and_settings() {
-  组合框_用户名称->combo_clear();
-  for (const core::LoginUser& user : core::list_login_users(外部数据库1)) 组合框_用户名称->add_item(user.name, user.id);
   // The user who logged in last on this workstation; the administrator on a new one, or when
   // that user is gone.
   bool known = false;
   const int last = platform::IniFile(core::settings_ini_path()).read(kLoginSection, kLastUserKey).toInt(&known);
+  load_login_users_and_settings(known ? last : 0);
+}
+
+void LoginWindow::load_login_users_and_settings(int wanted_user) {
+  bool users_read = false;
+  std::vector<core::LoginUser> users = core::list_login_users(外部数据库1, &users_read);
+  // A restore begun since the last look held the table until the read gave up: the list is read
+  // again once the restore has ended.
+  while (!users_read && core::wait_while_server_restores(isVisible() ? this : nullptr))
+    users = core::list_login_users(外部数据库1, &users_read);
+  组合框_用户名称->combo_clear();
+  for (const core::LoginUser& user : users) 组合框_用户名称->add_item(user.name, user.id);
   int chosen = -1;
-  for (const int wanted : {known ? last : 0, schema::kAdministratorId})
+  for (const int wanted : {wanted_user, schema::kAdministratorId})
     for (int i = 0; chosen < 0 && i < 组合框_用户名称->count(); ++i)
       if (组合框_用户名称->item_value(i) == wanted) chosen = i;
   组合框_用户名称->set_current_index(chosen >= 0 ? chosen : 组合框_用户名称->count() > 0 ? 0 : -1);
@@ -226,10 +239,26 @@ void LoginWindow::refuse_password() {
   编辑框_登陆密码->setFocus();
 }
 
+bool LoginWindow::wait_for_restore() {
+  // The window's own session asks first: a login without a restore costs one small read.
+  bool asked = false;
+  if (!外部数据库1.restore_lock_held(&asked) && asked) return false;
+  if (!core::wait_while_server_restores(this)) return false;
+  // The restored users may differ: the list is read again, the chosen user kept when still there.
+  load_login_users_and_settings(组合框_用户名称->current_index() >= 0 ? 组合框_用户名称->current_value() : 0);
+  return true;
+}
+
 void LoginWindow::log_in() {
   const QString typed = 编辑框_登陆密码->text();
   std::optional<core::UserRow> row;
-  if (组合框_用户名称->current_index() >= 0) row = core::read_user_row(外部数据库1, 组合框_用户名称->current_value());
+  wait_for_restore();
+  bool read = false;
+  if (组合框_用户名称->current_index() >= 0)
+    row = core::read_user_row(外部数据库1, 组合框_用户名称->current_value(), &read);
+  // A restore that began meanwhile held the row until it gave up waiting.
+  if (!read && wait_for_restore() && 组合框_用户名称->current_index() >= 0)
+    row = core::read_user_row(外部数据库1, 组合框_用户名称->current_value());
   // While the password is checked: the sessions the work window and its warnings take next are
   // made sure of (the server may have ended those opened with this window), then the main
   // window's frame is built and drawn once, as far as the check leaves time (the frame reads

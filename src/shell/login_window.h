@@ -35,6 +35,8 @@ class LoginWindow : public QWidget {
 
   void prepare_backup_folder_and_count_runs();
   void load_login_users_and_settings();
+  // The same, choosing that user when still there (else the administrator).
+  void load_login_users_and_settings(int wanted_user);
   void attach_login_tips();
   void show_user_level_notice();
   void log_in();
@@ -68,6 +70,9 @@ class LoginWindow : public QWidget {
 
  private:
   void refuse_password();
+  // Waits while another workstation restores the server database, then reads the user list
+  // again; true when it waited.
+  bool wait_for_restore();
   // A step of return_to_login: closes the other windows, and once no loop of theirs is left
   // on the stack, drops the work window and shows this one.
   void leave_work_windows();

@@ -12,6 +12,7 @@
 
 #include "core/installation.h"
 #include "core/operation_log.h"
+#include "core/restore_wait.h"
 #include "platform/background_work.h"
 #include "shell/login_window.h"
 #include "shell/upgrade_window.h"
@@ -125,7 +126,9 @@ bool write_log_row_retried(platform::Database& db, const QString& category, cons
   return core::write_operation_log(db, category, event_text) || core::write_operation_log(db, category, event_text);
 }
 
-core::StartCheck prepare_start(SingleInstance& instance) {
+namespace {
+
+core::StartCheck prepare_installation_once(SingleInstance& instance) {
   UpgradeWindow window;
   const QMetaObject::Connection raise =
       QObject::connect(&instance, &SingleInstance::show_requested, &window, &UpgradeWindow::bring_to_front);
@@ -140,6 +143,19 @@ core::StartCheck prepare_start(SingleInstance& instance) {
   core::StartCheck check;
   platform::run_in_background(nullptr, [&] { check = core::prepare_installation(progress); });
   QObject::disconnect(raise);
+  return check;
+}
+
+}  // namespace
+
+core::StartCheck prepare_start(SingleInstance& instance) {
+  core::StartCheck check;
+  // Another workstation's restore makes the tables anew in one transaction: the start reads them
+  // once it has ended, and again when one began while it read.
+  do {
+    core::wait_while_server_restores();
+    check = prepare_installation_once(instance);
+  } while (core::server_restore_running());
   return check;
 }
 

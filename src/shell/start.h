@@ -45,7 +45,8 @@ bool write_log_row_retried(platform::Database& db, const QString& category, cons
 // The start's checks of the installation and the upgrade of its database
 // (core::prepare_installation), on a worker thread: an upgrade shows its window before its first
 // step runs and keeps it up to date; a second copy's request to show brings it to the front.
-// User input waits until the work has ended.
+// User input waits until the work has ended. While another workstation restores the server
+// database, a window says so and the checks wait until the restore has ended.
 core::StartCheck prepare_start(SingleInstance& instance);
 
 // The whole program on an existing QApplication: returns the exit code.

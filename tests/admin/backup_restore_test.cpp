@@ -13,11 +13,14 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "admin/settings_window.h"
 #include "core/backup.h"
 #include "core/installation.h"
+#include "core/restore_wait.h"
 #include "core/session.h"
 #include "platform/ini_file.h"
 #include "platform/texts.h"
@@ -226,7 +229,8 @@ TEST_F(BackupRestoreTest, ARestoreOnTheServerReplacesTheRowsAndKeepsTheDatabaseA
   EXPECT_EQ(suppliers(before, "备份后"), 1);
 }
 
-// What the screen shows: the titles of the windows on it and the restore window's texts and bar.
+// What the screen shows: the titles of the windows on it and the restore's or backup's window's
+// texts and bar.
 struct Screen {
   QStringList windows;
   QString heading, step;
@@ -238,7 +242,7 @@ Screen screen_now() {
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible()) continue;
     out.windows << w->windowTitle();
-    if (w->windowTitle() != "数据恢复") continue;
+    if (w->windowTitle() != "数据恢复" && w->windowTitle() != "数据备份") continue;
     const QList<QLabel*> labels = w->findChildren<QLabel*>();
     if (labels.size() >= 2) {
       out.heading = labels[0]->text();
@@ -329,6 +333,37 @@ TEST_F(BackupRestoreTest, ARestoreShowsEachStepInItsWindowWhileTheScreenRepaints
   EXPECT_EQ(end_codes, std::vector<int>{0});
 }
 
+// A backup keeps the screen painted too: its window says that it runs, an SQLite copy's bar fills
+// as its pages are copied, and the window is gone before the outcome is said.
+TEST_F(BackupRestoreTest, ABackupShowsItsProgressInAWindowWhileTheScreenRepaints) {
+  auto w = open();
+  desktop->file_answers.push_back(folder);
+  w->超级按钮_设置数据备份目录->click();
+  ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('华东试剂')"));
+  desktop->messages.clear();
+  ScreenWatch watch(*desktop);
+  w->超级按钮_数据备份->click();
+  desktop->on_message = {};
+  ASSERT_FALSE(watch.painted.empty());
+  for (const Screen& s : watch.painted) {
+    EXPECT_EQ(s.windows, QStringList{"数据备份"});
+    EXPECT_EQ(s.heading, "正在备份软件数据，请稍候……");
+    EXPECT_EQ(s.step, "复制软件数据……");
+  }
+  if (!testing_support::on_postgresql()) {
+    EXPECT_TRUE(std::any_of(watch.painted.begin(), watch.painted.end(),
+                            [](const Screen& s) { return s.maximum > 0 && s.value == s.maximum; }));
+  }
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text, "数据已备份成功!当软件数据出错时,可以用〖数据恢复〗功能进行恢复!");
+  EXPECT_TRUE(watch.at_messages[0].windows.isEmpty());
+  const QStringList files = QDir(folder).entryList({"*.bak"}, QDir::Files);
+  ASSERT_EQ(files.size(), 1);
+  platform::Database copy;
+  ASSERT_TRUE(open_backup(copy, folder + "/" + files[0]));
+  EXPECT_EQ(suppliers(copy, "华东试剂"), 1);
+}
+
 // A step that fails on its worker or in the server's tool: the window goes, the failure is said,
 // and the database stays as it was, the window's connection open on it.
 TEST_F(BackupRestoreTest, AStepThatFailsLeavesTheDatabaseAndSaysSo) {
@@ -407,6 +442,31 @@ TEST_F(BackupRestoreTest, ARestoreHeardBySlowRepaintsStillRestores) {
   EXPECT_GT(heard, 0);
   const auto next = open_second_connection();
   EXPECT_EQ(suppliers(*next, "备份后"), 0);
+}
+
+// Other workstations can tell that a server restore is making the tables anew (they wait for it
+// rather than read through): it holds the restore lock in its transaction, and not after it.
+TEST_F(BackupRestoreTest, AServerRestoreIsSeenRunningByOtherWorkstationsUntilItCommits) {
+  if (!testing_support::on_postgresql()) GTEST_SKIP() << "a server database's restore";
+  auto w = open();
+  const QString file = back_up(*w);
+  ASSERT_FALSE(file.isEmpty());
+  w.reset();
+  std::atomic<bool> restoring = true, seen = false;
+  std::thread other_workstation([&] {
+    platform::Database other;
+    ASSERT_TRUE(other.open_raw(core::database_location()));
+    while (restoring) {
+      if (other.restore_lock_held()) seen = true;
+      QThread::msleep(2);
+    }
+  });
+  const core::RestoreStatus status = core::restore_database_from(file, desktop->now());
+  restoring = false;
+  other_workstation.join();
+  EXPECT_EQ(status, core::RestoreStatus::Done);
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(core::server_restore_running());
 }
 
 TEST_F(BackupRestoreTest, AFileThatIsNoDatabaseOfThisProgramIsRefusedAndNothingChanges) {

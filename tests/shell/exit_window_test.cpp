@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 #include "core/backup.h"
 #include "platform/printers.h"
@@ -81,7 +83,21 @@ TEST_F(ExitWindowTest, LeavingWithBackupCopiesTheLiveDatabaseFirst) {
     ASSERT_TRUE(QFileInfo::exists(core::database_path() + "-wal"));
   }
 
+  // The backup's window, each time the screen repaints meanwhile.
+  QStringList said;
+  QTimer look;
+  look.setInterval(0);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->windowTitle() == "数据备份")
+        if (const auto* heading = w->findChild<QLabel*>()) said << heading->text();
+  });
+  look.start();
   leave_by(&shell::ExitWindow::图形按钮_备份退出);
+  look.stop();
+  EXPECT_FALSE(said.isEmpty());
+  said.removeDuplicates();
+  EXPECT_EQ(said, QStringList{"正在备份软件数据，请稍候……"});
   EXPECT_EQ(quit_codes, std::vector<int>{0});
   ASSERT_EQ(backup_files(), QStringList{kBackupName});  // one self-contained file, nothing beside it
   ASSERT_EQ(desktop->messages.size(), 1u);

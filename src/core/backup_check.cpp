@@ -305,8 +305,8 @@ QSet<QString> own_dump_entries(int version) {
   return out;
 }
 
-// Each row of the statement on the SQLite database as (text, type) pairs; false when it cannot be
-// read to its end.
+// Hands each row of the statement on the SQLite database to `use`; false when it cannot be read to
+// its end.
 bool sqlite_rows(sqlite3* db, const QString& sql, const std::function<void(sqlite3_stmt*)>& use) {
   sqlite3_stmt* stmt = nullptr;
   const QByteArray text = sql.toUtf8();
@@ -320,13 +320,13 @@ bool sqlite_rows(sqlite3* db, const QString& sql, const std::function<void(sqlit
 }  // namespace
 
 QString key_counter_at_end(const QString& table) {
-  return QStringLiteral("备份文件中的表[%1]的编号已到尽头，恢复后不能再添加记录").arg(table);
+  return QStringLiteral("备份文件中的表[%1]的编号计数已近上限，恢复后将不能再添加记录").arg(table);
 }
 
 std::optional<QString> sqlite_key_counter_difference(sqlite3* db, const std::vector<schema::StoredObject>& objects) {
   QStringList differences;
   const auto past_end = [&](sqlite3_stmt* stmt, const QString& table) {
-    // What SQLite would take for a number: the program writes whole numbers only.
+    // SQLite and the program write whole numbers only: anything else was put there by hand.
     const int type = sqlite3_column_type(stmt, 0);
     if ((type != SQLITE_INTEGER && type != SQLITE_NULL) || sqlite3_column_int64(stmt, 0) > kLastKeyToGoOnFrom)
       differences << key_counter_at_end(table);

@@ -175,7 +175,8 @@ QStringList column_differences(const schema::StoredObject& file, const schema::S
                .arg(file.name, c.name);
   }
   for (const schema::StoredColumn& c : own.columns)
-    if (!find(file.columns, c.name)) out << QStringLiteral("备份文件中的表[%1]缺少本软件的列[%2]").arg(file.name, c.name);
+    if (!find(file.columns, c.name))
+      out << QStringLiteral("备份文件中的表[%1]缺少本软件的列[%2]").arg(file.name, c.name);
   return out;
 }
 
@@ -346,8 +347,9 @@ std::optional<QString> sqlite_key_counter_difference(sqlite3* db, const std::vec
         !tables.contains(sqlite_folded(table)))
       continue;
     // Names come from the schema's own data.
-    read = sqlite_rows(db, QStringLiteral("SELECT max(%1) FROM %2").arg(QString::fromUtf8(t.columns.front().name), table),
-                       [&](sqlite3_stmt* stmt) { past_end(stmt, table); });
+    read =
+        sqlite_rows(db, QStringLiteral("SELECT max(%1) FROM %2").arg(QString::fromUtf8(t.columns.front().name), table),
+                    [&](sqlite3_stmt* stmt) { past_end(stmt, table); });
   }
   if (!read) return std::nullopt;
   differences.removeDuplicates();
@@ -423,7 +425,8 @@ QString sqlite_schema_difference(const std::vector<schema::StoredObject>& object
     // Columns of another text are the table's difference; a column missing or foreign is named.
     if (!text_alike) {
       columns.removeIf([](const QString& d) { return d.endsWith(QStringLiteral("与本软件的不同")); });
-      if (columns.isEmpty()) columns << QStringLiteral("备份文件中的%1[%2]与本软件的不同").arg(kind_text(o.type), o.name);
+      if (columns.isEmpty())
+        columns << QStringLiteral("备份文件中的%1[%2]与本软件的不同").arg(kind_text(o.type), o.name);
     }
     differences << columns;
   }

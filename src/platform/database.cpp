@@ -548,8 +548,10 @@ void Database::rollback() {
     // A lost session took its transaction with it; the next statement opens a new one.
     if (!lost_location_) {
       // SQLite may already have rolled back on its own after some errors.
-      if (is_postgresql()) exec(QStringLiteral("ROLLBACK"));
-      else if (sqlite3* h = handle(); h && !sqlite3_get_autocommit(h)) exec(QStringLiteral("ROLLBACK"));
+      if (is_postgresql())
+        exec(QStringLiteral("ROLLBACK"));
+      else if (sqlite3* h = handle(); h && !sqlite3_get_autocommit(h))
+        exec(QStringLiteral("ROLLBACK"));
       aborted_ = false;
     }
     run_after_transaction();

@@ -369,8 +369,12 @@ std::vector<StoredColumn> sqlite_columns(sqlite3* db, const QString& table) {
                               -1, &stmt, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
   while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    StoredColumn c{text(0), text(1), {}, {}, sqlite3_column_int(stmt, 2) != 0, false, sqlite3_column_int(stmt, 4),
-                   sqlite3_column_int(stmt, 5)};
+    StoredColumn c;
+    c.name = text(0);
+    c.type = text(1);
+    c.not_null = sqlite3_column_int(stmt, 2) != 0;
+    c.key = sqlite3_column_int(stmt, 4);
+    c.hidden = sqlite3_column_int(stmt, 5);
     if (sqlite3_column_type(stmt, 3) != SQLITE_NULL) c.default_value = text(3);
     // The collation and AUTOINCREMENT are not in the pragma's rows.
     const char* collation = nullptr;

@@ -173,11 +173,8 @@ TEST_F(RestoreRefusalTest, ABackupWithObjectsOrShapesOfItsOwnIsRefusedByNameAndN
   for (const schema::Column& c : schema::find_table("库存表")->columns) blobs << QString::fromUtf8(c.name) + " BLOB";
   // A totals' trigger and an index under the program's own names, doing something else.
   const QString trigger = schema::totals_trigger_names(platform::Engine::SQLite, schema::latest_version()).value(0);
-  const QString other_trigger =
-      "CREATE TRIGGER " + trigger + " AFTER INSERT ON 试剂变动 BEGIN DELETE FROM 供应商; END";
-  const struct {
-    QString name, table, other_columns;
-  } index = {"用户操作信息_时间", "用户操作信息", "操作事项"};
+  const QString other_trigger = "CREATE TRIGGER " + trigger + " AFTER INSERT ON 试剂变动 BEGIN DELETE FROM 供应商; END";
+  const struct { QString name, table, other_columns; } index = {"用户操作信息_时间", "用户操作信息", "操作事项"};
   // The movements' statement with the space of 发票号's definition made another one.
   const QString invoice = schema::column_definition_sql("试剂变动", "发票号", platform::Engine::SQLite);
   const auto spaced = [&](QChar space) {
@@ -211,7 +208,8 @@ TEST_F(RestoreRefusalTest, ABackupWithObjectsOrShapesOfItsOwnIsRefusedByNameAndN
        {"备份文件含有本软件没有的对象：视图[用户名称及权限]"}},
       {"同名触发器", {"DROP TRIGGER " + trigger, other_trigger}, {"备份文件中的触发器[" + trigger + "]与本软件的不同"}},
       {"同名索引",
-       {"DROP INDEX " + index.name, "CREATE INDEX " + index.name + " ON " + index.table + " (" + index.other_columns + ")"},
+       {"DROP INDEX " + index.name,
+        "CREATE INDEX " + index.name + " ON " + index.table + " (" + index.other_columns + ")"},
        {"备份文件中的索引[" + index.name + "]与本软件的不同"}},
       // SQLite reads a no-break or ideographic space as part of the name: the column 发票号 would
       // be gone.
@@ -295,8 +293,7 @@ TEST_F(RestoreRefusalTest, TheSchemasTextAndItsTablesColumnsAreEachComparedOnThe
       {"文本中的不间断空格",
        [](schema::StoredObject& t) { t.sql.replace("发票号 TEXT", QString("发票号") + QChar(0x00A0) + "TEXT"); },
        "备份文件中的表[试剂变动]与本软件的不同"},
-      {"文本中的竖向制表符",
-       [](schema::StoredObject& t) { t.sql.replace("发票号 TEXT", "发票号\vTEXT"); },
+      {"文本中的竖向制表符", [](schema::StoredObject& t) { t.sql.replace("发票号 TEXT", "发票号\vTEXT"); },
        "备份文件中的表[试剂变动]与本软件的不同"},
       {"列名", [&](schema::StoredObject& t) { invoice(t).name = "发票"; },
        "备份文件中的表[试剂变动]含有本软件没有的列[发票]；备份文件中的表[试剂变动]缺少本软件的列[发票号]"},
@@ -312,7 +309,10 @@ TEST_F(RestoreRefusalTest, TheSchemasTextAndItsTablesColumnsAreEachComparedOnThe
        "备份文件中的表[试剂变动]的列[发票号]与本软件的不同"},
       {"主键", [&](schema::StoredObject& t) { invoice(t).key = 2; },
        "备份文件中的表[试剂变动]的列[发票号]与本软件的不同"},
-      {"多一列", [](schema::StoredObject& t) { t.columns.push_back({"备注二", "TEXT", "BINARY", {}, false, false, 0, 0}); },
+      {"多一列",
+       [](schema::StoredObject& t) {
+         t.columns.push_back({"备注二", "TEXT", "BINARY", {}, false, false, 0, 0});
+       },
        "备份文件中的表[试剂变动]含有本软件没有的列[备注二]"},
   };
   for (const auto& c : cases) {

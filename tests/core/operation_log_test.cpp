@@ -63,10 +63,11 @@ namespace {
 
 // The usage log's key counter at the end of the keys: the database takes no log row any more.
 void end_log_keys(platform::Database& db) {
-  const bool ok = testing_support::on_postgresql()
-                      ? db.query("SELECT setval(pg_get_serial_sequence('用户操作信息', 'id'), 9223372036854775807)").ok()
-                      : db.exec("DELETE FROM sqlite_sequence WHERE name = '用户操作信息'") &&
-                            db.exec("INSERT INTO sqlite_sequence (name, seq) VALUES ('用户操作信息', 9223372036854775807)");
+  const bool ok =
+      testing_support::on_postgresql()
+          ? db.query("SELECT setval(pg_get_serial_sequence('用户操作信息', 'id'), 9223372036854775807)").ok()
+          : db.exec("DELETE FROM sqlite_sequence WHERE name = '用户操作信息'") &&
+                db.exec("INSERT INTO sqlite_sequence (name, seq) VALUES ('用户操作信息', 9223372036854775807)");
   ASSERT_TRUE(ok) << db.last_error().toStdString();
 }
 
@@ -108,7 +109,8 @@ TEST_F(OperationLogTest, ALogRowTheDatabaseDoesNotTakeIsSaidAndItsActionIsNotSav
     desktop->messages.clear();
     EXPECT_FALSE(core::write_operation_log(db(), "条码打印", "打印条码"));
     ASSERT_EQ(desktop->messages.size(), 1u);
-    EXPECT_TRUE(desktop->messages[0].text.startsWith("本次操作已完成，但软件使用日志无法写入数据库，没有记下这次操作！\n"))
+    EXPECT_TRUE(
+        desktop->messages[0].text.startsWith("本次操作已完成，但软件使用日志无法写入数据库，没有记下这次操作！\n"))
         << desktop->messages[0].text.toStdString();
     EXPECT_EQ(desktop->messages[0].flags, platform::kIconWarning);
     EXPECT_EQ(db().scalar("SELECT count(*) FROM 用户操作信息").toInt(), 0);

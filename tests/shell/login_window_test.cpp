@@ -404,7 +404,8 @@ TEST_F(LoginTest, ALoginRowTheDatabaseRefusesIsSaidOnceAndTheLoginGoesOn) {
   login.log_in();
   ASSERT_NE(login.main_window(), nullptr);
   ASSERT_EQ(desktop->messages.size(), 1u);
-  EXPECT_TRUE(desktop->messages[0].text.startsWith("本次操作已完成，但软件使用日志无法写入数据库，没有记下这次操作！\n"))
+  EXPECT_TRUE(
+      desktop->messages[0].text.startsWith("本次操作已完成，但软件使用日志无法写入数据库，没有记下这次操作！\n"))
       << desktop->messages[0].text.toStdString();
   EXPECT_EQ(desktop->messages[0].title, "禾檀软件友情提示：");
   EXPECT_EQ(desktop->messages[0].flags, platform::kIconWarning);

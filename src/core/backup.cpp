@@ -833,9 +833,12 @@ FileRead read_sqlite_backup(const QString& file_path, BackupContents& contents) 
   std::vector<schema::StoredObject> objects;
   if (!for_each_row("PRAGMA user_version", [&](const QStringList& r) { contents.version = r.value(0).toInt(); }) ||
       !for_each_row("SELECT type, name, tbl_name, sql FROM sqlite_schema", [&](const QStringList& r) {
-        objects.push_back({r[0], r[1], r[2], r[3]});
+        objects.push_back({r[0], r[1], r[2], r[3], {}});
       }))
     return done(FileRead::Damaged);
+  // The tables as SQLite reads their statements, compared beside their texts.
+  for (schema::StoredObject& o : objects)
+    if (o.type == QStringLiteral("table")) o.columns = schema::sqlite_columns(db, o.name);
   const QStringList own_tables = schema::table_names();
   for (const schema::StoredObject& o : objects)
     if (o.type == QStringLiteral("table") && own_tables.contains(o.name, Qt::CaseInsensitive))
@@ -849,6 +852,11 @@ FileRead read_sqlite_backup(const QString& file_path, BackupContents& contents) 
   if (!for_each_row("PRAGMA integrity_check(1)", [&](const QStringList& r) { verdict = r.value(0).toUtf8(); }) ||
       verdict != "ok")
     return done(FileRead::Damaged);
+  // A key counter at its end would stop the table's rows after the restore.
+  const std::optional<QString> counters = sqlite_key_counter_difference(db, objects);
+  if (!counters) return done(FileRead::Damaged);
+  contents.difference = *counters;
+  if (!contents.difference.isEmpty()) return done(FileRead::Read);
   contents.schema_checked = true;
   const bool rows_read =
       for_each_row("SELECT ID, 密码, 权限级别, 用户 FROM 用户名称及权限",

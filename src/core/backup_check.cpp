@@ -1,9 +1,12 @@
 #include "core/backup_check.h"
 
+#include <sqlite3.h>
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "platform/database.h"
@@ -34,6 +37,28 @@ QString summed_up(const QStringList& differences) {
          QStringLiteral("；另有%1处不同").arg(differences.size() - kNamedDifferences);
 }
 
+// White space as SQLite's tokenizer reads it: any other character, a no-break or ideographic space
+// among them, is part of a name or word.
+bool sqlite_space(QChar c) {
+  return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\f') ||
+         c == QLatin1Char('\r');
+}
+
+QString sqlite_trimmed(const QString& text) {
+  qsizetype from = 0, to = text.size();
+  while (from < to && sqlite_space(text[from])) ++from;
+  while (to > from && sqlite_space(text[to - 1])) --to;
+  return text.mid(from, to - from);
+}
+
+// SQLite's names are the same whatever the case of their ASCII letters, and only of those.
+QString sqlite_folded(const QString& name) {
+  QString out = name;
+  for (QChar& c : out)
+    if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + ('a' - 'A'));
+  return out;
+}
+
 // The SQL text with each run of white space outside quotes made one space, and none inside
 // brackets or before a comma, so that texts differing only in spacing compare alike.
 QString normalized_sql(const QString& sql) {
@@ -46,7 +71,7 @@ QString normalized_sql(const QString& sql) {
       if (c == quote) quote = QChar();
       continue;
     }
-    if (c.isSpace()) {
+    if (sqlite_space(c)) {
       space = true;
       continue;
     }
@@ -87,12 +112,12 @@ TableText table_text(const QString& sql) {
       quote = QLatin1Char(']');
     } else if (c == QLatin1Char('(')) {
       if (depth++ == 0) {
-        out.head = text.left(i).trimmed();
+        out.head = sqlite_trimmed(text.left(i));
         part_start = i + 1;
       }
     } else if (c == QLatin1Char(')') || (c == QLatin1Char(',') && depth == 1)) {
       if (depth == 1) {
-        out.parts << text.mid(part_start, i - part_start).trimmed();
+        out.parts << sqlite_trimmed(text.mid(part_start, i - part_start));
         part_start = i + 1;
       }
       if (c == QLatin1Char(')') && --depth == 0) {
@@ -128,16 +153,43 @@ bool table_between(const schema::StoredObject& file, const schema::StoredObject&
   return true;
 }
 
-// The program's objects by name in lower case (SQLite's names are the same whatever their case).
+// What differs between the columns of a table of the backup and those of the program's table, as
+// the engine reports them (name, declared type, key, NOT NULL, default, collation, generated or
+// not), in any order; columns of the program's own later table (`later`) may be there too.
+QStringList column_differences(const schema::StoredObject& file, const schema::StoredObject& own,
+                               const schema::StoredObject* later) {
+  QStringList out;
+  if (file.columns.empty()) return {QStringLiteral("备份文件中的表[%1]与本软件的不同").arg(file.name)};
+  const auto find = [](const std::vector<schema::StoredColumn>& columns, const QString& name) {
+    const auto at = std::find_if(columns.begin(), columns.end(), [&](const schema::StoredColumn& c) {
+      return sqlite_folded(c.name) == sqlite_folded(name);
+    });
+    return at == columns.end() ? nullptr : &*at;
+  };
+  for (const schema::StoredColumn& c : file.columns) {
+    const schema::StoredColumn* mine = find(own.columns, c.name);
+    const schema::StoredColumn* newer = later ? find(later->columns, c.name) : nullptr;
+    if ((mine && *mine == c) || (!mine && newer && *newer == c)) continue;
+    out << (mine || newer ? QStringLiteral("备份文件中的表[%1]的列[%2]与本软件的不同")
+                          : QStringLiteral("备份文件中的表[%1]含有本软件没有的列[%2]"))
+               .arg(file.name, c.name);
+  }
+  for (const schema::StoredColumn& c : own.columns)
+    if (!find(file.columns, c.name))
+      out << QStringLiteral("备份文件中的表[%1]缺少本软件的列[%2]").arg(file.name, c.name);
+  return out;
+}
+
+// The program's objects by name, folded as SQLite folds names.
 std::map<QString, const schema::StoredObject*> by_name(const std::vector<schema::StoredObject>& objects) {
   std::map<QString, const schema::StoredObject*> out;
-  for (const schema::StoredObject& o : objects) out[o.name.toLower()] = &o;
+  for (const schema::StoredObject& o : objects) out[sqlite_folded(o.name)] = &o;
   return out;
 }
 
 const schema::StoredObject* named(const std::map<QString, const schema::StoredObject*>& objects,
                                   const schema::StoredObject& like) {
-  const auto found = objects.find(like.name.toLower());
+  const auto found = objects.find(sqlite_folded(like.name));
   return found == objects.end() || found->second->type != like.type ? nullptr : found->second;
 }
 
@@ -254,7 +306,55 @@ QSet<QString> own_dump_entries(int version) {
   return out;
 }
 
+// Hands each row of the statement on the SQLite database to `use`; false when it cannot be read to
+// its end.
+bool sqlite_rows(sqlite3* db, const QString& sql, const std::function<void(sqlite3_stmt*)>& use) {
+  sqlite3_stmt* stmt = nullptr;
+  const QByteArray text = sql.toUtf8();
+  int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr);
+  if (rc == SQLITE_OK)
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) use(stmt);
+  sqlite3_finalize(stmt);
+  return rc == SQLITE_DONE;
+}
+
 }  // namespace
+
+QString key_counter_at_end(const QString& table) {
+  return QStringLiteral("备份文件中的表[%1]的编号计数已近上限，恢复后将不能再添加记录").arg(table);
+}
+
+std::optional<QString> sqlite_key_counter_difference(sqlite3* db, const std::vector<schema::StoredObject>& objects) {
+  QStringList differences;
+  const auto past_end = [&](sqlite3_stmt* stmt, const QString& table) {
+    // SQLite and the program write whole numbers only: anything else was put there by hand.
+    const int type = sqlite3_column_type(stmt, 0);
+    if ((type != SQLITE_INTEGER && type != SQLITE_NULL) || sqlite3_column_int64(stmt, 0) > kLastKeyToGoOnFrom)
+      differences << key_counter_at_end(table);
+  };
+  bool read = true;
+  QSet<QString> tables;
+  for (const schema::StoredObject& o : objects)
+    if (o.type == QStringLiteral("table")) tables.insert(sqlite_folded(o.name));
+  // A row for a table that a later step makes counts as well: that table would go on from it.
+  if (tables.contains(QStringLiteral("sqlite_sequence")))
+    read = sqlite_rows(db, QStringLiteral("SELECT seq, name FROM sqlite_sequence"), [&](sqlite3_stmt* stmt) {
+      past_end(stmt, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))));
+    });
+  for (const schema::Table& t : schema::tables()) {
+    const QString table = QString::fromUtf8(t.name);
+    if (!read || t.columns.empty() || t.columns.front().type != schema::ColumnType::Key ||
+        !tables.contains(sqlite_folded(table)))
+      continue;
+    // Names come from the schema's own data.
+    read =
+        sqlite_rows(db, QStringLiteral("SELECT max(%1) FROM %2").arg(QString::fromUtf8(t.columns.front().name), table),
+                    [&](sqlite3_stmt* stmt) { past_end(stmt, table); });
+  }
+  if (!read) return std::nullopt;
+  differences.removeDuplicates();
+  return summed_up(differences);
+}
 
 std::vector<DumpEntry> dump_entries(const QString& listing) {
   static const QRegularExpression entry(QStringLiteral("^\\d+; \\d+ \\d+ (.*)$"));
@@ -306,18 +406,33 @@ QString sqlite_schema_difference(const std::vector<schema::StoredObject>& object
   QStringList differences;
   QSet<QString> seen;
   for (const schema::StoredObject& o : objects) {
-    seen.insert(o.name.toLower());
+    seen.insert(sqlite_folded(o.name));
     const schema::StoredObject* mine = named(at_version, o);
     const schema::StoredObject* later = named(at_latest, o);
-    if ((mine && (same_definition(o, *mine) || table_between(o, *mine, later))) ||
-        (later && same_definition(o, *later)))
+    if (!mine && !later) {
+      differences << foreign_object(kind_text(o.type), o.name);
       continue;
-    differences << (mine || later ? QStringLiteral("备份文件中的%1[%2]与本软件的不同").arg(kind_text(o.type), o.name)
-                                  : foreign_object(kind_text(o.type), o.name));
+    }
+    const bool text_alike = (mine && (same_definition(o, *mine) || table_between(o, *mine, later))) ||
+                            (later && same_definition(o, *later));
+    // A table is compared a second time as the engine reads it, whatever its text says.
+    QStringList columns;
+    if (o.type == QStringLiteral("table")) {
+      columns = column_differences(o, mine ? *mine : *later, mine ? later : nullptr);
+      if (!columns.isEmpty() && mine && later && column_differences(o, *later, nullptr).isEmpty()) columns.clear();
+    }
+    if (text_alike && columns.isEmpty()) continue;
+    // Columns of another text are the table's difference; a column missing or foreign is named.
+    if (!text_alike) {
+      columns.removeIf([](const QString& d) { return d.endsWith(QStringLiteral("与本软件的不同")); });
+      if (columns.isEmpty())
+        columns << QStringLiteral("备份文件中的%1[%2]与本软件的不同").arg(kind_text(o.type), o.name);
+    }
+    differences << columns;
   }
   // The totals' triggers are made again by the next start; an index a later step drops may be gone.
   for (const schema::StoredObject& o : own)
-    if (!seen.contains(o.name.toLower()) && o.type != QStringLiteral("trigger") &&
+    if (!seen.contains(sqlite_folded(o.name)) && o.type != QStringLiteral("trigger") &&
         (o.type != QStringLiteral("index") || latest.empty() || named(at_latest, o)))
       differences << QStringLiteral("备份文件缺少本软件的%1[%2]").arg(kind_text(o.type), o.name);
   std::stable_sort(differences.begin(), differences.end(),

@@ -3,17 +3,34 @@
 // what the file says of its objects, read as data: none of the backup's statements runs while it
 // is judged, so no view or trigger of it can act or keep the check from ending.
 #include <QString>
+#include <QtGlobal>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "schema/own_schema.h"
 
+struct sqlite3;
+
 namespace core {
+
+// The last key counter a restored table may hold: the program gives keys on from it. A store
+// gives far fewer than 2^32 keys in its life; a counter nearer the end of the 64-bit keys was set
+// by hand, and would stop the table's rows (the usage log's among them) soon after the restore.
+inline constexpr qint64 kLastKeyToGoOnFrom = std::numeric_limits<qint64>::max() - (qint64(1) << 32);
+// What a refusal says of a table whose key counter or largest key is past kLastKeyToGoOnFrom.
+QString key_counter_at_end(const QString& table);
 
 // Empty when the objects of an SQLite backup (its sqlite_schema rows) are those the program makes
 // at the version, each as the program makes it (a table's columns in any order: a later version
 // adds its columns at the end); else what differs, for the keeper. The totals' triggers may be
 // missing: the next start makes them again.
 QString sqlite_schema_difference(const std::vector<schema::StoredObject>& objects, int version);
+
+// Empty when every key counter of an SQLite backup whose schema is the program's (its
+// sqlite_sequence rows, and the largest key of each of its tables with a key) is one the program
+// can go on from; else the tables that are not, named. None when the counters cannot be read.
+std::optional<QString> sqlite_key_counter_difference(sqlite3* db, const std::vector<schema::StoredObject>& objects);
 
 // An entry of a dump's table of contents (a line of pg_restore --list): what it is ("TABLE",
 // "TABLE DATA", "FUNCTION", ...), its schema ("-" for none) and its name (a trigger's and a

@@ -7,8 +7,12 @@
 namespace core {
 
 // Appends one row to the operation log through the caller's connection. Values are stored
-// whole, never shortened: a value longer than its column gives TooLong and no row. A row that
-// cannot be written is lost without a message (the action has happened).
+// whole, never shortened: a value longer than its column gives TooLong and no row, and the
+// action goes on. A row the database does not take is said to the keeper once the write lock is
+// free: inside a transaction that transaction then fails on either engine (its commit is refused)
+// and the keeper hears that the action was not saved; outside one, that it was done without its
+// row. Not when the connection was lost, or the write lock or a later program kept the row out:
+// the caller's failure handling says those.
 platform::WriteResult write_operation_log(platform::Database& db, const QString& computer_name,
                                           const QString& user_name, const QDateTime& time, const QString& category,
                                           const QString& event_text);

@@ -295,6 +295,7 @@ void Database::end_connection() {
   location_ = DatabaseLocation();
   depth_ = 0;
   aborted_ = false;
+  after_transaction_.clear();
 }
 
 bool Database::is_open() const {
@@ -516,6 +517,19 @@ bool Database::begin() {
   return true;
 }
 
+void Database::after_transaction(std::function<void()> then) {
+  if (depth_ > 0)
+    after_transaction_.push_back(std::move(then));
+  else
+    then();
+}
+
+void Database::run_after_transaction() {
+  const std::vector<std::function<void()>> waiting = std::move(after_transaction_);
+  after_transaction_.clear();
+  for (const auto& then : waiting) then();
+}
+
 bool Database::commit() {
   if (depth_ <= 0) return false;
   // The server ends a transaction with a failed statement in it by rolling it back, even when
@@ -533,6 +547,7 @@ bool Database::commit() {
   }
   if (exec(QStringLiteral("COMMIT"))) {
     depth_ = 0;
+    run_after_transaction();
     return true;
   }
   write_failure_ = WriteFailure::Failed;
@@ -541,6 +556,7 @@ bool Database::commit() {
   depth_ = 0;
   aborted_ = false;
   write_failure_ = lost_commit_outcome();
+  run_after_transaction();
   return write_failure_ == WriteFailure::None;
 }
 
@@ -550,11 +566,15 @@ void Database::rollback() {
   if (depth_ == 0) {
     aborted_ = false;
     // A lost session took its transaction with it; the next statement opens a new one.
-    if (lost_location_) return;
-    // SQLite may already have rolled back on its own after some errors.
-    if (is_postgresql()) exec(QStringLiteral("ROLLBACK"));
-    else if (sqlite3* h = handle(); h && !sqlite3_get_autocommit(h)) exec(QStringLiteral("ROLLBACK"));
-    aborted_ = false;
+    if (!lost_location_) {
+      // SQLite may already have rolled back on its own after some errors.
+      if (is_postgresql())
+        exec(QStringLiteral("ROLLBACK"));
+      else if (sqlite3* h = handle(); h && !sqlite3_get_autocommit(h))
+        exec(QStringLiteral("ROLLBACK"));
+      aborted_ = false;
+    }
+    run_after_transaction();
     return;
   }
   // Undo the inner part, then drop its savepoint; the outer transaction stays open.

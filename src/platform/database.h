@@ -289,6 +289,17 @@ class Database {
   bool commit();
   void rollback();
   int transaction_depth() const { return depth_; }
+  // Whether the open transaction can no longer commit: on the server after any failed statement,
+  // on either engine after fail_transaction().
+  bool transaction_failed() const { return depth_ > 0 && aborted_; }
+  // Makes the open transaction fail as the server makes one after a failed statement: its commit
+  // is refused and it is rolled back (a savepoint's only its own part).
+  void fail_transaction() {
+    if (depth_ > 0) aborted_ = true;
+  }
+  // Runs `then` once the outermost transaction open now has ended, committed or not (at once when
+  // none is open): for what must wait until the write lock is free.
+  void after_transaction(std::function<void()> then);
 
   // Why the last outermost transaction could not begin or commit.
   enum class WriteFailure {
@@ -381,7 +392,7 @@ class Database {
   DatabaseLocation location_;
   int changes_ = 0;
   int depth_ = 0;
-  mutable bool aborted_ = false;  // a statement failed inside the open PostgreSQL transaction
+  mutable bool aborted_ = false;  // a statement failed inside the open PostgreSQL transaction, or it was made to fail
   sqlite3* sqlite_ = nullptr;  // set while a QSQLITE connection is open
   bool through_driver_ = false;
   // The server's file deletes its own statements.
@@ -403,6 +414,8 @@ class Database {
   mutable QString last_error_code_;  // the server's SQLSTATE of the last failed statement, if it gave one
   WriteFailure write_failure_ = WriteFailure::None;
   std::function<bool(const Database&)> write_check_;
+  std::vector<std::function<void()>> after_transaction_;
+  void run_after_transaction();
   QString transaction_id_;                             // PostgreSQL: the open outermost transaction's id
   std::unique_ptr<DatabaseLocation> closed_location_;  // set by close_all_connections
   mutable std::unique_ptr<DatabaseLocation> lost_location_;  // set while the server connection is lost

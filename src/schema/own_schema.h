@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+struct sqlite3;
+
 namespace platform {
 class Database;
 enum class Engine;
@@ -15,9 +17,25 @@ enum class Engine;
 
 namespace schema {
 
-// An object of an SQLite database as its sqlite_schema row holds it.
+// A column of an SQLite table as the engine reads the table's statement (PRAGMA table_xinfo and
+// sqlite3_table_column_metadata), whatever the text says.
+struct StoredColumn {
+  QString name, type, collation;
+  std::optional<QString> default_value;  // as written; none without a DEFAULT
+  bool not_null = false, autoincrement = false;
+  int key = 0;     // place in the primary key; 0 outside it
+  int hidden = 0;  // 1 for a virtual table's hidden column, 2 and 3 for a generated one
+  bool operator==(const StoredColumn&) const = default;
+};
+// The columns of a table of an open SQLite database, in their order; empty when they cannot be
+// read. Only the statements are read: none of the database's code runs.
+std::vector<StoredColumn> sqlite_columns(sqlite3* db, const QString& table);
+
+// An object of an SQLite database as its sqlite_schema row holds it, and a table's columns as
+// sqlite_columns reads them.
 struct StoredObject {
   QString type, name, table, sql;
+  std::vector<StoredColumn> columns;
 };
 // The objects of an SQLite database of the version as this program makes them (tables, indexes,
 // the totals' triggers), made in a database in memory; empty when they cannot be made.

@@ -1,5 +1,7 @@
 #include "schema/schema.h"
 
+#include <sqlite3.h>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -356,6 +358,43 @@ bool create_tables(platform::Database& db, const QString& settings_key, int vers
   return tx.commit();
 }
 
+std::vector<StoredColumn> sqlite_columns(sqlite3* db, const QString& table) {
+  std::vector<StoredColumn> out;
+  sqlite3_stmt* stmt = nullptr;
+  const QByteArray name = table.toUtf8();
+  const auto text = [&stmt](int column) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
+  };
+  int rc = sqlite3_prepare_v2(db, "SELECT name, type, \"notnull\", dflt_value, pk, hidden FROM pragma_table_xinfo(?)",
+                              -1, &stmt, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+  while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    StoredColumn c;
+    c.name = text(0);
+    c.type = text(1);
+    c.not_null = sqlite3_column_int(stmt, 2) != 0;
+    c.key = sqlite3_column_int(stmt, 4);
+    c.hidden = sqlite3_column_int(stmt, 5);
+    if (sqlite3_column_type(stmt, 3) != SQLITE_NULL) c.default_value = text(3);
+    // The collation and AUTOINCREMENT are not in the pragma's rows.
+    const char* collation = nullptr;
+    int autoincrement = 0;
+    const QByteArray column = c.name.toUtf8();
+    if (sqlite3_table_column_metadata(db, "main", name.constData(), column.constData(), nullptr, &collation, nullptr,
+                                      nullptr, &autoincrement) != SQLITE_OK) {
+      rc = SQLITE_ERROR;
+      break;
+    }
+    c.collation = QString::fromUtf8(collation);
+    c.autoincrement = autoincrement != 0;
+    out.push_back(c);
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) out.clear();
+  return out;
+}
+
 std::vector<StoredObject> sqlite_objects_at(int version) {
   std::vector<StoredObject> out;
   platform::Database made;
@@ -364,9 +403,14 @@ std::vector<StoredObject> sqlite_objects_at(int version) {
     return out;
   if (!made.for_each_row(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema"), {},
                          [&](const platform::Row& r) {
-                           out.push_back({r.text(0), r.text(1), r.text(2), r.text(3)});
+                           out.push_back({r.text(0), r.text(1), r.text(2), r.text(3), {}});
                          }))
     out.clear();
+  for (StoredObject& o : out)
+    if (o.type == QStringLiteral("table") && (o.columns = sqlite_columns(made.handle(), o.name)).empty()) {
+      out.clear();
+      break;
+    }
   made.close();
   return out;
 }

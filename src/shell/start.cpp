@@ -123,7 +123,10 @@ bool load_qt_translations() {
 
 bool write_log_row_retried(platform::Database& db, const QString& category, const QString& event_text) {
   // A write lock held elsewhere makes the first try wait and give up; the second try waits again.
-  return core::write_operation_log(db, category, event_text) || core::write_operation_log(db, category, event_text);
+  // A lost connection is tried anew by the second. A row the database refused was said already.
+  if (core::write_operation_log(db, category, event_text)) return true;
+  return (db.write_failure() == platform::Database::WriteFailure::Busy || db.unreachable()) &&
+         core::write_operation_log(db, category, event_text);
 }
 
 namespace {

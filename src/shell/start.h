@@ -38,8 +38,8 @@ void settle_chinese_locale();
 // not installed.
 bool load_qt_translations();
 
-// The login's and the exit's log row: written again once when the first try fails, as it does
-// after waiting in vain for another program's write lock.
+// The login's and the exit's log row: written again once when the first try waited in vain for
+// another program's write lock or found the connection lost (a row the database refused was said).
 bool write_log_row_retried(platform::Database& db, const QString& category, const QString& event_text);
 
 // The start's checks of the installation and the upgrade of its database

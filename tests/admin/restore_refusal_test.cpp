@@ -9,13 +9,16 @@
 #include <QPushButton>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <thread>
 
 #include "admin/settings_window.h"
 #include "core/backup.h"
+#include "core/backup_check.h"
 #include "core/installation.h"
 #include "core/operation_log.h"
 #include "platform/password_hash.h"
+#include "schema/own_schema.h"
 #include "schema/schema.h"
 #include "schema/tables.h"
 #include "support/fixture.h"
@@ -168,6 +171,16 @@ TEST_F(RestoreRefusalTest, ABackupWithObjectsOrShapesOfItsOwnIsRefusedByNameAndN
       "SELECT u.* FROM n, 用户原表 u";
   QStringList blobs;
   for (const schema::Column& c : schema::find_table("库存表")->columns) blobs << QString::fromUtf8(c.name) + " BLOB";
+  // A totals' trigger and an index under the program's own names, doing something else.
+  const QString trigger = schema::totals_trigger_names(platform::Engine::SQLite, schema::latest_version()).value(0);
+  const QString other_trigger = "CREATE TRIGGER " + trigger + " AFTER INSERT ON 试剂变动 BEGIN DELETE FROM 供应商; END";
+  const struct { QString name, table, other_columns; } index = {"用户操作信息_时间", "用户操作信息", "操作事项"};
+  // The movements' statement with the space of 发票号's definition made another one.
+  const QString invoice = schema::column_definition_sql("试剂变动", "发票号", platform::Engine::SQLite);
+  const auto spaced = [&](QChar space) {
+    return "UPDATE sqlite_schema SET sql = replace(sql, '" + invoice + "', '" + QString(invoice).replace(' ', space) +
+           "') WHERE name = '试剂变动' AND instr(sql, '" + invoice + "') > 0";
+  };
   const struct {
     const char* name;
     QStringList statements;
@@ -193,6 +206,20 @@ TEST_F(RestoreRefusalTest, ABackupWithObjectsOrShapesOfItsOwnIsRefusedByNameAndN
       {"无尽视图",
        {"ALTER TABLE 用户名称及权限 RENAME TO 用户原表", endless_users},
        {"备份文件含有本软件没有的对象：视图[用户名称及权限]"}},
+      {"同名触发器", {"DROP TRIGGER " + trigger, other_trigger}, {"备份文件中的触发器[" + trigger + "]与本软件的不同"}},
+      {"同名索引",
+       {"DROP INDEX " + index.name,
+        "CREATE INDEX " + index.name + " ON " + index.table + " (" + index.other_columns + ")"},
+       {"备份文件中的索引[" + index.name + "]与本软件的不同"}},
+      // SQLite reads a no-break or ideographic space as part of the name: the column 发票号 would
+      // be gone.
+      {"不间断空格",
+       {"PRAGMA writable_schema = ON", spaced(QChar(0x00A0)), "PRAGMA writable_schema = RESET"},
+       {"备份文件中的表[试剂变动]缺少本软件的列[发票号]",
+        "备份文件中的表[试剂变动]含有本软件没有的列[" + QString(invoice).replace(' ', QChar(0x00A0))}},
+      {"全角空格",
+       {"PRAGMA writable_schema = ON", spaced(QChar(0x3000)), "PRAGMA writable_schema = RESET"},
+       {"备份文件中的表[试剂变动]缺少本软件的列[发票号]"}},
   };
   const struct {
     const char* name;
@@ -243,6 +270,120 @@ TEST_F(RestoreRefusalTest, ABackupWithObjectsOrShapesOfItsOwnIsRefusedByNameAndN
     run(sqlite_cases);
   EXPECT_TRUE(ends.empty());
   EXPECT_TRUE(kept_copies().isEmpty());
+}
+
+// The schema is compared twice, each comparison on its own: by its statements' text, read with
+// SQLite's own white space only, and by its tables' columns as the engine reports them.
+TEST_F(RestoreRefusalTest, TheSchemasTextAndItsTablesColumnsAreEachComparedOnTheirOwn) {
+  const int version = schema::latest_version();
+  const std::vector<schema::StoredObject> own = schema::sqlite_objects_at(version);
+  ASSERT_FALSE(own.empty());
+  EXPECT_EQ(core::sqlite_schema_difference(own, version), "");
+  const auto movements = [](std::vector<schema::StoredObject>& objects) -> schema::StoredObject& {
+    return *std::find_if(objects.begin(), objects.end(), [](const auto& o) { return o.name == "试剂变动"; });
+  };
+  const auto invoice = [](schema::StoredObject& table) -> schema::StoredColumn& {
+    return *std::find_if(table.columns.begin(), table.columns.end(), [](const auto& c) { return c.name == "发票号"; });
+  };
+  const struct {
+    const char* name;
+    std::function<void(schema::StoredObject&)> change;
+    QString named;
+  } cases[] = {
+      {"文本中的不间断空格",
+       [](schema::StoredObject& t) { t.sql.replace("发票号 TEXT", QString("发票号") + QChar(0x00A0) + "TEXT"); },
+       "备份文件中的表[试剂变动]与本软件的不同"},
+      {"文本中的竖向制表符", [](schema::StoredObject& t) { t.sql.replace("发票号 TEXT", "发票号\vTEXT"); },
+       "备份文件中的表[试剂变动]与本软件的不同"},
+      {"列名", [&](schema::StoredObject& t) { invoice(t).name = "发票"; },
+       "备份文件中的表[试剂变动]含有本软件没有的列[发票]；备份文件中的表[试剂变动]缺少本软件的列[发票号]"},
+      {"类型", [&](schema::StoredObject& t) { invoice(t).type = "BLOB"; },
+       "备份文件中的表[试剂变动]的列[发票号]与本软件的不同"},
+      {"默认值", [&](schema::StoredObject& t) { invoice(t).default_value = "''"; },
+       "备份文件中的表[试剂变动]的列[发票号]与本软件的不同"},
+      {"排序规则", [&](schema::StoredObject& t) { invoice(t).collation = "NOCASE"; },
+       "备份文件中的表[试剂变动]的列[发票号]与本软件的不同"},
+      {"非空", [&](schema::StoredObject& t) { invoice(t).not_null = true; },
+       "备份文件中的表[试剂变动]的列[发票号]与本软件的不同"},
+      {"生成列", [&](schema::StoredObject& t) { invoice(t).hidden = 3; },
+       "备份文件中的表[试剂变动]的列[发票号]与本软件的不同"},
+      {"主键", [&](schema::StoredObject& t) { invoice(t).key = 2; },
+       "备份文件中的表[试剂变动]的列[发票号]与本软件的不同"},
+      {"多一列",
+       [](schema::StoredObject& t) {
+         t.columns.push_back({"备注二", "TEXT", "BINARY", {}, false, false, 0, 0});
+       },
+       "备份文件中的表[试剂变动]含有本软件没有的列[备注二]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<schema::StoredObject> objects = own;
+    c.change(movements(objects));
+    EXPECT_EQ(core::sqlite_schema_difference(objects, version), c.named);
+  }
+}
+
+// A backup whose key counter is at the end of the keys (the usage log's or any other table's, in
+// sqlite_sequence or as its largest key) is refused naming the table; one that leaves the program
+// room to go on is taken.
+TEST_F(RestoreRefusalTest, ABackupWhoseKeyCounterIsAtItsEndIsRefusedNamingTheTable) {
+  SKIP_ON_POSTGRESQL("an SQLite backup's sqlite_sequence");
+  const qint64 end = std::numeric_limits<qint64>::max();
+  const auto counter = [](const QString& table, const QVariant& value) {
+    return [=](platform::Database& d) {
+      return d.exec("DELETE FROM sqlite_sequence WHERE name = ?", {table}) &&
+             d.exec("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)", {table, value});
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<bool(platform::Database&)> change;
+    QString table;
+  } cases[] = {
+      {"日志计数器", counter("用户操作信息", end), "用户操作信息"},
+      {"计数器过界一", counter("试剂信息表", core::kLastKeyToGoOnFrom + 1), "试剂信息表"},
+      {"计数器为文本", counter("供应商", "12"), "供应商"},
+      {"最大编号",
+       [&](platform::Database& d) { return d.exec("INSERT INTO 供应商 (供应商ID, 名称) VALUES (?, '尽头')", {end}); },
+       "供应商"},
+  };
+  ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('留着')"));
+  const QString before = live_dump();
+  auto w = open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restore(*w, backup_after(QString::fromUtf8(c.name), c.change));
+    EXPECT_EQ(desktop->last_message(), kNotOurs + "\n" + core::key_counter_at_end(c.table) + "。");
+    EXPECT_EQ(desktop->messages.back().title, kTipAscii);
+    EXPECT_EQ(desktop->messages.back().flags, platform::kIconWarning);
+    EXPECT_EQ(live_dump(), before);
+  }
+  EXPECT_TRUE(ends.empty());
+  restore(*w, backup_after("还能编号", counter("用户操作信息", core::kLastKeyToGoOnFrom)));
+  EXPECT_EQ(desktop->last_message(), "数据已恢复成功,请重新启动软件!");
+  w.reset();
+  const auto next = open_second_connection();
+  EXPECT_TRUE(core::write_operation_log(*next, "登陆", "登陆系统"));
+}
+
+// A backup of an earlier version without a column that version has is refused naming it.
+TEST_F(RestoreRefusalTest, AnOlderBackupMissingAColumnOfItsVersionIsRefused) {
+  const int version = schema::latest_version() - 1;
+  const auto old = new_database_at_version(version, "旧版少列");
+  ASSERT_TRUE(old->exec("ALTER TABLE 用户操作信息 DROP COLUMN 操作事项")) << old->last_error().toStdString();
+  const QString file = folder + "/旧版少列.bak";
+  ASSERT_TRUE(core::back_up_database_to(*old, file));
+  ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('留着')"));
+  const QString before = live_dump();
+  auto w = open();
+  restore(*w, file);
+  const QString said = desktop->last_message();
+  EXPECT_TRUE(said.startsWith(kNotOurs)) << said.toStdString();
+  if (!testing_support::on_postgresql()) {
+    EXPECT_TRUE(said.contains("备份文件中的表[用户操作信息]缺少本软件的列[操作事项]")) << said.toStdString();
+  }
+  EXPECT_EQ(live_dump(), before);
+  EXPECT_TRUE(ends.empty());
 }
 
 // A database that an earlier version made and the steps since brought up to date holds the

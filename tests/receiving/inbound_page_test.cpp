@@ -459,13 +459,14 @@ TEST_F(InboundPageTest, AFailedSaveLeavesNothingAndKeepsTheFields) {
     std::function<void()> arrange;
     QString message;
     QString name_after;
+    QString said_first = {};  // the start of a message before the page's own
   };
   const QString failed = "很遗憾，试剂〖乙肝表面抗原〗入库失败！";
   const Case cases[] = {
       {"stock row refused", [&] { ASSERT_TRUE(testing_support::refuse_inserts(db(), "库存表")); }, failed,
        "乙肝表面抗原"},
       {"log row refused", [&] { ASSERT_TRUE(testing_support::refuse_inserts(db(), "用户操作信息")); }, failed,
-       "乙肝表面抗原"},
+       "乙肝表面抗原", "软件使用日志无法写入数据库，本次操作未保存！\n"},
       // Deleted at another workstation after it was picked: the search lists again without it.
       {"reagent deleted meanwhile",
        [&] {
@@ -480,6 +481,12 @@ TEST_F(InboundPageTest, AFailedSaveLeavesNothingAndKeepsTheFields) {
     c.arrange();
     desktop->messages.clear();
     page->超级按钮_确定入库->click();
+    if (!c.said_first.isEmpty()) {
+      ASSERT_EQ(desktop->messages.size(), 2u);
+      EXPECT_TRUE(desktop->messages[0].text.startsWith(c.said_first)) << desktop->messages[0].text.toStdString();
+      EXPECT_EQ(desktop->messages[0].flags, platform::kIconError);
+      desktop->messages.erase(desktop->messages.begin());
+    }
     ASSERT_EQ(desktop->messages.size(), 1u);
     EXPECT_EQ(desktop->messages[0].text, c.message);
     EXPECT_EQ(desktop->messages[0].title, kTitle);

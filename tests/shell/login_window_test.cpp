@@ -17,6 +17,7 @@
 #include "shell/login_window.h"
 #include "shell/main_window.h"
 #include "shell/shell_test_fixture.h"
+#include "support/catalogue.h"
 
 using testing_support::ShellFixture;
 
@@ -390,4 +391,23 @@ TEST_F(LoginTest, ALoginRowThatWaitedInVainForTheWriteLockIsWrittenOnceItClears)
   }
   ASSERT_NE(login.main_window(), nullptr);
   EXPECT_EQ(log_rows("登陆退出", "登陆管理系统"), 1);
+}
+
+// A login row the database refuses is said once, and the login goes on.
+TEST_F(LoginTest, ALoginRowTheDatabaseRefusesIsSaidOnceAndTheLoginGoesOn) {
+  shell::LoginWindow login;
+  ASSERT_TRUE(login.login_window_created());
+  login.show();
+  ASSERT_TRUE(testing_support::refuse_inserts(db(), "用户操作信息"));
+  desktop->messages.clear();
+  login.编辑框_登陆密码->setText(kAdminPassword);
+  login.log_in();
+  ASSERT_NE(login.main_window(), nullptr);
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_TRUE(
+      desktop->messages[0].text.startsWith("本次操作已完成，但软件使用日志无法写入数据库，没有记下这次操作！\n"))
+      << desktop->messages[0].text.toStdString();
+  EXPECT_EQ(desktop->messages[0].title, "禾檀软件友情提示：");
+  EXPECT_EQ(desktop->messages[0].flags, platform::kIconWarning);
+  EXPECT_EQ(all_log_rows(), 0);
 }

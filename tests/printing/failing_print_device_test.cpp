@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +18,7 @@
 #include <functional>
 
 #include "core/session.h"
+#include "platform/desktop.h"
 #include "platform/grid.h"
 #include "platform/print_table.h"
 #include "platform/printers.h"
@@ -72,6 +76,26 @@ class FailingPrintDeviceTest : public AppFixture {
   QTemporaryDir output;
   platform::PrintTable table;
   platform::Grid grid;
+};
+
+// The window thread's own timer: every turn of its event loop shows, however the print system is.
+class WindowThreadTicks {
+ public:
+  WindowThreadTicks() {
+    clock_.start();
+    QObject::connect(&ticker_, &QTimer::timeout, [this] {
+      longest_gap_ = std::max(longest_gap_, clock_.elapsed() - last_tick_);
+      last_tick_ = clock_.elapsed();
+    });
+    ticker_.start(20);
+  }
+  // The longest the window thread went without a turn, up to now.
+  qint64 longest_gap() const { return std::max(longest_gap_, clock_.elapsed() - last_tick_); }
+
+ private:
+  QElapsedTimer clock_;
+  qint64 last_tick_ = 0, longest_gap_ = 0;
+  QTimer ticker_;
 };
 
 TEST_F(FailingPrintDeviceTest, ASlipOrReportWhoseJobIsStoppedSaysSoAndIsNotLogged) {
@@ -220,6 +244,39 @@ TEST_F(FailingPrintDeviceTest, AHungPrintSystemNeverHoldsTheWindowAndAJobThatPri
   EXPECT_EQ(server.printed("Slow"), 1);
   EXPECT_EQ(desktop->messages.size(), 1u) << desktop->last_message().toStdString();
   EXPECT_LT(longest_gap, 1000) << "the window thread waited on the print system";
+}
+
+TEST_F(FailingPrintDeviceTest, APrintSystemThatHangsWhileQtsPrintDialogIsOpenHoldsNoWindow) {
+  open_loss_slip();
+  desktop->messages.clear();
+  // Qt's own print dialog, as the keeper meets it: File_Device chosen, the scheduler hangs, 打印.
+  const std::unique_ptr<platform::Desktop> qt = platform::make_qt_desktop();
+  std::optional<WindowThreadTicks> ticks;
+  desktop->printer_choices.push_back([&](QPrinter& printer) {
+    QTimer::singleShot(300, [&] {
+      auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      auto* names = dialog->findChild<QComboBox*>("printers");
+      ASSERT_NE(names, nullptr);
+      names->setCurrentIndex(names->findText("File_Device"));
+      QTest::qWait(300);
+      server.freeze();
+      ticks.emplace();
+      dialog->accept();
+    });
+    return qt->choose_printer(printer, table.preview());
+  });
+  click_print(*table.preview());
+  ASSERT_TRUE(ticks.has_value());
+  EXPECT_LT(ticks->longest_gap(), 3000) << "the window thread waited on the print system";
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text,
+            "[File_Device]不能打印（打印系统没有响应），本次打印没有完成，请检查打印服务！");
+  EXPECT_EQ(desktop->messages[0].flags, platform::kIconWarning);
+  EXPECT_TRUE(log_items().isEmpty());
+  server.thaw();
+  QTest::qWait(500);
+  EXPECT_EQ(server.active_jobs("File_Device"), 0);
 }
 
 }  // namespace

@@ -130,7 +130,8 @@ void ReagentEditorWindow::print_current_barcode() {
   };
   const auto failed = [this](const platform::PrintOutcome& outcome) {
     desktop().message(
-        label_print_failure(outcome.target, outcome.reason) + QStringLiteral("，条形码打印失败，请检查打印机！"),
+        label_print_failure(outcome.target, outcome.reason) + QStringLiteral("，条形码打印失败，") +
+            core::what_to_check(outcome.reason),
         platform::kIconWarning, kTipTitle, this);
   };
   switch (printer.state) {
@@ -150,7 +151,7 @@ void ReagentEditorWindow::print_current_barcode() {
                            this, [this, printed, failed](const platform::PrintOutcome& outcome) {
                              if (outcome.printed)
                                printed();
-                             else if (outcome.unanswered)
+                             else if (outcome.unanswered || outcome.unknown)
                                core::tell_print_failure(outcome, this);
                              else
                                failed(outcome);

@@ -195,20 +195,31 @@ TEST_F(FailingPrintDeviceTest, APrintServiceGoneIsToldInChinese) {
   EXPECT_TRUE(log_items().isEmpty());
 }
 
-TEST_F(FailingPrintDeviceTest, AJobHandedToAHungPrintSystemIsGivenUpAndSaid) {
+TEST_F(FailingPrintDeviceTest, APrintOnAHungPrintSystemIsRefusedOnThePrinterChosenAndAPdfFileIsWritten) {
   open_loss_slip();
   server.freeze();
-  QElapsedTimer clock;
-  clock.start();
-  // No print dialog opens: Qt's own would wait on the print system.
+  desktop->messages.clear();
+  WindowThreadTicks ticks;
+  desktop->printer_choices.push_back(choose_printer_named("File_Device"));
   click_print(*table.preview());
   // Given up after seconds of silence, not after libcups's minutes.
-  EXPECT_LT(clock.elapsed(), 15000);
-  EXPECT_TRUE(desktop->last_message().endsWith("]不能打印（打印系统没有响应），本次打印没有完成，请检查打印机！"))
-      << desktop->last_message().toStdString();
+  EXPECT_LT(ticks.longest_gap(), 3000) << "the window thread waited on the print system";
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text,
+            "[File_Device]不能打印（打印系统没有响应），本次打印没有完成，请检查打印服务！");
   EXPECT_TRUE(log_items().isEmpty());
   ASSERT_NE(table.preview(), nullptr);
   EXPECT_TRUE(table.preview()->isVisible());
+
+  // The PDF file is still written, the print system not asked meanwhile.
+  const QString pdf = output.filePath("slip.pdf");
+  desktop->printer_choices.push_back(choose_pdf_file(pdf));
+  click_print(*table.preview());
+  EXPECT_LT(ticks.longest_gap(), 3000) << "the window thread waited on the print system";
+  EXPECT_GT(QFileInfo(pdf).size(), 0);
+  EXPECT_EQ(desktop->messages.size(), 1u) << desktop->last_message().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !log_items().isEmpty(); }, 2000));
+  EXPECT_EQ(log_items(), QStringList{"试剂报损|打印报损报表"});
 }
 
 TEST_F(FailingPrintDeviceTest, AHungPrintSystemNeverHoldsTheWindowAndAJobThatPrintsAfterIsLogged) {

@@ -202,9 +202,14 @@ int PrintServer::printed(const QString& name) const {
 bool PrintServer::pause(const QString& name) { return run(QStringLiteral("cupsdisable"), {name}); }
 
 int PrintServer::active_jobs(const QString& name) const {
+  // Over a connection of its own: the program may send this thread's requests elsewhere.
+  http_t* http =
+      httpConnect2(socket_.toLocal8Bit().constData(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr);
+  if (!http) return -1;
   cups_job_t* jobs = nullptr;
-  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, name.toUtf8().constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+  const int count = cupsGetJobs2(http, &jobs, name.toUtf8().constData(), 0, CUPS_WHICHJOBS_ACTIVE);
   cupsFreeJobs(count, jobs);
+  httpClose(http);
   return count;
 }
 

@@ -639,9 +639,11 @@ QString submission_failure(int ipp_status, const QString& message) {
 
 Printers& printers() {
   auto& p = current();
-  if (!p) p = std::make_shared<QtPrinters>();
+  if (!p) p = make_system_printers();
   return *p;
 }
+
+std::unique_ptr<Printers> make_system_printers() { return std::make_unique<QtPrinters>(); }
 
 void install_printers(std::unique_ptr<Printers> p) {
   current() = std::move(p);

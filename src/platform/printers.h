@@ -96,6 +96,8 @@ class Printers {
 
 // The printers the program uses; the system's unless a test installed others.
 Printers& printers();
+// The system's printers, for a test that watches what the program asks of them.
+std::unique_ptr<Printers> make_system_printers();
 void install_printers(std::unique_ptr<Printers> p);
 
 // What a print from a preview became, told to the preview's owner: a failure at once while the

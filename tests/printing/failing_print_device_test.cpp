@@ -78,26 +78,6 @@ class FailingPrintDeviceTest : public AppFixture {
   platform::Grid grid;
 };
 
-// The window thread's own timer: every turn of its event loop shows, however the print system is.
-class WindowThreadTicks {
- public:
-  WindowThreadTicks() {
-    clock_.start();
-    QObject::connect(&ticker_, &QTimer::timeout, [this] {
-      longest_gap_ = std::max(longest_gap_, clock_.elapsed() - last_tick_);
-      last_tick_ = clock_.elapsed();
-    });
-    ticker_.start(20);
-  }
-  // The longest the window thread went without a turn, up to now.
-  qint64 longest_gap() const { return std::max(longest_gap_, clock_.elapsed() - last_tick_); }
-
- private:
-  QElapsedTimer clock_;
-  qint64 last_tick_ = 0, longest_gap_ = 0;
-  QTimer ticker_;
-};
-
 TEST_F(FailingPrintDeviceTest, ASlipOrReportWhoseJobIsStoppedSaysSoAndIsNotLogged) {
   fill_grid();
   const struct {

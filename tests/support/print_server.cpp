@@ -95,7 +95,7 @@ bool PrintServer::start() {
   const QByteArray r = root.toLocal8Bit();
   const bool written =
       write(root + "/cupsd.conf", "Listen " + socket_.toLocal8Bit() +
-                                      "\nLogLevel warn\nAccessLogLevel all\nBrowsing Off\nErrorPolicy stop-printer\n"
+                                      "\nLogLevel warn\nAccessLogLevel all\nBrowsing Off\nErrorPolicy stop-printer\nDirtyCleanInterval 0\n"
                                       "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
                                       "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n") &&
       write(root + "/cups-files.conf", "FileDevice Yes\nServerRoot " + r + "\nRequestRoot " + r + "/spool\nCacheDir " +
@@ -124,12 +124,25 @@ bool PrintServer::start() {
                 "/out/$PRINTER-$1.prn\"; exit 0; fi\ncat >/dev/null\nsleep \"${DEVICE_URI#alternate:/}\"\n"
                 "echo 'ERROR: the device is gone' >&2\nexit 1\n") &&
       QFile::setPermissions(root + "/bin/backend/alternate", QFile::permissions(root) | QFileDevice::ExeUser) &&
+      write(root + "/bin/backend/firstfails",
+            "#!/bin/sh\n[ $# -eq 0 ] && exit 0\ncount=\"" + r +
+                "/out/$PRINTER.count\"\nn=$(( $(cat \"$count\" 2>/dev/null || echo 0) + 1 ))\necho $n >\"$count\"\n"
+                "if [ $n -gt 1 ]; then sleep 3; cat >\"" +
+                r +
+                "/out/$PRINTER-$1.prn\"; exit 0; fi\ncat >/dev/null\nsleep \"${DEVICE_URI#firstfails:/}\"\n"
+                "echo 'ERROR: the device is gone' >&2\nexit 1\n") &&
+      QFile::setPermissions(root + "/bin/backend/firstfails", QFile::permissions(root) | QFileDevice::ExeUser) &&
       QDir(root).mkpath(QStringLiteral("out")) &&
       QFile::setPermissions(root + "/out", QFileDevice::Permissions(0x7777));
   if (!written) {
     ADD_FAILURE() << "cannot write the print system's set-up";
     return false;
   }
+  return launch();
+}
+
+bool PrintServer::launch() {
+  const QString root = folder_.path();
   scheduler_.setProcessChannelMode(QProcess::MergedChannels);
   scheduler_.start(QStandardPaths::findExecutable(QStringLiteral("cupsd"), kSbin),
                    {QStringLiteral("-f"), QStringLiteral("-c"), root + "/cupsd.conf", QStringLiteral("-s"),
@@ -192,6 +205,22 @@ bool PrintServer::add_slow_queue(const QString& name, int seconds) {
 
 bool PrintServer::add_alternating_queue(const QString& name, const QString& error_policy, int seconds) {
   return add_device_queue(name, QStringLiteral("alternate:/") + QString::number(seconds), error_policy);
+}
+
+bool PrintServer::add_first_failing_queue(const QString& name, const QString& error_policy, int seconds) {
+  return add_device_queue(name, QStringLiteral("firstfails:/") + QString::number(seconds), error_policy);
+}
+
+bool PrintServer::restart_forgetting_jobs() {
+  if (scheduler_.state() == QProcess::NotRunning) return false;
+  thaw();
+  kill(pid_t(scheduler_.processId()), SIGKILL);
+  scheduler_.waitForFinished(5000);
+  QDir spool(folder_.filePath(QStringLiteral("spool")));
+  for (const QString& file : spool.entryList({QStringLiteral("c*"), QStringLiteral("d*")}, QDir::Files))
+    spool.remove(file);
+  QFile::remove(folder_.filePath(QStringLiteral("cache/job.cache")));
+  return launch();
 }
 
 int PrintServer::printed(const QString& name) const {

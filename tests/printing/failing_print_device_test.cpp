@@ -270,4 +270,34 @@ TEST_F(FailingPrintDeviceTest, APrintSystemThatHangsWhileQtsPrintDialogIsOpenHol
   EXPECT_EQ(server.active_jobs("File_Device"), 0);
 }
 
+TEST_F(FailingPrintDeviceTest, APrintSystemFoundSilentIsNotAskedAgainForAWhile) {
+  server.freeze();
+  EXPECT_TRUE(platform::printers().silent());
+  server.thaw();
+  // The request left unanswered is answered now; nothing more is asked meanwhile.
+  QTest::qWait(500);
+  const int asked = server.requests("CUPS-Get-Default");
+  EXPECT_TRUE(platform::printers().silent());
+  EXPECT_FALSE(platform::printers().reachable());
+  EXPECT_TRUE(platform::printers().printer_names().isEmpty());
+  EXPECT_EQ(server.requests("CUPS-Get-Default"), asked);
+}
+
+TEST_F(FailingPrintDeviceTest, ASlipWhoseJobTheRestartedSchedulerForgotIsSaidAsNotKnown) {
+  platform::set_unknown_job_wait(1000);
+  open_loss_slip();
+  desktop->messages.clear();
+  desktop->printer_choices.push_back(choose_printer_named("Slow"));
+  click_print(*table.preview());
+  // Killed while the device works on the slip, the scheduler comes back without the job.
+  ASSERT_TRUE(server.restart_forgetting_jobs());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop->messages.empty(); }, 15000));
+  platform::set_unknown_job_wait(10 * 60 * 1000);
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text,
+            "[Slow]打印系统无法告知打印任务是否完成，不能确定本次打印是否完成，请检查打印机！");
+  EXPECT_EQ(desktop->messages[0].flags, platform::kIconWarning);
+  EXPECT_TRUE(log_items().isEmpty());
+}
+
 }  // namespace

@@ -116,16 +116,8 @@ void bound_default_connection(double seconds) {
   if (http_t* http = connect()) httpSetTimeout(http, seconds, default_connection_gives_up, nullptr);
 }
 
-// The thread's requests as what is known of the print system allows: sent nowhere while it is
-// silent, else to it, each giving up after kAnswerSeconds of silence. Called outside libcups
-// only: sending the requests elsewhere closes the thread's default connection.
-void follow_known_silence() {
-  if (known_silent()) {
-    if (diverted()) return;
-    diverted_from = this_threads_print_system();
-    cupsSetServer(kNowhere);
-    return;
-  }
+// The thread's requests go to the print system again.
+void undivert() {
   if (diverted()) {
     const PrintSystem system = *diverted_from;
     cupsSetServer(system.server.constData());
@@ -133,7 +125,21 @@ void follow_known_silence() {
     cupsSetEncryption(system.encryption);
   }
   diverted_from.reset();
-  bound_default_connection(kAnswerSeconds);
+}
+
+// The thread's requests as what is known of the print system allows: sent nowhere while it is
+// silent, else to it, each giving up after kAnswerSeconds of silence once it `answered` (the
+// connection is then made at once: one that cannot be made would wait half a minute). Called
+// outside libcups only: sending the requests elsewhere closes the thread's default connection.
+void follow_known_silence(bool answered) {
+  if (known_silent()) {
+    if (diverted()) return;
+    diverted_from = this_threads_print_system();
+    cupsSetServer(kNowhere);
+    return;
+  }
+  undivert();
+  if (answered) bound_default_connection(kAnswerSeconds);
 }
 
 // A connection of its own to the print system, whose requests give up after kAnswerSeconds of
@@ -495,7 +501,7 @@ class QtPrinters final : public Printers {
   Probe probe() const {
     remember_system();
     const Probe found = ask_unless_silent();
-    follow_known_silence();
+    follow_known_silence(found == kAnswers);
     return found;
   }
   Probe ask_unless_silent() const {
@@ -652,7 +658,7 @@ void install_printers(std::unique_ptr<Printers> p) {
     const std::lock_guard lock(silence_mutex);
     silent_since.invalidate();
   }
-  follow_known_silence();
+  undivert();
 }
 
 void follow_jobs(std::vector<PrintOutcome> jobs, QObject* context, std::function<void(const FollowedJobs&)> done,
@@ -724,7 +730,7 @@ std::optional<PrintOutcome> print_with_dialog(QPrinter& printer, QWidget* parent
   return printers().print_file(target, printer.docName(), pdf.outputFileName(), job_options(printer, layout));
 }
 
-void bound_print_system_waits() { follow_known_silence(); }
+void bound_print_system_waits() { follow_known_silence(true); }
 
 void take_print_button(QPrintPreviewDialog& preview, const std::function<void()>& print) {
   // The preview's own button, found by the words Qt gives it in any language.

@@ -10,7 +10,8 @@
 namespace core {
 
 QString what_to_check(const QString& reason) {
-  return reason == platform::unanswered_reason() ? QStringLiteral("请检查打印服务！") : QStringLiteral("请检查打印机！");
+  return reason == platform::unanswered_reason() ? QStringLiteral("请检查打印服务！")
+                                                 : QStringLiteral("请检查打印机！");
 }
 
 void tell_print_failure(const platform::PrintOutcome& outcome, QWidget* parent) {

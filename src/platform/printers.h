@@ -118,13 +118,13 @@ struct FollowedJobs {
 void set_unknown_job_wait(qint64 milliseconds);
 
 // Follows jobs the print system took, asking it from a worker thread so that a print system that
-// stops answering never holds the windows. Each job is followed to its end; one that will not
-// print (held, waiting on a stopped or paused printer, stopped) is cancelled at once, so that it
-// does not print later. `done` hears once, when every job ended or was let go, with the jobs
-// printed, the first that did not, and those let go. Outcomes with no job to follow count as printed; with none to follow at
-// all `done` runs before this returns. `unanswered` hears once when the print system leaves a
-// look unanswered; the jobs are followed on. The following ends unheard with `context` (the
-// application's when null).
+// stops answering never holds the windows. Each job is followed to its end; one that will not print
+// (held, waiting on a stopped or paused printer, stopped) is cancelled at once, so that it does not
+// print later. `done` hears once, when every job ended or was let go, with the jobs printed, the
+// first that did not, and those let go. Outcomes with no job to follow count as printed; with none
+// to follow at all `done` runs before this returns. `unanswered` hears once when the print system
+// leaves a look unanswered; the jobs are followed on. The following ends unheard with `context`
+// (the application's when null).
 void follow_jobs(std::vector<PrintOutcome> jobs, QObject* context, std::function<void(const FollowedJobs&)> done,
                  PrintDone unanswered = {});
 // One print followed: `done` hears its outcome, printed, the reason it will not print or that

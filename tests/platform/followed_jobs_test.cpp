@@ -61,8 +61,12 @@ TEST(FollowedJobsTest, JobsEndedAtTheHandOverCountWithThoseFollowedAndAHeldJobCa
     std::vector<int> cancelled;
   } cases[] = {
       {"all printed", {{7, IPP_JSTATE_COMPLETED}, {8, IPP_JSTATE_COMPLETED}}, 4, 3, "", {}},
-      {"held", {{7, IPP_JSTATE_HELD}, {8, IPP_JSTATE_PENDING}}, 2, 2,
-       "打印任务被打印系统挂起：打印机没有就绪（未开机或未连接）", {7, 8}},
+      {"held",
+       {{7, IPP_JSTATE_HELD}, {8, IPP_JSTATE_PENDING}},
+       2,
+       2,
+       "打印任务被打印系统挂起：打印机没有就绪（未开机或未连接）",
+       {7, 8}},
   };
   for (const auto& c : cases) {
     auto owned = std::make_unique<ScriptedJobs>(c.states);

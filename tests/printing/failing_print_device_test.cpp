@@ -2,13 +2,14 @@
 // cannot be opened stops it at once; a device that fails, at once or later, holds it (retry-job),
 // stops the printer with the job waiting (stop-printer) or aborts it (abort-job); a paused queue
 // keeps it waiting. The print must say so, log nothing and leave nothing in the queue to print
-// later; a job that prints is logged once. A scheduler that hangs while a job is followed never
-// holds the window.
+// later; a job that prints is logged once. A scheduler that hangs while a job is followed or
+// while Qt's print dialog is open never holds the window; one restarted without the job leaves it
+// not known.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -185,8 +186,7 @@ TEST_F(FailingPrintDeviceTest, APrintOnAHungPrintSystemIsRefusedOnThePrinterChos
   // Given up after seconds of silence, not after libcups's minutes.
   EXPECT_LT(ticks.longest_gap(), 3000) << "the window thread waited on the print system";
   ASSERT_EQ(desktop->messages.size(), 1u);
-  EXPECT_EQ(desktop->messages[0].text,
-            "[File_Device]不能打印（打印系统没有响应），本次打印没有完成，请检查打印服务！");
+  EXPECT_EQ(desktop->messages[0].text, "[File_Device]不能打印（打印系统没有响应），本次打印没有完成，请检查打印服务！");
   EXPECT_TRUE(log_items().isEmpty());
   ASSERT_NE(table.preview(), nullptr);
   EXPECT_TRUE(table.preview()->isVisible());
@@ -261,8 +261,7 @@ TEST_F(FailingPrintDeviceTest, APrintSystemThatHangsWhileQtsPrintDialogIsOpenHol
   ASSERT_TRUE(ticks.has_value());
   EXPECT_LT(ticks->longest_gap(), 3000) << "the window thread waited on the print system";
   ASSERT_EQ(desktop->messages.size(), 1u);
-  EXPECT_EQ(desktop->messages[0].text,
-            "[File_Device]不能打印（打印系统没有响应），本次打印没有完成，请检查打印服务！");
+  EXPECT_EQ(desktop->messages[0].text, "[File_Device]不能打印（打印系统没有响应），本次打印没有完成，请检查打印服务！");
   EXPECT_EQ(desktop->messages[0].flags, platform::kIconWarning);
   EXPECT_TRUE(log_items().isEmpty());
   server.thaw();

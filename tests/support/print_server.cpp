@@ -94,10 +94,11 @@ bool PrintServer::start() {
     if (sub != QLatin1String("backend")) QFile::link("/usr/lib/cups/" + sub, root + "/bin/" + sub);
   const QByteArray r = root.toLocal8Bit();
   const bool written =
-      write(root + "/cupsd.conf", "Listen " + socket_.toLocal8Bit() +
-                                      "\nLogLevel warn\nAccessLogLevel all\nBrowsing Off\nErrorPolicy stop-printer\nDirtyCleanInterval 0\n"
-                                      "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
-                                      "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n") &&
+      write(root + "/cupsd.conf",
+            "Listen " + socket_.toLocal8Bit() +
+                "\nLogLevel warn\nAccessLogLevel all\nBrowsing Off\nErrorPolicy stop-printer\nDirtyCleanInterval 0\n"
+                "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
+                "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n") &&
       write(root + "/cups-files.conf", "FileDevice Yes\nServerRoot " + r + "\nRequestRoot " + r + "/spool\nCacheDir " +
                                            r + "/cache\nStateDir " + r + "/state\nTempDir " + r + "/tmp\nErrorLog " +
                                            r + "/log/error_log\nAccessLog " + r + "/log/access_log\nPageLog " + r +
@@ -232,8 +233,8 @@ bool PrintServer::pause(const QString& name) { return run(QStringLiteral("cupsdi
 
 int PrintServer::active_jobs(const QString& name) const {
   // Over a connection of its own: the program may send this thread's requests elsewhere.
-  http_t* http =
-      httpConnect2(socket_.toLocal8Bit().constData(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr);
+  http_t* http = httpConnect2(socket_.toLocal8Bit().constData(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1,
+                              5000, nullptr);
   if (!http) return -1;
   cups_job_t* jobs = nullptr;
   const int count = cupsGetJobs2(http, &jobs, name.toUtf8().constData(), 0, CUPS_WHICHJOBS_ACTIVE);

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QTest>
@@ -267,6 +268,36 @@ TEST_F(FailingPrintDeviceTest, APrintSystemThatHangsWhileQtsPrintDialogIsOpenHol
   server.thaw();
   QTest::qWait(500);
   EXPECT_EQ(server.active_jobs("File_Device"), 0);
+}
+
+TEST_F(FailingPrintDeviceTest, OnAHungPrintSystemQtsPrintDialogOpensAtOnceWithThePdfFileAlone) {
+  open_loss_slip();
+  server.freeze();
+  desktop->messages.clear();
+  const std::unique_ptr<platform::Desktop> qt = platform::make_qt_desktop();
+  const QString pdf = output.filePath("slip.pdf");
+  QStringList offered;
+  desktop->printer_choices.push_back([&](QPrinter& printer) {
+    QTimer::singleShot(300, [&] {
+      auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      auto* names = dialog->findChild<QComboBox*>("printers");
+      ASSERT_NE(names, nullptr);
+      for (int i = 0; i < names->count(); ++i) offered << names->itemText(i);
+      // Qt's dialog prints to the file its own field names.
+      auto* file = dialog->findChild<QLineEdit*>("filename");
+      ASSERT_NE(file, nullptr);
+      file->setText(pdf);
+      dialog->accept();
+    });
+    return qt->choose_printer(printer, table.preview());
+  });
+  WindowThreadTicks ticks;
+  click_print(*table.preview());
+  EXPECT_LT(ticks.longest_gap(), 3000) << "the window thread waited on the print system";
+  EXPECT_EQ(offered.size(), 1) << offered.join(", ").toStdString();
+  EXPECT_GT(QFileInfo(pdf).size(), 0);
+  EXPECT_TRUE(desktop->messages.empty()) << desktop->last_message().toStdString();
 }
 
 TEST_F(FailingPrintDeviceTest, APrintSystemFoundSilentIsNotAskedAgainForAWhile) {

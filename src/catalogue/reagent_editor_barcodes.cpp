@@ -129,9 +129,9 @@ void ReagentEditorWindow::print_current_barcode() {
     core::write_operation_log(外部数据库1, kReagentLogCategory, QStringLiteral("打印[") + name + QStringLiteral("]"));
   };
   const auto failed = [this](const platform::PrintOutcome& outcome) {
-    desktop().message(
-        label_print_failure(outcome.target, outcome.reason) + QStringLiteral("，条形码打印失败，请检查打印机！"),
-        platform::kIconWarning, kTipTitle, this);
+    desktop().message(label_print_failure(outcome.target, outcome.reason) + QStringLiteral("，条形码打印失败，") +
+                          core::what_to_check(outcome.reason),
+                      platform::kIconWarning, kTipTitle, this);
   };
   switch (printer.state) {
     case LabelPrinter::kMissing: tell_label_printer_missing(printer.stored, this); return;
@@ -150,7 +150,7 @@ void ReagentEditorWindow::print_current_barcode() {
                            this, [this, printed, failed](const platform::PrintOutcome& outcome) {
                              if (outcome.printed)
                                printed();
-                             else if (outcome.unanswered)
+                             else if (outcome.unanswered || outcome.unknown)
                                core::tell_print_failure(outcome, this);
                              else
                                failed(outcome);

@@ -9,7 +9,19 @@
 
 namespace core {
 
+QString what_to_check(const QString& reason) {
+  return reason == platform::unanswered_reason() ? QStringLiteral("请检查打印服务！")
+                                                 : QStringLiteral("请检查打印机！");
+}
+
 void tell_print_failure(const platform::PrintOutcome& outcome, QWidget* parent) {
+  if (outcome.unknown) {
+    platform::desktop().message(
+        QStringLiteral("[") + outcome.target +
+            QStringLiteral("]打印系统无法告知打印任务是否完成，不能确定本次打印是否完成，请检查打印机！"),
+        platform::kIconWarning, kTipTitle, parent);
+    return;
+  }
   if (outcome.unanswered) {
     platform::desktop().message(QStringLiteral("[") + outcome.target +
                                     QStringLiteral("]打印系统没有响应，暂时不能确定本次打印是否完成，请检查打印服务！"),
@@ -17,7 +29,7 @@ void tell_print_failure(const platform::PrintOutcome& outcome, QWidget* parent) 
     return;
   }
   platform::desktop().message(QStringLiteral("[") + outcome.target + QStringLiteral("]不能打印（") + outcome.reason +
-                                  QStringLiteral("），本次打印没有完成，请检查打印机！"),
+                                  QStringLiteral("），本次打印没有完成，") + what_to_check(outcome.reason),
                               platform::kIconWarning, kTipTitle, parent);
 }
 

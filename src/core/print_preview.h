@@ -1,5 +1,6 @@
 #pragma once
 // The print preview every report opens: what it says when a print does not go out.
+#include <QString>
 #include <functional>
 
 #include "platform/printers.h"
@@ -12,8 +13,14 @@ class PrintTable;
 
 namespace core {
 
-// "[where]不能打印（why），本次打印没有完成，请检查打印机！" with the warning icon; for a job
-// followed while the print system does not answer, that it is not known yet whether it printed.
+// What a keeper is asked to look at when a print did not go out for the reason given: the print
+// service when it did not answer, else the printer.
+QString what_to_check(const QString& reason);
+
+// "[where]不能打印（why），本次打印没有完成，请检查打印机！" with the warning icon (the print
+// service to look at when it did not answer); for a job
+// followed while the print system does not answer, that it is not known yet whether it printed;
+// for one the print system can no longer tell of, that it is not known whether it printed.
 void tell_print_failure(const platform::PrintOutcome& outcome, QWidget* parent);
 
 // Opens the table's preview. A print from it that does not go out (a queue that refuses jobs, a

@@ -396,13 +396,22 @@ void BarcodePage::print_barcode_labels() {
   // Every job is followed to its end: what is said and logged is what came out.
   platform::follow_jobs(
       std::move(taken), this,
-      [this, printer, refused, sent = std::move(sent)](const platform::FollowedJobs& followed) {
+      [this, printer, refused, sent = std::move(sent), total = run.total](const platform::FollowedJobs& followed) {
         if (followed.printed > 0) labels_printed(sent[size_t(followed.last_printed)], followed.printed);
         const platform::PrintOutcome& failure = followed.failure ? *followed.failure : refused;
-        if (failure.printed) return;
-        platform::desktop().message(catalogue::label_print_failure(printer, failure.reason) +
-                                        QStringLiteral("，已打印[") + QString::number(followed.printed) +
-                                        QStringLiteral("]份试剂条码，请检查打印机！"),
+        if (failure.printed && followed.unknown == 0) return;
+        QString told = failure.printed ? QStringLiteral("条码打印机[") + printer + QStringLiteral("]")
+                                       : catalogue::label_print_failure(printer, failure.reason) + QStringLiteral("，");
+        told += QStringLiteral("已打印[") + QString::number(followed.printed) + QStringLiteral("]份试剂条码");
+        // A label whose end the print system cannot tell is neither counted printed nor not.
+        if (followed.unknown > 0)
+          told += QStringLiteral("，[") + QString::number(followed.unknown) +
+                  QStringLiteral("]份打印系统无法告知是否打印完成");
+        // A print system that stopped answering during the hand-over never had the rest.
+        if (!refused.printed && refused.reason == platform::unanswered_reason())
+          told += QStringLiteral("，其余[") + QString::number(total - qint64(sent.size())) +
+                  QStringLiteral("]份没有交给打印系统");
+        platform::desktop().message(told + QStringLiteral("，") + core::what_to_check(failure.reason),
                                     platform::kIconWarning, core::kTipTitle, this);
       },
       [this](const platform::PrintOutcome& unanswered) { core::tell_print_failure(unanswered, this); });

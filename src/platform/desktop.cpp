@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -23,6 +24,8 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include "platform/printers.h"
+
 namespace platform {
 namespace {
 
@@ -31,6 +34,32 @@ QString chosen_file(QFileDialog& dialog) {
   if (dialog.exec() != QDialog::Accepted) return {};
   return dialog.selectedFiles().value(0);
 }
+
+// Qt's print dialog, whose requests to the print system wait no longer than its last answer
+// allows. The printer is the one the keeper chose there: Qt keeps the one before when it cannot
+// ask the print system about the new one.
+class PrintDialog final : public QPrintDialog {
+ public:
+  using QPrintDialog::QPrintDialog;
+  // The printer chosen; empty for the PDF file.
+  const QString& chosen() const { return chosen_; }
+  void accept() override {
+    const auto* names = findChild<QComboBox*>(QStringLiteral("printers"));
+    chosen_ = names ? names->currentText() : QString();
+    if (chosen_ == QCoreApplication::translate("QPrintDialog", "Print to File (PDF)")) chosen_.clear();
+    // Qt would set the printer up by asking the print system about it, request after request: on
+    // one that stopped answering meanwhile the choice alone is kept, and nothing is printed on it.
+    if (!chosen_.isEmpty() && printers().silent()) {
+      QDialog::accept();
+      return;
+    }
+    bound_print_system_waits();
+    QPrintDialog::accept();
+  }
+
+ private:
+  QString chosen_;
+};
 
 class QtDesktop final : public Desktop {
  public:
@@ -128,8 +157,9 @@ class QtDesktop final : public Desktop {
   }
 
   std::optional<QString> choose_printer(QPrinter& printer, QWidget* parent) override {
-    QPrintDialog dialog(&printer, parent);
+    PrintDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (!dialog.chosen().isEmpty()) return dialog.chosen();
     return printer.outputFormat() == QPrinter::PdfFormat ? QString() : printer.printerName();
   }
 

@@ -567,7 +567,11 @@ bool PrintTable::render_to_pdf(const QString& path, std::vector<DrawnCell>* draw
 QPrintPreviewDialog* PrintTable::preview() const { return preview_.data(); }
 
 void PrintTable::show_print_preview(QWidget* parent) {
-  if (!preview_printer_) preview_printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  if (!preview_printer_) {
+    // Asked first, so that Qt's printer waits on the print system no longer than its answer allows.
+    printers().silent();
+    preview_printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  }
   apply_settings(*preview_printer_);
   // A preview closed by a print goes at the next turn of the event loop: a new one opens.
   if (preview_ && preview_->isVisible()) {

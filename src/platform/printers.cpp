@@ -1,6 +1,7 @@
 #include "platform/printers.h"
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -19,8 +20,10 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <optional>
 
 #include "platform/desktop.h"
 
@@ -58,13 +61,86 @@ struct PrintSystem {
   QByteArray user;
 };
 
-PrintSystem this_threads_print_system() { return {cupsServer(), ippPort(), cupsEncryption(), cupsUser()}; }
+// Where a thread's requests go while the print system is known to be silent: nowhere, so that
+// Qt's print dialogs and printers fail at once instead of waiting on it request after request.
+constexpr char kNowhere[] = "/nonexistent/print-system-silent";
+// The print system the thread's requests went to before they were sent nowhere.
+thread_local std::optional<PrintSystem> diverted_from;
+
+bool diverted() { return diverted_from && qstrcmp(cupsServer(), kNowhere) == 0; }
+
+PrintSystem this_threads_print_system() {
+  if (diverted()) return *diverted_from;
+  return {cupsServer(), ippPort(), cupsEncryption(), cupsUser()};
+}
 
 // How long the print system may stay silent in a request before it is given up: libcups's own
-// connection waits a minute and more on a print system that stopped answering.
-constexpr double kAnswerSeconds = 2.0;
+// connection waits a minute and more on a print system that stopped answering. libcups first
+// waits a second for the print system to take the request, so a silent one holds it 2.5 s.
+constexpr double kAnswerSeconds = 1.5;
 
 int give_up(http_t*, void*) { return 0; }
+
+// When the print system last left a request unanswered. It is not asked again for a while: each
+// ask would hold the window once more.
+constexpr qint64 kQuietMs = 10 * 1000;
+std::mutex silence_mutex;
+QElapsedTimer silent_since;
+
+void mark_silent() {
+  const std::lock_guard lock(silence_mutex);
+  silent_since.start();
+}
+bool known_silent() {
+  const std::lock_guard lock(silence_mutex);
+  return silent_since.isValid() && !silent_since.hasExpired(kQuietMs);
+}
+
+// How long the window thread's requests wait on a print system known to be silent: Qt's dialogs
+// and printers make one request after another.
+constexpr double kKnownSilentSeconds = 0.1;
+
+int default_connection_gives_up(http_t* http, void*) {
+  mark_silent();
+  httpSetTimeout(http, kKnownSilentSeconds, default_connection_gives_up, nullptr);
+  return 0;
+}
+
+// Qt's print dialogs and printers ask the print system over libcups's default connection of the
+// thread, whose waits last a minute and more: it is given this one's. libcups makes that
+// connection itself and names it only in a function of its own, looked up where the library has it.
+void bound_default_connection(double seconds) {
+  using Connect = http_t* (*)();
+  static const auto connect = reinterpret_cast<Connect>(dlsym(RTLD_DEFAULT, "_cupsConnect"));
+  if (!connect) return;
+  if (http_t* http = connect()) httpSetTimeout(http, seconds, default_connection_gives_up, nullptr);
+}
+
+// The thread's requests go to the print system again.
+void undivert() {
+  if (diverted()) {
+    const PrintSystem system = *diverted_from;
+    cupsSetServer(system.server.constData());
+    ippSetPort(system.port);
+    cupsSetEncryption(system.encryption);
+  }
+  diverted_from.reset();
+}
+
+// The thread's requests as what is known of the print system allows: sent nowhere while it is
+// silent, else to it, each giving up after kAnswerSeconds of silence once it `answered` (the
+// connection is then made at once: one that cannot be made would wait half a minute). Called
+// outside libcups only: sending the requests elsewhere closes the thread's default connection.
+void follow_known_silence(bool answered) {
+  if (known_silent()) {
+    if (diverted()) return;
+    diverted_from = this_threads_print_system();
+    cupsSetServer(kNowhere);
+    return;
+  }
+  undivert();
+  if (answered) bound_default_connection(kAnswerSeconds);
+}
 
 // A connection of its own to the print system, whose requests give up after kAnswerSeconds of
 // silence.
@@ -231,6 +307,9 @@ Look look_at(Printers& printers, const std::vector<std::pair<size_t, PrintOutcom
   return look;
 }
 
+// How long a job the print system cannot tell of is followed.
+std::atomic<qint64> unknown_job_wait{10 * 60 * 1000};
+
 class JobFollower;
 std::vector<JobFollower*>& followers() {
   static std::vector<JobFollower*> all;
@@ -268,8 +347,6 @@ class JobFollower final : public QObject {
 
  private:
   static constexpr int kPollMs = 200;
-  // A print system that cannot tell of a job for so long is let go.
-  static constexpr qint64 kUnknownMs = 10 * 60 * 1000;
 
   void ask_worker() {
     std::vector<std::pair<size_t, PrintOutcome>> open;
@@ -299,13 +376,12 @@ class JobFollower final : public QObject {
       unknown_.invalidate();
     } else if (!unknown_.isValid()) {
       unknown_.start();
-    } else if (unknown_.hasExpired(kUnknownMs)) {
-      // Nothing is claimed of jobs the print system no longer tells of.
+    } else if (unknown_.hasExpired(unknown_job_wait)) {
+      // Nothing is claimed of jobs the print system no longer tells of: neither printed nor not.
       for (size_t i = 0; i < jobs_.size(); ++i) {
         if (ended_[i]) continue;
         ended_[i] = true;
-        if (!followed_.failure)
-          followed_.failure = PrintOutcome{false, QStringLiteral("打印系统无法告知打印任务是否完成"), jobs_[i].target};
+        ++followed_.unknown;
       }
     }
     if (still_followed() == 0) {
@@ -420,14 +496,16 @@ class QtPrinters final : public Printers {
 
  private:
   enum Probe { kAnswers, kRefused, kSilent };
+  // Asks the print system, unless it just left a request unanswered; the thread's requests then go
+  // as the answer allows.
   Probe probe() const {
     remember_system();
-    {
-      // A print system that just left a request unanswered is not asked again at once: each ask
-      // would hold the window once more.
-      const std::lock_guard lock(mutex_);
-      if (silent_since_.isValid() && !silent_since_.hasExpired(kQuietMs)) return kSilent;
-    }
+    const Probe found = ask_unless_silent();
+    follow_known_silence(found == kAnswers);
+    return found;
+  }
+  Probe ask_unless_silent() const {
+    if (known_silent()) return kSilent;
     const Connection c(system());
     ipp_t* response = ask(c, IPP_OP_CUPS_GET_DEFAULT, "printer-uri", "ipp://localhost/", {"printer-name"});
     if (response) {
@@ -435,8 +513,7 @@ class QtPrinters final : public Printers {
       return kAnswers;
     }
     if (!c.silent()) return kRefused;
-    const std::lock_guard lock(mutex_);
-    silent_since_.start();
+    mark_silent();
     return kSilent;
   }
 
@@ -457,6 +534,8 @@ class QtPrinters final : public Printers {
   PrintOutcome submit_job(const QString& printer, const QString& file, const QString& title,
                           const PrintOptions& options) {
     remember_system();
+    // Found silent a moment ago (Qt's printer gave up on it): not asked again.
+    if (known_silent()) return {false, unanswered_reason(), printer};
     const Connection c(system());
     if (!c.http()) return {false, service_gone(), printer};
     cups_option_t* cups_options = nullptr;
@@ -484,10 +563,8 @@ class QtPrinters final : public Printers {
     return {false, failure, printer};
   }
 
-  static constexpr qint64 kQuietMs = 10 * 1000;
   mutable std::mutex mutex_;
   mutable PrintSystem system_ = this_threads_print_system();
-  mutable QElapsedTimer silent_since_;
 };
 
 }  // namespace
@@ -568,11 +645,21 @@ QString submission_failure(int ipp_status, const QString& message) {
 
 Printers& printers() {
   auto& p = current();
-  if (!p) p = std::make_shared<QtPrinters>();
+  if (!p) p = make_system_printers();
   return *p;
 }
 
-void install_printers(std::unique_ptr<Printers> p) { current() = std::move(p); }
+std::unique_ptr<Printers> make_system_printers() { return std::make_unique<QtPrinters>(); }
+
+void install_printers(std::unique_ptr<Printers> p) {
+  current() = std::move(p);
+  // Other printers: what was heard of the print system no longer holds.
+  {
+    const std::lock_guard lock(silence_mutex);
+    silent_since.invalidate();
+  }
+  undivert();
+}
 
 void follow_jobs(std::vector<PrintOutcome> jobs, QObject* context, std::function<void(const FollowedJobs&)> done,
                  PrintDone unanswered) {
@@ -592,10 +679,20 @@ void follow_job(const PrintOutcome& job, QObject* context, PrintDone done) {
   follow_jobs(
       {job}, context,
       [done, target = job.target](const FollowedJobs& followed) {
-        done(followed.failure ? *followed.failure : PrintOutcome{true, {}, target});
+        if (followed.failure) {
+          done(*followed.failure);
+        } else if (followed.unknown > 0) {
+          PrintOutcome unknown{false, QStringLiteral("打印系统无法告知打印任务是否完成"), target};
+          unknown.unknown = true;
+          done(unknown);
+        } else {
+          done(PrintOutcome{true, {}, target});
+        }
       },
       done);
 }
+
+void set_unknown_job_wait(qint64 milliseconds) { unknown_job_wait = milliseconds; }
 
 int followed_jobs() {
   int count = 0;
@@ -606,17 +703,19 @@ int followed_jobs() {
 std::optional<PrintOutcome> print_with_dialog(QPrinter& printer, QWidget* parent,
                                               const std::function<bool(QPrinter&)>& paint,
                                               const std::optional<QPageLayout>& kept) {
-  // Qt's print dialog and printers ask the print system through libcups's own connection, which
-  // waits minutes on one that stopped answering.
-  if (printers().silent()) return PrintOutcome{false, unanswered_reason(), printer.printerName()};
+  // Asked first, so that Qt's print dialog and printers wait on the print system no longer than
+  // its answer allows: on one found silent the dialog offers the PDF file alone.
+  printers().silent();
   const std::optional<QString> chosen = desktop().choose_printer(printer, parent);
   if (!chosen) return std::nullopt;
+  const bool to_file = chosen->isEmpty();
+  const QString target = to_file ? printer.outputFileName() : *chosen;
+  // One that stopped answering while the dialog was open takes no job.
+  if (!to_file && printers().silent()) return PrintOutcome{false, unanswered_reason(), target};
   if (kept) printer.setPageLayout(*kept);
   const QPageLayout layout = kept ? *kept : printer.pageLayout();
   // The pages are made as a PDF file, as Qt's print engine does: the one chosen, or one that is
   // handed to the printer here.
-  const bool to_file = chosen->isEmpty();
-  const QString target = to_file ? printer.outputFileName() : *chosen;
   QTemporaryDir folder;
   if (!to_file && !folder.isValid()) return PrintOutcome{false, QStringLiteral("不能写入临时文件"), target};
   QPrinter pdf(QPrinter::HighResolution);
@@ -630,6 +729,8 @@ std::optional<PrintOutcome> print_with_dialog(QPrinter& printer, QWidget* parent
   if (to_file) return PrintOutcome{true, {}, target};
   return printers().print_file(target, printer.docName(), pdf.outputFileName(), job_options(printer, layout));
 }
+
+void bound_print_system_waits() { follow_known_silence(true); }
 
 void take_print_button(QPrintPreviewDialog& preview, const std::function<void()>& print) {
   // The preview's own button, found by the words Qt gives it in any language.
@@ -646,10 +747,8 @@ void take_print_button(QPrintPreviewDialog& preview, const std::function<void()>
 bool preview_pages(const QString& document, const QSizeF& paper_mm, int pages,
                    const std::function<void(QPainter&, const QRectF&, int)>& draw, QWidget* parent,
                    const PrintDone& done) {
-  if (printers().silent()) {
-    if (done) done(PrintOutcome{false, unanswered_reason(), {}});
-    return false;
-  }
+  // Asked first, so that Qt's printer waits on the print system no longer than its answer allows.
+  printers().silent();
   QPrinter printer(QPrinter::HighResolution);
   set_up(printer, document, paper_mm);
   // The labels' paper, whatever the print dialog offers: a Letter or A4 sheet stretched them.

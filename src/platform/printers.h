@@ -33,6 +33,9 @@ struct PrintOutcome {
   // Told while a job is followed: the print system does not answer, the job is followed on and
   // may still print.
   bool unanswered = false;
+  // The print system can no longer tell whether the job printed (restarted, it forgot the job):
+  // neither printed nor not.
+  bool unknown = false;
 };
 
 // What the print system tells of a job it took, read while the job is followed.
@@ -80,7 +83,8 @@ class Printers {
   // no printer although printers may be set up.
   virtual bool reachable() const = 0;
   // True while the print system takes connections but leaves requests unanswered (a print server
-  // that hangs): Qt's own print dialog and printers would wait minutes on it, so nothing is printed.
+  // that hangs): it takes no job then. Asked on the window thread, it also bounds how long Qt's
+  // print dialogs and printers there wait on the print system (bound_print_system_waits).
   virtual bool silent() const { return false; }
   // What the print system tells now of a job it took (a print's outcome with its job number),
   // waiting a moment at most. Called from a worker thread, as cancel_job is.
@@ -92,31 +96,40 @@ class Printers {
 
 // The printers the program uses; the system's unless a test installed others.
 Printers& printers();
+// The system's printers, for a test that watches what the program asks of them.
+std::unique_ptr<Printers> make_system_printers();
 void install_printers(std::unique_ptr<Printers> p);
 
 // What a print from a preview became, told to the preview's owner: a failure at once while the
 // preview stays open; otherwise, once the preview closed, when its job printed or would not.
 using PrintDone = std::function<void(const PrintOutcome&)>;
 
-// What became of jobs once followed: how many printed, and the first that would not.
+// What became of jobs once followed: how many printed, the first that would not, and how many
+// the print system could no longer tell of.
 struct FollowedJobs {
   int printed = 0;
   std::optional<PrintOutcome> failure;
   int last_printed = -1;  // the last job, by its place among those followed, that printed
+  int unknown = 0;
 };
 
+// How long a job the print system cannot tell of (it does not know the job, or does not answer)
+// is followed before it is let go as not known: ten minutes unless a test sets another.
+void set_unknown_job_wait(qint64 milliseconds);
+
 // Follows jobs the print system took, asking it from a worker thread so that a print system that
-// stops answering never holds the windows. Each job is followed to its end; one that will not
-// print (held, waiting on a stopped or paused printer, stopped) is cancelled at once, so that it
-// does not print later. `done` hears once, when every job ended, with the jobs printed and the
-// first that did not. Outcomes with no job to follow count as printed; with none to follow at
-// all `done` runs before this returns. `unanswered` hears once when the print system leaves a
-// look unanswered; the jobs are followed on. The following ends unheard with `context` (the
-// application's when null).
+// stops answering never holds the windows. Each job is followed to its end; one that will not print
+// (held, waiting on a stopped or paused printer, stopped) is cancelled at once, so that it does not
+// print later. `done` hears once, when every job ended or was let go, with the jobs printed, the
+// first that did not, and those let go. Outcomes with no job to follow count as printed; with none
+// to follow at all `done` runs before this returns. `unanswered` hears once when the print system
+// leaves a look unanswered; the jobs are followed on. The following ends unheard with `context`
+// (the application's when null).
 void follow_jobs(std::vector<PrintOutcome> jobs, QObject* context, std::function<void(const FollowedJobs&)> done,
                  PrintDone unanswered = {});
-// One print followed: `done` hears its outcome, printed or the reason it will not print, and
-// before it, once, an outcome marked unanswered when the print system does not answer.
+// One print followed: `done` hears its outcome, printed, the reason it will not print or that
+// it is not known (marked unknown), and before it, once, an outcome marked unanswered when the
+// print system does not answer.
 void follow_job(const PrintOutcome& job, QObject* context, PrintDone done);
 // How many jobs are followed now, of every print.
 int followed_jobs();
@@ -129,6 +142,10 @@ int followed_jobs();
 std::optional<PrintOutcome> print_with_dialog(QPrinter& printer, QWidget* parent,
                                               const std::function<bool(QPrinter&)>& paint,
                                               const std::optional<QPageLayout>& kept = std::nullopt);
+
+// Bounds how long Qt's print dialogs and printers on this thread wait on the print system, as its
+// last answer allows: called before Qt asks it.
+void bound_print_system_waits();
 
 // Makes a preview's print button (object name "打印") run `print` in place of Qt's printing.
 void take_print_button(QPrintPreviewDialog& preview, const std::function<void()>& print);

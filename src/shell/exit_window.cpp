@@ -33,7 +33,7 @@ bool leave_with_prints_followed(QWidget* parent) {
              QStringLiteral("还有[") + QString::number(jobs) +
                  QStringLiteral("]份打印任务没有打印完成，退出后它们仍可能打印出来，但不会记入操作日志。\r\n\r\n"
                                 "单击[确定]退出软件；\r\n\r\n单击[取消]返回，等打印完成后再退出！"),
-             platform::kOkCancel | platform::kIconQuestion, kTitle, parent) == platform::kAnswerOk;
+             platform::kOkCancel | platform::kIconQuestion, core::kTipTitle, parent) == platform::kAnswerOk;
 }
 }  // namespace
 

@@ -479,6 +479,8 @@ class LabelRunOnPrintSystemTest : public BarcodePageTest {
     ASSERT_TRUE(server.add_failing_queue("Off_Retry", "retry-job", 1));
     ASSERT_TRUE(server.add_failing_queue("Late_Abort", "abort-job", 2));
     ASSERT_TRUE(server.add_alternating_queue("Alternate", "abort-job", 1));
+    ASSERT_TRUE(server.add_first_failing_queue("First_Fails", "retry-job", 1));
+    ASSERT_TRUE(server.add_slow_queue("Slow", 3));
     platform::install_printers(nullptr);
     receive(kHepatitisB, "[入]A", QDate(2017, 3, 2), 10);
     page->enter_page();
@@ -570,6 +572,105 @@ TEST_F(LabelRunOnPrintSystemTest, AJobFailingAfterThePageWentIsNotFollowedFurthe
   page.reset();
   QTest::qWait(3500);
   EXPECT_TRUE(desktop->messages.empty()) << desktop->last_message().toStdString();
+  EXPECT_TRUE(log_items().isEmpty());
+}
+
+TEST_F(LabelRunOnPrintSystemTest, TheLabelsBehindAHeldOneAreCancelledWithItAndNeverPrint) {
+  grid().put_cell(1, label_column::kCopies, "3");
+  // The device fails the first label a second after it starts; the print system holds it and
+  // goes on with the next, which the device would print three seconds later.
+  run_labels("First_Fails");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop->messages.empty(); }, 15000));
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text,
+            "条码打印机[First_Fails]不能打印（打印任务被打印系统挂起：打印机没有就绪（未开机或未连接）），"
+            "已打印[0]份试剂条码，请检查打印机！");
+  EXPECT_EQ(server.active_jobs("First_Fails"), 0);
+  QTest::qWait(4000);
+  EXPECT_EQ(server.printed("First_Fails"), 0);
+  EXPECT_TRUE(log_items().isEmpty());
+  EXPECT_EQ(desktop->messages.size(), 1u) << desktop->last_message().toStdString();
+}
+
+TEST_F(LabelRunOnPrintSystemTest, WithTheSchedulerHungTheLabelsArePreviewedAsOfferedAndWrittenToPdf) {
+  store_label_printer("File_Device");
+  server.freeze();
+  const QString pdf = run_dir() + "/labels.pdf";
+  desktop->printer_choices.push_back(choose_pdf_file(pdf));
+  desktop->modal_handlers.push_back(print_from_preview());
+  WindowThreadTicks ticks;
+  page->按钮_打印条码->click();
+  EXPECT_LT(ticks.longest_gap(), 3000) << "the window thread waited on the print system";
+  ASSERT_EQ(desktop->messages.size(), 1u) << desktop->last_message().toStdString();
+  EXPECT_TRUE(desktop->messages[0].text.endsWith(
+      "本次[ 10 ]份试剂条码将在打印预览中显示，可从预览打印到PDF文件。\r\n\r\n单击[确定]打开打印预览；"
+      "\r\n\r\n单击[取消]返回！"))
+      << desktop->messages[0].text.toStdString();
+  EXPECT_EQ(pdf_info(pdf, "Pages"), "10");
+  EXPECT_EQ(scan_pdf_page(pdf, 10, 300).value(0).section(':', 1), grid().cell_text(1, label_column::kBarcode));
+  EXPECT_EQ(log_items(), QStringList{"条码打印|打印入库单形码[10份]"});
+}
+
+// The system's printers, the scheduler frozen as the program hands over the label `at` (from 0).
+class FreezingAtLabel : public platform::Printers {
+ public:
+  FreezingAtLabel(PrintServer& server, int at) : server_(server), at_(at) {}
+  QStringList printer_names() const override { return system_->printer_names(); }
+  QString default_printer_name() const override { return system_->default_printer_name(); }
+  platform::PrintOutcome print_page(const QString& printer, const QString& document, const QSizeF& paper_mm,
+                                    const std::function<void(QPainter&, const QRectF&)>& draw) override {
+    if (pages_++ == at_) server_.freeze();
+    return system_->print_page(printer, document, paper_mm, draw);
+  }
+  platform::PrintOutcome print_file(const QString& printer, const QString& document, const QString& pdf,
+                                    const platform::PrintOptions& options) override {
+    return system_->print_file(printer, document, pdf, options);
+  }
+  bool reachable() const override { return system_->reachable(); }
+  bool silent() const override { return system_->silent(); }
+  platform::JobReport job_report(const platform::PrintOutcome& job) override { return system_->job_report(job); }
+  bool cancel_job(const platform::PrintOutcome& job) override { return system_->cancel_job(job); }
+
+ private:
+  PrintServer& server_;
+  const int at_;
+  int pages_ = 0;
+  const std::unique_ptr<platform::Printers> system_ = platform::make_system_printers();
+};
+
+TEST_F(LabelRunOnPrintSystemTest, AHangDuringTheHandOverSaysWhatPrintedAndWhatWasNeverHandedOver) {
+  platform::install_printers(std::make_unique<FreezingAtLabel>(server, 3));
+  run_labels("File_Device");
+  // The three handed over print once the print system answers again.
+  server.thaw();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !log_items().isEmpty(); }, 15000));
+  QTest::qWait(500);
+  EXPECT_EQ(log_items(), QStringList{"条码打印|打印入库单形码[3份]"});
+  ASSERT_FALSE(desktop->messages.empty());
+  // Told while the jobs were followed unanswered, when the follower looked meanwhile.
+  if (desktop->messages.size() == 2) {
+    EXPECT_EQ(desktop->messages[0].text,
+              "[File_Device]打印系统没有响应，暂时不能确定本次打印是否完成，请检查打印服务！");
+  }
+  ASSERT_LE(desktop->messages.size(), 2u);
+  EXPECT_EQ(desktop->messages.back().text,
+            "条码打印机[File_Device]不能打印（打印系统没有响应），已打印[3]份试剂条码，"
+            "其余[7]份没有交给打印系统，请检查打印服务！");
+  EXPECT_EQ(desktop->messages.back().flags, platform::kIconWarning);
+}
+
+TEST_F(LabelRunOnPrintSystemTest, ALabelWhoseJobTheRestartedSchedulerForgotIsSaidAsNotKnown) {
+  platform::set_unknown_job_wait(1000);
+  grid().put_cell(1, label_column::kCopies, "1");
+  // Killed while the device works three seconds on the label, the scheduler comes back without it.
+  run_labels("Slow");
+  ASSERT_TRUE(server.restart_forgetting_jobs());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop->messages.empty(); }, 15000));
+  platform::set_unknown_job_wait(10 * 60 * 1000);
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text,
+            "条码打印机[Slow]已打印[0]份试剂条码，[1]份打印系统无法告知是否打印完成，请检查打印机！");
+  EXPECT_EQ(desktop->messages[0].flags, platform::kIconWarning);
   EXPECT_TRUE(log_items().isEmpty());
 }
 

@@ -2,12 +2,17 @@
 // cannot be opened stops it at once; a device that fails, at once or later, holds it (retry-job),
 // stops the printer with the job waiting (stop-printer) or aborts it (abort-job); a paused queue
 // keeps it waiting. The print must say so, log nothing and leave nothing in the queue to print
-// later; a job that prints is logged once. A scheduler that hangs while a job is followed never
-// holds the window.
+// later; a job that prints is logged once. A scheduler that hangs while a job is followed or
+// while Qt's print dialog is open never holds the window; one restarted without the job leaves it
+// not known.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +20,7 @@
 #include <functional>
 
 #include "core/session.h"
+#include "platform/desktop.h"
 #include "platform/grid.h"
 #include "platform/print_table.h"
 #include "platform/printers.h"
@@ -171,20 +177,30 @@ TEST_F(FailingPrintDeviceTest, APrintServiceGoneIsToldInChinese) {
   EXPECT_TRUE(log_items().isEmpty());
 }
 
-TEST_F(FailingPrintDeviceTest, AJobHandedToAHungPrintSystemIsGivenUpAndSaid) {
+TEST_F(FailingPrintDeviceTest, APrintOnAHungPrintSystemIsRefusedOnThePrinterChosenAndAPdfFileIsWritten) {
   open_loss_slip();
   server.freeze();
-  QElapsedTimer clock;
-  clock.start();
-  // No print dialog opens: Qt's own would wait on the print system.
+  desktop->messages.clear();
+  WindowThreadTicks ticks;
+  desktop->printer_choices.push_back(choose_printer_named("File_Device"));
   click_print(*table.preview());
   // Given up after seconds of silence, not after libcups's minutes.
-  EXPECT_LT(clock.elapsed(), 15000);
-  EXPECT_TRUE(desktop->last_message().endsWith("]不能打印（打印系统没有响应），本次打印没有完成，请检查打印机！"))
-      << desktop->last_message().toStdString();
+  EXPECT_LT(ticks.longest_gap(), 3000) << "the window thread waited on the print system";
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text, "[File_Device]不能打印（打印系统没有响应），本次打印没有完成，请检查打印服务！");
   EXPECT_TRUE(log_items().isEmpty());
   ASSERT_NE(table.preview(), nullptr);
   EXPECT_TRUE(table.preview()->isVisible());
+
+  // The PDF file is still written, the print system not asked meanwhile.
+  const QString pdf = output.filePath("slip.pdf");
+  desktop->printer_choices.push_back(choose_pdf_file(pdf));
+  click_print(*table.preview());
+  EXPECT_LT(ticks.longest_gap(), 3000) << "the window thread waited on the print system";
+  EXPECT_GT(QFileInfo(pdf).size(), 0);
+  EXPECT_EQ(desktop->messages.size(), 1u) << desktop->last_message().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !log_items().isEmpty(); }, 2000));
+  EXPECT_EQ(log_items(), QStringList{"试剂报损|打印报损报表"});
 }
 
 TEST_F(FailingPrintDeviceTest, AHungPrintSystemNeverHoldsTheWindowAndAJobThatPrintsAfterIsLogged) {
@@ -220,6 +236,98 @@ TEST_F(FailingPrintDeviceTest, AHungPrintSystemNeverHoldsTheWindowAndAJobThatPri
   EXPECT_EQ(server.printed("Slow"), 1);
   EXPECT_EQ(desktop->messages.size(), 1u) << desktop->last_message().toStdString();
   EXPECT_LT(longest_gap, 1000) << "the window thread waited on the print system";
+}
+
+TEST_F(FailingPrintDeviceTest, APrintSystemThatHangsWhileQtsPrintDialogIsOpenHoldsNoWindow) {
+  open_loss_slip();
+  desktop->messages.clear();
+  // Qt's own print dialog, as the keeper meets it: File_Device chosen, the scheduler hangs, 打印.
+  const std::unique_ptr<platform::Desktop> qt = platform::make_qt_desktop();
+  std::optional<WindowThreadTicks> ticks;
+  desktop->printer_choices.push_back([&](QPrinter& printer) {
+    QTimer::singleShot(300, [&] {
+      auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      auto* names = dialog->findChild<QComboBox*>("printers");
+      ASSERT_NE(names, nullptr);
+      names->setCurrentIndex(names->findText("File_Device"));
+      QTest::qWait(300);
+      server.freeze();
+      ticks.emplace();
+      dialog->accept();
+    });
+    return qt->choose_printer(printer, table.preview());
+  });
+  click_print(*table.preview());
+  ASSERT_TRUE(ticks.has_value());
+  EXPECT_LT(ticks->longest_gap(), 3000) << "the window thread waited on the print system";
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text, "[File_Device]不能打印（打印系统没有响应），本次打印没有完成，请检查打印服务！");
+  EXPECT_EQ(desktop->messages[0].flags, platform::kIconWarning);
+  EXPECT_TRUE(log_items().isEmpty());
+  server.thaw();
+  QTest::qWait(500);
+  EXPECT_EQ(server.active_jobs("File_Device"), 0);
+}
+
+TEST_F(FailingPrintDeviceTest, OnAHungPrintSystemQtsPrintDialogOpensAtOnceWithThePdfFileAlone) {
+  open_loss_slip();
+  server.freeze();
+  desktop->messages.clear();
+  const std::unique_ptr<platform::Desktop> qt = platform::make_qt_desktop();
+  const QString pdf = output.filePath("slip.pdf");
+  QStringList offered;
+  desktop->printer_choices.push_back([&](QPrinter& printer) {
+    QTimer::singleShot(300, [&] {
+      auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      auto* names = dialog->findChild<QComboBox*>("printers");
+      ASSERT_NE(names, nullptr);
+      for (int i = 0; i < names->count(); ++i) offered << names->itemText(i);
+      // Qt's dialog prints to the file its own field names.
+      auto* file = dialog->findChild<QLineEdit*>("filename");
+      ASSERT_NE(file, nullptr);
+      file->setText(pdf);
+      dialog->accept();
+    });
+    return qt->choose_printer(printer, table.preview());
+  });
+  WindowThreadTicks ticks;
+  click_print(*table.preview());
+  EXPECT_LT(ticks.longest_gap(), 3000) << "the window thread waited on the print system";
+  EXPECT_EQ(offered.size(), 1) << offered.join(", ").toStdString();
+  EXPECT_GT(QFileInfo(pdf).size(), 0);
+  EXPECT_TRUE(desktop->messages.empty()) << desktop->last_message().toStdString();
+}
+
+TEST_F(FailingPrintDeviceTest, APrintSystemFoundSilentIsNotAskedAgainForAWhile) {
+  server.freeze();
+  EXPECT_TRUE(platform::printers().silent());
+  server.thaw();
+  // The request left unanswered is answered now; nothing more is asked meanwhile.
+  QTest::qWait(500);
+  const int asked = server.requests("CUPS-Get-Default");
+  EXPECT_TRUE(platform::printers().silent());
+  EXPECT_FALSE(platform::printers().reachable());
+  EXPECT_TRUE(platform::printers().printer_names().isEmpty());
+  EXPECT_EQ(server.requests("CUPS-Get-Default"), asked);
+}
+
+TEST_F(FailingPrintDeviceTest, ASlipWhoseJobTheRestartedSchedulerForgotIsSaidAsNotKnown) {
+  platform::set_unknown_job_wait(1000);
+  open_loss_slip();
+  desktop->messages.clear();
+  desktop->printer_choices.push_back(choose_printer_named("Slow"));
+  click_print(*table.preview());
+  // Killed while the device works on the slip, the scheduler comes back without the job.
+  ASSERT_TRUE(server.restart_forgetting_jobs());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop->messages.empty(); }, 15000));
+  platform::set_unknown_job_wait(10 * 60 * 1000);
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text,
+            "[Slow]打印系统无法告知打印任务是否完成，不能确定本次打印是否完成，请检查打印机！");
+  EXPECT_EQ(desktop->messages[0].flags, platform::kIconWarning);
+  EXPECT_TRUE(log_items().isEmpty());
 }
 
 }  // namespace

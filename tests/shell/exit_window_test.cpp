@@ -64,6 +64,7 @@ TEST_F(ExitWindowTest, LeavingWhileAPrintIsFollowedSaysSoAndTheKeeperMayWait) {
     ASSERT_EQ(desktop->messages.size(), 1u);
     EXPECT_EQ(desktop->messages[0].text, told);
     EXPECT_EQ(desktop->messages[0].flags, platform::kOkCancel | platform::kIconQuestion);
+    EXPECT_EQ(desktop->messages[0].title, "禾檀软件友情提示：");
     desktop->messages.clear();
     EXPECT_TRUE(quit_codes.empty());
     EXPECT_TRUE(log_events().isEmpty());

@@ -94,10 +94,11 @@ bool PrintServer::start() {
     if (sub != QLatin1String("backend")) QFile::link("/usr/lib/cups/" + sub, root + "/bin/" + sub);
   const QByteArray r = root.toLocal8Bit();
   const bool written =
-      write(root + "/cupsd.conf", "Listen " + socket_.toLocal8Bit() +
-                                      "\nLogLevel warn\nAccessLogLevel all\nBrowsing Off\nErrorPolicy stop-printer\n"
-                                      "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
-                                      "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n") &&
+      write(root + "/cupsd.conf",
+            "Listen " + socket_.toLocal8Bit() +
+                "\nLogLevel warn\nAccessLogLevel all\nBrowsing Off\nErrorPolicy stop-printer\nDirtyCleanInterval 0\n"
+                "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
+                "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n") &&
       write(root + "/cups-files.conf", "FileDevice Yes\nServerRoot " + r + "\nRequestRoot " + r + "/spool\nCacheDir " +
                                            r + "/cache\nStateDir " + r + "/state\nTempDir " + r + "/tmp\nErrorLog " +
                                            r + "/log/error_log\nAccessLog " + r + "/log/access_log\nPageLog " + r +
@@ -124,12 +125,25 @@ bool PrintServer::start() {
                 "/out/$PRINTER-$1.prn\"; exit 0; fi\ncat >/dev/null\nsleep \"${DEVICE_URI#alternate:/}\"\n"
                 "echo 'ERROR: the device is gone' >&2\nexit 1\n") &&
       QFile::setPermissions(root + "/bin/backend/alternate", QFile::permissions(root) | QFileDevice::ExeUser) &&
+      write(root + "/bin/backend/firstfails",
+            "#!/bin/sh\n[ $# -eq 0 ] && exit 0\ncount=\"" + r +
+                "/out/$PRINTER.count\"\nn=$(( $(cat \"$count\" 2>/dev/null || echo 0) + 1 ))\necho $n >\"$count\"\n"
+                "if [ $n -gt 1 ]; then sleep 3; cat >\"" +
+                r +
+                "/out/$PRINTER-$1.prn\"; exit 0; fi\ncat >/dev/null\nsleep \"${DEVICE_URI#firstfails:/}\"\n"
+                "echo 'ERROR: the device is gone' >&2\nexit 1\n") &&
+      QFile::setPermissions(root + "/bin/backend/firstfails", QFile::permissions(root) | QFileDevice::ExeUser) &&
       QDir(root).mkpath(QStringLiteral("out")) &&
       QFile::setPermissions(root + "/out", QFileDevice::Permissions(0x7777));
   if (!written) {
     ADD_FAILURE() << "cannot write the print system's set-up";
     return false;
   }
+  return launch();
+}
+
+bool PrintServer::launch() {
+  const QString root = folder_.path();
   scheduler_.setProcessChannelMode(QProcess::MergedChannels);
   scheduler_.start(QStandardPaths::findExecutable(QStringLiteral("cupsd"), kSbin),
                    {QStringLiteral("-f"), QStringLiteral("-c"), root + "/cupsd.conf", QStringLiteral("-s"),
@@ -194,6 +208,22 @@ bool PrintServer::add_alternating_queue(const QString& name, const QString& erro
   return add_device_queue(name, QStringLiteral("alternate:/") + QString::number(seconds), error_policy);
 }
 
+bool PrintServer::add_first_failing_queue(const QString& name, const QString& error_policy, int seconds) {
+  return add_device_queue(name, QStringLiteral("firstfails:/") + QString::number(seconds), error_policy);
+}
+
+bool PrintServer::restart_forgetting_jobs() {
+  if (scheduler_.state() == QProcess::NotRunning) return false;
+  thaw();
+  kill(pid_t(scheduler_.processId()), SIGKILL);
+  scheduler_.waitForFinished(5000);
+  QDir spool(folder_.filePath(QStringLiteral("spool")));
+  for (const QString& file : spool.entryList({QStringLiteral("c*"), QStringLiteral("d*")}, QDir::Files))
+    spool.remove(file);
+  QFile::remove(folder_.filePath(QStringLiteral("cache/job.cache")));
+  return launch();
+}
+
 int PrintServer::printed(const QString& name) const {
   return int(
       QDir(folder_.filePath(QStringLiteral("out"))).entryList({name + QStringLiteral("-*.prn")}, QDir::Files).size());
@@ -202,9 +232,14 @@ int PrintServer::printed(const QString& name) const {
 bool PrintServer::pause(const QString& name) { return run(QStringLiteral("cupsdisable"), {name}); }
 
 int PrintServer::active_jobs(const QString& name) const {
+  // Over a connection of its own: the program may send this thread's requests elsewhere.
+  http_t* http = httpConnect2(socket_.toLocal8Bit().constData(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1,
+                              5000, nullptr);
+  if (!http) return -1;
   cups_job_t* jobs = nullptr;
-  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, name.toUtf8().constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+  const int count = cupsGetJobs2(http, &jobs, name.toUtf8().constData(), 0, CUPS_WHICHJOBS_ACTIVE);
   cupsFreeJobs(count, jobs);
+  httpClose(http);
   return count;
 }
 

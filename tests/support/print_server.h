@@ -2,9 +2,12 @@
 // A print system of the test's own: the machine's CUPS scheduler started on a socket in a
 // temporary folder, with queues that print to a file, and this process's print requests sent to
 // it. Only where the machine has the scheduler installed.
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 
 namespace testing_support {
 
@@ -29,7 +32,10 @@ class PrintServer {
   // A queue whose device prints every other job (the first, the third...) and fails the others
   // `seconds` after they start, under the queue's printer-error-policy.
   bool add_alternating_queue(const QString& name, const QString& error_policy, int seconds);
-  // How many jobs the slow and alternating devices of a queue printed.
+  // A queue whose device fails its first job `seconds` after it starts, under the queue's
+  // printer-error-policy, and takes three seconds over each later job, then prints it.
+  bool add_first_failing_queue(const QString& name, const QString& error_policy, int seconds);
+  // How many jobs the slow, alternating and first-failing devices of a queue printed.
   int printed(const QString& name) const;
   // Pauses a queue as cupsdisable does: it takes jobs and keeps them waiting.
   bool pause(const QString& name);
@@ -43,6 +49,9 @@ class PrintServer {
   // socket still takes connections, nothing answers.
   void freeze();
   void thaw();
+  // Kills the scheduler and starts it again without its jobs, as one killed mid-job whose job
+  // files were lost: it no longer knows the jobs it took. The devices' programs it started run on.
+  bool restart_forgetting_jobs();
 
  private:
   QTemporaryDir folder_;
@@ -50,7 +59,28 @@ class PrintServer {
   QString socket_;
   bool frozen_ = false;
   bool run(const QString& program, const QStringList& arguments);
+  bool launch();
   bool add_device_queue(const QString& name, const QString& uri, const QString& error_policy);
+};
+
+// The window thread's own timer: every turn of its event loop shows, however the print system is.
+class WindowThreadTicks {
+ public:
+  WindowThreadTicks() {
+    clock_.start();
+    QObject::connect(&ticker_, &QTimer::timeout, [this] {
+      longest_gap_ = std::max(longest_gap_, clock_.elapsed() - last_tick_);
+      last_tick_ = clock_.elapsed();
+    });
+    ticker_.start(20);
+  }
+  // The longest the window thread went without a turn, up to now.
+  qint64 longest_gap() const { return std::max(longest_gap_, clock_.elapsed() - last_tick_); }
+
+ private:
+  QElapsedTimer clock_;
+  qint64 last_tick_ = 0, longest_gap_ = 0;
+  QTimer ticker_;
 };
 
 }  // namespace testing_support

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include "shell/exit_window.h"
@@ -118,6 +119,16 @@ void BandedWindow::build_page_area(const QStringList& tab_names) {
 void BandedWindow::build_bottom_band() {
   外形框_窗口下 = new QFrame(this);
   外形框_窗口下->setObjectName(QStringLiteral("外形框_窗口下"));
+  auto* clock = new QTimer(this);
+  clock->setObjectName(QStringLiteral("日期时钟"));
+  connect(clock, &QTimer::timeout, this, &BandedWindow::show_status_date);
+  clock->start(60000);
+}
+
+QString BandedWindow::status_date_text(const QDate& date) const { return main_window_date_text(date); }
+
+void BandedWindow::show_status_date() {
+  if (透明标签_时间提示) 透明标签_时间提示->setText(status_date_text(platform::desktop().now().date()));
 }
 
 QLabel* BandedWindow::add_status_label(const QString& name, Qt::Alignment alignment) {
@@ -154,7 +165,7 @@ void BandedWindow::lay_out_frame(const QSize& size) {
   透明标签_时间提示->setGeometry(w - 305, 0, 305, 30);
   for (QLabel* status : status_labels_) status->raise();
   高级选择夹_界面->tabBar()->hide();
-  透明标签_时间提示->setText(main_window_date_text(platform::desktop().now().date()));
+  show_status_date();
 }
 
 QScreen* BandedWindow::current_screen() const { return screen() ? screen() : QGuiApplication::primaryScreen(); }

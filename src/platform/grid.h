@@ -176,6 +176,7 @@ class Grid : public QTableView {
   int stretch_column() const { return texts_.stretch; }
   // The last column the stretching column's long texts may not push out of view; -1 for none.
   void set_in_view_through(int column);
+  int in_view_through() const { return texts_.in_view_through; }
   // The columns a row is read by beside the long name (see TextColumns). Replaces the set given
   // before.
   void set_read_by_columns(const std::set<int>& columns);

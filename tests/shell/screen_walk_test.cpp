@@ -44,6 +44,7 @@
 #include "department/consumption_issue_page.h"
 #include "department/department_order_data.h"
 #include "department/department_order_page.h"
+#include "department/department_stock_page.h"
 #include "issuing/issuing_page.h"
 #include "issuing/loss_page.h"
 #include "labels_climate/climate_page.h"
@@ -94,6 +95,10 @@ const char kSixtyCharacterName[] =
     "丙型肝炎病毒核糖核酸（HCV RNA）定量检测试剂盒（聚合酶链反应荧光探针法）配套核酸提取试剂及阴阳性质控品和校准品各一";
 // Its batch as long as a batch runs.
 const char kSixtyCharacterBatch[] = "HCV2024-RNA-PCR-0311-LOT000123";
+// A batch of letters only, which no grid takes for a figure to show whole, expired long before the
+// others, so that it heads the expired lists without them.
+const char kLettersBatch[] = "LOT-EXPIRED-YESTERDAY-MMWWMMWW";
+const QDate kLettersExpiry(2016, 6, 30);
 // Suppliers of one city and registration numbers differ only at their ends; a group of four
 // characters is as wide as the groups' columns are.
 const char kLongGroup[] = "免疫发光";
@@ -410,7 +415,9 @@ class ClipFinder {
       }
       // A warning list's row is read by its name, batch, expiry and quantity together, before
       // anything else whole.
-      const bool warning_list = where_.startsWith(QStringLiteral("警示窗口"));
+      const auto* grid = qobject_cast<const platform::Grid*>(view);
+      const bool warning_list =
+          where_.startsWith(QStringLiteral("警示窗口")) || (grid && grid->in_view_through() >= 0);
       const bool whole = names_a_reagent(heading) ||
                          (whole_when_scrolling(heading) && !warning_list && view->horizontalScrollBar()->maximum() > 0);
       for (int r = first_row; r <= last_row; ++r) {
@@ -566,16 +573,19 @@ class ScreenWalkTest : public ShellFixture {
                  .department = QStringLiteral("免疫室"),
                  .reason = QStringLiteral("破损")});
     }
-    // A batch close to its expiry and one past it, for the warning windows.
-    for (const QDate& expiry : {QDate(2017, 4, 2), QDate(2017, 2, 28)})
-      seed.receive({.reagent = sixty,
-                    .supplier = kSupplierYi,
-                    .slip = QStringLiteral("[入]20170311-002"),
-                    .batch = QString::fromUtf8(kSixtyCharacterBatch),
-                    .expiry = expiry,
-                    .quantity = 6,
-                    .price = 856.5,
-                    .place = QStringLiteral("冷藏柜")});
+    // Batches close to their expiry and past it, for the warning windows.
+    const std::pair<const char*, QDate> batches[] = {{kSixtyCharacterBatch, QDate(2017, 4, 2)},
+                                                     {kSixtyCharacterBatch, QDate(2017, 2, 28)},
+                                                     {kLettersBatch, kLettersExpiry}};
+    for (const auto& [batch, expiry] : batches)
+        seed.receive({.reagent = sixty,
+                      .supplier = kSupplierYi,
+                      .slip = QStringLiteral("[入]20170311-002"),
+                      .batch = QString::fromUtf8(batch),
+                      .expiry = expiry,
+                      .quantity = 6,
+                      .price = 856.5,
+                      .place = QStringLiteral("冷藏柜")});
     for (const QDate& expiry : {QDate(2017, 4, 2), QDate(2017, 2, 28)})
       seed.receive({.reagent = kGlucose,
                     .supplier = kSupplierYi,
@@ -645,11 +655,14 @@ class ScreenWalkTest : public ShellFixture {
       exec_ok(db(),
               "INSERT INTO 部门库存 (部门ID, 试剂ID, 批号, 有效期, 数量, 单价, 出库ID) VALUES (?, ?, ?, ?, 2, ?, 0)",
               {leader_department, kHepatitisB, QStringLiteral("BG2024-117-A00123456789-CX0917"), expiry, kBigPrice});
-    for (const QDate& expiry : {QDate(2017, 4, 2), QDate(2017, 2, 28)})
+    const std::pair<const char*, QDate> department_batches[] = {{kSixtyCharacterBatch, QDate(2017, 4, 2)},
+                                                                 {kSixtyCharacterBatch, QDate(2017, 2, 28)},
+                                                                 {kLettersBatch, kLettersExpiry}};
+    for (const auto& [batch, expiry] : department_batches)
       exec_ok(
           db(),
           "INSERT INTO 部门库存 (部门ID, 试剂ID, 批号, 有效期, 数量, 单价, 出库ID) VALUES (?, ?, ?, ?, 3, 856.5, 0)",
-          {leader_department, sixty, QString::fromUtf8(kSixtyCharacterBatch), expiry});
+          {leader_department, sixty, QString::fromUtf8(batch), expiry});
   }
 
   // One stop of the walk: `root` as it shows now, then with its long lists scrolled to their ends.
@@ -877,6 +890,13 @@ class ScreenWalkTest : public ShellFixture {
                      .arg(grid.rowAt(0) + 1)
                      .arg(grid.horizontalScrollBar()->value());
       rows_read_together(grid, list, found);
+      // And so does each screen of rows down the list, as the columns follow the rows in view.
+      for (int top = down->pageStep(); top < down->maximum() + down->pageStep(); top += down->pageStep()) {
+        down->setValue(std::min(top, down->maximum()));
+        QApplication::processEvents();
+        rows_read_together(grid, list + QStringLiteral(" (row %1)").arg(grid.rowAt(0) + 1), found);
+      }
+      down->setValue(0);
     }
   }
 
@@ -1199,6 +1219,27 @@ TEST_F(ScreenWalkTest, TheDepartmentWindowShowsEveryCaptionAndValueWhole) {
     ClipFinder finder(label->objectName());
     walk_tabs(window.get(), label->objectName(), finder);
     found << finder.found;
+  }
+  // The department's own batches, each list of them: a row shows its name with its batch, expiry
+  // and quantity, however long the name and the batch.
+  QTest::mouseClick(window->标签_库存查询, Qt::LeftButton);
+  auto* stock_page = window->findChild<department::DepartmentStockPage*>();
+  ASSERT_NE(stock_page, nullptr);
+  platform::Tree& stock_tree = *stock_page->树型框_部门库存;
+  for (int i = 0; i < stock_tree.count_items(); ++i) {
+    const QString list = stock_tree.item_caption(i);
+    if (!QStringList({"全部库存试剂[明细]", "已过期试剂", "将失效试剂"}).contains(list)) continue;
+    stock_tree.set_current_item(i);
+    const QString where = QStringLiteral("标签_库存查询 / ") + list;
+    ClipFinder finder(where);
+    finder.walk(stock_page);
+    found << finder.found;
+    take_screenshot(where);
+    rows_read_together(*stock_page->高级表格_部门库存表, where, found);
+    QScrollBar* down = stock_page->高级表格_部门库存表->verticalScrollBar();
+    down->setValue(down->maximum());
+    QApplication::processEvents();
+    rows_read_together(*stock_page->高级表格_部门库存表, where + QStringLiteral(" (scrolled to the end)"), found);
   }
   // The issue page's summary of the slip in hand, beside the button that opens the slip list.
   QTest::mouseClick(window->标签_耗损出库, Qt::LeftButton);

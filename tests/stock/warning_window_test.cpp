@@ -321,6 +321,21 @@ TEST_F(WarningWindowTest, AListReadAfterMidnightCountsItsRowsInTheTree) {
   EXPECT_EQ(w.标签_警示信息提示->text(), "  失效试剂[3]种");
 }
 
+// The expired and the near-expiry lists read alike: names and batches aligned one way, to the left.
+TEST_F(WarningWindowTest, ExpiredAndNearExpiryListsAlignTheirRowsAlike) {
+  batch(kHepatitisB, kToday.addDays(-1), 4);
+  batch(kGlucose, kToday.addDays(5), 2);
+  WarningWindow w;
+  ASSERT_TRUE(w.connected());
+  const platform::Grid& grid = *w.高级表格1;
+  for (const int list : {1, 2}) {
+    w.树型框_警示信息->set_current_item(list);
+    ASSERT_EQ(grid.row_count(), 2) << list;
+    for (const int column : {1, 3})
+      EXPECT_EQ(grid.item(0, column)->textAlignment() & (Qt::AlignHCenter | Qt::AlignRight), 0) << list << " " << column;
+  }
+}
+
 int picture_width(const WarningWindow& w) { return w.图片框_证件->width(); }
 
 // A name of 60 characters among the warnings.

@@ -41,6 +41,7 @@
 #include <QTreeWidget>
 
 #include "catalogue/reagent_editor_window.h"
+#include "admin/usage_log_window.h"
 #include "department/consumption_issue_page.h"
 #include "department/department_order_data.h"
 #include "department/department_order_page.h"
@@ -52,6 +53,7 @@
 #include "platform/combo.h"
 #include "platform/cut_text_tips.h"
 #include "platform/grid.h"
+#include "platform/paged_table_model.h"
 #include "platform/tree.h"
 #include "purchasing/order_data.h"
 #include "purchasing/order_regroup_window.h"
@@ -650,6 +652,11 @@ class ScreenWalkTest : public ShellFixture {
             "INSERT INTO 用户操作信息 (计算机名, 用户名, 操作时间, 操作事项, 操作类别) VALUES ('LAB-PC', '管理员', "
             "'2017-03-11 08:05:09', ?, '试剂出库')",
             {QStringLiteral("出库[") + QString::fromUtf8(kLongNames[0]) + QStringLiteral("]3盒")});
+    // A long node of the log, whose rows far down number four digits.
+    exec_ok(db(),
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1050) "
+            "INSERT INTO 用户操作信息 (计算机名, 用户名, 操作时间, 操作事项, 操作类别) "
+            "SELECT 'LAB-PC', '管理员', '2017-03-10 08:00:00', '登陆管理系统', '登陆退出' FROM n");
     // The department's own stock: a batch in date and one past it, for its warning window.
     for (const QDate& expiry : {QDate(2027, 10, 31), QDate(2017, 2, 28)})
       exec_ok(db(),
@@ -991,6 +998,15 @@ TEST_F(ScreenWalkTest, TheStoreWindowShowsEveryCaptionAndValueWhole) {
     ASSERT_NE(action, nullptr) << item;
     walk_modal([action] { action->trigger(); }, QString::fromUtf8(item), found);
   }
+  // The usage log's long node, read to its end and scrolled down to rows of four-digit numbers.
+  QAction* usage_log = window->settings_menu()->findChild<QAction*>(QStringLiteral("软件使用日志"));
+  walk_modal([usage_log] { usage_log->trigger(); }, QStringLiteral("软件使用日志 (登陆退出)"), found, [](QDialog& d) {
+    auto& log = dynamic_cast<admin::UsageLogWindow&>(d);
+    for (int i = 0; i < log.树型框_软件日志->count_items(); ++i)
+      if (log.树型框_软件日志->item_caption(i) == QStringLiteral("登陆退出")) log.树型框_软件日志->set_current_item(i);
+    while (log.log_model().canFetchMore()) log.log_model().fetchMore();
+    ASSERT_EQ(log.log_model().rowCount(), 1050);
+  });
   // The reagent editor, the longest reagent reached through its search.
   QAction* editor = window->settings_menu()->findChild<QAction*>(QStringLiteral("试剂信息库"));
   ASSERT_NE(editor, nullptr);

@@ -121,7 +121,7 @@ void PurchasePage::order_write_failed(const QString& failed, int icon, const QSt
     order_years(frame_.database(), display_kind(), &read);
     if (!read) return false;
     if (tree_changes) {
-      高级表格_试剂采购->set_row_count(1);
+      clear_listing();  // the caption and the panels spoke of the lines too
       fill_order_history_tree();
     } else {
       load_order_lines();
@@ -551,7 +551,7 @@ void PurchasePage::delete_order() {
   }
   platform::desktop().message(QStringLiteral("定单号为〖") + order + QStringLiteral("〗采购定单删除成功的！"),
                               platform::kIconInformation, core::kTipTitle, window());
-  高级表格_试剂采购->set_row_count(1);
+  clear_listing();
   fill_order_history_tree();
 }
 

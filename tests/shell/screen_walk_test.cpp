@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
@@ -36,11 +37,13 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include "catalogue/reagent_editor_window.h"
+#include "admin/settings_window.h"
 #include "admin/usage_log_window.h"
 #include "department/consumption_issue_page.h"
 #include "department/department_order_data.h"
@@ -1287,6 +1290,41 @@ TEST_F(ScreenWalkTest, TheDepartmentWindowShowsEveryCaptionAndValueWhole) {
   QTest::mouseClick(window->标签_温度记录, Qt::LeftButton);
   walk_climate_windows(*window->climate_page(), QStringLiteral("标签_温度记录"), found);
   EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// A message of the settings window opens over it, however the window manager places boxes of a
+// frameless window: the program's own message boxes, not the test's scripted ones.
+TEST_F(ScreenWalkTest, TheSettingsWindowsMessagesOpenOverIt) {
+  std::unique_ptr<shell::MainWindow> window;
+  open_store_window(window);
+  QAction* settings = window->settings_menu()->findChild<QAction*>(QStringLiteral("软件选项"));
+  ASSERT_NE(settings, nullptr);
+  platform::install_desktop(platform::make_qt_desktop());
+  desktop = nullptr;
+  QRect settings_at, box_at;
+  QTimer::singleShot(0, [&] {
+    auto* opened = qobject_cast<admin::SettingsWindow*>(QApplication::activeModalWidget());
+    if (!opened) return;
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(opened, kPatienceMs));
+    settings_at = opened->frameGeometry();
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box, kPatienceMs));
+        QTest::qWait(200);  // the window manager's placing, if it places the box itself
+        box_at = box->frameGeometry();
+        box->accept();
+      }
+    });
+    opened->按钮_保存单位名称->click();
+    opened->reject();
+  });
+  settings->trigger();
+  desktop = &install_scripted_desktop();
+  ASSERT_TRUE(settings_at.isValid());
+  ASSERT_TRUE(box_at.isValid()) << "no message box";
+  EXPECT_LE(std::abs(box_at.center().x() - settings_at.center().x()), 2) << box_at.x() << "," << box_at.y();
+  EXPECT_LE(std::abs(box_at.center().y() - settings_at.center().y()), 20) << box_at.x() << "," << box_at.y();
 }
 
 // Each login that warns (the administrator's with the start-up switch on, a department leader's

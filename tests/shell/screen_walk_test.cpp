@@ -148,8 +148,8 @@ class TaskBar {
 
 // The columns a keeper tells reagents apart by: none of their cells in view may be cut.
 bool names_a_reagent(const QString& heading) {
-  static const QStringList headings = {"试剂名称", "名称",     "规格", "试剂规格", "生产厂家",
-                                       "厂家",     "生产厂商", "厂商", "批准文号", "操作事项"};
+  static const QStringList headings = {"试剂名称", "名称",     "规格",     "试剂规格", "生产厂家", "厂家",
+                                       "生产厂商", "厂商",     "批准文号", "操作事项", "拼音代码"};
   return headings.contains(QString(heading).remove(QLatin1Char(' ')));
 }
 

@@ -147,7 +147,9 @@ void BandedWindow::lay_out_frame(const QSize& size) {
   高级选择夹_界面->setGeometry(0, 0, 外形框_界面->width(), 外形框_界面->height());
 
   标签_上左->setGeometry(-1, 0, 298, 80);
-  标签_上中->setGeometry(297, 0, nonneg(w - 595), 80);
+  // The middle piece overlaps its neighbours by a pixel: at a fractional scale (1.5) pieces that
+  // only abut leave a column of screen pixels unpainted between them.
+  标签_上中->setGeometry(296, 0, nonneg(w - 593), 80);
   标签_上右->setGeometry(w - 298, 0, 298, 80);
   // The page labels stand side by side in the middle of the band.
   const int first_left = (w - kLabelWidth * int(page_labels_.size())) / 2;

@@ -224,14 +224,14 @@ void DepartmentMainWindow::layout_department_window() { layout_for(size()); }
 void DepartmentMainWindow::layout_for(const QSize& size) {
   const int w = size.width();
   lay_out_frame(size);
-  标签_上中->setGeometry(297, 0, std::max(w - 399, 0), 80);
+  标签_上中->setGeometry(296, 0, std::max(w - 397, 0), 80);  // overlapping, as the frame's
   const QList<QLabel*>& labels = page_labels();
   const int first_left = (w - kLabelWidth * int(labels.size())) / 2;
   for (int i = 0; i < labels.size(); ++i)
     labels[i]->setGeometry(first_left + i * kLabelWidth, 35, kLabelWidth, kLabelHeight);
   图形按钮_还原->setGeometry(w - 62, -1, 23, 23);
   标签_下左->setGeometry(-1, 0, 100, 30);
-  标签_下中->setGeometry(99, 0, std::max(w - 198, 0), 30);
+  标签_下中->setGeometry(98, 0, std::max(w - 196, 0), 30);
   标签_下右->setGeometry(w - 99, 0, 100, 30);
   透明标签_底部提示信息->setGeometry((w - 340) / 2, 0, 360, 30);
 

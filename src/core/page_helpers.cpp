@@ -64,8 +64,8 @@ void hide_key_columns(platform::Grid& grid) {
 }
 
 void mark_reagent_columns(platform::Grid& grid) {
-  static const QStringList whole = {QStringLiteral("规格"),     QStringLiteral("试剂规格"), QStringLiteral("生产厂家"),
-                                    QStringLiteral("厂商"),     QStringLiteral("批准文号"), QStringLiteral("拼音代码")};
+  static const QStringList whole = {QStringLiteral("规格"), QStringLiteral("试剂规格"), QStringLiteral("生产厂家"),
+                                    QStringLiteral("厂商"), QStringLiteral("批准文号"), QStringLiteral("拼音代码")};
   // Suppliers of one city or groups of one kind differ only after their common start.
   static const QStringList whole_when_scrolling = {QStringLiteral("组别"), QStringLiteral("试剂组别"),
                                                    QStringLiteral("供应商"), QStringLiteral("注册证号")};

@@ -132,10 +132,10 @@ void PurchasePage::generate_headcount_order() {
   fill_proposal(proposal.lines, true);
   finish_generation();
   const std::optional<double> total = listed_total();
-  标签_采购信息->setText(QStringLiteral("  [ ") + chosen_item_caption() + QStringLiteral(" ]") +
-                         编辑框_体检人数->text() + QStringLiteral("人需采购") + QString::number(proposal.lines.size()) +
-                         QStringLiteral("种试剂，金额合计：") +
-                         (total ? QStringLiteral("￥") + platform::format_number(*total, 1, true) : QStringLiteral("未统计")));
+  标签_采购信息->setText(
+      QStringLiteral("  [ ") + chosen_item_caption() + QStringLiteral(" ]") + 编辑框_体检人数->text() +
+      QStringLiteral("人需采购") + QString::number(proposal.lines.size()) + QStringLiteral("种试剂，金额合计：") +
+      (total ? QStringLiteral("￥") + platform::format_number(*total, 1, true) : QStringLiteral("未统计")));
   QStringList undefined;
   for (const ProposedLine& l : proposal.lines)
     if (l.tests_undefined) undefined << l.name;

@@ -29,8 +29,8 @@
 #include "platform/cut_text_tips.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
-#include "platform/millionths_total.h"
 #include "platform/ini_file.h"
+#include "platform/millionths_total.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
 #include "purchasing/add_order_lines_window.h"
@@ -512,8 +512,9 @@ void PurchasePage::update_purchase_info_caption() {
   const QString total = platform::total_caption_text(listed_total());
   const int tab = 高级选择夹_采购订单->currentIndex();
   if (tab == 0)
-    标签_采购信息->setText(QStringLiteral(" 在未来〖") + QString::number(cycle_days()) + QStringLiteral("〗天内应向〖") +
-                           chosen_item_caption() + QStringLiteral("〗采购如下,共计：") + total);
+    标签_采购信息->setText(QStringLiteral(" 在未来〖") + QString::number(cycle_days()) +
+                           QStringLiteral("〗天内应向〖") + chosen_item_caption() +
+                           QStringLiteral("〗采购如下,共计：") + total);
   else if (tab == 1)
     标签_采购信息->setText(QStringLiteral("  定单号为〖") +
                            树型框_采购历史订单->item_caption(树型框_采购历史订单->current_item()) +

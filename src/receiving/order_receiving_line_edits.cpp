@@ -221,9 +221,8 @@ void OrderReceivingWindow::apply_order_cell_edit(int row, int column) {
 
 void OrderReceivingWindow::remember_stored_cells(int row) {
   const platform::Grid& g = *高级表格_订单转入库;
-  stored_cells_[g.cell_text(row, kColLineId).toLongLong()] = {g.cell_text(row, kColQuantity),
-                                                              g.cell_text(row, kColPrice),
-                                                              g.cell_text(row, kColAmount)};
+  stored_cells_[g.cell_text(row, kColLineId).toLongLong()] = {
+      g.cell_text(row, kColQuantity), g.cell_text(row, kColPrice), g.cell_text(row, kColAmount)};
 }
 
 void OrderReceivingWindow::cell_not_saved(int row, const QString& what) {

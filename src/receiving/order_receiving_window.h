@@ -197,7 +197,7 @@ class OrderReceivingWindow : public platform::BandedDialog {
   QString window_state_;
   QString shown_order_;  // the order whose lines the grid holds; empty when none
   int building_tree_ = 0;  // > 0: tree changes made by the program, not the user
-  QString report_;        // every batch receipt's lines since the window opened
+  QString report_;         // every batch receipt's lines since the window opened
   QString unsure_order_;  // the order of the lines whose outcome is unknown
   core::ReadAgain cells_read_again_{this};
   core::ReadAgain lines_read_again_{this};  // the lines of an unsure receipt

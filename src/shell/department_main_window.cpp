@@ -237,7 +237,7 @@ void DepartmentMainWindow::layout_for(const QSize& size) {
 
   const core::Session& s = core::session();
   透明标签_用户信息->setText(QStringLiteral("  当前用户：[") + s.current_department_name + QStringLiteral("--") +
-                            s.current_user_name + QStringLiteral("]"));
+                             s.current_user_name + QStringLiteral("]"));
   // The requisition page follows every size change while it is shown.
   if (pages_.is_open() && 高级选择夹_界面->currentIndex() == 0) requisition_page()->page_setup();
 }

@@ -290,7 +290,8 @@ bool WarningWindow::fill_warning_tree() {
   tree.remove_all();
   const int root = tree.append_item(-1, kRootCaption, -1, -1, 0);
   int number = 0;
-  for (const WarningItem& item : kWarningItems) tree.append_item(root, warning_caption(item, QString()), -1, -1, ++number);
+  for (const WarningItem& item : kWarningItems)
+    tree.append_item(root, warning_caption(item, QString()), -1, -1, ++number);
   tree.open_item(root);
   return count_warning_items();
 }

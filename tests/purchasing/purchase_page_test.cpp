@@ -160,10 +160,20 @@ TEST_F(PurchasePageTest, AGeneratedLineSavesThePriceItsAmountWasComputedWith) {
 // rounds the sum once, however each line's cell rounds its own: after each edit too.
 TEST_F(PurchasePageTest, TheCaptionRoundsTheExactSumOfTheLinesOnce) {
   StoreSeed seed(db());
-  seed.receive({.reagent = kHepatitisB, .supplier = kSupplierJia, .date = {2017, 3, 5}, .batch = "C",
-                .quantity = 1, .price = 30.333, .place = "冷藏柜"});
-  const SeedBatch hiv = seed.receive({.reagent = kHiv, .supplier = kSupplierJia, .date = {2017, 3, 5}, .batch = "H",
-                                      .quantity = 1, .price = 0.005, .place = "冷藏柜"});
+  seed.receive({.reagent = kHepatitisB,
+                .supplier = kSupplierJia,
+                .date = {2017, 3, 5},
+                .batch = "C",
+                .quantity = 1,
+                .price = 30.333,
+                .place = "冷藏柜"});
+  const SeedBatch hiv = seed.receive({.reagent = kHiv,
+                                      .supplier = kSupplierJia,
+                                      .date = {2017, 3, 5},
+                                      .batch = "H",
+                                      .quantity = 1,
+                                      .price = 0.005,
+                                      .place = "冷藏柜"});
   seed.issue({.batch = hiv.movement, .quantity = 1, .date = {2017, 3, 6}, .department = "检验科"});
   page->卷帘式菜单_采购->set_current_group(0);
   desktop->message_answers.push_back(platform::kAnswerNo);
@@ -187,8 +197,7 @@ TEST_F(PurchasePageTest, TheCaptionRoundsTheExactSumOfTheLinesOnce) {
     grid().put_cell(2, 8, c.quantity);
     page->save_order_line_edit(2, 8);
     EXPECT_EQ(column(11).join(' '), c.cells);
-    EXPECT_EQ(page->标签_采购信息->text(),
-              QString(" 在未来〖30〗天内应向〖生成整库试剂〗采购如下,共计：￥") + c.total);
+    EXPECT_EQ(page->标签_采购信息->text(), QString(" 在未来〖30〗天内应向〖生成整库试剂〗采购如下,共计：￥") + c.total);
   }
 }
 

@@ -144,7 +144,8 @@ TEST_F(PurchaseWriteFailureTest, AnOrderWhoseDeletionsAnswerWasLostLeavesTheCapt
   open_order(cable.location());
   ASSERT_TRUE(page->标签_采购信息->text().contains(order));
   desktop->message_answers.push_back(platform::kAnswerYes);
-  expect_answer_lost(cable, *desktop, "采购订单列表", [&] { page->delete_order(); }, 1);
+  expect_answer_lost(
+      cable, *desktop, "采购订单列表", [&] { page->delete_order(); }, 1);
   EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细 WHERE 订单号 = ?", {order}).toInt(), 0);
   EXPECT_TRUE(QTest::qWaitFor([&] { return grid().row_count() == 1; }, 20000));
   EXPECT_EQ(page->标签_采购信息->text(), "");

@@ -594,7 +594,8 @@ TEST_F(InboundPageTest, APickedLongNameShowsItsStart) {
   ASSERT_EQ(box.text(), name);
   ASSERT_GT(box.fontMetrics().horizontalAdvance(name), box.width());
   EXPECT_EQ(box.cursorPosition(), 0);
-  EXPECT_LT(box.inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), box.fontMetrics().horizontalAdvance(name.left(1)));
+  EXPECT_LT(box.inputMethodQuery(Qt::ImCursorRectangle).toRect().left(),
+            box.fontMetrics().horizontalAdvance(name.left(1)));
 }
 
 TEST_F(InboundPageTest, EntryFieldKeysAmountAndExpiryText) {

@@ -21,7 +21,6 @@
 
 using namespace testing_support;
 
-
 namespace {
 
 class PurchaseWiringTest : public ShellFixture {};
@@ -102,9 +101,11 @@ TEST_F(PurchaseTotalsTest, AnOrdersCaptionsAndItsPrintRoundTheExactSumOnce) {
     for (int r = 1; r < grid.row_count(); ++r) cells << grid.cell_text(r, 11);
     EXPECT_EQ(cells.join(' '), c.cells);
     const QString total = QString::fromUtf8(c.total);
-    EXPECT_TRUE(page.标签_采购信息->text().endsWith("合计金额：￥" + total)) << page.标签_采购信息->text().toStdString();
+    EXPECT_TRUE(page.标签_采购信息->text().endsWith("合计金额：￥" + total))
+        << page.标签_采购信息->text().toStdString();
     page.filter_order_lines_by_supplier(0);
-    EXPECT_TRUE(page.标签_采购信息->text().endsWith("合计金额：￥" + total)) << page.标签_采购信息->text().toStdString();
+    EXPECT_TRUE(page.标签_采购信息->text().endsWith("合计金额：￥" + total))
+        << page.标签_采购信息->text().toStdString();
 
     page.选择框_不打印金额->setChecked(false);
     window->print_purchase_order();

@@ -20,8 +20,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -42,9 +42,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "catalogue/reagent_editor_window.h"
 #include "admin/settings_window.h"
 #include "admin/usage_log_window.h"
+#include "catalogue/reagent_editor_window.h"
 #include "department/consumption_issue_page.h"
 #include "department/department_order_data.h"
 #include "department/department_order_page.h"
@@ -148,8 +148,8 @@ class TaskBar {
 
 // The columns a keeper tells reagents apart by: none of their cells in view may be cut.
 bool names_a_reagent(const QString& heading) {
-  static const QStringList headings = {"试剂名称", "名称",     "规格",     "试剂规格", "生产厂家", "厂家",
-                                       "生产厂商", "厂商",     "批准文号", "操作事项", "拼音代码"};
+  static const QStringList headings = {"试剂名称", "名称", "规格",     "试剂规格", "生产厂家", "厂家",
+                                       "生产厂商", "厂商", "批准文号", "操作事项", "拼音代码"};
   return headings.contains(QString(heading).remove(QLatin1Char(' ')));
 }
 
@@ -421,8 +421,7 @@ class ClipFinder {
       // A warning list's row is read by its name, batch, expiry and quantity together, before
       // anything else whole.
       const auto* grid = qobject_cast<const platform::Grid*>(view);
-      const bool warning_list =
-          where_.startsWith(QStringLiteral("警示窗口")) || (grid && grid->in_view_through() >= 0);
+      const bool warning_list = where_.startsWith(QStringLiteral("警示窗口")) || (grid && grid->in_view_through() >= 0);
       const bool whole = names_a_reagent(heading) ||
                          (whole_when_scrolling(heading) && !warning_list && view->horizontalScrollBar()->maximum() > 0);
       for (int r = first_row; r <= last_row; ++r) {
@@ -583,14 +582,14 @@ class ScreenWalkTest : public ShellFixture {
                                                      {kSixtyCharacterBatch, QDate(2017, 2, 28)},
                                                      {kLettersBatch, kLettersExpiry}};
     for (const auto& [batch, expiry] : batches)
-        seed.receive({.reagent = sixty,
-                      .supplier = kSupplierYi,
-                      .slip = QStringLiteral("[入]20170311-002"),
-                      .batch = QString::fromUtf8(batch),
-                      .expiry = expiry,
-                      .quantity = 6,
-                      .price = 856.5,
-                      .place = QStringLiteral("冷藏柜")});
+      seed.receive({.reagent = sixty,
+                    .supplier = kSupplierYi,
+                    .slip = QStringLiteral("[入]20170311-002"),
+                    .batch = QString::fromUtf8(batch),
+                    .expiry = expiry,
+                    .quantity = 6,
+                    .price = 856.5,
+                    .place = QStringLiteral("冷藏柜")});
     for (const QDate& expiry : {QDate(2017, 4, 2), QDate(2017, 2, 28)})
       seed.receive({.reagent = kGlucose,
                     .supplier = kSupplierYi,
@@ -666,8 +665,8 @@ class ScreenWalkTest : public ShellFixture {
               "INSERT INTO 部门库存 (部门ID, 试剂ID, 批号, 有效期, 数量, 单价, 出库ID) VALUES (?, ?, ?, ?, 2, ?, 0)",
               {leader_department, kHepatitisB, QStringLiteral("BG2024-117-A00123456789-CX0917"), expiry, kBigPrice});
     const std::pair<const char*, QDate> department_batches[] = {{kSixtyCharacterBatch, QDate(2017, 4, 2)},
-                                                                 {kSixtyCharacterBatch, QDate(2017, 2, 28)},
-                                                                 {kLettersBatch, kLettersExpiry}};
+                                                                {kSixtyCharacterBatch, QDate(2017, 2, 28)},
+                                                                {kLettersBatch, kLettersExpiry}};
     for (const auto& [batch, expiry] : department_batches)
       exec_ok(
           db(),
@@ -1003,13 +1002,15 @@ TEST_F(ScreenWalkTest, TheStoreWindowShowsEveryCaptionAndValueWhole) {
   }
   // The usage log's long node, read to its end and scrolled down to rows of four-digit numbers.
   QAction* usage_log = window->settings_menu()->findChild<QAction*>(QStringLiteral("软件使用日志"));
-  walk_modal([usage_log] { usage_log->trigger(); }, QStringLiteral("软件使用日志 (登陆退出)"), found, [](QDialog& d) {
-    auto& log = dynamic_cast<admin::UsageLogWindow&>(d);
-    for (int i = 0; i < log.树型框_软件日志->count_items(); ++i)
-      if (log.树型框_软件日志->item_caption(i) == QStringLiteral("登陆退出")) log.树型框_软件日志->set_current_item(i);
-    while (log.log_model().canFetchMore()) log.log_model().fetchMore();
-    ASSERT_EQ(log.log_model().rowCount(), 1050);
-  });
+  walk_modal([usage_log] { usage_log->trigger(); }, QStringLiteral("软件使用日志 (登陆退出)"), found,
+             [](QDialog& d) {
+               auto& log = dynamic_cast<admin::UsageLogWindow&>(d);
+               for (int i = 0; i < log.树型框_软件日志->count_items(); ++i)
+                 if (log.树型框_软件日志->item_caption(i) == QStringLiteral("登陆退出"))
+                   log.树型框_软件日志->set_current_item(i);
+               while (log.log_model().canFetchMore()) log.log_model().fetchMore();
+               ASSERT_EQ(log.log_model().rowCount(), 1050);
+             });
   // The reagent editor, the longest reagent reached through its search.
   QAction* editor = window->settings_menu()->findChild<QAction*>(QStringLiteral("试剂信息库"));
   ASSERT_NE(editor, nullptr);

@@ -332,7 +332,8 @@ TEST_F(WarningWindowTest, ExpiredAndNearExpiryListsAlignTheirRowsAlike) {
     w.树型框_警示信息->set_current_item(list);
     ASSERT_EQ(grid.row_count(), 2) << list;
     for (const int column : {1, 3})
-      EXPECT_EQ(grid.item(0, column)->textAlignment() & (Qt::AlignHCenter | Qt::AlignRight), 0) << list << " " << column;
+      EXPECT_EQ(grid.item(0, column)->textAlignment() & (Qt::AlignHCenter | Qt::AlignRight), 0)
+          << list << " " << column;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTableView>
 
 #include "core/connection.h"
@@ -88,6 +89,10 @@ UsageLogWindow::UsageLogWindow(QWidget* parent) : platform::BandedDialog(parent)
   // columns its first screen needs, as the grids do.
   connect(model_, &QAbstractItemModel::modelReset, 高级表格_日志信息, &QTableView::scrollToTop);
   connect(model_, &QAbstractItemModel::modelReset, this, &UsageLogWindow::fit_usage_log_columns);
+  // Rows that come into view, scrolled to or fetched, widen the columns they need too.
+  connect(高级表格_日志信息->verticalScrollBar(), &QScrollBar::valueChanged, this,
+          &UsageLogWindow::fit_usage_log_columns);
+  connect(model_, &QAbstractItemModel::rowsInserted, this, &UsageLogWindow::fit_usage_log_columns);
 
   resize(826, 420);
   layout_band();

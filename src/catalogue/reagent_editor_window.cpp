@@ -419,8 +419,9 @@ void ReagentEditorWindow::layout_reagent_editor() {
   const int w = width();
   const int h = height();
   标签_左->setGeometry(0, 0, 102, 45);
-  标签_中->setGeometry(102, 0, std::max(w - 102 - 102, 0), 45);
-  标签_右->setGeometry(标签_中->geometry().right() + 1, 0, 102, 45);
+  // The middle overlaps the ends by a pixel, as BandedDialog's does: no seam at a scale of 1.5.
+  标签_中->setGeometry(101, 0, std::max(w - 102 - 102 + 2, 0), 45);
+  标签_右->setGeometry(std::max(w - 102, 0), 0, 102, 45);
   图形按钮_关闭->setGeometry(w - 38, 1, 38, 23);
   图形按钮_还原->setGeometry(w - 38 - 23, 1, 23, 23);
   图形按钮_关闭->raise();

@@ -65,17 +65,20 @@ void hide_key_columns(platform::Grid& grid) {
 
 void mark_reagent_columns(platform::Grid& grid) {
   static const QStringList whole = {QStringLiteral("规格"), QStringLiteral("试剂规格"), QStringLiteral("生产厂家"),
-                                    QStringLiteral("厂商"), QStringLiteral("批准文号")};
+                                    QStringLiteral("厂商"), QStringLiteral("批准文号"), QStringLiteral("拼音代码")};
   // Suppliers of one city or groups of one kind differ only after their common start.
   static const QStringList whole_when_scrolling = {QStringLiteral("组别"), QStringLiteral("试剂组别"),
                                                    QStringLiteral("供应商"), QStringLiteral("注册证号")};
   std::set<int> wholes;
   std::set<int> wholes_when_scrolling;
+  std::set<int> batches;
   int name = -1;
   for (int c = 0; c < grid.column_count(); ++c) {
     const QString heading = grid.cell_text(0, c).remove(QLatin1Char(' '));
     if (heading == QStringLiteral("试剂名称") && name < 0)
       name = c;
+    else if (heading == QStringLiteral("批号"))
+      batches.insert(c);
     else if (whole.contains(heading))
       wholes.insert(c);
     else if (whole_when_scrolling.contains(heading))
@@ -83,6 +86,9 @@ void mark_reagent_columns(platform::Grid& grid) {
   }
   grid.set_whole_columns(wholes);
   grid.set_whole_when_scrolling_columns(wholes_when_scrolling);
+  // A warning's batch is what the keeper looks for on the shelf: where a grid keeps a row's
+  // columns in view beside the long name, it stays whole.
+  grid.set_read_by_columns(batches);
   grid.set_stretch_column(name);
 }
 

@@ -194,6 +194,7 @@ void DepartmentStockPage::show_department_stock_header() {
                                  "数量", "单价",     "单位", "金额",   "批准文号"};
   for (int c = 0; c < 11; ++c) grid.put_cell(0, c, QString::fromUtf8(headers[c]));
   core::mark_reagent_columns(grid);
+  grid.set_in_view_through(6);  // a long name is cut before it hides batch, expiry and quantity
 }
 
 void DepartmentStockPage::show_reagent_header() {
@@ -206,6 +207,7 @@ void DepartmentStockPage::show_reagent_header() {
   const char* const headers[] = {"序号", "试剂名称", "试剂规格", "生产厂家", "数量", "单位", "组别", "批准文号"};
   for (int c = 0; c < 8; ++c) grid.put_cell(0, c, QString::fromUtf8(headers[c]));
   core::mark_reagent_columns(grid);
+  grid.set_in_view_through(-1);
 }
 
 void DepartmentStockPage::show_department_zero_stock() {

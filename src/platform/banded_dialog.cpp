@@ -101,7 +101,9 @@ void BandedDialog::layout_band() {
   const int w = width();
   const int h = height();
   标签_左->setGeometry(0, 0, kBandEndWidth, kBandHeight);
-  标签_中->setGeometry(kBandEndWidth, 0, std::max(w - 2 * kBandEndWidth, 0), kBandHeight);
+  // The middle overlaps the ends by a pixel: at a fractional scale (1.5) pieces that only abut
+  // leave a column of screen pixels unpainted between them.
+  标签_中->setGeometry(kBandEndWidth - 1, 0, std::max(w - 2 * kBandEndWidth + 2, 0), kBandHeight);
   标签_右->setGeometry(std::max(w - kBandEndWidth, 0), 0, kBandEndWidth, kBandHeight);
   图形按钮_关闭->setGeometry(w - kCloseWidth, 1, kCloseWidth, kCloseHeight);
   图形按钮_关闭->raise();

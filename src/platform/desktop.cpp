@@ -90,6 +90,12 @@ class QtDesktop final : public Desktop {
         box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
         break;
     }
+    // Over the middle of its window, placed here: a window manager left to place a box whose
+    // window is frameless puts it where it finds room, at the screen's corner.
+    if (QWidget* over = box.parentWidget() ? box.parentWidget()->window() : nullptr; over && over->isVisible()) {
+      box.adjustSize();
+      box.move(over->frameGeometry().center() - QPoint(box.width() / 2, box.height() / 2));
+    }
     switch (box.exec()) {
       case QMessageBox::Cancel: return kAnswerCancel;
       case QMessageBox::Yes: return kAnswerYes;

@@ -90,7 +90,10 @@ void widen_columns_to_content(QTableView& view, const std::set<int>& keep, const
   // A row read through a column: the whole texts before it are cut like the long name rather
   // than push it out of view, and show whole where the room allows.
   const auto before_last_in_view = [&](int c) { return stretch >= 0 && c <= texts.in_view_through; };
-  auto whole = [&](int c) { return c == stretch || (texts.whole.count(c) > 0 && !before_last_in_view(c)); };
+  auto whole = [&](int c) {
+    if (before_last_in_view(c) && texts.read_by.count(c) > 0) return true;
+    return c == stretch || (texts.whole.count(c) > 0 && !before_last_in_view(c));
+  };
   // What each column starts from: the stretching column its least width (the room it took at the
   // last fit is shared out afresh), the others the width given them or, without one, their width
   // now. Widths are set only at the end, and only where they change, so that a fit that finds the
@@ -750,6 +753,11 @@ void Grid::set_whole_columns(const std::set<int>& columns) {
 
 void Grid::set_in_view_through(int column) {
   texts_.in_view_through = column;
+  schedule_fit();
+}
+
+void Grid::set_read_by_columns(const std::set<int>& columns) {
+  texts_.read_by = columns;
   schedule_fit();
 }
 

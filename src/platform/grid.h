@@ -104,6 +104,9 @@ struct TextColumns {
   // with what follows it up to there; the whole columns up to there are cut likewise and take
   // the room left over as other texts do; -1 for none.
   int in_view_through = -1;
+  // Columns a row is read by beside the long name (batches): up to in_view_through their texts
+  // show whole as values do, and the long name and the whole columns there give way to them.
+  std::set<int> read_by = {};
 };
 
 // Widens the columns of `view` that are too narrow for their heading, or for a value or a whole
@@ -173,6 +176,10 @@ class Grid : public QTableView {
   int stretch_column() const { return texts_.stretch; }
   // The last column the stretching column's long texts may not push out of view; -1 for none.
   void set_in_view_through(int column);
+  int in_view_through() const { return texts_.in_view_through; }
+  // The columns a row is read by beside the long name (see TextColumns). Replaces the set given
+  // before.
+  void set_read_by_columns(const std::set<int>& columns);
   // The width the program or the user gave the column, before the stretching column took its
   // share of the room: the width to remember.
   int base_column_width(int column) const;

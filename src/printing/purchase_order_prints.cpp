@@ -24,7 +24,7 @@ struct OrderColumn {
 };
 
 void build_purchase_order_print(platform::Database& db, platform::PrintTable& table, const platform::Grid& grid,
-                                const QDate& today, bool priced) {
+                                std::optional<double> total, const QDate& today, bool priced) {
   static const std::vector<OrderColumn> kPlain = {{0, 130}, {1, 290}, {2, 290}, {3, 260},
                                                   {4, 275}, {7, 165}, {8, 165}, {10, 165}};
   static const std::vector<OrderColumn> kPriced = {{0, 120}, {1, 210}, {2, 300}, {3, 240}, {4, 225},
@@ -46,11 +46,9 @@ void build_purchase_order_print(platform::Database& db, platform::PrintTable& ta
   table.merge_cells(2, 1, 1, C);
 
   const int n = grid.row_count();
-  double total = 0;
   for (int r = 0; r < n; ++r) {
     table.append_print_rows(1);
     for (int c = 1; c <= C; ++c) table.set_cell_text(r + 3, c, grid.cell_text(r, columns[c - 1].grid_column));
-    if (priced && r >= 1) total += report_number(grid.cell_text(r, 8)) * report_number(grid.cell_text(r, 9));
   }
   if (priced) table.append_print_rows(1);
   const int last = table.print_table_row_count();
@@ -76,8 +74,8 @@ void build_purchase_order_print(platform::Database& db, platform::PrintTable& ta
     table.merge_cells(last, 3, 1, 6);
     table.merge_cells(last, 9, 1, 2);
     table.set_cell_text(last, 1, QStringLiteral("大写（合计）："));
-    table.set_cell_text(last, 3, to_capital_amount(total, false));
-    table.set_cell_text(last, 9, platform::format_number(total, 2, true));
+    table.set_cell_text(last, 3, total ? to_capital_amount(*total, false) : QStringLiteral("未统计"));
+    table.set_cell_text(last, 9, total ? platform::format_number(*total, 2, true) : QStringLiteral("未统计"));
     table.set_cell_alignment(last, 1, 1, C, kCentred);
     table.set_cell_font_style(last, 1, 1, C, platform::kFontBold);
   }
@@ -98,16 +96,16 @@ void build_purchase_order_print(platform::Database& db, platform::PrintTable& ta
 
 void build_purchase_order_print_plain(platform::Database& db, platform::PrintTable& table, const platform::Grid& grid,
                                       const QDate& today) {
-  build_purchase_order_print(db, table, grid, today, false);
+  build_purchase_order_print(db, table, grid, std::nullopt, today, false);
 }
 
 void build_purchase_order_print_priced(platform::Database& db, platform::PrintTable& table, const platform::Grid& grid,
-                                       const QDate& today) {
-  build_purchase_order_print(db, table, grid, today, true);
+                                       std::optional<double> total, const QDate& today) {
+  build_purchase_order_print(db, table, grid, total, today, true);
 }
 
 bool print_purchase_order(platform::Database& db, platform::PrintTable& table, const platform::Grid& grid,
-                          bool without_prices, QWidget* parent) {
+                          std::optional<double> total, bool without_prices, QWidget* parent) {
   if (!core::check_permission_worded(28, core::CheckKind::RefusedOnZero,
                                      QStringLiteral("〗目前没有打印采购定单的权限，如果要使用本功能请与管理员联系！"),
                                      parent))
@@ -117,7 +115,7 @@ bool print_purchase_order(platform::Database& db, platform::PrintTable& table, c
                                 core::kTipTitle, parent);
     return false;
   }
-  build_purchase_order_print(db, table, grid, platform::desktop().now().date(), !without_prices);
+  build_purchase_order_print(db, table, grid, total, platform::desktop().now().date(), !without_prices);
   core::show_report_preview(table, parent, [&db] {
     core::write_operation_log(db, QStringLiteral("采购订单"), QStringLiteral("打印采购订单"));
   });

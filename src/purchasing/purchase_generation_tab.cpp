@@ -92,15 +92,17 @@ void PurchasePage::generate_from_usage(Collection collection) {
     report_read_failure();
     return;
   }
-  const double total = fill_proposal(proposal.lines, false);
+  fill_proposal(proposal.lines, false);
   finish_generation();
+  const std::optional<double> total = listed_total();
   const QString days = QString::number(cycle_days());
   const QString caption = scope.item_caption;
   标签_采购信息->setText(
       kind == kBySupplier
           ? QStringLiteral(" 在未来〖") + days + QStringLiteral("〗天内应向〖") + caption + QStringLiteral("〗采购如下")
           : QStringLiteral(" 在未来〖") + days + QStringLiteral("〗天内〖") + caption + QStringLiteral("〗应采购如下"));
-  标签_采购信息->setText(标签_采购信息->text() + QStringLiteral(",共计:") + platform::total_text(total));
+  标签_采购信息->setText(标签_采购信息->text() + QStringLiteral(",共计:") +
+                         (total ? platform::total_text(*total) : QStringLiteral("未统计")));
   ask_edit_hint();
 }
 
@@ -127,11 +129,13 @@ void PurchasePage::generate_headcount_order() {
     report_read_failure();
     return;
   }
-  const double total = fill_proposal(proposal.lines, true);
+  fill_proposal(proposal.lines, true);
   finish_generation();
-  标签_采购信息->setText(QStringLiteral("  [ ") + chosen_item_caption() + QStringLiteral(" ]") +
-                         编辑框_体检人数->text() + QStringLiteral("人需采购") + QString::number(proposal.lines.size()) +
-                         QStringLiteral("种试剂，金额合计：￥") + platform::format_number(total, 1, true));
+  const std::optional<double> total = listed_total();
+  标签_采购信息->setText(
+      QStringLiteral("  [ ") + chosen_item_caption() + QStringLiteral(" ]") + 编辑框_体检人数->text() +
+      QStringLiteral("人需采购") + QString::number(proposal.lines.size()) + QStringLiteral("种试剂，金额合计：") +
+      (total ? QStringLiteral("￥") + platform::format_number(*total, 1, true) : QStringLiteral("未统计")));
   QStringList undefined;
   for (const ProposedLine& l : proposal.lines)
     if (l.tests_undefined) undefined << l.name;
@@ -143,15 +147,13 @@ void PurchasePage::generate_headcount_order() {
   ask_edit_hint();
 }
 
-double PurchasePage::fill_proposal(const std::vector<ProposedLine>& lines, bool single_precision_quantities) {
+void PurchasePage::fill_proposal(const std::vector<ProposedLine>& lines, bool single_precision_quantities) {
   platform::GridBatch batch(*高级表格_试剂采购);
   QList<QStringList> rows;
   rows.reserve(int(lines.size()));
-  double total = 0;
   int n = 0;
   for (const ProposedLine& l : lines) {
     const double amount = l.quantity * l.price;
-    total += amount;
     listed_prices_.insert(-l.reagent_id, l.price);
     const QString quantity = single_precision_quantities ? QString::number(double(float(l.quantity)), 'g', 6)
                                                          : QString::number(qint64(l.quantity));
@@ -161,7 +163,6 @@ double PurchasePage::fill_proposal(const std::vector<ProposedLine>& lines, bool 
                  l.supplier_id > 0 ? QString::number(l.supplier_id) : QString(), QString(), QString()});
   }
   高级表格_试剂采购->append_rows(rows);
-  return total;
 }
 
 void PurchasePage::finish_generation() {

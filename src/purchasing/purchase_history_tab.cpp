@@ -31,6 +31,7 @@
 #include "platform/desktop.h"
 #include "platform/grid.h"
 #include "platform/ini_file.h"
+#include "platform/millionths_total.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
 #include "purchasing/add_order_lines_window.h"
@@ -120,7 +121,7 @@ void PurchasePage::order_write_failed(const QString& failed, int icon, const QSt
     order_years(frame_.database(), display_kind(), &read);
     if (!read) return false;
     if (tree_changes) {
-      高级表格_试剂采购->set_row_count(1);
+      clear_listing();  // the caption and the panels spoke of the lines too
       fill_order_history_tree();
     } else {
       load_order_lines();
@@ -260,12 +261,10 @@ void PurchasePage::filter_order_lines_by_supplier(int label) {
   read = read && lines_read;
   finish_history_lines();
   const platform::Grid& grid = *高级表格_试剂采购;
-  double total = 0;
-  for (int r = 1; r < grid.row_count(); ++r) total += platform::to_number(grid.cell_text(r, kColAmount));
   标签_采购信息->setText(QStringLiteral("  定单[") +
                          树型框_采购历史订单->item_caption(树型框_采购历史订单->current_item()) + QStringLiteral("--") +
                          supplier + QStringLiteral("]采购订单有") + QString::number(grid.row_count() - 1) +
-                         QStringLiteral("条试剂信息,合计金额：￥") + platform::total_text(total));
+                         QStringLiteral("条试剂信息,合计金额：") + platform::total_caption_text(listed_total()));
   show_order_information();
   if (!read) report_read_failure();
 }
@@ -561,7 +560,7 @@ void PurchasePage::delete_order() {
   }
   platform::desktop().message(QStringLiteral("定单号为〖") + order + QStringLiteral("〗采购定单删除成功的！"),
                               platform::kIconInformation, core::kTipTitle, window());
-  高级表格_试剂采购->set_row_count(1);
+  clear_listing();
   fill_order_history_tree();
 }
 

@@ -31,6 +31,7 @@
 #include "platform/entered_price.h"
 #include "platform/grid.h"
 #include "platform/ini_file.h"
+#include "platform/millionths_total.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
 #include "purchasing/add_order_lines_window.h"
@@ -498,19 +499,28 @@ void PurchasePage::set_purchase_grid_columns() {
   core::mark_reagent_columns(grid);
 }
 
+std::optional<double> PurchasePage::listed_total() const {
+  // The lines' amounts as saved, not their cells rounded to the fen: a total rounded once.
+  const platform::Grid& grid = *高级表格_试剂采购;
+  platform::MillionthsTotal total;
+  for (int r = 1; r < grid.row_count(); ++r)
+    total.add_value(platform::to_number(grid.cell_text(r, kColQuantity)), line_price(r));
+  return total.yuan();
+}
+
 void PurchasePage::update_purchase_info_caption() {
   const platform::Grid& grid = *高级表格_试剂采购;
-  double total = 0;
-  for (int r = 1; r < grid.row_count(); ++r) total += platform::to_number(grid.cell_text(r, kColAmount));
+  const QString total = platform::total_caption_text(listed_total());
   const int tab = 高级选择夹_采购订单->currentIndex();
   if (tab == 0)
-    标签_采购信息->setText(QStringLiteral(" 在未来〖") + QString::number(cycle_days()) + QStringLiteral("〗天内应向〖") +
-                           chosen_item_caption() + QStringLiteral("〗采购如下,共计：￥") + platform::total_text(total));
+    标签_采购信息->setText(QStringLiteral(" 在未来〖") + QString::number(cycle_days()) +
+                           QStringLiteral("〗天内应向〖") + chosen_item_caption() +
+                           QStringLiteral("〗采购如下,共计：") + total);
   else if (tab == 1)
     标签_采购信息->setText(QStringLiteral("  定单号为〖") +
                            树型框_采购历史订单->item_caption(树型框_采购历史订单->current_item()) +
                            QStringLiteral("〗采购订单有") + QString::number(grid.row_count() - 1) +
-                           QStringLiteral("条试剂信息,合计金额：￥") + platform::total_text(total));
+                           QStringLiteral("条试剂信息,合计金额：") + total);
 }
 
 // ---------------------------------------------------------------- editing lines

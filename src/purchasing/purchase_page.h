@@ -3,6 +3,7 @@
 #include <QToolBox>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/main_frame.h"
@@ -93,6 +94,9 @@ class PurchasePage : public QWidget, public core::Page {
   // The grid.
   void set_purchase_grid_columns();
   void update_purchase_info_caption();
+  // The total the caption shows and the order prints: the exact amounts of the listed lines
+  // (quantity x the price the line saves) added in millionths; nullopt when it cannot be counted.
+  std::optional<double> listed_total() const;
   void order_generation_toolbar(int button);
   void save_generated_order();
   void delete_order_line();
@@ -206,8 +210,8 @@ class PurchasePage : public QWidget, public core::Page {
   void place_order_tree();
   // Runs a generator of the menu after the right check.
   void generate_from_usage(Collection collection);
-  // Writes the proposed lines into the emptied grid; returns the total amount.
-  double fill_proposal(const std::vector<ProposedLine>& lines, bool single_precision_quantities);
+  // Writes the proposed lines into the emptied grid.
+  void fill_proposal(const std::vector<ProposedLine>& lines, bool single_precision_quantities);
   void finish_generation();
   void ask_edit_hint();
   int cycle_days() const;

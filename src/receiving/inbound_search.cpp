@@ -240,6 +240,7 @@ void InboundPage::pick_inbound_reagent() {
   if (高级表格_检索->row_count() < 2 || row < 1) return;
   编辑框_包装单位->setText(高级表格_检索->cell_text(row, kColUnit));
   编辑框_试剂名称->setText(高级表格_检索->cell_text(row, kColName));
+  编辑框_试剂名称->setCursorPosition(0);  // a long name shows its start
   bool read = true;
   const auto latest =
       latest_receipt(frame_.database(), 高级表格_检索->cell_text(row, kColReagentId).toLongLong(), &read);

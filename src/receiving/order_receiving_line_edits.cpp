@@ -208,12 +208,14 @@ void OrderReceivingWindow::apply_order_cell_edit(int row, int column) {
     const double quantity = g.cell_text(row, kColQuantity).trimmed().toDouble(&number);
     if (number && !set_order_line_arrival(外部数据库1, line_id, quantity))
       return cell_not_saved(row, QStringLiteral("到货数量"));
+    if (number) remember_stored_cells(row);
   } else if (column == kColPrice) {
     const double price = line_price(row);
     g.put_cell(row, kColPrice, platform::amount_text(price));
     amount();
     if (!set_order_line_price(外部数据库1, line_id, price)) return cell_not_saved(row, QStringLiteral("单价"));
     listed_prices_[line_id] = price;
+    remember_stored_cells(row);
   }
   update_order_summary();
 }
@@ -228,7 +230,21 @@ double OrderReceivingWindow::line_price(int row) const {
   return platform::entered_price_shown(shown, listed_price(row)).value_or(platform::to_number(shown));
 }
 
+void OrderReceivingWindow::remember_stored_cells(int row) {
+  const platform::Grid& g = *高级表格_订单转入库;
+  stored_cells_[g.cell_text(row, kColLineId).toLongLong()] = {
+      g.cell_text(row, kColQuantity), g.cell_text(row, kColPrice), g.cell_text(row, kColAmount)};
+}
+
 void OrderReceivingWindow::cell_not_saved(int row, const QString& what) {
+  // What was typed goes at once, not when the server answers again: a cut cable takes seconds.
+  platform::Grid& g = *高级表格_订单转入库;
+  const auto stored = stored_cells_.find(g.cell_text(row, kColLineId).toLongLong());
+  if (stored != stored_cells_.end() && stored->second.size() == 3) {
+    g.put_cell(row, kColQuantity, stored->second[0]);
+    g.put_cell(row, kColPrice, stored->second[1]);
+    g.put_cell(row, kColAmount, stored->second[2]);
+  }
   update_order_summary();
   core::say_write_failure(外部数据库1,
                           QStringLiteral("试剂[") + 高级表格_订单转入库->cell_text(row, kColName) +

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTimer>
 #include <functional>
 #include <map>
 
@@ -110,7 +109,7 @@ bool OrderReceivingWindow::check_order_lines() {
 
 void OrderReceivingWindow::confirm_batch_receiving() {
   // A line booked by a commit whose answer was lost is neither counted nor received again.
-  if (unsure_timer_->isActive()) read_order_lines_again();
+  if (lines_read_again_.active()) lines_read_again_.run_now();
   if (tab_state() == OrderState::Received) {
     tell(QStringLiteral("当前订单试剂已入库,请务重复入库!"), platform::kIconWarning, core::kTipTitleAscii, this);
     return;
@@ -243,18 +242,18 @@ void OrderReceivingWindow::receive_order_lines() {
   write_report_file(report, all_received);
   if (!unsure.isEmpty()) {
     unsure_order_ = shown_order_;
-    unsure_timer_->start();
+    lines_read_again_.start([this] { return read_order_lines_again(); });
   }
 }
 
-void OrderReceivingWindow::read_order_lines_again() {
-  if (!show_stored_lines(unsure_order_)) return;  // the server does not answer yet
-  unsure_timer_->stop();
+bool OrderReceivingWindow::read_order_lines_again() {
+  if (!show_stored_lines(unsure_order_)) return false;  // the server does not answer yet
   const core::ReadFailures::Hold hold(read_failures_);
   build_order_tree();
   if (shown_order_ == unsure_order_ && tab_state() == OrderState::Open) update_order_summary();
   unsure_order_.clear();
   list_received_order_lines();
+  return true;
 }
 
 bool OrderReceivingWindow::show_stored_lines(const QString& order) {
@@ -277,6 +276,7 @@ bool OrderReceivingWindow::show_stored_lines(const QString& order) {
     g.put_cell(r, kColQuantity, platform::number_text(l.quantity));
     g.put_cell(r, kColPrice, platform::amount_text(l.price));
     g.put_cell(r, kColAmount, platform::amount_text(l.quantity * l.price));
+    remember_stored_cells(r);
   }
   for (int r = 1; r < g.row_count(); ++r) g.put_cell(r, kColNumber, QString::number(r));
   update_order_summary();

@@ -14,7 +14,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabBar>
-#include <QTimer>
 #include <QToolButton>
 
 #include "core/connection.h"
@@ -55,7 +54,6 @@ constexpr int kCaptionHeight = 30;
 constexpr int kReceivedHeight = 200;
 constexpr int kReportWidth = 250;
 constexpr int kExpiryDays = 548;
-constexpr int kReadAgainMs = 3000;  // how often a window with lines of unknown outcome asks the server
 
 const QString kOrderWidthsKey = QStringLiteral("订单转入库表");
 const QString kOrderWidths = QStringLiteral("32,94,77,67,66,66,72,81,42,53,35,67,90,20,20,20,20,20");
@@ -88,9 +86,6 @@ OrderReceivingWindow::OrderReceivingWindow(QWidget* parent, OrderReceivingPorts 
   set_title(QStringLiteral("采 购 订 单 入 库"));
   setWindowTitle(QStringLiteral("从采购订单中入库"));
   create_controls();
-  unsure_timer_ = new QTimer(this);
-  unsure_timer_->setInterval(kReadAgainMs);
-  connect(unsure_timer_, &QTimer::timeout, this, &OrderReceivingWindow::read_order_lines_again);
   resize(kDesignWidth, kDesignHeight);
   layout_band();
   connect_controls();
@@ -452,6 +447,8 @@ void OrderReceivingWindow::load_order(const QString& order_number) {
   }
   platform::Grid& g = *高级表格_订单转入库;
   g.append_rows(rows);
+  stored_cells_.clear();
+  for (int r = 1; r < g.row_count(); ++r) remember_stored_cells(r);
   g.range_alignment(1, kColPrice, g.row_count() - 1, kColPrice, 3);
   g.range_alignment(1, kColAmount, g.row_count() - 1, kColAmount, 3);
   g.clear_current_cell();

@@ -3,6 +3,7 @@
 // chosen order's lines completed line by line or a column at a time, a check, and the receipt
 // of every line in one step with a report file.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <optional>
@@ -23,7 +24,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabBar;
-class QTimer;
 class QToolButton;
 
 namespace platform {
@@ -177,18 +177,21 @@ class OrderReceivingWindow : public platform::BandedDialog {
   QString write_report_file(const QString& text, bool all_received) const;
   // After lines whose outcome the lost server connection left unknown: once the server answers,
   // the grid keeps only the order's lines still open and the tree and the slip's list are read
-  // again; until then the timer tries again.
-  void read_order_lines_again();
+  // again; false, to be tried again, while the server does not answer.
+  bool read_order_lines_again();
   // When the grid shows `order`: keeps only its lines still open, with their stored quantities and
   // prices. False when the server did not answer.
   bool show_stored_lines(const QString& order);
-  // A quantity or price of row `row` whose save did not go through: says so, and the row shows
-  // the stored values again.
+  // A quantity or price of row `row` whose save did not go through: the row shows the values last
+  // stored again at once, and says so; once the server answers, what it stores.
   void cell_not_saved(int row, const QString& what);
   // The price row `row` is received at: its order line's as entered while the cell shows it to the
   // fen, else the one typed into the cell.
   double line_price(int row) const;
   std::optional<double> listed_price(int row) const;
+  // Keeps row `row`'s quantity, price and amount as stored (read or saved), to show them again
+  // when a later save fails.
+  void remember_stored_cells(int row);
   // The refusal of row r's batch when its expiry has passed and such batches are refused.
   std::optional<InboundRefusal> expired_refusal_of_row(int row) const;
 
@@ -202,10 +205,12 @@ class OrderReceivingWindow : public platform::BandedDialog {
   QString shown_order_;  // the order whose lines the grid holds; empty when none
   std::map<qint64, double> listed_prices_;  // the shown order lines' prices as stored, by line
   int building_tree_ = 0;  // > 0: tree changes made by the program, not the user
-  QString report_;        // every batch receipt's lines since the window opened
-  QTimer* unsure_timer_ = nullptr;
+  QString report_;         // every batch receipt's lines since the window opened
   QString unsure_order_;  // the order of the lines whose outcome is unknown
   core::ReadAgain cells_read_again_{this};
+  core::ReadAgain lines_read_again_{this};  // the lines of an unsure receipt
+  // By order line: its quantity, price and amount texts as last stored.
+  std::map<qint64, QStringList> stored_cells_;
 };
 
 }  // namespace receiving

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include "shell/exit_window.h"
@@ -118,6 +119,16 @@ void BandedWindow::build_page_area(const QStringList& tab_names) {
 void BandedWindow::build_bottom_band() {
   外形框_窗口下 = new QFrame(this);
   外形框_窗口下->setObjectName(QStringLiteral("外形框_窗口下"));
+  auto* clock = new QTimer(this);
+  clock->setObjectName(QStringLiteral("日期时钟"));
+  connect(clock, &QTimer::timeout, this, &BandedWindow::show_status_date);
+  clock->start(60000);
+}
+
+QString BandedWindow::status_date_text(const QDate& date) const { return main_window_date_text(date); }
+
+void BandedWindow::show_status_date() {
+  if (透明标签_时间提示) 透明标签_时间提示->setText(status_date_text(platform::desktop().now().date()));
 }
 
 QLabel* BandedWindow::add_status_label(const QString& name, Qt::Alignment alignment) {
@@ -136,7 +147,9 @@ void BandedWindow::lay_out_frame(const QSize& size) {
   高级选择夹_界面->setGeometry(0, 0, 外形框_界面->width(), 外形框_界面->height());
 
   标签_上左->setGeometry(-1, 0, 298, 80);
-  标签_上中->setGeometry(297, 0, nonneg(w - 595), 80);
+  // The middle piece overlaps its neighbours by a pixel: at a fractional scale (1.5) pieces that
+  // only abut leave a column of screen pixels unpainted between them.
+  标签_上中->setGeometry(296, 0, nonneg(w - 593), 80);
   标签_上右->setGeometry(w - 298, 0, 298, 80);
   // The page labels stand side by side in the middle of the band.
   const int first_left = (w - kLabelWidth * int(page_labels_.size())) / 2;
@@ -154,7 +167,7 @@ void BandedWindow::lay_out_frame(const QSize& size) {
   透明标签_时间提示->setGeometry(w - 305, 0, 305, 30);
   for (QLabel* status : status_labels_) status->raise();
   高级选择夹_界面->tabBar()->hide();
-  透明标签_时间提示->setText(main_window_date_text(platform::desktop().now().date()));
+  show_status_date();
 }
 
 QScreen* BandedWindow::current_screen() const { return screen() ? screen() : QGuiApplication::primaryScreen(); }

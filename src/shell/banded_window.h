@@ -64,6 +64,10 @@ class BandedWindow : public QWidget {
 
   // Places what the frame builds for a client of `size` (the window places its own controls).
   void lay_out_frame(const QSize& size);
+  // 透明标签_时间提示 shows today; the bottom band's clock calls it every minute, so that a
+  // window left open past midnight shows the new day.
+  void show_status_date();
+  virtual QString status_date_text(const QDate& date) const;
   // Lays the whole window out for a client of `size`: lay_out_frame, then its own controls.
   virtual void layout_for(const QSize& size) = 0;
   // The whole screen width, down to the task bar.

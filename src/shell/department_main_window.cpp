@@ -224,23 +224,26 @@ void DepartmentMainWindow::layout_department_window() { layout_for(size()); }
 void DepartmentMainWindow::layout_for(const QSize& size) {
   const int w = size.width();
   lay_out_frame(size);
-  标签_上中->setGeometry(297, 0, std::max(w - 399, 0), 80);
+  标签_上中->setGeometry(296, 0, std::max(w - 397, 0), 80);  // overlapping, as the frame's
   const QList<QLabel*>& labels = page_labels();
   const int first_left = (w - kLabelWidth * int(labels.size())) / 2;
   for (int i = 0; i < labels.size(); ++i)
     labels[i]->setGeometry(first_left + i * kLabelWidth, 35, kLabelWidth, kLabelHeight);
   图形按钮_还原->setGeometry(w - 62, -1, 23, 23);
   标签_下左->setGeometry(-1, 0, 100, 30);
-  标签_下中->setGeometry(99, 0, std::max(w - 198, 0), 30);
+  标签_下中->setGeometry(98, 0, std::max(w - 196, 0), 30);
   标签_下右->setGeometry(w - 99, 0, 100, 30);
   透明标签_底部提示信息->setGeometry((w - 340) / 2, 0, 360, 30);
 
   const core::Session& s = core::session();
   透明标签_用户信息->setText(QStringLiteral("  当前用户：[") + s.current_department_name + QStringLiteral("--") +
-                            s.current_user_name + QStringLiteral("]"));
-  透明标签_时间提示->setText(main_window_date_text(platform::desktop().now().date()) + QStringLiteral("  "));
+                             s.current_user_name + QStringLiteral("]"));
   // The requisition page follows every size change while it is shown.
   if (pages_.is_open() && 高级选择夹_界面->currentIndex() == 0) requisition_page()->page_setup();
+}
+
+QString DepartmentMainWindow::status_date_text(const QDate& date) const {
+  return main_window_date_text(date) + QStringLiteral("  ");
 }
 
 void DepartmentMainWindow::set_window_rect(const QRect& rect) {

@@ -84,6 +84,7 @@ class DepartmentMainWindow : public shell::BandedWindow, public core::MainFrame 
 
  private:
   void layout_for(const QSize& size) override;
+  QString status_date_text(const QDate& date) const override;
   void set_window_rect(const QRect& rect);
 
   // One row per page label in the order of the labels; the row's number (first row 1) is

@@ -419,7 +419,8 @@ void MainWindow::layout_for(const QSize& size) {
   透明标签_LOGO->setGeometry(w - 158, 24, 150, 45);
   图形按钮_还原->setGeometry(w - 62, -1, 23, 23);
   标签_下左->setGeometry(-1, 0, 100, 30);
-  标签_下中->setGeometry(99, 0, std::max(w - 198, 0), 30);
+  // Overlapping its neighbours by a pixel, as the top band's middle does.
+  标签_下中->setGeometry(98, 0, std::max(w - 196, 0), 30);
   标签_下右->setGeometry(w - 99, 0, 100, 30);
   透明标签_底部提示信息->setGeometry((w - 340) / 2, 0, 360, 30);
 }

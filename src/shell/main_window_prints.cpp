@@ -66,8 +66,8 @@ void MainWindow::show_purchase_print_menu() { 采购报表打印菜单->popup(QC
 
 void MainWindow::print_purchase_order() {
   if (purchasing::PurchasePage* p = purchase_page())
-    printing::print_purchase_order(外部数据库1, 数据源_打印, *p->高级表格_试剂采购, p->选择框_不打印金额->isChecked(),
-                                   this);
+    printing::print_purchase_order(外部数据库1, 数据源_打印, *p->高级表格_试剂采购, p->listed_total(),
+                                   p->选择框_不打印金额->isChecked(), this);
 }
 
 namespace {

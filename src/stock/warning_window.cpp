@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QSizeGrip>
 #include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidgetItem>
 #include <algorithm>
 #include <functional>
 #include <iterator>
@@ -231,6 +233,11 @@ void WarningWindow::warning_window_created() {
   if (!connected_) return;
   layout_warning_window();
   warning_page_changed(高级选择夹_警示信息->currentIndex());
+  // Left open past midnight, the counts follow the day.
+  auto* clock = new QTimer(this);
+  clock->setObjectName(QStringLiteral("日期时钟"));
+  connect(clock, &QTimer::timeout, this, &WarningWindow::follow_the_day);
+  clock->start(60000);
   按钮_补齐到货->setToolTip(
       QStringLiteral("当批量缺货试剂全部到货后，单击[缺货试剂已补发到货]就可以将此订单的缺货警示去除！如果单个到货，请到["
                      "缺货登记窗口]操作。"));
@@ -282,24 +289,51 @@ bool WarningWindow::fill_warning_tree() {
   platform::Tree& tree = *树型框_警示信息;
   tree.remove_all();
   const int root = tree.append_item(-1, kRootCaption, -1, -1, 0);
+  int number = 0;
+  for (const WarningItem& item : kWarningItems)
+    tree.append_item(root, warning_caption(item, QString()), -1, -1, ++number);
+  tree.open_item(root);
+  return count_warning_items();
+}
+
+bool WarningWindow::count_warning_items() {
+  platform::Tree& tree = *树型框_警示信息;
   const QDate today = warning_today();
   const int days = core::session().near_expiry_days;
-  int number = 0;
+  counted_on_ = today;
   bool read = true;
-  for (const WarningItem& item : kWarningItems) {
+  for (int i = 0; i < tree.count_items(); ++i) {
+    const int number = tree.item_number(i);
+    if (number < 1 || number > int(std::size(kWarningItems))) continue;
+    const WarningItem& item = kWarningItems[number - 1];
     const std::optional<qint64> count = count_rows(外部数据库1, warning_rows(item.c, today, days));
     // A failed count leaves its brackets empty.
-    const QString figure = count ? platform::number_text(double(*count)) : QString();
     read = read && count;
-    tree.append_item(root, warning_caption(item, figure), -1, -1, ++number);
+    if (QTreeWidgetItem* node = tree.item_at(i))
+      node->setText(0, warning_caption(item, count ? platform::number_text(double(*count)) : QString()));
   }
-  tree.open_item(root);
   return read;
+}
+
+void WarningWindow::follow_the_day() {
+  if (!counted_on_.isValid() || warning_today() == counted_on_) return;
+  show_warning_list();
 }
 
 void WarningWindow::show_warning_list() {
   const int index = 树型框_警示信息->current_item();
   if (index < 0) return;
+  // Past midnight every class counts the new day's batches, not only the one chosen; a list that
+  // fails as its count did is said once.
+  bool quiet = quiet_read_failures_;
+  if (counted_on_.isValid() && warning_today() != counted_on_) {
+    const platform::CacheBound bound(外部数据库1, kCountsCacheMb);
+    if (!count_warning_items() && !quiet) {
+      core::report_read_failure(外部数据库1, this);
+      quiet = true;
+    }
+  }
+  const QScopedValueRollback keep_quiet(quiet_read_failures_, quiet);
   bool read = true;
   const int number = 树型框_警示信息->item_number(index);
   switch (number) {
@@ -343,12 +377,12 @@ void WarningWindow::set_limit_list_columns() {
 namespace {
 
 // The expired list opens at every login and may hold thousands of batches: rows are read and
-// become texts only when shown or read. `colour` paints columns 1-10; `centred` centres every
-// column. False, with no rows, when the listing was not read.
-bool fill_expiry_rows(platform::Grid& grid, ExpiryListing listing, bool read, int colour, bool centred) {
+// become texts only when shown or read. `colour` paints columns 1-10. False, with no rows, when
+// the listing was not read.
+bool fill_expiry_rows(platform::Grid& grid, ExpiryListing listing, bool read, int colour) {
   if (!read) return false;
   auto rows = std::make_shared<const ExpiryListing>(std::move(listing));
-  grid.append_rows(rows->size(), [rows, colour, centred](int i, platform::GridRow& row) {
+  grid.append_rows(rows->size(), [rows, colour](int i, platform::GridRow& row) {
     const ExpiryRow r = rows->row(i);
     row.texts = {QString::number(i + 1),
                  r.name,
@@ -362,9 +396,7 @@ bool fill_expiry_rows(platform::Grid& grid, ExpiryListing listing, bool read, in
                  QStringLiteral("￥") + platform::amount_text(r.quantity * r.price),
                  r.group};
     row.text_colour(1, 10, colour);
-    if (centred) row.alignment(0, 10, kCentre);
   });
-  if (centred) grid.range_alignment(0, 0, 0, 10, kCentre);
   return true;
 }
 
@@ -397,7 +429,7 @@ bool WarningWindow::show_expired_list() {
   platform::GridBatch batch(*高级表格1);
   bool read = false;
   ExpiryListing listing(外部数据库1, WarningClass::Expired, warning_today(), core::session().near_expiry_days, &read);
-  return fill_expiry_rows(*高级表格1, std::move(listing), read, kRed, false);
+  return fill_expiry_rows(*高级表格1, std::move(listing), read, kRed);
 }
 
 bool WarningWindow::show_near_expiry_list() {
@@ -407,7 +439,7 @@ bool WarningWindow::show_near_expiry_list() {
   bool read = false;
   ExpiryListing listing(外部数据库1, WarningClass::NearExpiry, warning_today(), core::session().near_expiry_days,
                         &read);
-  return fill_expiry_rows(*高级表格1, std::move(listing), read, kBlue, true);
+  return fill_expiry_rows(*高级表格1, std::move(listing), read, kBlue);
 }
 
 bool WarningWindow::show_below_limit_list() {

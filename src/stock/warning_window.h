@@ -1,6 +1,7 @@
 #pragma once
 // The store's warnings on three pages: stock (expired, near-expiry, below and above the limits,
 // zero stock), purchase orders that arrived short, and expired certificates and licences.
+#include <QDate>
 #include <QString>
 
 #include "core/read_again.h"
@@ -39,6 +40,9 @@ class WarningWindow : public platform::BandedDialog {
   // Page 0: stock warnings.
   // False when a count could not be read (its brackets stay empty).
   bool fill_warning_tree();
+  // Once the day has turned since the counts were read: every count again, then the list shown.
+  // The window's clock looks every minute.
+  void follow_the_day();
   void show_warning_list();
   // False when the list could not be read: the grid keeps its header row alone.
   bool show_expired_list();
@@ -101,10 +105,13 @@ class WarningWindow : public platform::BandedDialog {
   void show_document_list(int kind_number);
   // The chosen document kind (1-9); 0 for the root or none.
   int chosen_document_kind() const;
+  // Writes each class's count into its tree item; false when one could not be read.
+  bool count_warning_items();
 
   bool connected_ = false;
   bool quiet_read_failures_ = false;  // a failed read already said for the action in hand
   QString certificate_picture_path_;
+  QDate counted_on_;  // the day the stock page's counts were read for
   // After a save whose answer was lost, what it changed is read again once the server answers.
   core::ReadAgain* read_again_ = new core::ReadAgain(this);
 };

@@ -499,7 +499,7 @@ TEST_F(ReagentEditorWindowTest, OpensOnlyWithTheRightAndClosesByItsButtons) {
 TEST_F(ReagentEditorWindowTest, LayoutFollowsTheSizeAndTheToggleComesBack) {
   auto w = open_editor();
   EXPECT_EQ(w->size(), QSize(1039, 638));
-  EXPECT_EQ(w->标签_中->geometry(), QRect(102, 0, 1039 - 204, 45));
+  EXPECT_EQ(w->标签_中->geometry(), QRect(101, 0, 1039 - 202, 45));
   EXPECT_EQ(w->图形按钮_关闭->geometry(), QRect(1039 - 38, 1, 38, 23));
   EXPECT_EQ(w->外形框_框架->geometry(), QRect(0, 45, 1039, 638 - 45));
   EXPECT_EQ(w->外形框_试剂信息输入->geometry().height(), 235);

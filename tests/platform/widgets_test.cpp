@@ -839,7 +839,7 @@ TEST(BandedDialogTest, BandIsLaidOutAgainOnEveryResize) {
     QApplication::processEvents();
     const int w = dialog.width();
     EXPECT_EQ(left->geometry(), QRect(0, 0, 102, 45));
-    EXPECT_EQ(middle->geometry(), QRect(102, 0, w - 204, 45));
+    EXPECT_EQ(middle->geometry(), QRect(101, 0, w - 202, 45));  // over the ends by a pixel
     EXPECT_EQ(right->geometry(), QRect(w - 102, 0, 102, 45));
     EXPECT_EQ(close->size(), QSize(38, 23));
     EXPECT_EQ(close->geometry(), QRect(w - 38, 1, 38, 23));

@@ -213,7 +213,7 @@ std::vector<Report> PaperTest::every_report() {
        }},
       {"purchase order with prices",
        [this, today](platform::Database& db, PrintTable& t) {
-         printing::build_purchase_order_print_priced(db, t, order, today);
+         printing::build_purchase_order_print_priced(db, t, order, kTotal, today);
        }},
       {"purchase order without prices",
        [this, today](platform::Database& db, PrintTable& t) {

@@ -53,13 +53,13 @@ class PurchaseOrderPrintTest : public AppFixture {
 
 TEST_F(PurchaseOrderPrintTest, ThePricedFormTotalsQuantityTimesPriceAndThePlainOneLeavesPricesOut) {
   exec_ok(db(), "UPDATE 报表打印设置 SET 表头 = ?, 底部 = ? WHERE ID = 6", {"采购申请单", "审批：甲"});
-  printing::build_purchase_order_print_priced(db(), table, grid, QDate(2017, 3, 11));
+  printing::build_purchase_order_print_priced(db(), table, grid, 525.0, QDate(2017, 3, 11));
   ASSERT_EQ(table.print_table_row_count(), 8);
   auto texts = table.printed_texts();
   EXPECT_EQ(texts[0][0], "某医院采购申请单");
   EXPECT_EQ(texts[1][0], "  采购单位：某医院" + QString(21, ' ') + "申请时间：2017-03-11");
   EXPECT_EQ(texts[2], (QStringList{"序号", "招标编码", "试剂名称", "试剂规格", "生产厂家", "库存", "拟购", "单价", "单位", "金额"}));
-  // The grid's own amounts play no part: 2 x 12.5 + 1000 x 0.5, the line of no number adds 0.
+  // The total is the one handed in (the page's caption's); the grid's amounts play no part.
   EXPECT_EQ(texts[6], (QStringList{"大写（合计）：", "", "伍佰贰拾伍元整", "", "", "", "", "", "525.00", ""}));
   EXPECT_EQ(texts[7][0], "审批：甲");
   EXPECT_EQ(table.cell(4, 8).alignment, 6);
@@ -88,7 +88,7 @@ TEST_F(PurchaseOrderPrintTest, ThePricedFormTotalsQuantityTimesPriceAndThePlainO
 
 TEST_F(PurchaseOrderPrintTest, TheHandlerRefusesWithoutTheRightOrLinesAndLogsEachPrint) {
   core::session().current_permission_text = QString(27, '1') + "0";
-  EXPECT_FALSE(printing::print_purchase_order(db(), table, grid, false, nullptr));
+  EXPECT_FALSE(printing::print_purchase_order(db(), table, grid, 1.0, false, nullptr));
   ASSERT_EQ(desktop->messages.size(), 1u);
   EXPECT_EQ(desktop->messages[0].text, "用户〖管理员〗目前没有打印采购定单的权限，如果要使用本功能请与管理员联系！");
   core::session().current_permission_text = "1";
@@ -96,11 +96,11 @@ TEST_F(PurchaseOrderPrintTest, TheHandlerRefusesWithoutTheRightOrLinesAndLogsEac
   empty.set_column_count(16);
   empty.set_row_count(1);
   desktop->messages.clear();
-  EXPECT_FALSE(printing::print_purchase_order(db(), table, empty, false, nullptr));
+  EXPECT_FALSE(printing::print_purchase_order(db(), table, empty, 0.0, false, nullptr));
   ASSERT_EQ(desktop->messages.size(), 1u);
   EXPECT_EQ(desktop->messages[0].text, "目前还没有可打印的试剂采购定单信息！");
   EXPECT_TRUE(log_items().isEmpty());
-  EXPECT_TRUE(printing::print_purchase_order(db(), table, grid, true, nullptr));
+  EXPECT_TRUE(printing::print_purchase_order(db(), table, grid, 1.0, true, nullptr));
   EXPECT_EQ(table.column_count(), 8);
   // Logged once the print went out, not when the preview opened.
   EXPECT_TRUE(log_items().isEmpty());

@@ -156,6 +156,51 @@ TEST_F(PurchasePageTest, AGeneratedLineSavesThePriceItsAmountWasComputedWith) {
   EXPECT_DOUBLE_EQ(db().scalar("SELECT MAX(单价) FROM 订单明细").toDouble(), 30.5);
 }
 
+// The caption adds the lines' amounts as they are saved (quantity x the price as entered) and
+// rounds the sum once, however each line's cell rounds its own: after each edit too.
+TEST_F(PurchasePageTest, TheCaptionRoundsTheExactSumOfTheLinesOnce) {
+  StoreSeed seed(db());
+  seed.receive({.reagent = kHepatitisB,
+                .supplier = kSupplierJia,
+                .date = {2017, 3, 5},
+                .batch = "C",
+                .quantity = 1,
+                .price = 30.333,
+                .place = "冷藏柜"});
+  const SeedBatch hiv = seed.receive({.reagent = kHiv,
+                                      .supplier = kSupplierJia,
+                                      .date = {2017, 3, 5},
+                                      .batch = "H",
+                                      .quantity = 1,
+                                      .price = 0.005,
+                                      .place = "冷藏柜"});
+  seed.issue({.batch = hiv.movement, .quantity = 1, .date = {2017, 3, 6}, .department = "检验科"});
+  page->卷帘式菜单_采购->set_current_group(0);
+  desktop->message_answers.push_back(platform::kAnswerNo);
+  run_command("生成当前所有试剂");
+  for (const QString name : {"丙肝抗体", "血糖试剂"}) {
+    const int row = int(column(2).indexOf(name)) + 1;
+    ASSERT_GT(row, 0) << name.toStdString();
+    grid().select_cell(row, 2);
+    page->handle_order_line_double_click(row, 2);
+  }
+  ASSERT_EQ(column(2), QStringList({"HIV抗体", "乙肝表面抗原"}));
+  grid().put_cell(1, 8, "1");
+  page->save_order_line_edit(1, 8);
+  const struct {
+    const char* quantity;
+    const char* cells;
+    const char* total;
+  } cases[] = {{"3", "0.01 91.00", "91.00"}, {"5", "0.01 151.67", "151.67"}, {"4", "0.01 121.33", "121.34"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quantity);
+    grid().put_cell(2, 8, c.quantity);
+    page->save_order_line_edit(2, 8);
+    EXPECT_EQ(column(11).join(' '), c.cells);
+    EXPECT_EQ(page->标签_采购信息->text(), QString(" 在未来〖30〗天内应向〖生成整库试剂〗采购如下,共计：￥") + c.total);
+  }
+}
+
 // A generated list left unsaved goes when the page is entered again, and its caption and the
 // reagent's figures beside it go with it.
 TEST_F(PurchasePageTest, EnteringThePageAgainEmptiesTheListItsCaptionAndThePanel) {

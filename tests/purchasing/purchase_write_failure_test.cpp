@@ -136,6 +136,23 @@ TEST_F(PurchaseWriteFailureTest, AnAuditWhoseCommitAnswerWasLostIsShownOnceTheSe
   EXPECT_TRUE(desktop->messages.empty()) << desktop->last_message().toStdString();
 }
 
+// The order deleted after all: once the server answers, the grid and its caption name it no more.
+TEST_F(PurchaseWriteFailureTest, AnOrderWhoseDeletionsAnswerWasLostLeavesTheCaptionOnceTheServerAnswers) {
+  if (!on_postgresql()) GTEST_SKIP() << "about a database server";
+  FaultProxy cable(db().location(), 2500);
+  ASSERT_TRUE(cable.ready());
+  open_order(cable.location());
+  ASSERT_TRUE(page->标签_采购信息->text().contains(order));
+  desktop->message_answers.push_back(platform::kAnswerYes);
+  expect_answer_lost(
+      cable, *desktop, "采购订单列表", [&] { page->delete_order(); }, 1);
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细 WHERE 订单号 = ?", {order}).toInt(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return grid().row_count() == 1; }, 20000));
+  EXPECT_EQ(page->标签_采购信息->text(), "");
+  EXPECT_EQ(page->标签_订单生成人员->text(), "");
+  EXPECT_TRUE(desktop->messages.empty()) << desktop->last_message().toStdString();
+}
+
 // The shortage registration's arrival cell, saved as it is edited.
 TEST_F(PurchaseWriteFailureTest, AnArrivalWhoseCommitAnswerWasLostIsShownAsStoredOnceTheServerAnswers) {
   if (!on_postgresql()) GTEST_SKIP() << "about a database server";

@@ -590,6 +590,21 @@ TEST_F(InboundPageTest, EnterInTheSearchBoxPicksTheEqualRowOrMovesOn) {
   EXPECT_EQ(QApplication::focusWidget(), page->编辑框_试剂批号);
 }
 
+// The picked name's box shows a long name from its start, where names of one kind part.
+TEST_F(InboundPageTest, APickedLongNameShowsItsStart) {
+  const QString name = "丙型肝炎病毒抗体检测试剂盒（酶联免疫吸附法）配套质控品（透射比浊法）测定试剂盒";
+  exec_ok(db(), "UPDATE 试剂信息表 SET 试剂名称 = ? WHERE 试剂ID = ?", {name, kGlucose});
+  page->编辑框_试剂名称拼音->setFocus();
+  type(page->编辑框_试剂名称拼音, name);
+  key(page->编辑框_试剂名称拼音, Qt::Key_Return);
+  QLineEdit& box = *page->编辑框_试剂名称;
+  ASSERT_EQ(box.text(), name);
+  ASSERT_GT(box.fontMetrics().horizontalAdvance(name), box.width());
+  EXPECT_EQ(box.cursorPosition(), 0);
+  EXPECT_LT(box.inputMethodQuery(Qt::ImCursorRectangle).toRect().left(),
+            box.fontMetrics().horizontalAdvance(name.left(1)));
+}
+
 TEST_F(InboundPageTest, EntryFieldKeysAmountAndExpiryText) {
   // Key hops that stay within text boxes.
   struct Hop {

@@ -118,6 +118,25 @@ TEST_F(OrderReceivingCellFailureTest, ACellNotSavedSaysWhyAndShowsTheStoredValue
   }
 }
 
+// On a cut cable the server answers only seconds later: the cell and the caption show the stored
+// quantity at once, not the one typed until then.
+TEST_F(OrderReceivingCellFailureTest, AQuantityNotSavedOnACutCableShowsTheStoredOneAtOnce) {
+  if (!on_postgresql()) GTEST_SKIP() << "about a database server";
+  FaultProxy cable(db().location(), 6000);
+  ASSERT_TRUE(cable.ready());
+  open_windows_through(cable);
+  open_order();
+  cable.cut_when_sent("UPDATE", 1, false);
+  type(W::kColQuantity, "7");
+  EXPECT_TRUE(cable.was_cut());
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_TRUE(desktop->messages[0].text.startsWith("试剂[乙肝表面抗原]的到货数量保存失败！"))
+      << desktop->messages[0].text.toStdString();
+  EXPECT_EQ(grid().cell_text(1, W::kColQuantity), "2");
+  EXPECT_EQ(grid().cell_text(1, W::kColAmount), "20.00");
+  EXPECT_EQ(window->标签_提示信息->text(), caption(3, "60.00"));
+}
+
 TEST_F(OrderReceivingCellFailureTest, APriceWhoseCommitAnswerWasLostIsShownAsStoredOnceTheServerAnswers) {
   if (!on_postgresql()) GTEST_SKIP() << "about a database server";
   FaultProxy cable(db().location(), 2500);

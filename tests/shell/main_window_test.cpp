@@ -5,12 +5,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "catalogue/catalogue_values.h"
@@ -70,6 +71,18 @@ TEST_F(MainWindowTest, OpensOnTheReceivingPageFillingTheWorkArea) {
   ASSERT_NE(control, nullptr);
   EXPECT_EQ(control->parentWidget(), window->画板1);
   EXPECT_EQ(control->geometry(), QRect(3, 5, 210, 70));
+}
+
+// Left open past midnight, the status bar shows the new day at the clock's next look.
+TEST_F(MainWindowTest, TheStatusBarsDateFollowsMidnight) {
+  ASSERT_EQ(window->透明标签_时间提示->text(), "2017年3月11日  星期六  版本：5.0dorid");
+  desktop->clock = QDateTime(QDate(2017, 3, 12), QTime(0, 0, 5));
+  auto* clock = window->findChild<QTimer*>("日期时钟");
+  ASSERT_NE(clock, nullptr);
+  EXPECT_TRUE(clock->isActive());
+  EXPECT_LE(clock->interval(), 60000);
+  clock->start(1);
+  QTRY_COMPARE(window->透明标签_时间提示->text(), QString("2017年3月12日  星期日  版本：5.0dorid"));
 }
 
 TEST_F(MainWindowTest, EachPageLabelSelectsItselfAndItsTab) {

@@ -10,12 +10,16 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "platform/combo.h"
+#include "platform/grid.h"
 #include "platform/tree.h"
+#include "printing/report_texts.h"
+#include "purchasing/order_data.h"
 #include "purchasing/purchase_page.h"
 #include "shell/main_window.h"
 #include "shell/shell_test_fixture.h"
 
-using testing_support::ShellFixture;
+using namespace testing_support;
 
 namespace {
 
@@ -54,6 +58,63 @@ TEST_F(PurchaseWiringTest, TheDepartmentOrderAuditButtonOpensTheAuditWindow) {
   desktop->modal_handlers.push_back([&opened](QDialog& dialog) { opened = dialog.objectName(); });
   window.purchase_page()->按钮_部门订单审核->click();
   EXPECT_EQ(opened, "DepartmentOrderAuditWindow");
+}
+
+class PurchaseTotalsTest : public MainWindowFixture {};
+
+// An order's caption, with its lines filtered by supplier or not, and its priced print add the
+// amounts the lines save (quantity x the price as entered) and round once; each line's cell is
+// rounded on its own, and the cells added would make another figure.
+TEST_F(PurchaseTotalsTest, AnOrdersCaptionsAndItsPrintRoundTheExactSumOnce) {
+  testing_support::seed_store(db());
+  open_main_window();
+  purchasing::PurchasePage& page = *window->purchase_page();
+  const struct {
+    std::vector<std::pair<double, double>> lines;  // quantity, price
+    const char* cells;                             // the lines' amounts as shown
+    const char* total;                             // the cells would add to another figure
+  } cases[] = {
+      {{{1, 2469.124}, {1, 1633.873}}, "2469.12 1633.87", "4,103.00"},
+      {{{1, 0.005}, {1, 0.005}}, "0.01 0.01", "0.01"},
+      {{{1, 1.004}, {2, 0.502}, {1, 1.004}}, "1.00 1.00 1.00", "3.01"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.total);
+    exec_ok(db(), "DELETE FROM 订单明细");
+    purchasing::NewOrder order{"甲公司", 1, "管理员", QDateTime(QDate(2017, 3, 11), QTime(9, 0)), {}};
+    for (const auto& [quantity, price] : c.lines)
+      order.lines.push_back({testing_support::kHepatitisB, testing_support::kSupplierJia, 0, quantity, price});
+    const purchasing::SaveResult saved = purchasing::save_order(db(), order);
+    ASSERT_EQ(saved.status, purchasing::SaveStatus::Done);
+
+    window->enter_page(window->标签_试剂采购);
+    page.高级选择夹_采购订单->setCurrentIndex(1);
+    page.组合框_订单显示方式->set_current_index(1);
+    page.fill_order_history_tree();
+    platform::Tree& tree = *page.树型框_采购历史订单;
+    tree.open_item(1);
+    tree.open_item(2);
+    ASSERT_EQ(tree.item_caption(3), saved.order_number);
+    tree.set_current_item(3);
+    const platform::Grid& grid = *page.高级表格_试剂采购;
+    QStringList cells;
+    for (int r = 1; r < grid.row_count(); ++r) cells << grid.cell_text(r, 11);
+    EXPECT_EQ(cells.join(' '), c.cells);
+    const QString total = QString::fromUtf8(c.total);
+    EXPECT_TRUE(page.标签_采购信息->text().endsWith("合计金额：￥" + total))
+        << page.标签_采购信息->text().toStdString();
+    page.filter_order_lines_by_supplier(0);
+    EXPECT_TRUE(page.标签_采购信息->text().endsWith("合计金额：￥" + total))
+        << page.标签_采购信息->text().toStdString();
+
+    page.选择框_不打印金额->setChecked(false);
+    window->print_purchase_order();
+    const auto texts = window->数据源_打印.printed_texts();
+    ASSERT_GE(texts.size(), 2u);
+    const QStringList total_row = texts[texts.size() - 2];
+    EXPECT_EQ(total_row.value(8), total);
+    EXPECT_EQ(total_row.value(2), printing::to_capital_amount(printing::report_number(total), false));
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -36,14 +37,18 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "admin/settings_window.h"
+#include "admin/usage_log_window.h"
 #include "catalogue/reagent_editor_window.h"
 #include "department/consumption_issue_page.h"
 #include "department/department_order_data.h"
 #include "department/department_order_page.h"
+#include "department/department_stock_page.h"
 #include "issuing/issuing_page.h"
 #include "issuing/loss_page.h"
 #include "labels_climate/climate_page.h"
@@ -51,6 +56,7 @@
 #include "platform/combo.h"
 #include "platform/cut_text_tips.h"
 #include "platform/grid.h"
+#include "platform/paged_table_model.h"
 #include "platform/tree.h"
 #include "purchasing/order_data.h"
 #include "purchasing/order_regroup_window.h"
@@ -94,6 +100,10 @@ const char kSixtyCharacterName[] =
     "丙型肝炎病毒核糖核酸（HCV RNA）定量检测试剂盒（聚合酶链反应荧光探针法）配套核酸提取试剂及阴阳性质控品和校准品各一";
 // Its batch as long as a batch runs.
 const char kSixtyCharacterBatch[] = "HCV2024-RNA-PCR-0311-LOT000123";
+// A batch of letters only, which no grid takes for a figure to show whole, expired long before the
+// others, so that it heads the expired lists without them.
+const char kLettersBatch[] = "LOT-EXPIRED-YESTERDAY-MMWWMMWW";
+const QDate kLettersExpiry(2016, 6, 30);
 // Suppliers of one city and registration numbers differ only at their ends; a group of four
 // characters is as wide as the groups' columns are.
 const char kLongGroup[] = "免疫发光";
@@ -138,8 +148,8 @@ class TaskBar {
 
 // The columns a keeper tells reagents apart by: none of their cells in view may be cut.
 bool names_a_reagent(const QString& heading) {
-  static const QStringList headings = {"试剂名称", "名称",     "规格", "试剂规格", "生产厂家",
-                                       "厂家",     "生产厂商", "厂商", "批准文号", "操作事项"};
+  static const QStringList headings = {"试剂名称", "名称", "规格",     "试剂规格", "生产厂家", "厂家",
+                                       "生产厂商", "厂商", "批准文号", "操作事项", "拼音代码"};
   return headings.contains(QString(heading).remove(QLatin1Char(' ')));
 }
 
@@ -410,7 +420,8 @@ class ClipFinder {
       }
       // A warning list's row is read by its name, batch, expiry and quantity together, before
       // anything else whole.
-      const bool warning_list = where_.startsWith(QStringLiteral("警示窗口"));
+      const auto* grid = qobject_cast<const platform::Grid*>(view);
+      const bool warning_list = where_.startsWith(QStringLiteral("警示窗口")) || (grid && grid->in_view_through() >= 0);
       const bool whole = names_a_reagent(heading) ||
                          (whole_when_scrolling(heading) && !warning_list && view->horizontalScrollBar()->maximum() > 0);
       for (int r = first_row; r <= last_row; ++r) {
@@ -566,12 +577,15 @@ class ScreenWalkTest : public ShellFixture {
                  .department = QStringLiteral("免疫室"),
                  .reason = QStringLiteral("破损")});
     }
-    // A batch close to its expiry and one past it, for the warning windows.
-    for (const QDate& expiry : {QDate(2017, 4, 2), QDate(2017, 2, 28)})
+    // Batches close to their expiry and past it, for the warning windows.
+    const std::pair<const char*, QDate> batches[] = {{kSixtyCharacterBatch, QDate(2017, 4, 2)},
+                                                     {kSixtyCharacterBatch, QDate(2017, 2, 28)},
+                                                     {kLettersBatch, kLettersExpiry}};
+    for (const auto& [batch, expiry] : batches)
       seed.receive({.reagent = sixty,
                     .supplier = kSupplierYi,
                     .slip = QStringLiteral("[入]20170311-002"),
-                    .batch = QString::fromUtf8(kSixtyCharacterBatch),
+                    .batch = QString::fromUtf8(batch),
                     .expiry = expiry,
                     .quantity = 6,
                     .price = 856.5,
@@ -640,16 +654,24 @@ class ScreenWalkTest : public ShellFixture {
             "INSERT INTO 用户操作信息 (计算机名, 用户名, 操作时间, 操作事项, 操作类别) VALUES ('LAB-PC', '管理员', "
             "'2017-03-11 08:05:09', ?, '试剂出库')",
             {QStringLiteral("出库[") + QString::fromUtf8(kLongNames[0]) + QStringLiteral("]3盒")});
+    // A long node of the log, whose rows far down number four digits.
+    exec_ok(db(),
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1050) "
+            "INSERT INTO 用户操作信息 (计算机名, 用户名, 操作时间, 操作事项, 操作类别) "
+            "SELECT 'LAB-PC', '管理员', '2017-03-10 08:00:00', '登陆管理系统', '登陆退出' FROM n");
     // The department's own stock: a batch in date and one past it, for its warning window.
     for (const QDate& expiry : {QDate(2027, 10, 31), QDate(2017, 2, 28)})
       exec_ok(db(),
               "INSERT INTO 部门库存 (部门ID, 试剂ID, 批号, 有效期, 数量, 单价, 出库ID) VALUES (?, ?, ?, ?, 2, ?, 0)",
               {leader_department, kHepatitisB, QStringLiteral("BG2024-117-A00123456789-CX0917"), expiry, kBigPrice});
-    for (const QDate& expiry : {QDate(2017, 4, 2), QDate(2017, 2, 28)})
+    const std::pair<const char*, QDate> department_batches[] = {{kSixtyCharacterBatch, QDate(2017, 4, 2)},
+                                                                {kSixtyCharacterBatch, QDate(2017, 2, 28)},
+                                                                {kLettersBatch, kLettersExpiry}};
+    for (const auto& [batch, expiry] : department_batches)
       exec_ok(
           db(),
           "INSERT INTO 部门库存 (部门ID, 试剂ID, 批号, 有效期, 数量, 单价, 出库ID) VALUES (?, ?, ?, ?, 3, 856.5, 0)",
-          {leader_department, sixty, QString::fromUtf8(kSixtyCharacterBatch), expiry});
+          {leader_department, sixty, QString::fromUtf8(batch), expiry});
   }
 
   // One stop of the walk: `root` as it shows now, then with its long lists scrolled to their ends.
@@ -877,6 +899,13 @@ class ScreenWalkTest : public ShellFixture {
                      .arg(grid.rowAt(0) + 1)
                      .arg(grid.horizontalScrollBar()->value());
       rows_read_together(grid, list, found);
+      // And so does each screen of rows down the list, as the columns follow the rows in view.
+      for (int top = down->pageStep(); top < down->maximum() + down->pageStep(); top += down->pageStep()) {
+        down->setValue(std::min(top, down->maximum()));
+        QApplication::processEvents();
+        rows_read_together(grid, list + QStringLiteral(" (row %1)").arg(grid.rowAt(0) + 1), found);
+      }
+      down->setValue(0);
     }
   }
 
@@ -971,6 +1000,17 @@ TEST_F(ScreenWalkTest, TheStoreWindowShowsEveryCaptionAndValueWhole) {
     ASSERT_NE(action, nullptr) << item;
     walk_modal([action] { action->trigger(); }, QString::fromUtf8(item), found);
   }
+  // The usage log's long node, read to its end and scrolled down to rows of four-digit numbers.
+  QAction* usage_log = window->settings_menu()->findChild<QAction*>(QStringLiteral("软件使用日志"));
+  walk_modal([usage_log] { usage_log->trigger(); }, QStringLiteral("软件使用日志 (登陆退出)"), found,
+             [](QDialog& d) {
+               auto& log = dynamic_cast<admin::UsageLogWindow&>(d);
+               for (int i = 0; i < log.树型框_软件日志->count_items(); ++i)
+                 if (log.树型框_软件日志->item_caption(i) == QStringLiteral("登陆退出"))
+                   log.树型框_软件日志->set_current_item(i);
+               while (log.log_model().canFetchMore()) log.log_model().fetchMore();
+               ASSERT_EQ(log.log_model().rowCount(), 1050);
+             });
   // The reagent editor, the longest reagent reached through its search.
   QAction* editor = window->settings_menu()->findChild<QAction*>(QStringLiteral("试剂信息库"));
   ASSERT_NE(editor, nullptr);
@@ -1200,6 +1240,27 @@ TEST_F(ScreenWalkTest, TheDepartmentWindowShowsEveryCaptionAndValueWhole) {
     walk_tabs(window.get(), label->objectName(), finder);
     found << finder.found;
   }
+  // The department's own batches, each list of them: a row shows its name with its batch, expiry
+  // and quantity, however long the name and the batch.
+  QTest::mouseClick(window->标签_库存查询, Qt::LeftButton);
+  auto* stock_page = window->findChild<department::DepartmentStockPage*>();
+  ASSERT_NE(stock_page, nullptr);
+  platform::Tree& stock_tree = *stock_page->树型框_部门库存;
+  for (int i = 0; i < stock_tree.count_items(); ++i) {
+    const QString list = stock_tree.item_caption(i);
+    if (!QStringList({"全部库存试剂[明细]", "已过期试剂", "将失效试剂"}).contains(list)) continue;
+    stock_tree.set_current_item(i);
+    const QString where = QStringLiteral("标签_库存查询 / ") + list;
+    ClipFinder finder(where);
+    finder.walk(stock_page);
+    found << finder.found;
+    take_screenshot(where);
+    rows_read_together(*stock_page->高级表格_部门库存表, where, found);
+    QScrollBar* down = stock_page->高级表格_部门库存表->verticalScrollBar();
+    down->setValue(down->maximum());
+    QApplication::processEvents();
+    rows_read_together(*stock_page->高级表格_部门库存表, where + QStringLiteral(" (scrolled to the end)"), found);
+  }
   // The issue page's summary of the slip in hand, beside the button that opens the slip list.
   QTest::mouseClick(window->标签_耗损出库, Qt::LeftButton);
   auto* issue = window->findChild<department::ConsumptionIssuePage*>();
@@ -1230,6 +1291,41 @@ TEST_F(ScreenWalkTest, TheDepartmentWindowShowsEveryCaptionAndValueWhole) {
   QTest::mouseClick(window->标签_温度记录, Qt::LeftButton);
   walk_climate_windows(*window->climate_page(), QStringLiteral("标签_温度记录"), found);
   EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// A message of the settings window opens over it, however the window manager places boxes of a
+// frameless window: the program's own message boxes, not the test's scripted ones.
+TEST_F(ScreenWalkTest, TheSettingsWindowsMessagesOpenOverIt) {
+  std::unique_ptr<shell::MainWindow> window;
+  open_store_window(window);
+  QAction* settings = window->settings_menu()->findChild<QAction*>(QStringLiteral("软件选项"));
+  ASSERT_NE(settings, nullptr);
+  platform::install_desktop(platform::make_qt_desktop());
+  desktop = nullptr;
+  QRect settings_at, box_at;
+  QTimer::singleShot(0, [&] {
+    auto* opened = qobject_cast<admin::SettingsWindow*>(QApplication::activeModalWidget());
+    if (!opened) return;
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(opened, kPatienceMs));
+    settings_at = opened->frameGeometry();
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box, kPatienceMs));
+        QTest::qWait(200);  // the window manager's placing, if it places the box itself
+        box_at = box->frameGeometry();
+        box->accept();
+      }
+    });
+    opened->按钮_保存单位名称->click();
+    opened->reject();
+  });
+  settings->trigger();
+  desktop = &install_scripted_desktop();
+  ASSERT_TRUE(settings_at.isValid());
+  ASSERT_TRUE(box_at.isValid()) << "no message box";
+  EXPECT_LE(std::abs(box_at.center().x() - settings_at.center().x()), 2) << box_at.x() << "," << box_at.y();
+  EXPECT_LE(std::abs(box_at.center().y() - settings_at.center().y()), 20) << box_at.x() << "," << box_at.y();
 }
 
 // Each login that warns (the administrator's with the start-up switch on, a department leader's

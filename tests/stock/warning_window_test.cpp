@@ -7,6 +7,7 @@
 #include <QSizeGrip>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "catalogue/pictures.h"
 #include "core/installation.h"
@@ -284,7 +285,8 @@ TEST_F(WarningWindowTest, DepartmentWindowListsTheDepartmentsWarnings) {
   EXPECT_EQ(w.标签_警示信息提示->text(), "   [生化室]--[已过期试剂]3条，金额合计为：未统计。");
 }
 
-// Left open past midnight, a list read again shows the new day's rows under their own count.
+// Left open past midnight, a list read again shows the new day's rows under their own count, and
+// every other class counts the new day's too; the window's clock reads them without a click.
 TEST_F(WarningWindowTest, AListReadAfterMidnightCountsItsRowsInTheTree) {
   batch(kHepatitisB, kToday.addDays(-1), 4);
   batch(kGlucose, kToday.addDays(1), 2);  // near expiry today, expired tomorrow
@@ -300,10 +302,39 @@ TEST_F(WarningWindowTest, AListReadAfterMidnightCountsItsRowsInTheTree) {
   EXPECT_EQ(w.高级表格1->row_count() - 1, 1);
   EXPECT_EQ(tree.item_caption(2), "近效试剂[1]种");
   EXPECT_EQ(w.标签_警示信息提示->text(), "  近效试剂[1]种");
+  EXPECT_EQ(tree.item_caption(1), "失效试剂[2]种");
   tree.set_current_item(1);
   EXPECT_EQ(w.高级表格1->row_count() - 1, 2);
   EXPECT_EQ(tree.item_caption(1), "失效试剂[2]种");
   EXPECT_EQ(w.标签_警示信息提示->text(), "  失效试剂[2]种");
+
+  // The next midnight, nothing clicked: the clock's next look counts and lists the new day.
+  desktop->clock = QDateTime(kToday.addDays(2), QTime(0, 0, 5));
+  auto* clock = w.findChild<QTimer*>("日期时钟");
+  ASSERT_NE(clock, nullptr);
+  EXPECT_TRUE(clock->isActive());
+  EXPECT_LE(clock->interval(), 60000);
+  clock->start(1);
+  QTRY_COMPARE(tree.item_caption(1), QString("失效试剂[3]种"));
+  EXPECT_EQ(tree.item_caption(2), "近效试剂[0]种");
+  EXPECT_EQ(w.高级表格1->row_count() - 1, 3);
+  EXPECT_EQ(w.标签_警示信息提示->text(), "  失效试剂[3]种");
+}
+
+// The expired and the near-expiry lists read alike: names and batches aligned one way, to the left.
+TEST_F(WarningWindowTest, ExpiredAndNearExpiryListsAlignTheirRowsAlike) {
+  batch(kHepatitisB, kToday.addDays(-1), 4);
+  batch(kGlucose, kToday.addDays(5), 2);
+  WarningWindow w;
+  ASSERT_TRUE(w.connected());
+  const platform::Grid& grid = *w.高级表格1;
+  for (const int list : {1, 2}) {
+    w.树型框_警示信息->set_current_item(list);
+    ASSERT_EQ(grid.row_count(), 2) << list;
+    for (const int column : {1, 3})
+      EXPECT_EQ(grid.item(0, column)->textAlignment() & (Qt::AlignHCenter | Qt::AlignRight), 0)
+          << list << " " << column;
+  }
 }
 
 int picture_width(const WarningWindow& w) { return w.图片框_证件->width(); }

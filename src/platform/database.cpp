@@ -487,10 +487,14 @@ bool Database::begin() {
     }
     transaction_id_ = locked.text(0, 0);
   }
-  if (write_check_ && !write_check_(*this)) {
-    if (!aborted_) write_failure_ = WriteFailure::Refused;
-    rollback();
-    return false;
+  if (write_check_) {
+    const WriteFailure refused = write_check_(*this);
+    if (refused != WriteFailure::None) {
+      // A check whose own read failed inside the server's transaction refused nothing.
+      if (!aborted_) write_failure_ = refused == WriteFailure::UserGone ? refused : WriteFailure::Refused;
+      rollback();
+      return false;
+    }
   }
   write_failure_ = WriteFailure::None;
   return true;

@@ -233,7 +233,9 @@ TEST_F(ReceiptDataTest, AReceiptForAUserDeletedMeanwhileWritesNothing) {
     core::session().current_user_id = QString::number(user);
     receiving::ReceiptLine l = line();
     l.operator_id = user;
-    if (deleted) ASSERT_TRUE(db().exec("DELETE FROM 用户名称及权限 WHERE ID = ?", {user}));
+    if (deleted) {
+      ASSERT_TRUE(db().exec("DELETE FROM 用户名称及权限 WHERE ID = ?", {user}));
+    }
     const platform::WriteResult saved = receiving::save_receipt(workstation, l, "入库[乙肝表面抗原]3盒");
     EXPECT_EQ(saved.status, deleted ? platform::WriteStatus::WriteFailed : platform::WriteStatus::Done);
     EXPECT_EQ(workstation.write_failure(), deleted ? platform::Database::WriteFailure::UserGone

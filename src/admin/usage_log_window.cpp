@@ -213,7 +213,10 @@ void UsageLogWindow::delete_usage_log_group() {
     gone = db.write_failure() == platform::Database::WriteFailure::UserGone;
   });
   if (!result) {
-    if (gone) return core::refuse_gone_account(this);
+    if (gone) {
+      core::refuse_gone_account(this);
+      return;
+    }
     message(failure.text, failure.icon, failure.text == failed ? core::kStudioTitle : core::kTipTitle, this);
     if (unknown) read_again_->once_answered(外部数据库1, [this] { build_usage_log_tree(); });
     return;

@@ -30,15 +30,15 @@ WriteFailureMessage write_failure_message(const platform::Database& db, const QS
 void check_version_at_writes(platform::Database& db);
 
 // After a write that did not go through on `db`: the start's refusal text for a database a later
-// program has taken over, that the user's account is gone (the caller then calls
-// refuse_gone_account() in place of saying it), else `failed`.
+// program has taken over, that the user's account is gone, else `failed`. For the windows of the
+// start, before anyone logs in.
 QString refused_or(const platform::Database& db, const QString& failed);
 // After a write that did not go through on `db`: for an acting user deleted meanwhile, that his
 // account is gone, and back to the login (refuse_gone_account()); the start's refusal (its text,
-// icon and title) for a database a later program has taken over; that another workstation is saving for a write
-// lock that stayed taken; for a commit whose answer the network lost, that nobody can tell yet
-// whether it was saved (look in `where` first); else the page's own message (none when `failed`
-// is empty). True when anything but the page's own message was said.
+// icon and title) for a database a later program has taken over; that another workstation is
+// saving for a write lock that stayed taken; for a commit whose answer the network lost, that
+// nobody can tell yet whether it was saved (look in `where` first); else the page's own message
+// (none when `failed` is empty). True when anything but the page's own message was said.
 bool say_write_failure(const platform::Database& db, const QString& failed, int failed_icon, const QString& title,
                        QWidget* parent, const QString& where = {});
 

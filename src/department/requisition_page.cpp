@@ -244,8 +244,8 @@ void RequisitionPage::confirm_requisition_receipt() {
       // the lines after it wait.
       using Failure = platform::Database::WriteFailure;
       const Failure why = frame_.database().write_failure();
-      refused = core::refused_at_write_check(frame_.database()) || why == Failure::Busy ||
-                why == Failure::OutcomeUnknown;
+      refused =
+          core::refused_at_write_check(frame_.database()) || why == Failure::Busy || why == Failure::OutcomeUnknown;
       if (refused) break;
       if (status != ConfirmStatus::Confirmed) {
         ++skipped;

@@ -489,8 +489,9 @@ bool Database::begin() {
   }
   if (write_check_) {
     const WriteFailure refused = write_check_(*this);
-    if (refused != WriteFailure::None) {
-      // A check whose own read failed inside the server's transaction refused nothing.
+    // A check whose own read failed inside the server's transaction refused nothing, but left no
+    // transaction to write in.
+    if (refused != WriteFailure::None || aborted_) {
       if (!aborted_) write_failure_ = refused == WriteFailure::UserGone ? refused : WriteFailure::Refused;
       rollback();
       return false;

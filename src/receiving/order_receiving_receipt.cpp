@@ -147,7 +147,7 @@ void OrderReceivingWindow::receive_order_lines() {
   int received = 0;
   std::vector<int> gone;               // rows no longer open: received here or elsewhere
   std::vector<OrderLineEntries> kept;  // what was typed for the rows still open
-  bool refused = false;  // the write check refused the batch: no line can be received
+  bool refused = false;                // the write check refused the batch: no line can be received
   for (int r = 1; r < rows && !refused; ++r) {
     const QString name = g.cell_text(r, kColName);
     const QDateTime expiry = expiry_of(g.cell_text(r, kColExpiry));

@@ -238,8 +238,8 @@ TEST_F(ReceiptDataTest, AReceiptForAUserDeletedMeanwhileWritesNothing) {
     }
     const platform::WriteResult saved = receiving::save_receipt(workstation, l, "入库[乙肝表面抗原]3盒");
     EXPECT_EQ(saved.status, deleted ? platform::WriteStatus::WriteFailed : platform::WriteStatus::Done);
-    EXPECT_EQ(workstation.write_failure(), deleted ? platform::Database::WriteFailure::UserGone
-                                                   : platform::Database::WriteFailure::None);
+    EXPECT_EQ(workstation.write_failure(),
+              deleted ? platform::Database::WriteFailure::UserGone : platform::Database::WriteFailure::None);
     EXPECT_EQ(count("试剂变动"), movements + (deleted ? 0 : 1));
     EXPECT_EQ(count("库存表"), deleted ? 0 : 1);
     EXPECT_EQ(count("用户操作信息"), deleted ? 0 : 1);

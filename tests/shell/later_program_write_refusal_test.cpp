@@ -4,9 +4,11 @@
 // nothing, on either engine, whether or not the writer runs a transaction of its own.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -39,6 +41,9 @@
 #include "platform/combo.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
+#include "purchasing/order_data.h"
+#include "purchasing/purchase_page.h"
+#include "receiving/order_line_entry.h"
 #include "receiving/order_receiving_data.h"
 #include "receiving/order_receiving_window.h"
 #include "schema/schema.h"
@@ -50,7 +55,6 @@
 #include "support/fake_frame.h"
 #include "support/fixture.h"
 #include "support/store_seed.h"
-#include "receiving/order_line_entry.h"
 
 using namespace testing_support;
 
@@ -320,6 +324,24 @@ TEST_P(LaterProgramWriteRefusalTest, EveryWindowSaysTheStartsMessageAndWritesNot
          fill_order_lines(*w);
          w->按钮_入库前检查->click();
          return [w] { w->按钮_批量入库订单试剂->click(); };
+       }},
+      {"purchase page: an order audited",
+       [this] {
+         const purchasing::SaveResult saved = purchasing::save_order(
+             db(), {"甲公司", 1, "管理员", QDateTime(kSeedDay, QTime(9, 0)), {{kHepatitisB, kSupplierJia, 2, 10, 5}}});
+         EXPECT_EQ(saved.status, purchasing::SaveStatus::Done);
+         auto* page = new purchasing::PurchasePage(*frame, &frame->window());  // the frame's to delete
+         page->setGeometry(0, 0, 982, 540);
+         frame->window().show();
+         page->enter_page();
+         page->高级选择夹_采购订单->setCurrentIndex(1);
+         page->组合框_订单显示方式->set_current_index(1);
+         platform::Tree& tree = *page->树型框_采购历史订单;
+         tree.open_item(1);
+         tree.open_item(2);
+         tree.set_current_item(find(tree, saved.order_number));
+         EXPECT_EQ(page->高级表格_试剂采购->row_count(), 2);
+         return [page] { page->management_button(6)->trigger(); };
        }},
       {"settings: the start-up switch",
        [] {

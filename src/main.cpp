@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include "platform/background_work.h"
 #include "platform/desktop.h"
 #include "shell/start.h"
 
@@ -10,5 +11,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   QApplication::setApplicationName(QStringLiteral("reagent-store"));
-  return shell::program_start();
+  const int code = shell::program_start();
+  platform::end_background_work();
+  return code;
 }

@@ -6,6 +6,7 @@
 
 #include "admin/users_data.h"
 #include "core/connection.h"
+#include "core/login_data.h"
 #include "core/message_titles.h"
 #include "core/permissions.h"
 #include "core/session.h"
@@ -69,6 +70,12 @@ bool PasswordWindow::check_old_password() {
 
 void PasswordWindow::change_password() {
   if (!check_old_password()) {
+    // No password matches a user row deleted meanwhile: say that, not a typing error.
+    bool read = false;
+    if (!core::read_permission_text(外部数据库1, current_user_key(), &read) && read) {
+      core::refuse_gone_account(this);
+      return;
+    }
     tell(QStringLiteral("你所输入的原密码不正确,不能进行密码修改操作!"), this);
     return;
   }

@@ -206,6 +206,7 @@ void UsageLogWindow::delete_usage_log_group() {
   const QString failed = what + QStringLiteral("]的操作信息删除失败！");
   core::WriteFailureMessage failure{failed, platform::kIconError};
   bool unknown = false;
+  bool gone = false;
   const platform::DatabaseLocation location = 外部数据库1.location();
   platform::run_in_background(this, [&] {
     platform::Database db;
@@ -214,8 +215,13 @@ void UsageLogWindow::delete_usage_log_group() {
     result = by_user ? delete_log_user(db, category, user) : delete_log_category(db, category);
     if (!result) failure = core::write_failure_message(db, failed, platform::kIconError, kRootText);
     unknown = core::outcome_unknown(db);
+    gone = db.write_failure() == platform::Database::WriteFailure::UserGone;
   });
   if (!result) {
+    if (gone) {
+      core::refuse_gone_account(this);
+      return;
+    }
     message(failure.text, failure.icon, failure.text == failed ? core::kStudioTitle : core::kTipTitle, this);
     if (unknown) read_again_->once_answered(外部数据库1, [this] { build_usage_log_tree(); });
     return;

@@ -89,10 +89,12 @@ bool account_stands(QWidget* parent) {
   return false;
 }
 
+QString gone_account_text() {
+  return QStringLiteral("你的用户账号〖") + session().current_user_name + QStringLiteral("〗已被删除，请重新登陆！");
+}
+
 void refuse_gone_account(QWidget* parent) {
-  platform::desktop().message(
-      QStringLiteral("你的用户账号〖") + session().current_user_name + QStringLiteral("〗已被删除，请重新登陆！"),
-      platform::kIconWarning, kTipTitle, parent);
+  platform::desktop().message(gone_account_text(), platform::kIconWarning, kTipTitle, parent);
   // A copy: going back to the login ends the watch.
   if (const std::function<void()> gone = account_watch().gone) gone();
 }
@@ -132,6 +134,12 @@ bool recheck_login_password(platform::Database& db, const QString& title, const 
   bool ok = false;
   const qint64 user_id = session().current_user_id.toLongLong(&ok);
   if (ok && login_password_matches(db, user_id, *typed)) return true;
+  // No password matches a user row deleted meanwhile: say that, not a typing error.
+  bool read = false;
+  if (ok && !read_permission_text(db, int(user_id), &read) && read) {
+    refuse_gone_account(parent);
+    return false;
+  }
   d.message(refusal, platform::kIconWarning, kTipTitleAscii, parent);
   return false;
 }

@@ -77,7 +77,10 @@ void refuse_right(const Right& right, QWidget* parent = nullptr);
 void watch_account(const platform::Database* db, std::function<void()> gone);
 // The look of the watch; false when the account is gone (refused, told and sent back).
 bool account_stands(QWidget* parent = nullptr);
-// "你的用户账号〖name〗已被删除，请重新登陆！" (warning icon), then the watch's `gone`.
+// "你的用户账号〖name〗已被删除，请重新登陆！"
+QString gone_account_text();
+// That text (warning icon), then the watch's `gone`. Also said for a write the write check refused
+// because the acting user's row was gone (core::say_write_failure).
 void refuse_gone_account(QWidget* parent = nullptr);
 
 // A right as the acting user's row holds it now.

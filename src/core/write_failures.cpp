@@ -1,7 +1,10 @@
 #include "core/write_failures.h"
 
 #include "core/connection.h"
+#include "core/login_data.h"
 #include "core/message_titles.h"
+#include "core/permissions.h"
+#include "core/session.h"
 #include "platform/database.h"
 #include "platform/desktop.h"
 #include "schema/schema.h"
@@ -9,7 +12,17 @@
 namespace core {
 
 void check_version_at_writes(platform::Database& db) {
-  db.set_write_check([](const platform::Database& d) { return schema::schema_version(d) <= schema::latest_version(); });
+  db.set_write_check([](const platform::Database& d) {
+    using Failure = platform::Database::WriteFailure;
+    if (schema::schema_version(d) > schema::latest_version()) return Failure::Refused;
+    // A window opened before the user was deleted on another workstation writes no more in his
+    // name. A read that fails says nothing of the row: the write's own statements report it.
+    const int user = session().current_user_id.toInt();
+    if (user <= 0) return Failure::None;  // nobody logged in yet
+    bool read = false;
+    if (!read_permission_text(d, user, &read) && read) return Failure::UserGone;
+    return Failure::None;
+  });
 }
 
 WriteFailureMessage write_failure_message(const platform::Database& db, const QString& failed, int failed_icon,
@@ -17,6 +30,7 @@ WriteFailureMessage write_failure_message(const platform::Database& db, const QS
   using Failure = platform::Database::WriteFailure;
   switch (db.write_failure()) {
     case Failure::Refused: return {newer_database_text(schema::schema_version(db)), platform::kIconWarning};
+    case Failure::UserGone: return {gone_account_text(), platform::kIconWarning};
     case Failure::Busy:
       return {QStringLiteral("其他工作站正在保存数据，本次操作没有保存，请稍后再试一次！"), platform::kIconWarning};
     case Failure::OutcomeUnknown:
@@ -34,6 +48,7 @@ WriteFailureMessage write_failure_message(const platform::Database& db, const QS
 }
 
 QString refused_or(const platform::Database& db, const QString& failed) {
+  if (db.write_failure() == platform::Database::WriteFailure::UserGone) return gone_account_text();
   if (db.write_failure() != platform::Database::WriteFailure::Refused) return failed;
   return newer_database_text(schema::schema_version(db));
 }
@@ -42,6 +57,7 @@ bool say_write_failure(const platform::Database& db, const QString& failed, int 
                        QWidget* parent, const QString& where) {
   using Failure = platform::Database::WriteFailure;
   const Failure why = db.write_failure();
+  if (said_account_gone(db, parent)) return true;
   if (why == Failure::Refused || why == Failure::Busy || why == Failure::OutcomeUnknown) {
     const WriteFailureMessage m = write_failure_message(db, failed, failed_icon, where);
     platform::desktop().message(m.text, m.icon, kTipTitle, parent);
@@ -49,6 +65,17 @@ bool say_write_failure(const platform::Database& db, const QString& failed, int 
   }
   if (!failed.isEmpty()) platform::desktop().message(failed, failed_icon, title, parent);
   return false;
+}
+
+bool said_account_gone(const platform::Database& db, QWidget* parent) {
+  if (db.write_failure() != platform::Database::WriteFailure::UserGone) return false;
+  refuse_gone_account(parent);
+  return true;
+}
+
+bool refused_at_write_check(const platform::Database& db) {
+  using Failure = platform::Database::WriteFailure;
+  return db.write_failure() == Failure::Refused || db.write_failure() == Failure::UserGone;
 }
 
 bool outcome_unknown(const platform::Database& db) {

@@ -383,6 +383,7 @@ void ConsumptionIssuePage::validate_department_issue() {
   if (result.status != IssueStatus::Issued) {
     const QString failed = QStringLiteral("试剂〖") + c.name + QStringLiteral("〗出库失败！");
     if (result.status != IssueStatus::Failed) return refuse(failed, core::kTipTitle);
+    if (core::said_account_gone(frame_.database(), frame_.frame_window())) return;
     const core::WriteFailureMessage m =
         core::write_failure_message(frame_.database(), failed, platform::kIconInformation, QStringLiteral("出库记录"));
     read_issued_lines_again();

@@ -239,11 +239,13 @@ void RequisitionPage::confirm_requisition_receipt() {
       if (without_spaces(grid.cell_text(r, kStateColumn)) != kPending) continue;
       const ConfirmStatus status =
           confirm_requisition_line(frame_.database(), grid.cell_text(r, kMovementColumn).toLongLong(), department_id);
-      // A database a later program took over refuses every line alike; a write lock another
-      // workstation holds, or a lost answer, is no line found changed: the lines after it wait.
+      // A database a later program took over, or a user deleted meanwhile, refuses every line
+      // alike; a write lock another workstation holds, or a lost answer, is no line found changed:
+      // the lines after it wait.
       using Failure = platform::Database::WriteFailure;
       const Failure why = frame_.database().write_failure();
-      refused = why == Failure::Refused || why == Failure::Busy || why == Failure::OutcomeUnknown;
+      refused =
+          core::refused_at_write_check(frame_.database()) || why == Failure::Busy || why == Failure::OutcomeUnknown;
       if (refused) break;
       if (status != ConfirmStatus::Confirmed) {
         ++skipped;

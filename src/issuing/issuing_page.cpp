@@ -537,6 +537,7 @@ void IssuingPage::issue_receiving_slip() {
                 platform::kIconWarning, core::kTipTitle, window());
       break;
     case SlipIssueStatus::Failed: {
+      if (core::said_account_gone(frame_.database(), window())) return;
       const core::WriteFailureMessage m =
           core::write_failure_message(frame_.database(), QStringLiteral("入库单〖") + slip + QStringLiteral("〗批量出库失败！"),
                                       platform::kIconError, QStringLiteral("出库单"));

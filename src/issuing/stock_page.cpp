@@ -373,6 +373,7 @@ QString StockPage::log_event(int row, bool typed) const {
 }
 
 void StockPage::say_write_failed(movements::DrawWriteStatus status, const QString& name) {
+  if (status == movements::DrawWriteStatus::Failed && core::said_account_gone(frame_.database(), window())) return;
   const QString failed =
       QStringLiteral("试剂〖") + name + QStringLiteral("〗") + texts_.action + QStringLiteral("失败！");
   const core::WriteFailureMessage m = status == movements::DrawWriteStatus::Failed

@@ -3,12 +3,14 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <optional>
 
 #include "platform/busy_cursor.h"
+#include "platform/database.h"
 
 namespace platform {
 
@@ -34,6 +36,11 @@ void run_in_background(QWidget* window, const std::function<void()>& work, const
   worker->wait();
   if (tick) tick();
   if (window && was_enabled) window->setEnabled(true);
+}
+
+void end_background_work() {
+  Database::stop_server_probes();
+  QThreadPool::globalInstance()->waitForDone();
 }
 
 }  // namespace platform

@@ -14,4 +14,11 @@ namespace platform {
 // 50 ms while the work runs and once after it has ended (to say how far it has got).
 void run_in_background(QWidget* window, const std::function<void()>& work, const std::function<void()>& tick = {});
 
+// Stops the threads that outlive a window's work and waits for them: those asking a database
+// server out of reach whether it answers again, and the global thread pool's (print jobs
+// followed). Called as the process ends, while the QApplication stands (the program's main, every
+// test executable's): a thread still in the server's or print system's client library when the
+// exit tears the libraries down aborts the process.
+void end_background_work();
+
 }  // namespace platform

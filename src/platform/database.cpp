@@ -508,10 +508,15 @@ bool Database::begin() {
     }
     transaction_id_ = locked.text(0, 0);
   }
-  if (write_check_ && !write_check_(*this)) {
-    if (!aborted_) write_failure_ = WriteFailure::Refused;
-    rollback();
-    return false;
+  if (write_check_) {
+    const WriteFailure refused = write_check_(*this);
+    // A check whose own read failed inside the server's transaction refused nothing, but left no
+    // transaction to write in.
+    if (refused != WriteFailure::None || aborted_) {
+      if (!aborted_) write_failure_ = refused == WriteFailure::UserGone ? refused : WriteFailure::Refused;
+      rollback();
+      return false;
+    }
   }
   write_failure_ = WriteFailure::None;
   return true;

@@ -305,15 +305,17 @@ class Database {
   enum class WriteFailure {
     None,
     Refused,         // the write check said no; nothing was written
+    UserGone,        // the write check found the acting user's row deleted; nothing was written
     Busy,            // another connection held the write lock past the wait; nothing was written
     OutcomeUnknown,  // the commit's answer was lost and the server could not be asked since
     Failed,          // anything else; nothing was written
   };
   WriteFailure write_failure() const { return write_failure_; }
   // Runs in every outermost transaction once it holds the write lock, before anything is written
-  // (one small read: a later program may have taken the database over since it was opened); false
-  // refuses the transaction. Once set, a lone write (exec(), insert()) runs in a transaction of its own.
-  void set_write_check(std::function<bool(const Database&)> check) { write_check_ = std::move(check); }
+  // (small reads: a later program may have taken the database over since it was opened, the acting
+  // user may have been deleted); None lets it go on, Refused or UserGone refuses it and is why it
+  // failed. Once set, a lone write (exec(), insert()) runs in a transaction of its own.
+  void set_write_check(std::function<WriteFailure(const Database&)> check) { write_check_ = std::move(check); }
 
   // The SQLite connection; null on other engines.
   sqlite3* handle() const;
@@ -338,6 +340,9 @@ class Database {
   // runs `first_read` (when given) once: a fresh server process looks up the description of
   // every table and index at the first statement that names it.
   static void ready_kept_connections(const DatabaseLocation& location, int count, const QString& first_read = {});
+  // Stops and joins the threads that ask servers out of reach whether they answer again (they
+  // use the client library); the process calls it before it ends (end_background_work()).
+  static void stop_server_probes();
   // Reads every row through the Qt driver, as on other engines, even where the connection
   // could read SQLite's values in place; tests compare the two.
   void set_rows_through_driver(bool on) { through_driver_ = on; }
@@ -413,7 +418,7 @@ class Database {
   mutable QString last_error_;
   mutable QString last_error_code_;  // the server's SQLSTATE of the last failed statement, if it gave one
   WriteFailure write_failure_ = WriteFailure::None;
-  std::function<bool(const Database&)> write_check_;
+  std::function<WriteFailure(const Database&)> write_check_;
   std::vector<std::function<void()>> after_transaction_;
   void run_after_transaction();
   QString transaction_id_;                             // PostgreSQL: the open outermost transaction's id

@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -90,8 +93,9 @@ QString connect_options() {
 // Servers known out of reach: a session to them or an attempt to open one failed only after a
 // long wait. Every statement and open to such a server fails at once, on every connection of the
 // process, instead of waiting as long again; a thread asks the server every few seconds whether
-// it answers and lifts the mark when it does. Never destroyed: a probe may outlive the program's
-// static objects.
+// it answers and lifts the mark when it does. The threads are stopped and joined before the process
+// ends (stop()): one still asking would meet the client library's Kerberos and TLS state torn down
+// by the exit. Never destroyed: a connection may ask it while the program's static objects go.
 class ServersOutOfReach {
  public:
   static ServersOutOfReach& instance() {
@@ -106,20 +110,43 @@ class ServersOutOfReach {
   }
 
   void add(const DatabaseLocation& l) {
+    std::lock_guard lock(mutex_);
+    if (find(l) != servers_.end()) return;
+    // A process on its way out marks the server, but asks it nothing more.
+    if (stopping_) return;
+    servers_.push_back({l.host, l.port});
+    count_.fetch_add(1, std::memory_order_release);
+    qWarning().noquote() << "database server out of reach:" << l.describe();
+    // The threads of servers that answered again are done: their places are freed.
+    for (auto it = probes_.begin(); it != probes_.end();)
+      if (it->done) {
+        it->thread.join();
+        it = probes_.erase(it);
+      } else {
+        ++it;
+      }
+    auto& probe = probes_.emplace_back();
+    probe.thread = std::thread([this, l, done = &probe.done] { ask_until_answered(l, *done); });
+    // exit() paths that skip the program's own end: the threads still go before the libraries do.
+    static const bool at_exit = std::atexit([] { instance().stop(); }) == 0;
+    (void)at_exit;
+  }
+
+  // Stops every thread asking a server and waits for it (a question on its way ends within its
+  // timeout); the marks go with them. Later marks start threads of their own again.
+  void stop() {
+    std::list<Probe> probes;
     {
       std::lock_guard lock(mutex_);
-      if (find(l) != servers_.end()) return;
-      servers_.push_back({l.host, l.port});
-      count_.fetch_add(1, std::memory_order_release);
+      stopping_ = true;
+      probes.swap(probes_);
     }
-    qWarning().noquote() << "database server out of reach:" << l.describe();
-    std::thread([this, l] {
-      do std::this_thread::sleep_for(std::chrono::milliseconds(kProbeIntervalMs));
-      while (!answers(l));
-      std::lock_guard lock(mutex_);
-      servers_.erase(find(l));
-      count_.fetch_sub(1, std::memory_order_release);
-    }).detach();
+    wake_.notify_all();
+    for (Probe& p : probes) p.thread.join();
+    std::lock_guard lock(mutex_);
+    servers_.clear();
+    count_.store(0, std::memory_order_release);
+    stopping_ = false;
   }
 
  private:
@@ -127,6 +154,26 @@ class ServersOutOfReach {
     QString host;
     int port = 0;
   };
+  struct Probe {
+    std::thread thread;
+    bool done = false;  // under mutex_
+  };
+  void ask_until_answered(const DatabaseLocation& l, bool& done) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (wake_.wait_for(lock, std::chrono::milliseconds(kProbeIntervalMs), [this] { return stopping_; })) break;
+      lock.unlock();
+      const bool back = answers(l);
+      lock.lock();
+      if (stopping_) break;
+      if (back) {
+        servers_.erase(find(l));
+        count_.fetch_sub(1, std::memory_order_release);
+        break;
+      }
+    }
+    done = true;
+  }
   std::vector<Server>::iterator find(const DatabaseLocation& l) {
     return std::find_if(servers_.begin(), servers_.end(),
                         [&](const Server& s) { return s.host == l.host && s.port == l.port; });
@@ -142,9 +189,18 @@ class ServersOutOfReach {
     return PQpingParams(keys, values, 0) != PQPING_NO_RESPONSE;
   }
   std::mutex mutex_;
+  std::condition_variable wake_;
   std::vector<Server> servers_;
+  std::list<Probe> probes_;  // a list: each thread holds its own element's place
+  bool stopping_ = false;
   std::atomic<int> count_{0};
 };
+
+}  // namespace
+
+void Database::stop_server_probes() { ServersOutOfReach::instance().stop(); }
+
+namespace {
 
 bool same_server(const DatabaseLocation& a, const DatabaseLocation& b) {
   return a.is_server() && b.is_server() && a.host == b.host && a.port == b.port && a.name == b.name &&

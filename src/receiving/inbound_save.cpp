@@ -107,6 +107,10 @@ void InboundPage::save_inbound() {
     return;
   }
   if (!saved) {
+    if (saved.status == platform::WriteStatus::WriteFailed && core::said_account_gone(frame_.database(), window())) {
+      外形框_入库金额显示->hide();
+      return;
+    }
     const QString failed = QStringLiteral("很遗憾，试剂〖") + name + QStringLiteral("〗入库失败！");
     const core::WriteFailureMessage m =
         saved.status == platform::WriteStatus::TooLarge

@@ -146,7 +146,8 @@ void OrderReceivingWindow::receive_order_lines() {
   int received = 0;
   std::vector<int> gone;               // rows no longer open: received here or elsewhere
   std::vector<OrderLineEntries> kept;  // what was typed for the rows still open
-  for (int r = 1; r < rows; ++r) {
+  bool refused = false;                // the write check refused the batch: no line can be received
+  for (int r = 1; r < rows && !refused; ++r) {
     const QString name = g.cell_text(r, kColName);
     const QDateTime expiry = expiry_of(g.cell_text(r, kColExpiry));
     kept.push_back({g.cell_text(r, kColLineId).toLongLong(), g.cell_text(r, kColInvoice), g.cell_text(r, kColBatch),
@@ -177,6 +178,11 @@ void OrderReceivingWindow::receive_order_lines() {
     // A batch that expired since the check is not booked either.
     const OrderReceiptStatus status =
         expired_refusal_of_row(r) ? OrderReceiptStatus::Refused : receive_order_line(外部数据库1, receipt);
+    // A later program's database or a user deleted meanwhile: the rest would be refused alike.
+    if (status == OrderReceiptStatus::Failed && core::refused_at_write_check(外部数据库1)) {
+      refused = true;
+      break;
+    }
     if (status == OrderReceiptStatus::Received) {
       ++received;
       report += QStringLiteral("[") + name + QStringLiteral("]入库成功！") + kCrLf;
@@ -215,7 +221,7 @@ void OrderReceivingWindow::receive_order_lines() {
   编辑框1->setPlainText(report_);
   // The lines still open keep what was typed: in their order lines, and in the grid for another
   // try, which only loses the lines received.
-  if (!kept.empty()) save_order_line_entries(外部数据库1, kept);
+  if (!kept.empty() && !refused) save_order_line_entries(外部数据库1, kept);
   {
     const core::ReadFailures::Hold hold(read_failures_);
     build_order_tree();
@@ -223,6 +229,11 @@ void OrderReceivingWindow::receive_order_lines() {
     for (int r = 1; r < g.row_count(); ++r) g.put_cell(r, kColNumber, QString::number(r));
     if (!gone.empty()) update_order_summary();
     list_received_order_lines();
+  }
+  if (refused) {
+    if (received > 0) write_report_file(report, false);
+    core::say_write_failure(外部数据库1, {}, 0, {}, this);
+    return;
   }
   QString summary = QStringLiteral("已成功导入订单试剂记录") + QString::number(received);
   if (failed.isEmpty())

@@ -1,8 +1,9 @@
 // Every write a keeper makes besides the postings (corrections, undoing a line, lone saves of the
 // catalogue, settings, users and climate windows), when it does not go through: the answer to its
 // COMMIT lost on the way back (the server saved it), another workstation holding the write lock,
-// or the database refusing the row. What is said, what is stored, and what the screen shows once
-// the server answers again.
+// the database refusing the row, or the acting user deleted on another workstation while the
+// window stood open. What is said, what is stored, and what the screen shows once the server
+// answers again.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -63,7 +64,7 @@ constexpr int kCutMs = 2500;
 constexpr qint64 kBackMs = 20000;
 const QString kBusy = "其他工作站正在保存数据，本次操作没有保存，请稍后再试一次！";
 
-enum class Fault { LostAnswer, LockHeld, Refused };
+enum class Fault { LostAnswer, LockHeld, Refused, UserGone };
 
 // What a row opens: a page on a connection opened as the main window opens it, or a window with
 // its own connection.
@@ -134,6 +135,11 @@ class WriteFailureTableTest : public AppFixture, public ::testing::WithParamInte
     s.frame = std::make_unique<FakeFrame>(s.page_db);
   }
   int count(const QString& sql, const QVariantList& params = {}) { return db().scalar(sql, params).toInt(); }
+
+  // The path's window opened by a keeper whose user row another workstation then deletes: the write
+  // is refused, nothing is stored, the keeper is told so (and nothing else but questions) and is
+  // sent back to the login.
+  void write_as_deleted_user(const WritePath& path);
 
   SeedBatch batch;
   int department = 0;
@@ -410,9 +416,44 @@ const std::vector<WritePath>& write_paths() {
   return paths;
 }
 
+void WriteFailureTableTest::write_as_deleted_user(const WritePath& path) {
+  // The administrator: some of the writes are his alone.
+  const QString acting = core::session().current_user_id;
+  scene_ = std::make_unique<Scene>();
+  Scene& scene = *scene_;
+  path.open(*this, scene);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(db().exec("DELETE FROM 用户名称及权限 WHERE ID = ?", {acting}));
+  // No look at the row before a click: the write itself must find the user gone.
+  int back_at_login = 0;
+  core::watch_account(nullptr, [&] { ++back_at_login; });
+  desktop->messages.clear();
+  path.act(*this, scene);
+  core::watch_account(nullptr, {});
+  std::vector<ShownMessage> told;
+  QStringList texts;
+  for (const ShownMessage& m : desktop->messages) {
+    texts << m.text;
+    if ((m.flags & 0x0f) == 0) told.push_back(m);  // questions aside
+  }
+  ASSERT_EQ(told.size(), 1u) << texts.join(" / ").toStdString();
+  EXPECT_EQ(told[0].text, "你的用户账号〖管理员〗已被删除，请重新登陆！");
+  EXPECT_EQ(told[0].title, core::kTipTitle);
+  EXPECT_EQ(told[0].flags & 0x70, platform::kIconWarning);
+  EXPECT_EQ(back_at_login, 1);
+  EXPECT_FALSE(path.stored(*this));
+  if (path.shown) {
+    EXPECT_FALSE(path.shown(scene));
+  }
+}
+
 TEST_P(WriteFailureTableTest, IsToldAsItHappenedAndTheScreenShowsWhatIsStored) {
   const auto [index, fault] = GetParam();
   const WritePath& path = write_paths()[size_t(index)];
+  if (fault == Fault::UserGone) {
+    write_as_deleted_user(path);
+    return;
+  }
   if (fault == Fault::LostAnswer && !on_postgresql()) GTEST_SKIP() << "about a database server's answer";
   std::unique_ptr<FaultProxy> cable;
   if (fault == Fault::LostAnswer) {
@@ -451,6 +492,7 @@ TEST_P(WriteFailureTableTest, IsToldAsItHappenedAndTheScreenShowsWhatIsStored) {
     }
     case Fault::LockHeld: EXPECT_EQ(said.text, kBusy); break;
     case Fault::Refused: EXPECT_EQ(said.text, path.failed); break;
+    case Fault::UserGone: break;  // write_as_deleted_user()
   }
   EXPECT_EQ(said.title, fault == Fault::Refused ? QString(path.title) : core::kTipTitle);
   EXPECT_EQ(said.flags & 0x70, fault == Fault::Refused ? path.icon : platform::kIconWarning);
@@ -476,13 +518,14 @@ TEST_P(WriteFailureTableTest, IsToldAsItHappenedAndTheScreenShowsWhatIsStored) {
 
 std::string row_name(const ::testing::TestParamInfo<std::tuple<int, Fault>>& info) {
   const auto [index, fault] = info.param;
-  const char* const faults[] = {"lost_answer", "lock_held", "refused"};
+  const char* const faults[] = {"lost_answer", "lock_held", "refused", "user_gone"};
   return "path" + std::to_string(index) + "_" + faults[int(fault)];
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWritePath, WriteFailureTableTest,
                          ::testing::Combine(::testing::Range(0, int(write_paths().size())),
-                                            ::testing::Values(Fault::LostAnswer, Fault::LockHeld, Fault::Refused)),
+                                            ::testing::Values(Fault::LostAnswer, Fault::LockHeld, Fault::Refused,
+                                                              Fault::UserGone)),
                          row_name);
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "platform/background_work.h"
 #include "posting_driver.h"
 #include "support/fixture.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
+  platform::end_background_work();
   testing_support::drop_server_template();
   return result;
 }

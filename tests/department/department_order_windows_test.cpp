@@ -27,6 +27,7 @@ class DepartmentOrderWindows : public DepartmentFixture {
  protected:
   void SetUp() override {
     DepartmentFixture::SetUp();
+    StoreSeed(db()).user({.name = "组长", .id = 7});  // the acting user's row: every write looks for it
     core::session().current_user_id = "7";
     frame = std::make_unique<FakeFrame>(db());
     page = std::make_unique<DepartmentOrderPage>(*frame);

@@ -101,7 +101,7 @@ TEST_F(DatabaseTest, ALoneWriteIsCheckedAsATransactionIs) {
   bool allowed = true;
   db.set_write_check([&](const platform::Database&) {
     ++checks;
-    return allowed;
+    return allowed ? platform::Database::WriteFailure::None : platform::Database::WriteFailure::Refused;
   });
   const qint64 key = db.insert("INSERT INTO t (name) VALUES ('a')");
   EXPECT_GT(key, 0);
@@ -378,7 +378,7 @@ TEST_F(DatabaseTest, EveryCheckedWriteOfRowsIsKeptPrepared) {
   int checks = 0;
   db.set_write_check([&](const platform::Database&) {
     ++checks;
-    return true;
+    return platform::Database::WriteFailure::None;
   });
   CompiledInserts compiled{"t"};
   count_compiled_inserts(db, &compiled);

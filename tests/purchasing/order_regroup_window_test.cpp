@@ -30,6 +30,7 @@ class OrderRegroupWindowTest : public AppFixture {
   void SetUp() override {
     AppFixture::SetUp();
     seed_store(db());
+    StoreSeed(db()).user({.name = "张三", .id = 2});  // the acting user's row: every write looks for it
     core::session().current_user_name = QStringLiteral("张三");
     core::session().current_user_id = QStringLiteral("2");
     supplier_order = save({"甲公司", 1, "李四", QDateTime(QDate(2017, 3, 2), QTime(9, 0)),

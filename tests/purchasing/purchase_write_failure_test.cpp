@@ -38,6 +38,7 @@ class PurchaseWriteFailureTest : public AppFixture {
   void SetUp() override {
     AppFixture::SetUp();
     seed_store(db());
+    StoreSeed(db()).user({.name = "张三", .id = 2});  // the acting user's row: every write looks for it
     core::session().current_user_name = "张三";
     core::session().current_user_id = "2";
     core::session().current_permission_text = QString(33, QLatin1Char('1'));

@@ -26,6 +26,7 @@ class PurchasingReadFailureTest : public AppFixture {
   void SetUp() override {
     AppFixture::SetUp();
     seed_store(db());
+    StoreSeed(db()).user({.name = "张三", .id = 2});  // the acting user's row: every write looks for it
     core::session().current_user_name = QStringLiteral("张三");
     core::session().current_user_id = QStringLiteral("2");
   }

@@ -26,6 +26,9 @@ class TemplateLinkWindowTest : public AppFixture {
     StoreSeed seed(db());
     for (const int reagent : {kHepatitisB, kHepatitisC, kGlucose, kHiv})
       seed.receive({.reagent = reagent, .supplier = kSupplierJia, .quantity = 2, .price = 5});
+    // The acting users' rows: every write looks for the acting user's.
+    seed.user({.name = "张三", .id = 2});
+    seed.user({.name = "李四", .id = 3});
     as("张三", "2");
   }
   void as(const QString& name, const QString& id) {

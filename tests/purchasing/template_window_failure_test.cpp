@@ -32,6 +32,7 @@ class TemplateWindowFailureTest : public AppFixture {
   void SetUp() override {
     AppFixture::SetUp();
     seed_store(db());
+    StoreSeed(db()).user({.name = "张三", .id = 2});  // the acting user's row: every write looks for it
     core::session().current_user_name = "张三";
     core::session().current_user_id = "2";
   }

@@ -88,8 +88,9 @@ TEST_F(OrderReceivingReadFailureTest, ReceivedLinesThatCannotBeReadBackAreSaidNo
   ASSERT_EQ(desktop->last_message(), "入库数据审核通过,单击[ 批量入库订单试剂 ]就可以一键入库订单试剂。");
   desktop->messages.clear();
 
-  // The slip's list names each line's operator; receiving reads no user.
-  exec_ok(db(), "ALTER TABLE 用户名称及权限 RENAME TO 用户名称及权限_gone");
+  // The slip's list names each line's operator; receiving reads no user's name (a write looks only
+  // that the acting user's row stands).
+  exec_ok(db(), "ALTER TABLE 用户名称及权限 RENAME COLUMN 用户 TO 用户_gone");
   window->按钮_批量入库订单试剂->click();
   ASSERT_EQ(desktop->messages.size(), 3u) << desktop->last_message().toStdString();
   EXPECT_EQ(desktop->messages[1].text, kReadFailed);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/reagent_data.h"
+#include "core/connection.h"
+#include "core/session.h"
 #include "receiving/receipt_data.h"
 #include "receiving/receipt_slip_data.h"
 #include "support/catalogue.h"
@@ -216,6 +218,32 @@ TEST_F(ReceiptDataTest, AFailedReceiptLeavesNothingBehind) {
   }
   // The connection is usable again afterwards.
   EXPECT_GT(receiving::save_receipt(db(), line(), "x").key, 0);
+}
+
+// A workstation writes in the name of the user logged in only while his row stands: a receipt after
+// another workstation deleted it writes nothing and says why; one by a user who stands goes through.
+TEST_F(ReceiptDataTest, AReceiptForAUserDeletedMeanwhileWritesNothing) {
+  platform::Database workstation;
+  ASSERT_TRUE(core::open_database_connection(workstation, nullptr));
+  const int movements = count("试剂变动");
+  for (const bool deleted : {true, false}) {
+    SCOPED_TRACE(deleted ? "deleted" : "standing");
+    const qint64 user = testing_support::StoreSeed(db()).user({.name = "pgu"});
+    core::session().current_user_name = "pgu";
+    core::session().current_user_id = QString::number(user);
+    receiving::ReceiptLine l = line();
+    l.operator_id = user;
+    if (deleted) {
+      ASSERT_TRUE(db().exec("DELETE FROM 用户名称及权限 WHERE ID = ?", {user}));
+    }
+    const platform::WriteResult saved = receiving::save_receipt(workstation, l, "入库[乙肝表面抗原]3盒");
+    EXPECT_EQ(saved.status, deleted ? platform::WriteStatus::WriteFailed : platform::WriteStatus::Done);
+    EXPECT_EQ(workstation.write_failure(),
+              deleted ? platform::Database::WriteFailure::UserGone : platform::Database::WriteFailure::None);
+    EXPECT_EQ(count("试剂变动"), movements + (deleted ? 0 : 1));
+    EXPECT_EQ(count("库存表"), deleted ? 0 : 1);
+    EXPECT_EQ(count("用户操作信息"), deleted ? 0 : 1);
+  }
 }
 
 TEST_F(ReceiptDataTest, ALogTextTooLongForItsColumnLosesOnlyTheLogRow) {

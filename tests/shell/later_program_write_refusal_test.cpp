@@ -1,11 +1,14 @@
-// Windows left open while a later program takes the database over on another workstation: every
-// write they make from then on is refused with the start's message and writes nothing, on either
-// engine, whether or not the writer runs a transaction of its own.
+// Windows left open while a later program takes the database over on another workstation, or
+// while the acting user's row is deleted there: every write they make from then on is refused with
+// the start's message (or that the user's account is gone, and back to the login) and writes
+// nothing, on either engine, whether or not the writer runs a transaction of its own.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -22,6 +25,7 @@
 #include "core/installation.h"
 #include "core/login_data.h"
 #include "core/operation_log.h"
+#include "core/permissions.h"
 #include "core/session.h"
 #include "department/consumption_issue_page.h"
 #include "department/department_order_audit_window.h"
@@ -37,10 +41,14 @@
 #include "platform/combo.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
+#include "purchasing/order_data.h"
+#include "purchasing/purchase_page.h"
+#include "receiving/order_line_entry.h"
 #include "receiving/order_receiving_data.h"
 #include "receiving/order_receiving_window.h"
 #include "schema/schema.h"
 #include "schema/tables.h"
+#include "schema/vocabulary.h"
 #include "shell/first_password_window.h"
 #include "stock/warning_data.h"
 #include "support/catalogue.h"
@@ -83,13 +91,22 @@ QStringList changed_tables(const QStringList& before, const QStringList& after) 
   return changed;
 }
 
+// Chooses the row named so in column 1, as a click on it would.
+void pick(platform::Grid& grid, const QString& name) {
+  for (int r = 1; r < grid.row_count(); ++r)
+    if (grid.cell_text(r, 1) == name) grid.select_cell(r, 1);
+}
+
 int find(const platform::Tree& tree, const QString& caption) {
   for (int i = 0; i < tree.count_items(); ++i)
     if (tree.item_caption(i) == caption) return i;
   return -1;
 }
 
-class LaterProgramWriteRefusalTest : public AppFixture {
+// What the other workstation did while the windows stood open.
+enum class Refusal { LaterProgram, UserDeleted };
+
+class LaterProgramWriteRefusalTest : public AppFixture, public ::testing::WithParamInterface<Refusal> {
  protected:
   void SetUp() override {
     AppFixture::SetUp();
@@ -110,9 +127,42 @@ class LaterProgramWriteRefusalTest : public AppFixture {
     AppFixture::TearDown();
   }
 
-  // A later program's first start elsewhere, and the database back at this program's version.
-  void take_over() { ASSERT_TRUE(set_schema_version(db(), later)); }
-  void give_back() { ASSERT_TRUE(set_schema_version(db(), schema::latest_version())); }
+  // A later program's first start elsewhere (or the acting user deleted there), and the database
+  // back at this program's version (the user added again).
+  // The acting user is the administrator: some of the writes are his alone.
+  void take_over() {
+    if (GetParam() == Refusal::LaterProgram) {
+      ASSERT_TRUE(set_schema_version(db(), later));
+      return;
+    }
+    const platform::ResultSet row = db().query("SELECT * FROM 用户名称及权限 WHERE ID = 1");
+    ASSERT_EQ(row.size(), 1);
+    acting_columns.clear();
+    acting_row.clear();
+    for (int c = 0; c < row.columns().size(); ++c) {
+      acting_columns << row.columns()[c];
+      acting_row << row.value(0, c);
+    }
+    ASSERT_TRUE(db().exec("DELETE FROM 用户名称及权限 WHERE ID = 1"));
+  }
+  void give_back() {
+    if (GetParam() == Refusal::LaterProgram) {
+      ASSERT_TRUE(set_schema_version(db(), schema::latest_version()));
+      return;
+    }
+    const QString marks = QStringList(acting_row.size(), "?").join(", ");
+    ASSERT_EQ(db().insert("INSERT INTO 用户名称及权限 (" + acting_columns.join(", ") + ") VALUES (" + marks + ")",
+                          acting_row),
+              1);
+  }
+  platform::Database::WriteFailure refusal() const {
+    return GetParam() == Refusal::UserDeleted ? platform::Database::WriteFailure::UserGone
+                                              : platform::Database::WriteFailure::Refused;
+  }
+  QString refusal_text() const {
+    return GetParam() == Refusal::UserDeleted ? QString("你的用户账号〖管理员〗已被删除，请重新登陆！")
+                                              : core::newer_database_text(later);
+  }
 
   qint64 order_line(int reagent, int sequence) {
     return db().insert(
@@ -157,6 +207,8 @@ class LaterProgramWriteRefusalTest : public AppFixture {
   }
 
   const int later = schema::latest_version() + 1;
+  QStringList acting_columns;  // the acting user's row while deleted
+  QVariantList acting_row;
   int chemistry = 0, person = 0;
   platform::Database workstation;
   std::unique_ptr<FakeFrame> frame;
@@ -165,7 +217,7 @@ class LaterProgramWriteRefusalTest : public AppFixture {
 // The writers that run one statement without a transaction of their own, called straight on a
 // connection opened before the take-over: refused, nothing written; once the database is back
 // at this program's version the same call writes, so each case is a real write.
-TEST_F(LaterProgramWriteRefusalTest, EveryLoneWriteIsRefusedAndWritesNothing) {
+TEST_P(LaterProgramWriteRefusalTest, EveryLoneWriteIsRefusedAndWritesNothing) {
   using Write = std::function<void(platform::Database&)>;
   const QString key = kTestSettingsKey;
   ASSERT_TRUE(admin::save_expiry_warning_days(db(), key, "30"));
@@ -213,7 +265,7 @@ TEST_F(LaterProgramWriteRefusalTest, EveryLoneWriteIsRefusedAndWritesNothing) {
     take_over();
     const QStringList before = contents(db());
     c.write(workstation);
-    EXPECT_EQ(workstation.write_failure(), platform::Database::WriteFailure::Refused);
+    EXPECT_EQ(workstation.write_failure(), refusal());
     EXPECT_EQ(changed_tables(before, contents(db())), QStringList());
     give_back();
     const QStringList back = contents(db());
@@ -224,13 +276,14 @@ TEST_F(LaterProgramWriteRefusalTest, EveryLoneWriteIsRefusedAndWritesNothing) {
 
 // What the keeper meets in each window: the start's message in place of the window's own
 // failure text (or of its silence), and nothing written.
-TEST_F(LaterProgramWriteRefusalTest, EveryWindowSaysTheStartsMessageAndWritesNothing) {
+TEST_P(LaterProgramWriteRefusalTest, EveryWindowSaysTheStartsMessageAndWritesNothing) {
   using Action = std::function<void()>;
   // Each case opens its window on the database as it stands and returns the action to try
   // once a later program has taken the database over.
   const struct {
     const char* what;
     std::function<Action()> open;
+    bool logged_in = true;  // false: a window of the start, before anyone logs in
   } cases[] = {
       {"reagent editor: a typed maker added",
        [] {
@@ -240,6 +293,55 @@ TEST_F(LaterProgramWriteRefusalTest, EveryWindowSaysTheStartsMessageAndWritesNot
            w->组合框_生产厂家->setEditText("新厂家");
            w->offer_new_maker();
          };
+       }},
+      {"reagent editor: a reagent changed",
+       [this] {
+         StoreSeed(db()).lookup(schema::kReagentGroups, "生化", 1);  // the editor lists reagents by group
+         auto w = std::make_shared<catalogue::ReagentEditorWindow>();
+         EXPECT_TRUE(w->connected());
+         pick(*w->高级表格_试剂信息, "血糖试剂");
+         EXPECT_EQ(w->编辑框_试剂名称->text(), "血糖试剂");
+         return [w] {
+           w->编辑框_库存上限->setText("50");
+           w->超级按钮_修改记录->click();
+         };
+       }},
+      {"reagent editor: an unused reagent deleted",
+       [this] {
+         StoreSeed(db()).reagent({.name = "无用试剂"});
+         auto w = std::make_shared<catalogue::ReagentEditorWindow>();
+         EXPECT_TRUE(w->connected());
+         pick(*w->高级表格_试剂信息, "无用试剂");
+         return [w] { w->超级按钮_删除记录->click(); };
+       }},
+      {"order receiving: the order's lines received in one step",
+       [this] {
+         add_open_order_lines(db());
+         auto w = std::make_shared<receiving::OrderReceivingWindow>();
+         w->show();
+         open_order_branch(*w);
+         w->树型框_订单->set_current_item(find(*w->树型框_订单, kOrder));
+         fill_order_lines(*w);
+         w->按钮_入库前检查->click();
+         return [w] { w->按钮_批量入库订单试剂->click(); };
+       }},
+      {"purchase page: an order audited",
+       [this] {
+         const purchasing::SaveResult saved = purchasing::save_order(
+             db(), {"甲公司", 1, "管理员", QDateTime(kSeedDay, QTime(9, 0)), {{kHepatitisB, kSupplierJia, 2, 10, 5}}});
+         EXPECT_EQ(saved.status, purchasing::SaveStatus::Done);
+         auto* page = new purchasing::PurchasePage(*frame, &frame->window());  // the frame's to delete
+         page->setGeometry(0, 0, 982, 540);
+         frame->window().show();
+         page->enter_page();
+         page->高级选择夹_采购订单->setCurrentIndex(1);
+         page->组合框_订单显示方式->set_current_index(1);
+         platform::Tree& tree = *page->树型框_采购历史订单;
+         tree.open_item(1);
+         tree.open_item(2);
+         tree.set_current_item(find(tree, saved.order_number));
+         EXPECT_EQ(page->高级表格_试剂采购->row_count(), 2);
+         return [page] { page->management_button(6)->trigger(); };
        }},
       {"settings: the start-up switch",
        [] {
@@ -280,7 +382,8 @@ TEST_F(LaterProgramWriteRefusalTest, EveryWindowSaysTheStartsMessageAndWritesNot
            w->编辑框_确认密码->setText("first");
            w->按钮_确定->click();
          };
-       }},
+       },
+       false},
       {"department order: submitted",
        [this] {
          department_order("生化三月", false);
@@ -385,24 +488,39 @@ TEST_F(LaterProgramWriteRefusalTest, EveryWindowSaysTheStartsMessageAndWritesNot
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    if (!c.logged_in && GetParam() == Refusal::UserDeleted) continue;
     const Action act = c.open();
     ASSERT_FALSE(HasFatalFailure());
     take_over();
     desktop->messages.clear();
     const QStringList before = contents(db());
+    // No look at the user's row before a click: the write itself finds him gone.
+    int back_at_login = 0;
+    core::watch_account(nullptr, [&] { ++back_at_login; });
     act();
+    core::watch_account(nullptr, {});
     if (desktop->messages.empty()) {
       ADD_FAILURE() << "nothing said";
       give_back();
       continue;
     }
-    for (const ShownMessage& m : desktop->messages) EXPECT_FALSE(m.text.contains("失败")) << m.text.toStdString();
-    EXPECT_EQ(desktop->messages.back().text, core::newer_database_text(later));
+    for (const ShownMessage& m : desktop->messages) {
+      EXPECT_FALSE(m.text.contains("失败")) << m.text.toStdString();
+      EXPECT_FALSE(m.text.contains("成功")) << m.text.toStdString();
+    }
+    EXPECT_EQ(desktop->messages.back().text, refusal_text());
     EXPECT_EQ(desktop->messages.back().flags, platform::kIconWarning);
     EXPECT_EQ(desktop->messages.back().title, "禾檀软件友情提示：");
+    EXPECT_EQ(back_at_login > 0, GetParam() == Refusal::UserDeleted);
     EXPECT_EQ(changed_tables(before, contents(db())), QStringList());
     give_back();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(WhatTheOtherWorkstationDid, LaterProgramWriteRefusalTest,
+                         ::testing::Values(Refusal::LaterProgram, Refusal::UserDeleted),
+                         [](const ::testing::TestParamInfo<Refusal>& info) {
+                           return std::string(info.param == Refusal::LaterProgram ? "later_program" : "user_deleted");
+                         });
 
 }  // namespace

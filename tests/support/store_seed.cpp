@@ -54,9 +54,12 @@ qint64 StoreSeed::reagent(const SeedReagent& r) {
 
 qint64 StoreSeed::user(const SeedUser& u) {
   const qint64 id =
-      insert(QStringLiteral("INSERT INTO 用户名称及权限 (用户, 密码, 权限, 权限级别, 工作部门, 工作部门ID) "
-                            "VALUES (?, '', ?, ?, ?, ?)"),
-             {u.name, u.permissions, u.level, u.department, u.department_id});
+      u.id > 0 ? insert(QStringLiteral("INSERT INTO 用户名称及权限 (ID, 用户, 密码, 权限, 权限级别, 工作部门, 工作部门ID) "
+                                       "VALUES (?, ?, '', ?, ?, ?, ?)"),
+                        {u.id, u.name, u.permissions, u.level, u.department, u.department_id})
+               : insert(QStringLiteral("INSERT INTO 用户名称及权限 (用户, 密码, 权限, 权限级别, 工作部门, 工作部门ID) "
+                                       "VALUES (?, '', ?, ?, ?, ?)"),
+                        {u.name, u.permissions, u.level, u.department, u.department_id});
   if (id > 0 && !u.password.isEmpty() && !core::store_user_password(db_, int(id), u.password)) {
     ADD_FAILURE() << "seed refused the password of " << u.name.toStdString();
     return -1;

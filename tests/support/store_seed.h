@@ -35,6 +35,7 @@ struct SeedUser {
   QString permissions = QString(33, QLatin1Char('1'));
   QString department{};
   int department_id = 0;
+  qint64 id = 0;  // the row's key; 0: the next one
 };
 
 struct SeedReceipt {

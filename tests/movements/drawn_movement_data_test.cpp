@@ -18,6 +18,8 @@ class DrawnMovementTest : public AppFixture {
     StoreSeed seed(db());
     lab = seed.lookup(1, "检验科", 1);
     er = seed.lookup(1, "急诊科", 2);
+    seed.lookup(2, "张三", 1);
+    seed.lookup(2, "李四", 2);
     batch = seed.receive({.reagent = kHepatitisB, .supplier = kSupplierJia, .batch = "B1", .expiry = {2018, 1, 1},
                           .quantity = 5, .price = 10, .place = "冷藏柜"});
   }

@@ -1,5 +1,6 @@
 #include "labels_climate/climate_data.h"
 
+#include "core/named_rows.h"
 #include "platform/database.h"
 #include "platform/pinyin.h"
 #include "platform/time_walk.h"
@@ -84,7 +85,8 @@ const QString kReadingColumns = QStringLiteral("r.ID, r.记录名称ID, r.部门
 
 }  // namespace
 
-PointAdded add_record_point(platform::Database& db, int department_id, const QString& name, int person_id) {
+PointAdded add_record_point(platform::Database& db, int department_id, const QString& name, int person_id,
+                            const QString& department_name, const QString& person_name) {
   if (name.isEmpty()) return {PointStatus::Empty, 0};
   if (!schema::texts_fit(kPoints, {QStringLiteral("名称")}, {name})) return {PointStatus::TooLong, 0};
   platform::Transaction tx(db);
@@ -92,6 +94,11 @@ PointAdded add_record_point(platform::Database& db, int department_id, const QSt
   const std::optional<int> count = duplicate_count(db, department_id, name);
   if (!count) return {PointStatus::QueryFailed, 0};
   if (*count > 0) return {PointStatus::Duplicate, 0};
+  const core::NamedRowsCheck named = core::check_named_rows(
+      db, {{schema::Target::Department, department_id, department_name}, {schema::Target::Person, person_id, person_name}},
+      QStringLiteral("添加记录点"));
+  if (!named.ok) return {PointStatus::QueryFailed, 0};
+  if (!named.refusal.isEmpty()) return {PointStatus::Deleted, 0, named.refusal};
   const qint64 id = db.insert(QStringLiteral("INSERT INTO 记录点名称 (部门ID, 名称, 责任人ID) VALUES (?, ?, ?)"),
                               {department_id, name, person_id});
   if (id < 0 || !tx.commit()) return {PointStatus::WriteFailed, 0};
@@ -148,6 +155,10 @@ ReadingSaved insert_reading(platform::Database& db, const Reading& reading) {
       db.scalar(QStringLiteral("SELECT ID FROM 记录数据表 WHERE 记录名称ID = ? AND 记录日期 = ? ORDER BY ID LIMIT 1"),
                 {reading.point_id, platform::sql_date(reading.day)});
   if (taken.isValid() && !taken.isNull()) return {ReadingStatus::DayTaken, taken.toInt()};
+  const core::NamedRowsCheck named = core::check_named_rows(
+      db, {{schema::Target::Person, reading.recorder, reading.recorder}}, QStringLiteral("保存温度记录"));
+  if (!named.ok) return {ReadingStatus::WriteFailed, 0};
+  if (!named.refusal.isEmpty()) return {ReadingStatus::Deleted, 0, named.refusal};
   const qint64 id = db.insert(QStringLiteral("INSERT INTO 记录数据表 (记录名称ID, 部门ID, 记录日期, 单位, 记录人, 类型, "
                                              "C1, C2, D1, D2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                               reading_values(reading));

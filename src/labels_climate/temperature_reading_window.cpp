@@ -57,14 +57,19 @@ TemperatureReadingWindow::TemperatureReadingWindow(int point_id, const QDateTime
 void TemperatureReadingWindow::reading_window_created() {
   connected_ = core::open_database_connection(外部数据库1, this);
   if (!connected_) return;
+  const bool read = fill_recorders();
+  // One warning when the persons and the day's reading both fail.
+  if (!(load_day_reading() && read)) core::report_read_failure(外部数据库1, this);
+}
+
+bool TemperatureReadingWindow::fill_recorders() {
   组合框_记录人员->combo_clear();
   bool read = false;
   for (const catalogue::LookupValue& v : catalogue::lookup_values(外部数据库1, catalogue::kPersons, &read))
     组合框_记录人员->add_item(v.text, v.id);
   组合框_记录人员->set_current_index(-1);
   write_gate_.read(QStringLiteral("persons"), read);
-  // One warning when the persons and the day's reading both fail.
-  if (!(load_day_reading() && read)) core::report_read_failure(外部数据库1, this);
+  return read;
 }
 
 bool TemperatureReadingWindow::load_day_reading() {
@@ -137,6 +142,12 @@ void TemperatureReadingWindow::save_temperature_reading() {
       platform::desktop().message(QStringLiteral("这一天的温度记录已由别处保存，不能再新增一条！"
                                                  "若要以本窗口填写的数据更正它，请再点〖保存修改〗。"),
                                   platform::kIconWarning, core::kTipTitleShort, this);
+      return;
+    }
+    if (saved.status == ReadingStatus::Deleted) {
+      // Deleted at another workstation since the list was read: it is read again without him.
+      platform::desktop().message(saved.refusal, platform::kIconError, core::kTipTitleShort, this);
+      if (!fill_recorders()) core::report_read_failure(外部数据库1, this);
       return;
     }
     if (saved.status != ReadingStatus::Done) {

@@ -85,7 +85,8 @@ struct ReadingSaved {
 // Inserts the row of reading.point_id, department_id and day, unless the point has that day's row
 // or its recorder was deleted meanwhile.
 ReadingSaved insert_reading(platform::Database& db, const Reading& reading);
-// Rewrites row reading.id, which must belong to reading.department_id.
+// Rewrites row reading.id, which must belong to reading.department_id; a recorder newly chosen and
+// deleted meanwhile is refused (Deleted).
 ReadingSaved update_reading(platform::Database& db, const Reading& reading);
 
 // The tree's levels: departments that have readings (key, 内容), then a department's years,

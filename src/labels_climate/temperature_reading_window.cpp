@@ -160,8 +160,14 @@ void TemperatureReadingWindow::save_temperature_reading() {
     if (!load_day_reading()) core::report_read_failure(外部数据库1, this);
     return;
   }
-  if (const ReadingStatus status = update_reading(外部数据库1, r).status; status != ReadingStatus::Done) {
-    say_write_failure(status, QStringLiteral("温度湿度资料修改失败！"), QStringLiteral("禾檀软件"));
+  const ReadingSaved updated = update_reading(外部数据库1, r);
+  if (updated.status == ReadingStatus::Deleted) {
+    platform::desktop().message(updated.refusal, platform::kIconError, QStringLiteral("禾檀软件"), this);
+    if (!fill_recorders()) core::report_read_failure(外部数据库1, this);
+    return;
+  }
+  if (updated.status != ReadingStatus::Done) {
+    say_write_failure(updated.status, QStringLiteral("温度湿度资料修改失败！"), QStringLiteral("禾檀软件"));
     return;
   }
   platform::desktop().message(QStringLiteral("温度湿度资料修改成功！"), platform::kIconInformation,

@@ -57,7 +57,19 @@ TEST_F(ClimateDeletedRowsRaceTest, APointOrReadingNamingADepartmentOrPersonDelet
   EXPECT_EQ(saved.status, ReadingStatus::Deleted);
   EXPECT_EQ(saved.refusal, "人员〖李四〗已被删除，不能保存温度记录！");
   EXPECT_EQ(rows("记录数据表"), 0);
-  EXPECT_EQ(insert_reading(db(), reading(fridge, "张三")).status, ReadingStatus::Done);
+  const ReadingSaved stored = insert_reading(db(), reading(fridge, "张三"));
+  ASSERT_EQ(stored.status, ReadingStatus::Done);
+
+  // An edit choosing the deleted person is refused; one keeping the stored recorder is written.
+  Reading edit = reading(fridge, "李四");
+  edit.id = stored.id;
+  edit.c1 = "5";
+  const ReadingSaved edited = update_reading(db(), edit);
+  EXPECT_EQ(edited.status, ReadingStatus::Deleted);
+  EXPECT_EQ(edited.refusal, "人员〖李四〗已被删除，不能保存温度记录！");
+  EXPECT_EQ(db().scalar("SELECT C1 FROM 记录数据表 WHERE ID = ?", {stored.id}).toString(), "4");
+  edit.recorder = "张三";
+  EXPECT_EQ(update_reading(db(), edit).status, ReadingStatus::Done);
 }
 
 TEST_F(ClimateDeletedRowsRaceTest, ADepartmentOrPersonDeletedAfterTheWriteIsRefusedAsInUse) {

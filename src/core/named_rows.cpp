@@ -83,8 +83,9 @@ NamedRowsCheck check_named_rows(const platform::Database& db, const std::vector<
       params << row.value.toLongLong();
     } else if (const int category = lookup_category(row.target)) {
       const bool by_text = row.value.typeId() == QMetaType::QString;
-      tests << (by_text ? QStringLiteral("EXISTS (SELECT 1 FROM 试剂基础设置 WHERE FID = ? AND 内容 = ? COLLATE NOCASE)")
-                        : QStringLiteral("EXISTS (SELECT 1 FROM 试剂基础设置 WHERE FID = ? AND 试剂基础设置ID = ?)"));
+      tests << (by_text
+                    ? QStringLiteral("EXISTS (SELECT 1 FROM 试剂基础设置 WHERE FID = ? AND 内容 = ? COLLATE NOCASE)")
+                    : QStringLiteral("EXISTS (SELECT 1 FROM 试剂基础设置 WHERE FID = ? AND 试剂基础设置ID = ?)"));
       params << schema::category_fid(category)
              << (by_text ? QVariant(row.value.toString()) : QVariant(row.value.toLongLong()));
     } else {

@@ -34,7 +34,6 @@ struct NamedRowsCheck {
   QString refusal;
 };
 // One statement over all the rows; run it inside the write's transaction.
-NamedRowsCheck check_named_rows(const platform::Database& db, const std::vector<NamedRow>& rows,
-                                const QString& action);
+NamedRowsCheck check_named_rows(const platform::Database& db, const std::vector<NamedRow>& rows, const QString& action);
 
 }  // namespace core

@@ -95,7 +95,8 @@ PointAdded add_record_point(platform::Database& db, int department_id, const QSt
   if (!count) return {PointStatus::QueryFailed, 0};
   if (*count > 0) return {PointStatus::Duplicate, 0};
   const core::NamedRowsCheck named = core::check_named_rows(
-      db, {{schema::Target::Department, department_id, department_name}, {schema::Target::Person, person_id, person_name}},
+      db,
+      {{schema::Target::Department, department_id, department_name}, {schema::Target::Person, person_id, person_name}},
       QStringLiteral("添加记录点"));
   if (!named.ok) return {PointStatus::QueryFailed, 0};
   if (!named.refusal.isEmpty()) return {PointStatus::Deleted, 0, named.refusal};
@@ -174,8 +175,8 @@ ReadingSaved update_reading(platform::Database& db, const Reading& reading) {
   if (!tx.active()) return {ReadingStatus::WriteFailed, 0};
   // A recorder newly chosen may have been deleted since the window listed him; the one the row
   // names cannot be.
-  const platform::ResultSet stored =
-      db.query(QStringLiteral("SELECT 记录人 FROM 记录数据表 WHERE ID = ? AND 部门ID = ?"), {reading.id, reading.department_id});
+  const platform::ResultSet stored = db.query(
+      QStringLiteral("SELECT 记录人 FROM 记录数据表 WHERE ID = ? AND 部门ID = ?"), {reading.id, reading.department_id});
   if (!stored.ok()) return {ReadingStatus::WriteFailed, 0};
   if (stored.empty()) return {ReadingStatus::NotFound, 0};
   if (stored.text(0, 0).compare(reading.recorder, Qt::CaseInsensitive) != 0) {

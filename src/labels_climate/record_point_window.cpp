@@ -78,9 +78,9 @@ void RecordPointWindow::add_record_point() {
   if (name.isEmpty()) return tell(kNameMissing, platform::kIconInformation);
   if (组合框_责任人->current_index() < 0)
     return tell(QStringLiteral("请选择记录点责任人！"), platform::kIconInformation);
-  const PointAdded added =
-      labels_climate::add_record_point(外部数据库1, 组合框_工作部门->current_value(), name, 组合框_责任人->current_value(),
-                                       组合框_工作部门->currentText(), 组合框_责任人->currentText());
+  const PointAdded added = labels_climate::add_record_point(
+      外部数据库1, 组合框_工作部门->current_value(), name, 组合框_责任人->current_value(),
+      组合框_工作部门->currentText(), 组合框_责任人->currentText());
   if (added.status == PointStatus::Deleted) {
     // Deleted at another workstation since the lists were read: they are read again without it.
     tell(added.refusal, platform::kIconError);

@@ -409,10 +409,10 @@ void PurchasePage::add_picked_reagent(const Candidate& candidate) {
       line.supplier_name = supplier_name;
     }
   }
-  const AddedLine added = add_stored_order_line(
-      db, order,
-      OrderLine{line.reagent_id, line.supplier_id, line.stock, line.quantity, line.price, line.name, line.supplier_name},
-      current_actor());
+  const AddedLine added = add_stored_order_line(db, order,
+                                                OrderLine{line.reagent_id, line.supplier_id, line.stock, line.quantity,
+                                                          line.price, line.name, line.supplier_name},
+                                                current_actor());
   if (report_refused_write(
           added.outcome,
           QStringLiteral("订单[") + order + QStringLiteral("]已审核,不能修改订单信息,请取消订单审核后执行本操作!"),

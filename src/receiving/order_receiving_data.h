@@ -119,7 +119,6 @@ enum class OrderReceiptStatus {
 // batch, expiry and the quantity received as arrived, and the log row, or nothing. The mark is
 // made only while the line is still not received, so a line is never received twice. RowDeleted
 // sets *refusal (when given) to the text naming the row.
-OrderReceiptStatus receive_order_line(platform::Database& db, const OrderReceipt& receipt,
-                                      QString* refusal = nullptr);
+OrderReceiptStatus receive_order_line(platform::Database& db, const OrderReceipt& receipt, QString* refusal = nullptr);
 
 }  // namespace receiving

@@ -179,8 +179,8 @@ void OrderReceivingWindow::receive_order_lines() {
                         g.cell_text(r, kColQuantity) + g.cell_text(r, kColUnit);
     // A batch that expired since the check is not booked either.
     QString refusal;
-    const OrderReceiptStatus status = expired_refusal_of_row(r) ? OrderReceiptStatus::Refused
-                                                                : receive_order_line(外部数据库1, receipt, &refusal);
+    const OrderReceiptStatus status =
+        expired_refusal_of_row(r) ? OrderReceiptStatus::Refused : receive_order_line(外部数据库1, receipt, &refusal);
     if (status == OrderReceiptStatus::RowDeleted) row_deleted = true;
     if (status == OrderReceiptStatus::Received) {
       ++received;

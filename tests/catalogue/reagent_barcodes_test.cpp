@@ -34,8 +34,9 @@ class ReagentBarcodesTest : public testing_support::AppFixture {
   // meanwhile): the fixture's reagents get theirs.
   platform::WriteResult add(const Reagent& r) {
     for (const auto& [category, text] : {std::pair{4, r.unit}, std::pair{3, r.group}})
-      if (!text.isEmpty() && db().scalar("SELECT COUNT(*) FROM 试剂基础设置 WHERE FID = ? AND 内容 = ?",
-                                         {QString::number(category), text}).toInt() == 0)
+      if (!text.isEmpty() &&
+          db().scalar("SELECT COUNT(*) FROM 试剂基础设置 WHERE FID = ? AND 内容 = ?", {QString::number(category), text})
+                  .toInt() == 0)
         db().exec("INSERT INTO 试剂基础设置 (FID, 内容, 序号) VALUES (?, ?, 99)", {QString::number(category), text});
     return add_reagent(db(), r);
   }

@@ -32,8 +32,14 @@ class DeletedRowsRaceTest : public AppFixture {
     er = seed.lookup(schema::kDepartments, "急诊科", 2);
     zhang = seed.lookup(schema::kPersons, "张三", 1);
     li = seed.lookup(schema::kPersons, "李四", 2);
-    batch = seed.receive({.reagent = kGlucose, .supplier = kSupplierJia, .slip = kSlip, .batch = "G1",
-                          .expiry = {2018, 1, 1}, .quantity = 5, .price = 10, .place = "常温柜"});
+    batch = seed.receive({.reagent = kGlucose,
+                          .supplier = kSupplierJia,
+                          .slip = kSlip,
+                          .batch = "G1",
+                          .expiry = {2018, 1, 1},
+                          .quantity = 5,
+                          .price = 10,
+                          .place = "常温柜"});
   }
 
   IssueLine issue_line(const QString& department, qint64 department_id, const QString& person) const {
@@ -153,13 +159,15 @@ TEST_F(DeletedRowsRaceTest, AnIssueOrALossNamingADepartmentOrPersonDeletedMeanwh
   expect_nothing_written(logged);
 
   // The names still listed go through.
-  EXPECT_EQ(issue_stock(db(), issue_line("检验科", lab, "张三"), std::nullopt).status, movements::DrawWriteStatus::Done);
+  EXPECT_EQ(issue_stock(db(), issue_line("检验科", lab, "张三"), std::nullopt).status,
+            movements::DrawWriteStatus::Done);
 }
 
 TEST_F(DeletedRowsRaceTest, ADepartmentOrPersonDeletedAfterTheIssueIsRefusedAsInUse) {
   ASSERT_EQ(issue_stock(db(), issue_line("急诊科", er, "李四"), std::nullopt).status, movements::DrawWriteStatus::Done);
   const auto other = open_second_connection();
-  EXPECT_EQ(catalogue::remove_lookup_value(*other, schema::kDepartments, "部门", int(er)), catalogue::LookupStatus::InUse);
+  EXPECT_EQ(catalogue::remove_lookup_value(*other, schema::kDepartments, "部门", int(er)),
+            catalogue::LookupStatus::InUse);
   EXPECT_EQ(catalogue::remove_lookup_value(*other, schema::kPersons, "人员", int(li)), catalogue::LookupStatus::InUse);
 }
 

@@ -184,7 +184,8 @@ TEST_F(IssuingPageTest, IssuingOneOfThreeThenTheRestLowersThenDeletesTheStockRow
 TEST_F(IssuingPageTest, AnIssueToADepartmentDeletedMeanwhileIsRefusedByNameAndLeavesTheList) {
   ASSERT_EQ(page->组合框_出库领取部门->item_text(page->组合框_出库领取部门->current_index()), "检验科");
   const qint64 lab = db().scalar("SELECT 试剂基础设置ID FROM 试剂基础设置 WHERE 内容 = '检验科'").toLongLong();
-  ASSERT_EQ(catalogue::remove_lookup_value(*open_second_connection(), 1, "部门", int(lab)), catalogue::LookupStatus::Done);
+  ASSERT_EQ(catalogue::remove_lookup_value(*open_second_connection(), 1, "部门", int(lab)),
+            catalogue::LookupStatus::Done);
   pick_good_batch("1");
   page->超级按钮_常规出库->click();
   ASSERT_EQ(desktop->messages.size(), 1u);

@@ -152,7 +152,8 @@ TEST_F(DrawnMovementTest, AnEditChoosingADepartmentOrPersonDeletedMeanwhileIsRef
   const qint64 lost = loss(1);
   const qint64 wang = StoreSeed(db()).lookup(schema::kPersons, "王五", 3);
   const auto other = open_second_connection();
-  ASSERT_EQ(catalogue::remove_lookup_value(*other, schema::kDepartments, "部门", int(er)), catalogue::LookupStatus::Done);
+  ASSERT_EQ(catalogue::remove_lookup_value(*other, schema::kDepartments, "部门", int(er)),
+            catalogue::LookupStatus::Done);
   ASSERT_EQ(catalogue::remove_lookup_value(*other, schema::kPersons, "人员", int(wang)), catalogue::LookupStatus::Done);
   const int logged = int(log_items().size());
   const struct {
@@ -161,14 +162,16 @@ TEST_F(DrawnMovementTest, AnEditChoosingADepartmentOrPersonDeletedMeanwhileIsRef
   } cases[] = {
       {{issued, MovementKind::Issuing, "急诊科", er, "张三", ""}, "部门〖急诊科〗已被删除，不能修改出库记录！"},
       {{issued, MovementKind::Issuing, "检验科", lab, "王五", ""}, "人员〖王五〗已被删除，不能修改出库记录！"},
-      {{lost, MovementKind::Loss, "急诊科", std::nullopt, "张三", "试剂变质"}, "部门〖急诊科〗已被删除，不能修改报损记录！"},
+      {{lost, MovementKind::Loss, "急诊科", std::nullopt, "张三", "试剂变质"},
+       "部门〖急诊科〗已被删除，不能修改报损记录！"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.refusal);
     QString refusal;
     EXPECT_EQ(movements::update_drawn_movement(db(), c.edit, "试剂出库", "修改", &refusal), DrawnChangeStatus::Deleted);
     EXPECT_EQ(refusal, c.refusal);
-    const auto rs = db().query("SELECT 认领部门, 认领人, 报损原因 FROM 试剂变动 WHERE 变动ID = ?", {c.edit.movement_id});
+    const auto rs =
+        db().query("SELECT 认领部门, 认领人, 报损原因 FROM 试剂变动 WHERE 变动ID = ?", {c.edit.movement_id});
     EXPECT_EQ(rs.text(0, 0), "检验科");
     EXPECT_EQ(rs.text(0, 1), "张三");
     EXPECT_EQ(rs.text(0, 2), c.edit.kind == MovementKind::Loss ? "试剂破损" : "");

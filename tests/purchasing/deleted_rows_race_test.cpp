@@ -35,7 +35,8 @@ class OrderDeletedRowsRaceTest : public AppFixture {
 
 TEST_F(OrderDeletedRowsRaceTest, AnOrderNamingASupplierOrReagentDeletedMeanwhileIsRefusedByName) {
   const QString stored =
-      save_order(db(), {"甲公司", 1, kKeeper.name, kAt, {line(kGlucose, "血糖试剂", kSupplierJia, "甲公司")}}).order_number;
+      save_order(db(), {"甲公司", 1, kKeeper.name, kAt, {line(kGlucose, "血糖试剂", kSupplierJia, "甲公司")}})
+          .order_number;
   ASSERT_FALSE(stored.isEmpty());
   const qint64 stored_line = db().scalar("SELECT ID FROM 订单明细 WHERE 订单号 = ?", {stored}).toLongLong();
   const auto other = open_second_connection();
@@ -49,8 +50,9 @@ TEST_F(OrderDeletedRowsRaceTest, AnOrderNamingASupplierOrReagentDeletedMeanwhile
                {line(kHiv, "HIV抗体", kSupplierJia, "甲公司"), "试剂〖HIV抗体〗已被删除，不能保存订单！"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.refusal);
-    const SaveResult saved =
-        save_order(db(), {"甲公司", 1, kKeeper.name, kAt.addSecs(60), {line(kGlucose, "血糖试剂", kSupplierJia, "甲公司"), c.line}});
+    const SaveResult saved = save_order(
+        db(),
+        {"甲公司", 1, kKeeper.name, kAt.addSecs(60), {line(kGlucose, "血糖试剂", kSupplierJia, "甲公司"), c.line}});
     EXPECT_EQ(saved.status, SaveStatus::Deleted);
     EXPECT_EQ(saved.refusal, c.refusal);
     const AddedLine added = add_stored_order_line(db(), stored, c.line, kKeeper);

@@ -63,7 +63,9 @@ class DeletedRowsRaceTest : public AppFixture {
 qint64 ding_of(platform::Database& db) {
   return db.scalar("SELECT 供应商ID FROM 供应商 WHERE 名称 = '丁公司'").toLongLong();
 }
-qint64 roche_of(platform::Database& db) { return db.scalar("SELECT 厂商ID FROM 厂商 WHERE 名称 = '罗氏'").toLongLong(); }
+qint64 roche_of(platform::Database& db) {
+  return db.scalar("SELECT 厂商ID FROM 厂商 WHERE 名称 = '罗氏'").toLongLong();
+}
 qint64 shelf_of(platform::Database& db) {
   return db.scalar("SELECT 试剂基础设置ID FROM 试剂基础设置 WHERE 内容 = '试剂架'").toLongLong();
 }
@@ -150,7 +152,8 @@ TEST_F(DeletedRowsRaceTest, AReceiptWaitingOnTheDeletionsLockFindsTheSupplierGon
 
 TEST_F(DeletedRowsRaceTest, AnOrderLineReceivedWithAStoragePlaceDeletedMeanwhileStaysOpen) {
   const qint64 line_id = db().insert(
-      "INSERT INTO 订单明细 (下单时间, 供应商ID, 下单人员, 试剂ID, 拟采购量, 单价, 转入库, 序号, 订单号, 审核, 订单类型) "
+      "INSERT INTO 订单明细 (下单时间, 供应商ID, 下单人员, 试剂ID, 拟采购量, 单价, 转入库, 序号, 订单号, 审核, "
+      "订单类型) "
       "VALUES ('2017-03-10 09:00:00', ?, '管理员', ?, 3, 12.5, ?, 1, 'O-1', '1', '1')",
       {ding, kHepatitisB, schema::kOrderNotReceived});
   ASSERT_GT(line_id, 0);

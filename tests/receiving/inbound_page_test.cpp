@@ -13,23 +13,23 @@
 #include <functional>
 #include <memory>
 
-#include "core/installation.h"
-#include "core/session.h"
 #include "catalogue/catalogue_events.h"
 #include "catalogue/catalogue_values.h"
 #include "catalogue/lookup_data.h"
 #include "catalogue/partner_data.h"
 #include "catalogue/reagent_data.h"
+#include "core/installation.h"
+#include "core/session.h"
 #include "platform/colours.h"
 #include "platform/combo.h"
 #include "platform/date_box.h"
 #include "platform/grid.h"
 #include "platform/ini_file.h"
 #include "receiving/inbound_page.h"
-#include "support/store_seed.h"
-#include "support/fake_frame.h"
 #include "support/catalogue.h"
+#include "support/fake_frame.h"
 #include "support/fixture.h"
+#include "support/store_seed.h"
 
 using receiving::InboundPage;
 using namespace receiving_test;
@@ -512,8 +512,9 @@ TEST_F(InboundPageTest, ASupplierOrPlaceDeletedMeanwhileIsRefusedByNameAndLeaves
   } cases[] = {
       {"供应商〖丁公司〗已被删除，不能入库！",
        [&] {
-         ASSERT_EQ(catalogue::remove_partner(*open_second_connection(), catalogue::PartnerMode::Supplier, ding, "丁公司"),
-                   catalogue::PartnerStatus::Done);
+         ASSERT_EQ(
+             catalogue::remove_partner(*open_second_connection(), catalogue::PartnerMode::Supplier, ding, "丁公司"),
+             catalogue::PartnerStatus::Done);
        },
        page->组合框_供应商, "丁公司"},
       {"存放地点〖冷藏柜〗已被删除，不能入库！",

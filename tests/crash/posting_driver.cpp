@@ -402,7 +402,7 @@ class Driver {
     d.price = 2.5;
     d.day = kDay;
     d.slip = pick_below(4) == 0 ? department::next_department_slip(*slip) : *slip;
-    d.person = t;
+    d.person = recipient(t);
     const department::IssueResult r = department::post_department_issue(db_, d);
     if (r.status == department::IssueStatus::Issued) record(QStringLiteral("D"), t, r.line_id);
   }

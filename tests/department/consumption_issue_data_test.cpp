@@ -228,9 +228,13 @@ TEST_F(ConsumptionIssueDataTest, ADrawByAPersonDeletedMeanwhileIsRefusedByName) 
   const auto other = open_second_connection();
   ASSERT_EQ(catalogue::remove_lookup_value(*other, 2, "人员", int(wang)), catalogue::LookupStatus::Done);
   const int lines = db().scalar("SELECT COUNT(*) FROM 部门试剂变动").toInt();
-  const department::IssueResult refused = department::post_department_issue(
-      db(), {.department_id = chemistry, .outbound_id = line, .quantity = 1, .price = 2.5, .day = QDate(2017, 3, 12),
-             .slip = "[出]20170312-001", .person = "王五"});
+  const department::IssueResult refused = department::post_department_issue(db(), {.department_id = chemistry,
+                                                                                   .outbound_id = line,
+                                                                                   .quantity = 1,
+                                                                                   .price = 2.5,
+                                                                                   .day = QDate(2017, 3, 12),
+                                                                                   .slip = "[出]20170312-001",
+                                                                                   .person = "王五"});
   EXPECT_EQ(refused.status, department::IssueStatus::Deleted);
   EXPECT_EQ(refused.refusal, "人员〖王五〗已被删除，不能出库！");
   EXPECT_DOUBLE_EQ(stock(line), 5);

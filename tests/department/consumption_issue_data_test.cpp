@@ -225,6 +225,7 @@ TEST_F(ConsumptionIssueDataTest, TheTreeWalksTheDepartmentsIssuesByYearMonthSlip
 TEST_F(ConsumptionIssueDataTest, ADrawByAPersonDeletedMeanwhileIsRefusedByName) {
   const qint64 line = received(5);
   const qint64 wang = StoreSeed(db()).lookup(2, "王五", 2);
+  StoreSeed(db()).lookup(2, "赵六", 3);  // 李四 is then not the last person, whose deletion is refused as such
   const auto other = open_second_connection();
   ASSERT_EQ(catalogue::remove_lookup_value(*other, 2, "人员", int(wang)), catalogue::LookupStatus::Done);
   const int lines = db().scalar("SELECT COUNT(*) FROM 部门试剂变动").toInt();

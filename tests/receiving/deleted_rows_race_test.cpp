@@ -225,6 +225,20 @@ TEST_F(DeletedRowsRaceTest, AnEditOfAReceiptChoosingARowDeletedMeanwhileIsRefuse
     EXPECT_EQ(rs.text(0, 2), "冷藏柜");
     EXPECT_EQ(db().scalar("SELECT 数量 FROM 库存表 WHERE 入库ID = ?", {id}).toDouble(), 3);
   }
+
+  // What the receipt already names is not checked: an old store's place that no list holds stays.
+  exec_ok(db(), "UPDATE 试剂变动 SET 存放地点 = '旧冰箱' WHERE 变动ID = ?", {id});
+  receiving::InboundEdit keep;
+  keep.movement_id = id;
+  keep.batch = "B03";
+  keep.expiry = QDate(2018, 3, 11);
+  keep.place = "旧冰箱";
+  keep.supplier_id = kSupplierJia;
+  keep.supplier_name = "甲公司";
+  keep.quantity = 3;
+  keep.price = 12.5;
+  EXPECT_TRUE(receiving::update_receipt(db(), keep, "修改[乙肝表面抗原]的入库记录"));
+  EXPECT_EQ(db().scalar("SELECT 批号 FROM 试剂变动 WHERE 变动ID = ?", {id}).toString(), "B03");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "catalogue/reagent_data.h"
 
+#include "core/named_rows.h"
 #include "core/operation_log.h"
 #include "platform/database.h"
 #include "platform/pinyin.h"
@@ -256,6 +257,23 @@ std::optional<Maker> read_maker(const Database& db, qint64 id) {
   return Maker{rs.integer(0, 0), rs.text(0, 1)};
 }
 
+namespace {
+
+const QString kSaveAction = QStringLiteral("保存试剂信息");
+
+// The unit, group and maker the reagent names, each only when it differs from `stored` (the
+// reagent as stored names those, so they cannot have been deleted); none stored: all of them.
+std::vector<core::NamedRow> named_rows(const Reagent& r, const std::optional<Reagent>& stored) {
+  std::vector<core::NamedRow> rows;
+  const auto differs = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) != 0; };
+  if (!stored || differs(r.unit, stored->unit)) rows.push_back({schema::Target::Unit, r.unit, r.unit});
+  if (!stored || differs(r.group, stored->group)) rows.push_back({schema::Target::ReagentGroup, r.group, r.group});
+  if (!stored || r.maker_id != stored->maker_id) rows.push_back({schema::Target::Maker, r.maker_id, r.maker_name});
+  return rows;
+}
+
+}  // namespace
+
 WriteResult add_reagent(Database& db, const Reagent& reagent) {
   const QStringList columns = kWriteColumns + QStringList{QStringLiteral("条形码")};
   QVariantList params = write_values(reagent);
@@ -263,6 +281,9 @@ WriteResult add_reagent(Database& db, const Reagent& reagent) {
   if (!schema::texts_fit(kReagentTable, columns, params)) return {WriteStatus::TooLong};
   platform::Transaction t(db);
   if (!t.active()) return {};
+  const core::NamedRowsCheck named = core::check_named_rows(db, named_rows(reagent, std::nullopt), kSaveAction);
+  if (!named.ok) return {WriteStatus::QueryFailed};
+  if (!named.refusal.isEmpty()) return {WriteStatus::Deleted, 0, named.refusal};
   QStringList marks;
   for (int i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
   const qint64 id = db.insert(QStringLiteral("INSERT INTO 试剂信息表 (") + columns.join(QStringLiteral(", ")) +
@@ -284,6 +305,13 @@ WriteResult update_reagent(Database& db, const Reagent& reagent, bool write_barc
   if (!schema::texts_fit(kReagentTable, columns, params)) return {WriteStatus::TooLong};
   platform::Transaction t(db);
   if (!t.active()) return {};
+  bool read = false;
+  const std::optional<Reagent> stored = read_reagent(db, reagent.id, &read);
+  if (!read) return {WriteStatus::QueryFailed};
+  if (!stored) return {WriteStatus::NotFound};
+  const core::NamedRowsCheck named = core::check_named_rows(db, named_rows(reagent, stored), kSaveAction);
+  if (!named.ok) return {WriteStatus::QueryFailed};
+  if (!named.refusal.isEmpty()) return {WriteStatus::Deleted, 0, named.refusal};
   QStringList sets;
   for (const QString& c : columns) sets << c + QStringLiteral(" = ?");
   params << reagent.id;

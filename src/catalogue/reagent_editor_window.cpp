@@ -589,6 +589,7 @@ std::optional<Reagent> ReagentEditorWindow::checked_fields(qint64 id, bool* barc
   r.unit = chosen_unit();
   r.group = chosen_group();
   r.maker_id = chosen_maker_id();
+  r.maker_name = 组合框_生产厂家->item_text(chosen_index(组合框_生产厂家));
   r.approval_number = 编辑框_批准文号->text();
   r.barcode = stored_barcode_text();
   r.status = QString::number(组合框_是否停用->current_value());
@@ -655,6 +656,7 @@ void ReagentEditorWindow::save_new_reagent() {
   const platform::WriteResult added =
       fits_columns(*fields) ? add_reagent(外部数据库1, *fields) : platform::WriteResult{platform::WriteStatus::TooLong};
   const qint64 id = added.ok() ? added.key : 0;
+  if (added.status == platform::WriteStatus::Deleted) return say_row_deleted(added.refusal);
   if (id <= 0) {
     say_write_failure(added.status, QStringLiteral("试剂〖") + name + QStringLiteral("〗添加失败！"), platform::kIconError,
                       kTipTitle);
@@ -695,6 +697,11 @@ void ReagentEditorWindow::show_added_reagent(qint64 id, const QString& group) {
     }
 }
 
+void ReagentEditorWindow::say_row_deleted(const QString& refusal) {
+  desktop().message(refusal, platform::kIconError, kTipTitle, this);
+  fill_reagent_editor_combos();
+}
+
 void ReagentEditorWindow::say_write_failure(platform::WriteStatus status, const QString& failed, int icon,
                                             const QString& title) {
   // A refusal before the write began says only its own text: the database's state is an earlier
@@ -729,6 +736,7 @@ void ReagentEditorWindow::modify_reagent() {
   const platform::WriteResult updated = fits_columns(*fields)
                                             ? update_reagent(外部数据库1, *fields, barcode_changed)
                                             : platform::WriteResult{platform::WriteStatus::TooLong};
+  if (updated.status == platform::WriteStatus::Deleted) return say_row_deleted(updated.refusal);
   if (updated.ok()) {
     desktop().message(QStringLiteral("试剂名称为[") + listed_name + QStringLiteral("]信息修改成功！"),
                       platform::kIconInformation, kTipTitle, this);

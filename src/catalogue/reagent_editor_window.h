@@ -264,6 +264,9 @@ class ReagentEditorWindow : public QDialog {
   void offer_new_value(platform::ComboBox* combo, const NewValueOffer& offer);
   // A write that did not go through, said; after a lost answer the list is read again once the
   // server answers.
+  // A unit, group or maker the save named was deleted at another workstation: says so and reads
+  // the lists again.
+  void say_row_deleted(const QString& refusal);
   void say_write_failure(platform::WriteStatus status, const QString& failed, int icon, const QString& title);
 
   QString editor_window_state_;

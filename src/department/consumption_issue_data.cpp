@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/named_rows.h"
 #include "movements/slip_numbers.h"
 #include "platform/pinyin.h"
 #include "platform/time_walk.h"
@@ -175,6 +176,15 @@ IssueResult post_department_issue(platform::Database& db, const DepartmentIssue&
                          {issue.slip, batch, issue.person})) {
     result.status = IssueStatus::TooLong;
     result.stock = rs.number(0, 3);
+    return result;
+  }
+  const core::NamedRowsCheck named =
+      core::check_named_rows(db, {{schema::Target::Person, issue.person, issue.person}}, QStringLiteral("出库"));
+  if (!named.ok) return result;
+  if (!named.refusal.isEmpty()) {
+    result.status = IssueStatus::Deleted;
+    result.stock = rs.number(0, 3);
+    result.refusal = named.refusal;
     return result;
   }
   // The draw is relative and guarded: a second workstation drawing on the same batch meanwhile

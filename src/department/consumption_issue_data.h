@@ -55,12 +55,14 @@ enum class IssueStatus {
   Issued,     // the line is written and the stock drawn (the row gone at zero)
   OverStock,  // the stock holds less than the quantity now; nothing was written
   TooLong,    // a text does not fit the line; nothing was written
+  Deleted,    // the person was deleted meanwhile (refusal names him); nothing was written
   Failed,     // the database refused; nothing was written
 };
 struct IssueResult {
   IssueStatus status = IssueStatus::Failed;
   double stock = 0;  // what the stock row holds afterwards (or holds now, when refused)
   qint64 line_id = 0;
+  QString refusal{};  // Deleted: what the leader is told
 };
 // Draws the quantity from the stock row and writes the line, together or not at all.
 IssueResult post_department_issue(platform::Database& db, const DepartmentIssue& issue);

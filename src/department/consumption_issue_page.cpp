@@ -135,16 +135,20 @@ void ConsumptionIssuePage::page_setup() {
     box->clear();
   }
   lay_out();
+  fill_persons();
+  show_issue_candidate_header();
+  show_issued_lines_header();
+  next_department_slip_number();
+  if (core::help_reminders_on()) show_tips();
+}
+
+void ConsumptionIssuePage::fill_persons() {
   组合框_操作人员->combo_clear();
   bool read = false;
   for (const catalogue::LookupValue& v : catalogue::lookup_values(frame_.database(), kPersons, &read))
     组合框_操作人员->add_item(v.text, v.id);
   组合框_操作人员->set_current_index(-1);
   if (!read) issuing::report_read_failure(frame_.database(), frame_.frame_window());
-  show_issue_candidate_header();
-  show_issued_lines_header();
-  next_department_slip_number();
-  if (core::help_reminders_on()) show_tips();
 }
 
 void ConsumptionIssuePage::lay_out() {
@@ -380,6 +384,12 @@ void ConsumptionIssuePage::validate_department_issue() {
   issue.person = 组合框_操作人员->item_text(组合框_操作人员->current_index());
   const IssueResult result = post_department_issue(frame_.database(), issue);
   if (result.status == IssueStatus::OverStock) return over_stock(result.stock);
+  if (result.status == IssueStatus::Deleted) {
+    // Deleted at another workstation since the list was read: it is read again without him.
+    refuse(result.refusal, core::kTipTitle, platform::kIconError);
+    fill_persons();
+    return;
+  }
   if (result.status != IssueStatus::Issued) {
     const QString failed = QStringLiteral("试剂〖") + c.name + QStringLiteral("〗出库失败！");
     if (result.status != IssueStatus::Failed) return refuse(failed, core::kTipTitle);

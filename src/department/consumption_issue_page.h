@@ -76,6 +76,8 @@ class ConsumptionIssuePage : public QWidget, public core::Page {
 
  private:
   void lay_out();
+  // The persons to choose from, read again.
+  void fill_persons();
   void fill_issue_candidates(std::vector<IssueCandidate> found);
   // `read` false: the lines could not be read, which the user is told.
   void fill_issued_lines(std::vector<IssuedLine> lines, bool read = true);

@@ -72,7 +72,7 @@ std::vector<ReceivedLine> received_lines(const platform::Database& db, const QSt
       ok);
 }
 
-SlipIssueStatus issue_receiving_slip(platform::Database& db, const SlipIssue& s) {
+SlipIssueStatus issue_receiving_slip(platform::Database& db, const SlipIssue& s, QString* refusal) {
   using S = SlipIssueStatus;
   platform::Transaction tx(db);
   if (!tx.active()) return S::Failed;
@@ -111,6 +111,10 @@ SlipIssueStatus issue_receiving_slip(platform::Database& db, const SlipIssue& s)
                         platform::number_text(line.quantity) + rs.text(0, 10);
     const IssueResult written = issue_stock(db, line, log);
     if (written.status == IssueStatus::OverStock) return S::Changed;
+    if (written.status == IssueStatus::Deleted) {
+      if (refusal) *refusal = written.refusal;
+      return S::Deleted;
+    }
     if (written.status != IssueStatus::Done || !written.used_up) return S::Failed;
   }
   return tx.commit() ? S::Done : S::Failed;

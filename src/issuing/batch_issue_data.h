@@ -40,11 +40,12 @@ enum class SlipIssueStatus {
   Done,
   Drawn,    // a line already has an issue or a loss
   Changed,  // a line is no longer the slip's receipt, or its stock no longer equals it
+  Deleted,  // the department or recipient was deleted meanwhile
   Failed,
 };
 
 // Issues each receipt whole, as a regular issue writes it (movement, stock row removed, log row),
-// all lines or none.
-SlipIssueStatus issue_receiving_slip(platform::Database& db, const SlipIssue& issue);
+// all lines or none. Deleted sets *refusal (when given) to the text naming the row.
+SlipIssueStatus issue_receiving_slip(platform::Database& db, const SlipIssue& issue, QString* refusal = nullptr);
 
 }  // namespace issuing

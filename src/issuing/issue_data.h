@@ -98,6 +98,7 @@ struct IssueLine {
   qint64 inbound_id = 0;
   QString storage_place;
   QString maker_id;  // empty: none stored
+  QString maker_name;  // as the page listed it, to name it when deleted meanwhile
 };
 
 // What an issue came to (movements/stock_draw_data.h).

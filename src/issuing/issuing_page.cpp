@@ -354,6 +354,7 @@ bool IssuingPage::write_issue(IssuePath path) {
   issue.inbound_id = line.inbound_id;
   issue.storage_place = line.storage_place;
   issue.maker_id = line.maker_id;
+  issue.maker_name = line.maker_name;
   const IssueResult result = issue_stock(frame_.database(), issue, log_event(row, regular));
   switch (result.status) {
     case IssueStatus::Done: break;
@@ -370,6 +371,7 @@ bool IssuingPage::write_issue(IssuePath path) {
       }
       return false;
     }
+    case IssueStatus::Deleted: say_row_deleted(result.refusal); return false;
     case IssueStatus::TooLong:
     case IssueStatus::Failed:
       say_write_failed(result.status, regular ? name : 编辑框_出库试剂名称->text());
@@ -525,13 +527,15 @@ void IssuingPage::issue_receiving_slip() {
   issue.department_id = 组合框_出库领取部门->current_value();
   issue.person = 组合框_出库领取人员->item_text(组合框_出库领取人员->current_index());
   issue.operator_id = core::session().current_user_id.toLongLong();
-  switch (issuing::issue_receiving_slip(frame_.database(), issue)) {
+  QString refusal;
+  switch (issuing::issue_receiving_slip(frame_.database(), issue, &refusal)) {
     case SlipIssueStatus::Done:
       d.message(QStringLiteral("入库单〖") + slip + QStringLiteral("〗的") + QString::number(batch_lines_.size()) +
                     QStringLiteral("种试剂已全部出库！"),
                 platform::kIconInformation, core::kTipTitle, window());
       break;
     case SlipIssueStatus::Drawn: d.message(drawn_on, platform::kIconWarning, core::kTipTitle, window()); break;
+    case SlipIssueStatus::Deleted: say_row_deleted(refusal); return;
     case SlipIssueStatus::Changed:
       d.message(QStringLiteral("入库单〖") + slip + QStringLiteral("〗的试剂库存已有变动，不能批量出库！"),
                 platform::kIconWarning, core::kTipTitle, window());

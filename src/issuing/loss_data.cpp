@@ -58,8 +58,16 @@ LossResult write_off_stock(platform::Database& db, const LossLine& line, const s
       line.reason,
       line.inbound_id,
       line.maker_id.isEmpty() ? QVariant() : QVariant(line.maker_id.toLongLong())};
-  return movements::write_draw_movement(
-      db, {kLossColumns, values, line.inbound_id, line.quantity, QStringLiteral("试剂报损"), log_event});
+  return movements::write_draw_movement(db, {kLossColumns,
+                                             values,
+                                             line.inbound_id,
+                                             line.quantity,
+                                             QStringLiteral("试剂报损"),
+                                             log_event,
+                                             {{schema::Target::Department, line.department, line.department},
+                                              {schema::Target::Person, line.person, line.person},
+                                              {schema::Target::Maker, line.maker_id.toLongLong(), line.maker_name}},
+                                             QStringLiteral("报损")});
 }
 
 }  // namespace issuing

@@ -43,6 +43,7 @@ struct LossLine {
   QString reason;
   qint64 inbound_id = 0;
   QString maker_id;  // empty: none stored
+  QString maker_name;  // as the page listed it, to name it when deleted meanwhile
 };
 
 using LossResult = movements::DrawWrite;

@@ -342,6 +342,7 @@ bool LossPage::write_loss(LossPath path) {
   loss.reason = 组合框_报损原因->item_text(组合框_报损原因->current_index());
   loss.inbound_id = line.inbound_id;
   loss.maker_id = line.maker_id;
+  loss.maker_name = line.maker_name;
   const LossResult result = write_off_stock(frame_.database(), loss, log_event(row, confirmed));
   switch (result.status) {
     case movements::DrawWriteStatus::Done: break;
@@ -361,6 +362,7 @@ bool LossPage::write_loss(LossPath path) {
       }
       return false;
     }
+    case movements::DrawWriteStatus::Deleted: say_row_deleted(result.refusal); return false;
     case movements::DrawWriteStatus::TooLong:
     case movements::DrawWriteStatus::Failed: say_write_failed(result.status, name); return false;
   }

@@ -388,6 +388,12 @@ void StockPage::say_write_failed(movements::DrawWriteStatus status, const QStrin
   }
 }
 
+void StockPage::say_row_deleted(const QString& refusal) {
+  platform::desktop().message(refusal, platform::kIconError | platform::kOk, core::kTipTitle, window());
+  reload_departments();
+  reload_persons();
+}
+
 void StockPage::read_again_once_server_answers(qint64 batch) {
   unsure_batch_ = batch;
   read_again_->start([this] { return read_again_after_unknown_outcome(); });

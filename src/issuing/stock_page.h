@@ -165,6 +165,9 @@ class StockPage : public QWidget, public core::Page, public core::PromptTarget {
   // every write shows after it.
   QString log_event(int row, bool typed) const;
   void say_write_failed(movements::DrawWriteStatus status, const QString& name);
+  // A department, recipient or maker the write named was deleted at another workstation: says
+  // so and reads the lists to choose from again.
+  void say_row_deleted(const QString& refusal);
   void show_stock_drawn(int row, double stock, bool used_up);
   void close_slip_panel_after_write();
 

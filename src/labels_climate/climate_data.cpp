@@ -1,5 +1,6 @@
 #include "labels_climate/climate_data.h"
 
+#include "core/named_rows.h"
 #include "platform/database.h"
 #include "platform/pinyin.h"
 #include "platform/time_walk.h"
@@ -84,7 +85,8 @@ const QString kReadingColumns = QStringLiteral("r.ID, r.记录名称ID, r.部门
 
 }  // namespace
 
-PointAdded add_record_point(platform::Database& db, int department_id, const QString& name, int person_id) {
+PointAdded add_record_point(platform::Database& db, int department_id, const QString& name, int person_id,
+                            const QString& department_name, const QString& person_name) {
   if (name.isEmpty()) return {PointStatus::Empty, 0};
   if (!schema::texts_fit(kPoints, {QStringLiteral("名称")}, {name})) return {PointStatus::TooLong, 0};
   platform::Transaction tx(db);
@@ -92,6 +94,12 @@ PointAdded add_record_point(platform::Database& db, int department_id, const QSt
   const std::optional<int> count = duplicate_count(db, department_id, name);
   if (!count) return {PointStatus::QueryFailed, 0};
   if (*count > 0) return {PointStatus::Duplicate, 0};
+  const core::NamedRowsCheck named = core::check_named_rows(
+      db,
+      {{schema::Target::Department, department_id, department_name}, {schema::Target::Person, person_id, person_name}},
+      QStringLiteral("添加记录点"));
+  if (!named.ok) return {PointStatus::QueryFailed, 0};
+  if (!named.refusal.isEmpty()) return {PointStatus::Deleted, 0, named.refusal};
   const qint64 id = db.insert(QStringLiteral("INSERT INTO 记录点名称 (部门ID, 名称, 责任人ID) VALUES (?, ?, ?)"),
                               {department_id, name, person_id});
   if (id < 0 || !tx.commit()) return {PointStatus::WriteFailed, 0};
@@ -148,6 +156,10 @@ ReadingSaved insert_reading(platform::Database& db, const Reading& reading) {
       db.scalar(QStringLiteral("SELECT ID FROM 记录数据表 WHERE 记录名称ID = ? AND 记录日期 = ? ORDER BY ID LIMIT 1"),
                 {reading.point_id, platform::sql_date(reading.day)});
   if (taken.isValid() && !taken.isNull()) return {ReadingStatus::DayTaken, taken.toInt()};
+  const core::NamedRowsCheck named = core::check_named_rows(
+      db, {{schema::Target::Person, reading.recorder, reading.recorder}}, QStringLiteral("保存温度记录"));
+  if (!named.ok) return {ReadingStatus::WriteFailed, 0};
+  if (!named.refusal.isEmpty()) return {ReadingStatus::Deleted, 0, named.refusal};
   const qint64 id = db.insert(QStringLiteral("INSERT INTO 记录数据表 (记录名称ID, 部门ID, 记录日期, 单位, 记录人, 类型, "
                                              "C1, C2, D1, D2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                               reading_values(reading));
@@ -159,11 +171,26 @@ ReadingSaved update_reading(platform::Database& db, const Reading& reading) {
   if (!reading_fits(reading)) return {ReadingStatus::TooLong, 0};
   QVariantList params = reading_values(reading);
   params << reading.id << reading.department_id;
+  platform::Transaction tx(db);
+  if (!tx.active()) return {ReadingStatus::WriteFailed, 0};
+  // A recorder newly chosen may have been deleted since the window listed him; the one the row
+  // names cannot be.
+  const platform::ResultSet stored = db.query(
+      QStringLiteral("SELECT 记录人 FROM 记录数据表 WHERE ID = ? AND 部门ID = ?"), {reading.id, reading.department_id});
+  if (!stored.ok()) return {ReadingStatus::WriteFailed, 0};
+  if (stored.empty()) return {ReadingStatus::NotFound, 0};
+  if (stored.text(0, 0).compare(reading.recorder, Qt::CaseInsensitive) != 0) {
+    const core::NamedRowsCheck named = core::check_named_rows(
+        db, {{schema::Target::Person, reading.recorder, reading.recorder}}, QStringLiteral("保存温度记录"));
+    if (!named.ok) return {ReadingStatus::WriteFailed, 0};
+    if (!named.refusal.isEmpty()) return {ReadingStatus::Deleted, 0, named.refusal};
+  }
   if (!db.exec(QStringLiteral("UPDATE 记录数据表 SET 记录名称ID = ?, 部门ID = ?, 记录日期 = ?, 单位 = ?, 记录人 = ?, "
                               "类型 = ?, C1 = ?, C2 = ?, D1 = ?, D2 = ? WHERE ID = ? AND 部门ID = ?"),
                params))
     return {ReadingStatus::WriteFailed, 0};
   if (db.changes() != 1) return {ReadingStatus::NotFound, 0};
+  if (!tx.commit()) return {ReadingStatus::WriteFailed, 0};
   return {ReadingStatus::Done, reading.id};
 }
 

@@ -30,6 +30,7 @@ enum class PointStatus {
   Duplicate,    // the department already has a point of that name
   TooLong,      // longer than the name column; nothing written
   NotFound,     // no such point in that department
+  Deleted,      // the department or person was deleted meanwhile (refusal names it); nothing written
   QueryFailed,  // the check could not be made; nothing written
   WriteFailed,
 };
@@ -37,9 +38,12 @@ enum class PointStatus {
 struct PointAdded {
   PointStatus status = PointStatus::WriteFailed;
   int id = 0;
+  QString refusal{};  // Deleted: what the keeper is told
 };
 
-PointAdded add_record_point(platform::Database& db, int department_id, const QString& name, int person_id);
+// The department's and person's names are the window's, to name one deleted meanwhile.
+PointAdded add_record_point(platform::Database& db, int department_id, const QString& name, int person_id,
+                            const QString& department_name = {}, const QString& person_name = {});
 // Renames a point of the department; the point's own row counts as a duplicate of its unchanged name.
 PointStatus rename_record_point(platform::Database& db, int point_id, int department_id, const QString& name);
 
@@ -70,15 +74,19 @@ enum class ReadingStatus {
   TooLong,
   NotFound,
   DayTaken,  // the point already has its row of that day (id says which); nothing written
+  Deleted,   // the recorder was deleted meanwhile (refusal names him); nothing written
   WriteFailed,
 };
 struct ReadingSaved {
   ReadingStatus status = ReadingStatus::WriteFailed;
   int id = 0;
+  QString refusal{};  // Deleted: what the keeper is told
 };
-// Inserts the row of reading.point_id, department_id and day, unless the point has that day's row.
+// Inserts the row of reading.point_id, department_id and day, unless the point has that day's row
+// or its recorder was deleted meanwhile.
 ReadingSaved insert_reading(platform::Database& db, const Reading& reading);
-// Rewrites row reading.id, which must belong to reading.department_id.
+// Rewrites row reading.id, which must belong to reading.department_id; a recorder newly chosen and
+// deleted meanwhile is refused (Deleted).
 ReadingSaved update_reading(platform::Database& db, const Reading& reading);
 
 // The tree's levels: departments that have readings (key, 内容), then a department's years,

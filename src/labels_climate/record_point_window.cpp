@@ -78,8 +78,15 @@ void RecordPointWindow::add_record_point() {
   if (name.isEmpty()) return tell(kNameMissing, platform::kIconInformation);
   if (组合框_责任人->current_index() < 0)
     return tell(QStringLiteral("请选择记录点责任人！"), platform::kIconInformation);
-  const PointAdded added = labels_climate::add_record_point(外部数据库1, 组合框_工作部门->current_value(), name,
-                                                            组合框_责任人->current_value());
+  const PointAdded added = labels_climate::add_record_point(
+      外部数据库1, 组合框_工作部门->current_value(), name, 组合框_责任人->current_value(),
+      组合框_工作部门->currentText(), 组合框_责任人->currentText());
+  if (added.status == PointStatus::Deleted) {
+    // Deleted at another workstation since the lists were read: they are read again without it.
+    tell(added.refusal, platform::kIconError);
+    fill_record_point_choices();
+    return;
+  }
   if (added.status == PointStatus::Duplicate)
     return tell(QStringLiteral("[") + 组合框_工作部门->currentText() + QStringLiteral("]中已存在名称为[ ") + name +
                     QStringLiteral(" ]的记录点，请使用其它名称！"),

@@ -57,14 +57,19 @@ TemperatureReadingWindow::TemperatureReadingWindow(int point_id, const QDateTime
 void TemperatureReadingWindow::reading_window_created() {
   connected_ = core::open_database_connection(外部数据库1, this);
   if (!connected_) return;
+  const bool read = fill_recorders();
+  // One warning when the persons and the day's reading both fail.
+  if (!(load_day_reading() && read)) core::report_read_failure(外部数据库1, this);
+}
+
+bool TemperatureReadingWindow::fill_recorders() {
   组合框_记录人员->combo_clear();
   bool read = false;
   for (const catalogue::LookupValue& v : catalogue::lookup_values(外部数据库1, catalogue::kPersons, &read))
     组合框_记录人员->add_item(v.text, v.id);
   组合框_记录人员->set_current_index(-1);
   write_gate_.read(QStringLiteral("persons"), read);
-  // One warning when the persons and the day's reading both fail.
-  if (!(load_day_reading() && read)) core::report_read_failure(外部数据库1, this);
+  return read;
 }
 
 bool TemperatureReadingWindow::load_day_reading() {
@@ -139,6 +144,12 @@ void TemperatureReadingWindow::save_temperature_reading() {
                                   platform::kIconWarning, core::kTipTitleShort, this);
       return;
     }
+    if (saved.status == ReadingStatus::Deleted) {
+      // Deleted at another workstation since the list was read: it is read again without him.
+      platform::desktop().message(saved.refusal, platform::kIconError, core::kTipTitleShort, this);
+      if (!fill_recorders()) core::report_read_failure(外部数据库1, this);
+      return;
+    }
     if (saved.status != ReadingStatus::Done) {
       say_write_failure(saved.status, QStringLiteral("温度和湿度信息保存失败"), core::kTipTitleShort);
       return;
@@ -149,8 +160,14 @@ void TemperatureReadingWindow::save_temperature_reading() {
     if (!load_day_reading()) core::report_read_failure(外部数据库1, this);
     return;
   }
-  if (const ReadingStatus status = update_reading(外部数据库1, r).status; status != ReadingStatus::Done) {
-    say_write_failure(status, QStringLiteral("温度湿度资料修改失败！"), QStringLiteral("禾檀软件"));
+  const ReadingSaved updated = update_reading(外部数据库1, r);
+  if (updated.status == ReadingStatus::Deleted) {
+    platform::desktop().message(updated.refusal, platform::kIconError, QStringLiteral("禾檀软件"), this);
+    if (!fill_recorders()) core::report_read_failure(外部数据库1, this);
+    return;
+  }
+  if (updated.status != ReadingStatus::Done) {
+    say_write_failure(updated.status, QStringLiteral("温度湿度资料修改失败！"), QStringLiteral("禾檀软件"));
     return;
   }
   platform::desktop().message(QStringLiteral("温度湿度资料修改成功！"), platform::kIconInformation,

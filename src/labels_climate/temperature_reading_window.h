@@ -31,6 +31,8 @@ class TemperatureReadingWindow : public platform::BandedDialog {
   int loaded_reading_id() const { return loaded_reading_id_; }
 
   void reading_window_created();
+  // The persons to choose the recorder from; false when they could not be read.
+  bool fill_recorders();
   bool load_day_reading();  // false when the day's reading could not be read
   void reading_date_changed();
   void save_temperature_reading();

@@ -1,5 +1,6 @@
 #include "movements/drawn_movement_data.h"
 
+#include "core/named_rows.h"
 #include "core/operation_log.h"
 #include "platform/database.h"
 #include "platform/texts.h"
@@ -85,7 +86,7 @@ std::optional<DrawnMovement> read_drawn_movement(const platform::Database& db, q
 }
 
 DrawnChangeStatus update_drawn_movement(platform::Database& db, const DrawnEdit& e, const QString& log_category,
-                                        const QString& log_event) {
+                                        const QString& log_event, QString* refusal) {
   using S = DrawnChangeStatus;
   const QString flag = movement_flag(e.kind);
   QString sql;
@@ -110,10 +111,31 @@ DrawnChangeStatus update_drawn_movement(platform::Database& db, const DrawnEdit&
                          {e.department, e.person, e.reason}))
     return S::Failed;
   platform::Transaction tx(db);
-  if (!tx.active() || !db.exec(sql, params)) return S::Failed;
+  if (!tx.active()) return S::Failed;
+  bool read = false;
+  if (const std::optional<DrawnMovement> stored = read_drawn_movement(db, e.movement_id, e.kind, &read)) {
+    if (e.kind == MovementKind::Issuing && stored->confirmed) return S::Confirmed;
+    // A department or recipient newly chosen may have been deleted since the window listed it;
+    // the stored ones cannot be while the movement names them.
+    std::vector<core::NamedRow> named;
+    if (e.department.compare(stored->department, Qt::CaseInsensitive) != 0 || e.department_id)
+      named.push_back({schema::Target::Department,
+                       e.department_id ? QVariant(*e.department_id) : QVariant(e.department), e.department});
+    if (e.person.compare(stored->person, Qt::CaseInsensitive) != 0)
+      named.push_back({schema::Target::Person, e.person, e.person});
+    const core::NamedRowsCheck check = core::check_named_rows(
+        db, named, e.kind == MovementKind::Loss ? QStringLiteral("修改报损记录") : QStringLiteral("修改出库记录"));
+    if (!check.ok) return S::Failed;
+    if (!check.refusal.isEmpty()) {
+      if (refusal) *refusal = check.refusal;
+      return S::Deleted;
+    }
+  } else if (!read) {
+    return S::Failed;
+  }
+  if (!db.exec(sql, params)) return S::Failed;
   if (db.changes() != 1) {
     if (db.changes() != 0) return S::Failed;
-    bool read = false;
     const std::optional<DrawnMovement> now = read_drawn_movement(db, e.movement_id, e.kind, &read);
     if (!read) return S::Failed;
     return now && now->confirmed ? S::Confirmed : S::NotFound;

@@ -19,6 +19,7 @@ enum class DrawnChangeStatus {
   Done,
   Confirmed,  // an issue the department has confirmed into its own stock; nothing was changed
   NotFound,   // no movement of that kind with that key; nothing was changed
+  Deleted,    // the department or recipient chosen was deleted meanwhile; nothing was changed
   Failed,     // the database refused; nothing was changed
 };
 
@@ -56,8 +57,9 @@ struct DrawnEdit {
 };
 using DrawnSaved = std::function<void(const DrawnEdit&)>;
 
-// Writes the edit and its log row; an issue confirmed meanwhile is refused.
+// Writes the edit and its log row; an issue confirmed meanwhile is refused. Deleted sets
+// *refusal (when given) to the text naming the department or recipient.
 DrawnChangeStatus update_drawn_movement(platform::Database& db, const DrawnEdit& edit, const QString& log_category,
-                                        const QString& log_event);
+                                        const QString& log_event, QString* refusal = nullptr);
 
 }  // namespace movements

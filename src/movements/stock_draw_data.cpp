@@ -42,6 +42,9 @@ DrawWrite write_draw_movement(platform::Database& db, const DrawMovement& m) {
   {
     platform::Transaction tx(db);
     if (!tx.active()) return {};
+    const core::NamedRowsCheck named = core::check_named_rows(db, m.named, m.action);
+    if (!named.ok) return {};
+    if (!named.refusal.isEmpty()) return {DrawWriteStatus::Deleted, 0, 0, false, named.refusal};
     movement_id = db.insert(insert, m.values);
     if (movement_id < 0) return {};
     draw = draw_stock(db, m.inbound_id, m.quantity);

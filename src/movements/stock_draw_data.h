@@ -6,6 +6,9 @@
 #include <QVariantList>
 #include <QtGlobal>
 #include <optional>
+#include <vector>
+
+#include "core/named_rows.h"
 
 namespace platform {
 class Database;
@@ -46,12 +49,15 @@ struct DrawMovement {
   double quantity = 0;
   QString log_category;             // of the operation-log row
   std::optional<QString> log_event;  // none: no log row
+  std::vector<core::NamedRow> named{};  // the department and recipient, checked to be still stored
+  QString action{};                     // what a refusal says cannot be done: 出库, 报损
 };
 
 enum class DrawWriteStatus {
   Done,
   OverStock,  // the batch holds less than the quantity; nothing was written
   TooLong,    // a text longer than its column; nothing was written
+  Deleted,    // a row it names was deleted meanwhile (refusal says which); nothing was written
   Failed,     // nothing was written
 };
 
@@ -62,6 +68,7 @@ struct DrawWrite {
   // again after the refusal (0 when the row is gone or cannot be read).
   double stock = 0;
   bool used_up = false;
+  QString refusal{};  // Deleted: what the keeper is told
 };
 
 // Inserts the movement row, draws the batch's stock down and writes the log row when one is

@@ -433,6 +433,7 @@ enum class WriteStatus {
   TooLong,      // a text longer than its column; nothing was written
   TooLarge,     // a line's value (quantity x price) beyond what the books take; nothing was written
   NotFound,     // the row to change is gone
+  Deleted,      // a row the write names is gone (refusal says which); nothing was written
   InUse,        // other rows refer to it
   QueryFailed,  // a check could not be made; nothing was written
   WriteFailed,  // the database refused the change; nothing was written
@@ -442,6 +443,7 @@ enum class WriteStatus {
 struct WriteResult {
   WriteStatus status = WriteStatus::WriteFailed;
   qint64 key = 0;
+  QString refusal{};  // Deleted: what the keeper is told
   bool ok() const { return status == WriteStatus::Done; }
   explicit operator bool() const { return ok(); }
 };

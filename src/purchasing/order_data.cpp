@@ -37,12 +37,24 @@ QString order_number(const QString& caption, const QDateTime& time) {
   return QStringLiteral("[") + caption.left(room) + QStringLiteral("]") + stamp;
 }
 
+std::vector<core::NamedRow> named_rows_of(const std::vector<OrderLine>& lines) {
+  std::vector<core::NamedRow> rows;
+  for (const OrderLine& line : lines) {
+    rows.push_back({schema::Target::Reagent, line.reagent_id, line.reagent_name});
+    rows.push_back({schema::Target::Supplier, line.supplier_id, line.supplier_name});
+  }
+  return rows;
+}
+
 SaveResult save_order(platform::Database& db, const NewOrder& order) {
   SaveResult result;
   for (const OrderLine& line : order.lines)
     if (line.reagent_id <= 0 || !schema::amount_fits(line.quantity, line.price)) return {SaveStatus::Refused, {}, {}};
   platform::Transaction tx(db);
   if (!tx.active()) return result;
+  const core::NamedRowsCheck named = core::check_named_rows(db, named_rows_of(order.lines), QStringLiteral("保存订单"));
+  if (!named.ok) return result;
+  if (!named.refusal.isEmpty()) return {SaveStatus::Deleted, {}, {}, {}, named.refusal};
 
   // Two saves within one second would share a number: the later one takes the next free second.
   QDateTime time = order.time;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <vector>
 
+#include "core/named_rows.h"
 #include "platform/database.h"
 
 namespace purchasing {
@@ -14,6 +15,8 @@ struct OrderLine {
   double stock = 0;
   double quantity = 0;
   double price = 0;
+  QString reagent_name{};  // as the page showed them, to name one deleted meanwhile
+  QString supplier_name{};
 };
 
 struct NewOrder {
@@ -32,14 +35,19 @@ enum class SaveStatus {
   Refused,  // a line without a reagent, a text longer than its column, or a line worth more than
             // the line limit; nothing was written
   Failed,   // nothing was written
+  Deleted,  // a reagent or supplier of a line was deleted meanwhile (refusal names it); nothing was written
 };
 
 struct SaveResult {
   SaveStatus status = SaveStatus::Failed;
   QString order_number;
-  QDateTime time;  // the time the number carries
-  std::vector<qint64> line_ids = {};  // Done: the new lines' keys, in the order's line order
+  QDateTime time;                      // the time the number carries
+  std::vector<qint64> line_ids = {};   // Done: the new lines' keys, in the order's line order
+  QString refusal{};                   // Deleted: what the keeper is told
 };
+
+// The reagent and supplier of each line, for the check that they are still stored.
+std::vector<core::NamedRow> named_rows_of(const std::vector<OrderLine>& lines);
 
 // "[caption]yyyy-MM-dd hh:mm:ss", the caption cut where the whole would not fit its column.
 QString order_number(const QString& caption, const QDateTime& time);

@@ -75,8 +75,18 @@ WriteOutcome check_order(const platform::Database& db, const QString& number, co
 }
 
 // A change of one line: find its order, check it, run the statement, commit.
+// Whether the rows named are all still stored (true); otherwise `out` says why not: Deleted with
+// the refusal, or Failed.
+bool refused_as_deleted(const platform::Database& db, const std::vector<core::NamedRow>& named, WriteOutcome* out) {
+  const core::NamedRowsCheck check = core::check_named_rows(db, named, QStringLiteral("保存订单"));
+  if (check.ok && check.refusal.isEmpty()) return true;
+  out->status = check.ok ? OrderWrite::Deleted : OrderWrite::Failed;
+  out->refusal = check.refusal;
+  return false;
+}
+
 WriteOutcome change_line(platform::Database& db, qint64 line_id, const Actor& actor, const QString& sql,
-                         const QVariantList& params) {
+                         const QVariantList& params, const std::vector<core::NamedRow>& named = {}) {
   platform::Transaction tx(db);
   if (!tx.active()) return {};
   bool ok = false;
@@ -85,6 +95,7 @@ WriteOutcome change_line(platform::Database& db, qint64 line_id, const Actor& ac
   if (!number) return {OrderWrite::Missing, {}, {}};
   WriteOutcome out = check_order(db, *number, actor, true);
   if (out.status != OrderWrite::Done) return out;
+  if (!refused_as_deleted(db, named, &out)) return out;
   if (!db.exec(sql, params) || db.changes() != 1 || !tx.commit()) out.status = OrderWrite::Failed;
   return out;
 }
@@ -232,9 +243,10 @@ WriteOutcome set_line_price(platform::Database& db, qint64 line_id, double price
       {price, line_id, price, schema::kLineAmountLimit});
 }
 
-WriteOutcome set_line_supplier(platform::Database& db, qint64 line_id, qint64 supplier_id, const Actor& actor) {
+WriteOutcome set_line_supplier(platform::Database& db, qint64 line_id, qint64 supplier_id, const Actor& actor,
+                               const QString& supplier_name) {
   return change_line(db, line_id, actor, QStringLiteral("UPDATE 订单明细 SET 供应商ID = ? WHERE ID = ?"),
-                     {supplier_id, line_id});
+                     {supplier_id, line_id}, {{schema::Target::Supplier, supplier_id, supplier_name}});
 }
 
 WriteOutcome delete_order_line(platform::Database& db, qint64 line_id, const QString& reagent_name,
@@ -343,6 +355,7 @@ AddedLine add_stored_order_line(platform::Database& db, const QString& order_num
   if (!tx.active()) return added;
   added.outcome = check_order(db, order_number, actor, true);
   if (added.outcome.status != OrderWrite::Done) return added;
+  if (!refused_as_deleted(db, named_rows_of({line}), &added.outcome)) return added;
   added.outcome.status = OrderWrite::Failed;
   const platform::ResultSet first = db.query(
       QStringLiteral("SELECT 下单时间, 订单类型 FROM 订单明细 WHERE 订单号 = ? ORDER BY ID LIMIT 1"), {order_number});

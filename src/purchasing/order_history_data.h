@@ -86,6 +86,7 @@ enum class OrderWrite {
   NotCreator,  // someone else placed the order
   NotAudited,  // cancelling the audit of an order that has none
   Missing,     // no such line or order
+  Deleted,     // the reagent or supplier the change names was deleted meanwhile (refusal names it)
   Failed,      // nothing was written
 };
 
@@ -93,6 +94,7 @@ struct WriteOutcome {
   OrderWrite status = OrderWrite::Failed;
   QString order_number;  // the order the change was checked against
   QString creator;
+  QString refusal{};  // Deleted: what the keeper is told
 };
 
 // The two rules for the order of a line, without changing anything: what a change of that line
@@ -106,7 +108,8 @@ WriteOutcome check_stored_order(const platform::Database& db, const QString& ord
 // the old quantity). A line then worth more than the line limit is not changed (Failed).
 WriteOutcome set_line_quantity(platform::Database& db, qint64 line_id, double quantity, const Actor& actor);
 WriteOutcome set_line_price(platform::Database& db, qint64 line_id, double price, const Actor& actor);
-WriteOutcome set_line_supplier(platform::Database& db, qint64 line_id, qint64 supplier_id, const Actor& actor);
+WriteOutcome set_line_supplier(platform::Database& db, qint64 line_id, qint64 supplier_id, const Actor& actor,
+                               const QString& supplier_name = {});
 // Deletes the line and logs it under the reagent's name.
 WriteOutcome delete_order_line(platform::Database& db, qint64 line_id, const QString& reagent_name,
                                const Actor& actor);

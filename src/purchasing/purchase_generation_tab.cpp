@@ -216,7 +216,7 @@ void PurchasePage::save_generated_order() {
     order.lines.push_back(
         {grid.cell_text(r, kColReagentId).toLongLong(), qint64(platform::to_number(grid.cell_text(r, kColSupplierId))),
          platform::to_number(grid.cell_text(r, kColStock)), platform::to_number(grid.cell_text(r, kColQuantity)),
-         line_price(r)});
+         line_price(r), grid.cell_text(r, kColName), grid.cell_text(r, kColSupplier)});
   }
   if (const auto refusal = validate_order_save(entry)) {
     show_refusal(*refusal, window());
@@ -227,6 +227,12 @@ void PurchasePage::save_generated_order() {
   order.user_name = core::session().current_user_name;
   order.time = platform::desktop().now();
   const SaveResult saved = save_order(frame_.database(), order);
+  if (saved.status == SaveStatus::Deleted) {
+    // Deleted at another workstation since the proposal was read: the supplier choices are read again.
+    platform::desktop().message(saved.refusal, platform::kIconError, core::kTipTitle, window());
+    if (!load_supplier_choices()) report_read_failure();
+    return;
+  }
   if (saved.status != SaveStatus::Done) {
     core::say_write_failure(frame_.database(), QStringLiteral("订单保存失败"), platform::kIconError, core::kTipTitle,
                             window(), QStringLiteral("[采购订单管理]"));

@@ -401,11 +401,17 @@ void PurchasePage::add_picked_reagent(const Candidate& candidate) {
   if (tab != 1 || history_depth() != 4) return;
   const QString order = current_node_caption();
   if (display_kind() == kBySupplier && order.startsWith(QLatin1Char('['))) {
-    const qint64 supplier = supplier_id_by_name(db, order.mid(1, order.indexOf(QLatin1Char(']')) - 1));
-    if (supplier > 0) line.supplier_id = supplier;
+    const QString supplier_name = order.mid(1, order.indexOf(QLatin1Char(']')) - 1);
+    const qint64 supplier = supplier_id_by_name(db, supplier_name);
+    if (supplier > 0) {
+      line.supplier_id = supplier;
+      line.supplier_name = supplier_name;
+    }
   }
-  const AddedLine added = add_stored_order_line(
-      db, order, OrderLine{line.reagent_id, line.supplier_id, line.stock, line.quantity, line.price}, current_actor());
+  const AddedLine added = add_stored_order_line(db, order,
+                                                OrderLine{line.reagent_id, line.supplier_id, line.stock, line.quantity,
+                                                          line.price, line.name, line.supplier_name},
+                                                current_actor());
   if (report_refused_write(
           added.outcome,
           QStringLiteral("订单[") + order + QStringLiteral("]已审核,不能修改订单信息,请取消订单审核后执行本操作!"),

@@ -567,6 +567,11 @@ bool PurchasePage::report_refused_write(const WriteOutcome& outcome, const QStri
     case OrderWrite::Missing:
       text = QStringLiteral("该订单试剂信息已不存在，请重新选择订单！");
       break;
+    case OrderWrite::Deleted:
+      // Deleted at another workstation since the list was read: the supplier choices are read again.
+      platform::desktop().message(outcome.refusal, platform::kIconError, core::kTipTitleAscii, window());
+      if (!load_supplier_choices()) report_read_failure();
+      return true;
     default:
       order_write_failed(QStringLiteral("订单试剂信息保存失败，请重试！"), platform::kIconError, core::kTipTitleAscii,
                          QStringLiteral("订单[") + current_node_caption() + QStringLiteral("]"));
@@ -682,7 +687,7 @@ void PurchasePage::set_order_line_supplier(int row, const QString& name) {
   const qint64 supplier = supplier_id_by_name(frame_.database(), name);
   const qint64 id = grid.cell_text(row, kColLineId).toLongLong();
   if (高级选择夹_采购订单->currentIndex() == 1 && id > 0 && supplier > 0) {
-    const WriteOutcome saved = set_line_supplier(frame_.database(), id, supplier, current_actor());
+    const WriteOutcome saved = set_line_supplier(frame_.database(), id, supplier, current_actor(), name);
     if (report_refused_write(saved, QStringLiteral("订单试剂信息已被审核，不能执行修改操作！"),
                              QStringLiteral("才能编辑订单!"))) {
       restore_cell(row, kColSupplier);

@@ -15,6 +15,7 @@ inline constexpr int kColPinyin = 1;
 inline constexpr int kColName = 2;
 inline constexpr int kColBarcode = 3;
 inline constexpr int kColUnit = 5;
+inline constexpr int kColMakerName = 8;
 inline constexpr int kColReagentId = 9;
 inline constexpr int kColMakerId = 10;
 

@@ -80,6 +80,7 @@ void InboundPage::save_inbound() {
   line.receiving_date = 日期框_入库时间->date().value_or(today());
   line.reagent_id = 高级表格_检索->cell_text(row, kColReagentId).toLongLong();
   line.maker_id = 高级表格_检索->cell_text(row, kColMakerId);
+  line.maker_name = 高级表格_检索->cell_text(row, kColMakerName);
   line.batch = 编辑框_试剂批号->text();
   line.expiry = expiry.date();
   line.quantity = quantity;
@@ -87,6 +88,7 @@ void InboundPage::save_inbound() {
   line.supplier_id = 组合框_供应商->current_value();
   line.operator_id = core::session().current_user_id.toLongLong();
   line.storage_place = 组合框_存放地点->item_text(place);
+  line.supplier_name = 组合框_供应商->item_text(组合框_供应商->current_index());
   line.outer_package = 组合框_外包装->currentText();
   line.inner_package = 组合框_内包装->currentText();
   line.acceptance = 组合框_验收情况->currentText();
@@ -103,6 +105,16 @@ void InboundPage::save_inbound() {
     save_message(QStringLiteral("很遗憾，试剂〖") + name + QStringLiteral("〗已被删除，不能入库！"),
                  platform::kIconError);
     外形框_入库金额显示->hide();
+    search_inbound_reagents();
+    return;
+  }
+  if (saved.status == platform::WriteStatus::Deleted) {
+    // A supplier, maker or place deleted at another workstation: its lists are read again
+    // without it.
+    save_message(saved.refusal, platform::kIconError);
+    外形框_入库金额显示->hide();
+    reload_suppliers();
+    reload_storage_places();
     search_inbound_reagents();
     return;
   }

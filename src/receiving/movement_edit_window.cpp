@@ -319,6 +319,7 @@ void MovementEditWindow::save_inbound_edit() {
   e.recorder_file = recorder_file_of_box(编辑框_温度记录路径->text());
   const int supplier = 组合框_供应商->current_index();
   saved.supplier_name = supplier == kept_supplier_index_ ? QString() : 组合框_供应商->item_text(supplier);
+  e.supplier_name = saved.supplier_name;
 
   const platform::WriteResult result = update_receipt(
       外部数据库1, e, QStringLiteral("修改[") + edited_reagent_name_ + QStringLiteral("]的入库记录"));
@@ -326,6 +327,14 @@ void MovementEditWindow::save_inbound_edit() {
     // An issue or a loss was booked while the window was open.
     tell(QStringLiteral("〖") + edited_reagent_name_ + QStringLiteral("〗有出库或报损记录,不能进行试剂入库信息修改!"),
          platform::kIconWarning, core::kTipTitle, this);
+    return;
+  }
+  if (result.status == platform::WriteStatus::Deleted) {
+    // Deleted at another workstation since the lists were read: read the lists and the receipt
+    // again.
+    tell(result.refusal, platform::kIconError, core::kTipTitleShort, this);
+    fill_movement_edit_lists();
+    load_inbound_movement();
     return;
   }
   if (!result) {
@@ -416,9 +425,17 @@ void MovementEditWindow::save_movement_edit() {
   if (loss) e.reason = chosen_text(*组合框_报损原因, kept_reason_index_, drawn_->reason);
 
   const QString what = loss ? QStringLiteral("报损") : QStringLiteral("出库");
+  QString refusal;
   const movements::DrawnChangeStatus status = movements::update_drawn_movement(
       外部数据库1, e, QStringLiteral("试剂") + what,
-      QStringLiteral("修改[") + edited_reagent_name_ + QStringLiteral("]的") + what + QStringLiteral("记录"));
+      QStringLiteral("修改[") + edited_reagent_name_ + QStringLiteral("]的") + what + QStringLiteral("记录"), &refusal);
+  if (status == movements::DrawnChangeStatus::Deleted) {
+    // Deleted at another workstation since the lists were read: read them and the line again.
+    tell(refusal, platform::kIconError, core::kTipTitleShort, this);
+    fill_movement_edit_lists();
+    load_drawn_movement(*kind);
+    return;
+  }
   if (status == movements::DrawnChangeStatus::Confirmed) {
     tell(QStringLiteral("试剂[ ") + edited_reagent_name_ + QStringLiteral(" ]已被出库领取部门[ ") + drawn_->department +
              QStringLiteral(" ]确认入库,不能修改出库信息!"),

@@ -178,7 +178,7 @@ int delete_open_order_lines(platform::Database& db, const std::vector<qint64>& l
   return tx.commit() ? deleted : -1;
 }
 
-OrderReceiptStatus receive_order_line(platform::Database& db, const OrderReceipt& r) {
+OrderReceiptStatus receive_order_line(platform::Database& db, const OrderReceipt& r, QString* refusal) {
   ReceiptLine line;
   qint64 maker = 0;
   if (!strict_key(r.supplier_id, &line.supplier_id) || !strict_key(r.maker_id, &maker) ||
@@ -195,6 +195,8 @@ OrderReceiptStatus receive_order_line(platform::Database& db, const OrderReceipt
   line.expiry = r.expiry;
   line.operator_id = r.operator_id;
   line.storage_place = r.storage_place;
+  line.supplier_name = r.supplier_name;
+  line.maker_name = r.maker_name;
   line.outer_package = r.outer_package;
   line.inner_package = r.inner_package;
   line.acceptance = r.acceptance;
@@ -225,6 +227,10 @@ OrderReceiptStatus receive_order_line(platform::Database& db, const OrderReceipt
   }
   const platform::WriteResult saved = save_receipt(db, line, r.log_event);
   if (saved.status == platform::WriteStatus::NotFound) return OrderReceiptStatus::ReagentDeleted;
+  if (saved.status == platform::WriteStatus::Deleted) {
+    if (refusal) *refusal = saved.refusal;
+    return OrderReceiptStatus::RowDeleted;
+  }
   if (!saved) return OrderReceiptStatus::Failed;
   return tx.commit() ? OrderReceiptStatus::Received : OrderReceiptStatus::Failed;
 }

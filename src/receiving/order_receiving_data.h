@@ -96,6 +96,8 @@ struct OrderReceipt {
   // shows it to the fen.
   std::optional<double> listed_price = std::nullopt;
   QString storage_place;
+  QString supplier_name;  // as the grid shows them, to name one deleted meanwhile
+  QString maker_name;
   qint64 operator_id = 0;
   QString outer_package;
   QString inner_package;
@@ -113,12 +115,14 @@ enum class OrderReceiptStatus {
   AlreadyReceived,  // the line was received meanwhile
   LineGone,         // the line was deleted meanwhile
   ReagentDeleted,   // the reagent left the catalogue meanwhile; nothing was written
+  RowDeleted,       // its supplier, maker or storage place was deleted meanwhile; nothing was written
   Failed,           // the database refused; nothing was written
 };
 
 // Writes the receiving movement, the stock row, the order line's mark "2" with its invoice,
 // batch, expiry and the quantity received as arrived, and the log row, or nothing. The mark is
-// made only while the line is still not received, so a line is never received twice.
-OrderReceiptStatus receive_order_line(platform::Database& db, const OrderReceipt& receipt);
+// made only while the line is still not received, so a line is never received twice. RowDeleted
+// sets *refusal (when given) to the text naming the row.
+OrderReceiptStatus receive_order_line(platform::Database& db, const OrderReceipt& receipt, QString* refusal = nullptr);
 
 }  // namespace receiving

@@ -147,6 +147,7 @@ void OrderReceivingWindow::receive_order_lines() {
   std::vector<int> gone;               // rows no longer open: received here or elsewhere
   std::vector<OrderLineEntries> kept;  // what was typed for the rows still open
   bool refused = false;                // the write check refused the batch: no line can be received
+  bool row_deleted = false;            // a line named a storage place (or partner) deleted meanwhile
   for (int r = 1; r < rows && !refused; ++r) {
     const QString name = g.cell_text(r, kColName);
     const QDateTime expiry = expiry_of(g.cell_text(r, kColExpiry));
@@ -166,6 +167,8 @@ void OrderReceivingWindow::receive_order_lines() {
     receipt.price_text = g.cell_text(r, kColPrice);
     receipt.listed_price = listed_price(r);
     receipt.storage_place = g.cell_text(r, kColPlace);
+    receipt.supplier_name = g.cell_text(r, kColSupplier);
+    receipt.maker_name = g.cell_text(r, kColMaker);
     receipt.operator_id = core::session().current_user_id.toLongLong();
     receipt.outer_package = 组合框_外包装->currentText();
     receipt.inner_package = 组合框_内包装->currentText();
@@ -176,13 +179,15 @@ void OrderReceivingWindow::receive_order_lines() {
     receipt.log_event = QStringLiteral("订单转入库试剂[") + name + QStringLiteral("]") +
                         g.cell_text(r, kColQuantity) + g.cell_text(r, kColUnit);
     // A batch that expired since the check is not booked either.
+    QString refusal;
     const OrderReceiptStatus status =
-        expired_refusal_of_row(r) ? OrderReceiptStatus::Refused : receive_order_line(外部数据库1, receipt);
+        expired_refusal_of_row(r) ? OrderReceiptStatus::Refused : receive_order_line(外部数据库1, receipt, &refusal);
     // A later program's database or a user deleted meanwhile: the rest would be refused alike.
     if (status == OrderReceiptStatus::Failed && core::refused_at_write_check(外部数据库1)) {
       refused = true;
       break;
     }
+    if (status == OrderReceiptStatus::RowDeleted) row_deleted = true;
     if (status == OrderReceiptStatus::Received) {
       ++received;
       report += QStringLiteral("[") + name + QStringLiteral("]入库成功！") + kCrLf;
@@ -196,6 +201,8 @@ void OrderReceivingWindow::receive_order_lines() {
         line += QStringLiteral("]入库失败，试剂已被删除！");
       else if (status == OrderReceiptStatus::LineGone)
         line += QStringLiteral("]入库失败，订单明细已被删除！");
+      else if (status == OrderReceiptStatus::RowDeleted)
+        line += QStringLiteral("]") + refusal;
       else
         line += QStringLiteral("]入库失败！");
       const bool unknown = status == OrderReceiptStatus::Failed &&
@@ -222,6 +229,7 @@ void OrderReceivingWindow::receive_order_lines() {
   // The lines still open keep what was typed: in their order lines, and in the grid for another
   // try, which only loses the lines received.
   if (!kept.empty() && !refused) save_order_line_entries(外部数据库1, kept);
+  if (row_deleted) fill_receiving_storage_places();
   {
     const core::ReadFailures::Hold hold(read_failures_);
     build_order_tree();

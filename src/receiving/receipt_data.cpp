@@ -1,5 +1,6 @@
 #include "receiving/receipt_data.h"
 
+#include "core/named_rows.h"
 #include "core/operation_log.h"
 #include "platform/database.h"
 #include "platform/pinyin.h"
@@ -214,6 +215,14 @@ platform::WriteResult save_receipt(platform::Database& db, const ReceiptLine& li
       db.scalar(QStringLiteral("SELECT COUNT(*) FROM 试剂信息表 WHERE 试剂ID = ?"), {line.reagent_id});
   if (!catalogued.isValid()) return {WriteStatus::QueryFailed};
   if (catalogued.toLongLong() == 0) return {WriteStatus::NotFound};
+  const core::NamedRowsCheck named =
+      core::check_named_rows(db,
+                             {{schema::Target::Supplier, line.supplier_id, line.supplier_name},
+                              {schema::Target::Maker, line.maker_id.toLongLong(), line.maker_name},
+                              {schema::Target::StoragePlace, line.storage_place, line.storage_place}},
+                             QStringLiteral("入库"));
+  if (!named.ok) return {WriteStatus::QueryFailed};
+  if (!named.refusal.isEmpty()) return {WriteStatus::Deleted, 0, named.refusal};
   const qint64 movement_id = db.insert(insert_sql(QStringLiteral("试剂变动"), kMovementColumns), movement_values(line));
   if (movement_id < 0) return {};
   if (db.insert(insert_sql(QStringLiteral("库存表"), kStockColumns), stock_values(line, movement_id)) < 0) return {};

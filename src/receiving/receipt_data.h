@@ -100,6 +100,8 @@ struct ReceiptLine {
   qint64 supplier_id = 0;
   qint64 operator_id = 0;
   QString storage_place;
+  QString supplier_name;  // as the window showed them, to name one deleted meanwhile
+  QString maker_name;
   QString outer_package;
   QString inner_package;
   QString acceptance;
@@ -118,7 +120,8 @@ int receipt_entry_length(const QString& column);
 
 // Writes the receiving movement, the batch's stock row (linked by the movement's own new key)
 // and the operation-log row together, or nothing at all. The key is the movement's. NotFound:
-// the reagent is no longer in the catalogue; TooLarge: a value beyond the line limit.
+// the reagent is no longer in the catalogue; Deleted: its supplier, maker or storage place is
+// gone; TooLarge: a value beyond the line limit.
 platform::WriteResult save_receipt(platform::Database& db, const ReceiptLine& line, const QString& log_event);
 
 }  // namespace receiving

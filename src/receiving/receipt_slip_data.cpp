@@ -1,5 +1,6 @@
 #include "receiving/receipt_slip_data.h"
 
+#include "core/named_rows.h"
 #include "core/operation_log.h"
 #include "platform/pinyin.h"
 #include "schema/tables.h"
@@ -106,14 +107,21 @@ bool log_written(platform::Database& db, const QString& log_event) {
 
 // Inside the caller's transaction: the receipt's quantity when the row is a receipt that nothing
 // draws on, else the refusal.
-platform::WriteStatus check_receipt_free(platform::Database& db, qint64 movement_id, double* quantity) {
+// The receipt as stored: what an edit changes from.
+struct StoredReceipt {
+  double quantity = 0;
+  qint64 supplier_id = 0;
+  QString place;
+};
+
+platform::WriteStatus check_receipt_free(platform::Database& db, qint64 movement_id, StoredReceipt* stored) {
   using platform::WriteStatus;
   const platform::ResultSet rs =
-      db.query(QStringLiteral("SELECT 数量 FROM 试剂变动 WHERE 变动ID = ? AND 变动标志 = ?"),
+      db.query(QStringLiteral("SELECT 数量, 供应商ID, 存放地点 FROM 试剂变动 WHERE 变动ID = ? AND 变动标志 = ?"),
                {movement_id, schema::kFlagReceiving});
   if (!rs.ok()) return WriteStatus::QueryFailed;
   if (rs.empty()) return WriteStatus::NotFound;
-  if (quantity) *quantity = rs.number(0, 0);
+  if (stored) *stored = {rs.number(0, 0), rs.integer(0, 1), rs.text(0, 2)};
   const std::optional<int> referring = count_referring_movements(db, movement_id);
   if (!referring) return WriteStatus::QueryFailed;
   return *referring > 0 ? WriteStatus::InUse : WriteStatus::Done;
@@ -269,9 +277,19 @@ platform::WriteResult update_receipt(platform::Database& db, const InboundEdit& 
 
   platform::Transaction tx(db);
   if (!tx.active()) return {};
-  double received = 0;
-  if (const WriteStatus free = check_receipt_free(db, e.movement_id, &received); free != WriteStatus::Done)
-    return {free};
+  StoredReceipt stored;
+  if (const WriteStatus free = check_receipt_free(db, e.movement_id, &stored); free != WriteStatus::Done) return {free};
+  const double received = stored.quantity;
+  // A supplier or place newly chosen may have been deleted since the window listed it; the ones
+  // the receipt holds cannot be (it refers to them), even when an old receipt names one no list has.
+  std::vector<core::NamedRow> named_rows;
+  if (e.supplier_id != stored.supplier_id)
+    named_rows.push_back({schema::Target::Supplier, e.supplier_id, e.supplier_name});
+  if (e.place.compare(stored.place, Qt::CaseInsensitive) != 0)
+    named_rows.push_back({schema::Target::StoragePlace, e.place, e.place});
+  const core::NamedRowsCheck named = core::check_named_rows(db, named_rows, QStringLiteral("修改入库记录"));
+  if (!named.ok) return {WriteStatus::QueryFailed};
+  if (!named.refusal.isEmpty()) return {WriteStatus::Deleted, 0, named.refusal};
   if (!db.exec(
           QStringLiteral("UPDATE 试剂变动 SET 批号 = ?, 有效期 = ?, 存放地点 = ?, 发票号 = ?, 供应商ID = ?, 数量 = ?, "
                          "单价 = ?, 外包装 = ?, 内包装 = ?, 验收 = ?, 最高温 = ?, 最低温 = ?, 记录仪文件 = ? "

@@ -118,6 +118,7 @@ struct InboundEdit {
   QString place{};
   QString invoice_number{};  // stored as given
   qint64 supplier_id = 0;
+  QString supplier_name{};  // as the window showed it, to name it when deleted meanwhile
   double quantity = 0;
   double price = 0;
   QString outer_package{};
@@ -130,7 +131,8 @@ struct InboundEdit {
 
 // Rewrites the receipt and its stock row (which takes the new quantity as its whole remaining
 // quantity) and writes the log row, or nothing: NotFound when the row is gone or no receipt,
-// InUse when an issue or a loss refers to it, TooLong when a text does not fit,
+// InUse when an issue or a loss refers to it, Deleted when the supplier or storage place chosen
+// was deleted meanwhile, TooLong when a text does not fit,
 // TooLarge when quantity x price is beyond the line limit.
 platform::WriteResult update_receipt(platform::Database& db, const InboundEdit& edit, const QString& log_event);
 // Deletes the receipt and its stock row and writes the log row, or nothing; the same refusals.

@@ -30,13 +30,23 @@ bool is_reagent_barcode(const QString& code) {
 
 class ReagentBarcodesTest : public testing_support::AppFixture {
  protected:
+  // A reagent names its unit and group among the lookup values (a save refuses one deleted
+  // meanwhile): the fixture's reagents get theirs.
+  platform::WriteResult add(const Reagent& r) {
+    for (const auto& [category, text] : {std::pair{4, r.unit}, std::pair{3, r.group}})
+      if (!text.isEmpty() &&
+          db().scalar("SELECT COUNT(*) FROM 试剂基础设置 WHERE FID = ? AND 内容 = ?", {QString::number(category), text})
+                  .toInt() == 0)
+        db().exec("INSERT INTO 试剂基础设置 (FID, 内容, 序号) VALUES (?, ?, 99)", {QString::number(category), text});
+    return add_reagent(db(), r);
+  }
   qint64 reagent(const QString& name, const QString& group, const QString& barcode = {}) {
     Reagent r;
     r.name = name;
     r.pinyin = name;
     r.group = group;
     r.barcode = barcode;
-    return add_reagent(db(), r).key;
+    return add(r).key;
   }
   QString barcode_of(qint64 id) {
     return db().scalar("SELECT 条形码 FROM 试剂信息表 WHERE 试剂ID = ?", {id}).toString();

@@ -10,6 +10,16 @@ namespace {
 
 class ReagentDataTest : public testing_support::AppFixture {
  protected:
+  // A reagent names its unit and group among the lookup values (a save refuses one deleted
+  // meanwhile): the fixture's reagents get theirs.
+  platform::WriteResult add(const Reagent& r) {
+    for (const auto& [category, text] : {std::pair{4, r.unit}, std::pair{3, r.group}})
+      if (!text.isEmpty() &&
+          db().scalar("SELECT COUNT(*) FROM 试剂基础设置 WHERE FID = ? AND 内容 = ?", {QString::number(category), text})
+                  .toInt() == 0)
+        db().exec("INSERT INTO 试剂基础设置 (FID, 内容, 序号) VALUES (?, ?, 99)", {QString::number(category), text});
+    return add_reagent(db(), r);
+  }
   qint64 reagent(const QString& name, const QString& pinyin, const QString& group, const QString& status = "1",
                  const QString& barcode = {}) {
     Reagent r;
@@ -20,7 +30,7 @@ class ReagentDataTest : public testing_support::AppFixture {
     r.group = group;
     r.status = status;
     r.barcode = barcode;
-    return add_reagent(db(), r).key;
+    return add(r).key;
   }
   void movement(qint64 reagent_id, const QString& kind) {
     db().exec("INSERT INTO 试剂变动 (变动标志, 试剂ID, 数量) VALUES (?, ?, 1)", {kind, reagent_id});
@@ -128,7 +138,7 @@ TEST_F(ReagentDataTest, TheListAsTextsGivesTheSameReagents) {
   full.certificate_expiry = QDate(2019, 3, 11);
   full.registration_number = "注册1";
   full.tender_code = "T-1";
-  ASSERT_TRUE(add_reagent(db(), full).ok());
+  ASSERT_TRUE(add(full).ok());
   reagent("白蛋白", "BDB", "生化");  // no maker, no date, default limits
 
   auto fields = [](const Reagent& r) {
@@ -157,10 +167,10 @@ TEST_F(ReagentDataTest, ListCarriesTheManufacturerNameAndKeepsNoDateEmpty) {
   r.group = "生化";
   r.maker_id = maker;
   r.certificate_expiry = QDate(2019, 3, 11);
-  const qint64 with_date = add_reagent(db(), r).key;
+  const qint64 with_date = add(r).key;
   r.name = "白蛋白";
   r.certificate_expiry.reset();
-  const qint64 without_date = add_reagent(db(), r).key;
+  const qint64 without_date = add(r).key;
 
   EXPECT_EQ(db().scalar("SELECT 证书效期 FROM 试剂信息表 WHERE 试剂ID = ?", {with_date}).toString(),
             "2019-03-11 00:00:00");
@@ -300,7 +310,7 @@ TEST_F(ReagentDataTest, ExpiredCertificatesIncludeTodayAndDisabledReagents) {
     r.group = group;
     r.status = status;
     r.certificate_expiry = expiry;
-    add_reagent(db(), r);
+    add(r);
   };
   const QDate today(2017, 3, 11);
   with_expiry("今天", "生化", today, "1");
@@ -328,11 +338,11 @@ TEST_F(ReagentDataTest, TextsLongerThanTheirColumnsAreRefused) {
   Reagent r;
   r.name = QString(5000, QChar(0x8BD5));
   r.pinyin = "SJ";
-  const auto added = add_reagent(db(), r);
+  const auto added = add(r);
   EXPECT_EQ(added.status, platform::WriteStatus::TooLong);
   EXPECT_EQ(added.key, 0);
   r.name = QString(255, QChar(0x8BD5));
-  const auto fits = add_reagent(db(), r);
+  const auto fits = add(r);
   ASSERT_TRUE(fits);
   r.id = fits.key;
   r.spec = QString(256, 'm');

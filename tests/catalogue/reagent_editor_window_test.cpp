@@ -162,7 +162,10 @@ TEST_F(ReagentEditorWindowTest, SavingOtherFieldsKeepsStoredValuesTheListsDoNotH
   r.maker_id = disabled_maker;
   r.barcode = "ABC-1234567890X";  // typed by hand, not EAN-13, longer than the box
   r.upper_limit = 5;
+  // Saved while 支 was a unit, which has left the list since (as the old program allowed).
+  db().exec("INSERT INTO 试剂基础设置 (FID, 内容, 序号) VALUES ('4', '支', 90)");
   const qint64 id = add_reagent(db(), r).key;
+  db().exec("DELETE FROM 试剂基础设置 WHERE FID = '4' AND 内容 = '支'");
   auto w = open_editor();
   ASSERT_EQ(listed_names(*w), QStringList{"总蛋白"});
   EXPECT_EQ(w->组合框_生产厂家->currentText(), "雅培(已停用)");

@@ -94,6 +94,14 @@ class Driver {
   // A tag unique over every driver process: it marks the action's rows and its log row.
   QString tag(QChar kind) { return QStringLiteral("%1%2x%3").arg(kind).arg(::getpid()).arg(++serial_); }
 
+  // The tag as a recipient: a posting names a person among the lookup values, and the tag marks
+  // the postings that name it.
+  QString recipient(const QString& tag) {
+    db_.exec(QStringLiteral("INSERT INTO 试剂基础设置 (FID, 内容, 序号) VALUES (?, ?, 1)"),
+             {schema::category_fid(schema::kPersons), tag});
+    return tag;
+  }
+
   void record(const QString& kind, const QString& tag, qint64 number) {
     const QByteArray line = QStringLiteral("%1 %2 %3\n").arg(kind, tag).arg(number).toUtf8();
     if (::write(log_fd_, line.constData(), size_t(line.size())) != line.size()) ::_exit(3);
@@ -154,7 +162,7 @@ class Driver {
     line.price = b->price;
     line.department = kDriverDepartment;
     line.department_id = department_id_;
-    line.person = t;
+    line.person = recipient(t);
     line.supplier_id = kSupplier;
     line.operator_id = 1;
     line.inbound_id = b->inbound_id;
@@ -194,7 +202,7 @@ class Driver {
     line.quantity = 1;
     line.price = b->price;
     line.department = kDriverDepartment;
-    line.person = t;
+    line.person = recipient(t);
     line.supplier_id = kSupplier;
     line.operator_id = 1;
     line.reason = issuing::kLossReasons.front();
@@ -242,7 +250,7 @@ class Driver {
     e.movement_id = m->id;
     e.kind = m->kind;
     e.department = kDriverDepartment;
-    e.person = t;
+    e.person = recipient(t);
     e.reason = issuing::kLossReasons.back();
     // The log row names the movement, so that the newest edit of each can be compared with it.
     if (movements::update_drawn_movement(db_, e, QStringLiteral("修改"),
@@ -270,7 +278,7 @@ class Driver {
     s.issue_date = kDay;
     s.department = kDriverDepartment;
     s.department_id = department_id_;
-    s.person = t;
+    s.person = recipient(t);
     s.operator_id = 1;
     if (issuing::issue_receiving_slip(db_, s) == issuing::SlipIssueStatus::Done)
       record(QStringLiteral("B"), t, qint64(s.inbound_ids.size()));
@@ -394,7 +402,7 @@ class Driver {
     d.price = 2.5;
     d.day = kDay;
     d.slip = pick_below(4) == 0 ? department::next_department_slip(*slip) : *slip;
-    d.person = t;
+    d.person = recipient(t);
     const department::IssueResult r = department::post_department_issue(db_, d);
     if (r.status == department::IssueStatus::Issued) record(QStringLiteral("D"), t, r.line_id);
   }

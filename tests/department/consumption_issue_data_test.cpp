@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "catalogue/lookup_data.h"
 #include "department/consumption_issue_data.h"
 #include "department/requisition_data.h"
 #include "department_fixture.h"
@@ -18,6 +19,11 @@ using department::UndoStatus;
 
 class ConsumptionIssueDataTest : public DepartmentFixture {
  protected:
+  void SetUp() override {
+    DepartmentFixture::SetUp();
+    li = StoreSeed(db()).lookup(2, "李四", 1);  // who draws below
+  }
+  qint64 li = 0;
   // A batch the store issued to the department and the department confirmed into its stock.
   qint64 received(double quantity, const QString& number = "B1", int department = 0) {
     const qint64 b = batch(kGlucose, number, QDate(2018, 1, 1), 2.5, 100);
@@ -214,4 +220,29 @@ TEST_F(ConsumptionIssueDataTest, TheTreeWalksTheDepartmentsIssuesByYearMonthSlip
 }
 
 }  // namespace
+// The person chosen was deleted in 基础字段设置 at another workstation: the draw is refused by name
+// and writes nothing; a person deleted after the draw is refused as in use.
+TEST_F(ConsumptionIssueDataTest, ADrawByAPersonDeletedMeanwhileIsRefusedByName) {
+  const qint64 line = received(5);
+  const qint64 wang = StoreSeed(db()).lookup(2, "王五", 2);
+  StoreSeed(db()).lookup(2, "赵六", 3);  // 李四 is then not the last person, whose deletion is refused as such
+  const auto other = open_second_connection();
+  ASSERT_EQ(catalogue::remove_lookup_value(*other, 2, "人员", int(wang)), catalogue::LookupStatus::Done);
+  const int lines = db().scalar("SELECT COUNT(*) FROM 部门试剂变动").toInt();
+  const department::IssueResult refused = department::post_department_issue(db(), {.department_id = chemistry,
+                                                                                   .outbound_id = line,
+                                                                                   .quantity = 1,
+                                                                                   .price = 2.5,
+                                                                                   .day = QDate(2017, 3, 12),
+                                                                                   .slip = "[出]20170312-001",
+                                                                                   .person = "王五"});
+  EXPECT_EQ(refused.status, department::IssueStatus::Deleted);
+  EXPECT_EQ(refused.refusal, "人员〖王五〗已被删除，不能出库！");
+  EXPECT_DOUBLE_EQ(stock(line), 5);
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 部门试剂变动").toInt(), lines);
+
+  ASSERT_EQ(draw(db(), line, 1).status, department::IssueStatus::Issued);
+  EXPECT_EQ(catalogue::remove_lookup_value(*other, 2, "人员", int(li)), catalogue::LookupStatus::InUse);
+}
+
 }  // namespace department_test

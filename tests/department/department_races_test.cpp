@@ -31,6 +31,10 @@ struct Request {
 
 class DepartmentRaces : public DepartmentFixture {
  protected:
+  void SetUp() override {
+    DepartmentFixture::SetUp();
+    StoreSeed(db()).lookup(2, "李四", 1);  // who draws on the department's stock
+  }
   Request request(bool submitted) {
     Request r;
     const QString name = QString("生化%1").arg(++made_);

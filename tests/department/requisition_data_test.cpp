@@ -152,6 +152,7 @@ TEST_F(RequisitionDataTest, ALineTheStoreMovedOrCancelledMeanwhileIsNotTaken) {
   const qint64 b = batch(kGlucose, "B1", QDate(2018, 1, 1), 2);
   const qint64 moved = issue(b, chemistry, "[出]20170311-001");
   const qint64 cancelled = issue(b, chemistry, "[出]20170311-001");
+  StoreSeed(db()).lookup(2, "李四", 1);
   auto store = open_second_connection();
   ASSERT_EQ(movements::update_drawn_movement(
                 *store, {.movement_id = moved, .department = "免疫", .department_id = immunology, .person = "李四", .reason = {}},

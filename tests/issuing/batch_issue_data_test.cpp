@@ -18,6 +18,7 @@ class BatchIssueDataTest : public AppFixture {
     seed_store(db());
     StoreSeed seed(db());
     department = seed.lookup(1, "检验科", 1);
+    seed.lookup(2, "张三", 1);
     a = seed.receive({.reagent = kHepatitisB, .supplier = kSupplierJia, .batch = "A", .expiry = {2018, 1, 1},
                       .quantity = 10, .price = 2.5, .place = "冷藏柜"});
     b = seed.receive({.reagent = kGlucose, .supplier = kSupplierJia, .batch = "B", .expiry = {2018, 2, 1},

@@ -17,6 +17,7 @@ class IssueDataTest : public AppFixture {
     AppFixture::SetUp();
     seed_store(db());
     department = StoreSeed(db()).lookup(1, "检验科", 1);
+    StoreSeed(db()).lookup(2, "张三", 1);
   }
 
   SeedBatch receive(int reagent, const QString& batch, const QDate& expiry, double quantity, double price = 10) {

@@ -179,6 +179,28 @@ TEST_F(IssuingPageTest, IssuingOneOfThreeThenTheRestLowersThenDeletesTheStockRow
   EXPECT_EQ(count("SELECT COUNT(*) FROM 试剂变动 WHERE 变动标志 = '2' AND 申领入库 = 0"), 2);
 }
 
+// The department chosen was deleted in 基础字段设置 at another workstation before 常规出库: the
+// issue is refused by name, nothing is written, and the department list is read again without it.
+TEST_F(IssuingPageTest, AnIssueToADepartmentDeletedMeanwhileIsRefusedByNameAndLeavesTheList) {
+  ASSERT_EQ(page->组合框_出库领取部门->item_text(page->组合框_出库领取部门->current_index()), "检验科");
+  const qint64 lab = db().scalar("SELECT 试剂基础设置ID FROM 试剂基础设置 WHERE 内容 = '检验科'").toLongLong();
+  ASSERT_EQ(catalogue::remove_lookup_value(*open_second_connection(), 1, "部门", int(lab)),
+            catalogue::LookupStatus::Done);
+  pick_good_batch("1");
+  page->超级按钮_常规出库->click();
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text, "部门〖检验科〗已被删除，不能出库！");
+  EXPECT_EQ(desktop->messages[0].title, kTitle);
+  EXPECT_EQ(desktop->messages[0].flags & 0xF0, platform::kIconError);
+  EXPECT_DOUBLE_EQ(stock(good), 3);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM 试剂变动 WHERE 变动标志 = '2'"), 0);
+  EXPECT_EQ(log_items(), QStringList({"字段编辑|删除了〖部门〗中的[检验科]信息"}));  // the deletion's only
+  EXPECT_EQ(slip_grid().row_count(), 1);
+  ASSERT_EQ(page->组合框_出库领取部门->count(), 1);
+  EXPECT_EQ(page->组合框_出库领取部门->item_text(0), "门诊科");
+  EXPECT_EQ(page->组合框_出库领取部门->current_index(), -1);
+}
+
 TEST_F(IssuingPageTest, AQuantityAboveTheStockIsRefusedWithTheStockOffered) {
   pick_good_batch("5");
   // Another workstation drew one unit since the list was read.

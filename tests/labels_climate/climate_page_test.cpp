@@ -105,7 +105,10 @@ TEST_F(ClimatePageTest, LeaderAddsPointsOfTheOwnDepartmentChosenByKey) {
 
 TEST_F(ClimatePageTest, TodaysReadingSavedTwiceStaysOneRowAndAStoredDayOpensForCorrection) {
   const int fridge = point(chemistry, "冰箱1");
+  // Recorded by a person whose lookup value has gone since (as the old program allowed).
+  StoreSeed(db()).lookup(2, "离职者", 9);
   reading(fridge, chemistry, QDate(2017, 3, 1), "5", "离职者");
+  exec_ok(db(), "DELETE FROM 试剂基础设置 WHERE 内容 = '离职者'");
   db().exec("UPDATE 记录数据表 SET 单位 = 'F'");
   desktop->modal_handlers.push_back([&](QDialog& d) {
     auto& w = dynamic_cast<TemperatureReadingWindow&>(d);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "catalogue/lookup_data.h"
 #include "movements/drawn_movement_data.h"
+#include "schema/vocabulary.h"
 #include "support/fixture.h"
 #include "support/store_seed.h"
 
@@ -18,6 +20,8 @@ class DrawnMovementTest : public AppFixture {
     StoreSeed seed(db());
     lab = seed.lookup(1, "检验科", 1);
     er = seed.lookup(1, "急诊科", 2);
+    seed.lookup(2, "张三", 1);
+    seed.lookup(2, "李四", 2);
     batch = seed.receive({.reagent = kHepatitisB, .supplier = kSupplierJia, .batch = "B1", .expiry = {2018, 1, 1},
                           .quantity = 5, .price = 10, .place = "冷藏柜"});
   }
@@ -138,6 +142,44 @@ TEST_F(DrawnMovementTest, EditsChangeWhoReceivedAndWhyAndNothingElse) {
   EXPECT_FALSE(movements::read_drawn_movement(db(), lost, MovementKind::Issuing));
   EXPECT_EQ(db().scalar("SELECT 认领人 FROM 试剂变动 WHERE 变动ID = ?", {issued}).toString(), "李四");
   EXPECT_EQ(log_items().size(), 2);
+}
+
+// Another workstation deleted the department or recipient chosen in the edit window: the edit is
+// refused by name and changes nothing; what the line already names is never checked (it cannot
+// be deleted while the line names it).
+TEST_F(DrawnMovementTest, AnEditChoosingADepartmentOrPersonDeletedMeanwhileIsRefusedByName) {
+  const qint64 issued = issue(1);
+  const qint64 lost = loss(1);
+  const qint64 wang = StoreSeed(db()).lookup(schema::kPersons, "王五", 3);
+  const auto other = open_second_connection();
+  ASSERT_EQ(catalogue::remove_lookup_value(*other, schema::kDepartments, "部门", int(er)),
+            catalogue::LookupStatus::Done);
+  ASSERT_EQ(catalogue::remove_lookup_value(*other, schema::kPersons, "人员", int(wang)), catalogue::LookupStatus::Done);
+  const int logged = int(log_items().size());
+  const struct {
+    movements::DrawnEdit edit;
+    const char* refusal;
+  } cases[] = {
+      {{issued, MovementKind::Issuing, "急诊科", er, "张三", ""}, "部门〖急诊科〗已被删除，不能修改出库记录！"},
+      {{issued, MovementKind::Issuing, "检验科", lab, "王五", ""}, "人员〖王五〗已被删除，不能修改出库记录！"},
+      {{lost, MovementKind::Loss, "急诊科", std::nullopt, "张三", "试剂变质"},
+       "部门〖急诊科〗已被删除，不能修改报损记录！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    QString refusal;
+    EXPECT_EQ(movements::update_drawn_movement(db(), c.edit, "试剂出库", "修改", &refusal), DrawnChangeStatus::Deleted);
+    EXPECT_EQ(refusal, c.refusal);
+    const auto rs =
+        db().query("SELECT 认领部门, 认领人, 报损原因 FROM 试剂变动 WHERE 变动ID = ?", {c.edit.movement_id});
+    EXPECT_EQ(rs.text(0, 0), "检验科");
+    EXPECT_EQ(rs.text(0, 1), "张三");
+    EXPECT_EQ(rs.text(0, 2), c.edit.kind == MovementKind::Loss ? "试剂破损" : "");
+  }
+  EXPECT_EQ(int(log_items().size()), logged);
+  // The stored names, unchanged, with another reason: written.
+  movements::DrawnEdit kept{lost, MovementKind::Loss, "检验科", std::nullopt, "张三", "试剂变质"};
+  EXPECT_EQ(movements::update_drawn_movement(db(), kept, "试剂报损", "修改"), DrawnChangeStatus::Done);
 }
 
 }  // namespace

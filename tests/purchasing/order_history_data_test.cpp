@@ -28,8 +28,12 @@ class OrderHistoryDataTest : public AppFixture {
     return saved.order_number;
   }
   QString standard_order() {
-    return save("甲公司", 1, QDateTime(QDate(2017, 3, 11), QTime(9, 0)),
-                {{kHepatitisB, kSupplierJia, 2, 10, 5}, {kGlucose, kSupplierYi, 0, 4, 2}, {kHiv, 99, 0, 1, 1}});
+    const QString number =
+        save("甲公司", 1, QDateTime(QDate(2017, 3, 11), QTime(9, 0)),
+             {{kHepatitisB, kSupplierJia, 2, 10, 5}, {kGlucose, kSupplierYi, 0, 4, 2}, {kHiv, kSupplierJia, 0, 1, 1}});
+    // A line of an old store whose supplier row is gone (no save writes one now).
+    exec_ok(db(), "UPDATE 订单明细 SET 供应商ID = 99 WHERE 订单号 = ? AND 试剂ID = ?", {number, kHiv});
+    return number;
   }
   qint64 line_of(const QString& number, int reagent) {
     return db().scalar("SELECT ID FROM 订单明细 WHERE 订单号 = ? AND 试剂ID = ?", {number, reagent}).toLongLong();

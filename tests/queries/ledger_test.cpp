@@ -320,6 +320,8 @@ TEST_F(AppFixture, YearlySummaryFollowsDepartmentEditsCancelsAndTheUpgrade) {
   edit.movement_id = moved;
   edit.department = "急诊";
   edit.person = "李四";
+  StoreSeed(db()).lookup(1, "急诊", 9);
+  StoreSeed(db()).lookup(2, "李四", 9);
   ASSERT_EQ(movements::update_drawn_movement(db(), edit, "出库修改", "修改"), movements::DrawnChangeStatus::Done);
   ASSERT_EQ(movements::cancel_drawn_movement(db(), cancelled, movements::MovementKind::Issuing, "撤销", "撤销"),
             movements::DrawnChangeStatus::Done);

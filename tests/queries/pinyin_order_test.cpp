@@ -98,6 +98,7 @@ class PinyinOrderTest : public AppFixture {
     AppFixture::SetUp();
     StoreSeed seed(db());
     int position = 0;
+    seed.lookup(catalogue::kUnits, QStringLiteral("盒"), 1);
     for (const int i : kEntryOrder) {
       const QString name = kPinyinOrder[i];
       ++position;

@@ -13,21 +13,23 @@
 #include <functional>
 #include <memory>
 
-#include "core/installation.h"
-#include "core/session.h"
 #include "catalogue/catalogue_events.h"
 #include "catalogue/catalogue_values.h"
+#include "catalogue/lookup_data.h"
+#include "catalogue/partner_data.h"
 #include "catalogue/reagent_data.h"
+#include "core/installation.h"
+#include "core/session.h"
 #include "platform/colours.h"
 #include "platform/combo.h"
 #include "platform/date_box.h"
 #include "platform/grid.h"
 #include "platform/ini_file.h"
 #include "receiving/inbound_page.h"
-#include "support/store_seed.h"
-#include "support/fake_frame.h"
 #include "support/catalogue.h"
+#include "support/fake_frame.h"
 #include "support/fixture.h"
+#include "support/store_seed.h"
 
 using receiving::InboundPage;
 using namespace receiving_test;
@@ -502,6 +504,56 @@ TEST_F(InboundPageTest, AFailedSaveLeavesNothingAndKeepsTheFields) {
     testing_support::allow_inserts(db(), "用户操作信息");
   }
   EXPECT_EQ(page->高级表格_检索->row_count(), 1);
+}
+
+// The supplier or the storage place chosen was deleted at another workstation before 确定入库:
+// refused by name, nothing stored, and the list is read again without it.
+TEST_F(InboundPageTest, ASupplierOrPlaceDeletedMeanwhileIsRefusedByNameAndLeavesItsList) {
+  const qint64 ding = testing_support::StoreSeed(db()).supplier("丁公司");
+  open_page();
+  const struct {
+    const char* message;
+    std::function<void()> remove;
+    platform::ComboBox* list;
+    QString gone;
+  } cases[] = {
+      {"供应商〖丁公司〗已被删除，不能入库！",
+       [&] {
+         ASSERT_EQ(
+             catalogue::remove_partner(*open_second_connection(), catalogue::PartnerMode::Supplier, ding, "丁公司"),
+             catalogue::PartnerStatus::Done);
+       },
+       page->组合框_供应商, "丁公司"},
+      {"存放地点〖冷藏柜〗已被删除，不能入库！",
+       [&] {
+         const qint64 place = db().scalar("SELECT 试剂基础设置ID FROM 试剂基础设置 WHERE 内容 = '冷藏柜'").toLongLong();
+         ASSERT_EQ(catalogue::remove_lookup_value(*open_second_connection(), 5, "存放地点", int(place)),
+                   catalogue::LookupStatus::Done);
+       },
+       page->组合框_存放地点, "冷藏柜"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    prepare_valid_line();  // the first supplier (丁公司 while it is listed) and 冷藏柜
+    const auto items = [&c] {
+      QStringList texts;
+      for (int i = 0; i < c.list->count(); ++i) texts << c.list->item_text(i);
+      return texts;
+    };
+    ASSERT_TRUE(items().contains(c.gone));
+    c.remove();
+    desktop->messages.clear();
+    page->超级按钮_确定入库->click();
+    ASSERT_EQ(desktop->messages.size(), 1u);
+    EXPECT_EQ(desktop->messages[0].text, c.message);
+    EXPECT_EQ(desktop->messages[0].title, kTitle);
+    EXPECT_EQ(desktop->messages[0].flags, platform::kIconError);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 试剂变动"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 库存表"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM 用户操作信息 WHERE 操作类别 = '试剂入库'"), 0);
+    EXPECT_FALSE(items().contains(c.gone)) << items().join(",").toStdString();
+    EXPECT_EQ(c.list->current_index(), -1);
+  }
 }
 
 TEST_F(InboundPageTest, TypingStopsWhereTheReceiptsColumnsEnd) {

@@ -32,6 +32,7 @@ class OverviewTotalsTest : public testing_support::AppFixture {
   void SetUp() override {
     AppFixture::SetUp();
     reagent_ = StoreSeed(db()).reagent({.name = QStringLiteral("甲")});
+    StoreSeed(db()).lookup(1, QStringLiteral("检验科"), 1);
   }
   qint64 receive(const QDate& day, double quantity, double price) {
     receiving::ReceiptLine line;

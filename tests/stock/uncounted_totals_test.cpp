@@ -78,6 +78,7 @@ TEST_F(UncountedTotalsTest, AStoreWithALineTheTotalsCannotCountIsUpgradedAndCoun
     added.name = "阿";
     added.pinyin = "A";
     added.group = "生化";
+    exec_ok(db(), "INSERT INTO 试剂基础设置 (FID, 内容, 序号) VALUES ('3', '生化', 1)");
     EXPECT_TRUE(catalogue::add_reagent(db(), added));
     QStringList listed;
     for (const catalogue::Reagent& r : catalogue::list_reagents(db(), {})) listed << r.name;

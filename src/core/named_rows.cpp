@@ -1,0 +1,108 @@
+#include "core/named_rows.h"
+
+#include <QStringList>
+
+#include "platform/database.h"
+#include "schema/vocabulary.h"
+
+namespace core {
+
+namespace {
+
+using schema::Target;
+
+struct KeyedTable {
+  const char* table;
+  const char* key;
+};
+
+std::optional<KeyedTable> keyed_table(Target target) {
+  switch (target) {
+    case Target::Reagent: return KeyedTable{"试剂信息表", "试剂ID"};
+    case Target::Movement: return KeyedTable{"试剂变动", "变动ID"};
+    case Target::Supplier: return KeyedTable{"供应商", "供应商ID"};
+    case Target::Maker: return KeyedTable{"厂商", "厂商ID"};
+    case Target::User: return KeyedTable{"用户名称及权限", "ID"};
+    case Target::Module: return KeyedTable{"模块名称", "ID"};
+    case Target::DepartmentOrder: return KeyedTable{"部门订单表", "ID"};
+    case Target::RecordPoint: return KeyedTable{"记录点名称", "ID"};
+    default: return std::nullopt;
+  }
+}
+
+int lookup_category(Target target) {
+  switch (target) {
+    case Target::Department: return schema::kDepartments;
+    case Target::Person: return schema::kPersons;
+    case Target::ReagentGroup: return schema::kReagentGroups;
+    case Target::Unit: return schema::kUnits;
+    case Target::StoragePlace: return schema::kStoragePlaces;
+    default: return 0;
+  }
+}
+
+bool names_nothing(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return true;
+  if (value.typeId() == QMetaType::QString) return value.toString().trimmed().isEmpty();
+  return value.toLongLong() == 0;
+}
+
+}  // namespace
+
+QString target_word(Target target) {
+  switch (target) {
+    case Target::Reagent: return QStringLiteral("试剂");
+    case Target::Movement: return QStringLiteral("入库记录");
+    case Target::Supplier: return QStringLiteral("供应商");
+    case Target::Maker: return QStringLiteral("生产厂家");
+    case Target::User: return QStringLiteral("用户");
+    case Target::Module: return QStringLiteral("模板");
+    case Target::DepartmentOrder: return QStringLiteral("部门采购订单");
+    case Target::RecordPoint: return QStringLiteral("记录点");
+    case Target::Department: return QStringLiteral("部门");
+    case Target::Person: return QStringLiteral("人员");
+    case Target::ReagentGroup: return QStringLiteral("试剂组别");
+    case Target::Unit: return QStringLiteral("试剂单位");
+    case Target::StoragePlace: return QStringLiteral("存放地点");
+    case Target::None: break;
+  }
+  return {};
+}
+
+NamedRowsCheck check_named_rows(const platform::Database& db, const std::vector<NamedRow>& rows,
+                                const QString& action) {
+  QStringList tests;
+  QVariantList params;
+  std::vector<const NamedRow*> checked;
+  for (const NamedRow& row : rows) {
+    if (names_nothing(row.value)) continue;
+    // Table and column names are the program's own; the values are bound.
+    if (const auto keyed = keyed_table(row.target)) {
+      tests << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = ?)")
+                   .arg(QString::fromUtf8(keyed->table), QString::fromUtf8(keyed->key));
+      params << row.value.toLongLong();
+    } else if (const int category = lookup_category(row.target)) {
+      const bool by_text = row.value.typeId() == QMetaType::QString;
+      tests << (by_text
+                    ? QStringLiteral("EXISTS (SELECT 1 FROM 试剂基础设置 WHERE FID = ? AND 内容 = ? COLLATE NOCASE)")
+                    : QStringLiteral("EXISTS (SELECT 1 FROM 试剂基础设置 WHERE FID = ? AND 试剂基础设置ID = ?)"));
+      params << schema::category_fid(category)
+             << (by_text ? QVariant(row.value.toString()) : QVariant(row.value.toLongLong()));
+    } else {
+      continue;
+    }
+    checked.push_back(&row);
+  }
+  if (checked.empty()) return {true, {}};
+  const platform::ResultSet rs = db.query(QStringLiteral("SELECT ") + tests.join(QStringLiteral(", ")), params);
+  if (!rs.ok() || rs.size() != 1) return {};
+  for (int i = 0; i < int(checked.size()); ++i) {
+    if (rs.integer(0, i) != 0) continue;
+    const NamedRow& gone = *checked[i];
+    return {true, target_word(gone.target) + QStringLiteral("〖") + gone.name + QStringLiteral("〗已被删除，不能") +
+                      action + QStringLiteral("！")};
+  }
+  return {true, {}};
+}
+
+}  // namespace core

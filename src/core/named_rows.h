@@ -1,0 +1,39 @@
+#pragma once
+// The rows a write names (its reagent, supplier, maker, department, person...), checked to be
+// still stored inside the write's own transaction: a deletion takes the write lock too and
+// checks that the row is unused, so after this check none can come in between, and a write
+// never names a row that another workstation deleted after the window read it.
+#include <QString>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+#include "schema/tables.h"
+
+namespace platform {
+class Database;
+}
+
+namespace core {
+
+struct NamedRow {
+  schema::Target target = schema::Target::None;
+  // The key, or the text for a lookup value the tables hold by its text (compared as the
+  // deletion's in-use check compares it). An empty text or a key of 0 names nothing.
+  QVariant value;
+  QString name;  // as the window showed it
+};
+
+// What the keeper calls a row of the target: "供应商", "部门"...
+QString target_word(schema::Target target);
+
+struct NamedRowsCheck {
+  bool ok = false;  // false: the check could not be made
+  // The first named row no longer stored, as "供应商〖丁公司〗已被删除，不能入库！" (action 入库);
+  // empty when every one is.
+  QString refusal;
+};
+// One statement over all the rows; run it inside the write's transaction.
+NamedRowsCheck check_named_rows(const platform::Database& db, const std::vector<NamedRow>& rows, const QString& action);
+
+}  // namespace core

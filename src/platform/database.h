@@ -254,6 +254,11 @@ class Database {
   bool exec(const QString& sql, const QVariantList& params = {});
   // Rows changed by the last successful exec().
   int changes() const { return changes_; }
+  // On a server: runs `sql`, a COPY ... FROM STDIN of names the caller checked, and hands it the
+  // rows `next` gives, in COPY's text format, a block at a time until it gives an empty one (many
+  // rows a block: one statement for them all, not one a row). `next` returning false gives up,
+  // which fails the COPY. False, with the server's reason, on failure; nothing on SQLite.
+  bool copy_in(const QString& sql, const std::function<bool(QByteArray& block)>& next);
   // Marks a read whose best plan is the same whatever its values (seeks by key, a short range
   // through one index): the server plans it once per session instead of on every run, which
   // would cost more than the read. A period report or a text search must not be marked: their

@@ -743,6 +743,46 @@ bool Database::run_server(const QString& sql, const QVariantList& params,
   return false;
 }
 
+bool Database::copy_in(const QString& sql, const std::function<bool(QByteArray& block)>& next) {
+  PGconn* conn = is_postgresql() && server_statements_ ? server_statements_->session() : nullptr;
+  if (!conn) {
+    last_error_ = QStringLiteral("COPY needs a server connection");
+    return false;
+  }
+  if (aborted_) return false;
+  QElapsedTimer waited;
+  waited.start();
+  PGresult* result = PQexec(conn, sql.toUtf8().constData());
+  if (PQresultStatus(result) == PGRES_COPY_IN) {
+    PQclear(result);
+    bool given = true;
+    QByteArray block;
+    while ((given = next(block)) && !block.isEmpty())
+      if (PQputCopyData(conn, block.constData(), int(block.size())) != 1) break;
+    // A block the connection did not take ends the COPY too; the server's answer says why.
+    PQputCopyEnd(conn, given ? nullptr : "the rows were not given whole");
+    result = nullptr;
+    while (PGresult* r = PQgetResult(conn)) {
+      if (result && PQresultStatus(result) == PGRES_FATAL_ERROR) {
+        PQclear(r);
+        continue;
+      }
+      PQclear(result);
+      result = r;
+    }
+  }
+  const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+  if (!ok) {
+    last_error_code_ = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+    last_error_ = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)).trimmed();
+    if (depth_ > 0) aborted_ = true;
+    note_lost_connection(waited.elapsed(), last_error_code_);
+    qWarning().noquote() << "COPY failed:" << last_error_;
+  }
+  PQclear(result);
+  return ok;
+}
+
 bool Database::read_server(const QString& sql, const QVariantList& params,
                            const std::function<void(const Row&)>& reader, QStringList* names) const {
   if (server_statements_->session()) {

@@ -1,9 +1,6 @@
 #include "schema/schema.h"
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <algorithm>
 #include <functional>
 #include <iterator>
@@ -276,11 +273,15 @@ bool insert_default_rows(platform::Database& db, const QString& settings_key) {
 }
 
 // The engine's objects, the tables and the indexes of a database of the version.
-bool create_structure(platform::Database& db, int version) {
+bool create_tables_at(platform::Database& db, int version) {
   if (!db.create_engine_objects()) return false;
   for (const Table& t : tables())
     if (table_at(t, version) && !db.exec(create_table_sql(t, db.engine(), version))) return false;
-  return create_indexes(db, version);
+  return true;
+}
+
+bool create_structure(platform::Database& db, int version) {
+  return create_tables_at(db, version) && create_indexes(db, version);
 }
 
 // Drops what stands under a name of the program's on the server, whatever kind of relation it is,
@@ -381,8 +382,10 @@ bool remake_empty_server_tables(platform::Database& db, int version) {
   for (const QString& function : totals_trigger_names(db.engine(), latest_version()))
     // The name is the program's own.
     if (!db.exec(QStringLiteral("DROP FUNCTION IF EXISTS %1() CASCADE").arg(function))) return false;
-  return create_structure(db, version) && set_version(db, version);
+  return create_tables_at(db, version) && set_version(db, version);
 }
+
+bool create_server_indexes(platform::Database& db, int version) { return create_indexes(db, version); }
 
 bool add_later_server_columns(platform::Database& db, const QString& table, const QStringList& columns) {
   const Table* t = find_table(table);
@@ -399,28 +402,13 @@ bool add_later_server_columns(platform::Database& db, const QString& table, cons
   return true;
 }
 
-bool insert_server_rows(platform::Database& db, const QString& table, const QStringList& columns,
-                        const std::vector<std::vector<std::optional<QString>>>& rows) {
-  const Table* t = find_table(table);
-  if (!t) return false;
-  QStringList keys;
-  for (const QString& c : columns) {
+bool copy_server_rows(platform::Database& db, const QString& table, const QStringList& columns,
+                      const std::function<bool(QByteArray& block)>& next) {
+  if (!find_table(table)) return false;
+  for (const QString& c : columns)
     if (!find_column(table, c)) return false;
-    // The server keeps unquoted names in lower case; the rows' keys name the columns so.
-    keys << c.toLower();
-  }
-  QJsonArray values;
-  for (const auto& row : rows) {
-    QJsonObject object;
-    for (size_t i = 0; i < row.size() && i < size_t(keys.size()); ++i)
-      object.insert(keys[qsizetype(i)], row[i] ? QJsonValue(*row[i]) : QJsonValue());
-    values.append(object);
-  }
   // Names checked against the schema's own; each text goes in as a typed value of its column.
-  return db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM json_populate_recordset(CAST(NULL AS %1), "
-                                "CAST(? AS json))")
-                     .arg(table, columns.join(QStringLiteral(", "))),
-                 {QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact))});
+  return db.copy_in(QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QStringLiteral(", "))), next);
 }
 
 bool restart_server_keys(platform::Database& db, int version, const std::map<QString, qint64>& used) {

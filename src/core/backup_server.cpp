@@ -492,7 +492,10 @@ bool restore_server_rows(const platform::DatabaseLocation& where, const QString&
     had_triggers = had_triggers && std::any_of(entries.begin(), entries.end(), [&](const DumpEntry& e) {
                      return e.kind == QStringLiteral("TRIGGER") && e.name.section(QLatin1Char(' '), -1) == name;
                    });
-  ok = schema::create_server_indexes(db, version) && schema::restart_server_keys(db, version, used) &&
+  const auto still_running = [&tick] {
+    if (tick) tick(0, 0);
+  };
+  ok = schema::create_server_indexes(db, version, still_running) && schema::restart_server_keys(db, version, used) &&
        (!had_triggers || schema::create_totals_triggers(db, version)) && encipher_again(db, how) &&
        transaction.commit();
   if (!ok) *reason = db.last_error();

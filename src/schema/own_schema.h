@@ -51,8 +51,9 @@ bool add_later_server_columns(platform::Database& db, const QString& table, cons
 // row.
 bool copy_server_rows(platform::Database& db, const QString& table, const QStringList& columns,
                       const std::function<bool(QByteArray& block)>& next);
-// On a server, once the rows are in: the indexes of a database of the version.
-bool create_server_indexes(platform::Database& db, int version);
+// On a server, once the rows are in: the indexes of a database of the version; `tick` hears every
+// 50 ms while one is made.
+bool create_server_indexes(platform::Database& db, int version, const std::function<void()>& tick);
 // On a server, once the rows are in: each key goes on after the largest key its table holds, or
 // after the last one `used` says was given (table in lower case -> key), whichever is later.
 bool restart_server_keys(platform::Database& db, int version, const std::map<QString, qint64>& used);

@@ -83,7 +83,9 @@ bool dropped_by(const char* name, int version) {
   return false;
 }
 
-bool create_indexes(platform::Database& db, int up_to_version, int from_version = 1) {
+// `tick`, when given, hears every 50 ms while an index is made.
+bool create_indexes(platform::Database& db, int up_to_version, int from_version = 1,
+                    const std::function<void()>& tick = {}) {
   for (const Index& i : indexes()) {
     if (i.since < from_version || i.since > up_to_version || dropped_by(i.name, up_to_version)) continue;
     // An index of a table a later version dropped went with it.
@@ -92,7 +94,7 @@ bool create_indexes(platform::Database& db, int up_to_version, int from_version 
                       .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), QString::fromUtf8(i.name),
                            QString::fromUtf8(i.table), QString::fromUtf8(i.columns));
     if (i.where) sql += QStringLiteral(" WHERE ") + QString::fromUtf8(i.where);
-    if (!db.exec(sql)) return false;
+    if (!(tick ? db.exec_heard(sql, tick) : db.exec(sql))) return false;
   }
   return true;
 }
@@ -385,7 +387,9 @@ bool remake_empty_server_tables(platform::Database& db, int version) {
   return create_tables_at(db, version) && set_version(db, version);
 }
 
-bool create_server_indexes(platform::Database& db, int version) { return create_indexes(db, version); }
+bool create_server_indexes(platform::Database& db, int version, const std::function<void()>& tick) {
+  return create_indexes(db, version, 1, tick);
+}
 
 bool add_later_server_columns(platform::Database& db, const QString& table, const QStringList& columns) {
   const Table* t = find_table(table);

@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
   const QString restore_dir = server_dir + QStringLiteral("-restore");
   QDir(restore_dir).removeRecursively();
   QDir().mkpath(restore_dir);
-  if (!QFile::copy(core::install_ini_path(), restore_dir + QStringLiteral("/install.ini"))) return fail("no install.ini");
+  if (!QFile::copy(core::install_ini_path(), restore_dir + QStringLiteral("/install.ini")))
+    return fail("no install.ini");
   const QString name = bench_database.name + QStringLiteral("_restore");
   platform::IniFile(restore_dir + QStringLiteral("/install.ini"))
       .write(QStringLiteral("database"), QStringLiteral("name"), name);

@@ -138,8 +138,7 @@ QString dump_contents(const QString& file, const Tick& tick, bool* newer) {
 // The version of this workstation's PostgreSQL client tools ("15.10"); empty when unknown.
 QString client_version() {
   QByteArray said;
-  if (!run_server_tool(server_tool(QStringLiteral("pg_restore")), {QStringLiteral("--version")}, {}, &said))
-    return {};
+  if (!run_server_tool(server_tool(QStringLiteral("pg_restore")), {QStringLiteral("--version")}, {}, &said)) return {};
   // "pg_restore (PostgreSQL) 15.10 (Debian 15.10-0+deb12u1)"
   static const QRegularExpression number(QStringLiteral("\\(PostgreSQL\\) (\\S+)"));
   return number.match(QString::fromUtf8(said)).captured(1);
@@ -226,9 +225,9 @@ bool key_given(const QString& line, QString* table, qint64* last) {
   // The sequence of a key is named after its table and column: 表_列_seq.
   const QString sequence = script_name(m.captured(1));
   for (const schema::Table& t : schema::tables())
-    if (!t.columns.empty() && sequence == script_name(QString::fromUtf8(t.name) + QLatin1Char('_') +
-                                                      QString::fromUtf8(t.columns.front().name) +
-                                                      QStringLiteral("_seq"))) {
+    if (!t.columns.empty() &&
+        sequence == script_name(QString::fromUtf8(t.name) + QLatin1Char('_') +
+                                QString::fromUtf8(t.columns.front().name) + QStringLiteral("_seq"))) {
       *table = QString::fromUtf8(t.name).toLower();
       // Not yet called: the value is the first still to give.
       *last = m.captured(2).toLongLong() - (m.captured(3) == QStringLiteral("false") ? 1 : 0);
@@ -278,7 +277,8 @@ void read_dump_rows(const QString& script, BackupContents& out) {
 
 }  // namespace
 
-FileRead backup_parts::read_dump(const QString& file, BackupContents& contents, const Tick& tick, QString* listing_out) {
+FileRead backup_parts::read_dump(const QString& file, BackupContents& contents, const Tick& tick,
+                                 QString* listing_out) {
   if (!is_dump(file)) return FileRead::Foreign;
   bool newer = false;
   const QString listing = dump_contents(file, tick, &newer);
@@ -328,9 +328,8 @@ FileRead backup_parts::read_dump(const QString& file, BackupContents& contents, 
   if (contents.difference.isEmpty())
     for (const auto& [table, last] : contents.keys_given)
       if (const schema::Table* t = own_table(table); t && last > schema::kLastKeyToGoOnFrom)
-        contents.difference = QStringLiteral("表“%1”的编号已用到%2，本软件不能再接着编号")
-                                  .arg(QString::fromUtf8(t->name))
-                                  .arg(last);
+        contents.difference =
+            QStringLiteral("表“%1”的编号已用到%2，本软件不能再接着编号").arg(QString::fromUtf8(t->name)).arg(last);
   if (listing_out) *listing_out = listing;
   return FileRead::Read;
 }
@@ -357,24 +356,48 @@ class DumpRows {
     started_ = process_.waitForStarted();
     since_tick_.start();
   }
-  // The next line with its newline; empty at the end.
+  // The next line with its newline; empty at the end (a last line cut short comes without one).
   QByteArray line() {
-    if (tick_ && since_tick_.elapsed() >= 50) {
-      tick_(0, 0);
-      since_tick_.start();
+    qsizetype end = -1;
+    while ((end = buffer_.indexOf('\n', at_)) < 0 && fill()) {
     }
-    while (started_ && !process_.canReadLine()) {
-      if (process_.state() == QProcess::NotRunning) {
-        // What is left of a last line without its newline.
-        return process_.readAll();
-      }
-      process_.waitForReadyRead(50);
-      if (tick_ && since_tick_.elapsed() >= 50) {
-        tick_(0, 0);
-        since_tick_.start();
-      }
+    if (end < 0) {
+      const QByteArray rest = buffer_.mid(at_);
+      buffer_.clear();
+      at_ = 0;
+      return rest;
     }
-    return started_ ? process_.readLine() : QByteArray();
+    const QByteArray out = buffer_.mid(at_, end + 1 - at_);
+    at_ = end + 1;
+    return out;
+  }
+  // The next rows of a COPY as the dump gives them (whole lines in COPY's text form), about `size`
+  // bytes of them at most a call; *ended once the line that ends them ("\.") is passed, which is
+  // not among them. Empty without *ended: pg_restore stopped within the rows.
+  QByteArray rows(qsizetype size, bool* ended) {
+    QByteArray out;
+    while (out.size() < size) {
+      const qsizetype last_end = buffer_.lastIndexOf('\n');
+      if (last_end < at_) {
+        if (!fill()) return out;
+        continue;
+      }
+      // A row's own newlines are written as \n: every newline ends a line.
+      qsizetype stop = -1;
+      if (buffer_.mid(at_, 3) == "\\.\n")
+        stop = at_;
+      else if (const qsizetype found = buffer_.indexOf("\n\\.\n", at_); found >= 0)
+        stop = found + 1;
+      if (stop >= 0) {
+        out += QByteArrayView(buffer_).sliced(at_, stop - at_);
+        at_ = stop + 3;
+        *ended = true;
+        return out;
+      }
+      out += QByteArrayView(buffer_).sliced(at_, last_end + 1 - at_);
+      at_ = last_end + 1;
+    }
+    return out;
   }
   // Whether pg_restore gave every row; else its reason.
   bool ended_well(QString* reason) {
@@ -391,9 +414,29 @@ class DumpRows {
  private:
   Tick tick_;
   QTemporaryFile list_;
+  // Takes in what pg_restore wrote since; false once it has ended and all it wrote is in.
+  bool fill() {
+    buffer_.remove(0, at_);
+    at_ = 0;
+    while (started_) {
+      if (tick_ && since_tick_.elapsed() >= 50) {
+        tick_(0, 0);
+        since_tick_.start();
+      }
+      if (process_.bytesAvailable() > 0) {
+        buffer_ += process_.readAll();
+        return true;
+      }
+      if (process_.state() == QProcess::NotRunning) return false;
+      process_.waitForReadyRead(50);
+    }
+    return false;
+  }
   QProcess process_;
   bool started_ = false;
   QElapsedTimer since_tick_;
+  QByteArray buffer_;  // read from pg_restore, from at_ on not yet taken
+  qsizetype at_ = 0;
 };
 
 // The program's spelling of a table of the version and its columns, from a dump's COPY line
@@ -458,20 +501,10 @@ bool restore_server_rows(const platform::DatabaseLocation& where, const QString&
       // line that ends them.
       bool ended = false;
       ok = ok && schema::copy_server_rows(db, copy.table, copy.columns, [&](QByteArray& block) {
-        block.clear();
-        while (!ended && block.size() < (1 << 20)) {
-          QByteArray row = rows.line();
-          if (row == "\\.\n") {
-            ended = true;
-          } else if (row.isEmpty() || !row.endsWith('\n')) {
-            // pg_restore stopped within the rows: the COPY fails, and pg_restore says why.
-            cut = true;
-            return false;
-          } else {
-            block += row;
-          }
-        }
-        return true;
+        block = ended ? QByteArray() : rows.rows(1 << 20, &ended);
+        // pg_restore stopped within the rows: the COPY fails, and pg_restore says why.
+        cut = block.isEmpty() && !ended;
+        return !cut;
       });
     } else {
       QString table;
@@ -495,17 +528,22 @@ bool restore_server_rows(const platform::DatabaseLocation& where, const QString&
   const auto still_running = [&tick] {
     if (tick) tick(0, 0);
   };
-  ok = schema::create_server_indexes(db, version, still_running) && schema::restart_server_keys(db, version, used) &&
+  // A key past the last the program goes on from (a row's, when its counter was set back) would
+  // stop the table's inserts.
+  QString beyond;
+  ok = schema::create_server_indexes(db, version, still_running) &&
+       schema::restart_server_keys(db, version, used, &beyond) &&
        (!had_triggers || schema::create_totals_triggers(db, version)) && encipher_again(db, how) &&
        transaction.commit();
-  if (!ok) *reason = db.last_error();
+  if (!ok) *reason = beyond.isEmpty() ? db.last_error() : beyond;
   return ok;
 }
 
 }  // namespace
 
-RestoreStatus backup_parts::restore_server_database_from(const QString& backup_file, const QDateTime& time, const BackupKeys& keys,
-                                           RestoreReport& report, const RestoreProgress& progress) {
+RestoreStatus backup_parts::restore_server_database_from(const QString& backup_file, const QDateTime& time,
+                                                         const BackupKeys& keys, RestoreReport& report,
+                                                         const RestoreProgress& progress) {
   BackupContents contents;
   QString listing;
   const FileRead read = read_dump(backup_file, contents, step_tick(progress, RestoreStep::Check), &listing);
@@ -517,8 +555,9 @@ RestoreStatus backup_parts::restore_server_database_from(const QString& backup_f
   OwnerOnlyFiles owner_only;
   const QString folder = QFileInfo(database_path()).absolutePath();
   if (!QDir().mkpath(folder)) return RestoreStatus::Failed;
-  const QString safety = first_free_name(
-      folder + QStringLiteral("/ljsjk恢复前") + time.toString(QStringLiteral("yyyyMMddHHmmss")), QStringLiteral(".bak"));
+  const QString safety =
+      first_free_name(folder + QStringLiteral("/ljsjk恢复前") + time.toString(QStringLiteral("yyyyMMddHHmmss")),
+                      QStringLiteral(".bak"));
   // Written under a passing name: a dump cut short never bears the name of a whole one.
   const QFileInfo safety_info(safety);
   const QString part =

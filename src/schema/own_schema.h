@@ -55,7 +55,9 @@ bool copy_server_rows(platform::Database& db, const QString& table, const QStrin
 // 50 ms while one is made.
 bool create_server_indexes(platform::Database& db, int version, const std::function<void()>& tick);
 // On a server, once the rows are in: each key goes on after the largest key its table holds, or
-// after the last one `used` says was given (table in lower case -> key), whichever is later.
-bool restart_server_keys(platform::Database& db, int version, const std::map<QString, qint64>& used);
+// after the last one `used` says was given (table in lower case -> key), whichever is later. False
+// with `beyond` saying which table when that key is past kLastKeyToGoOnFrom.
+bool restart_server_keys(platform::Database& db, int version, const std::map<QString, qint64>& used,
+                         QString* beyond);
 
 }  // namespace schema

@@ -415,7 +415,8 @@ bool copy_server_rows(platform::Database& db, const QString& table, const QStrin
   return db.copy_in(QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QStringLiteral(", "))), next);
 }
 
-bool restart_server_keys(platform::Database& db, int version, const std::map<QString, qint64>& used) {
+bool restart_server_keys(platform::Database& db, int version, const std::map<QString, qint64>& used,
+                         QString* beyond) {
   for (const Table& t : tables()) {
     if (!table_at(t, version) || t.columns.empty() || t.columns.front().type != ColumnType::Key) continue;
     const QString table = QString::fromUtf8(t.name), key = QString::fromUtf8(t.columns.front().name);
@@ -424,6 +425,10 @@ bool restart_server_keys(platform::Database& db, int version, const std::map<QSt
     if (!kept.ok()) return false;
     qint64 last = kept.integer(0, 0);
     if (const auto given = used.find(table.toLower()); given != used.end()) last = std::max(last, given->second);
+    if (last > kLastKeyToGoOnFrom) {
+      *beyond = QStringLiteral("表“%1”的编号已用到%2，本软件不能再接着编号").arg(table).arg(last);
+      return false;
+    }
     if (last > 0 && !db.query(QStringLiteral("SELECT setval(CAST(pg_get_serial_sequence(?, ?) AS regclass), "
                                              "CAST(? AS bigint))"),
                               {table, key.toLower(), last})

@@ -96,6 +96,44 @@ TEST_F(ServerRestoreTest, AKeyDeletedBeforeTheBackupIsNeverGivenOutAgain) {
   EXPECT_GT(next->scalar("SELECT max(ID) FROM 用户操作信息").toLongLong(), deleted_log);
 }
 
+// Every kind of value comes back as it was, column by column: NULL beside '', the escapes of the
+// dump's own row format written as text, line ends, emoji and characters of the planes past the
+// first, numbers at the ends of their range, the last day.
+TEST_F(ServerRestoreTest, EveryKindOfValueComesBackAsItWas) {
+  const QStringList texts = {"",         "'\"引号\"'", "\\N",  "\\.",     "a\\b\\\\c", "CR\r\nLF",
+                             "\tTAB\t", "😀🧪",        "𠀀𪛖𰀀", " 前后空格 ", "\\t\\n\\r"};
+  const QVariantList numbers = {4.9e-324, 1.7976931348623157e308, -0.0, -12.5, 0.1};
+  const QString file = backup_after("各种值", [&](platform::Database& d) {
+    for (int i = 0; i < texts.size(); ++i)
+      if (d.insert("INSERT INTO 供应商 (名称, 地址, 电话) VALUES (?, ?, NULL)", {"供" + QString::number(i), texts[i]}) <= 0)
+        return false;
+    for (const QVariant& n : numbers)
+      if (d.insert("INSERT INTO 库存表 (批号, 数量, 单价, 有效期) VALUES ('值', ?, ?, '9999-12-31 00:00:00')",
+                   {n, n}) <= 0)
+        return false;
+    return true;
+  });
+  restore(file);
+  ASSERT_EQ(desktop->last_message(), kDone);
+  const auto next = open_second_connection();
+  for (int i = 0; i < texts.size(); ++i) {
+    const platform::ResultSet r =
+        next->query("SELECT 地址, 电话 IS NULL, 地址 IS NULL FROM 供应商 WHERE 名称 = ?", {"供" + QString::number(i)});
+    ASSERT_EQ(r.size(), 1) << i;
+    EXPECT_EQ(r.text(0, 0), texts[i]) << i;
+    EXPECT_TRUE(r.value(0, 1).toBool()) << i;
+    EXPECT_FALSE(r.value(0, 2).toBool()) << i;
+  }
+  const platform::ResultSet stock = next->query("SELECT 数量, 单价, 有效期 FROM 库存表 WHERE 批号 = '值' ORDER BY 库存ID");
+  ASSERT_EQ(stock.size(), numbers.size());
+  for (int i = 0; i < stock.size(); ++i) {
+    const double n = numbers[i].toDouble();
+    EXPECT_EQ(stock.number(i, 0), n) << i;
+    EXPECT_EQ(stock.number(i, 1), n) << i;
+    EXPECT_EQ(stock.text(i, 2), "9999-12-31 00:00:00") << i;
+  }
+}
+
 // Dumps the program did not make are refused before anything changes, with the reason the keeper
 // can act on: a column of someone else's (its values would be lost), a table without its rows
 // (it would come back empty), key counters at their end (the table's inserts would stop).
@@ -119,16 +157,18 @@ TEST_F(ServerRestoreTest, ADumpTheProgramDidNotMakeIsRefusedAndNothingChanges) {
       {"无供应商行", add_rows, {"--exclude-table-data=供应商"}, kDamaged},
       {"日志编号到头",
        [&](platform::Database& d) {
-         return add_rows(d) && d.query("SELECT setval(pg_get_serial_sequence('用户操作信息', 'id'), "
-                                       "9223372036854775806)")
+         return add_rows(d) && d.query(
+                                    "SELECT setval(pg_get_serial_sequence('用户操作信息', 'id'), "
+                                    "9223372036854775806)")
                                    .ok();
        },
        {},
        kNotOurs + "\n表“用户操作信息”的编号已用到9223372036854775806，本软件不能再接着编号。"},
       {"供应商编号未调用",
        [&](platform::Database& d) {
-         return add_rows(d) && d.query("SELECT setval(pg_get_serial_sequence('供应商', '供应商id'), "
-                                       "9223372036000000000, false)")
+         return add_rows(d) && d.query(
+                                    "SELECT setval(pg_get_serial_sequence('供应商', '供应商id'), "
+                                    "9223372036000000000, false)")
                                    .ok();
        },
        {},
@@ -139,8 +179,8 @@ TEST_F(ServerRestoreTest, ADumpTheProgramDidNotMakeIsRefusedAndNothingChanges) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QString name = QString::fromUtf8(c.name);
-    const QString file = c.options.isEmpty() ? backup_after(name, c.change)
-                                             : dump_of(*other_store(name, c.change), name, c.options);
+    const QString file =
+        c.options.isEmpty() ? backup_after(name, c.change) : dump_of(*other_store(name, c.change), name, c.options);
     EXPECT_FALSE(core::is_restorable_backup(file));
     restore(file);
     EXPECT_EQ(desktop->last_message(), c.said);
@@ -150,6 +190,23 @@ TEST_F(ServerRestoreTest, ADumpTheProgramDidNotMakeIsRefusedAndNothingChanges) {
   }
   EXPECT_TRUE(ends.empty());
   EXPECT_TRUE(kept_copies().isEmpty());
+}
+
+// A row whose key is past what the program can go on from, its counter set back, is refused too:
+// the counter would go on from the row.
+TEST_F(ServerRestoreTest, ARowWhoseKeyIsAtTheEndIsRefusedAndNothingChanges) {
+  if (!testing_support::on_postgresql()) GTEST_SKIP() << "about a server database";
+  const QString file = backup_after("供应商编号到头", [](platform::Database& d) {
+    return d.exec("INSERT INTO 供应商 (供应商ID, 名称) VALUES (9223372036854775000, '备份里的')") &&
+           d.query("SELECT setval(pg_get_serial_sequence('供应商', '供应商id'), 5)").ok();
+  });
+  ASSERT_TRUE(core::write_operation_log(db(), "登陆", "登陆系统"));
+  const qint64 logged = log_rows();
+  restore(file);
+  EXPECT_EQ(desktop->last_message(), "数据恢复失败!\n表“供应商”的编号已用到9223372036854775000，本软件不能再接着编号");
+  EXPECT_EQ(log_rows(), logged);
+  EXPECT_EQ(db().scalar("SELECT count(*) FROM 供应商 WHERE 名称 = '备份里的'").toInt(), 0);
+  EXPECT_TRUE(ends.empty());
 }
 
 // A dump of a later pg_dump than this workstation's reads as such, naming the client installed
@@ -173,7 +230,8 @@ TEST_F(ServerRestoreTest, ADumpOfALaterPgDumpSaysSoNamingTheClientHere) {
   const qint64 logged = log_rows();
   restore(file);
   EXPECT_EQ(desktop->last_message(), "所选文件是用比本工作站更新的数据库工具制作的备份（本工作站的postgresql-client为" +
-                                         client + "版），不能恢复！请在本工作站安装更新版本的postgresql-client后再恢复。");
+                                         client +
+                                         "版），不能恢复！请在本工作站安装更新版本的postgresql-client后再恢复。");
   EXPECT_EQ(desktop->messages.back().title, kTipAscii);
   EXPECT_EQ(log_rows(), logged);
   EXPECT_TRUE(kept_copies().isEmpty());

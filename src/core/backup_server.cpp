@@ -501,11 +501,11 @@ bool restore_server_rows(const platform::DatabaseLocation& where, const QString&
       // line that ends them.
       bool ended = false;
       ok = ok && schema::copy_server_rows(db, copy.table, copy.columns, [&](QByteArray& block) {
-        block = ended ? QByteArray() : rows.rows(1 << 20, &ended);
-        // pg_restore stopped within the rows: the COPY fails, and pg_restore says why.
-        cut = block.isEmpty() && !ended;
-        return !cut;
-      });
+             block = ended ? QByteArray() : rows.rows(1 << 20, &ended);
+             // pg_restore stopped within the rows: the COPY fails, and pg_restore says why.
+             cut = block.isEmpty() && !ended;
+             return !cut;
+           });
     } else {
       QString table;
       qint64 last = 0;

@@ -57,7 +57,6 @@ bool create_server_indexes(platform::Database& db, int version, const std::funct
 // On a server, once the rows are in: each key goes on after the largest key its table holds, or
 // after the last one `used` says was given (table in lower case -> key), whichever is later. False
 // with `beyond` saying which table when that key is past kLastKeyToGoOnFrom.
-bool restart_server_keys(platform::Database& db, int version, const std::map<QString, qint64>& used,
-                         QString* beyond);
+bool restart_server_keys(platform::Database& db, int version, const std::map<QString, qint64>& used, QString* beyond);
 
 }  // namespace schema

@@ -415,8 +415,7 @@ bool copy_server_rows(platform::Database& db, const QString& table, const QStrin
   return db.copy_in(QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QStringLiteral(", "))), next);
 }
 
-bool restart_server_keys(platform::Database& db, int version, const std::map<QString, qint64>& used,
-                         QString* beyond) {
+bool restart_server_keys(platform::Database& db, int version, const std::map<QString, qint64>& used, QString* beyond) {
   for (const Table& t : tables()) {
     if (!table_at(t, version) || t.columns.empty() || t.columns.front().type != ColumnType::Key) continue;
     const QString table = QString::fromUtf8(t.name), key = QString::fromUtf8(t.columns.front().name);

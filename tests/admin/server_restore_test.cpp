@@ -100,12 +100,13 @@ TEST_F(ServerRestoreTest, AKeyDeletedBeforeTheBackupIsNeverGivenOutAgain) {
 // dump's own row format written as text, line ends, emoji and characters of the planes past the
 // first, numbers at the ends of their range, the last day.
 TEST_F(ServerRestoreTest, EveryKindOfValueComesBackAsItWas) {
-  const QStringList texts = {"",         "'\"引号\"'", "\\N",  "\\.",     "a\\b\\\\c", "CR\r\nLF",
-                             "\tTAB\t", "😀🧪",        "𠀀𪛖𰀀", " 前后空格 ", "\\t\\n\\r"};
+  const QStringList texts = {"",        "'\"引号\"'", "\\N",          "\\.",        "a\\b\\\\c", "CR\r\nLF",
+                             "\tTAB\t", "😀🧪",   "𠀀𪛖𰀀", " 前后空格 ", "\\t\\n\\r"};
   const QVariantList numbers = {4.9e-324, 1.7976931348623157e308, -0.0, -12.5, 0.1};
   const QString file = backup_after("各种值", [&](platform::Database& d) {
     for (int i = 0; i < texts.size(); ++i)
-      if (d.insert("INSERT INTO 供应商 (名称, 地址, 电话) VALUES (?, ?, NULL)", {"供" + QString::number(i), texts[i]}) <= 0)
+      if (d.insert("INSERT INTO 供应商 (名称, 地址, 电话) VALUES (?, ?, NULL)",
+                   {"供" + QString::number(i), texts[i]}) <= 0)
         return false;
     for (const QVariant& n : numbers)
       if (d.insert("INSERT INTO 库存表 (批号, 数量, 单价, 有效期) VALUES ('值', ?, ?, '9999-12-31 00:00:00')",
@@ -124,7 +125,8 @@ TEST_F(ServerRestoreTest, EveryKindOfValueComesBackAsItWas) {
     EXPECT_TRUE(r.value(0, 1).toBool()) << i;
     EXPECT_FALSE(r.value(0, 2).toBool()) << i;
   }
-  const platform::ResultSet stock = next->query("SELECT 数量, 单价, 有效期 FROM 库存表 WHERE 批号 = '值' ORDER BY 库存ID");
+  const platform::ResultSet stock =
+      next->query("SELECT 数量, 单价, 有效期 FROM 库存表 WHERE 批号 = '值' ORDER BY 库存ID");
   ASSERT_EQ(stock.size(), numbers.size());
   for (int i = 0; i < stock.size(); ++i) {
     const double n = numbers[i].toDouble();

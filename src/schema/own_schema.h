@@ -38,8 +38,8 @@ QStringList totals_trigger_names(platform::Engine engine, int version);
 // On a server, for a restore that copies a backup's rows in: drops what stands under the program's
 // names (its tables, version table, indexes and the totals' functions, whatever kind of object
 // they are now) with whatever depends on them, and makes the tables of a database of the version
-// anew, empty, without their indexes and the totals' triggers (made once the rows are in: rows go
-// in faster where no index has to take each of them).
+// anew, empty, without their keys' primary keys, their indexes and the totals' triggers (made once
+// the rows are in: rows go in faster where no index has to take each of them).
 bool remake_empty_server_tables(platform::Database& db, int version);
 // On a server, before a backup's rows of a table go in: a table or columns of the program's own
 // later version that the rows carry (a database may hold what a later step makes) are added as
@@ -51,8 +51,8 @@ bool add_later_server_columns(platform::Database& db, const QString& table, cons
 // row.
 bool copy_server_rows(platform::Database& db, const QString& table, const QStringList& columns,
                       const std::function<bool(QByteArray& block)>& next);
-// On a server, once the rows are in: the indexes of a database of the version; `tick` hears every
-// 50 ms while one is made.
+// On a server, once the rows are in: the keys' primary keys and the indexes of a database of the
+// version; `tick` hears every 50 ms while one is made.
 bool create_server_indexes(platform::Database& db, int version, const std::function<void()>& tick);
 // On a server, once the rows are in: each key goes on after the largest key its table holds, or
 // after the last one `used` says was given (table in lower case -> key), whichever is later. False

@@ -392,7 +392,8 @@ bool remake_empty_server_tables(platform::Database& db, int version) {
     for (const Column& c : t.columns)
       if (column_at(c, version)) columns << server_column_sql(c, false);
     // Names and definitions come from the schema's own data.
-    if (!db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QString::fromUtf8(t.name), columns.join(QStringLiteral(", ")))))
+    if (!db.exec(
+            QStringLiteral("CREATE TABLE %1 (%2)").arg(QString::fromUtf8(t.name), columns.join(QStringLiteral(", ")))))
       return false;
   }
   return set_version(db, version);

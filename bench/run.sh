@@ -18,6 +18,8 @@
 # without Xvfb and openbox they are skipped.
 # The first start's upgrade runs on a copy of the ten-year store as version 27 of the schema held
 # it (bench_generate --from --version=27), a fresh copy for each run; SQLite only.
+# After the table: the ten-year server restore (bench_restore_server), once, from a dump of the
+# bench's database into a database of its own, with the memory of the program and of the server.
 # Rows marked "(instructions)" count, under callgrind, the instructions a fresh process runs from
 # the event to the first paint (valgrind must be installed; SQLite only, once each): a figure a
 # busy machine does not move, to set beside another build's.
@@ -37,7 +39,7 @@ dense_rows='^(5|9|10|12|13|20) .*fresh process'
 runs="${REAGENT_BENCH_RUNS:-1}"
 export CCACHE_BASEDIR="$PWD"
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-bench -j"$(nproc)" --target bench_generate reagent_bench bench_load_server
+cmake --build build-bench -j"$(nproc)" --target bench_generate reagent_bench bench_load_server bench_restore_server
 # generate <run directory> [generator options]: the store, when it is missing.
 generate() {
   local dir="$1"
@@ -109,6 +111,10 @@ if [[ "$server" != no ]]; then
   load "$data" "$work/server"
   load "$one_year" "$work/server-one-year" reagent_bench_one_year
   run_set postgresql "$work/server" "$work/server-one-year" "$@"
+  # The ten-year server restore, once, in a fresh process, from a dump of the bench's database into
+  # a database of its own.
+  ./build-bench/bench/bench_restore_server "$work/server" "$work/server-dump.bak" >"$work/restore.txt" 2>"$work/log" ||
+    { cat "$work/log"; exit 1; }
   if [[ "$with_dense" != no ]]; then
     load "$dense" "$work/server-dense" reagent_bench_dense
     load "$dense_one_year" "$work/server-dense-one-year" reagent_bench_dense_one_year
@@ -185,4 +191,6 @@ for name, ms in medians.items():
             if client:
                 note += "; PostgreSQL " + ", ".join(client)
     print(f"| {name:<58} | {median:>9} | {floor_text:>9} | {ratio:>6} | {server:>10} | {verdict:>6} | {note}")
+if os.path.exists(f"{work}/restore.txt"):
+    print(open(f"{work}/restore.txt").read().strip())
 PY

@@ -438,6 +438,13 @@ void SettingsWindow::restore_database() {
             platform::kIconWarning, core::kTipTitleAscii, this);
     return;
   }
+  if (status == core::RestoreStatus::NewerTool) {
+    message(QStringLiteral("所选文件是用比本工作站更新的数据库工具制作的备份（本工作站的postgresql-client为%1版），"
+                           "不能恢复！请在本工作站安装更新版本的postgresql-client后再恢复。")
+                .arg(report.reason.isEmpty() ? QStringLiteral("较旧") : report.reason),
+            platform::kIconWarning, core::kTipTitleAscii, this);
+    return;
+  }
   if (status == core::RestoreStatus::NoUserCanLogIn) {
     message(keys.reset_settings
                 ? QStringLiteral("所选备份中用户的登陆密码也是用那次安装的密钥加密的，不用它的install.ini恢复，"

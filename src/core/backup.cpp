@@ -1,28 +1,19 @@
 #include "core/backup.h"
 
 #include <sqlite3.h>
-#include <sys/prctl.h>
-
-#include <csignal>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QSet>
-#include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QtDebug>
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <system_error>
 
 #include "core/backup_check.h"
+#include "core/backup_parts.h"
 #include "core/installation.h"
 #include "core/login_data.h"
 #include "core/message_titles.h"
@@ -40,7 +31,7 @@
 #include "schema/vocabulary.h"
 
 namespace core {
-namespace {
+namespace backup_parts {
 
 QString clean_file_name_part(const QString& text) {
   QString out;
@@ -53,13 +44,6 @@ QString clean_file_name_part(const QString& text) {
   return out;
 }
 
-// How far a long piece of work has got: parts done of total (0 while not known).
-struct Parts {
-  std::atomic<qint64> done = 0, total = 0;
-};
-// Hears how far the work of a step has got, on the thread that runs the step.
-using Tick = std::function<void(qint64 done, qint64 total)>;
-
 // Runs `work` off this thread (platform::run_in_background) while this thread hears `tick` every
 // 50 ms and once at the end, so that a window of this thread keeps painting; without a tick, runs
 // it here. The work touches only files and SQLite handles nothing else uses meanwhile.
@@ -71,8 +55,6 @@ bool run_step(const std::function<bool(Parts&)>& work, const Tick& tick) {
       nullptr, [&] { ok = work(parts); }, [&] { tick(parts.done, parts.total); });
   return ok;
 }
-
-bool back_up_to(const platform::Database& source, const QString& file_path, Parts* parts, const Tick& tick = {});
 
 // Opens a read transaction on the connection, kept until its COMMIT; false (none opened) when
 // the connection is in a transaction already or cannot read.
@@ -119,33 +101,6 @@ bool copy_pages(sqlite3* source, const QString& dest, Parts* parts = nullptr) {
 // Longest user-name part of a backup's name: 32 characters stay within a file name's 255 bytes
 // whatever the characters.
 constexpr int kNamePartLength = 32;
-
-// What a backup must hold to take the live database's place: a schema version this program
-// knows (its own or an earlier one, which the start then upgrades), that version's schema as the
-// program makes it, and at least one user to log in with.
-struct BackupContents {
-  // The program's tables it holds (lower case) -> their columns, in lower case (a dump's; an SQLite
-  // file's schema is compared whole instead).
-  std::map<QString, QSet<QString>> columns;
-  int version = -1;
-  qint64 users = 0;
-  struct User {
-    qint64 id = 0;
-    QString password;
-    QString level;
-    QString name;
-  };
-  std::vector<User> user_rows;
-  // KZXX's row, enciphered: column (lower case) -> value.
-  std::map<QString, QString> settings;
-  // What it holds beside or instead of the program's schema of its version, named.
-  QString difference;
-  // Its whole schema was found to be the program's.
-  bool schema_checked = false;
-};
-
-// How reading a backup went: another program's file (or none), a cut or damaged one, or read.
-enum class FileRead { Foreign, Damaged, Read };
 
 bool has_every_column(const BackupContents& backup, int version) {
   for (const schema::Table& t : schema::tables()) {
@@ -223,15 +178,6 @@ bool settings_read_with(const BackupContents& backup, const QString& key) {
   return true;
 }
 
-// What the restore does to the copy's enciphered values: nothing, encipher them again with this
-// installation's keys, or put the settings back to their initial values.
-struct Reencipher {
-  enum { Nothing, FromKeys, Reset } action = Nothing;
-  BackupKeys from;
-  // Without those keys: the users whose passwords they encipher.
-  QStringList locked_out;
-};
-
 RestoreStatus judge(const BackupContents& backup, const BackupKeys& keys, Reencipher& out) {
   if (of_a_later_version(backup)) return RestoreStatus::NewerVersion;
   if (!fits_this_program(backup)) return RestoreStatus::NotADatabase;
@@ -249,9 +195,12 @@ RestoreStatus judge(const BackupContents& backup, const BackupKeys& keys, Reenci
   return someone_can_log_in(backup, false) ? RestoreStatus::Done : RestoreStatus::NoUserCanLogIn;
 }
 
-// judge, after the file was read as `read`; says what was found.
 RestoreStatus judge_file(FileRead read, const BackupContents& backup, const BackupKeys& keys, Reencipher& out,
                          RestoreReport& report) {
+  if (read == FileRead::NewerTool) {
+    report.reason = backup.client_version;
+    return RestoreStatus::NewerTool;
+  }
   if (read != FileRead::Read) return read == FileRead::Damaged ? RestoreStatus::Damaged : RestoreStatus::NotADatabase;
   report.backup_version = backup.version;
   const RestoreStatus judged = judge(backup, keys, out);
@@ -260,8 +209,6 @@ RestoreStatus judge_file(FileRead read, const BackupContents& backup, const Back
   return judged;
 }
 
-// Enciphers the restored copy's settings and older passwords with this installation's keys, in
-// one transaction.
 bool encipher_again(platform::Database& db, const Reencipher& how) {
   if (how.action == Reencipher::Nothing) return true;
   const InstallSettings& here = install_settings();
@@ -347,420 +294,30 @@ bool to_write_ahead_log(const QString& path) {
   return sqlite3_close(db) == SQLITE_OK && ok;
 }
 
-// The first of name.ext, name(2).ext, ... that no file has.
 QString first_free_name(const QString& stem, const QString& extension) {
   QString path = stem + extension;
   for (int n = 2; QFileInfo::exists(path); ++n) path = stem + QStringLiteral("(%1)").arg(n) + extension;
   return path;
 }
 
-// ---- A server database: PostgreSQL's own tools ---------------------------------------------
-
-// pg_dump and pg_restore of the newest client installed (a dump is read by its own version or a
-// later one), else the ones on the PATH; empty when the workstation has none, which is said.
-QString server_tool(const QString& name) {
-  for (const char* version : {"17", "16", "15"}) {
-    const QString path = QStringLiteral("/usr/lib/postgresql/%1/bin/%2").arg(QString::fromUtf8(version), name);
-    if (QFileInfo(path).isExecutable()) return path;
-  }
-  const QString found = QStandardPaths::findExecutable(name);
-  if (found.isEmpty())
-    platform::desktop().message(QStringLiteral("本工作站没有安装PostgreSQL的%1程序，不能备份或恢复服务器上的数据库。"
-                                               "请安装postgresql-client-15后重试。")
-                                    .arg(name),
-                                platform::kIconWarning, kTipTitleAscii);
-  return found;
-}
-
-// Runs a tool against the location's database. The password goes through the environment,
-// never the command line; libpq's own settings (password file, PGSSLMODE) apply as always.
-// `tick`, when given, hears every 50 ms that it still runs.
-bool run_server_tool(const QString& tool, QStringList arguments, const platform::DatabaseLocation& where,
-                     QByteArray* output = nullptr, const Tick& tick = {}, QString* reason = nullptr) {
-  if (tool.isEmpty()) return false;
-  arguments << QStringLiteral("--no-password");
-  if (!where.host.isEmpty()) arguments << QStringLiteral("--host=") + where.host;
-  if (where.port > 0) arguments << QStringLiteral("--port=") + QString::number(where.port);
-  if (!where.user.isEmpty()) arguments << QStringLiteral("--username=") + where.user;
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  if (!where.password.isEmpty()) environment.insert(QStringLiteral("PGPASSWORD"), where.password);
-  process.setProcessEnvironment(environment);
-  process.setProcessChannelMode(QProcess::SeparateChannels);
-  // The tool ends with the program: a restore of a program killed half-way is rolled back by the
-  // server instead of finishing unseen while the next start already uses the database.
-  process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-  process.start(tool, arguments);
-  if (!process.waitForStarted()) return false;
-  // In slices when someone hears how it goes on: its end may then be seen while their window
-  // repaints.
-  while (process.state() != QProcess::NotRunning) {
-    if (process.waitForFinished(tick ? 50 : -1)) break;
-    if (!tick) return false;
-    tick(0, 0);
-  }
-  if (output) *output = process.readAllStandardOutput();
-  const bool ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-  if (!ok) {
-    const QString said = QString::fromUtf8(process.readAllStandardError()).trimmed();
-    qWarning().noquote() << QFileInfo(tool).fileName() << "failed:" << said;
-    if (reason) *reason = said;
-  }
-  return ok;
-}
-
-// A custom-format dump of the server database into a new file.
-bool dump_server_database(const platform::DatabaseLocation& where, const QString& file, const Tick& tick = {},
-                          QString* reason = nullptr) {
-  const QString tool = server_tool(QStringLiteral("pg_dump"));
-  return run_server_tool(
-      tool,
-      {QStringLiteral("--format=custom"), QStringLiteral("--file=") + file, QStringLiteral("--dbname=") + where.name},
-      where, nullptr, tick, reason);
-}
-
-// Whether the file begins as a dump of pg_dump's custom format.
-bool is_dump(const QString& file) {
-  QFile f(file);
-  return f.open(QIODevice::ReadOnly) && f.read(5) == QByteArray("PGDMP");
-}
-
-// The table of contents of a dump; empty when pg_restore cannot read it.
-QString dump_contents(const QString& file, const Tick& tick = {}) {
-  QByteArray listing;
-  if (!is_dump(file) ||
-      !run_server_tool(server_tool(QStringLiteral("pg_restore")), {QStringLiteral("--list"), file}, {}, &listing, tick))
-    return {};
-  return QString::fromUtf8(listing);
-}
-
-// The program's table of that name on a server, which keeps unquoted names in lower case.
-const schema::Table* own_table(const QString& name) {
-  for (const schema::Table& t : schema::tables())
-    if (name.compare(QString::fromUtf8(t.name), Qt::CaseInsensitive) == 0) return &t;
-  return nullptr;
-}
-
-// An identifier of a dump's script: quotes removed, in lower case.
-QString script_name(QString name) {
-  if (name.startsWith(QStringLiteral("public."))) name.remove(0, 7);
-  return name.remove(QLatin1Char('"')).toLower();
-}
-
-// The tables and columns of a dump, from the statements that create them.
-void read_dump_columns(const QString& script, BackupContents& out) {
-  QString table;
-  for (const QString& line : script.split(QLatin1Char('\n'))) {
-    if (line.startsWith(QStringLiteral("CREATE TABLE "))) {
-      table = script_name(line.mid(13).section(QLatin1Char(' '), 0, 0));
-      out.columns[table];
-    } else if (!table.isEmpty()) {
-      if (line.startsWith(QLatin1Char(')')))
-        table.clear();
-      else if (const QString column = line.trimmed().section(QLatin1Char(' '), 0, 0);
-               !column.isEmpty() && column != QStringLiteral("CONSTRAINT"))
-        out.columns[table].insert(script_name(column));
-    }
-  }
-}
-
-// One field of a COPY line: \N is NULL (read as empty), backslash escapes as the dump writes them.
-QString copy_field(const QString& field) {
-  if (field == QStringLiteral("\\N")) return {};
-  QString out;
-  for (qsizetype i = 0; i < field.size(); ++i) {
-    if (field[i] != QLatin1Char('\\') || i + 1 == field.size()) {
-      out += field[i];
-      continue;
-    }
-    const QChar c = field[++i];
-    out += c == QLatin1Char('t')   ? QChar('\t')
-           : c == QLatin1Char('n') ? QChar('\n')
-           : c == QLatin1Char('r') ? QChar('\r')
-           : c == QLatin1Char('b') ? QChar('\b')
-           : c == QLatin1Char('f') ? QChar('\f')
-           : c == QLatin1Char('v') ? QChar('\v')
-                                   : c;
-  }
-  return out;
-}
-
-// The schema version, the users and the settings, from the rows of their tables in the dump.
-void read_dump_rows(const QString& script, BackupContents& out) {
-  QString table;
-  QStringList columns;
-  for (const QString& line : script.split(QLatin1Char('\n'))) {
-    if (line.startsWith(QStringLiteral("COPY "))) {
-      table = script_name(line.mid(5).section(QLatin1Char(' '), 0, 0));
-      columns.clear();
-      for (const QString& c : line.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0).split(QLatin1Char(',')))
-        columns << script_name(c.trimmed());
-      continue;
-    }
-    if (line == QStringLiteral("\\.")) {
-      table.clear();
-      continue;
-    }
-    if (table.isEmpty()) continue;
-    std::map<QString, QString> row;
-    const QStringList fields = line.split(QLatin1Char('\t'));
-    for (qsizetype i = 0; i < fields.size() && i < columns.size(); ++i) row[columns[i]] = copy_field(fields[i]);
-    if (table == QStringLiteral("数据库版本")) {
-      out.version = std::max(out.version, line.toInt());
-    } else if (table == QStringLiteral("用户名称及权限")) {
-      ++out.users;
-      out.user_rows.push_back({row[QStringLiteral("id")].toLongLong(), row[QStringLiteral("密码")],
-                               row[QStringLiteral("权限级别")], row[QStringLiteral("用户")]});
-    } else if (table == QStringLiteral("kzxx") && row[QStringLiteral("id")] == QStringLiteral("1")) {
-      out.settings = row;
-    }
-  }
-}
-
-// What the dump holds: its table of contents is compared with the program's own objects of its
-// version, and every part of it is read once, so that a dump cut short is known before anything
-// changes. Nothing of it runs.
-FileRead read_dump(const QString& file, BackupContents& contents, const Tick& tick = {},
-                   QString* listing_out = nullptr) {
-  if (!is_dump(file)) return FileRead::Foreign;
-  const QString listing = dump_contents(file, tick);
-  if (listing.isEmpty()) return FileRead::Damaged;
-  for (const DumpEntry& e : dump_entries(listing))
-    if (e.kind == QStringLiteral("TABLE") && own_table(e.name)) contents.columns[e.name.toLower()];
-  if (contents.columns.empty()) return FileRead::Foreign;
-  const QString tool = server_tool(QStringLiteral("pg_restore"));
-  QByteArray definitions, rows;
-  if (!run_server_tool(tool, {QStringLiteral("--schema-only"), QStringLiteral("--file=-"), file}, {}, &definitions,
-                       tick) ||
-      !run_server_tool(
-          tool,
-          {QStringLiteral("--data-only"), QStringLiteral("--table=数据库版本"),
-           QStringLiteral("--table=用户名称及权限"), QStringLiteral("--table=kzxx"), QStringLiteral("--file=-"), file},
-          {}, &rows, tick) ||
-      !run_server_tool(tool, {QStringLiteral("--file=/dev/null"), file}, {}, nullptr, tick))
-    return FileRead::Damaged;
-  read_dump_columns(QString::fromUtf8(definitions), contents);
-  read_dump_rows(QString::fromUtf8(rows), contents);
-  if (contents.version >= 0 && contents.version <= schema::latest_version())
-    contents.difference = dump_listing_difference(listing, contents.version);
-  if (listing_out) *listing_out = listing;
-  return FileRead::Read;
-}
-
-// The dump's rows as pg_restore gives them, a line at a time, for the restore's one transaction.
-class DumpRows {
- public:
-  DumpRows(const QString& file, const QString& listing, const Tick& tick) : tick_(tick) {
-    // Only the rows of the program's tables and the keys last given; the version is the restore's.
-    QStringList wanted;
-    for (const DumpEntry& e : dump_entries(listing))
-      if ((e.kind == QStringLiteral("TABLE DATA") && own_table(e.name)) || e.kind == QStringLiteral("SEQUENCE SET"))
-        wanted << e.line;
-    if (!list_.open()) return;
-    list_.write(wanted.join(QLatin1Char('\n')).toUtf8() + '\n');
-    list_.flush();
-    process_.setProcessChannelMode(QProcess::SeparateChannels);
-    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    process_.start(server_tool(QStringLiteral("pg_restore")),
-                   {QStringLiteral("--data-only"), QStringLiteral("--use-list=") + list_.fileName(),
-                    QStringLiteral("--file=-"), file});
-    started_ = process_.waitForStarted();
-    since_tick_.start();
-  }
-  // The next line with its newline; empty at the end.
-  QByteArray line() {
-    while (started_ && !process_.canReadLine()) {
-      if (process_.state() == QProcess::NotRunning) {
-        // What is left of a last line without its newline.
-        return process_.readAll();
-      }
-      process_.waitForReadyRead(50);
-      if (tick_ && since_tick_.elapsed() >= 50) {
-        tick_(0, 0);
-        since_tick_.start();
-      }
-    }
-    return started_ ? process_.readLine() : QByteArray();
-  }
-  // Whether pg_restore gave every row; else its reason.
-  bool ended_well(QString* reason) {
-    if (!started_) {
-      *reason = process_.errorString();
-      return false;
-    }
-    process_.waitForFinished(-1);
-    const bool ok = process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
-    if (!ok) *reason = QString::fromUtf8(process_.readAllStandardError()).trimmed();
-    return ok;
-  }
-
- private:
-  Tick tick_;
-  QTemporaryFile list_;
-  QProcess process_;
-  bool started_ = false;
-  QElapsedTimer since_tick_;
-};
-
-// The program's spelling of a table of the version and its columns, from a dump's COPY line
-// ("COPY public.名 (列, ...) FROM stdin;"); no table when they are not all the program's.
-struct OwnCopy {
-  QString table;
-  QStringList columns;
-  bool later = false;  // the table or a column is of the program's later version
-};
-OwnCopy own_copy(const QString& line, int version) {
-  static const QRegularExpression copy(QStringLiteral("^COPY (\\S+) \\((.*)\\) FROM stdin;$"));
-  const QRegularExpressionMatch m = copy.match(line.trimmed());
-  if (!m.hasMatch()) return {};
-  // The program's own of the version, or of its own later version (a database may already hold
-  // what a later step makes).
-  const int latest = schema::latest_version();
-  const schema::Table* table = own_table(script_name(m.captured(1)));
-  if (!table || !(schema::table_at(*table, version) || schema::table_at(*table, latest))) return {};
-  OwnCopy out;
-  for (const QString& c : m.captured(2).split(QLatin1Char(','))) {
-    const QString name = script_name(c.trimmed());
-    const auto column = std::find_if(table->columns.begin(), table->columns.end(), [&](const schema::Column& own) {
-      return name.compare(QString::fromUtf8(own.name), Qt::CaseInsensitive) == 0;
-    });
-    if (column == table->columns.end() || !(schema::column_at(*column, version) || schema::column_at(*column, latest)))
-      return {};
-    out.columns << QString::fromUtf8(column->name);
-    if (!schema::column_at(*column, version)) out.later = true;
-  }
-  out.table = QString::fromUtf8(table->name);
-  if (!schema::table_at(*table, version)) out.later = true;
-  return out;
-}
-
-// Makes the program's tables of the version anew and copies the dump's rows into them (their
-// settings and older passwords enciphered again as `how` says), in one transaction on a connection
-// of its own: all or nothing. Only the rows come from the dump; the
-// tables, indexes, functions and triggers are the program's own, and what depended on the tables
-// as they were (a view, a trigger of someone else's) goes with them.
-bool restore_server_rows(const platform::DatabaseLocation& where, const QString& file, const QString& listing,
-                         int version, const Reencipher& how, const Tick& tick, QString* reason) {
-  platform::Database db;
-  if (!db.open_raw(where)) {
-    *reason = db.last_error();
-    return false;
-  }
-  DumpRows rows(file, listing, tick);
-  platform::Transaction transaction(db);
-  // Other workstations wait while the lock is held (core/restore_wait): the tables are made anew.
-  bool ok = transaction.active() && db.take_restore_lock();
-  ok = ok && schema::remake_empty_server_tables(db, version);
-  static const QRegularExpression key_given(QStringLiteral("setval\\('([^']+)', (\\d+), (true|false)\\)"));
-  std::map<QString, qint64> used;
-  for (QByteArray line = rows.line(); ok && !line.isEmpty(); line = rows.line()) {
-    const QString text = QString::fromUtf8(line);
-    if (text.startsWith(QStringLiteral("COPY "))) {
-      const OwnCopy copy = own_copy(text, version);
-      if (copy.table.isEmpty()) {
-        *reason = QStringLiteral("备份文件中的数据不是本软件的表或列：") + text.trimmed();
-        return false;
-      }
-      if (copy.later) ok = schema::add_later_server_columns(db, copy.table, copy.columns);
-      // Rows go in some at a time, up to the line that ends them.
-      std::vector<std::vector<std::optional<QString>>> part;
-      qint64 part_size = 0;
-      for (QByteArray row = rows.line(); ok; row = rows.line()) {
-        const bool end = row.isEmpty() || row == "\\.\n";
-        if (!end) {
-          std::vector<std::optional<QString>> values;
-          for (const QString& field :
-               QString::fromUtf8(row.chopped(row.endsWith('\n') ? 1 : 0)).split(QLatin1Char('\t')))
-            values.push_back(field == QStringLiteral("\\N") ? std::nullopt : std::optional(copy_field(field)));
-          part.push_back(std::move(values));
-          part_size += row.size();
-        }
-        if ((end && !part.empty()) || part.size() >= 2000 || part_size >= (1 << 20)) {
-          ok = schema::insert_server_rows(db, copy.table, copy.columns, part);
-          part.clear();
-          part_size = 0;
-        }
-        if (end) break;
-      }
-    } else if (const QRegularExpressionMatch m = key_given.match(text); m.hasMatch()) {
-      // The sequence of a key is named after its table and column: 表_列_seq.
-      const QString sequence = script_name(m.captured(1));
-      for (const schema::Table& t : schema::tables())
-        if (!t.columns.empty() &&
-            sequence == script_name(QString::fromUtf8(t.name) + QLatin1Char('_') +
-                                    QString::fromUtf8(t.columns.front().name) + QStringLiteral("_seq")))
-          // Not yet called: the value is the first still to give.
-          used[QString::fromUtf8(t.name).toLower()] =
-              m.captured(2).toLongLong() - (m.captured(3) == QStringLiteral("false") ? 1 : 0);
-    }
-  }
-  if (!ok) {
-    *reason = db.last_error();
-    return false;
-  }
-  if (!rows.ended_well(reason)) return false;
-  // The totals' triggers are made when the backup had them; without them its totals may be wrong,
-  // and the next start makes them and counts the totals again, as after an SQLite backup.
-  bool had_triggers = schema::has_totals_triggers(version);
-  const std::vector<DumpEntry> entries = dump_entries(listing);
-  for (const QString& name : schema::totals_trigger_names(platform::Engine::PostgreSQL, version))
-    had_triggers = had_triggers && std::any_of(entries.begin(), entries.end(), [&](const DumpEntry& e) {
-                     return e.kind == QStringLiteral("TRIGGER") && e.name.section(QLatin1Char(' '), -1) == name;
-                   });
-  ok = schema::restart_server_keys(db, version, used) &&
-       (!had_triggers || schema::create_totals_triggers(db, version)) && encipher_again(db, how) &&
-       transaction.commit();
-  if (!ok) *reason = db.last_error();
-  return ok;
-}
-
-// The tick of a step of the restore; none without progress.
 Tick step_tick(const RestoreProgress& progress, RestoreStep step) {
   if (!progress) return {};
   return [&progress, step](qint64 done, qint64 total) { progress({step, done, total}); };
 }
 
-// Says that the step begins, and returns its tick.
 Tick begin_step(const RestoreProgress& progress, RestoreStep step) {
   Tick tick = step_tick(progress, step);
   if (tick) tick(0, 0);
   return tick;
 }
 
-RestoreStatus restore_server_database_from(const QString& backup_file, const QDateTime& time, const BackupKeys& keys,
-                                           RestoreReport& report, const RestoreProgress& progress) {
-  BackupContents contents;
-  QString listing;
-  const FileRead read = read_dump(backup_file, contents, step_tick(progress, RestoreStep::Check), &listing);
-  Reencipher how;
-  const RestoreStatus judged = judge_file(read, contents, keys, how, report);
-  if (judged != RestoreStatus::Done) return judged;
-  const platform::DatabaseLocation live = database_location();
-  // The database as it was, kept in the run directory's database folder.
-  OwnerOnlyFiles owner_only;
-  const QString folder = QFileInfo(database_path()).absolutePath();
-  if (!QDir().mkpath(folder)) return RestoreStatus::Failed;
-  const QString safety = first_free_name(
-      folder + QStringLiteral("/ljsjk恢复前") + time.toString(QStringLiteral("yyyyMMddHHmmss")), QStringLiteral(".bak"));
-  // Written under a passing name: a dump cut short never bears the name of a whole one.
-  const QFileInfo safety_info(safety);
-  const QString part =
-      safety_info.absolutePath() + QStringLiteral("/.") + safety_info.fileName() + QStringLiteral(".part");
-  if (!dump_server_database(live, part, begin_step(progress, RestoreStep::Keep), &report.reason) ||
-      !rename_over(part, safety)) {
-    QFile::remove(part);
-    return RestoreStatus::Failed;
-  }
-  const Tick replacing = begin_step(progress, RestoreStep::Replace);
-  platform::Database::close_all_connections();
-  if (!restore_server_rows(live, backup_file, listing, contents.version, how, replacing, &report.reason)) {
-    qWarning().noquote() << "the restore failed:" << report.reason;
-    platform::Database::reopen_closed_connections();
-    return RestoreStatus::Failed;
-  }
-  return RestoreStatus::Done;
-}
+}  // namespace backup_parts
 
+using namespace backup_parts;
+
+namespace {
+// The copy with progress; defined with the copies below.
+bool back_up_to(const platform::Database& source, const QString& file_path, Parts* parts, const Tick& tick = {});
 }  // namespace
 
 QString backup_folder() {

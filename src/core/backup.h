@@ -68,6 +68,7 @@ enum class RestoreStatus {
   NotADatabase,        // the file is no database of this program; nothing changed
   Damaged,             // the file is cut short or damaged; nothing changed
   NewerVersion,        // a database of a later version of the program; nothing changed
+  NewerTool,           // a dump of a later pg_dump than this workstation's tools read; nothing changed
   NoUserCanLogIn,      // no user of the backup could log in after it; nothing changed
   SettingsUnreadable,  // its settings are enciphered with other keys than those at hand; nothing changed
   Failed,              // nothing changed; the connections are open again
@@ -111,7 +112,8 @@ struct RestoreReport {
   // once they are known not to read.
   QStringList locked_out;
   // NotADatabase: what the backup holds beside or instead of the program's schema (empty for a
-  // file of another program); Failed: the server's or its tool's reason, when it gave one.
+  // file of another program); NewerTool: the version of this workstation's postgresql-client;
+  // Failed: the server's or its tool's reason, when it gave one.
   QString reason;
 };
 
@@ -123,8 +125,11 @@ struct RestoreReport {
 // A server database is first dumped as "ljsjk恢复前<yyyyMMddHHmmss>.bak" into the database folder
 // of the run directory (written under a temporary name and then put in place); then the process's
 // connections close and, in one transaction, the program's tables are made anew as the program
-// makes them at the backup's version (what else depended on them goes with them) and the backup's
-// rows are copied in: nothing of the dump but its rows is ever run.
+// makes them at the backup's version (what else depended on them goes with them), the backup's
+// rows are copied in (COPY, the tables without their indexes yet) and the indexes and the totals'
+// triggers are made after them: nothing of the dump but its rows is ever run. A dump is refused
+// when a table's rows or a column of its tables is not the program's, a table's rows are missing,
+// or a key counter has gone past schema::kLastKeyToGoOnFrom.
 // What an earlier restore left when it was interrupted is removed first.
 // Nobody may be left unable to log in: some user must have a level that logs in and a password
 // (or be the administrator, who is asked for one at the next start). The backup's enciphered

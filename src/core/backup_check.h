@@ -14,10 +14,7 @@ struct sqlite3;
 
 namespace core {
 
-// The last key counter a restored table may hold: the program gives keys on from it. A store
-// gives far fewer than 2^32 keys in its life; a counter nearer the end of the 64-bit keys was set
-// by hand, and would stop the table's rows (the usage log's among them) soon after the restore.
-inline constexpr qint64 kLastKeyToGoOnFrom = std::numeric_limits<qint64>::max() - (qint64(1) << 32);
+using schema::kLastKeyToGoOnFrom;
 // What a refusal says of a table whose key counter or largest key is past kLastKeyToGoOnFrom.
 QString key_counter_at_end(const QString& table);
 

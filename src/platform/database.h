@@ -254,6 +254,15 @@ class Database {
   bool exec(const QString& sql, const QVariantList& params = {});
   // Rows changed by the last successful exec().
   int changes() const { return changes_; }
+  // On a server: runs `sql`, a COPY ... FROM STDIN of names the caller checked, and hands it the
+  // rows `next` gives, in COPY's text format, a block at a time until it gives an empty one (many
+  // rows a block: one statement for them all, not one a row). `next` returning false gives up,
+  // which fails the COPY. False, with the server's reason, on failure; nothing on SQLite.
+  bool copy_in(const QString& sql, const std::function<bool(QByteArray& block)>& next);
+  // On a server, inside a transaction: runs a statement without values that may take long (an
+  // index over many rows) while `tick` hears every 50 ms that it still runs, so that a window of
+  // this thread can repaint. Otherwise as exec().
+  bool exec_heard(const QString& sql, const std::function<void()>& tick);
   // Marks a read whose best plan is the same whatever its values (seeks by key, a short range
   // through one index): the server plans it once per session instead of on every run, which
   // would cost more than the read. A period report or a text search must not be marked: their
@@ -390,6 +399,9 @@ class Database {
   bool run_server(const QString& sql, const QVariantList& params,
                   const std::function<void(QSqlQuery&)>& done) const;
   QString key_column(const QString& table) const;
+  // After a command sent straight through the client library: true when `result` (freed here)
+  // says it was done; else notes the server's reason as a failed statement does.
+  bool server_command_done(pg_result* result, qint64 waited_ms);
   qint64 insert_server(const QString& sql, const QVariantList& params);
   // After an INSERT that wrote a key of its own: the server's key counter moves past it.
   void after_insert(const QString& sql);

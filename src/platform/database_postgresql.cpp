@@ -799,6 +799,77 @@ bool Database::run_server(const QString& sql, const QVariantList& params,
   return false;
 }
 
+namespace {
+
+// The last result of a command sent, or its first error; waits for it without a wait cursor.
+PGresult* last_result(PGconn* conn) {
+  PGresult* result = nullptr;
+  while (PGresult* r = PQgetResult(conn)) {
+    if (result && PQresultStatus(result) == PGRES_FATAL_ERROR) {
+      PQclear(r);
+      continue;
+    }
+    PQclear(result);
+    result = r;
+  }
+  return result;
+}
+
+}  // namespace
+
+bool Database::server_command_done(PGresult* result, qint64 waited_ms) {
+  PGconn* conn = server_statements_->session();
+  const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+  if (!ok) {
+    last_error_code_ = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+    last_error_ = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)).trimmed();
+    // The server refuses every further statement of a transaction after a failed one.
+    if (depth_ > 0) aborted_ = true;
+    note_lost_connection(waited_ms, last_error_code_);
+    qWarning().noquote() << "statement failed:" << last_error_;
+  }
+  PQclear(result);
+  return ok;
+}
+
+bool Database::copy_in(const QString& sql, const std::function<bool(QByteArray& block)>& next) {
+  PGconn* conn = is_postgresql() && server_statements_ ? server_statements_->session() : nullptr;
+  if (!conn) {
+    last_error_ = QStringLiteral("COPY needs a server connection");
+    return false;
+  }
+  if (aborted_) return false;
+  QElapsedTimer waited;
+  waited.start();
+  PGresult* result = PQexec(conn, sql.toUtf8().constData());
+  if (PQresultStatus(result) == PGRES_COPY_IN) {
+    PQclear(result);
+    bool given = true;
+    QByteArray block;
+    while ((given = next(block)) && !block.isEmpty())
+      if (PQputCopyData(conn, block.constData(), int(block.size())) != 1) break;
+    // A block the connection did not take ends the COPY too; the server's answer says why.
+    PQputCopyEnd(conn, given ? nullptr : "the rows were not given whole");
+    result = last_result(conn);
+  }
+  return server_command_done(result, waited.elapsed());
+}
+
+bool Database::exec_heard(const QString& sql, const std::function<void()>& tick) {
+  PGconn* conn = is_postgresql() && server_statements_ ? server_statements_->session() : nullptr;
+  if (!conn || !tick || depth_ == 0) return exec(sql);
+  if (aborted_) return false;
+  QElapsedTimer waited;
+  waited.start();
+  if (!PQsendQuery(conn, server_sql(sql).toUtf8().constData())) return server_command_done(nullptr, waited.elapsed());
+  pollfd socket{PQsocket(conn), POLLIN, 0};
+  while (PQconsumeInput(conn) && PQisBusy(conn)) {
+    socket.revents = 0;
+    if (::poll(&socket, 1, 50) == 0) tick();
+  }
+  return server_command_done(last_result(conn), waited.elapsed());
+}
+
 bool Database::read_server(const QString& sql, const QVariantList& params,
                            const std::function<void(const Row&)>& reader, QStringList* names) const {
   if (server_statements_->session()) {

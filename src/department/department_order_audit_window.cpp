@@ -598,6 +598,12 @@ void DepartmentOrderAuditWindow::save_department_regrouped_order() {
     read_orders_again();
     return;
   }
+  if (saved.status == RegroupSave::Deleted) {
+    desk().message(saved.refusal, platform::kIconError, core::kTipTitle, this);
+    empty_regrouped_order();
+    read_orders_again();
+    return;
+  }
   if (saved.status == RegroupSave::Changed) {
     // Its lines came from a request that is no longer pending: the keeper starts from what is.
     const QString what = saved.changed_state == kOrderAudited   ? QStringLiteral("已被审核")

@@ -404,6 +404,11 @@ RegroupSaveResult save_department_regrouped_order(platform::Database& db, const 
   const purchasing::SaveResult saved = purchasing::save_order(
       db, {kRegroupedFromDepartmentsCaption, purchasing::kRegroupedOrderKind, user_name, time, order_lines, false});
   if (saved.status == purchasing::SaveStatus::Refused) return {RegroupSave::Refused};
+  if (saved.status == purchasing::SaveStatus::Deleted) {
+    RegroupSaveResult deleted{RegroupSave::Deleted};
+    deleted.refusal = saved.refusal;
+    return deleted;
+  }
   if (saved.status != purchasing::SaveStatus::Done || saved.line_ids.size() != lines.size()) return {};
 
   // Each department line is claimed for its order line while it is unordered and still the

@@ -150,6 +150,7 @@ enum class RegroupSave {
   Changed,  // a department order a line came from is no longer submitted, or the line is gone or
             // no longer the reagent and quantity the window read; nothing was written
   Taken,    // a department line was ordered by another save first; nothing was written
+  Deleted,  // a reagent or supplier a line names was deleted meanwhile; nothing was written
   Failed,   // nothing was written
 };
 struct RegroupSaveResult {
@@ -160,6 +161,7 @@ struct RegroupSaveResult {
   QString changed_order = {}, changed_state = {};
   // Taken: the line's reagent and the order it went into (empty when that line is gone).
   QString taken_reagent = {}, taken_by = {};
+  QString refusal = {};  // Deleted: what the keeper is told
 };
 
 // Writes "[部门重组]<time>" of kind 5 and its log row, marks each department line with the order

@@ -363,6 +363,10 @@ void OrderRegroupWindow::save_regrouped_order_clicked() {
     lines[i].price = platform::entered_price_shown(rows[i].price, regrouped_prices_[i]).value_or(lines[i].price);
   const SaveResult saved = save_regrouped_order(外部数据库1, lines, core::session().current_user_name,
                                                 platform::desktop().now());
+  if (saved.status == SaveStatus::Deleted) {
+    platform::desktop().message(saved.refusal, platform::kIconError, core::kTipTitle, this);
+    return;
+  }
   if (saved.status != SaveStatus::Done) {
     core::say_write_failure(外部数据库1, QStringLiteral("重组订单保存失败！"), platform::kIconError, core::kTipTitle,
                             this, QStringLiteral("采购订单列表"));

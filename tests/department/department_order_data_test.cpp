@@ -285,6 +285,15 @@ TEST_F(DepartmentOrderData, RefusedOrFailedSaveWritesNothing) {
   EXPECT_EQ(save_department_regrouped_order(db(), {good, good}, "库管", at).status, RegroupSave::Refused);
   EXPECT_EQ(count("SELECT COUNT(*) FROM 订单明细"), 0);
 
+  // A supplier deleted at another workstation since the window read it is named.
+  ASSERT_TRUE(db().exec("DELETE FROM 供应商 WHERE 供应商ID = ?", {kSupplierYi}));
+  const RegroupSaveResult deleted =
+      save_department_regrouped_order(db(), {{{kGlucose, kSupplierYi, 4, 2, 3.5}, a1, 1}}, "库管", at);
+  EXPECT_EQ(deleted.status, RegroupSave::Deleted);
+  EXPECT_TRUE(deleted.refusal.startsWith("供应商〖") && deleted.refusal.contains("已被删除")) << deleted.refusal.toStdString();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM 订单明细"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM 部门订单明细 WHERE 订单明细ID IS NOT NULL"), 0);
+
   // The log row, written last, fails: the lines, the marks and the state change go with it.
   ASSERT_TRUE(db().exec("DROP TABLE 用户操作信息"));
   EXPECT_EQ(save_department_regrouped_order(db(), {good}, "库管", at).status, RegroupSave::Failed);

@@ -290,7 +290,8 @@ TEST_F(DepartmentOrderData, RefusedOrFailedSaveWritesNothing) {
   const RegroupSaveResult deleted =
       save_department_regrouped_order(db(), {{{kGlucose, kSupplierYi, 4, 2, 3.5}, a1, 1}}, "库管", at);
   EXPECT_EQ(deleted.status, RegroupSave::Deleted);
-  EXPECT_TRUE(deleted.refusal.startsWith("供应商〖") && deleted.refusal.contains("已被删除")) << deleted.refusal.toStdString();
+  EXPECT_TRUE(deleted.refusal.startsWith("供应商〖") && deleted.refusal.contains("已被删除"))
+      << deleted.refusal.toStdString();
   EXPECT_EQ(count("SELECT COUNT(*) FROM 订单明细"), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM 部门订单明细 WHERE 订单明细ID IS NOT NULL"), 0);
 

@@ -21,6 +21,7 @@
 #include "schema/own_schema.h"
 #include "schema/schema.h"
 #include "schema/tables.h"
+#include "restore_window_fixture.h"
 #include "support/fixture.h"
 
 using admin::SettingsWindow;
@@ -33,31 +34,8 @@ const QString kNobodyLogsIn = QStringLiteral(
     "所选备份中没有能登陆试剂管理系统的用户（权限级别为超级用户或部门组长、设有登陆密码的用户，或管理员），"
     "恢复后谁也不能登陆，不能恢复！");
 
-class RestoreRefusalTest : public testing_support::AppFixture {
+class RestoreRefusalTest : public admin_test::RestoreWindowFixture {
  protected:
-  void SetUp() override {
-    AppFixture::SetUp();
-    folder = run_dir() + "/备份";
-    ASSERT_TRUE(QDir().mkpath(folder));
-  }
-  std::unique_ptr<SettingsWindow> open() {
-    return std::make_unique<SettingsWindow>(nullptr, 2, 0,
-                                            admin::SettingsPorts{{}, [this](int code) { ends.push_back(code); }});
-  }
-  // A backup of a new store of this program that `change` altered first.
-  QString backup_after(const QString& name, const std::function<bool(platform::Database&)>& change) {
-    const auto other = new_database_at_version(schema::latest_version(), name);
-    EXPECT_TRUE(change(*other)) << name.toStdString() << ": " << other->last_error().toStdString();
-    const QString file = folder + "/" + name + ".bak";
-    EXPECT_TRUE(core::back_up_database_to(*other, file));
-    return file;
-  }
-  void restore(SettingsWindow& w, const QString& file) {
-    desktop->file_answers.push_back(file);
-    w.超级按钮_选择数据恢复文件->click();
-    desktop->messages.clear();
-    w.超级按钮_数据恢复->click();
-  }
   // The live database as a dump gives it: every object with its definition and every row.
   QString live_dump() {
     if (testing_support::on_postgresql()) {
@@ -91,8 +69,6 @@ class RestoreRefusalTest : public testing_support::AppFixture {
   QStringList kept_copies() const {
     return QDir(QFileInfo(core::database_path()).path()).entryList({"ljsjk恢复前*"}, QDir::Files);
   }
-  QString folder;
-  std::vector<int> ends;
 };
 
 // Backups after which nobody could log in, and one of a later version, are refused with the

@@ -14,6 +14,7 @@
 #include "core/installation.h"
 #include "core/operation_log.h"
 #include "schema/schema.h"
+#include "restore_window_fixture.h"
 #include "support/fixture.h"
 
 using admin::SettingsWindow;
@@ -25,37 +26,12 @@ const QString kNotOurs = QStringLiteral("所选文件不是本软件的备份数
 const QString kDamaged = QStringLiteral("备份文件不完整或已损坏，不能恢复！");
 const QString kDone = QStringLiteral("数据已恢复成功,请重新启动软件!");
 
-class ServerRestoreTest : public testing_support::AppFixture {
+class ServerRestoreTest : public admin_test::RestoreWindowFixture {
  protected:
-  void SetUp() override {
-    AppFixture::SetUp();
-    folder = run_dir() + "/备份";
-    ASSERT_TRUE(QDir().mkpath(folder));
-  }
-  std::unique_ptr<SettingsWindow> open() {
-    return std::make_unique<SettingsWindow>(nullptr, 2, 0,
-                                            admin::SettingsPorts{{}, [this](int code) { ends.push_back(code); }});
-  }
+  using RestoreWindowFixture::restore;
   void restore(const QString& file) {
     auto w = open();
-    desktop->file_answers.push_back(file);
-    w->超级按钮_选择数据恢复文件->click();
-    desktop->messages.clear();
-    w->超级按钮_数据恢复->click();
-  }
-  // A store of this program that `change` altered first, as a database of its own.
-  std::unique_ptr<platform::Database> other_store(const QString& name,
-                                                  const std::function<bool(platform::Database&)>& change) {
-    auto other = new_database_at_version(schema::latest_version(), name);
-    EXPECT_TRUE(change(*other)) << name.toStdString() << ": " << other->last_error().toStdString();
-    return other;
-  }
-  // Its backup, as the program makes it.
-  QString backup_after(const QString& name, const std::function<bool(platform::Database&)>& change) {
-    const auto other = other_store(name, change);
-    const QString file = folder + "/" + name + ".bak";
-    EXPECT_TRUE(core::back_up_database_to(*other, file));
-    return file;
+    restore(*w, file);
   }
   // A dump of the database made by pg_dump itself with further options.
   QString dump_of(const platform::Database& d, const QString& name, const QStringList& options) {
@@ -73,8 +49,6 @@ class ServerRestoreTest : public testing_support::AppFixture {
   QStringList kept_copies() const {
     return QDir(QFileInfo(core::database_path()).path()).entryList({"ljsjk恢复前*"}, QDir::Files);
   }
-  QString folder;
-  std::vector<int> ends;
 };
 
 // Keys deleted before the backup stay used after the restore: a row made after it never takes the

@@ -42,43 +42,38 @@ class DeletedRowsRaceTest : public AppFixture {
                           .place = "常温柜"});
   }
 
-  IssueLine issue_line(const QString& department, qint64 department_id, const QString& person) const {
-    IssueLine l;
-    l.slip_number = "[出]20170311-001";
-    l.issue_date = kSeedDay;
+  // What an issue and a loss of two units of the seeded batch both carry.
+  template <typename Line>
+  Line drawn_line(const QString& slip, const QString& department, const QString& person) const {
+    Line l;
+    l.slip_number = slip;
     l.reagent_id = kGlucose;
     l.batch = "G1";
     l.expiry = "2018-01-01 00:00:00";
     l.quantity = 2;
     l.price = 10;
     l.department = department;
-    l.department_id = department_id;
     l.person = person;
     l.supplier_id = kSupplierJia;
     l.operator_id = 1;
     l.inbound_id = batch.movement;
-    l.storage_place = "常温柜";
     l.maker_id = "1";
+    return l;
+  }
+
+  IssueLine issue_line(const QString& department, qint64 department_id, const QString& person) const {
+    IssueLine l = drawn_line<IssueLine>("[出]20170311-001", department, person);
+    l.issue_date = kSeedDay;
+    l.department_id = department_id;
+    l.storage_place = "常温柜";
     l.maker_name = "科华生物";
     return l;
   }
 
   LossLine loss_line(const QString& department, const QString& person) const {
-    LossLine l;
-    l.slip_number = "[报]20170311-001";
+    LossLine l = drawn_line<LossLine>("[报]20170311-001", department, person);
     l.loss_date = kSeedDay;
-    l.reagent_id = kGlucose;
-    l.batch = "G1";
-    l.expiry = "2018-01-01 00:00:00";
-    l.quantity = 2;
-    l.price = 10;
-    l.department = department;
-    l.person = person;
-    l.supplier_id = kSupplierJia;
-    l.operator_id = 1;
     l.reason = "试剂破损";
-    l.inbound_id = batch.movement;
-    l.maker_id = "1";
     return l;
   }
 

@@ -18,10 +18,10 @@
 #include "core/installation.h"
 #include "core/operation_log.h"
 #include "platform/password_hash.h"
+#include "restore_window_fixture.h"
 #include "schema/own_schema.h"
 #include "schema/schema.h"
 #include "schema/tables.h"
-#include "restore_window_fixture.h"
 #include "support/fixture.h"
 
 using admin::SettingsWindow;

@@ -13,8 +13,8 @@
 #include "core/backup_check.h"
 #include "core/installation.h"
 #include "core/operation_log.h"
-#include "schema/schema.h"
 #include "restore_window_fixture.h"
+#include "schema/schema.h"
 #include "support/fixture.h"
 
 using admin::SettingsWindow;

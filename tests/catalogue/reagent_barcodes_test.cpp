@@ -8,6 +8,7 @@
 #include "platform/barcode_control.h"
 #include "platform/cipher.h"
 #include "platform/password_hash.h"
+#include "reagent_lookups.h"
 #include "support/fixture.h"
 
 using namespace catalogue;
@@ -30,16 +31,7 @@ bool is_reagent_barcode(const QString& code) {
 
 class ReagentBarcodesTest : public testing_support::AppFixture {
  protected:
-  // A reagent names its unit and group among the lookup values (a save refuses one deleted
-  // meanwhile): the fixture's reagents get theirs.
-  platform::WriteResult add(const Reagent& r) {
-    for (const auto& [category, text] : {std::pair{4, r.unit}, std::pair{3, r.group}})
-      if (!text.isEmpty() &&
-          db().scalar("SELECT COUNT(*) FROM 试剂基础设置 WHERE FID = ? AND 内容 = ?", {QString::number(category), text})
-                  .toInt() == 0)
-        db().exec("INSERT INTO 试剂基础设置 (FID, 内容, 序号) VALUES (?, ?, 99)", {QString::number(category), text});
-    return add_reagent(db(), r);
-  }
+  platform::WriteResult add(const Reagent& r) { return catalogue_test::add_reagent_with_its_lookups(db(), r); }
   qint64 reagent(const QString& name, const QString& group, const QString& barcode = {}) {
     Reagent r;
     r.name = name;

@@ -3,15 +3,13 @@
 // by name and writes nothing; a deletion after the write is refused as in use.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "catalogue/lookup_data.h"
 #include "issuing/batch_issue_data.h"
 #include "issuing/issue_data.h"
 #include "issuing/loss_data.h"
 #include "schema/vocabulary.h"
+#include "support/failed_writes.h"
 #include "support/fixture.h"
 #include "support/store_seed.h"
 
@@ -175,18 +173,9 @@ TEST_F(DeletedRowsRaceTest, AnIssueWaitingOnTheDeletionsLockFindsTheDepartmentGo
     platform::Transaction deleting(db());
     ASSERT_TRUE(deleting.active());
     ASSERT_TRUE(removed(db(), schema::kDepartments, er));
-    std::atomic<bool> began{false};
-    std::thread issue([&] {
-      platform::Database other;  // another workstation's connection, opened on its own thread
-      const bool opened = other.open(where);
-      began = true;
-      if (opened) issued = issue_stock(other, issue_line("急诊科", er, "张三"), QStringLiteral("出库[血糖试剂]2瓶"));
-    });
-    while (!began) std::this_thread::yield();
-    // The pause only gives the issue the chance to try while the deletion holds the lock.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_TRUE(deleting.commit());
-    issue.join();
+    ASSERT_TRUE(testing_support::write_while_lock_held(deleting, where, [&](platform::Database& other) {
+      issued = issue_stock(other, issue_line("急诊科", er, "张三"), QStringLiteral("出库[血糖试剂]2瓶"));
+    }));
   }
   ASSERT_TRUE(issued);
   EXPECT_EQ(issued->status, movements::DrawWriteStatus::Deleted);

@@ -4,10 +4,7 @@
 // refused as in use.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <functional>
-#include <thread>
 
 #include "catalogue/lookup_data.h"
 #include "catalogue/partner_data.h"
@@ -15,6 +12,7 @@
 #include "receiving/receipt_data.h"
 #include "receiving/receipt_slip_data.h"
 #include "schema/vocabulary.h"
+#include "support/failed_writes.h"
 #include "support/fixture.h"
 #include "support/store_seed.h"
 
@@ -130,18 +128,9 @@ TEST_F(DeletedRowsRaceTest, AReceiptWaitingOnTheDeletionsLockFindsTheSupplierGon
     ASSERT_TRUE(deleting.active());
     ASSERT_EQ(catalogue::remove_partner(db(), catalogue::PartnerMode::Supplier, ding, "丁公司"),
               catalogue::PartnerStatus::Done);
-    std::atomic<bool> began{false};
-    std::thread receipt([&] {
-      platform::Database other;  // another workstation's connection, opened on its own thread
-      const bool opened = other.open(where);
-      began = true;
-      if (opened) saved = receiving::save_receipt(other, line(), "入库[乙肝表面抗原]3盒");
-    });
-    while (!began) std::this_thread::yield();
-    // The pause only gives the receipt the chance to try while the deletion holds the lock.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_TRUE(deleting.commit());
-    receipt.join();
+    ASSERT_TRUE(testing_support::write_while_lock_held(deleting, where, [&](platform::Database& other) {
+      saved = receiving::save_receipt(other, line(), "入库[乙肝表面抗原]3盒");
+    }));
   }
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->status, platform::WriteStatus::Deleted);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "core/installation.h"
 #include "platform/database.h"
 #include "platform/ini_file.h"
@@ -25,6 +29,23 @@ void open_windows_through(const FaultProxy& cable) {
 bool wait_briefly_for_the_write_lock(platform::Database& db) {
   return db.exec(db.is_postgresql() ? QStringLiteral("SET lock_timeout = 200")
                                     : QStringLiteral("PRAGMA busy_timeout = 200"));
+}
+
+bool write_while_lock_held(platform::Transaction& held, const platform::DatabaseLocation& where,
+                           const std::function<void(platform::Database&)>& write) {
+  std::atomic<bool> began{false};
+  std::thread other_workstation([&] {
+    platform::Database other;
+    const bool opened = other.open(where);
+    began = true;
+    if (opened) write(other);
+  });
+  while (!began) std::this_thread::yield();
+  // The pause only gives the write the chance to try while the lock is held.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const bool committed = held.commit();
+  other_workstation.join();
+  return committed;
 }
 
 void expect_answer_lost(FaultProxy& cable, ScriptedDesktop& desktop, const QString& where,

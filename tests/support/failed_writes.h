@@ -7,6 +7,8 @@
 
 namespace platform {
 class Database;
+class Transaction;
+struct DatabaseLocation;
 }
 
 namespace testing_support {
@@ -23,6 +25,11 @@ void open_windows_through(const FaultProxy& cable);
 // The connection waits for the write lock only a moment (the program waits 5 s), so that a test
 // of a lock another workstation holds stays quick.
 bool wait_briefly_for_the_write_lock(platform::Database& db);
+// Runs `write` on another workstation's connection to `where`, opened on a thread of its own,
+// while `held` keeps the write lock, then commits `held`: the write waits for the lock and goes on
+// after the commit. False when the commit failed.
+bool write_while_lock_held(platform::Transaction& held, const platform::DatabaseLocation& where,
+                           const std::function<void(platform::Database&)>& write);
 // Runs `write` with the cable cut once its COMMIT has gone out (the server makes it, its answer is
 // lost), and checks that the keeper was told exactly that, naming `where`, after `earlier` messages
 // (a question); the messages are then forgotten.

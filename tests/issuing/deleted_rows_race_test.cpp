@@ -3,7 +3,6 @@
 // by name and writes nothing; a deletion after the write is refused as in use.
 #include <gtest/gtest.h>
 
-
 #include "catalogue/lookup_data.h"
 #include "issuing/batch_issue_data.h"
 #include "issuing/issue_data.h"

@@ -10,8 +10,9 @@
 namespace core {
 
 QString what_to_check(const QString& reason) {
-  return reason == platform::unanswered_reason() ? QStringLiteral("请检查打印服务！")
-                                                 : QStringLiteral("请检查打印机！");
+  return reason == platform::unanswered_reason() || reason == platform::abandoned_reason()
+             ? QStringLiteral("请检查打印服务！")
+             : QStringLiteral("请检查打印机！");
 }
 
 void tell_print_failure(const platform::PrintOutcome& outcome, QWidget* parent) {

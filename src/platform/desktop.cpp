@@ -35,18 +35,42 @@ QString chosen_file(QFileDialog& dialog) {
   return dialog.selectedFiles().value(0);
 }
 
+QString pdf_file_entry() { return QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"); }
+
 // Qt's print dialog, whose requests to the print system wait no longer than its last answer
 // allows. The printer is the one the keeper chose there: Qt keeps the one before when it cannot
 // ask the print system about the new one.
+
 class PrintDialog final : public QPrintDialog {
  public:
-  using QPrintDialog::QPrintDialog;
+  PrintDialog(QPrinter* printer, QWidget* parent) : QPrintDialog(printer, parent) {
+    // A printer chosen in the list, and its properties, are set up by Qt request after request:
+    // the print system is asked first, so that on one that stopped answering meanwhile only that
+    // ask waits.
+    auto* names = findChild<QComboBox*>(QStringLiteral("printers"));
+    auto* properties = findChild<QAbstractButton*>(QStringLiteral("properties"));
+    QWidget* widget = names ? names->parentWidget() : nullptr;
+    while (widget && qstrcmp(widget->metaObject()->className(), "QUnixPrintWidget") != 0)
+      widget = widget->parentWidget();
+    if (!widget || !properties) return;
+    if (QObject::disconnect(names, SIGNAL(currentIndexChanged(int)), widget, SLOT(_q_printerChanged(int))))
+      connect(names, &QComboBox::currentIndexChanged, widget, [widget, names](int index) {
+        // The PDF file asks nothing.
+        if (names->itemText(index) != pdf_file_entry()) printers().silent();
+        QMetaObject::invokeMethod(widget, "_q_printerChanged", Qt::DirectConnection, Q_ARG(int, index));
+      });
+    if (QObject::disconnect(properties, SIGNAL(clicked()), widget, SLOT(_q_btnPropertiesClicked())))
+      connect(properties, &QAbstractButton::clicked, widget, [widget] {
+        printers().silent();
+        QMetaObject::invokeMethod(widget, "_q_btnPropertiesClicked", Qt::DirectConnection);
+      });
+  }
   // The printer chosen; empty for the PDF file.
   const QString& chosen() const { return chosen_; }
   void accept() override {
     const auto* names = findChild<QComboBox*>(QStringLiteral("printers"));
     chosen_ = names ? names->currentText() : QString();
-    if (chosen_ == QCoreApplication::translate("QPrintDialog", "Print to File (PDF)")) chosen_.clear();
+    if (chosen_ == pdf_file_entry()) chosen_.clear();
     // Qt would set the printer up by asking the print system about it, request after request: on
     // one that stopped answering meanwhile the choice alone is kept, and nothing is printed on it.
     if (!chosen_.isEmpty() && printers().silent()) {

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPageLayout>
 #include <QPageSize>
@@ -76,8 +78,8 @@ PrintSystem this_threads_print_system() {
 
 // How long the print system may stay silent in a request before it is given up: libcups's own
 // connection waits a minute and more on a print system that stopped answering. libcups first
-// waits a second for the print system to take the request, so a silent one holds it 2.5 s.
-constexpr double kAnswerSeconds = 1.5;
+// waits a second for the print system to take the request, so a silent one holds it 2 s.
+constexpr double kAnswerSeconds = 1.0;
 
 int give_up(http_t*, void*) { return 0; }
 
@@ -141,6 +143,24 @@ void follow_known_silence(bool answered) {
   undivert();
   if (answered) bound_default_connection(kAnswerSeconds);
 }
+
+// Sends the thread's requests nowhere while alive (unless they already go nowhere).
+class Diversion {
+ public:
+  Diversion() : own_(!diverted()) {
+    if (!own_) return;
+    diverted_from = this_threads_print_system();
+    cupsSetServer(kNowhere);
+  }
+  ~Diversion() {
+    if (own_) undivert();
+  }
+  Diversion(const Diversion&) = delete;
+  Diversion& operator=(const Diversion&) = delete;
+
+ private:
+  const bool own_;
+};
 
 // A connection of its own to the print system, whose requests give up after kAnswerSeconds of
 // silence.
@@ -226,6 +246,28 @@ bool cancel(const Connection& c, int job) {
   const bool cancelled = ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
   ippDelete(response);
   return cancelled;
+}
+
+// How handing a job its document went.
+enum class Sent { kSent, kRefused, kSilent };
+
+// Hands the file to the job the print system created, as its one and last document. libcups
+// keeps no error of its own when the print system leaves the document unanswered: the
+// connection tells.
+Sent send_document(const Connection& c, const QString& queue, int job, const QString& file) {
+  QFile document(file);
+  if (!document.open(QIODevice::ReadOnly)) return Sent::kRefused;
+  const QByteArray name = queue.toUtf8();
+  http_status_t status = cupsStartDocument(c.http(), name.constData(), job,
+                                           QFileInfo(file).fileName().toUtf8().constData(), CUPS_FORMAT_AUTO, 1);
+  char buffer[8192];
+  for (qint64 n = 0; status == HTTP_STATUS_CONTINUE && (n = document.read(buffer, sizeof buffer)) > 0;)
+    status = cupsWriteRequestData(c.http(), buffer, size_t(n));
+  if (c.silent()) return Sent::kSilent;
+  if (status != HTTP_STATUS_CONTINUE) return Sent::kRefused;
+  const ipp_status_t finished = cupsFinishDocument(c.http(), name.constData());
+  if (c.silent()) return Sent::kSilent;
+  return finished == IPP_STATUS_OK ? Sent::kSent : Sent::kRefused;
 }
 
 QString service_gone() { return QStringLiteral("打印服务已停止或无法连接，打印系统没有接收打印任务"); }
@@ -471,12 +513,15 @@ class QtPrinters final : public Printers {
     QTemporaryDir folder;
     if (!folder.isValid()) return {false, QStringLiteral("不能写入临时文件"), name};
     const QString file = folder.filePath(QStringLiteral("page.pdf"));
-    QPrinter pdf(QPrinter::HighResolution);
-    pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setOutputFileName(file);
-    set_up(pdf, document, paper_mm);
-    if (!paint_pages(pdf, 1, [&draw](QPainter& painter, const QRectF& paper, int) { draw(painter, paper); }))
-      return {false, QStringLiteral("不能生成打印内容"), name};
+    bool made = false;
+    without_print_system([&] {
+      QPrinter pdf(QPrinter::HighResolution);
+      pdf.setOutputFormat(QPrinter::PdfFormat);
+      pdf.setOutputFileName(file);
+      set_up(pdf, document, paper_mm);
+      made = paint_pages(pdf, 1, [&draw](QPainter& painter, const QRectF& paper, int) { draw(painter, paper); });
+    });
+    if (!made) return {false, QStringLiteral("不能生成打印内容"), name};
     return submit_job(name, file, document, {{QStringLiteral("media"), paper_size(paper_mm).key()}});
   }
 
@@ -543,15 +588,28 @@ class QtPrinters final : public Printers {
     for (const auto& [name, value] : options)
       count = cupsAddOption(name.toUtf8().constData(), value.toUtf8().constData(), count, &cups_options);
     const QString queue = queue_of(printer);
-    const int job = cupsPrintFile2(c.http(), queue.toUtf8().constData(), file.toLocal8Bit().constData(),
-                                   title.toUtf8().constData(), count, cups_options);
+    const int job =
+        cupsCreateJob(c.http(), queue.toUtf8().constData(), title.toUtf8().constData(), count, cups_options);
     cupsFreeOptions(count, cups_options);
+    if (job == 0 && c.silent()) mark_silent();
     if (job == 0)
       return {false,
               c.silent() ? unanswered_reason()
                          : submission_failure(cupsLastError(), QString::fromUtf8(cupsLastErrorString())),
               printer};
     const PrintOutcome taken{true, {}, printer, job};
+    switch (send_document(c, queue, job, file)) {
+      case Sent::kSent: break;
+      case Sent::kRefused: {
+        const PrintOutcome refused{false, submission_failure(cupsLastError(), QString::fromUtf8(cupsLastErrorString())),
+                                   printer};
+        cancel(c, job);
+        return refused;
+      }
+      // Not asked again while the window waits: the job is followed, and one whose document never
+      // arrived is said given up once the print system answers.
+      case Sent::kSilent: mark_silent(); return taken;
+    }
     const JobReport report = report_job(c, job, queue);
     if (report.state == IPP_JSTATE_COMPLETED) return {true, {}, printer};
     const QString failure = job_failure(report);
@@ -575,8 +633,12 @@ QString job_failure(const JobReport& report) {
     case IPP_JSTATE_STOPPED: what = QStringLiteral("打印任务被打印系统停止"); break;
     case IPP_JSTATE_CANCELED: what = QStringLiteral("打印任务已被取消"); break;
     case IPP_JSTATE_ABORTED: what = QStringLiteral("打印任务出错中止"); break;
-    // Held to be tried again later (a printer switched off or unplugged, under the retry-job policy).
-    case IPP_JSTATE_HELD: what = QStringLiteral("打印任务被打印系统挂起"); break;
+    case IPP_JSTATE_HELD:
+      // Still waiting for its document: the print system went silent as it was handed over.
+      if (report.job_reasons.contains(QLatin1String("job-incoming"))) return abandoned_reason();
+      // Held to be tried again later (a printer switched off or unplugged, under the retry-job policy).
+      what = QStringLiteral("打印任务被打印系统挂起");
+      break;
     case IPP_JSTATE_PENDING:
       if (!report.printer_stopped && !report.job_reasons.contains(QLatin1String("printer-stopped"))) return {};
       what = QStringLiteral("打印机已停止，打印任务在等待");
@@ -619,6 +681,8 @@ QString job_failure(const JobReport& report) {
 }
 
 QString unanswered_reason() { return QStringLiteral("打印系统没有响应"); }
+
+QString abandoned_reason() { return QStringLiteral("打印系统没有响应，软件已放弃送出打印内容"); }
 
 QString submission_failure(int ipp_status, const QString& message) {
   switch (ipp_status) {
@@ -718,19 +782,29 @@ std::optional<PrintOutcome> print_with_dialog(QPrinter& printer, QWidget* parent
   // handed to the printer here.
   QTemporaryDir folder;
   if (!to_file && !folder.isValid()) return PrintOutcome{false, QStringLiteral("不能写入临时文件"), target};
-  QPrinter pdf(QPrinter::HighResolution);
-  pdf.setOutputFormat(QPrinter::PdfFormat);
-  pdf.setOutputFileName(to_file ? target : folder.filePath(QStringLiteral("job.pdf")));
-  pdf.setDocName(printer.docName());
-  pdf.setFullPage(printer.fullPage());
-  pdf.setPageLayout(layout);
-  if (!paint(pdf) || pdf.printerState() == QPrinter::Error)
+  const QString file = to_file ? target : folder.filePath(QStringLiteral("job.pdf"));
+  bool made = false;
+  without_print_system([&] {
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(file);
+    pdf.setDocName(printer.docName());
+    pdf.setFullPage(printer.fullPage());
+    pdf.setPageLayout(layout);
+    made = paint(pdf) && pdf.printerState() != QPrinter::Error;
+  });
+  if (!made)
     return PrintOutcome{false, to_file ? QStringLiteral("不能写入文件") : QStringLiteral("不能生成打印内容"), target};
   if (to_file) return PrintOutcome{true, {}, target};
-  return printers().print_file(target, printer.docName(), pdf.outputFileName(), job_options(printer, layout));
+  return printers().print_file(target, printer.docName(), file, job_options(printer, layout));
 }
 
 void bound_print_system_waits() { follow_known_silence(true); }
+
+void without_print_system(const std::function<void()>& work) {
+  const Diversion nowhere;
+  work();
+}
 
 void take_print_button(QPrintPreviewDialog& preview, const std::function<void()>& print) {
   // The preview's own button, found by the words Qt gives it in any language.

@@ -54,6 +54,9 @@ struct JobReport {
 QString job_failure(const JobReport& report);
 // The reason told when the print system does not answer.
 QString unanswered_reason();
+// The reason told of a job whose document was given up when the print system did not answer
+// as it was handed over: the print system still holds the job waiting for it.
+QString abandoned_reason();
 
 // Why the print system did not take a job, in words for the user, from its IPP status and its
 // message (English, often a system error's text).
@@ -146,6 +149,10 @@ std::optional<PrintOutcome> print_with_dialog(QPrinter& printer, QWidget* parent
 // Bounds how long Qt's print dialogs and printers on this thread wait on the print system, as its
 // last answer allows: called before Qt asks it.
 void bound_print_system_waits();
+
+// Runs `work` with this thread's requests to the print system sent nowhere: Qt's printers ask it
+// even for work that needs none (a PDF file), each ask waiting on one that stopped answering.
+void without_print_system(const std::function<void()>& work);
 
 // Makes a preview's print button (object name "打印") run `print` in place of Qt's printing.
 void take_print_button(QPrintPreviewDialog& preview, const std::function<void()>& print);

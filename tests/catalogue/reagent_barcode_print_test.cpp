@@ -178,7 +178,7 @@ TEST_F(ReagentBarcodePrintTest, ALabelIsLoggedOnceItsJobPrintedAndAHeldJobIsTold
     if (c.from_preview) desktop->messages.erase(desktop->messages.begin());  // the preview's question
     // The job is followed while the window stays.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop->messages.empty() || !last_log().isEmpty(); }, 15000)) << c.queue;
-    QTest::qWait(300);
+    EXPECT_TRUE(QTest::qWaitFor([] { return platform::followed_jobs() == 0; }, 15000)) << c.queue;
     EXPECT_EQ(last_log(), c.log) << c.queue << c.from_preview;
     if (c.told.isEmpty()) {
       EXPECT_TRUE(desktop->messages.empty()) << c.queue << ": " << desktop->last_message().toStdString();

@@ -528,7 +528,7 @@ TEST_F(LabelRunOnPrintSystemTest, TheJobsAreHandedOverWithoutWaitingAndLoggedOnl
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop->messages.empty() || !log_items().isEmpty(); }, 15000))
         << c.queue;
-    QTest::qWait(500);
+    EXPECT_TRUE(QTest::qWaitFor([] { return platform::followed_jobs() == 0; }, 15000)) << c.queue;
     EXPECT_EQ(log_items(), c.log) << c.queue;
     if (c.told.isEmpty()) {
       EXPECT_TRUE(desktop->messages.empty()) << c.queue << ": " << desktop->last_message().toStdString();
@@ -546,7 +546,7 @@ TEST_F(LabelRunOnPrintSystemTest, ADeviceFailingEveryOtherJobIsToldAndLoggedWith
   grid().put_cell(1, label_column::kCopies, "3");
   run_labels("Alternate");
   EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop->messages.empty(); }, 15000));
-  QTest::qWait(500);
+  EXPECT_TRUE(QTest::qWaitFor([] { return platform::followed_jobs() == 0; }, 15000));
   // The first and the third came out; the second failed and the print system went on.
   EXPECT_EQ(server.printed("Alternate"), 2);
   ASSERT_EQ(desktop->messages.size(), 1u);
@@ -570,7 +570,9 @@ TEST_F(LabelRunOnPrintSystemTest, AQueueWhoseDeviceCannotWriteStopsTheRunAtOnce)
 TEST_F(LabelRunOnPrintSystemTest, AJobFailingAfterThePageWentIsNotFollowedFurther) {
   run_labels("Late_Abort");
   page.reset();
-  QTest::qWait(3500);
+  // Ended with the page: nothing is told when the first label's job fails.
+  EXPECT_EQ(platform::followed_jobs(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return server.active_jobs("Late_Abort") < 10; }, 15000));
   EXPECT_TRUE(desktop->messages.empty()) << desktop->last_message().toStdString();
   EXPECT_TRUE(log_items().isEmpty());
 }
@@ -585,8 +587,8 @@ TEST_F(LabelRunOnPrintSystemTest, TheLabelsBehindAHeldOneAreCancelledWithItAndNe
   EXPECT_EQ(desktop->messages[0].text,
             "条码打印机[First_Fails]不能打印（打印任务被打印系统挂起：打印机没有就绪（未开机或未连接）），"
             "已打印[0]份试剂条码，请检查打印机！");
+  // None is left that could print later.
   EXPECT_EQ(server.active_jobs("First_Fails"), 0);
-  QTest::qWait(4000);
   EXPECT_EQ(server.printed("First_Fails"), 0);
   EXPECT_TRUE(log_items().isEmpty());
   EXPECT_EQ(desktop->messages.size(), 1u) << desktop->last_message().toStdString();
@@ -644,7 +646,7 @@ TEST_F(LabelRunOnPrintSystemTest, AHangDuringTheHandOverSaysWhatPrintedAndWhatWa
   // The three handed over print once the print system answers again.
   server.thaw();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !log_items().isEmpty(); }, 15000));
-  QTest::qWait(500);
+  EXPECT_TRUE(QTest::qWaitFor([] { return platform::followed_jobs() == 0; }, 15000));
   EXPECT_EQ(log_items(), QStringList{"条码打印|打印入库单形码[3份]"});
   ASSERT_FALSE(desktop->messages.empty());
   // Told while the jobs were followed unanswered, when the follower looked meanwhile.

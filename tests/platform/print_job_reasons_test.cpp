@@ -50,6 +50,8 @@ TEST(PrintJobReasonsTest, AJobIsAFailureWhenHeldWaitingOnAStoppedPrinterStoppedC
        true,
        "",
        "打印机已停止，打印任务在等待：打印机缺纸"},
+      // Still waiting for the document the program gave up handing over.
+      {IPP_JSTATE_HELD, {"job-incoming"}, {"none"}, false, "", "打印系统没有响应，软件已放弃送出打印内容"},
       {IPP_JSTATE_STOPPED, {}, {"none"}, false, "", "打印任务被打印系统停止"},
       {IPP_JSTATE_STOPPED,
        {},

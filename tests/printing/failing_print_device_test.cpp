@@ -5,8 +5,10 @@
 // later; a job that prints is logged once. A scheduler that hangs while a job is followed or
 // while Qt's print dialog is open never holds the window; one restarted without the job leaves it
 // not known.
+#include <cups/ipp.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrinterInfo>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -74,6 +77,22 @@ class FailingPrintDeviceTest : public AppFixture {
     ASSERT_NE(table.preview(), nullptr);
   }
 
+  // Prints the preview through Qt's print dialog, as the keeper meets it: `act` runs on it 300 ms
+  // after it opened; it is cancelled unless `act` closed it.
+  void in_qts_print_dialog(const std::function<void(QPrintDialog&)>& act) {
+    const std::unique_ptr<platform::Desktop> qt = platform::make_qt_desktop();
+    desktop->printer_choices.push_back([&](QPrinter& printer) {
+      QTimer::singleShot(300, [act] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        act(*dialog);
+        if (dialog->isVisible()) dialog->reject();
+      });
+      return qt->choose_printer(printer, table.preview());
+    });
+    click_print(*table.preview());
+  }
+
   PrintServer server;
   QTemporaryDir output;
   platform::PrintTable table;
@@ -116,10 +135,8 @@ TEST_F(FailingPrintDeviceTest, ASlipOrReportWhoseJobIsStoppedSaysSoAndIsNotLogge
     // A queue whose device writes takes it as before; it is logged once printed, and once only.
     desktop->printer_choices.push_back(choose_printer_named("File_Device"));
     click_print(*table.preview());
-    if (!c.log.isEmpty()) {
-      EXPECT_TRUE(QTest::qWaitFor([&] { return !log_items().isEmpty(); }, 10000)) << c.what;
-    }
-    QTest::qWait(500);
+    // Followed to its end: printed, and nothing more said.
+    EXPECT_TRUE(QTest::qWaitFor([] { return platform::followed_jobs() == 0; }, 15000)) << c.what;
     EXPECT_EQ(desktop->messages.size(), 1u) << c.what << ": " << desktop->last_message().toStdString();
     EXPECT_EQ(log_items(), c.log) << c.what;
     EXPECT_GT(QFileInfo(output.filePath("out.prn")).size(), 0) << c.what;
@@ -148,7 +165,7 @@ TEST_F(FailingPrintDeviceTest, ASlipWhoseJobIsHeldWaitingOrAbortedLaterIsToldAnd
       EXPECT_TRUE(table.preview() == nullptr || !table.preview()->isVisible()) << c.queue;
       EXPECT_TRUE(desktop->messages.empty()) << c.queue;
       EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop->messages.empty(); }, 15000)) << c.queue;
-      QTest::qWait(300);
+      EXPECT_TRUE(QTest::qWaitFor([] { return platform::followed_jobs() == 0; }, 15000)) << c.queue;
     }
     ASSERT_EQ(desktop->messages.size(), 1u) << c.queue;
     EXPECT_EQ(desktop->messages[0].text, QString("[") + c.queue + "]不能打印（" + QString::fromUtf8(c.reason) +
@@ -222,7 +239,6 @@ TEST_F(FailingPrintDeviceTest, AHungPrintSystemNeverHoldsTheWindowAndAJobThatPri
   });
   ticker.start(20);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop->messages.empty(); }, 15000));
-  QTest::qWait(1000);
   ASSERT_EQ(desktop->messages.size(), 1u);
   EXPECT_EQ(desktop->messages[0].text, "[Slow]打印系统没有响应，暂时不能确定本次打印是否完成，请检查打印服务！");
   EXPECT_EQ(desktop->messages[0].flags, platform::kIconWarning);
@@ -265,8 +281,8 @@ TEST_F(FailingPrintDeviceTest, APrintSystemThatHangsWhileQtsPrintDialogIsOpenHol
   EXPECT_EQ(desktop->messages[0].text, "[File_Device]不能打印（打印系统没有响应），本次打印没有完成，请检查打印服务！");
   EXPECT_EQ(desktop->messages[0].flags, platform::kIconWarning);
   EXPECT_TRUE(log_items().isEmpty());
+  // Asked once the print system answers again: no job was handed over.
   server.thaw();
-  QTest::qWait(500);
   EXPECT_EQ(server.active_jobs("File_Device"), 0);
 }
 
@@ -300,12 +316,124 @@ TEST_F(FailingPrintDeviceTest, OnAHungPrintSystemQtsPrintDialogOpensAtOnceWithTh
   EXPECT_TRUE(desktop->messages.empty()) << desktop->last_message().toStdString();
 }
 
+TEST_F(FailingPrintDeviceTest, AHangBeforeAChangeInQtsPrintDialogHoldsTheWindowOneAskAtMost) {
+  const struct {
+    const char* what;
+    std::function<void(QPrintDialog&)> change;
+    const char* printer;  // the one chosen, said not printed
+  } cases[] = {
+      {"another printer",
+       [](QPrintDialog& dialog) {
+         auto* names = dialog.findChild<QComboBox*>("printers");
+         names->setCurrentIndex(names->findText("Slow"));
+       },
+       "Slow"},
+      {"the printer's properties",
+       [](QPrintDialog& dialog) {
+         // Qt's properties window, closed as soon as it shows.
+         QTimer closer;
+         QObject::connect(&closer, &QTimer::timeout, [] {
+           QWidget* shown = QApplication::activeModalWidget();
+           if (shown && qstrcmp(shown->metaObject()->className(), "QPrintPropertiesDialog") == 0)
+             static_cast<QDialog*>(shown)->reject();
+         });
+         closer.start(50);
+         dialog.findChild<QAbstractButton*>("properties")->click();
+       },
+       "File_Device"},
+  };
+  for (const auto& c : cases) {
+    // Nothing heard of the print system yet.
+    platform::install_printers(nullptr);
+    open_loss_slip();
+    desktop->messages.clear();
+    qint64 held = -1;
+    in_qts_print_dialog([&](QPrintDialog& dialog) {
+      auto* names = dialog.findChild<QComboBox*>("printers");
+      ASSERT_NE(names, nullptr);
+      names->setCurrentIndex(names->findText("File_Device"));
+      server.freeze();
+      const WindowThreadTicks ticks;
+      c.change(dialog);
+      held = ticks.longest_gap();
+      dialog.accept();
+    });
+    EXPECT_GE(held, 0) << c.what;
+    EXPECT_LT(held, 3000) << c.what << ": the window thread waited on the print system";
+    ASSERT_EQ(desktop->messages.size(), 1u) << c.what;
+    EXPECT_EQ(desktop->messages[0].text,
+              QString("[") + c.printer + "]不能打印（打印系统没有响应），本次打印没有完成，请检查打印服务！")
+        << c.what;
+    server.thaw();
+    delete table.preview();
+  }
+}
+
+TEST_F(FailingPrintDeviceTest, APdfFileFromQtsDialogLeftOpenOnAHungPrintSystemAsksItNothing) {
+  open_loss_slip();
+  server.freeze();
+  desktop->messages.clear();
+  const QString pdf = output.filePath("slip.pdf");
+  std::optional<WindowThreadTicks> ticks;
+  in_qts_print_dialog([&](QPrintDialog& dialog) {
+    // Open past the while the print system is known silent and not asked.
+    QTest::qWait(10500);
+    auto* file = dialog.findChild<QLineEdit*>("filename");
+    ASSERT_NE(file, nullptr);
+    file->setText(pdf);
+    ticks.emplace();
+    dialog.accept();
+  });
+  ASSERT_TRUE(ticks.has_value());
+  EXPECT_LT(ticks->longest_gap(), 3000) << "the window thread waited on the print system";
+  EXPECT_GT(QFileInfo(pdf).size(), 0);
+  EXPECT_TRUE(desktop->messages.empty()) << desktop->last_message().toStdString();
+}
+
+TEST_F(FailingPrintDeviceTest, AHangAfterTheJobWasCreatedIsToldAndTheJobSaidGivenUpOnceThePrintSystemAnswers) {
+  open_loss_slip();
+  // The print system takes the job, then never answers as its document is handed over.
+  HangingProxy proxy(server, IPP_OP_CREATE_JOB);
+  ASSERT_TRUE(proxy.start());
+  desktop->messages.clear();
+  desktop->printer_choices.push_back(choose_printer_named("File_Device"));
+  const WindowThreadTicks ticks;
+  click_print(*table.preview());
+  EXPECT_LT(ticks.longest_gap(), 3000) << "the window thread waited on the print system";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop->messages.empty(); }, 15000));
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text, "[File_Device]打印系统没有响应，暂时不能确定本次打印是否完成，请检查打印服务！");
+
+  // Answering again, the print system still waits for the document: the job is said given up
+  // by the program and cancelled.
+  proxy.answer_again();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return desktop->messages.size() > 1; }, 15000));
+  ASSERT_EQ(desktop->messages.size(), 2u);
+  EXPECT_EQ(desktop->messages[1].text,
+            "[File_Device]不能打印（打印系统没有响应，软件已放弃送出打印内容），本次打印没有完成，请检查打印服务！");
+  EXPECT_EQ(desktop->messages[1].flags, platform::kIconWarning);
+  EXPECT_TRUE(log_items().isEmpty());
+  EXPECT_EQ(server.active_jobs("File_Device"), 0);
+  EXPECT_LT(ticks.longest_gap(), 3000) << "the window thread waited on the print system";
+}
+
+TEST_F(FailingPrintDeviceTest, QtsOwnRequestsGiveUpOnAHungPrintSystemWithinSeconds) {
+  // Found answering: Qt's requests on this thread wait as long as the program's own.
+  ASSERT_FALSE(platform::printers().silent());
+  server.freeze();
+  QElapsedTimer clock;
+  clock.start();
+  // Two requests: the first gives up after its wait, the second after libcups's second.
+  EXPECT_TRUE(QPrinterInfo::defaultPrinterName().isEmpty());
+  EXPECT_LT(clock.elapsed(), 6000) << "libcups's own connection waited on the print system";
+}
+
 TEST_F(FailingPrintDeviceTest, APrintSystemFoundSilentIsNotAskedAgainForAWhile) {
   server.freeze();
   EXPECT_TRUE(platform::printers().silent());
   server.thaw();
-  // The request left unanswered is answered now; nothing more is asked meanwhile.
-  QTest::qWait(500);
+  // The print system answers again; nothing more is asked of it meanwhile.
+  ASSERT_GE(server.active_jobs("File_Device"), 0);
   const int asked = server.requests("CUPS-Get-Default");
   EXPECT_TRUE(platform::printers().silent());
   EXPECT_FALSE(platform::printers().reachable());

@@ -2,9 +2,14 @@
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -247,6 +252,164 @@ int PrintServer::requests(const QString& operation) const {
   QFile log(folder_.filePath(QStringLiteral("log/access_log")));
   if (!log.open(QIODevice::ReadOnly)) return 0;
   return int(log.readAll().count(" " + operation.toUtf8() + " "));
+}
+
+namespace {
+
+sockaddr_un address_of(const QString& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  qstrncpy(address.sun_path, path.toLocal8Bit().constData(), sizeof address.sun_path);
+  return address;
+}
+
+bool write_all(int fd, const char* data, qsizetype size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size_t(size));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= n;
+  }
+  return true;
+}
+
+// A request's IPP operation, read from what opened it: after the HTTP header and, when chunked,
+// the first chunk's size. -1 while not all there yet.
+int operation_of(const QByteArray& head) {
+  const qsizetype header_end = head.indexOf("\r\n\r\n");
+  if (header_end < 0) return -1;
+  qsizetype at = header_end + 4;
+  if (head.left(header_end).toLower().contains("transfer-encoding: chunked")) {
+    const qsizetype size_end = head.indexOf("\r\n", at);
+    if (size_end < 0) return -1;
+    at = size_end + 2;
+  }
+  if (head.size() < at + 4) return -1;
+  return (uchar(head[at + 2]) << 8) | uchar(head[at + 3]);
+}
+
+// What the scheduler sent holds an answer, not only "100 Continue": the client's next bytes open
+// its next request.
+bool holds_answer(const QByteArray& data) {
+  for (qsizetype at = data.indexOf("HTTP/1."); at >= 0; at = data.indexOf("HTTP/1.", at + 1))
+    if (data.mid(at + 9, 3) != "100") return true;
+  return false;
+}
+
+struct Link {
+  int client = -1;
+  int server = -1;
+  QByteArray head;  // the opening of a request not yet passed on
+  bool opening = true;
+  bool hung = false;
+};
+
+}  // namespace
+
+HangingProxy::HangingProxy(const PrintServer& server, int operation)
+    : scheduler_(server.socket()), operation_(operation) {}
+
+HangingProxy::~HangingProxy() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  if (listener_ >= 0) close(listener_);
+  cupsSetServer(scheduler_.toLocal8Bit().constData());
+}
+
+bool HangingProxy::start() {
+  const QString path = folder_.filePath(QStringLiteral("proxy.sock"));
+  const sockaddr_un address = address_of(path);
+  listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (listener_ < 0 || bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener_, 16) != 0) {
+    ADD_FAILURE() << "the proxy cannot listen: " << strerror(errno);
+    return false;
+  }
+  thread_ = std::thread([this] { run(); });
+  cupsSetServer(path.toLocal8Bit().constData());
+  return true;
+}
+
+void HangingProxy::answer_again() { answering_ = true; }
+
+void HangingProxy::run() {
+  std::vector<Link> links;
+  bool took = false;  // a request of the operation was passed on
+  const auto hanging = [&] { return took && !answering_; };
+  const auto end = [](Link& link) {
+    close(link.client);
+    if (link.server >= 0) close(link.server);
+    link.client = -1;
+  };
+  while (!stop_) {
+    if (answering_)
+      for (Link& link : links)
+        if (link.hung) end(link);
+    std::erase_if(links, [](const Link& link) { return link.client < 0; });
+    std::vector<pollfd> polled{{listener_, POLLIN, 0}};
+    std::vector<size_t> polled_links;
+    for (size_t i = 0; i < links.size(); ++i) {
+      if (links[i].hung) continue;
+      polled.push_back({links[i].client, POLLIN, 0});
+      polled.push_back({links[i].server, POLLIN, 0});
+      polled_links.push_back(i);
+    }
+    if (poll(polled.data(), polled.size(), 50) <= 0) continue;
+    char buffer[65536];
+    for (size_t k = 0; k < polled_links.size(); ++k) {
+      Link& link = links[polled_links[k]];
+      if (polled[1 + 2 * k].revents) {
+        const ssize_t n = read(link.client, buffer, sizeof buffer);
+        if (n <= 0) {
+          end(link);
+          continue;
+        }
+        if (link.opening) {
+          link.head.append(buffer, n);
+          const int operation = operation_of(link.head);
+          if (operation < 0) continue;
+          link.opening = false;
+          if (hanging()) {
+            link.hung = true;
+            continue;
+          }
+          if (operation == operation_) took = true;
+          if (!write_all(link.server, link.head.constData(), link.head.size())) end(link);
+          link.head.clear();
+        } else if (!write_all(link.server, buffer, n)) {
+          end(link);
+        }
+      }
+      if (link.client >= 0 && !link.hung && polled[2 + 2 * k].revents) {
+        const ssize_t n = read(link.server, buffer, sizeof buffer);
+        if (n <= 0 || !write_all(link.client, buffer, n)) {
+          end(link);
+          continue;
+        }
+        if (holds_answer(QByteArray::fromRawData(buffer, n))) link.opening = true;
+      }
+    }
+    if (polled[0].revents & POLLIN) {
+      Link link;
+      link.client = accept(listener_, nullptr, nullptr);
+      if (link.client < 0) continue;
+      // A hung print server's socket still takes connections.
+      if (hanging()) {
+        link.hung = true;
+      } else {
+        link.server = socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un address = address_of(scheduler_);
+        if (::connect(link.server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+          end(link);
+          continue;
+        }
+      }
+      links.push_back(link);
+    }
+  }
+  for (Link& link : links)
+    if (link.client >= 0) end(link);
 }
 
 }  // namespace testing_support

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace testing_support {
 
@@ -52,6 +54,8 @@ class PrintServer {
   // Kills the scheduler and starts it again without its jobs, as one killed mid-job whose job
   // files were lost: it no longer knows the jobs it took. The devices' programs it started run on.
   bool restart_forgetting_jobs();
+  // The socket the scheduler listens on.
+  const QString& socket() const { return socket_; }
 
  private:
   QTemporaryDir folder_;
@@ -61,6 +65,31 @@ class PrintServer {
   bool run(const QString& program, const QStringList& arguments);
   bool launch();
   bool add_device_queue(const QString& name, const QString& uri, const QString& error_policy);
+};
+
+// A way to the scheduler that hangs as a print server does once it took a request of the IPP
+// operation given: each request after it, on any connection, is taken and never answered nor
+// passed on, until answer_again(). This process's print requests are sent through it.
+class HangingProxy {
+ public:
+  HangingProxy(const PrintServer& server, int operation);
+  ~HangingProxy();
+  HangingProxy(const HangingProxy&) = delete;
+  HangingProxy& operator=(const HangingProxy&) = delete;
+
+  bool start();
+  // Answers again, as the print server resuming: the requests left hanging are dropped with their
+  // connections, later ones pass on.
+  void answer_again();
+
+ private:
+  void run();
+  QTemporaryDir folder_;
+  const QString scheduler_;
+  const int operation_;
+  int listener_ = -1;
+  std::atomic<bool> stop_{false}, answering_{false};
+  std::thread thread_;
 };
 
 // The window thread's own timer: every turn of its event loop shows, however the print system is.

@@ -513,15 +513,12 @@ class QtPrinters final : public Printers {
     QTemporaryDir folder;
     if (!folder.isValid()) return {false, QStringLiteral("不能写入临时文件"), name};
     const QString file = folder.filePath(QStringLiteral("page.pdf"));
-    bool made = false;
-    without_print_system([&] {
-      QPrinter pdf(QPrinter::HighResolution);
-      pdf.setOutputFormat(QPrinter::PdfFormat);
-      pdf.setOutputFileName(file);
-      set_up(pdf, document, paper_mm);
-      made = paint_pages(pdf, 1, [&draw](QPainter& painter, const QRectF& paper, int) { draw(painter, paper); });
-    });
-    if (!made) return {false, QStringLiteral("不能生成打印内容"), name};
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(file);
+    set_up(pdf, document, paper_mm);
+    if (!paint_pages(pdf, 1, [&draw](QPainter& painter, const QRectF& paper, int) { draw(painter, paper); }))
+      return {false, QStringLiteral("不能生成打印内容"), name};
     return submit_job(name, file, document, {{QStringLiteral("media"), paper_size(paper_mm).key()}});
   }
 

@@ -265,7 +265,8 @@ sockaddr_un address_of(const QString& path) {
 
 bool write_all(int fd, const char* data, qsizetype size) {
   while (size > 0) {
-    const ssize_t n = ::write(fd, data, size_t(size));
+    // A client gone away must not end the test with SIGPIPE.
+    const ssize_t n = send(fd, data, size_t(size), MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     data += n;

@@ -40,7 +40,6 @@ QString pdf_file_entry() { return QCoreApplication::translate("QPrintDialog", "P
 // Qt's print dialog, whose requests to the print system wait no longer than its last answer
 // allows. The printer is the one the keeper chose there: Qt keeps the one before when it cannot
 // ask the print system about the new one.
-
 class PrintDialog final : public QPrintDialog {
  public:
   PrintDialog(QPrinter* printer, QWidget* parent) : QPrintDialog(printer, parent) {

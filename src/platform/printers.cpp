@@ -781,7 +781,10 @@ std::optional<PrintOutcome> print_with_dialog(QPrinter& printer, QWidget* parent
   if (!to_file && !folder.isValid()) return PrintOutcome{false, QStringLiteral("不能写入临时文件"), target};
   const QString file = to_file ? target : folder.filePath(QStringLiteral("job.pdf"));
   bool made = false;
-  without_print_system([&] {
+  {
+    // Qt's printer asks the print system even for a PDF file, each ask waiting on one that
+    // stopped answering while the dialog was open.
+    const Diversion nowhere;
     QPrinter pdf(QPrinter::HighResolution);
     pdf.setOutputFormat(QPrinter::PdfFormat);
     pdf.setOutputFileName(file);
@@ -789,7 +792,7 @@ std::optional<PrintOutcome> print_with_dialog(QPrinter& printer, QWidget* parent
     pdf.setFullPage(printer.fullPage());
     pdf.setPageLayout(layout);
     made = paint(pdf) && pdf.printerState() != QPrinter::Error;
-  });
+  }
   if (!made)
     return PrintOutcome{false, to_file ? QStringLiteral("不能写入文件") : QStringLiteral("不能生成打印内容"), target};
   if (to_file) return PrintOutcome{true, {}, target};
@@ -797,11 +800,6 @@ std::optional<PrintOutcome> print_with_dialog(QPrinter& printer, QWidget* parent
 }
 
 void bound_print_system_waits() { follow_known_silence(true); }
-
-void without_print_system(const std::function<void()>& work) {
-  const Diversion nowhere;
-  work();
-}
 
 void take_print_button(QPrintPreviewDialog& preview, const std::function<void()>& print) {
   // The preview's own button, found by the words Qt gives it in any language.

@@ -150,10 +150,6 @@ std::optional<PrintOutcome> print_with_dialog(QPrinter& printer, QWidget* parent
 // last answer allows: called before Qt asks it.
 void bound_print_system_waits();
 
-// Runs `work` with this thread's requests to the print system sent nowhere: Qt's printers ask it
-// even for work that needs none (a PDF file), each ask waiting on one that stopped answering.
-void without_print_system(const std::function<void()>& work);
-
 // Makes a preview's print button (object name "打印") run `print` in place of Qt's printing.
 void take_print_button(QPrintPreviewDialog& preview, const std::function<void()>& print);
 

@@ -451,7 +451,8 @@ FileRead read_sqlite_backup(const QString& file_path, BackupContents& contents) 
   if (!counters) return done(FileRead::Damaged);
   contents.difference = *counters;
   if (!contents.difference.isEmpty()) return done(FileRead::Read);
-  // Without the totals' triggers a backup takes an infinite number where they refuse it.
+  // SQLite stores an infinite number as any other (in the movements only the totals' triggers
+  // refuse it, and a backup may lack them).
   const std::optional<QString> numbers = sqlite_non_finite_difference(db, std::max(contents.version, 0));
   if (!numbers) return done(FileRead::Damaged);
   contents.difference = *numbers;

@@ -17,6 +17,7 @@
 #include "core/installation.h"
 #include "core/login_data.h"
 #include "core/message_titles.h"
+#include "core/permissions.h"
 #include "platform/background_work.h"
 #include "platform/cipher.h"
 #include "platform/database.h"
@@ -127,17 +128,36 @@ bool of_a_later_version(const BackupContents& backup) {
   return true;
 }
 
-// Whether someone can log in: a user of a level that logs in with a password to check, or the
+// Whether the user can log in: of a level that logs in with a password to check, or the
 // administrator, whom the next start asks for a password when he has none. Passwords enciphered
 // with keys no longer at hand count for nothing.
+bool can_log_in(const BackupContents::User& u, bool enciphered_passwords_readable) {
+  if (u.level != schema::kLevelSuperUser && u.level != schema::kLevelDepartmentLeader) return false;
+  if (u.id == schema::kAdministratorId && u.password.isEmpty()) return true;
+  if (password_unreadable(u.password)) return false;
+  return platform::is_password_hash(u.password) || (enciphered_passwords_readable && !u.password.isEmpty());
+}
+
 bool someone_can_log_in(const BackupContents& backup, bool enciphered_passwords_readable) {
-  for (const BackupContents::User& u : backup.user_rows) {
-    if (u.level != schema::kLevelSuperUser && u.level != schema::kLevelDepartmentLeader) continue;
-    if (u.id == schema::kAdministratorId && u.password.isEmpty()) return true;
-    if (password_unreadable(u.password)) continue;
-    if (platform::is_password_hash(u.password) || (enciphered_passwords_readable && !u.password.isEmpty())) return true;
-  }
-  return false;
+  return std::any_of(backup.user_rows.begin(), backup.user_rows.end(),
+                     [&](const BackupContents::User& u) { return can_log_in(u, enciphered_passwords_readable); });
+}
+
+// What the restored database would lack for the program to go on as a whole: a 超级用户 who logs in
+// holding the rights to manage users and to restore (nothing inside the program gives them back),
+// and the settings row the start and 软件选项 read and write. Empty when it lacks nothing.
+QString what_the_program_would_lack(const BackupContents& backup, bool enciphered_passwords_readable) {
+  QStringList lacking;
+  if (std::none_of(backup.user_rows.begin(), backup.user_rows.end(), [&](const BackupContents::User& u) {
+        return u.level == schema::kLevelSuperUser && can_log_in(u, enciphered_passwords_readable) &&
+               right_in(u.rights, rights::kUserManagement) && right_in(u.rights, rights::kRestore);
+      }))
+    lacking << QStringLiteral(
+        "备份文件中的表[用户名称及权限]中没有能登陆且有用户管理和恢复数据权限的超级用户，"
+        "恢复后将无人能管理用户和恢复数据");
+  if (backup.settings.empty())
+    lacking << QStringLiteral("备份文件中的表[KZXX]缺少本软件的设置行，恢复后将不能保存软件设置");
+  return lacking.join(QStringLiteral("；"));
 }
 
 // A password still enciphered with an installation's keys (the user has not logged in since
@@ -178,10 +198,14 @@ bool settings_read_with(const BackupContents& backup, const QString& key) {
   return true;
 }
 
-RestoreStatus judge(const BackupContents& backup, const BackupKeys& keys, Reencipher& out) {
+RestoreStatus judge(const BackupContents& backup, const BackupKeys& keys, Reencipher& out, QString& reason) {
   if (of_a_later_version(backup)) return RestoreStatus::NewerVersion;
-  if (!fits_this_program(backup)) return RestoreStatus::NotADatabase;
+  if (!fits_this_program(backup)) {
+    reason = backup.difference;
+    return RestoreStatus::NotADatabase;
+  }
   if (!someone_can_log_in(backup, true)) return RestoreStatus::NoUserCanLogIn;
+  if (reason = what_the_program_would_lack(backup, true); !reason.isEmpty()) return RestoreStatus::NotADatabase;
   const InstallSettings& here = install_settings();
   out = {};
   if (settings_read_with(backup, here.settings_key)) return RestoreStatus::Done;
@@ -192,7 +216,9 @@ RestoreStatus judge(const BackupContents& backup, const BackupKeys& keys, Reenci
   out.locked_out = users_locked_out(backup);
   if (!keys.reset_settings) return RestoreStatus::SettingsUnreadable;
   out.action = Reencipher::Reset;
-  return someone_can_log_in(backup, false) ? RestoreStatus::Done : RestoreStatus::NoUserCanLogIn;
+  if (!someone_can_log_in(backup, false)) return RestoreStatus::NoUserCanLogIn;
+  reason = what_the_program_would_lack(backup, false);
+  return reason.isEmpty() ? RestoreStatus::Done : RestoreStatus::NotADatabase;
 }
 
 RestoreStatus judge_file(FileRead read, const BackupContents& backup, const BackupKeys& keys, Reencipher& out,
@@ -201,11 +227,16 @@ RestoreStatus judge_file(FileRead read, const BackupContents& backup, const Back
     report.reason = backup.client_version;
     return RestoreStatus::NewerTool;
   }
-  if (read != FileRead::Read) return read == FileRead::Damaged ? RestoreStatus::Damaged : RestoreStatus::NotADatabase;
+  if (read == FileRead::Damaged) {
+    report.reason = backup.difference;
+    return RestoreStatus::Damaged;
+  }
+  if (read != FileRead::Read) return RestoreStatus::NotADatabase;
   report.backup_version = backup.version;
-  const RestoreStatus judged = judge(backup, keys, out);
+  QString reason;
+  const RestoreStatus judged = judge(backup, keys, out, reason);
   report.locked_out = out.locked_out;
-  if (judged == RestoreStatus::NotADatabase) report.reason = backup.difference;
+  if (judged == RestoreStatus::NotADatabase) report.reason = reason;
   return judged;
 }
 
@@ -391,8 +422,14 @@ FileRead read_sqlite_backup(const QString& file_path, BackupContents& contents) 
   if (!for_each_row("PRAGMA user_version", [&](const QStringList& r) { contents.version = r.value(0).toInt(); }) ||
       !for_each_row("SELECT type, name, tbl_name, sql FROM sqlite_schema", [&](const QStringList& r) {
         objects.push_back({r[0], r[1], r[2], r[3], {}});
-      }))
+      })) {
+    // A write to the file that never ended left its rollback journal beside it, which a read-only
+    // open cannot roll back: the file alone may be half written.
+    if (sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK)
+      contents.difference = QStringLiteral("备份文件旁有未完成写入的回滚日志[%1]，备份文件可能只写了一半")
+                                .arg(QFileInfo(file_path).fileName() + QStringLiteral("-journal"));
     return done(FileRead::Damaged);
+  }
   // The tables as SQLite reads their statements, compared beside their texts.
   for (schema::StoredObject& o : objects)
     if (o.type == QStringLiteral("table")) o.columns = schema::sqlite_columns(db, o.name);
@@ -414,11 +451,17 @@ FileRead read_sqlite_backup(const QString& file_path, BackupContents& contents) 
   if (!counters) return done(FileRead::Damaged);
   contents.difference = *counters;
   if (!contents.difference.isEmpty()) return done(FileRead::Read);
+  // SQLite stores an infinite number as any other (in the movements only the totals' triggers
+  // refuse it, and a backup may lack them).
+  const std::optional<QString> numbers = sqlite_non_finite_difference(db, std::max(contents.version, 0));
+  if (!numbers) return done(FileRead::Damaged);
+  contents.difference = *numbers;
+  if (!contents.difference.isEmpty()) return done(FileRead::Read);
   contents.schema_checked = true;
   const bool rows_read =
-      for_each_row("SELECT ID, 密码, 权限级别, 用户 FROM 用户名称及权限",
+      for_each_row("SELECT ID, 密码, 权限级别, 用户, 权限 FROM 用户名称及权限",
                    [&](const QStringList& r) {
-                     contents.user_rows.push_back({r[0].toLongLong(), r[1], r[2], r[3]});
+                     contents.user_rows.push_back({r[0].toLongLong(), r[1], r[2], r[3], r[4]});
                    }) &&
       for_each_row("SELECT DWMC, YJDM, JSCK, TXTS FROM KZXX WHERE ID = 1", [&](const QStringList& r) {
         for (int c = 0; c < 4; ++c) contents.settings[QStringLiteral("dwmc yjdm jsck txts").section(' ', c, c)] = r[c];

@@ -65,7 +65,7 @@ BackupKeys read_backup_keys(const QString& install_ini);
 
 enum class RestoreStatus {
   Done,                // the live database is now the backup's copy; every connection is closed
-  NotADatabase,        // the file is no database of this program; nothing changed
+  NotADatabase,        // the file is no database of this program, or one it could not go on with; nothing changed
   Damaged,             // the file is cut short or damaged; nothing changed
   NewerVersion,        // a database of a later version of the program; nothing changed
   NewerTool,           // a dump of a later pg_dump than this workstation's tools read; nothing changed
@@ -129,10 +129,13 @@ struct RestoreReport {
 // rows are copied in (COPY, the tables without their indexes yet) and the indexes and the totals'
 // triggers are made after them: nothing of the dump but its rows is ever run. A dump is refused
 // when a table's rows or a column of its tables is not the program's, a table's rows are missing,
-// or a key counter has gone past schema::kLastKeyToGoOnFrom.
+// or a key counter has gone past schema::kLastKeyToGoOnFrom; a key of its rows past it, or a number
+// that is not finite among them, is refused in the restore's transaction, which then changes nothing.
 // What an earlier restore left when it was interrupted is removed first.
 // Nobody may be left unable to log in: some user must have a level that logs in and a password
-// (or be the administrator, who is asked for one at the next start). The backup's enciphered
+// (or be the administrator, who is asked for one at the next start), and a 超级用户 among them must
+// hold the rights to manage users and to restore; the settings row must be there, and on both
+// engines no numeric column may hold a number that is not finite. The backup's enciphered
 // settings must read with this installation's keys or with `keys`; the restored copy's settings
 // and older passwords are then enciphered again with this installation's. Keys with
 // reset_settings put unreadable settings back to their initial values instead, and passwords

@@ -229,6 +229,7 @@ const QStringList& dump_kinds() {
                      "BLOB METADATA",
                      "BLOBS",
                      "ROW SECURITY",
+                     "SECURITY LABEL",
                      "SHELL TYPE",
                      "PUBLICATION TABLE",
                      "PUBLICATION TABLES IN SCHEMA",
@@ -245,27 +246,84 @@ const QStringList& dump_kinds() {
   return kinds;
 }
 
+// What the program calls each kind of a dump's entries; a kind the tool adds later is an object.
 QString dump_kind_text(const QString& kind) {
   static const std::map<QString, QString> texts = {{"TABLE", "表"},
+                                                   {"TABLE DATA", "表数据"},
+                                                   {"TABLE ATTACH", "表分区"},
+                                                   {"COLUMN", "列"},
                                                    {"VIEW", "视图"},
                                                    {"MATERIALIZED VIEW", "物化视图"},
+                                                   {"MATERIALIZED VIEW DATA", "物化视图数据"},
                                                    {"FUNCTION", "函数"},
                                                    {"PROCEDURE", "过程"},
                                                    {"AGGREGATE", "聚合函数"},
                                                    {"TRIGGER", "触发器"},
                                                    {"EVENT TRIGGER", "事件触发器"},
                                                    {"INDEX", "索引"},
+                                                   {"INDEX ATTACH", "索引分区"},
                                                    {"SEQUENCE", "序列"},
+                                                   {"SEQUENCE SET", "序列值"},
+                                                   {"SEQUENCE OWNED BY", "序列归属"},
                                                    {"RULE", "规则"},
                                                    {"TYPE", "类型"},
+                                                   {"SHELL TYPE", "类型"},
+                                                   {"DOMAIN", "域"},
                                                    {"SCHEMA", "模式"},
                                                    {"EXTENSION", "扩展"},
                                                    {"POLICY", "行安全策略"},
+                                                   {"ROW SECURITY", "行安全"},
                                                    {"FOREIGN TABLE", "外部表"},
+                                                   {"FOREIGN DATA WRAPPER", "外部数据包装器"},
+                                                   {"FOREIGN SERVER", "外部服务器"},
+                                                   {"SERVER", "外部服务器"},
+                                                   {"USER MAPPING", "用户映射"},
                                                    {"CONSTRAINT", "约束"},
-                                                   {"FK CONSTRAINT", "外键约束"}};
+                                                   {"CHECK CONSTRAINT", "检查约束"},
+                                                   {"FK CONSTRAINT", "外键约束"},
+                                                   {"DEFAULT", "默认值"},
+                                                   {"COMMENT", "注释"},
+                                                   {"SECURITY LABEL", "安全标签"},
+                                                   {"ACL", "访问权限"},
+                                                   {"DEFAULT ACL", "默认访问权限"},
+                                                   {"COLLATION", "排序规则"},
+                                                   {"CONVERSION", "编码转换"},
+                                                   {"CAST", "类型转换"},
+                                                   {"TRANSFORM", "类型变换"},
+                                                   {"OPERATOR", "运算符"},
+                                                   {"OPERATOR CLASS", "运算符类"},
+                                                   {"OPERATOR FAMILY", "运算符族"},
+                                                   {"ACCESS METHOD", "访问方法"},
+                                                   {"TEXT SEARCH CONFIGURATION", "全文检索配置"},
+                                                   {"TEXT SEARCH DICTIONARY", "全文检索词典"},
+                                                   {"TEXT SEARCH PARSER", "全文检索解析器"},
+                                                   {"TEXT SEARCH TEMPLATE", "全文检索模板"},
+                                                   {"LARGE OBJECT", "大对象"},
+                                                   {"BLOB", "大对象"},
+                                                   {"BLOBS", "大对象"},
+                                                   {"BLOB METADATA", "大对象"},
+                                                   {"PROCEDURAL LANGUAGE", "过程语言"},
+                                                   {"PUBLICATION", "发布"},
+                                                   {"PUBLICATION TABLE", "发布表"},
+                                                   {"PUBLICATION TABLES IN SCHEMA", "发布模式"},
+                                                   {"SUBSCRIPTION", "订阅"},
+                                                   {"STATISTICS", "扩展统计"},
+                                                   {"DATABASE", "数据库"},
+                                                   {"DATABASE PROPERTIES", "数据库属性"}};
   const auto found = texts.find(kind);
-  return found == texts.end() ? kind : found->second;
+  return found == texts.end() ? QStringLiteral("对象") : found->second;
+}
+
+// The name of a dump's entry as said: a comment's or label's begins with the kind of what it is on,
+// whose name the tool quotes.
+QString dump_name_text(const DumpEntry& e) {
+  if (e.kind != QStringLiteral("COMMENT") && e.kind != QStringLiteral("SECURITY LABEL")) return e.name;
+  QStringList kinds = dump_kinds();
+  kinds << QStringLiteral("COLUMN") << e.name.section(QLatin1Char(' '), 0, 0);
+  for (const QString& kind : kinds)
+    if (e.name.startsWith(kind + QLatin1Char(' ')))
+      return dump_kind_text(kind) + QLatin1Char(' ') + e.name.mid(kind.size() + 1).remove(QLatin1Char('"'));
+  return e.name;
 }
 
 // The entries the program's own database of the version has in a dump: kind, schema and name, in
@@ -320,17 +378,31 @@ bool sqlite_rows(sqlite3* db, const QString& sql, const std::function<void(sqlit
 
 }  // namespace
 
-QString key_counter_at_end(const QString& table) {
-  return QStringLiteral("备份文件中的表[%1]的编号计数已近上限，恢复后将不能再添加记录").arg(table);
+QString non_finite_number(const QString& table, const QString& column) {
+  return QStringLiteral("备份文件中的表[%1]的列[%2]含有无穷大或非数值（inf、nan）").arg(table, column);
+}
+
+std::optional<QString> sqlite_non_finite_difference(sqlite3* db, int version) {
+  QStringList differences;
+  for (const schema::NumberCheck& check : schema::non_finite_number_checks(platform::Engine::SQLite, version))
+    if (!sqlite_rows(db, check.sql, [&](sqlite3_stmt* stmt) {
+          for (int c = 0; c < check.columns.size(); ++c)
+            if (sqlite3_column_int(stmt, c) != 0) differences << non_finite_number(check.table, check.columns[c]);
+        }))
+      return std::nullopt;
+  return summed_up(differences);
 }
 
 std::optional<QString> sqlite_key_counter_difference(sqlite3* db, const std::vector<schema::StoredObject>& objects) {
   QStringList differences;
   const auto past_end = [&](sqlite3_stmt* stmt, const QString& table) {
-    // SQLite and the program write whole numbers only: anything else was put there by hand.
+    // SQLite and the program write whole numbers only: anything else was put there by hand, and no
+    // key goes on from it.
     const int type = sqlite3_column_type(stmt, 0);
-    if ((type != SQLITE_INTEGER && type != SQLITE_NULL) || sqlite3_column_int64(stmt, 0) > kLastKeyToGoOnFrom)
-      differences << key_counter_at_end(table);
+    const qint64 last = type == SQLITE_NULL      ? 0
+                        : type == SQLITE_INTEGER ? sqlite3_column_int64(stmt, 0)
+                                                 : std::numeric_limits<qint64>::max();
+    if (const QString refusal = schema::key_past_end(table, last); !refusal.isEmpty()) differences << refusal;
   };
   bool read = true;
   QSet<QString> tables;
@@ -386,7 +458,7 @@ QString dump_listing_difference(const QString& listing, int version) {
   QStringList differences;
   for (const DumpEntry& e : dump_entries(listing))
     if (!own.contains(e.kind + QLatin1Char('|') + e.space + QLatin1Char('|') + e.name.toLower()))
-      differences << foreign_object(dump_kind_text(e.kind), e.name);
+      differences << foreign_object(dump_kind_text(e.kind), dump_name_text(e));
   differences.removeDuplicates();
   std::stable_sort(differences.begin(), differences.end(),
                    [](const QString& a, const QString& b) { return weight(a) < weight(b); });

@@ -15,8 +15,6 @@ struct sqlite3;
 namespace core {
 
 using schema::kLastKeyToGoOnFrom;
-// What a refusal says of a table whose key counter or largest key is past kLastKeyToGoOnFrom.
-QString key_counter_at_end(const QString& table);
 
 // Empty when the objects of an SQLite backup (its sqlite_schema rows) are those the program makes
 // at the version, each as the program makes it (a table's columns in any order: a later version
@@ -28,6 +26,13 @@ QString sqlite_schema_difference(const std::vector<schema::StoredObject>& object
 // sqlite_sequence rows, and the largest key of each of its tables with a key) is one the program
 // can go on from; else the tables that are not, named. None when the counters cannot be read.
 std::optional<QString> sqlite_key_counter_difference(sqlite3* db, const std::vector<schema::StoredObject>& objects);
+
+// What a refusal says of a column of a backup's table that holds a number that is not finite.
+QString non_finite_number(const QString& table, const QString& column);
+
+// Empty when no numeric column of an SQLite backup whose schema is the program's of the version
+// holds a number that is not finite; else the columns that do, named. None when they cannot be read.
+std::optional<QString> sqlite_non_finite_difference(sqlite3* db, int version);
 
 // An entry of a dump's table of contents (a line of pg_restore --list): what it is ("TABLE",
 // "TABLE DATA", "FUNCTION", ...), its schema ("-" for none) and its name (a trigger's and a

@@ -46,6 +46,7 @@ struct BackupContents {
     QString password;
     QString level;
     QString name;
+    QString rights;  // the permission text
   };
   std::vector<User> user_rows;
   // KZXX's row, enciphered: column (lower case) -> value.

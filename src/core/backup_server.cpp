@@ -268,7 +268,8 @@ void read_dump_rows(const QString& script, BackupContents& out) {
     } else if (table == QStringLiteral("用户名称及权限")) {
       ++out.users;
       out.user_rows.push_back({row[QStringLiteral("id")].toLongLong(), row[QStringLiteral("密码")],
-                               row[QStringLiteral("权限级别")], row[QStringLiteral("用户")]});
+                               row[QStringLiteral("权限级别")], row[QStringLiteral("用户")],
+                               row[QStringLiteral("权限")]});
     } else if (table == QStringLiteral("kzxx") && row[QStringLiteral("id")] == QStringLiteral("1")) {
       out.settings = row;
     }
@@ -327,8 +328,8 @@ FileRead backup_parts::read_dump(const QString& file, BackupContents& contents, 
   if (contents.difference.isEmpty()) contents.difference = foreign_columns(contents, contents.version);
   if (contents.difference.isEmpty())
     for (const auto& [table, last] : contents.keys_given)
-      if (const schema::Table* t = own_table(table); t && last > schema::kLastKeyToGoOnFrom)
-        contents.difference = key_counter_at_end(QString::fromUtf8(t->name));
+      if (const schema::Table* t = own_table(table); t && contents.difference.isEmpty())
+        contents.difference = schema::key_past_end(QString::fromUtf8(t->name), last);
   if (listing_out) *listing_out = listing;
   return FileRead::Read;
 }
@@ -474,9 +475,10 @@ OwnCopy own_copy(const QString& line, int version) {
 // settings and older passwords enciphered again as `how` says), in one transaction on a connection
 // of its own: all or nothing. Only the rows come from the dump; the
 // tables, indexes, functions and triggers are the program's own, and what depended on the tables
-// as they were (a view, a trigger of someone else's) goes with them.
+// as they were (a view, a trigger of someone else's) goes with them. Rows the program could not go
+// on with are refused, *refusal naming them, and nothing changes.
 bool restore_server_rows(const platform::DatabaseLocation& where, const QString& file, const QString& listing,
-                         int version, const Reencipher& how, const Tick& tick, QString* reason) {
+                         int version, const Reencipher& how, const Tick& tick, QString* reason, QString* refusal) {
   platform::Database db;
   if (!db.open_raw(where)) {
     *reason = db.last_error();
@@ -518,6 +520,21 @@ bool restore_server_rows(const platform::DatabaseLocation& where, const QString&
     return false;
   }
   if (!rows.ended_well(reason)) return false;
+  // The server takes NaN and Infinity as numbers; the program's sums and texts cannot.
+  QStringList refused;
+  for (const schema::NumberCheck& check : schema::non_finite_number_checks(platform::Engine::PostgreSQL, version)) {
+    const platform::ResultSet flags = db.query(check.sql);
+    if (!flags.ok()) {
+      *reason = db.last_error();
+      return false;
+    }
+    for (int c = 0; c < check.columns.size(); ++c)
+      if (flags.integer(0, c) != 0) refused << non_finite_number(check.table, check.columns[c]);
+  }
+  if (!refused.isEmpty()) {
+    *refusal = refused.join(QStringLiteral("；"));
+    return false;
+  }
   // The totals' triggers are made when the backup had them; without them its totals may be wrong,
   // and the next start makes them and counts the totals again, as after an SQLite backup.
   bool had_triggers = schema::has_totals_triggers(version);
@@ -536,7 +553,8 @@ bool restore_server_rows(const platform::DatabaseLocation& where, const QString&
        schema::restart_server_keys(db, version, used, &beyond) &&
        (!had_triggers || schema::create_totals_triggers(db, version)) && encipher_again(db, how) &&
        transaction.commit();
-  if (!ok) *reason = beyond.isEmpty() ? db.last_error() : beyond;
+  if (!ok && beyond.isEmpty()) *reason = db.last_error();
+  if (!ok && !beyond.isEmpty()) *refusal = beyond;
   return ok;
 }
 
@@ -570,9 +588,16 @@ RestoreStatus backup_parts::restore_server_database_from(const QString& backup_f
   }
   const Tick replacing = begin_step(progress, RestoreStep::Replace);
   platform::Database::close_all_connections();
-  if (!restore_server_rows(live, backup_file, listing, contents.version, how, replacing, &report.reason)) {
+  QString refusal;
+  if (!restore_server_rows(live, backup_file, listing, contents.version, how, replacing, &report.reason, &refusal)) {
     qWarning().noquote() << "the restore failed:" << report.reason;
     platform::Database::reopen_closed_connections();
+    // Refused on its rows: the database is as it was, and so is its copy.
+    if (!refusal.isEmpty()) {
+      QFile::remove(safety);
+      report.reason = refusal;
+      return RestoreStatus::NotADatabase;
+    }
     return RestoreStatus::Failed;
   }
   return RestoreStatus::Done;

@@ -1,6 +1,7 @@
 #include "core/connection.h"
 
 #include <QWidget>
+#include <cmath>
 
 #include "core/installation.h"
 #include "core/message_titles.h"
@@ -56,6 +57,11 @@ QString newer_database_text(int database_version) {
       .arg(schema::latest_version());
 }
 
+namespace {
+// A stored number as it is stored: an infinite one too, which no total takes.
+QString stored_number_text(double v) { return std::isfinite(v) ? platform::number_text(v) : QString::number(v); }
+}  // namespace
+
 QString uncounted_movements_text(const std::vector<schema::UncountedMovement>& lines) {
   QString text = QStringLiteral(
                      "软件数据库已升级到版本%1，但试剂变动的金额合计超出本软件能够记录的范围，未能统计，"
@@ -71,7 +77,7 @@ QString uncounted_movements_text(const std::vector<schema::UncountedMovement>& l
                                                             : QStringLiteral("变动");
       text += QStringLiteral("\n%1单%2 %3 〖%4〗 数量%5 单价%6（变动ID %7）")
                   .arg(kind, m.slip, m.day.isValid() ? m.day.toString(QStringLiteral("yyyy-MM-dd")) : QString(),
-                       m.reagent, platform::number_text(m.quantity), platform::number_text(m.price))
+                       m.reagent, stored_number_text(m.quantity), stored_number_text(m.price))
                   .arg(m.id);
     }
     text += QStringLiteral("\n");

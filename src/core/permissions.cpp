@@ -53,6 +53,10 @@ bool permission_allows(int position, CheckKind kind) {
 
 bool has_right(const Right& right) { return permission_allows(right.position, right.kind); }
 
+bool right_in(const QString& permission_text, const Right& right) {
+  return text_allows(permission_text, right.position, right.kind);
+}
+
 QString refusal_text(const QString& right) {
   return QStringLiteral("用户〖") + session().current_user_name + standard_wording(right);
 }

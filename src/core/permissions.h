@@ -54,6 +54,8 @@ inline const Right kBarcodePrinting{
 QString permission_char(int position);
 bool permission_allows(int position, CheckKind kind);
 bool has_right(const Right& right);
+// Whether a permission text (a user row's 权限) allows the right.
+bool right_in(const QString& permission_text, const Right& right);
 
 // "用户〖name〗目前没有<right>的权限，如果要使用本功能请与管理员联系！"
 QString refusal_text(const QString& right);

@@ -25,6 +25,19 @@ namespace schema {
 // gives far fewer than 2^32 keys in its life; a counter nearer the end of the 64-bit keys was set
 // by hand, and would stop the table's rows (the usage log's among them) soon after the restore.
 inline constexpr qint64 kLastKeyToGoOnFrom = std::numeric_limits<qint64>::max() - (qint64(1) << 32);
+// The one judge of a key a restored table would go on from (its counter's, or its largest row's):
+// empty when the program can go on from `last`, else what the refusal says of the table.
+QString key_past_end(const QString& table, qint64 last);
+
+// A statement that reads, in one pass over a table of the version, whether any of its numeric
+// columns holds a number that is not finite (Inf and -Inf; on a server NaN too): one row with a
+// flag per column of `columns`, 1 where some row holds one. One per table with such columns.
+struct NumberCheck {
+  QString table;
+  QStringList columns;
+  QString sql;
+};
+std::vector<NumberCheck> non_finite_number_checks(platform::Engine engine, int version);
 
 // A column of an SQLite table as the engine reads the table's statement (PRAGMA table_xinfo and
 // sqlite3_table_column_metadata), whatever the text says.
@@ -75,7 +88,7 @@ bool copy_server_rows(platform::Database& db, const QString& table, const QStrin
 bool create_server_indexes(platform::Database& db, int version, const std::function<void()>& tick);
 // On a server, once the rows are in: each key goes on after the largest key its table holds, or
 // after the last one `used` says was given (table in lower case -> key), whichever is later. False
-// with `beyond` saying which table when that key is past kLastKeyToGoOnFrom.
+// with `beyond` saying key_past_end's refusal when that key is past kLastKeyToGoOnFrom.
 bool restart_server_keys(platform::Database& db, int version, const std::map<QString, qint64>& used, QString* beyond);
 
 }  // namespace schema

@@ -478,6 +478,38 @@ bool copy_server_rows(platform::Database& db, const QString& table, const QStrin
   return db.copy_in(QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QStringLiteral(", "))), next);
 }
 
+QString key_past_end(const QString& table, qint64 last) {
+  if (last <= kLastKeyToGoOnFrom) return {};
+  return QStringLiteral("备份文件中的表[%1]的编号已近上限，恢复后将不能再添加记录").arg(table);
+}
+
+std::vector<NumberCheck> non_finite_number_checks(platform::Engine engine, int version) {
+  const bool server = engine == platform::Engine::PostgreSQL;
+  std::vector<NumberCheck> out;
+  for (const Table& t : tables()) {
+    if (!table_at(t, version)) continue;
+    NumberCheck check{QString::fromUtf8(t.name), {}, {}};
+    QStringList flags;
+    for (const Column& c : t.columns) {
+      // SQLite keeps an infinite REAL as it is in an INTEGER column too; a server's integers hold
+      // none.
+      if (!column_at(c, version) || !(c.type == ColumnType::Real || (!server && c.type == ColumnType::Integer)))
+        continue;
+      const QString name = QString::fromUtf8(c.name);
+      check.columns << name;
+      // SQLite reads 9e999 as Inf and keeps no NaN; a server's NaN equals NaN.
+      flags << QStringLiteral("max(CASE WHEN %1 IN (%2) THEN 1 ELSE 0 END)")
+                   .arg(name,
+                        server ? QStringLiteral("'NaN', 'Infinity', '-Infinity'") : QStringLiteral("9e999, -9e999"));
+    }
+    if (check.columns.isEmpty()) continue;
+    // Names come from the schema's own data.
+    check.sql = QStringLiteral("SELECT %1 FROM %2").arg(flags.join(QStringLiteral(", ")), check.table);
+    out.push_back(check);
+  }
+  return out;
+}
+
 bool restart_server_keys(platform::Database& db, int version, const std::map<QString, qint64>& used, QString* beyond) {
   for (const Table& t : tables()) {
     if (!table_at(t, version) || t.columns.empty() || t.columns.front().type != ColumnType::Key) continue;
@@ -487,8 +519,8 @@ bool restart_server_keys(platform::Database& db, int version, const std::map<QSt
     if (!kept.ok()) return false;
     qint64 last = kept.integer(0, 0);
     if (const auto given = used.find(table.toLower()); given != used.end()) last = std::max(last, given->second);
-    if (last > kLastKeyToGoOnFrom) {
-      *beyond = QStringLiteral("表“%1”的编号已用到%2，本软件不能再接着编号").arg(table).arg(last);
+    if (const QString refusal = key_past_end(table, last); !refusal.isEmpty()) {
+      *beyond = refusal;
       return false;
     }
     if (last > 0 && !db.query(QStringLiteral("SELECT setval(CAST(pg_get_serial_sequence(?, ?) AS regclass), "

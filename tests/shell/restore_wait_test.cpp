@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 
 #include "core/restore_wait.h"
@@ -26,7 +27,8 @@ const QString kRestoredName = QStringLiteral("恢复后的管理员");
 // Another workstation's restore as the others see it: one transaction holds the restore lock and
 // every table of the program, renames the administrator and drops the totals' triggers (as a
 // backup without them leaves the tables). It commits once the waiting window has been on the
-// screen, or after half a minute, so that a test never hangs.
+// screen for a second, or after half a minute, so that a test never hangs; a window gone before the
+// commit did not wait.
 class RestoreElsewhere {
  public:
   explicit RestoreElsewhere(platform::Database& holder) : holder_(holder) {
@@ -50,6 +52,7 @@ class RestoreElsewhere {
 
   QString heading, step;  // what the waiting window said
   bool committed = false;
+  bool gone_before_commit = false;
 
  private:
   void look() {
@@ -60,19 +63,26 @@ class RestoreElsewhere {
       if (labels.size() >= 2) {
         heading = labels[0]->text();
         step = labels[1]->text();
+        if (!shown_.isValid()) shown_.start();
+      }
+      if (!watched_.contains(w)) {
+        watched_.insert(w);
+        QObject::connect(w, &QObject::destroyed, &timer_, [this] { gone_before_commit |= !committed; });
       }
     }
-    if (!heading.isEmpty() || since_.elapsed() > 30000) committed = holder_.commit();
+    if ((shown_.isValid() && shown_.elapsed() >= 1000) || since_.elapsed() > 30000) committed = holder_.commit();
   }
   platform::Database& holder_;
   QTimer timer_;
-  QElapsedTimer since_;
+  QElapsedTimer since_, shown_;
+  QSet<QWidget*> watched_;
 };
 
 void expect_waited_with_word(const RestoreElsewhere& restore) {
   EXPECT_EQ(restore.heading, "数据库正在恢复数据，请稍候……");
   EXPECT_EQ(restore.step, "另一台计算机正在用备份恢复软件数据，恢复结束后软件即继续。");
   EXPECT_TRUE(restore.committed);
+  EXPECT_FALSE(restore.gone_before_commit);
 }
 
 bool no_wait_window_left() {

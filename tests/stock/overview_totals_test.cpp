@@ -4,6 +4,8 @@
 // movements themselves.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/connection.h"
 #include "issuing/issue_data.h"
 #include "issuing/loss_data.h"
@@ -256,6 +258,10 @@ TEST_F(OverviewTotalsTest, AnUpgradeThatCannotCountALineNamesItAndCompletesOnceI
   EXPECT_TRUE(report.contains("入库单[入]20170301-002 2017-03-01 〖丙〗 数量1000000000 单价100000"))
       << report.toStdString();
   EXPECT_TRUE(report.contains("1000万元")) << report.toStdString();
+  // A price no total takes is named as it is stored.
+  schema::UncountedMovement infinite = stuck.uncounted[0];
+  infinite.price = std::numeric_limits<double>::infinity();
+  EXPECT_TRUE(core::uncounted_movements_text({infinite}).contains("数量1000000000 单价inf"));
   EXPECT_TRUE(report.contains("请改正这些记录的数量或单价，或撤销这些记录，然后重新启动软件")) << report.toStdString();
   EXPECT_FALSE(schema::movement_totals_counted(*old));
 

@@ -119,13 +119,119 @@ TEST_F(RestoreRefusalTest, ABackupNobodyCouldLogInWithOrOfALaterVersionIsRefused
   EXPECT_EQ(db().scalar("SELECT count(*) FROM 供应商 WHERE 名称 = '留着'").toInt(), 1);
   EXPECT_TRUE(kept_copies().isEmpty());
 
-  // Without the administrator, a department leader with a password is a way in.
-  restore(*w, backup_after("组长可登陆", [&](platform::Database& d) {
-    return d.exec("INSERT INTO 用户名称及权限 (ID, 用户, 密码, 权限级别) VALUES (2, '李四', ?, '部门组长')", {hash}) &&
+  // Without the administrator, another 超级用户 with a password and every right is a way in.
+  restore(*w, backup_after("另一超级用户", [&](platform::Database& d) {
+    return d.exec("INSERT INTO 用户名称及权限 (ID, 用户, 密码, 权限级别) VALUES (2, '李四', ?, '超级用户')", {hash}) &&
            d.exec("DELETE FROM 用户名称及权限 WHERE ID = 1");
   }));
   EXPECT_EQ(desktop->last_message(), "数据已恢复成功,请重新启动软件!");
   EXPECT_EQ(ends, std::vector<int>{0});
+}
+
+// Backups after which a part of the program could no longer work are refused naming the table and
+// what is wrong, and the live database is as it was: nobody left to manage users and restore,
+// numbers no sum or text can take, the settings row gone.
+TEST_F(RestoreRefusalTest, ABackupThatWouldBreakAPartOfTheProgramIsRefusedByName) {
+  const bool server = testing_support::on_postgresql();
+  const QString hash = platform::hash_password("ls-2017");
+  const QString no_keeper = QStringLiteral(
+      "备份文件中的表[用户名称及权限]"
+      "中没有能登陆且有用户管理和恢复数据权限的超级用户，恢复后将无人能管理用户和恢复数据");
+  // Every right but the one at the position.
+  const auto without = [](int position) {
+    QString rights(33, '1');
+    rights[position - 1] = '0';
+    return rights;
+  };
+  const auto stock_row = [](const QString& quantity, const QString& price) {
+    return [=](platform::Database& d) {
+      return d.exec("INSERT INTO 库存表 (批号, 数量, 单价) VALUES ('怪数', " + quantity + ", " + price + ")");
+    };
+  };
+  const QStringList sqlite_triggers = schema::totals_trigger_names(platform::Engine::SQLite, schema::latest_version());
+  const struct {
+    const char* name;
+    std::function<bool(platform::Database&)> change;
+    QString said;
+  } cases[] = {
+      {"管理员无用户管理权限",
+       [&](platform::Database& d) { return d.exec("UPDATE 用户名称及权限 SET 权限 = ? WHERE ID = 1", {without(20)}); },
+       no_keeper},
+      {"管理员无恢复权限",
+       [&](platform::Database& d) {
+         return d.exec("UPDATE 用户名称及权限 SET 权限 = ?, 密码 = ? WHERE ID = 1", {without(18), hash}) &&
+                d.exec("INSERT INTO 用户名称及权限 (ID, 用户, 密码, 权限级别) VALUES (2, '李四', ?, '部门组长')",
+                       {hash});
+       },
+       no_keeper},
+      // Every right, but no password to log in with.
+      {"只有组长能登陆",
+       [&](platform::Database& d) {
+         return d.exec("INSERT INTO 用户名称及权限 (ID, 用户, 密码, 权限级别) VALUES (2, '李四', ?, '部门组长')",
+                       {hash}) &&
+                d.exec("INSERT INTO 用户名称及权限 (ID, 用户, 密码, 权限级别) VALUES (3, '王五', '', '超级用户')") &&
+                d.exec("DELETE FROM 用户名称及权限 WHERE ID = 1");
+       },
+       no_keeper},
+      {"无设置行", [](platform::Database& d) { return d.exec("DELETE FROM KZXX WHERE ID = 1"); },
+       "备份文件中的表[KZXX]缺少本软件的设置行，恢复后将不能保存软件设置"},
+      {"负无穷数量", stock_row(server ? "'-Infinity'" : "-9e999", "1"),
+       "备份文件中的表[库存表]的列[数量]含有无穷大或非数值（inf、nan）"},
+      // SQLite takes an infinite price where the totals' triggers are gone; a server takes NaN.
+      {"单价",
+       [&](platform::Database& d) {
+         if (server) return stock_row("1", "'NaN'")(d);
+         for (const QString& trigger : sqlite_triggers)
+           if (!d.exec("DROP TRIGGER " + trigger)) return false;
+         return d.exec(
+             "INSERT INTO 试剂变动 (变动标志, 登记日期, 试剂ID, 数量, 单价) "
+             "VALUES ('1', '2017-03-01 00:00:00', 1, 1, 9e999)");
+       },
+       server ? "备份文件中的表[库存表]的列[单价]含有无穷大或非数值（inf、nan）"
+              : "备份文件中的表[试剂变动]的列[单价]含有无穷大或非数值（inf、nan）"},
+  };
+  ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('留着')"));
+  const QString before = live_dump();
+  auto w = open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restore(*w, backup_after(QString::fromUtf8(c.name), c.change));
+    EXPECT_EQ(desktop->last_message(), kNotOurs + "\n" + c.said + "。");
+    EXPECT_EQ(desktop->messages.back().title, kTipAscii);
+    EXPECT_EQ(desktop->messages.back().flags, platform::kIconWarning);
+    EXPECT_EQ(live_dump(), before);
+  }
+  EXPECT_TRUE(ends.empty());
+  EXPECT_TRUE(kept_copies().isEmpty());
+}
+
+// A backup file copied while it was being written, its rollback journal beside it, says so.
+TEST_F(RestoreRefusalTest, ABackupWithARollbackJournalBesideItSaysSo) {
+  SKIP_ON_POSTGRESQL("an SQLite file's rollback journal");
+  const QString written = backup_after("写到一半", [](platform::Database&) { return true; });
+  const QString file = folder + "/日志旁.bak";
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(written).constData(), &writer), SQLITE_OK);
+  // A small cache spills the changed pages into the file before the commit, the journal beside it.
+  ASSERT_EQ(sqlite3_exec(writer,
+                         "PRAGMA cache_size = 2; BEGIN; "
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                         "INSERT INTO 供应商 (名称, 地址) SELECT 'S' || i, hex(randomblob(64)) FROM n",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  ASSERT_TRUE(QFile::copy(written, file));
+  ASSERT_TRUE(QFile::copy(written + "-journal", file + "-journal"));
+  sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(writer);
+  ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('留着')"));
+  const QString before = live_dump();
+  auto w = open();
+  restore(*w, file);
+  EXPECT_EQ(desktop->last_message(),
+            "备份文件不完整或已损坏，不能恢复！\n备份文件旁有未完成写入的回滚日志[日志旁.bak-journal]，"
+            "备份文件可能只写了一半。");
+  EXPECT_EQ(live_dump(), before);
+  EXPECT_TRUE(ends.empty());
 }
 
 // The table's columns as the program makes them, for a table made again otherwise.
@@ -208,8 +314,15 @@ TEST_F(RestoreRefusalTest, ABackupWithObjectsOrShapesOfItsOwnIsRefusedByNameAndN
         "CREATE TRIGGER 夺权 AFTER INSERT ON 用户操作信息 FOR EACH ROW EXECUTE FUNCTION 夺权()"},
        {"备份文件含有本软件没有的对象：函数[夺权()]", "备份文件含有本软件没有的对象：触发器[用户操作信息 夺权]"}},
       {"表与视图",
-       {"CREATE TABLE 外来表 (x integer)", "CREATE VIEW 外来视图 AS SELECT * FROM 供应商"},
-       {"备份文件含有本软件没有的对象：表[外来表]", "备份文件含有本软件没有的对象：视图[外来视图]"}},
+       {"CREATE TABLE 外来表 (x integer)", "INSERT INTO 外来表 VALUES (1)",
+        "CREATE VIEW 外来视图 AS SELECT * FROM 供应商"},
+       {"备份文件含有本软件没有的对象：表[外来表]", "备份文件含有本软件没有的对象：视图[外来视图]",
+        "备份文件含有本软件没有的对象：表数据[外来表]"}},
+      {"域、注释与行安全",
+       {"CREATE DOMAIN 正数 AS integer CHECK (VALUE > 0)", "COMMENT ON TABLE 供应商 IS '备注'",
+        "ALTER TABLE 供应商 ENABLE ROW LEVEL SECURITY"},
+       {"备份文件含有本软件没有的对象：域[正数]", "备份文件含有本软件没有的对象：注释[表 供应商]",
+        "备份文件含有本软件没有的对象：行安全[供应商]"}},
       {"供应商视图",
        {"ALTER TABLE 供应商 RENAME TO 供应商原表", "CREATE VIEW 供应商 AS SELECT * FROM 供应商原表"},
        {"备份文件含有本软件没有的对象：视图[供应商]"}},
@@ -319,8 +432,12 @@ TEST_F(RestoreRefusalTest, ABackupWhoseKeyCounterIsAtItsEndIsRefusedNamingTheTab
       {"日志计数器", counter("用户操作信息", end), "用户操作信息"},
       {"计数器过界一", counter("试剂信息表", core::kLastKeyToGoOnFrom + 1), "试剂信息表"},
       {"计数器为文本", counter("供应商", "12"), "供应商"},
+      // The counter set back: the largest key is what the table goes on from.
       {"最大编号",
-       [&](platform::Database& d) { return d.exec("INSERT INTO 供应商 (供应商ID, 名称) VALUES (?, '尽头')", {end}); },
+       [&](platform::Database& d) {
+         return d.exec("INSERT INTO 供应商 (供应商ID, 名称) VALUES (?, '尽头')", {end}) &&
+                d.exec("UPDATE sqlite_sequence SET seq = 5 WHERE name = '供应商'");
+       },
        "供应商"},
   };
   ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('留着')"));
@@ -329,7 +446,8 @@ TEST_F(RestoreRefusalTest, ABackupWhoseKeyCounterIsAtItsEndIsRefusedNamingTheTab
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     restore(*w, backup_after(QString::fromUtf8(c.name), c.change));
-    EXPECT_EQ(desktop->last_message(), kNotOurs + "\n" + core::key_counter_at_end(c.table) + "。");
+    EXPECT_EQ(desktop->last_message(),
+              kNotOurs + "\n备份文件中的表[" + c.table + "]的编号已近上限，恢复后将不能再添加记录。");
     EXPECT_EQ(desktop->messages.back().title, kTipAscii);
     EXPECT_EQ(desktop->messages.back().flags, platform::kIconWarning);
     EXPECT_EQ(live_dump(), before);

@@ -140,7 +140,7 @@ TEST_F(ServerRestoreTest, ADumpTheProgramDidNotMakeIsRefusedAndNothingChanges) {
                                    .ok();
        },
        {},
-       kNotOurs + "\n" + core::key_counter_at_end("用户操作信息") + "。"},
+       kNotOurs + "\n备份文件中的表[用户操作信息]的编号已近上限，恢复后将不能再添加记录。"},
       {"供应商编号未调用",
        [&](platform::Database& d) {
          return add_rows(d) && d.query(
@@ -149,7 +149,7 @@ TEST_F(ServerRestoreTest, ADumpTheProgramDidNotMakeIsRefusedAndNothingChanges) {
                                    .ok();
        },
        {},
-       kNotOurs + "\n" + core::key_counter_at_end("供应商") + "。"},
+       kNotOurs + "\n备份文件中的表[供应商]的编号已近上限，恢复后将不能再添加记录。"},
   };
   ASSERT_TRUE(core::write_operation_log(db(), "登陆", "登陆系统"));
   const qint64 logged = log_rows();
@@ -169,8 +169,8 @@ TEST_F(ServerRestoreTest, ADumpTheProgramDidNotMakeIsRefusedAndNothingChanges) {
   EXPECT_TRUE(kept_copies().isEmpty());
 }
 
-// A row whose key is past what the program can go on from, its counter set back, is refused too:
-// the counter would go on from the row.
+// A row whose key is past what the program can go on from, its counter set back, is refused too
+// (the counter would go on from the row), in the words of a counter at its end.
 TEST_F(ServerRestoreTest, ARowWhoseKeyIsAtTheEndIsRefusedAndNothingChanges) {
   if (!testing_support::on_postgresql()) GTEST_SKIP() << "about a server database";
   const QString file = backup_after("供应商编号到头", [](platform::Database& d) {
@@ -180,10 +180,39 @@ TEST_F(ServerRestoreTest, ARowWhoseKeyIsAtTheEndIsRefusedAndNothingChanges) {
   ASSERT_TRUE(core::write_operation_log(db(), "登陆", "登陆系统"));
   const qint64 logged = log_rows();
   restore(file);
-  EXPECT_EQ(desktop->last_message(), "数据恢复失败!\n表“供应商”的编号已用到9223372036854775000，本软件不能再接着编号");
+  EXPECT_EQ(desktop->last_message(), kNotOurs + "\n备份文件中的表[供应商]的编号已近上限，恢复后将不能再添加记录。");
   EXPECT_EQ(log_rows(), logged);
   EXPECT_EQ(db().scalar("SELECT count(*) FROM 供应商 WHERE 名称 = '备份里的'").toInt(), 0);
   EXPECT_TRUE(ends.empty());
+  EXPECT_TRUE(kept_copies().isEmpty());
+}
+
+// A dump whose rows end inside a table's COPY (the file cut short after it was checked) restores
+// nothing and says pg_restore's reason.
+TEST_F(ServerRestoreTest, ADumpCutShortInsideATablesRowsRestoresNothingAndSaysWhy) {
+  if (!testing_support::on_postgresql()) GTEST_SKIP() << "about a server database";
+  // Rows that do not compress away, so that most of the file is this table's.
+  const QString file = backup_after("截断", [](platform::Database& d) {
+    return d.exec(
+        "INSERT INTO 供应商 (名称, 地址) SELECT '备份里的' || i, md5(i::text) || md5((i * 7)::text) "
+        "FROM generate_series(1, 20000) i");
+  });
+  ASSERT_TRUE(core::write_operation_log(db(), "登陆", "登陆系统"));
+  const qint64 logged = log_rows();
+  bool cut = false;
+  core::RestoreReport report;
+  const core::RestoreStatus status =
+      core::restore_database_from(file, desktop->now(), {}, &report, [&](const core::RestoreStage& stage) {
+        if (stage.step != core::RestoreStep::Replace || cut) return;
+        QFile f(file);
+        cut = f.resize(f.size() * 7 / 10);
+      });
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(status, core::RestoreStatus::Failed);
+  EXPECT_TRUE(report.reason.startsWith("pg_restore")) << report.reason.toStdString();
+  const auto next = open_second_connection();
+  EXPECT_EQ(next->scalar("SELECT count(*) FROM 用户操作信息").toLongLong(), logged);
+  EXPECT_EQ(next->scalar("SELECT count(*) FROM 供应商 WHERE 名称 LIKE '备份里的%'").toInt(), 0);
 }
 
 // A dump of a later pg_dump than this workstation's reads as such, naming the client installed

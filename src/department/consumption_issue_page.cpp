@@ -203,6 +203,7 @@ void ConsumptionIssuePage::show_issue_candidate_header() {
   core::mark_reagent_columns(grid);
   grid.range_alignment(0, 0, 0, 14, 2);
   candidates_.clear();
+  listed_.reset();
   chosen_row_ = 0;
 }
 
@@ -441,11 +442,12 @@ void ConsumptionIssuePage::read_issued_lines_again() {
     if (listed_) found = search_department_stock(frame_.database(), dept(), listed_->column, listed_->text, &read);
     if (!read) return false;
     fill_issued_lines(std::move(lines));
-    if (listed_) {
+    if (const std::optional<Search> search = listed_) {
       // As after a search: a batch is chosen anew from what is stored, not drawn again blindly.
       show_issue_candidate_header();
       编辑框_出库名称->clear();
       fill_issue_candidates(std::move(found));
+      listed_ = search;
     }
     return true;
   });

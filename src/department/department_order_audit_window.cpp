@@ -457,8 +457,8 @@ void DepartmentOrderAuditWindow::add_all_pending_to_regrouped() {
                    platform::kIconWarning, core::kTipTitle, this);
     return;
   }
+  refresh_supplier_choices();  // may say a failed read: not under the busy cursor
   platform::BusyCursor busy;
-  refresh_supplier_choices();
   for (const int r : rows) add_regrouped_row(r);
   show_regrouped_totals();
 }

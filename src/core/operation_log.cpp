@@ -10,15 +10,15 @@ namespace core {
 
 namespace {
 
-// A log row that could not be written, said to the keeper once the write lock is free. Inside an
-// action's transaction the action goes with it on either engine (the server refuses the rest of
-// a transaction after a failed statement anyway): an action and its row are stored together or
-// not at all. Outside one the action (a print, a login) has happened.
 const QString& done_without_row_text() {
   static const QString text = QStringLiteral("本次操作已完成，但软件使用日志无法写入数据库，没有记下这次操作！");
   return text;
 }
 
+// A log row that could not be written, said to the keeper once the write lock is free. Inside an
+// action's transaction the action goes with it on either engine (the server refuses the rest of
+// a transaction after a failed statement anyway): an action and its row are stored together or
+// not at all. Outside one the action (a print, a login) has happened.
 void say_log_row_lost(platform::Database& db) {
   using Failure = platform::Database::WriteFailure;
   // A lost connection, or a write lock or a later program that keeps every write out, is the

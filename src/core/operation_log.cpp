@@ -10,6 +10,11 @@ namespace core {
 
 namespace {
 
+const QString& done_without_row_text() {
+  static const QString text = QStringLiteral("本次操作已完成，但软件使用日志无法写入数据库，没有记下这次操作！");
+  return text;
+}
+
 // A log row that could not be written, said to the keeper once the write lock is free. Inside an
 // action's transaction the action goes with it on either engine (the server refuses the rest of
 // a transaction after a failed statement anyway): an action and its row are stored together or
@@ -24,14 +29,21 @@ void say_log_row_lost(platform::Database& db) {
   const QString reason = db.last_error().trimmed();
   if (in_action) db.fail_transaction();
   db.after_transaction([in_action, reason] {
-    const QString said = in_action ? QStringLiteral("软件使用日志无法写入数据库，本次操作未保存！")
-                                   : QStringLiteral("本次操作已完成，但软件使用日志无法写入数据库，没有记下这次操作！");
+    const QString said =
+        in_action ? QStringLiteral("软件使用日志无法写入数据库，本次操作未保存！") : done_without_row_text();
     platform::desktop().message(reason.isEmpty() ? said : said + QLatin1Char('\n') + reason,
                                 in_action ? platform::kIconError : platform::kIconWarning, kTipTitle, nullptr);
   });
 }
 
 }  // namespace
+
+void say_log_row_not_written(const platform::Database& db) {
+  using Failure = platform::Database::WriteFailure;
+  const bool said = db.is_open() && !db.unreachable() && db.write_failure() != Failure::Busy &&
+                    db.write_failure() != Failure::Refused;
+  if (!said) platform::desktop().message(done_without_row_text(), platform::kIconWarning, kTipTitle, nullptr);
+}
 
 platform::WriteResult write_operation_log(platform::Database& db, const QString& computer_name,
                                           const QString& user_name, const QDateTime& time, const QString& category,

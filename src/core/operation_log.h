@@ -17,6 +17,11 @@ platform::WriteResult write_operation_log(platform::Database& db, const QString&
                                           const QString& user_name, const QDateTime& time, const QString& category,
                                           const QString& event_text);
 
+// Outside an action, after a row write_operation_log() could not write: tells the keeper that the
+// action was done without its row where the log has not said so itself (the connection lost or
+// never made, the write lock held throughout, a later program's refusal).
+void say_log_row_not_written(const platform::Database& db);
+
 // The usual call: this computer, the current user, now.
 platform::WriteResult write_operation_log(platform::Database& db, const QString& category, const QString& event_text);
 

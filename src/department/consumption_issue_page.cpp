@@ -203,6 +203,7 @@ void ConsumptionIssuePage::show_issue_candidate_header() {
   core::mark_reagent_columns(grid);
   grid.range_alignment(0, 0, 0, 14, 2);
   candidates_.clear();
+  listed_.reset();
   chosen_row_ = 0;
 }
 
@@ -272,6 +273,7 @@ void ConsumptionIssuePage::issue_search_text_changed() {
   }
   bool read = false;
   fill_issue_candidates(search_department_stock(frame_.database(), dept(), column, t, &read));
+  listed_ = Search{column, t};
   if (!read) return issuing::report_read_failure(frame_.database(), frame_.frame_window());
   platform::Grid& grid = *高级表格_出库候选表;
   if (column == DepartmentSearch::Barcode) {
@@ -434,8 +436,20 @@ void ConsumptionIssuePage::read_issued_lines_again() {
     bool read = false;
     std::vector<IssuedLine> lines =
         slip_lines(frame_.database(), dept(), issuing::without_blanks(编辑框_出库单号->text()), &read);
-    if (read) fill_issued_lines(std::move(lines));
-    return read;
+    if (!read) return false;
+    // The batch drawn or given back shows its stock as stored.
+    std::vector<IssueCandidate> found;
+    if (listed_) found = search_department_stock(frame_.database(), dept(), listed_->column, listed_->text, &read);
+    if (!read) return false;
+    fill_issued_lines(std::move(lines));
+    if (const std::optional<Search> search = listed_) {
+      // As after a search: a batch is chosen anew from what is stored, not drawn again blindly.
+      show_issue_candidate_header();
+      编辑框_出库名称->clear();
+      fill_issue_candidates(std::move(found));
+      listed_ = search;
+    }
+    return true;
   });
 }
 

@@ -3,6 +3,7 @@
 // slips, lists a slip's lines (or a year's, a month's, an operator's through the slip tree) and
 // undoes an issued line after the password is entered again.
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 #include "core/page.h"
@@ -83,13 +84,18 @@ class ConsumptionIssuePage : public QWidget, public core::Page {
   void fill_issued_lines(std::vector<IssuedLine> lines, bool read = true);
   bool receipt_date_passes(const IssueCandidate& c);
   // After an issue or undo whose outcome the lost server connection left unknown: the slip's lines
-  // are read again once the server answers.
+  // and the batches last searched are read again once the server answers.
   void read_issued_lines_again();
   void choose(int row);
 
   core::MainFrame& frame_;
   core::ReadAgain read_again_{this};
   std::vector<IssueCandidate> candidates_;  // grid row r is candidates_[r - 1]
+  struct Search {
+    DepartmentSearch column = DepartmentSearch::Name;
+    QString text;
+  };
+  std::optional<Search> listed_;            // what the batches listed were searched by
   int chosen_row_ = 0;                      // 0: no row chosen
   bool filling_ = false;
 };

@@ -238,12 +238,15 @@ void DepartmentOrderAuditWindow::show_pending_order_lines() {
     标签_标题->setText(QStringLiteral(" 准备就绪，请选择月份或具体订单名称即可显示订单试剂内容！"));
     return;
   }
-  platform::BusyCursor busy;
   bool read = false;
-  auto lines = std::make_shared<const std::vector<OrderLineRow>>(
-      depth == 3
-          ? submitted_month_lines(外部数据库1, tree.item_number(tree.item_parent(item)), tree.item_number(item), &read)
-          : department_order_lines(外部数据库1, tree.item_number(item), &read));
+  std::shared_ptr<const std::vector<OrderLineRow>> lines;
+  {
+    platform::BusyCursor busy;  // not over the warning below
+    lines = std::make_shared<const std::vector<OrderLineRow>>(
+        depth == 3 ? submitted_month_lines(外部数据库1, tree.item_number(tree.item_parent(item)),
+                                           tree.item_number(item), &read)
+                   : department_order_lines(外部数据库1, tree.item_number(item), &read));
+  }
   // Lines that could not be read are no empty order: no count, and the warning says so.
   if (!read) {
     标签_标题->clear();
@@ -454,8 +457,8 @@ void DepartmentOrderAuditWindow::add_all_pending_to_regrouped() {
                    platform::kIconWarning, core::kTipTitle, this);
     return;
   }
+  refresh_supplier_choices();  // may say a failed read: not under the busy cursor
   platform::BusyCursor busy;
-  refresh_supplier_choices();
   for (const int r : rows) add_regrouped_row(r);
   show_regrouped_totals();
 }
@@ -582,7 +585,9 @@ void DepartmentOrderAuditWindow::save_department_regrouped_order() {
                    platform::kIconError, core::kTipTitle, this);
     return;
   }
-  platform::BusyCursor busy;
+  // No busy cursor of its own, as the department's draw: a box the save says (a lost log row among
+  // them, said as its transaction ends) is not left under one; the connection shows the wait
+  // cursor while it waits.
   const RegroupSaveResult saved =
       department::save_department_regrouped_order(外部数据库1, lines, core::session().current_user_name, now);
   if (saved.status == RegroupSave::Taken) {

@@ -6,11 +6,11 @@
 
 #include "core/backup.h"
 #include "core/backup_window.h"
-#include "core/connection.h"
 #include "core/installation.h"
 #include "core/message_titles.h"
 #include "core/operation_log.h"
 #include "core/session.h"
+#include "core/write_failures.h"
 #include "platform/busy_cursor.h"
 #include "platform/controls.h"
 #include "platform/desktop.h"
@@ -81,10 +81,12 @@ ExitWindow::ExitWindow(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frame
   connect(图形按钮_返回, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool ExitWindow::exit_window_created() {
-  if (!core::open_database_connection(外部数据库1, this)) return false;
+void ExitWindow::exit_window_created() {
+  // The keeper can always leave: without its database the dialog opens all the same, and only the
+  // backup, which needs the database, is not offered.
+  if (外部数据库1.open(core::database_location())) core::check_version_at_writes(外部数据库1);
+  图形按钮_备份退出->setEnabled(外部数据库1.is_open());
   透明标签1->setText(QStringLiteral("  版本：5.0dorid"));
-  return true;
 }
 
 void ExitWindow::back_up_and_exit() {
@@ -115,15 +117,20 @@ void ExitWindow::exit_without_backup() {
 }
 
 void ExitWindow::leave() {
-  platform::BusyCursor waiting;
-  write_log_row_retried(外部数据库1, QStringLiteral("登陆退出"), QStringLiteral("退出管理系统"));
+  bool written = false;
+  if (外部数据库1.is_open()) {
+    platform::BusyCursor waiting;
+    written = write_log_row_retried(外部数据库1, QStringLiteral("登陆退出"), QStringLiteral("退出管理系统"));
+  }
+  // The program ends all the same; the keeper hears that the exit was not logged.
+  if (!written) core::say_log_row_not_written(外部数据库1);
   accept();
   quit_program(0);
 }
 
 void open_exit_dialog() {
   ExitWindow dialog;
-  if (!dialog.exit_window_created()) return;
+  dialog.exit_window_created();
   platform::desktop().run_modal(dialog);
 }
 

@@ -14,8 +14,9 @@ class ExitWindow : public QDialog {
  public:
   explicit ExitWindow(QWidget* parent = nullptr);
 
-  // Opens the dialog's connection; false (after the warning) when it cannot.
-  bool exit_window_created();
+  // Opens the dialog's connection; without it the dialog still lets the keeper leave, but not
+  // with a backup.
+  void exit_window_created();
 
   void back_up_and_exit();
   void exit_without_backup();

@@ -253,12 +253,17 @@ void LoginWindow::log_in() {
   const QString typed = 编辑框_登陆密码->text();
   std::optional<core::UserRow> row;
   wait_for_restore();
-  bool read = false;
-  if (组合框_用户名称->current_index() >= 0)
-    row = core::read_user_row(外部数据库1, 组合框_用户名称->current_value(), &read);
+  bool read = 组合框_用户名称->current_index() < 0;  // nobody chosen: nothing to read
+  if (!read) row = core::read_user_row(外部数据库1, 组合框_用户名称->current_value(), &read);
   // A restore that began meanwhile held the row until it gave up waiting.
   if (!read && wait_for_restore() && 组合框_用户名称->current_index() >= 0)
-    row = core::read_user_row(外部数据库1, 组合框_用户名称->current_value());
+    row = core::read_user_row(外部数据库1, 组合框_用户名称->current_value(), &read);
+  // A row that could not be read says nothing of the password: what was typed stays for the next try.
+  if (!read) {
+    core::report_read_failure(外部数据库1, this);
+    编辑框_登陆密码->setFocus();
+    return;
+  }
   // While the password is checked: the sessions the work window and its warnings take next are
   // made sure of (the server may have ended those opened with this window), then the main
   // window's frame is built and drawn once, as far as the check leaves time (the frame reads

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,8 @@
 #include "department_fixture.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
+#include "support/catalogue.h"
+#include "support/failed_writes.h"
 #include "support/fake_frame.h"
 
 namespace department_test {
@@ -171,6 +174,56 @@ TEST_F(DepartmentOrderWindows, ARegroupedLineSavesThePriceItsAmountWasComputedWi
   ASSERT_EQ(rows.size(), 1);
   EXPECT_DOUBLE_EQ(rows.number(0, 0), 3);
   EXPECT_DOUBLE_EQ(rows.number(0, 1), 30.333);
+}
+
+// A box a save says (why it was not saved, or that it was) never sits under the busy cursor, where
+// the window would look hung until it is dismissed.
+TEST_F(DepartmentOrderWindows, TheBoxesOfARegroupSaveComeWithoutTheBusyCursor) {
+  const QDateTime at(QDate(2017, 3, 5), QTime(9, 0));
+  for (const char* name : {"生化一", "生化二", "生化三"}) {
+    const qint64 id = create_department_order(db(), chemistry, 7, name, at).key;
+    add_department_order_lines(db(), id, chemistry, {kGlucose});
+    submit_department_order(db(), id, chemistry);
+  }
+  StoreSeed(db()).receive({.reagent = kGlucose,
+                           .supplier = kSupplierYi,
+                           .batch = "G1",
+                           .expiry = QDate(2019, 1, 1),
+                           .quantity = 5,
+                           .price = 2.5});
+  DepartmentOrderAuditWindow window;
+  ASSERT_TRUE(window.connected());
+  ASSERT_TRUE(wait_briefly_for_the_write_lock(window.外部数据库1));
+  std::vector<bool> busy;  // per box: a cursor set over the application's
+  desktop->on_message = [&](const ShownMessage&) { busy.push_back(QApplication::overrideCursor() != nullptr); };
+  std::unique_ptr<platform::Transaction> held;
+  const struct {
+    const char* order;
+    std::function<void()> arrange;
+    QString said;
+  } cases[] = {
+      {"生化一", [&] { held = std::make_unique<platform::Transaction>(db()); }, kLockHeldText},
+      {"生化二", [&] { ASSERT_TRUE(refuse_inserts(db(), "用户操作信息")); },
+       "重组订单保存失败，没有写入任何试剂信息！"},
+      {"生化三", [] {}, "重组订单〖[部门重组]2017-03-11 08:05:09〗保存成功"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.order);
+    choose(*window.树型框_部门订单, "3月", c.order);
+    window.add_all_pending_to_regrouped();
+    ASSERT_EQ(window.高级表格_重组后订单->row_count(), 2);
+    c.arrange();
+    desktop->messages.clear();
+    busy.clear();
+    window.按钮_保存重组订单->click();
+    ASSERT_FALSE(desktop->messages.empty());
+    EXPECT_TRUE(desktop->messages.back().text.startsWith(c.said)) << desktop->last_message().toStdString();
+    EXPECT_EQ(busy, std::vector<bool>(desktop->messages.size(), false));
+    held.reset();
+    allow_inserts(db(), "用户操作信息");
+    if (window.高级表格_重组后订单->row_count() > 1) window.clear_regrouped_order();
+  }
+  desktop->on_message = {};
 }
 
 TEST_F(DepartmentOrderWindows, ReturnedOrderLeavesTheAuditAndIsEditableAgain) {

@@ -163,6 +163,29 @@ TEST_F(DepartmentLostAnswerTest, AnUndoneIssueLeavesTheSlipOnceTheServerAnswers)
   EXPECT_TRUE(desktop->messages.empty()) << desktop->last_message().toStdString();
 }
 
+TEST_F(DepartmentLostAnswerTest, ADrawnBatchShowsItsStoredStockOnceTheServerAnswers) {
+  StoreSeed(db()).lookup(2, "李四", 1);
+  const qint64 b = batch(kGlucose, "B1", QDate(2018, 1, 1), 2.5);
+  const qint64 line = issue(b, chemistry, kSlip, 6, QDate(2017, 3, 10));
+  ASSERT_EQ(department::confirm_requisition_line(db(), line, chemistry), department::ConfirmStatus::Confirmed);
+  core::session().current_user_id = "1";
+  department::ConsumptionIssuePage page(*frame);
+  page.page_setup();
+  page.组合框_操作人员->set_current_index(0);
+  page.编辑框_出库拼音检索->setText("血糖试剂");
+  platform::Grid& batches = *page.高级表格_出库候选表;
+  ASSERT_EQ(batches.row_count(), 2);
+  ASSERT_EQ(batches.cell_text(1, 8), "6");
+  page.编辑框_出库数量->setText("1");
+  desktop->messages.clear();
+  expect_answer_lost(*cable, *desktop, "出库记录", [&] { page.按钮_确定出库->click(); });
+  EXPECT_DOUBLE_EQ(department::department_stock_of(db(), chemistry, line), 5);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return batches.cell_text(1, 8) == "5"; }, 20000))
+      << batches.cell_text(1, 8).toStdString();
+  EXPECT_EQ(page.高级表格_出库成功显示表->row_count(), 2);
+  EXPECT_TRUE(desktop->messages.empty()) << desktop->last_message().toStdString();
+}
+
 TEST_F(DepartmentLostAnswerTest, AReturnedRequestLeavesTheAuditTreeOnceTheServerAnswers) {
   const QDateTime at(QDate(2017, 3, 5), QTime(9, 0));
   for (const char* name : {"生化三月", "生化三月二"}) {

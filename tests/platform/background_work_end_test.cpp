@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QThreadPool>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -114,6 +116,17 @@ TEST(BackgroundWorkEndTest, TheQuestionsToAServerOutOfReachEndAndNoneFollows) {
   // Longer than the questions' interval and timeout together: no thread asks any more.
   std::this_thread::sleep_for(std::chrono::milliseconds(7000));
   EXPECT_EQ(server.taken(), asked);
+}
+
+// Followed print jobs are heard on the global thread pool: the end waits for what runs there.
+TEST(BackgroundWorkEndTest, TheEndWaitsForTheWorkOnTheThreadPool) {
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  QThreadPool::globalInstance()->start([ended] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    *ended = true;
+  });
+  platform::end_background_work();
+  EXPECT_TRUE(*ended);
 }
 
 }  // namespace

@@ -163,11 +163,25 @@ TEST_F(ExitWindowTest, ReturnLeavesEverythingAsItWas) {
   EXPECT_TRUE(backup_files().isEmpty());
 }
 
-TEST_F(ExitWindowTest, WithoutAConnectionTheDialogClosesAndTheProgramGoesOn) {
+TEST_F(ExitWindowTest, WithoutItsDatabaseTheKeeperCanStillLeaveButNotWithABackup) {
   ASSERT_TRUE(make_database_unreachable());
-  shell::open_exit_dialog();  // no modal handler needed: the dialog never runs
-  EXPECT_EQ(desktop->last_message(), "软件数据库打开失败，软件无法登陆，请稍后重试！");
+  bool backup_offered = true;
+  desktop->modal_handlers.push_back([&](QDialog& dialog) {
+    auto& exit = dynamic_cast<shell::ExitWindow&>(dialog);
+    backup_offered = exit.图形按钮_备份退出->isEnabled();
+    exit.图形按钮_返回->click();
+  });
+  shell::open_exit_dialog();
+  EXPECT_FALSE(backup_offered);
   EXPECT_TRUE(quit_codes.empty());
+  EXPECT_TRUE(desktop->messages.empty()) << desktop->last_message().toStdString();
+
+  leave_by(&shell::ExitWindow::图形按钮_直接退出);
+  EXPECT_EQ(quit_codes, std::vector<int>{0});
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text, "本次操作已完成，但软件使用日志无法写入数据库，没有记下这次操作！");
+  EXPECT_EQ(desktop->messages[0].title, "禾檀软件友情提示：");
+  EXPECT_EQ(desktop->messages[0].flags, platform::kIconWarning);
 }
 
 TEST_F(ExitWindowTest, AnExitRowThatWaitedInVainForTheWriteLockIsWrittenOnceItClearsUnderTheWaitCursor) {

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "core/write_failures.h"
+#include "platform/database.h"
 #include "schema/schema.h"
 
 namespace core {
@@ -35,6 +36,16 @@ void ReadAgain::run_now() {
 
 void ReadAgain::after_lost_answer(const platform::Database& db, std::function<void()> read) {
   if (outcome_unknown(db)) once_answered(db, std::move(read));
+}
+
+void ReadAgain::read_or_again(const platform::Database& db, std::function<void()> read) {
+  stop();
+  const quint64 failed = db.failed_reads();
+  read();
+  if (db.failed_reads() == failed) return;
+  const bool restored = db.met_restore();
+  once_answered(db, std::move(read));
+  if (restored) run_now();
 }
 
 void ReadAgain::once_answered(const platform::Database& db, std::function<void()> read) {

@@ -1,6 +1,7 @@
 #pragma once
-// After a write whose commit's answer the network lost, a window reads again what it shows as
-// soon as the server answers, so that it shows what was stored, not what it guessed.
+// After a write whose commit's answer the network lost, or a read that failed, a window reads again
+// what it shows as soon as the server answers, so that it shows what was stored, not what it
+// guessed or nothing.
 #include <QObject>
 #include <functional>
 
@@ -28,6 +29,10 @@ class ReadAgain : public QObject {
   // After a write on `db` that did not go through: once_answered() when its commit's answer was
   // lost; nothing otherwise.
   void after_lost_answer(const platform::Database& db, std::function<void()> read);
+  // Runs `read` (a page's set-up) now; when one of its reads of `db` failed, it runs once more:
+  // at once after another workstation's restore that the failure waited out, else once the server
+  // answers (once_answered). A read still waiting from an earlier call is forgotten.
+  void read_or_again(const platform::Database& db, std::function<void()> read);
 
  private:
   QTimer* timer_;

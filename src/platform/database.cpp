@@ -18,7 +18,8 @@
 
 // What both engines share: dates as stored, opening and closing, the registry of connections,
 // reads made into results, writes and nested transactions. The engines' own parts are in
-// database_sqlite.cpp and database_postgresql.cpp, rows read in place in database_rows.cpp.
+// database_sqlite.cpp and database_postgresql.cpp (its servers out of reach in
+// servers_out_of_reach.cpp), rows read in place in database_rows.cpp.
 
 namespace platform {
 
@@ -232,7 +233,11 @@ void Database::reopen_closed_connections() {
   for (Database* db : registry()) {
     if (!db->closed_location_) continue;
     const DatabaseLocation location = *db->closed_location_;
-    db->connect(location);
+    if (db->connect(location) || !location.is_server()) continue;
+    // A server that does not answer now (stopped, or its network cut as it failed the restore): the
+    // connection counts as lost, and its next statement opens it anew once the server answers.
+    db->lost_location_ = std::make_unique<DatabaseLocation>(location);
+    db->location_ = location;
   }
 }
 
@@ -306,16 +311,55 @@ sqlite3* Database::handle() const { return sqlite_; }
 
 bool Database::read(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
                     QStringList* names) const {
-  if (sqlite_ && !through_driver_) return read_sqlite(sql, params, reader, names);
-  if (!recover() || !is_open()) return false;
-  if (server_statements_) {
-    // The reader gets no row of a failed read. A session the server ended while this one was
-    // idle (a restart) shows only when used: outside a transaction the read runs once more, on a
-    // new session.
-    if (read_server(sql, params, reader, names)) return true;
-    return lost_location_ && depth_ == 0 && recover() && read_server(sql, params, reader, names);
+  bool ok = false;
+  if (sqlite_ && !through_driver_)
+    ok = read_sqlite(sql, params, reader, names);
+  else if (!recover() || !is_open())
+    ok = false;
+  else if (server_statements_)
+    ok = read_from_server(sql, params, reader, names);
+  else
+    ok = read_driver(sql, params, reader, names);
+  if (!ok) ++failed_reads_;
+  return ok;
+}
+
+namespace {
+constexpr char kLockNotAvailable[] = "55P03";
+}  // namespace
+
+bool Database::read_from_server(const QString& sql, const QVariantList& params,
+                                const std::function<void(const Row&)>& reader, QStringList* names) const {
+  // Its look at the server's locks is a read too.
+  if (looking_for_restore_) return read_server(sql, params, reader, names);
+  const auto restore_held = [this] {
+    looking_for_restore_ = true;
+    bool asked = false;
+    const bool held = restore_lock_held(&asked) && asked;
+    looking_for_restore_ = false;
+    return held;
+  };
+  // While another session restores, a read would only wait on the tables it makes anew.
+  if (met_restore_ && depth_ == 0) {
+    met_restore_ = restore_held();
+    if (met_restore_) {
+      last_error_ = QStringLiteral("another session restores the database");
+      return false;
+    }
   }
-  return read_driver(sql, params, reader, names);
+  // The reader gets no row of a failed read. A session the server ended while this one was
+  // idle (a restart) shows only when used: outside a transaction the read runs once more, on a
+  // new session.
+  if (read_server(sql, params, reader, names)) return true;
+  if (lost_location_ && depth_ == 0 && recover() && read_server(sql, params, reader, names)) return true;
+  // A read that gave up waiting on a lock: the tables may be those of a restore.
+  if (depth_ == 0 && !lost_location_ && last_error_code_ == QLatin1String(kLockNotAvailable)) {
+    const QString error = last_error_;
+    met_restore_ = restore_held();
+    last_error_ = error;
+    last_error_code_ = QString::fromLatin1(kLockNotAvailable);
+  }
+  return false;
 }
 
 ResultSet Database::query(const QString& sql, const QVariantList& params) const {

@@ -335,9 +335,16 @@ class Database {
   // known out of reach (its sessions ended only after the network's timeouts), statements to it
   // fail at once, and a new connection is tried only once it answers again.
   bool unreachable() const { return lost_location_ != nullptr; }
+  // Whether the last failed read ran into another session's server restore (it gave up waiting on
+  // a lock while the restore lock was held): outside a transaction, reads then fail at once instead
+  // of waiting on the restore's tables again, until the restore has ended.
+  bool met_restore() const { return met_restore_; }
+  // How many reads of this connection have failed: a caller tells from it whether one of its own did.
+  quint64 failed_reads() const { return failed_reads_; }
 
   // Every open connection of the process, closed so that the database file can be replaced;
-  // the second call opens again those the first one closed (on the file now at their path).
+  // the second call opens again those the first one closed (on the file now at their path); one
+  // whose server does not answer then is lost, as after a cut, and opens with a later statement.
   static void close_all_connections();
   static void reopen_closed_connections();
   // Keeps up to `count` closed server connections open (0: none, the default), so that a window
@@ -391,6 +398,10 @@ class Database {
                    QStringList* names) const;
   bool read_server(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
                    QStringList* names) const;
+  // A server read outside what read_server() does: once more on a new session after a lost one,
+  // and another session's restore told apart.
+  bool read_from_server(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
+                        QStringList* names) const;
   // Hands each row of a driver query that has run to the reader, each value as `value` reads it.
   static void read_driver_rows(QSqlQuery& q, QVariant (*value)(const QSqlQuery&, int),
                                const std::function<void(const Row&)>& reader, QStringList* names);
@@ -436,6 +447,9 @@ class Database {
   QString transaction_id_;                             // PostgreSQL: the open outermost transaction's id
   std::unique_ptr<DatabaseLocation> closed_location_;  // set by close_all_connections
   mutable std::unique_ptr<DatabaseLocation> lost_location_;  // set while the server connection is lost
+  mutable bool met_restore_ = false;
+  mutable bool looking_for_restore_ = false;
+  mutable quint64 failed_reads_ = 0;
 };
 
 // How a writer ended. Checks particular to one kind of row have their own status enums; these

@@ -1,5 +1,6 @@
 #include "platform/database.h"
 #include "platform/database_engines.h"
+#include "platform/servers_out_of_reach.h"
 
 #include <libpq-fe.h>
 #include <poll.h>
@@ -15,11 +16,7 @@
 #include <QThread>
 #include <QtDebug>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdlib>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -55,9 +52,6 @@ constexpr int kIdleTransactionMs = 30000;
 // A session lost only after this wait, without a word from the server, went with the network: a
 // server that stops or ends a session says so, and refuses a new one at once.
 constexpr qint64 kSlowFailureMs = 2000;
-// A server out of reach is asked this often, in the background, whether it answers again.
-constexpr int kProbeIntervalMs = 3000;
-constexpr int kProbeTimeoutSeconds = 3;
 // A read without an answer after this long shows the wait cursor.
 constexpr int kWaitCursorAfterMs = 200;
 
@@ -89,118 +83,6 @@ QString connect_options() {
       .arg(kUnacknowledgedMs)
       .arg(server);
 }
-
-// Servers known out of reach: a session to them or an attempt to open one failed only after a
-// long wait. Every statement and open to such a server fails at once, on every connection of the
-// process, instead of waiting as long again; a thread asks the server every few seconds whether
-// it answers and lifts the mark when it does. The threads are stopped and joined before the process
-// ends (stop()): one still asking would meet the client library's Kerberos and TLS state torn down
-// by the exit. Never destroyed: a connection may ask it while the program's static objects go.
-class ServersOutOfReach {
- public:
-  static ServersOutOfReach& instance() {
-    static auto* servers = new ServersOutOfReach;
-    return *servers;
-  }
-
-  bool contains(const DatabaseLocation& l) {
-    if (count_.load(std::memory_order_acquire) == 0) return false;
-    std::lock_guard lock(mutex_);
-    return find(l) != servers_.end();
-  }
-
-  void add(const DatabaseLocation& l) {
-    std::lock_guard lock(mutex_);
-    if (find(l) != servers_.end()) return;
-    // A process on its way out marks the server, but asks it nothing more.
-    if (stopping_) return;
-    servers_.push_back({l.host, l.port});
-    count_.fetch_add(1, std::memory_order_release);
-    qWarning().noquote() << "database server out of reach:" << l.describe();
-    // The threads of servers that answered again are done: their places are freed.
-    for (auto it = probes_.begin(); it != probes_.end();)
-      if (it->done) {
-        it->thread.join();
-        it = probes_.erase(it);
-      } else {
-        ++it;
-      }
-    auto& probe = probes_.emplace_back();
-    probe.thread = std::thread([this, l, done = &probe.done] { ask_until_answered(l, *done); });
-    // exit() paths that skip the program's own end: the threads still go before the libraries do.
-    static const bool at_exit = std::atexit([] { instance().stop(); }) == 0;
-    (void)at_exit;
-  }
-
-  // Stops every thread asking a server and waits for it (a question on its way ends within its
-  // timeout); the marks go with them. Later marks start threads of their own again.
-  void stop() {
-    std::list<Probe> probes;
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-      probes.swap(probes_);
-    }
-    wake_.notify_all();
-    for (Probe& p : probes) p.thread.join();
-    std::lock_guard lock(mutex_);
-    servers_.clear();
-    count_.store(0, std::memory_order_release);
-    stopping_ = false;
-  }
-
- private:
-  struct Server {
-    QString host;
-    int port = 0;
-  };
-  struct Probe {
-    std::thread thread;
-    bool done = false;  // under mutex_
-  };
-  void ask_until_answered(const DatabaseLocation& l, bool& done) {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      if (wake_.wait_for(lock, std::chrono::milliseconds(kProbeIntervalMs), [this] { return stopping_; })) break;
-      lock.unlock();
-      const bool back = answers(l);
-      lock.lock();
-      if (stopping_) break;
-      if (back) {
-        servers_.erase(find(l));
-        count_.fetch_sub(1, std::memory_order_release);
-        break;
-      }
-    }
-    done = true;
-  }
-  std::vector<Server>::iterator find(const DatabaseLocation& l) {
-    return std::find_if(servers_.begin(), servers_.end(),
-                        [&](const Server& s) { return s.host == l.host && s.port == l.port; });
-  }
-  // Whether the server takes connections again (or answers with a refusal: then the program's
-  // own open says why). Empty values are left to libpq's environment and defaults.
-  static bool answers(const DatabaseLocation& l) {
-    const QByteArray host = l.host.toUtf8(), port = l.port > 0 ? QByteArray::number(l.port) : QByteArray(),
-                     name = l.name.toUtf8(), user = l.user.toUtf8(), timeout = QByteArray::number(kProbeTimeoutSeconds);
-    const char* const keys[] = {"host", "port", "dbname", "user", "connect_timeout", nullptr};
-    const char* const values[] = {host.constData(), port.constData(),    name.constData(),
-                                  user.constData(), timeout.constData(), nullptr};
-    return PQpingParams(keys, values, 0) != PQPING_NO_RESPONSE;
-  }
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::vector<Server> servers_;
-  std::list<Probe> probes_;  // a list: each thread holds its own element's place
-  bool stopping_ = false;
-  std::atomic<int> count_{0};
-};
-
-}  // namespace
-
-void Database::stop_server_probes() { ServersOutOfReach::instance().stop(); }
-
-namespace {
 
 bool same_server(const DatabaseLocation& a, const DatabaseLocation& b) {
   return a.is_server() && b.is_server() && a.host == b.host && a.port == b.port && a.name == b.name &&
@@ -297,6 +179,20 @@ QString numbered_placeholders(const QString& sql) {
     out += c;
   }
   return out;
+}
+
+// The last result of a command sent, or its first error; waits for it without a wait cursor.
+PGresult* last_result(PGconn* conn) {
+  PGresult* result = nullptr;
+  while (PGresult* next = PQgetResult(conn)) {
+    if (result && PQresultStatus(result) == PGRES_FATAL_ERROR) {
+      PQclear(next);
+      continue;
+    }
+    PQclear(result);
+    result = next;
+  }
+  return result;
 }
 
 // How a value of the server's type is read; the type numbers are the server's built-in ones.
@@ -483,16 +379,7 @@ class Database::ServerStatements {
     std::optional<engines::WaitCursor> waiting;
     pollfd socket{PQsocket(conn), POLLIN, 0};
     if (socket.fd >= 0 && ::poll(&socket, 1, kWaitCursorAfterMs) == 0) waiting.emplace();
-    PGresult* result = nullptr;
-    while (PGresult* next = PQgetResult(conn)) {
-      if (result && PQresultStatus(result) == PGRES_FATAL_ERROR) {
-        PQclear(next);
-        continue;
-      }
-      PQclear(result);
-      result = next;
-    }
-    return result;
+    return last_result(conn);
   }
   static QString server_message(const PGresult* result, PGconn* conn, QString* code) {
     *code = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
@@ -593,7 +480,7 @@ bool Database::take_kept_connection(const DatabaseLocation& location) {
     if (!taken.statements->answers()) {
       taken.end();
       if (asked.elapsed() < kSlowFailureMs) continue;
-      ServersOutOfReach::instance().add(location);
+      engines::mark_out_of_reach(location);
       return false;
     }
     name_ = taken.name;
@@ -628,7 +515,7 @@ void Database::note_lost_connection(qint64 waited_ms, const QString& server_code
   if (lost_location_ || !server_statements_ || server_statements_->alive()) return;
   lost_location_ = std::make_unique<DatabaseLocation>(location_);
   // A server that ended the session itself (a restart, an administrator) said so: it answers.
-  if (waited_ms >= kSlowFailureMs && server_code.isEmpty()) ServersOutOfReach::instance().add(location_);
+  if (waited_ms >= kSlowFailureMs && server_code.isEmpty()) engines::mark_out_of_reach(location_);
 }
 
 Database::WriteFailure Database::lost_commit_outcome() {
@@ -642,8 +529,7 @@ Database::WriteFailure Database::lost_commit_outcome() {
     const ResultSet status = query(QStringLiteral("SELECT pg_xact_status(CAST(? AS xid8))"), {id});
     if (status.ok() && status.text(0, 0) == QLatin1String("committed")) return WriteFailure::None;
     if (status.ok() && status.text(0, 0) == QLatin1String("aborted")) return WriteFailure::Failed;
-    if (waited.elapsed() >= kSlowFailureMs || ServersOutOfReach::instance().contains(location_))
-      return WriteFailure::OutcomeUnknown;
+    if (waited.elapsed() >= kSlowFailureMs || engines::out_of_reach(location_)) return WriteFailure::OutcomeUnknown;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 }
@@ -655,7 +541,7 @@ bool Database::recover() const {
     // the server out of reach, and this one's way to it is gone as well.
     if (server_statements_->ended())
       qWarning().noquote() << "the server connection was lost between statements:" << location_.describe();
-    else if (!ServersOutOfReach::instance().contains(location_))
+    else if (!engines::out_of_reach(location_))
       return true;
     lost_location_ = std::make_unique<DatabaseLocation>(location_);
   }
@@ -663,7 +549,7 @@ bool Database::recover() const {
     last_error_ = QStringLiteral("the connection to the server was lost");
     return false;
   }
-  if (ServersOutOfReach::instance().contains(*lost_location_)) {
+  if (engines::out_of_reach(*lost_location_)) {
     last_error_ = QStringLiteral("the database server cannot be reached");
     return false;
   }
@@ -682,7 +568,7 @@ bool Database::recover() const {
 
 bool Database::connect_server(const DatabaseLocation& location) {
   const auto out_of_reach = [&] {
-    if (!ServersOutOfReach::instance().contains(location)) return false;
+    if (!engines::out_of_reach(location)) return false;
     last_error_ = QStringLiteral("the database server cannot be reached");
     return true;
   };
@@ -708,7 +594,7 @@ bool Database::connect_server(const DatabaseLocation& location) {
     waited.start();
     if (!db.open()) {
       last_error_ = db.lastError().text();
-      if (waited.elapsed() >= kSlowFailureMs) ServersOutOfReach::instance().add(location);
+      if (waited.elapsed() >= kSlowFailureMs) engines::mark_out_of_reach(location);
       db = QSqlDatabase();
       QSqlDatabase::removeDatabase(name_);
       return false;
@@ -798,24 +684,6 @@ bool Database::run_server(const QString& sql, const QVariantList& params,
   qWarning().noquote() << "statement failed:" << last_error_;
   return false;
 }
-
-namespace {
-
-// The last result of a command sent, or its first error; waits for it without a wait cursor.
-PGresult* last_result(PGconn* conn) {
-  PGresult* result = nullptr;
-  while (PGresult* r = PQgetResult(conn)) {
-    if (result && PQresultStatus(result) == PGRES_FATAL_ERROR) {
-      PQclear(r);
-      continue;
-    }
-    PQclear(result);
-    result = r;
-  }
-  return result;
-}
-
-}  // namespace
 
 bool Database::server_command_done(PGresult* result, qint64 waited_ms) {
   PGconn* conn = server_statements_->session();

@@ -17,6 +17,7 @@
 #include "core/installation.h"
 #include "core/permissions.h"
 #include "core/program_values.h"
+#include "core/read_again.h"
 #include "core/session.h"
 #include "department/consumption_issue_page.h"
 #include "department/department_order_page.h"
@@ -90,7 +91,8 @@ const char* const kLabelTips[] = {
 
 }  // namespace
 
-DepartmentMainWindow::DepartmentMainWindow(QWidget* parent) : shell::BandedWindow(parent) {
+DepartmentMainWindow::DepartmentMainWindow(QWidget* parent)
+    : shell::BandedWindow(parent), pages_read_again_(new core::ReadAgain(this)) {
   setObjectName(QStringLiteral("DepartmentMainWindow"));
   setWindowTitle(QStringLiteral("禾檀栎蕴"));
   resize(822, 519);
@@ -175,7 +177,7 @@ bool DepartmentMainWindow::department_main_window_created() {
   show_tab(0);
   v.department_page = 1;
   reset_page_labels();
-  requisition_page()->page_setup();
+  pages_read_again_->read_or_again(外部数据库1, [this] { requisition_page()->page_setup(); });
   stock::open_department_warnings_at_start(外部数据库1, this);
   if (core::help_reminders_on()) show_department_window_tips();
   ready_ = true;
@@ -205,7 +207,7 @@ void DepartmentMainWindow::enter_department_page(int page) {
   core::Page* shown = pages_.page(page - 1);
   if (!shown) return;
   core::program_values().department_page = page;
-  shown->enter_page();
+  pages_read_again_->read_or_again(外部数据库1, [shown] { shown->enter_page(); });
 }
 
 void DepartmentMainWindow::show_department_settings_menu() {

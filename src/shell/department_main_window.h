@@ -21,6 +21,9 @@ namespace department {
 class RequisitionPage;
 class DepartmentStockPage;
 }  // namespace department
+namespace core {
+class ReadAgain;
+}
 
 namespace shell {
 
@@ -93,6 +96,9 @@ class DepartmentMainWindow : public shell::BandedWindow, public core::MainFrame 
   // The page of type T behind the label, made if need be.
   template <typename T>
   T* page_behind(QLabel* DepartmentMainWindow::*label) const;
+  // A page whose set-up could not read it all sets itself up again (after another workstation's
+  // restore, or once the server answers).
+  core::ReadAgain* pages_read_again_;
 };
 
 }  // namespace shell

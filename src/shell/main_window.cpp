@@ -30,6 +30,7 @@
 #include "core/installation.h"
 #include "core/permissions.h"
 #include "core/program_values.h"
+#include "core/read_again.h"
 #include "core/session.h"
 #include "department/department_order_audit_window.h"
 #include "issuing/issuing_page.h"
@@ -211,7 +212,7 @@ void show_current_user_text(QLabel& label) {
   label.setToolTip(whole.trimmed());
 }
 
-MainWindow::MainWindow(QWidget* parent) : BandedWindow(parent) {
+MainWindow::MainWindow(QWidget* parent) : BandedWindow(parent), pages_read_again_(new core::ReadAgain(this)) {
   setObjectName(QStringLiteral("MainWindow"));
   build_frame();
   build_settings_menu();
@@ -348,7 +349,7 @@ bool MainWindow::main_window_created() {
   show_tab(0);
   show_current_user();
   set_page_label_look(标签_试剂入库, true);
-  inbound_page_->page_setup();
+  pages_read_again_->read_or_again(外部数据库1, [this] { inbound_page_->page_setup(); });
   check_warnings_at_start();
   透明标签_底部提示信息->setToolTip(QStringLiteral("单击这里弹出试剂使用信息一览表"));
   core::session().password_recheck_pending = 1;
@@ -384,7 +385,7 @@ void MainWindow::enter_page(QLabel* label) {
     if (pages_.label(i) != label) continue;
     core::program_values().current_main_page = i + 1;
     if (core::Page* page = pages_.page(i)) {
-      page->enter_page();
+      pages_read_again_->read_or_again(外部数据库1, [page] { page->enter_page(); });
       if (core::help_reminders_on()) page->show_tips();
     }
     return;

@@ -32,6 +32,9 @@ class QueryPage;
 namespace purchasing {
 class PurchasePage;
 }
+namespace core {
+class ReadAgain;
+}
 
 namespace shell {
 
@@ -164,6 +167,9 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   template <typename T>
   T* page_behind(QLabel* MainWindow::*label);
   receiving::InboundPage* inbound_page_ = nullptr;
+  // A page whose set-up could not read it all sets itself up again (after another workstation's
+  // restore, or once the server answers).
+  core::ReadAgain* pages_read_again_;
   bool built_ = false;
 };
 

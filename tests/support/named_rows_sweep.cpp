@@ -31,10 +31,13 @@ int category_of(Target target) {
   return 0;
 }
 
-}  // namespace
+struct Dangling {
+  QString place;  // "table.column = value"
+  QString named;  // "target: value"
+};
 
-QStringList rows_naming_deleted_ones(const platform::Database& db) {
-  QStringList found;
+std::vector<Dangling> sweep(const platform::Database& db) {
+  std::vector<Dangling> found;
   for (const schema::Table& table : schema::tables()) {
     if (table.dropped != 0) continue;
     for (const schema::Column& column : table.columns) {
@@ -61,20 +64,33 @@ QStringList rows_naming_deleted_ones(const platform::Database& db) {
       bool ok = false;
       const platform::TextTable values = db.text_rows(sql, params, &ok);
       if (!ok) {
-        found << QStringLiteral("unread: ") + sql;
+        found.push_back({QStringLiteral("unread: ") + sql, {}});
         continue;
       }
       for (int row = 0; row < values.size(); ++row)
-        found << t + QStringLiteral(".") + c + QStringLiteral(" = ") + values.text(row, 0);
+        found.push_back({t + QStringLiteral(".") + c + QStringLiteral(" = ") + values.text(row, 0),
+                         QString::number(int(column.refers)) + QStringLiteral(": ") + values.text(row, 0).toLower()});
     }
   }
   return found;
 }
 
+}  // namespace
+
+QStringList rows_naming_deleted_ones(const platform::Database& db) {
+  QStringList found;
+  for (const Dangling& d : sweep(db)) found << d.place;
+  return found;
+}
+
+NamedRowsSweep::NamedRowsSweep(const platform::Database& db) {
+  for (const Dangling& d : sweep(db)) named_before_ << d.named;
+}
+
 QStringList NamedRowsSweep::found_since(const platform::Database& db) const {
   QStringList found;
-  for (const QString& row : rows_naming_deleted_ones(db))
-    if (!before_.contains(row)) found << row;
+  for (const Dangling& d : sweep(db))
+    if (d.named.isEmpty() || !named_before_.contains(d.named)) found << d.place;
   return found;
 }
 

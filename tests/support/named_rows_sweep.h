@@ -13,16 +13,17 @@ namespace testing_support {
 // one is (or, with a failed read, the read that failed).
 QStringList rows_naming_deleted_ones(const platform::Database& db);
 
-// The sweep taken before a test's writes, so that the test is held only to what it wrote (a seed
-// may name lookup values it never stores).
+// The sweep taken before a test's writes, so that the test is held only to what it wrote: a seed
+// may name lookup values it never stores, and an old store's value a row already names may be kept
+// by a write (an edit checks only the names it changes).
 class NamedRowsSweep {
  public:
-  explicit NamedRowsSweep(const platform::Database& db) : before_(rows_naming_deleted_ones(db)) {}
-  // What the sweep finds now that it did not find before.
+  explicit NamedRowsSweep(const platform::Database& db);
+  // What the sweep finds now naming a row that nothing named before.
   QStringList found_since(const platform::Database& db) const;
 
  private:
-  QStringList before_;
+  QStringList named_before_;  // "target: value"
 };
 
 }  // namespace testing_support

@@ -14,6 +14,8 @@
 #include "platform/tree.h"
 #include "purchasing/order_data.h"
 #include "purchasing/order_history_data.h"
+#include "purchasing/purchase_checks.h"
+#include "purchasing/regroup_data.h"
 #include "purchasing/template_data.h"
 #include "purchasing/template_link_window.h"
 #include "support/fixture.h"
@@ -82,6 +84,17 @@ TEST_F(OrderDeletedRowsRaceTest, AnOrderNamingASupplierOrReagentDeletedMeanwhile
   EXPECT_EQ(changed.refusal, "供应商〖丁公司〗已被删除，不能保存订单！");
   EXPECT_EQ(db().scalar("SELECT 供应商ID FROM 订单明细 WHERE ID = ?", {stored_line}).toLongLong(), kSupplierJia);
   EXPECT_EQ(log_items().filter("采购订单").size(), 0);
+}
+
+// The regroup window's rows become lines that name what the grid showed.
+TEST_F(OrderDeletedRowsRaceTest, ARegroupedOrderNamesTheReagentDeletedMeanwhile) {
+  std::vector<OrderLine> regrouped;
+  ASSERT_FALSE(validate_regrouped_rows({{"HIV抗体", "1", QString::number(kHiv), "0", "2", "5", "甲公司"}}, regrouped));
+  ASSERT_EQ(catalogue::delete_reagent(*open_second_connection(), kHiv, "HIV抗体"), catalogue::DeleteOutcome::Deleted);
+  const SaveResult saved = save_regrouped_order(db(), regrouped, kKeeper.name, kAt);
+  EXPECT_EQ(saved.status, SaveStatus::Deleted);
+  EXPECT_EQ(saved.refusal, "试剂〖HIV抗体〗已被删除，不能保存订单！");
+  EXPECT_EQ(lines(), 0);
 }
 
 TEST_F(OrderDeletedRowsRaceTest, ASupplierDeletedAfterTheOrderIsRefusedAsInUse) {

@@ -136,11 +136,15 @@ std::vector<OrderLineRow> department_order_lines(const platform::Database& db, q
                                   line_of, ok);
 }
 
-OrderWriteResult create_department_order(platform::Database& db, int department_id, qint64 user_id,
-                                         const QString& name, const QDateTime& now) {
+OrderWriteResult create_department_order(platform::Database& db, int department_id, qint64 user_id, const QString& name,
+                                         const QDateTime& now, const QString& department_name) {
   if (!name_fits(name)) return {OrderWrite::TooLong};
   platform::Transaction tx(db);
   if (!tx.active()) return {};
+  const core::NamedRowsCheck check = core::check_named_rows(
+      db, {{schema::Target::Department, department_id, department_name}}, QStringLiteral("添加采购订单"));
+  if (!check.ok) return {};
+  if (!check.refusal.isEmpty()) return {OrderWrite::Deleted, 0, check.refusal};
   const QVariant taken = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 部门订单表 WHERE 订单名称 = ?"), {name});
   if (!taken.isValid()) return {};
   if (taken.toLongLong() > 0) return {OrderWrite::Exists};

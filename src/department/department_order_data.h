@@ -76,9 +76,10 @@ struct OrderLineRow {
 // The order's lines in the order they were written.
 std::vector<OrderLineRow> department_order_lines(const platform::Database& db, qint64 order_id, bool* ok = nullptr);
 
-// Names are unique over every department when created; a rename checks the department's own.
-OrderWriteResult create_department_order(platform::Database& db, int department_id, qint64 user_id,
-                                         const QString& name, const QDateTime& now);
+// Names are unique over every department when created; a rename checks the department's own. The
+// department (`department_name` as the window knows it) must still be stored.
+OrderWriteResult create_department_order(platform::Database& db, int department_id, qint64 user_id, const QString& name,
+                                         const QDateTime& now, const QString& department_name = {});
 OrderWriteResult rename_department_order(platform::Database& db, qint64 order_id, int department_id,
                                          const QString& name);
 // Order and lines together; only an order being edited, by its creator or the administrator.

@@ -495,7 +495,12 @@ void DepartmentOrderPage::create_department_order() {
   if (!typed) return;
   const QString name = *typed;
   const OrderWriteResult r = department::create_department_order(frame_.database(), session.current_department_id,
-                                                                 session.current_user_id.toLongLong(), name, desk().now());
+                                                                 session.current_user_id.toLongLong(), name,
+                                                                 desk().now(), session.current_department_name);
+  if (r.status == OrderWrite::Deleted) {
+    desk().message(r.refusal, platform::kIconError, core::kTipTitle, owner);
+    return;
+  }
   if (r.status == OrderWrite::Exists) {
     desk().message(QStringLiteral("部门采购订单名称为[ ") + name + QStringLiteral(" ]已存在，不能重复添加，请重新命名！"),
                    platform::kIconError, core::kTipTitle, owner);

@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 
+#include "catalogue/lookup_data.h"
 #include "catalogue/partner_data.h"
 #include "catalogue/reagent_data.h"
 #include "department/department_order_audit_window.h"
@@ -59,6 +60,15 @@ TEST_F(DepartmentDeletedRowsRaceTest, RequestLinesNamingAReagentDeletedMeanwhile
   EXPECT_EQ(several.status, OrderWrite::Deleted);
   EXPECT_EQ(several.refusal, kHivGone);
   EXPECT_EQ(lines(), 0);
+}
+
+TEST_F(DepartmentDeletedRowsRaceTest, ARequestOfADepartmentDeletedMeanwhileIsRefusedByName) {
+  ASSERT_EQ(catalogue::remove_lookup_value(*open_second_connection(), schema::kDepartments, "部门", immunology),
+            catalogue::LookupStatus::Done);
+  const OrderWriteResult created = create_department_order(db(), immunology, 7, "免疫三月", kAt, "免疫");
+  EXPECT_EQ(created.status, OrderWrite::Deleted);
+  EXPECT_EQ(created.refusal, "部门〖免疫〗已被删除，不能添加采购订单！");
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 部门订单表 WHERE 订单名称 = '免疫三月'").toInt(), 0);
 }
 
 // The deletion holds the write lock while the line is added: the add waits for it and then finds

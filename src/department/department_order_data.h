@@ -30,7 +30,7 @@ enum class OrderWrite {
   NotOwner,  // neither the creator nor the administrator
   TooLong,   // a text longer than its column
   Refused,   // a quantity that is not a number above 0
-  Deleted,   // a reagent the lines name was deleted meanwhile; nothing was written
+  Deleted,   // a department or reagent the write names was deleted meanwhile; nothing was written
   Failed,    // the database refused; nothing was written
 };
 

@@ -410,10 +410,9 @@ void DepartmentOrderPage::add_searched_reagents_to_department_order() {
     reagents.push_back(search.cell_text(r, kSearchReagentColumn).toLongLong());
     names << search.cell_text(r, 2);
   }
-  const BatchResult r = [&] {
-    platform::BusyCursor busy;
-    return add_department_order_lines(frame_.database(), id, core::session().current_department_id, reagents, names);
-  }();
+  platform::BusyCursor busy;
+  const BatchResult r =
+      add_department_order_lines(frame_.database(), id, core::session().current_department_id, reagents, names);
   if (r.status == OrderWrite::Stale) return report_stale(name);
   if (r.status == OrderWrite::Deleted) return report_deleted(r.refusal);
   if (r.status != OrderWrite::Done) {

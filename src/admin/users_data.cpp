@@ -2,6 +2,7 @@
 
 #include "catalogue/reference_counts.h"
 #include "core/login_data.h"
+#include "core/named_rows.h"
 #include "core/operation_log.h"
 #include "core/permissions.h"
 #include "platform/password_hash.h"
@@ -32,6 +33,24 @@ std::optional<UserStatus> refused_by_stored_right(const platform::Database& db) 
     case core::StoredRight::Unread: break;
   }
   return UserStatus::QueryFailed;
+}
+
+// The department the fields name, when it is not the one the user's row (user_id; 0 for a new
+// user) holds already: nullopt while it is stored, otherwise Deleted (with *refusal) or QueryFailed.
+std::optional<UserStatus> refused_department(const platform::Database& db, const UserFields& f, int user_id,
+                                             QString* refusal) {
+  if (user_id > 0) {
+    const platform::ResultSet stored =
+        db.query(QStringLiteral("SELECT 工作部门ID FROM 用户名称及权限 WHERE ID = ?"), {user_id});
+    if (!stored.ok()) return UserStatus::QueryFailed;
+    if (!stored.empty() && stored.integer(0, 0) == f.department_id) return std::nullopt;
+  }
+  const core::NamedRowsCheck named = core::check_named_rows(
+      db, {{schema::Target::Department, f.department_id, f.department}}, QStringLiteral("保存用户"));
+  if (!named.ok) return UserStatus::QueryFailed;
+  if (named.refusal.isEmpty()) return std::nullopt;
+  if (refusal) *refusal = named.refusal;
+  return UserStatus::Deleted;
 }
 
 }  // namespace
@@ -103,6 +122,8 @@ UserAdded insert_user(platform::Database& db, const UserFields& f) {
   const auto same = same_name_count(db, f.name, 0);
   if (!same) return {UserStatus::QueryFailed};
   if (*same > 0) return {UserStatus::Duplicate};
+  QString refusal;
+  if (const auto refused = refused_department(db, f, 0, &refusal)) return {*refused, 0, refusal};
   const qint64 id = db.insert(QStringLiteral("INSERT INTO 用户名称及权限 (用户, 密码, 权限, 权限级别, 工作部门, 工作部门ID) "
                                              "VALUES (?, ?, ?, ?, ?, ?)"),
                               values);
@@ -112,7 +133,7 @@ UserAdded insert_user(platform::Database& db, const UserFields& f) {
   return {UserStatus::Done, int(id)};
 }
 
-UserStatus update_user(platform::Database& db, int user_id, const UserFields& f) {
+UserStatus update_user(platform::Database& db, int user_id, const UserFields& f, QString* refusal) {
   if (f.name.isEmpty()) return UserStatus::WriteFailed;
   const bool administrator = user_id == schema::kAdministratorId;
   const QString level = administrator ? schema::kLevelSuperUser : f.level;
@@ -132,6 +153,7 @@ UserStatus update_user(platform::Database& db, int user_id, const UserFields& f)
   const auto same = same_name_count(db, f.name, user_id);
   if (!same) return UserStatus::QueryFailed;
   if (*same > 0) return UserStatus::Duplicate;
+  if (const auto refused = refused_department(db, f, user_id, refusal)) return *refused;
   // Column names come from the fixed list above.
   QStringList sets;
   for (const QString& c : columns) sets << c + QStringLiteral(" = ?");

@@ -57,11 +57,13 @@ enum class UserStatus {
   WriteFailed,
   NoRight,      // the acting user's stored row no longer holds the users right
   AccountGone,  // the acting user's row has been deleted
+  Deleted,      // the department the fields name was deleted meanwhile; nothing was written
 };
 
 struct UserAdded {
   UserStatus status = UserStatus::WriteFailed;
   int id = 0;
+  QString refusal = {};  // Deleted: what the keeper is told
 };
 
 // Which fields a save is missing or has wrong, in the order the user meets them: the name (empty,
@@ -78,7 +80,8 @@ UserAdded insert_user(platform::Database& db, const UserFields& fields);
 // Modifies the user. The administrator (row 1) keeps the level "超级用户" and all 33 rights
 // whatever the fields say, and his change is not logged; any other user's change logs
 // "修改用户[name]".
-UserStatus update_user(platform::Database& db, int user_id, const UserFields& fields);
+// A department other than the one stored must still be stored; Deleted sets *refusal.
+UserStatus update_user(platform::Database& db, int user_id, const UserFields& fields, QString* refusal = nullptr);
 // Whether the user may be deleted: InUse (checked first), Administrator, NotFound, QueryFailed
 // or Done.
 UserStatus check_user_deletion(const platform::Database& db, int user_id);

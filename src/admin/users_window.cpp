@@ -311,11 +311,18 @@ void UserWindow::add_user() {
       message(QStringLiteral("用户列表中已有用户名为〖") + f.name + QStringLiteral("〗的用户！"),
               platform::kIconInformation, core::kTipTitle, this);
       break;
+    case UserStatus::Deleted: refuse_deleted_department(added.refusal); break;
     default:
       say_write_failure(added.status, QStringLiteral("用户〖") + f.name + QStringLiteral("〗添加失败!"),
                         platform::kIconError, core::kTipTitleAscii);
       break;
   }
+}
+
+void UserWindow::refuse_deleted_department(const QString& refusal) {
+  message(refusal, platform::kIconError, core::kTipTitle, this);
+  // Deleted at another workstation since the list was read: the list is read again.
+  fill_department_combo();
 }
 
 void UserWindow::say_write_failure(UserStatus status, const QString& failed, int icon, const QString& title) {
@@ -338,8 +345,10 @@ void UserWindow::modify_user() {
     return;
   }
   const bool administrator = id == schema::kAdministratorId;
-  const UserStatus status = update_user(外部数据库1, id, f);
+  QString refusal;
+  const UserStatus status = update_user(外部数据库1, id, f, &refusal);
   if (refused_for_acting_user(status, this)) return;
+  if (status == UserStatus::Deleted) return refuse_deleted_department(refusal);
   if (status == UserStatus::Duplicate) {
     message(QStringLiteral("用户列表中已有用户名为〖") + f.name + QStringLiteral("〗的用户,请重新填写用户名称！"),
             platform::kIconInformation, core::kTipTitle, this);

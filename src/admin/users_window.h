@@ -74,6 +74,8 @@ class UserWindow : public QDialog {
   void attach_user_tips();
   UserFields fields_from_window() const;
   void set_editing_buttons(bool enabled);
+  // A department deleted at another workstation: say which and read the departments again.
+  void refuse_deleted_department(const QString& refusal);
   // A write that did not go through, said; after a lost answer the list is read again once the
   // server answers.
   void say_write_failure(UserStatus status, const QString& failed, int icon, const QString& title);

@@ -465,13 +465,19 @@ void DepartmentOrderAuditWindow::add_all_pending_to_regrouped() {
 
 void DepartmentOrderAuditWindow::refresh_supplier_choices() {
   QStringList names;
+  std::map<QString, qint64> keys;
   bool read = false;
-  for (const receiving::ListItem& s : receiving::suppliers_in_use(外部数据库1, &read)) names << s.text;
+  for (const receiving::ListItem& s : receiving::suppliers_in_use(外部数据库1, &read)) {
+    names << s.text;
+    keys.emplace(s.text, s.id);
+  }
   // A failed read keeps the choices the column had.
-  if (read)
+  if (read) {
     高级表格_重组后订单->set_column_choices(kSupplier, names);
-  else
+    supplier_keys_ = std::move(keys);
+  } else {
     core::report_read_failure(外部数据库1, this);
+  }
 }
 
 void DepartmentOrderAuditWindow::choose_supplier_matching(int mode) {
@@ -491,12 +497,10 @@ void DepartmentOrderAuditWindow::choose_supplier_matching(int mode) {
 
 void DepartmentOrderAuditWindow::set_regrouped_line_supplier_id(int row, const QString& name) {
   if (row < 1) return;
-  QString id;
-  bool read = false;
-  for (const receiving::ListItem& s : receiving::suppliers_in_use(外部数据库1, &read))
-    if (s.text == name) id = QString::number(s.id);
-  高级表格_重组后订单->put_cell(row, kSupplierId, id);
-  if (!read) core::report_read_failure(外部数据库1, this);
+  // The key listed with the name: a supplier deleted since is refused by the save.
+  const auto key = supplier_keys_.find(name);
+  高级表格_重组后订单->put_cell(row, kSupplierId,
+                                key != supplier_keys_.end() ? QString::number(key->second) : QString());
 }
 
 void DepartmentOrderAuditWindow::check_regrouped_quantity(int row, int column) {
@@ -562,6 +566,8 @@ void DepartmentOrderAuditWindow::save_department_regrouped_order() {
     bool ok = false;
     l.line.reagent_id = grid.cell_text(r, kReagent).toLongLong();
     l.line.supplier_id = grid.cell_text(r, kSupplierId).toLongLong();
+    l.line.reagent_name = grid.cell_text(r, kName);
+    l.line.supplier_name = grid.cell_text(r, kSupplier);
     l.line.quantity = grid.cell_text(r, kQuantity).toDouble(&ok);
     numbers = numbers && ok;
     l.line.price = line_price(r, &ok);

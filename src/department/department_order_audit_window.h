@@ -93,6 +93,8 @@ class DepartmentOrderAuditWindow : public platform::BandedDialog {
     double price = 0;
   };
   std::map<int, RegroupSource> source_lines_;
+  // The key read with each supplier choice: a pick names the supplier the list showed.
+  std::map<QString, qint64> supplier_keys_;
   // The pending grid's lines as read, by department line.
   std::map<qint64, OrderLineRow> pending_;
   // The pending line of the row: none for a row that is not one.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "core/named_rows.h"
 #include "core/operation_log.h"
 #include "platform/texts.h"
 #include "platform/time_walk.h"
@@ -135,11 +136,15 @@ std::vector<OrderLineRow> department_order_lines(const platform::Database& db, q
                                   line_of, ok);
 }
 
-OrderWriteResult create_department_order(platform::Database& db, int department_id, qint64 user_id,
-                                         const QString& name, const QDateTime& now) {
+OrderWriteResult create_department_order(platform::Database& db, int department_id, qint64 user_id, const QString& name,
+                                         const QDateTime& now, const QString& department_name) {
   if (!name_fits(name)) return {OrderWrite::TooLong};
   platform::Transaction tx(db);
   if (!tx.active()) return {};
+  const core::NamedRowsCheck check = core::check_named_rows(
+      db, {{schema::Target::Department, department_id, department_name}}, QStringLiteral("添加采购订单"));
+  if (!check.ok) return {};
+  if (!check.refusal.isEmpty()) return {OrderWrite::Deleted, 0, check.refusal};
   const QVariant taken = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 部门订单表 WHERE 订单名称 = ?"), {name});
   if (!taken.isValid()) return {};
   if (taken.toLongLong() > 0) return {OrderWrite::Exists};
@@ -194,17 +199,23 @@ std::optional<double> department_quantity_of(const QString& text) {
 }
 
 OrderWriteResult add_department_order_line(platform::Database& db, qint64 order_id, int department_id,
-                                           qint64 reagent_id) {
-  const BatchResult r = add_department_order_lines(db, order_id, department_id, {reagent_id});
-  return {r.status, r.keys.empty() ? 0 : r.keys.front()};
+                                           qint64 reagent_id, const QString& reagent_name) {
+  const BatchResult r = add_department_order_lines(db, order_id, department_id, {reagent_id}, {reagent_name});
+  return {r.status, r.keys.empty() ? 0 : r.keys.front(), r.refusal};
 }
 
 BatchResult add_department_order_lines(platform::Database& db, qint64 order_id, int department_id,
-                                       const std::vector<qint64>& reagent_ids) {
+                                       const std::vector<qint64>& reagent_ids, const QStringList& reagent_names) {
   platform::Transaction tx(db);
   if (!tx.active()) return {};
   const OrderWrite claimed = claim(db, order_id, department_id, kOrderEditing);
   if (claimed != OrderWrite::Done) return {claimed, {}};
+  std::vector<core::NamedRow> named;
+  for (std::size_t i = 0; i < reagent_ids.size(); ++i)
+    named.push_back({schema::Target::Reagent, reagent_ids[i], reagent_names.value(qsizetype(i))});
+  const core::NamedRowsCheck check = core::check_named_rows(db, named, QStringLiteral("加入采购订单"));
+  if (!check.ok) return {};
+  if (!check.refusal.isEmpty()) return {OrderWrite::Deleted, {}, check.refusal};
   BatchResult result{OrderWrite::Done, {}};
   for (const qint64 reagent_id : reagent_ids) {
     const qint64 key = db.insert(

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -29,12 +30,14 @@ enum class OrderWrite {
   NotOwner,  // neither the creator nor the administrator
   TooLong,   // a text longer than its column
   Refused,   // a quantity that is not a number above 0
+  Deleted,   // a department or reagent the write names was deleted meanwhile; nothing was written
   Failed,    // the database refused; nothing was written
 };
 
 struct OrderWriteResult {
   OrderWrite status = OrderWrite::Failed;
   qint64 key = 0;
+  QString refusal = {};  // Deleted: what the keeper is told
 };
 
 // ---- the department's own orders ----
@@ -73,9 +76,10 @@ struct OrderLineRow {
 // The order's lines in the order they were written.
 std::vector<OrderLineRow> department_order_lines(const platform::Database& db, qint64 order_id, bool* ok = nullptr);
 
-// Names are unique over every department when created; a rename checks the department's own.
-OrderWriteResult create_department_order(platform::Database& db, int department_id, qint64 user_id,
-                                         const QString& name, const QDateTime& now);
+// Names are unique over every department when created; a rename checks the department's own. The
+// department (`department_name` as the window knows it) must still be stored.
+OrderWriteResult create_department_order(platform::Database& db, int department_id, qint64 user_id, const QString& name,
+                                         const QDateTime& now, const QString& department_name = {});
 OrderWriteResult rename_department_order(platform::Database& db, qint64 order_id, int department_id,
                                          const QString& name);
 // Order and lines together; only an order being edited, by its creator or the administrator.
@@ -86,15 +90,17 @@ OrderWriteResult submit_department_order(platform::Database& db, qint64 order_id
 // A quantity as typed: a number above 0.
 std::optional<double> department_quantity_of(const QString& text);
 
-// Lines with quantity 1; key = the new line. The batch writes all lines or none.
+// Lines with quantity 1; key = the new line. The batch writes all lines or none. Each reagent
+// must still be stored; `reagent_names` (in the order of the keys) are the names the window showed.
 OrderWriteResult add_department_order_line(platform::Database& db, qint64 order_id, int department_id,
-                                           qint64 reagent_id);
+                                           qint64 reagent_id, const QString& reagent_name = {});
 struct BatchResult {
   OrderWrite status = OrderWrite::Failed;
   std::vector<qint64> keys;
+  QString refusal = {};  // Deleted: what the keeper is told
 };
 BatchResult add_department_order_lines(platform::Database& db, qint64 order_id, int department_id,
-                                       const std::vector<qint64>& reagent_ids);
+                                       const std::vector<qint64>& reagent_ids, const QStringList& reagent_names = {});
 OrderWriteResult set_department_order_line_quantity(platform::Database& db, qint64 order_id, int department_id,
                                                     qint64 line_id, double quantity);
 OrderWriteResult delete_department_order_line(platform::Database& db, qint64 order_id, int department_id,

@@ -325,6 +325,18 @@ void DepartmentOrderPage::report_stale(const QString& name) {
   show_department_order();
 }
 
+void DepartmentOrderPage::report_deleted(const QString& refusal) {
+  desk().message(refusal, platform::kIconError, core::kTipTitle, frame_.frame_window());
+  // Deleted at another workstation since the list was read: the list is read again.
+  const int chosen = 组合框_订单模块->currentIndex();
+  if (chosen < 0) return search_reagents_for_department_order();
+  {
+    platform::GridBatch batch(*高级表格_采购检索);
+    高级表格_采购检索->set_row_count(1);
+  }
+  show_department_template_reagents(chosen);
+}
+
 void DepartmentOrderPage::add_reagent_to_department_order(int row) {
   QString name;
   const qint64 id = chosen_order(&name);
@@ -346,9 +358,10 @@ void DepartmentOrderPage::add_reagent_to_department_order(int row) {
                      platform::kIconInformation, core::kTipTitle, frame_.frame_window());
       return;
     }
-  const OrderWriteResult r =
-      add_department_order_line(frame_.database(), id, core::session().current_department_id, reagent.toLongLong());
+  const OrderWriteResult r = add_department_order_line(frame_.database(), id, core::session().current_department_id,
+                                                       reagent.toLongLong(), reagent_name);
   if (r.status == OrderWrite::Stale) return report_stale(name);
+  if (r.status == OrderWrite::Deleted) return report_deleted(r.refusal);
   if (r.status != OrderWrite::Done) {
     // Nothing was written, so no grid row is added either.
     write_failed(QStringLiteral("试剂[") + reagent_name + QStringLiteral("]添加失败！"), platform::kIconError,
@@ -392,10 +405,16 @@ void DepartmentOrderPage::add_searched_reagents_to_department_order() {
                      platform::kYesNo | platform::kIconQuestion, core::kTipTitle, owner) != platform::kAnswerYes)
     return;
   std::vector<qint64> reagents;
-  for (int r = 1; r < search.row_count(); ++r) reagents.push_back(search.cell_text(r, kSearchReagentColumn).toLongLong());
+  QStringList names;
+  for (int r = 1; r < search.row_count(); ++r) {
+    reagents.push_back(search.cell_text(r, kSearchReagentColumn).toLongLong());
+    names << search.cell_text(r, 2);
+  }
   platform::BusyCursor busy;
-  const BatchResult r = add_department_order_lines(frame_.database(), id, core::session().current_department_id, reagents);
+  const BatchResult r =
+      add_department_order_lines(frame_.database(), id, core::session().current_department_id, reagents, names);
   if (r.status == OrderWrite::Stale) return report_stale(name);
+  if (r.status == OrderWrite::Deleted) return report_deleted(r.refusal);
   if (r.status != OrderWrite::Done) {
     write_failed(QStringLiteral("采购订单[") + name + QStringLiteral("]试剂添加失败，没有加入任何试剂信息！"),
                  platform::kIconError, core::kTipTitle, name);
@@ -475,7 +494,12 @@ void DepartmentOrderPage::create_department_order() {
   if (!typed) return;
   const QString name = *typed;
   const OrderWriteResult r = department::create_department_order(frame_.database(), session.current_department_id,
-                                                                 session.current_user_id.toLongLong(), name, desk().now());
+                                                                 session.current_user_id.toLongLong(), name,
+                                                                 desk().now(), session.current_department_name);
+  if (r.status == OrderWrite::Deleted) {
+    desk().message(r.refusal, platform::kIconError, core::kTipTitle, owner);
+    return;
+  }
   if (r.status == OrderWrite::Exists) {
     desk().message(QStringLiteral("部门采购订单名称为[ ") + name + QStringLiteral(" ]已存在，不能重复添加，请重新命名！"),
                    platform::kIconError, core::kTipTitle, owner);

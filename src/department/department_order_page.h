@@ -76,6 +76,8 @@ class DepartmentOrderPage : public QWidget, public core::Page {
   void append_search_rows(const std::vector<ReagentPick>& picks);
   // A write the order's state no longer allows: say so and show what the database holds.
   void report_stale(const QString& name);
+  // A reagent deleted at another workstation: say which and read the search list again.
+  void report_deleted(const QString& refusal);
   // A write on order `name` that did not go through: says why; when it may have been saved after
   // all, the page reads the order (and the tree, when the write changes it) again once the server
   // answers.

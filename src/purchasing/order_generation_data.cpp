@@ -203,14 +203,19 @@ std::vector<RollUpItem> rollup_items(const platform::Database& db, int group, bo
   return items;
 }
 
-QStringList supplier_choices(const platform::Database& db, bool* ok) {
-  QStringList names;
-  const bool read = db.for_each_row(QStringLiteral("SELECT 名称 FROM 供应商 WHERE 停用 = ? ORDER BY 供应商ID"),
-                                    {schema::kPartnerInUse}, [&](const platform::Row& row) { names << row.text(0); });
+SupplierChoices supplier_choices(const platform::Database& db, bool* ok) {
+  SupplierChoices choices;
+  const bool read =
+      db.for_each_row(QStringLiteral("SELECT 名称, 供应商ID FROM 供应商 WHERE 停用 = ? ORDER BY 供应商ID"),
+                      {schema::kPartnerInUse}, [&](const platform::Row& row) {
+                        const QString name = row.text(0);
+                        choices.names << name;
+                        if (!choices.keys.contains(name)) choices.keys.insert(name, row.integer(1));
+                      });
   if (ok) *ok = read;
-  if (!read) names.clear();
-  platform::sort_names_by_pinyin(names);
-  return names;
+  if (!read) return {};
+  platform::sort_names_by_pinyin(choices.names);
+  return choices;
 }
 
 qint64 supplier_id_by_name(const platform::Database& db, const QString& name) {

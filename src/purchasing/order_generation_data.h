@@ -3,6 +3,7 @@
 // supplier read for all of them at once, and the quantities worked out from usage or from a
 // headcount. Also the lists of the purchase page's roll-up menu and the purchase tip's figures.
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -24,8 +25,13 @@ struct RollUpItem {
 // The items of group 1 to 4 (suppliers in use, reagent groups, custom and headcount templates),
 // in pinyin order.
 std::vector<RollUpItem> rollup_items(const platform::Database& db, int group, bool* ok = nullptr);
-// Names of the suppliers in use, in pinyin order: the choices of the grid's supplier column.
-QStringList supplier_choices(const platform::Database& db, bool* ok = nullptr);
+// The suppliers in use: their names in pinyin order, the choices of the grid's supplier column,
+// and the key read with each name, which a pick names (the first key where names repeat).
+struct SupplierChoices {
+  QStringList names;
+  QHash<QString, qint64> keys;
+};
+SupplierChoices supplier_choices(const platform::Database& db, bool* ok = nullptr);
 // The key of the supplier of that name; 0 when none.
 qint64 supplier_id_by_name(const platform::Database& db, const QString& name);
 

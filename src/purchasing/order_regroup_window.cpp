@@ -46,6 +46,7 @@ const QString kShortageDefaultWidths = QStringLiteral("35,100,60,84,60,55,61,107
 
 // Columns of the regrouping lists.
 constexpr int kColName = 1;
+constexpr int kColSupplier = 4;
 constexpr int kColStock = 6;
 constexpr int kColQuantity = 7;
 constexpr int kColPrice = 8;
@@ -352,7 +353,8 @@ void OrderRegroupWindow::save_regrouped_order_clicked() {
   std::vector<RegroupedGridRow> rows;
   for (int r = 1; r < grid.row_count(); ++r)
     rows.push_back({grid.cell_text(r, kColName), grid.cell_text(r, kColSupplierId), grid.cell_text(r, kColReagentId),
-                    grid.cell_text(r, kColStock), grid.cell_text(r, kColQuantity), grid.cell_text(r, kColPrice)});
+                    grid.cell_text(r, kColStock), grid.cell_text(r, kColQuantity), grid.cell_text(r, kColPrice),
+                    grid.cell_text(r, kColSupplier)});
   std::vector<OrderLine> lines;
   if (const std::optional<PurchaseRefusal> refusal = validate_regrouped_rows(rows, lines)) {
     platform::desktop().message(refusal->text, refusal->icon, refusal->title, this);

@@ -85,6 +85,8 @@ std::optional<PurchaseRefusal> validate_regrouped_rows(const std::vector<Regroup
       return PurchaseRefusal{QStringLiteral("重组订单表第") + QString::number(i + 1) + QStringLiteral("行试剂[") +
                                  r.name + QStringLiteral("]的") + core::amount_limit_text(),
                              platform::kIconError, core::kTipTitle};
+    line.reagent_name = r.name;
+    line.supplier_name = r.supplier;
     lines.push_back(line);
   }
   return std::nullopt;

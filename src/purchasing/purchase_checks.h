@@ -51,6 +51,7 @@ struct RegroupedGridRow {
   QString stock;        // "库存"
   QString quantity;     // "拟购"
   QString price;        // "单价"
+  QString supplier = {};  // "供应商", to name one deleted meanwhile
 };
 // Nothing to save, a zero or empty quantity, a key or number that is no number (the first such row
 // named), a line worth more than the line limit. When all pass, `lines` gets the rows as order

@@ -70,7 +70,9 @@ void PurchasePage::report_read_failure() { core::report_read_failure(frame_.data
 
 bool PurchasePage::load_supplier_choices() {
   bool read = false;
-  高级表格_试剂采购->set_column_choices(kColSupplier, supplier_choices(frame_.database(), &read));
+  SupplierChoices choices = supplier_choices(frame_.database(), &read);
+  高级表格_试剂采购->set_column_choices(kColSupplier, choices.names);
+  supplier_keys_ = std::move(choices.keys);
   return read;
 }
 

@@ -684,7 +684,8 @@ void PurchasePage::save_order_line_edit(int row, int column) {
 
 void PurchasePage::set_order_line_supplier(int row, const QString& name) {
   platform::Grid& grid = *高级表格_试剂采购;
-  const qint64 supplier = supplier_id_by_name(frame_.database(), name);
+  // The key listed with the name: a supplier deleted since is refused by the write or the save.
+  const qint64 supplier = supplier_keys_.value(name);
   const qint64 id = grid.cell_text(row, kColLineId).toLongLong();
   if (高级选择夹_采购订单->currentIndex() == 1 && id > 0 && supplier > 0) {
     const WriteOutcome saved = set_line_supplier(frame_.database(), id, supplier, current_actor(), name);

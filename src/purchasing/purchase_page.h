@@ -252,6 +252,8 @@ class PurchasePage : public QWidget, public core::Page {
   QStringList remembered_cells_;
   // The listed lines' prices as entered: by stored line, or by reagent (negative) for a new list.
   QHash<qint64, double> listed_prices_;
+  // The key read with each supplier choice: a pick names the supplier the list showed.
+  QHash<QString, qint64> supplier_keys_;
   core::ReadAgain read_again_{this};
 };
 

@@ -1,5 +1,6 @@
 #include "purchasing/template_data.h"
 
+#include "core/named_rows.h"
 #include "core/operation_log.h"
 #include "platform/pinyin.h"
 #include "platform/texts.h"
@@ -196,6 +197,11 @@ TemplateOutcome link_reagent(platform::Database& db, qint64 template_id, const Q
                              qint64 reagent_id, const QString& reagent_name, const Actor& actor) {
   platform::Transaction tx(db);
   if (!tx.active()) return {};
+  const core::NamedRowsCheck named = core::check_named_rows(
+      db, {{schema::Target::Module, template_id, template_name}, {schema::Target::Reagent, reagent_id, reagent_name}},
+      QStringLiteral("关联"));
+  if (!named.ok) return {};
+  if (!named.refusal.isEmpty()) return {TemplateWrite::Deleted, 0, {}, named.refusal};
   TemplateOutcome out = check_owner(db, template_id, actor);
   if (out.status != TemplateWrite::Done) return out;
   const QVariant linked = db.scalar(QStringLiteral("SELECT COUNT(*) FROM 关联 WHERE 模块ID = ? AND 试剂ID = ?"),

@@ -48,6 +48,7 @@ enum class TemplateWrite {
   NotOwner,       // neither the administrator nor the template's creator
   Missing,        // no such template (or link)
   AlreadyLinked,  // the reagent is linked to the template already
+  Deleted,        // the template or reagent a link names was deleted meanwhile; nothing was written
   Failed,         // nothing was written
 };
 
@@ -55,6 +56,7 @@ struct TemplateOutcome {
   TemplateWrite status = TemplateWrite::Failed;
   qint64 key = 0;    // the new row's key
   QString creator;   // the template's creator, for a NotOwner refusal
+  QString refusal = {};  // Deleted: what the keeper is told
 };
 
 // A new template of the type made by the actor.
@@ -95,7 +97,8 @@ struct LinkCandidate {
 std::vector<LinkCandidate> link_candidates(const platform::Database& db, CandidateSet set, const QString& typed,
                                            bool* ok = nullptr);
 
-// Links the reagent with 测试 1 and logs it; key = the new link.
+// Links the reagent with 测试 1 and logs it; key = the new link. The template and the reagent must
+// still be stored.
 TemplateOutcome link_reagent(platform::Database& db, qint64 template_id, const QString& template_name,
                              qint64 reagent_id, const QString& reagent_name, const Actor& actor);
 // Removes the link and logs it.

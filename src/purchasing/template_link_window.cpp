@@ -389,6 +389,22 @@ void TemplateLinkWindow::search_template_candidates() {
   if (!read) read_failures_.report();
 }
 
+void TemplateLinkWindow::refuse_deleted(const QString& refusal) {
+  tell(refusal, platform::kIconError, core::kTipTitle, this);
+  // Deleted at another workstation since the lists were read: the kind's templates and the
+  // candidates are read again, the template staying chosen while it is stored.
+  platform::Tree& tree = *树型框_模块名称;
+  const qint64 template_id = selected_template_id();
+  const int kind = tree.item_parent(tree.current_item());
+  load_kind_templates(kind);
+  for (int i = kind + 1; i < tree.count_items() && tree.item_depth(i) == 3; ++i)
+    if (tree.item_number(i) == template_id) {
+      tree.set_current_item(i);
+      search_template_candidates();
+      break;
+    }
+}
+
 void TemplateLinkWindow::link_reagent_to_template(int row) {
   if (!owner_rule_passes(kLinkEnding)) return;
   if (opener_ != kTemplateOpenerMain && opener_ != kTemplateOpenerDepartment) return;
@@ -409,6 +425,7 @@ void TemplateLinkWindow::link_reagent_to_template(int row) {
            core::kTipTitle, this);
       return;
     case TemplateWrite::NotOwner: refuse_owner(out.creator, kLinkEnding); return;
+    case TemplateWrite::Deleted: return refuse_deleted(out.refusal);
     default:
       write_failed(QStringLiteral("试剂[") + candidate.name + QStringLiteral("]关联失败！"), platform::kIconError,
                    core::kTipTitle, false);

@@ -39,6 +39,8 @@ class TemplateLinkWindow : public platform::BandedDialog {
   void delete_template();
   void show_template_links();
   void search_template_candidates();
+  // A template or reagent deleted at another workstation: say which and read the lists again.
+  void refuse_deleted(const QString& refusal);
   void link_reagent_to_template(int row);
   void unlink_template_reagent(int row, int column);
   void save_link_tests(int row, int column);

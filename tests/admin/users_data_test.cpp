@@ -3,7 +3,9 @@
 #include "admin/users_data.h"
 #include "core/login_data.h"
 #include "core/permissions.h"
+#include "schema/vocabulary.h"
 #include "support/fixture.h"
+#include "support/store_seed.h"
 
 using namespace admin;
 
@@ -11,9 +13,13 @@ namespace {
 
 class UsersDataTest : public testing_support::AppFixture {
  protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    laboratory = int(testing_support::StoreSeed(db()).lookup(schema::kDepartments, "检验科", 1));
+  }
   UserFields fields(const QString& name, const QString& password = "pw", const QString& level = "超级用户",
                     const QString& rights = QString(33, '1')) {
-    return {name, password, level, "检验科", 7, rights};
+    return {name, password, level, "检验科", laboratory, rights};
   }
   int add(const QString& name, const QString& password = "pw") {
     const UserAdded added = insert_user(db(), fields(name, password));
@@ -26,6 +32,7 @@ class UsersDataTest : public testing_support::AppFixture {
   void add_movement_by(int user_id) {
     ASSERT_TRUE(db().exec("INSERT INTO 试剂变动 (变动标志, 操作者ID) VALUES ('1', ?)", {user_id}));
   }
+  int laboratory = 0;
 };
 
 TEST(PermissionTexts, ShortTextsArePaddedWithOnesAndLevelsDecideWhatIsBuilt) {
@@ -81,7 +88,7 @@ TEST_F(UsersDataTest, AddedUserLogsInWithAHashedPasswordAndDuplicatesAreRefused)
   EXPECT_TRUE(core::login_password_matches(db(), id, "secret"));
   EXPECT_FALSE(core::login_password_matches(db(), id, "Secret"));
   EXPECT_EQ(stored(id, "权限级别"), "超级用户");
-  EXPECT_EQ(stored(id, "工作部门ID"), "7");
+  EXPECT_EQ(stored(id, "工作部门ID"), QString::number(laboratory));
   EXPECT_EQ(log_items(), QStringList{"软件设置|新增用户[张三]"});
 
   for (const QString& same : {QString(" 张三 "), QString("管理员")})
@@ -110,6 +117,32 @@ TEST_F(UsersDataTest, TheAdministratorKeepsEveryRightAndHisLevelAndAnEmptyPasswo
   EXPECT_EQ(update_user(db(), id, fields(" 管理员")), UserStatus::Duplicate);
   EXPECT_EQ(update_user(db(), id, fields("张三")), UserStatus::Done);
   EXPECT_EQ(update_user(db(), 999, fields("王五")), UserStatus::NotFound);
+}
+
+// The department was deleted at another workstation after the users window read its list: the
+// user is refused by name and nothing is written. A user whose stored department is gone is still
+// edited as long as the edit keeps it.
+TEST_F(UsersDataTest, AUserGivenADepartmentDeletedMeanwhileIsRefusedByName) {
+  const int keeper = add("张三");
+  const int immunology = int(testing_support::StoreSeed(db()).lookup(schema::kDepartments, "免疫组", 2));
+  ASSERT_TRUE(open_second_connection()->exec("DELETE FROM 试剂基础设置 WHERE 试剂基础设置ID = ?", {immunology}));
+  const QString refusal = "部门〖免疫组〗已被删除，不能保存用户！";
+  UserFields moved = fields("李四");
+  moved.department = "免疫组";
+  moved.department_id = immunology;
+  const UserAdded added = insert_user(db(), moved);
+  EXPECT_EQ(added.status, UserStatus::Deleted);
+  EXPECT_EQ(added.refusal, refusal);
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 用户名称及权限 WHERE 用户 = '李四'").toInt(), 0);
+  moved.name = "张三";
+  QString said;
+  EXPECT_EQ(update_user(db(), keeper, moved, &said), UserStatus::Deleted);
+  EXPECT_EQ(said, refusal);
+  EXPECT_EQ(stored(keeper, "工作部门ID").toInt(), laboratory);
+
+  ASSERT_TRUE(
+      db().exec("UPDATE 用户名称及权限 SET 工作部门 = '免疫组', 工作部门ID = ? WHERE ID = ?", {immunology, keeper}));
+  EXPECT_EQ(update_user(db(), keeper, moved), UserStatus::Done);
 }
 
 TEST_F(UsersDataTest, MovementsKeepAUserEvenTheAdministratorAndTheAdministratorIsNeverDeleted) {

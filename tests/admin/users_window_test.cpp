@@ -93,6 +93,25 @@ TEST_F(UsersWindowTest, ANewUserWithSomeRightsLogsInAndMeetsOneAllowedAndOneRefu
   EXPECT_EQ(desktop->messages.size(), 1u);
 }
 
+// The department list was read before another workstation deleted one of its values: the new user
+// is refused by name, nothing is written, and the list is read again without it.
+TEST_F(UsersWindowTest, ANewUserGivenADepartmentDeletedMeanwhileIsRefusedByName) {
+  UserWindow w;
+  ASSERT_TRUE(w.connected());
+  ASSERT_EQ(w.组合框_工作部门->count(), 2);
+  ASSERT_TRUE(open_second_connection()->exec("DELETE FROM 试剂基础设置 WHERE 内容 = '免疫室'"));
+
+  w.超级按钮_新增用户->click();
+  w.编辑框_用户名称->setText("张三");
+  w.编辑框_用户密码->setText("pw1");
+  w.组合框_工作部门->set_current_index(w.组合框_工作部门->findText("免疫室"));
+  w.超级按钮_新增用户->click();
+  expect_message(0, "部门〖免疫室〗已被删除，不能保存用户！", "禾檀软件友情提示：", platform::kIconError);
+  EXPECT_EQ(id_of("张三"), 0);
+  EXPECT_EQ(w.组合框_工作部门->count(), 1);
+  EXPECT_EQ(w.组合框_工作部门->findText("免疫室"), -1);
+}
+
 TEST_F(UsersWindowTest, ChosenRowsArePaddedAndTheAdministratorKeepsHisLevelRightsAndRow) {
   ASSERT_TRUE(db().exec("UPDATE 用户名称及权限 SET 权限 = ? WHERE ID = 1", {QString(28, '1')}));
   ASSERT_TRUE(db().exec("INSERT INTO 用户名称及权限 (ID, 用户, 密码, 权限, 权限级别, 工作部门, 工作部门ID) "

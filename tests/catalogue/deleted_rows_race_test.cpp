@@ -8,6 +8,7 @@
 #include "catalogue/reagent_data.h"
 #include "schema/vocabulary.h"
 #include "support/fixture.h"
+#include "support/named_rows_sweep.h"
 #include "support/store_seed.h"
 
 using namespace catalogue;
@@ -26,6 +27,13 @@ class ReagentDeletedRowsRaceTest : public testing_support::AppFixture {
     serum = seed.lookup(schema::kReagentGroups, "血清", 2);
     roche = seed.manufacturer("罗氏");
     abbott = seed.manufacturer("雅培");
+    sweep.emplace(db());
+  }
+  void TearDown() override {
+    if (sweep) {
+      EXPECT_EQ(sweep->found_since(db()), QStringList());
+    }
+    AppFixture::TearDown();
   }
 
   Reagent reagent(const QString& unit, const QString& group, qint64 maker, const QString& maker_name) const {
@@ -43,6 +51,7 @@ class ReagentDeletedRowsRaceTest : public testing_support::AppFixture {
   int reagents() { return db().scalar("SELECT COUNT(*) FROM 试剂信息表").toInt(); }
 
   qint64 box = 0, tube = 0, chemistry = 0, serum = 0, roche = 0, abbott = 0;
+  std::optional<testing_support::NamedRowsSweep> sweep;
 };
 
 TEST_F(ReagentDeletedRowsRaceTest, ASaveNamingAUnitGroupOrMakerDeletedMeanwhileIsRefusedByName) {

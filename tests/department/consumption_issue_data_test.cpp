@@ -2,10 +2,6 @@
 // line, and what two workstations doing either at once leave behind.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
-
 #include "catalogue/lookup_data.h"
 #include "department/consumption_issue_data.h"
 #include "department/requisition_data.h"
@@ -128,19 +124,10 @@ TEST_F(ConsumptionIssueDataTest, ASecondWorkstationCannotOverdrawABatchTheFirstI
   platform::Transaction first(db());
   ASSERT_TRUE(first.active());
   ASSERT_EQ(draw(db(), b, 2).status, IssueStatus::Issued);
-  std::atomic<bool> began{false};
   department::IssueResult second_result;
-  std::thread other([&] {
-    platform::Database second;
-    ASSERT_TRUE(second.open(where));
-    began = true;
-    second_result = draw(second, b, 2);
-  });
-  while (!began) std::this_thread::yield();
-  // The pause only gives the other workstation the chance to try while the first draws.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_TRUE(first.commit());
-  other.join();
+  race_for_the_write_lock(
+      where, [&](platform::Database& second) { second_result = draw(second, b, 2); },
+      [&] { EXPECT_TRUE(first.commit()); });
 
   EXPECT_EQ(second_result.status, IssueStatus::OverStock);
   EXPECT_NEAR(second_result.stock, 1, 1e-6);
@@ -182,19 +169,14 @@ TEST_F(ConsumptionIssueDataTest, TwoUndosOfAUsedUpBatchAtOnceRestoreBothLinesInt
   platform::Transaction first(db());
   ASSERT_TRUE(first.active());
   ASSERT_EQ(department::undo_department_issue(db(), chemistry, one), UndoStatus::Undone);
-  std::atomic<bool> began{false};
   UndoStatus second_status = UndoStatus::Failed, repeated_status = UndoStatus::Failed;
-  std::thread other([&] {
-    platform::Database second;
-    ASSERT_TRUE(second.open(where));
-    began = true;
-    second_status = department::undo_department_issue(second, chemistry, two);
-    repeated_status = department::undo_department_issue(second, chemistry, one);
-  });
-  while (!began) std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_TRUE(first.commit());
-  other.join();
+  race_for_the_write_lock(
+      where,
+      [&](platform::Database& second) {
+        second_status = department::undo_department_issue(second, chemistry, two);
+        repeated_status = department::undo_department_issue(second, chemistry, one);
+      },
+      [&] { EXPECT_TRUE(first.commit()); });
 
   EXPECT_EQ(second_status, UndoStatus::Undone);
   EXPECT_EQ(repeated_status, UndoStatus::AlreadyGone);

@@ -1,13 +1,11 @@
 #pragma once
 // A store that has issued to two departments: the leader of the first one is logged in.
 #include <QDate>
-#include <atomic>
-#include <chrono>
 #include <optional>
-#include <thread>
 
 #include "core/session.h"
 #include "platform/tree.h"
+#include "support/failed_writes.h"
 #include "support/fixture.h"
 #include "support/store_seed.h"
 
@@ -57,24 +55,14 @@ class DepartmentFixture : public AppFixture {
   }
 
   // Runs `write` on another workstation's connection while `holding`, a transaction of this one,
-  // is still open, then commits it: the write waits for the write lock and meets what was
-  // committed. None when the other connection could not be opened.
+  // is still open, then commits it once the write waits for the write lock: the write meets what
+  // was committed. None when the other connection could not be opened.
   template <class Write>
   auto meanwhile(platform::Transaction& holding, Write write) {
-    const platform::DatabaseLocation where = db().location();
-    std::atomic<bool> began{false};
     std::optional<decltype(write(std::declval<platform::Database&>()))> result;
-    std::thread other([&] {
-      platform::Database second;
-      const bool opened = second.open(where);
-      began = true;
-      if (opened) result = write(second);
-    });
-    while (!began) std::this_thread::yield();
-    // The pause only gives the other workstation the chance to try while the first writes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_TRUE(holding.commit());
-    other.join();
+    race_for_the_write_lock(
+        db().location(), [&](platform::Database& second) { result = write(second); },
+        [&] { EXPECT_TRUE(holding.commit()); });
     return result;
   }
 

@@ -10,6 +10,7 @@
 #include "schema/vocabulary.h"
 #include "support/failed_writes.h"
 #include "support/fixture.h"
+#include "support/named_rows_sweep.h"
 #include "support/store_seed.h"
 
 using namespace testing_support;
@@ -37,6 +38,13 @@ class DeletedRowsRaceTest : public AppFixture {
                           .quantity = 5,
                           .price = 10,
                           .place = "常温柜"});
+    sweep.emplace(db());
+  }
+  void TearDown() override {
+    if (sweep) {
+      EXPECT_EQ(sweep->found_since(db()), QStringList());
+    }
+    AppFixture::TearDown();
   }
 
   // What an issue and a loss of two units of the seeded batch both carry.
@@ -96,6 +104,7 @@ class DeletedRowsRaceTest : public AppFixture {
 
   qint64 lab = 0, er = 0, zhang = 0, li = 0;
   SeedBatch batch;
+  std::optional<testing_support::NamedRowsSweep> sweep;
 };
 
 bool removed(platform::Database& db, int category, qint64 id) {

@@ -7,6 +7,7 @@
 #include "labels_climate/climate_data.h"
 #include "schema/vocabulary.h"
 #include "support/fixture.h"
+#include "support/named_rows_sweep.h"
 #include "support/store_seed.h"
 
 using namespace testing_support;
@@ -23,6 +24,13 @@ class ClimateDeletedRowsRaceTest : public AppFixture {
     er = int(seed.lookup(schema::kDepartments, "急诊科", 2));
     zhang = int(seed.lookup(schema::kPersons, "张三", 1));
     li = int(seed.lookup(schema::kPersons, "李四", 2));
+    sweep.emplace(db());
+  }
+  void TearDown() override {
+    if (sweep) {
+      EXPECT_EQ(sweep->found_since(db()), QStringList());
+    }
+    AppFixture::TearDown();
   }
   Reading reading(int point, const QString& recorder) const {
     Reading r;
@@ -36,6 +44,7 @@ class ClimateDeletedRowsRaceTest : public AppFixture {
   }
   int rows(const QString& table) { return db().scalar("SELECT COUNT(*) FROM " + table).toInt(); }
   int lab = 0, er = 0, zhang = 0, li = 0;
+  std::optional<testing_support::NamedRowsSweep> sweep;
 };
 
 TEST_F(ClimateDeletedRowsRaceTest, APointOrReadingNamingADepartmentOrPersonDeletedMeanwhileIsRefusedByName) {

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 #include "movements/slip_numbers.h"
-#include "support/store_seed.h"
+#include "support/failed_writes.h"
 #include "support/fixture.h"
+#include "support/store_seed.h"
 
 using movements::MovementKind;
 
@@ -151,27 +149,24 @@ TEST_F(SlipNumbersTest, TwoWorkstationsChoosingTheNextNumberAtOnceGetDifferentNu
   ASSERT_TRUE(first_latest);
   const QString first_number = movements::format_slip_number(MovementKind::Receiving, kDay, *first_latest + 1);
 
-  // The other workstation starts choosing while the first has read but not yet written; the
-  // pause only gives it the chance to try: its number is the same whichever comes first.
-  std::atomic<bool> began{false};
+  // The other workstation starts choosing while the first has read but not yet written: it waits
+  // for the write lock, and its number comes after the first's.
   QString second_number;
-  std::thread other([&] {
-    platform::Database second;
-    ASSERT_TRUE(second.open(where));
-    began = true;
-    platform::Transaction tx(second);
-    ASSERT_TRUE(tx.active());
-    const auto latest = movements::latest_slip_serial(second, MovementKind::Receiving, kDay);
-    ASSERT_TRUE(latest);
-    second_number = movements::format_slip_number(MovementKind::Receiving, kDay, *latest + 1);
-    receiving_test::add_receipt(second, second_number, kDay, 1, 1, 1.0, "常温柜");
-    EXPECT_TRUE(tx.commit());
-  });
-  while (!began) std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  add(first_number);
-  EXPECT_TRUE(first.commit());
-  other.join();
+  testing_support::race_for_the_write_lock(
+      where,
+      [&](platform::Database& second) {
+        platform::Transaction tx(second);
+        ASSERT_TRUE(tx.active());
+        const auto latest = movements::latest_slip_serial(second, MovementKind::Receiving, kDay);
+        ASSERT_TRUE(latest);
+        second_number = movements::format_slip_number(MovementKind::Receiving, kDay, *latest + 1);
+        receiving_test::add_receipt(second, second_number, kDay, 1, 1, 1.0, "常温柜");
+        EXPECT_TRUE(tx.commit());
+      },
+      [&] {
+        add(first_number);
+        EXPECT_TRUE(first.commit());
+      });
 
   EXPECT_EQ(first_number, "[入]20170311-004");
   EXPECT_EQ(second_number, "[入]20170311-005");

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "catalogue/partner_data.h"
 #include "core/session.h"
 #include "platform/combo.h"
 #include "platform/grid.h"
@@ -361,6 +362,27 @@ TEST_F(OrderHistoryPageTest, AuditingAnOrderDeletedMeanwhileSaysItIsGone) {
             .order_number,
         order);
   }
+}
+
+// The supplier is picked in a stored line from the list read before another workstation deleted
+// it: refused by name, the line keeps its supplier, and the list is read again.
+TEST_F(OrderHistoryPageTest, ASupplierPickedAfterItsDeletionIsRefusedByName) {
+  const qint64 ding = StoreSeed(db()).supplier("丁公司");
+  open_order();
+  ASSERT_TRUE(grid().column_choices(5).contains("丁公司"));
+  ASSERT_EQ(catalogue::remove_partner(*open_second_connection(), catalogue::PartnerMode::Supplier, ding, "丁公司"),
+            catalogue::PartnerStatus::Done);
+
+  grid().select_cell(1, 5);
+  grid().put_cell(1, 5, "丁公司");
+  emit grid().choice_made(1, 5, "丁公司");
+  ASSERT_EQ(desktop->last_message(), "供应商〖丁公司〗已被删除，不能保存订单！");
+  EXPECT_EQ(desktop->messages.back().flags, platform::kIconError);
+  EXPECT_EQ(grid().cell_text(1, 5), "甲公司");
+  EXPECT_FALSE(grid().column_choices(5).contains("丁公司"));
+  EXPECT_EQ(
+      db().scalar("SELECT 供应商ID FROM 订单明细 WHERE 订单号 = ? AND 试剂ID = ?", {order, kHepatitisB}).toLongLong(),
+      kSupplierJia);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QTabWidget>
 
+#include "catalogue/partner_data.h"
 #include "core/installation.h"
 #include "core/session.h"
 #include "platform/combo.h"
@@ -260,6 +261,28 @@ TEST_F(PurchasePageTest, RightsAndTheHeadcountAreChecked) {
   page->purchase_item_clicked(4, 0);  // a template without reagents
   EXPECT_EQ(grid().row_count(), 1);
   EXPECT_EQ(page->标签_采购信息->text(), "  [ 入职体检 ]1000人需采购0种试剂，金额合计：￥0.0");
+}
+
+// The supplier is picked from the list read before another workstation deleted it: the save names
+// it, is refused by name, and the list is read again.
+TEST_F(PurchasePageTest, ASupplierPickedAfterItsDeletionIsRefusedByNameOnSave) {
+  const qint64 ding = StoreSeed(db()).supplier("丁公司");
+  page->卷帘式菜单_采购->set_current_group(0);
+  desktop->message_answers.push_back(platform::kAnswerNo);
+  run_command("生成当前所有试剂");
+  for (int i = 0; i < 3; ++i) page->handle_order_line_double_click(1, 2);
+  ASSERT_EQ(column(2), QStringList({"乙肝表面抗原"}));
+  ASSERT_TRUE(grid().column_choices(5).contains("丁公司"));
+  ASSERT_EQ(catalogue::remove_partner(*open_second_connection(), catalogue::PartnerMode::Supplier, ding, "丁公司"),
+            catalogue::PartnerStatus::Done);
+
+  grid().put_cell(1, 5, "丁公司");
+  emit grid().choice_made(1, 5, "丁公司");
+  page->toolbar_button(2)->trigger();
+  ASSERT_EQ(desktop->last_message(), "供应商〖丁公司〗已被删除，不能保存订单！");
+  EXPECT_EQ(desktop->messages.back().flags, platform::kIconError);
+  EXPECT_FALSE(grid().column_choices(5).contains("丁公司"));
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细").toInt(), 0);
 }
 
 }  // namespace

@@ -86,9 +86,7 @@ TEST_F(PurchaseRaces, TheLaterOfTwoWritesOnOneStateIsRefusedAndWritesNothing) {
       {"audit, delete a line", false, audit,
        [&](Database& on, const Stored& s) { return audited(delete_order_line(on, s.line, "乙肝表面抗原", kKeeper)); }},
       {"audit, move a line", false, audit,
-       [&](Database& on, const Stored& s) {
-         return audited(swap_line_sequences(on, s.line, s.second_line, kKeeper));
-       }},
+       [&](Database& on, const Stored& s) { return audited(swap_line_sequences(on, s.line, s.second_line, kKeeper)); }},
       {"audit, add a line", false, audit,
        [&](Database& on, const Stored& s) {
          return audited(add_stored_order_line(on, s.order, {kHiv, kSupplierJia, 0, 1, 1}, kKeeper).outcome);
@@ -107,7 +105,8 @@ TEST_F(PurchaseRaces, TheLaterOfTwoWritesOnOneStateIsRefusedAndWritesNothing) {
        [&](Database& on, const Stored& s) { return missing(set_line_quantity(on, s.line, 3, kKeeper)); }},
       {"delete a template, link to it", false, drop_template,
        [&](Database& on, const Stored& s) {
-         return template_missing(link_reagent(on, s.template_id, "常规", kHiv, "艾滋病抗体", kKeeper));
+         const TemplateOutcome out = link_reagent(on, s.template_id, "常规", kHiv, "艾滋病抗体", kKeeper);
+         return out.status == TemplateWrite::Deleted && out.refusal == "模板〖常规〗已被删除，不能关联！";
        }},
       {"delete a template, rename it", false, drop_template,
        [&](Database& on, const Stored& s) {

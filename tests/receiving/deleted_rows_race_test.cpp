@@ -14,6 +14,7 @@
 #include "schema/vocabulary.h"
 #include "support/failed_writes.h"
 #include "support/fixture.h"
+#include "support/named_rows_sweep.h"
 #include "support/store_seed.h"
 
 using namespace testing_support;
@@ -31,6 +32,13 @@ class DeletedRowsRaceTest : public AppFixture {
     ding = seed.supplier("丁公司");
     roche = seed.manufacturer("罗氏");
     shelf = seed.lookup(schema::kStoragePlaces, "试剂架", 4);
+    sweep.emplace(db());
+  }
+  void TearDown() override {
+    if (sweep) {
+      EXPECT_EQ(sweep->found_since(db()), QStringList());
+    }
+    AppFixture::TearDown();
   }
 
   receiving::ReceiptLine line() const {
@@ -56,6 +64,7 @@ class DeletedRowsRaceTest : public AppFixture {
   qint64 ding = 0;
   qint64 roche = 0;
   qint64 shelf = 0;
+  std::optional<testing_support::NamedRowsSweep> sweep;
 };
 
 qint64 ding_of(platform::Database& db) {
@@ -217,6 +226,7 @@ TEST_F(DeletedRowsRaceTest, AnEditOfAReceiptChoosingARowDeletedMeanwhileIsRefuse
 
   // What the receipt already names is not checked: an old store's place that no list holds stays.
   exec_ok(db(), "UPDATE 试剂变动 SET 存放地点 = '旧冰箱' WHERE 变动ID = ?", {id});
+  sweep.emplace(db());  // the old store's value is the seed's, not a write's
   receiving::InboundEdit keep;
   keep.movement_id = id;
   keep.batch = "B03";

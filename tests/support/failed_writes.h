@@ -25,9 +25,14 @@ void open_windows_through(const FaultProxy& cable);
 // The connection waits for the write lock only a moment (the program waits 5 s), so that a test
 // of a lock another workstation holds stays quick.
 bool wait_briefly_for_the_write_lock(platform::Database& db);
-// Runs `write` on another workstation's connection to `where`, opened on a thread of its own,
-// while `held` keeps the write lock, then commits `held`: the write waits for the lock and goes on
-// after the commit. False when the commit failed.
+// Runs `write` on another workstation's connection to `where`, opened on a thread of its own, and
+// runs `release` (which ends the transaction of this workstation holding the write lock) once that
+// connection is seen waiting for the lock: on the server in pg_locks, on SQLite in its busy
+// handler. A write that ends without having waited fails the test, as the race did not happen.
+void race_for_the_write_lock(const platform::DatabaseLocation& where,
+                             const std::function<void(platform::Database&)>& write,
+                             const std::function<void()>& release);
+// The race above, with `held` committed as the release. False when the commit failed.
 bool write_while_lock_held(platform::Transaction& held, const platform::DatabaseLocation& where,
                            const std::function<void(platform::Database&)>& write);
 // Runs `write` with the cable cut once its COMMIT has gone out (the server makes it, its answer is

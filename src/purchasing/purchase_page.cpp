@@ -183,6 +183,8 @@ void PurchasePage::create_controls() {
   高级表格_试剂采购 = named(new platform::Grid(this), QStringLiteral("高级表格_试剂采购"));
   外形框_筛选采购供应商 = platform::make_frame(this, QStringLiteral("外形框_筛选采购供应商"));
   外形框_筛选采购供应商->resize(120, 101);
+  // It lies over the grid's first rows.
+  外形框_筛选采购供应商->setAutoFillBackground(true);
   标签_样本 = make_label(外形框_筛选采购供应商, QStringLiteral("标签_样本"), QStringLiteral("标签"), {1, 1, 118, 26});
   标签_样本->hide();
   外形框_筛选采购供应商->hide();
@@ -371,6 +373,7 @@ void PurchasePage::fill_purchase_rollup_menu() {
 
 void PurchasePage::clear_listing() {
   高级表格_试剂采购->set_row_count(1);
+  filtered_supplier_.clear();
   标签_采购信息->clear();
   for (QLabel* l : tip_labels_) l->clear();
   标签_采购小贴士->setText(QStringLiteral("采购小贴士"));
@@ -488,6 +491,7 @@ void PurchasePage::set_purchase_grid_columns() {
   platform::Grid& grid = *高级表格_试剂采购;
   grid.set_row_count(1);
   listed_prices_.clear();
+  filtered_supplier_.clear();
   grid.set_editable(false);
   grid.set_column_choices(kColSupplier, {});
   if (grid.column_count() != kGridHeaders.size()) grid.set_column_count(kGridHeaders.size());
@@ -516,6 +520,11 @@ void PurchasePage::update_purchase_info_caption() {
     标签_采购信息->setText(QStringLiteral(" 在未来〖") + QString::number(cycle_days()) +
                            QStringLiteral("〗天内应向〖") + chosen_item_caption() +
                            QStringLiteral("〗采购如下,共计：") + total);
+  else if (tab == 1 && !filtered_supplier_.isEmpty())
+    标签_采购信息->setText(QStringLiteral("  定单[") +
+                           树型框_采购历史订单->item_caption(树型框_采购历史订单->current_item()) +
+                           QStringLiteral("--") + filtered_supplier_ + QStringLiteral("]采购订单有") +
+                           QString::number(grid.row_count() - 1) + QStringLiteral("条试剂信息,合计金额：") + total);
   else if (tab == 1)
     标签_采购信息->setText(QStringLiteral("  定单号为〖") +
                            树型框_采购历史订单->item_caption(树型框_采购历史订单->current_item()) +

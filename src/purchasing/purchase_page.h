@@ -252,6 +252,9 @@ class PurchasePage : public QWidget, public core::Page {
   QStringList remembered_cells_;
   // The listed lines' prices as entered: by stored line, or by reagent (negative) for a new list.
   QHash<qint64, double> listed_prices_;
+  // The supplier whose lines alone the grid lists, chosen in the filter panel; empty for the whole
+  // list.
+  QString filtered_supplier_;
   core::ReadAgain read_again_{this};
 };
 

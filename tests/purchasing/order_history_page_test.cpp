@@ -113,11 +113,30 @@ TEST_F(OrderHistoryPageTest, TheTreeAndAnOrdersLinesAreShownWithItsState) {
   page->filter_order_lines_by_supplier(0);
   EXPECT_EQ(column(2), QStringList({"乙肝表面抗原", "HIV抗体"}));
   EXPECT_EQ(page->标签_采购信息->text(), "  定单[" + order + "--甲公司]采购订单有2条试剂信息,合计金额：￥51.00");
+  // Drawn over the grid's first rows, the panel hides them behind its own background.
+  page->外形框_筛选采购供应商->show();
+  const QLabel* first = page->supplier_labels()[0];
+  const QPoint beside_the_name(first->geometry().right() - 2, first->geometry().center().y());
+  EXPECT_EQ(page->grab(page->外形框_筛选采购供应商->geometry()).toImage().pixelColor(beside_the_name),
+            page->外形框_筛选采购供应商->palette().color(QPalette::Window));
+  page->外形框_筛选采购供应商->hide();
+  // Edited or shortened, the list shown keeps its caption, with its supplier.
+  grid().put_cell(1, 8, "2");
+  page->save_order_line_edit(1, 8);
+  EXPECT_EQ(page->标签_采购信息->text(), "  定单[" + order + "--甲公司]采购订单有2条试剂信息,合计金额：￥11.00");
+  grid().select_cell(2, 2);
+  desktop->message_answers.push_back(platform::kAnswerYes);
+  press(1);
+  EXPECT_EQ(page->标签_采购信息->text(), "  定单[" + order + "--甲公司]采购订单有1条试剂信息,合计金额：￥10.00");
+  // Another order chosen lists all its lines again.
+  tree().set_current_item(2);
+  tree().set_current_item(3);
+  EXPECT_EQ(page->标签_采购信息->text(), "  定单号为〖" + order + "〗采购订单有2条试剂信息,合计金额：￥18.00");
 
   // Auditing marks every line; the labels follow.
   press(6);
   EXPECT_EQ(desktop->last_message(), "订单[" + order + "]审核成功,审核后的订单不能修改订单信息!");
-  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细 WHERE 订单号 = ? AND 审核 = '1'", {order}).toInt(), 3);
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细 WHERE 订单号 = ? AND 审核 = '1'", {order}).toInt(), 2);
   EXPECT_EQ(page->标签_审核人->text(), "审核人:张三");
   EXPECT_EQ(grid().item(0, 2)->foreground().color(), QColor(Qt::red));
 }

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include "core/connection.h"
 #include "core/installation.h"
@@ -26,7 +27,6 @@
 #include "platform/busy_cursor.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
-#include "platform/cut_text_tips.h"
 #include "platform/desktop.h"
 #include "platform/entered_price.h"
 #include "platform/grid.h"
@@ -200,11 +200,19 @@ void PurchasePage::create_controls() {
                                 "标签_库存测试",     "标签_采购小贴士"};
   QLabel** members[] = {&标签_订单试剂名称, &标签_订单试剂起用时间, &标签_订单试剂总量, &标签_总金额, &标签_月均用量,
                         &标签_平均价格,     &标签_月需金额,         &标签_库存情况,     &标签_库存测试, &标签_采购小贴士};
+  // A line each, 26 pixels apart; a long name or figure wraps onto more lines, the rest move down.
+  auto* tips = new QVBoxLayout(外形框_采购试剂信息显示);
+  const int frame = 外形框_采购试剂信息显示->frameWidth();
+  tips->setContentsMargins(6 - frame, 8 - frame, 6 - frame, 0);
+  tips->setSpacing(4);
   for (int i = 0; i < 10; ++i) {
     *members[i] = make_label(外形框_采购试剂信息显示, QString::fromUtf8(labels[i]), QString(), {6, 8 + 26 * i, 188, 22});
-    platform::elide_label_text(**members[i]);
+    (*members[i])->setWordWrap(true);
+    (*members[i])->setMinimumHeight(22);
+    tips->addWidget(*members[i]);
     tip_labels_.push_back(*members[i]);
   }
+  tips->addStretch();
   标签_采购小贴士->setText(QStringLiteral("采购小贴士"));
 
   采购订单菜单 = new QMenu(QStringLiteral("采购订单"), this);
@@ -501,6 +509,9 @@ void PurchasePage::set_purchase_grid_columns() {
   // The lines' stored order is kept for the code, not shown as a second 序号.
   grid.set_column_width(kColSequence, 0);
   core::mark_reagent_columns(grid);
+  // Suppliers of one city and groups of one kind part only at their ends: whole, also where the
+  // grid would fit without scrolling if they were cut.
+  grid.set_whole_columns({kColSpecification, kColMaker, kColSupplier, kColGroup});
 }
 
 std::optional<double> PurchasePage::listed_total() const {

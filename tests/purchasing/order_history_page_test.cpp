@@ -9,6 +9,7 @@
 
 #include "core/session.h"
 #include "platform/combo.h"
+#include "platform/cut_text_tips.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
 #include "purchasing/add_order_lines_window.h"
@@ -139,6 +140,45 @@ TEST_F(OrderHistoryPageTest, TheTreeAndAnOrdersLinesAreShownWithItsState) {
   EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细 WHERE 订单号 = ? AND 审核 = '1'", {order}).toInt(), 2);
   EXPECT_EQ(page->标签_审核人->text(), "审核人:张三");
   EXPECT_EQ(grid().item(0, 2)->foreground().color(), QColor(Qt::red));
+}
+
+// Suppliers of one city and groups of one kind part only at their ends: at any width of the list
+// they show whole, also where it would fit without scrolling if they were cut.
+TEST_F(OrderHistoryPageTest, SuppliersAndGroupsShowWholeAtAnyWidth) {
+  exec_ok(db(), "UPDATE 供应商 SET 名称 = ? WHERE 供应商ID = ?",
+          {QStringLiteral("江北市医疗器械供应链管理有限公司第一经营部"), kSupplierJia});
+  exec_ok(db(), "UPDATE 试剂信息表 SET 组别 = '免疫化学发光'");
+  open_order();
+  QStringList cut;
+  for (int width = 400; width <= 1600; width += 8) {
+    grid().resize(width, 300);
+    grid().fit_columns();
+    for (int r = 1; r < grid().row_count(); ++r)
+      for (const int c : {5, 6}) {
+        // A cell at the list's right edge shows whole once the list is scrolled.
+        const QModelIndex cell = grid().model()->index(r - 1, c);
+        if (grid().visualRect(cell).right() < grid().viewport()->width() && platform::text_cut(grid(), cell))
+          cut << QStringLiteral("%1 px: %2").arg(width).arg(grid().cell_text(r, c));
+      }
+  }
+  EXPECT_TRUE(cut.isEmpty()) << cut.mid(0, 5).join(QLatin1Char('\n')).toStdString();
+}
+
+// The chosen line's name and figures show whole beside the list, a long one on more lines.
+TEST_F(OrderHistoryPageTest, TheChosenLinesNameShowsWholeBesideTheList) {
+  const QString name = QStringLiteral(
+      "丙型肝炎病毒核糖核酸（HCV "
+      "RNA）定量检测试剂盒（聚合酶链反应荧光探针法）配套核酸提取试剂及阴阳性质控品和校准品各一");
+  exec_ok(db(), "UPDATE 试剂信息表 SET 试剂名称 = ? WHERE 试剂ID = ?", {name, kGlucose});
+  open_order();
+  grid().select_cell(2, 2);
+  QApplication::processEvents();
+  const QLabel* shown = page->标签_订单试剂名称;
+  ASSERT_EQ(shown->text(), "试剂名称：" + name);
+  const QRect room = shown->contentsRect();
+  EXPECT_LE(shown->fontMetrics().boundingRect(room, Qt::TextWordWrap, shown->text()).height(), room.height());
+  EXPECT_GE(page->标签_订单试剂起用时间->y(), shown->geometry().bottom());
+  EXPECT_LE(page->标签_采购小贴士->geometry().bottom(), page->外形框_采购试剂信息显示->height());
 }
 
 // The grid is emptied when the other page is shown, and so is everything that spoke of its lines.

@@ -41,6 +41,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <functional>
 
 #include "admin/settings_window.h"
 #include "admin/usage_log_window.h"
@@ -1297,38 +1298,48 @@ TEST_F(ScreenWalkTest, TheDepartmentWindowShowsEveryCaptionAndValueWhole) {
 }
 
 // A message of the settings window opens over it, however the window manager places boxes of a
-// frameless window: the program's own message boxes, not the test's scripted ones.
+// frameless window, the restore question too, whose text wraps onto a second line: the program's
+// own message boxes, not the test's scripted ones.
 TEST_F(ScreenWalkTest, TheSettingsWindowsMessagesOpenOverIt) {
   std::unique_ptr<shell::MainWindow> window;
   open_store_window(window);
   QAction* settings = window->settings_menu()->findChild<QAction*>(QStringLiteral("软件选项"));
   ASSERT_NE(settings, nullptr);
-  platform::install_desktop(platform::make_qt_desktop());
-  desktop = nullptr;
-  QRect settings_at, box_at;
-  QTimer::singleShot(0, [&] {
-    auto* opened = qobject_cast<admin::SettingsWindow*>(QApplication::activeModalWidget());
-    if (!opened) return;
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(opened, kPatienceMs));
-    settings_at = opened->frameGeometry();
+  const std::pair<const char*, std::function<void(admin::SettingsWindow&)>> asks[] = {
+      {"单位名称", [](admin::SettingsWindow& w) { w.按钮_保存单位名称->click(); }},
+      {"数据恢复", [](admin::SettingsWindow& w) {
+         w.编辑框_数据恢复路径->setText(QDir::tempPath() + QStringLiteral("/备份.bak"));
+         w.超级按钮_数据恢复->click();
+       }}};
+  for (const auto& [what, ask] : asks) {
+    SCOPED_TRACE(what);
+    platform::install_desktop(platform::make_qt_desktop());
+    desktop = nullptr;
+    QRect settings_at, box_at;
     QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box) {
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(box, kPatienceMs));
-        QTest::qWait(200);  // the window manager's placing, if it places the box itself
-        box_at = box->frameGeometry();
-        box->accept();
-      }
+      auto* opened = qobject_cast<admin::SettingsWindow*>(QApplication::activeModalWidget());
+      if (!opened) return;
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(opened, kPatienceMs));
+      settings_at = opened->frameGeometry();
+      QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box) {
+          EXPECT_TRUE(QTest::qWaitForWindowExposed(box, kPatienceMs));
+          QTest::qWait(200);  // the window manager's placing, if it places the box itself
+          box_at = box->frameGeometry();
+          box->reject();
+        }
+      });
+      ask(*opened);
+      opened->reject();
     });
-    opened->按钮_保存单位名称->click();
-    opened->reject();
-  });
-  settings->trigger();
-  desktop = &install_scripted_desktop();
-  ASSERT_TRUE(settings_at.isValid());
-  ASSERT_TRUE(box_at.isValid()) << "no message box";
-  EXPECT_LE(std::abs(box_at.center().x() - settings_at.center().x()), 2) << box_at.x() << "," << box_at.y();
-  EXPECT_LE(std::abs(box_at.center().y() - settings_at.center().y()), 20) << box_at.x() << "," << box_at.y();
+    settings->trigger();
+    desktop = &install_scripted_desktop();
+    ASSERT_TRUE(settings_at.isValid());
+    ASSERT_TRUE(box_at.isValid()) << "no message box";
+    EXPECT_LE(std::abs(box_at.center().x() - settings_at.center().x()), 2) << box_at.x() << "," << box_at.y();
+    EXPECT_LE(std::abs(box_at.center().y() - settings_at.center().y()), 20) << box_at.x() << "," << box_at.y();
+  }
 }
 
 // Each login that warns (the administrator's with the start-up switch on, a department leader's

@@ -357,7 +357,8 @@ bool StockPage::start_entry() {
 
   // Today's number is written with today's date, so that no line of an earlier day joins it.
   c_.date->propose_now();
-  if (const auto number = movements::slip_number_of_date(frame_.database(), texts_.kind, *c_.date->date()))
+  const QDate today = c_.date->date().value_or(platform::desktop().now().date());
+  if (const auto number = movements::slip_number_of_date(frame_.database(), texts_.kind, today))
     write_slip_number(*number);
   else
     read = false;

@@ -96,8 +96,10 @@ ConsumptionIssuePage::ConsumptionIssuePage(core::MainFrame& frame, QWidget* pare
   外形框_部门出库控制->hide();
   高级表格_出库成功显示表 = platform::named(new platform::Grid(this), QStringLiteral("高级表格_出库成功显示表"));
 
-  日期框_部门出库时间->set_date_time(platform::desktop().now());
+  日期框_部门出库时间->propose_now();
   connect(日期框_部门出库时间, &platform::DateBox::user_changed, this,
+          &ConsumptionIssuePage::suggest_slip_number_for_issue_date);
+  connect(日期框_部门出库时间, &platform::DateBox::day_followed, this,
           &ConsumptionIssuePage::suggest_slip_number_for_issue_date);
   connect(按钮_转今日, &QPushButton::clicked, this, &ConsumptionIssuePage::set_issue_date_to_today);
   connect(按钮_新单号, &QPushButton::clicked, this, &ConsumptionIssuePage::new_department_slip_number);
@@ -234,7 +236,7 @@ void ConsumptionIssuePage::suggest_slip_number_for_issue_date() {
 }
 
 void ConsumptionIssuePage::set_issue_date_to_today() {
-  日期框_部门出库时间->set_date_time(platform::desktop().now());
+  日期框_部门出库时间->propose_now();
   suggest_slip_number_for_issue_date();
 }
 

@@ -35,6 +35,7 @@ const QString kRegroupWidths = QStringLiteral("33,115,86,75,60,60,36,48,57,37,60
 const QString kTitleReady = QStringLiteral("  准备就绪，请在左侧树形框中选择订单名称");
 const QString kRegroupReady = QStringLiteral("  准备就绪，请选择订单后双击上表中的试剂记录即可添加试剂到下表。");
 constexpr int kPendingColumns = 10;
+constexpr int kPendingQuantity = 6;
 constexpr int kRegroupColumns = 13;
 // Regrouped grid columns.
 constexpr int kName = 1, kSupplier = 4, kStock = 6, kQuantity = 7, kPrice = 8, kAmount = 10, kReagent = 11,
@@ -150,6 +151,7 @@ void DepartmentOrderAuditWindow::show_pending_lines_header() {
   for (int c = 0; c < kPendingColumns; ++c) grid.put_cell(0, c, QString::fromUtf8(headers[c]));
   core::hide_key_columns(grid);
   core::mark_reagent_columns(grid);
+  grid.set_in_view_through(kPendingQuantity);  // a long name is cut before it hides the quantity
   pending_.clear();
 }
 
@@ -164,6 +166,7 @@ void DepartmentOrderAuditWindow::show_regrouped_order_header() {
   for (int c = 0; c < kRegroupColumns; ++c) grid.put_cell(0, c, QString::fromUtf8(headers[c]));
   core::hide_key_columns(grid);
   core::mark_reagent_columns(grid);
+  grid.set_in_view_through(kAmount);  // a long name is cut before it hides the quantity, price and amount
   grid.set_editable(false);
 }
 

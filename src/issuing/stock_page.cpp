@@ -118,8 +118,9 @@ void StockPage::make_slip_band(const SlipBandNames& n) {
 
 void StockPage::take_controls() {
   connect(c_.date, &platform::DateBox::user_changed, this, &StockPage::next_slip_number);
+  connect(c_.date, &platform::DateBox::day_followed, this, &StockPage::next_slip_number);
   connect(c_.today, &QPushButton::clicked, this, [this] {
-    c_.date->set_date_time(platform::desktop().now());
+    c_.date->propose_now();
     next_slip_number();
   });
   connect(c_.new_number, &QPushButton::clicked, this, &StockPage::advance_slip_number);
@@ -181,7 +182,7 @@ void StockPage::take_controls() {
   c_.search->installEventFilter(this);
   c_.quantity->installEventFilter(this);
 
-  c_.date->set_date_time(platform::desktop().now());
+  c_.date->propose_now();
   set_search_columns();
   set_slip_columns();
 }
@@ -355,9 +356,9 @@ bool StockPage::start_entry() {
   c_.person->set_current_index(c_.person->count() > 0 ? 0 : -1);
 
   // Today's number is written with today's date, so that no line of an earlier day joins it.
-  const QDateTime now = platform::desktop().now();
-  c_.date->set_date_time(now);
-  if (const auto number = movements::slip_number_of_date(frame_.database(), texts_.kind, now.date()))
+  c_.date->propose_now();
+  const QDate today = c_.date->date().value_or(platform::desktop().now().date());
+  if (const auto number = movements::slip_number_of_date(frame_.database(), texts_.kind, today))
     write_slip_number(*number);
   else
     read = false;

@@ -315,7 +315,7 @@ void ClimatePage::bar_item_clicked(int folder, int item) {
     open_record_point_window(kind_ == Kind::Main ? RecordPointOpener::Main : RecordPointOpener::Department, this);
   } else if (folder == kPointFolder) {
     const int point = 卷帘式菜单_温度->item_number(folder, item);
-    open_temperature_reading_window(point, platform::desktop().now(), 0, this);
+    open_temperature_reading_window(point, QDateTime(), 0, this);
   }
 }
 

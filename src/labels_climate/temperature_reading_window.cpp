@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <utility>
+#include <vector>
 
 #include "catalogue/lookup_data.h"
 #include "core/connection.h"
@@ -20,7 +22,10 @@ namespace labels_climate {
 
 TemperatureReadingWindow::TemperatureReadingWindow(int point_id, const QDateTime& reading_time, int department_id,
                                                    QWidget* parent)
-    : platform::BandedDialog(parent), point_id_(point_id), reading_time_(reading_time), department_id_(department_id) {
+    : platform::BandedDialog(parent),
+      point_id_(point_id),
+      reading_time_(reading_time.isValid() ? reading_time : platform::desktop().now()),
+      department_id_(department_id) {
   setObjectName(QStringLiteral("TemperatureReadingWindow"));
   setFixedSize(366, 225);
   set_title(QStringLiteral("温度记录"));
@@ -50,6 +55,8 @@ TemperatureReadingWindow::TemperatureReadingWindow(int point_id, const QDateTime
   connect(按钮1, &QPushButton::clicked, this, [this] { save_temperature_reading(); });
   connect(按钮_退出, &QPushButton::clicked, this, &QDialog::close);
   connect(日期框1, &platform::DateBox::user_changed, this, [this] { reading_date_changed(); });
+  connect(日期框1, &platform::DateBox::day_followed, this, [this] { follow_the_day(); });
+  if (!reading_time.isValid()) 日期框1->propose_now();
   write_gate_.guard({按钮1});
   reading_window_created();
 }
@@ -96,8 +103,22 @@ bool TemperatureReadingWindow::load_day_reading() {
   } else {
     组合框_记录人员->set_current_index(-1);
   }
-  日期框1->set_date(day);
+  if (!日期框1->follows_day()) 日期框1->set_date(day);
   return write_gate_.read(QStringLiteral("day"), read);
+}
+
+void TemperatureReadingWindow::follow_the_day() {
+  std::vector<std::pair<QLineEdit*, QString>> typed;
+  for (QLineEdit* box : {编辑框_冷藏上, 编辑框_冷藏下, 编辑框_冷冻上, 编辑框_冷冻下, 编辑框_温度单位})
+    if (box->isModified()) typed.emplace_back(box, box->text());
+  const int recorder = 组合框_记录人员->current_index();
+  reading_time_ = QDateTime(日期框1->date().value_or(reading_time_.date()), QTime(0, 0));
+  if (!load_day_reading()) core::report_read_failure(外部数据库1, this);
+  for (const auto& [box, text] : typed) {
+    box->setText(text);
+    box->setModified(true);
+  }
+  if (组合框_记录人员->current_index() < 0) 组合框_记录人员->set_current_index(recorder);
 }
 
 void TemperatureReadingWindow::reading_date_changed() {

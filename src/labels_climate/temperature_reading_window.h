@@ -22,8 +22,9 @@ namespace labels_climate {
 class TemperatureReadingWindow : public platform::BandedDialog {
   Q_OBJECT
  public:
-  // The point and the day to show (its time is ignored); department_id is replaced by the
-  // point's own department at every load.
+  // The point and the day to show (its time is ignored; none: today, the window moving on with the
+  // day until the user picks one); department_id is replaced by the point's own department at
+  // every load.
   TemperatureReadingWindow(int point_id, const QDateTime& reading_time, int department_id, QWidget* parent = nullptr);
 
   bool connected() const { return connected_; }
@@ -65,9 +66,11 @@ class TemperatureReadingWindow : public platform::BandedDialog {
   core::WriteGate write_gate_;
   core::ReadAgain* read_again_ = new core::ReadAgain(this);
   bool connected_ = false;
+  // Past midnight the day proposed becomes the new one; what the user typed stays.
+  void follow_the_day();
 };
 
-// Loads the window modally over owner.
+// Loads the window modally over owner; an invalid reading_time shows today.
 void open_temperature_reading_window(int point_id, const QDateTime& reading_time, int department_id, QWidget* owner);
 
 }  // namespace labels_climate

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include "platform/desktop.h"
 
@@ -59,7 +60,9 @@ DateBox::DateBox(QWidget* parent, bool with_time) : QWidget(parent) {
   if (auto* line = edit_->findChild<QLineEdit*>()) line->installEventFilter(this);
 
   connect(edit_, &QDateTimeEdit::dateTimeChanged, this, [this] {
-    if (writing_ == 0) emit user_changed();
+    if (writing_ != 0) return;
+    follows_day_ = false;
+    emit user_changed();
   });
 }
 
@@ -80,11 +83,40 @@ void DateBox::write(const QDateTime& value) {
   --writing_;
 }
 
-void DateBox::set_date(const QDate& date) { write(date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime()); }
+void DateBox::set_date(const QDate& date) {
+  follows_day_ = false;
+  write(date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime());
+}
 
-void DateBox::set_date_time(const QDateTime& date_time) { write(date_time); }
+void DateBox::set_date_time(const QDateTime& date_time) {
+  follows_day_ = false;
+  write(date_time);
+}
 
-void DateBox::set_no_date() { write(QDateTime()); }
+void DateBox::set_no_date() {
+  follows_day_ = false;
+  write(QDateTime());
+}
+
+void DateBox::propose_now() {
+  write(desktop().now());
+  follows_day_ = true;
+  if (!day_clock_) {
+    // A page left open overnight proposes the day it is, as the status bar shows it.
+    day_clock_ = new QTimer(this);
+    day_clock_->setObjectName(QStringLiteral("日期时钟"));
+    connect(day_clock_, &QTimer::timeout, this, &DateBox::follow_the_day);
+    day_clock_->start(60000);
+  }
+}
+
+void DateBox::follow_the_day() {
+  if (!follows_day_) return;
+  const QDateTime now = desktop().now();
+  if (date() == now.date()) return;
+  write(now);
+  emit day_followed();
+}
 
 void DateBox::set_shows_time(bool on) {
   with_time_ = on;

@@ -8,6 +8,7 @@
 #include <optional>
 
 class QDateTimeEdit;
+class QTimer;
 
 namespace platform {
 
@@ -24,6 +25,11 @@ class DateBox : public QWidget {
   void set_date(const QDate& date);
   void set_date_time(const QDateTime& date_time);
   void set_no_date();
+  // Writes the clock's date and time as a proposal for a new entry: left so past midnight, the
+  // box moves to the new day (day_followed), until the user changes it or the program writes
+  // another value.
+  void propose_now();
+  bool follows_day() const { return follows_day_; }
 
   bool shows_time() const { return with_time_; }
   void set_shows_time(bool on);
@@ -32,6 +38,8 @@ class DateBox : public QWidget {
 
  signals:
   void user_changed();
+  // The proposal moved to the new day: what follows a change of the date runs.
+  void day_followed();
   // Keys pressed in the box (keypad Enter arrives as Qt::Key_Return).
   void key_pressed(int key);
   void left_pressed();
@@ -42,10 +50,13 @@ class DateBox : public QWidget {
 
  private:
   void write(const QDateTime& value);
+  void follow_the_day();
 
   QDateTimeEdit* edit_ = nullptr;
   bool with_time_ = false;
   int writing_ = 0;
+  bool follows_day_ = false;
+  QTimer* day_clock_ = nullptr;
 };
 
 }  // namespace platform

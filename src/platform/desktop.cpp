@@ -21,6 +21,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpressionValidator>
+#include <QShowEvent>
 #include <QTreeView>
 #include <QUrl>
 
@@ -84,10 +85,26 @@ class PrintDialog final : public QPrintDialog {
   QString chosen_;
 };
 
+// Over the middle of its window, placed here: a window manager left to place a box whose window
+// is frameless puts it where it finds room, at the screen's corner. The box takes its size (a long
+// text wrapping onto more lines) only as it is shown, so it is placed then, before it appears.
+class CentredMessageBox final : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    if (event->spontaneous()) return;
+    if (QWidget* over = parentWidget() ? parentWidget()->window() : nullptr; over && over->isVisible())
+      move(over->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+  }
+};
+
 class QtDesktop final : public Desktop {
  public:
   int message(const QString& text, int flags, const QString& title, QWidget* parent) override {
-    QMessageBox box(parent ? parent : QApplication::activeWindow());
+    CentredMessageBox box(parent ? parent : QApplication::activeWindow());
     box.setWindowTitle(title);
     box.setText(text);
     switch (flags & 0xF0) {
@@ -112,12 +129,6 @@ class QtDesktop final : public Desktop {
         box.setStandardButtons(QMessageBox::Ok);
         box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
         break;
-    }
-    // Over the middle of its window, placed here: a window manager left to place a box whose
-    // window is frameless puts it where it finds room, at the screen's corner.
-    if (QWidget* over = box.parentWidget() ? box.parentWidget()->window() : nullptr; over && over->isVisible()) {
-      box.adjustSize();
-      box.move(over->frameGeometry().center() - QPoint(box.width() / 2, box.height() / 2));
     }
     switch (box.exec()) {
       case QMessageBox::Cancel: return kAnswerCancel;

@@ -260,11 +260,8 @@ void PurchasePage::filter_order_lines_by_supplier(int label) {
   fill_history_lines(order_lines(frame_.database(), scope, &lines_read));
   read = read && lines_read;
   finish_history_lines();
-  const platform::Grid& grid = *高级表格_试剂采购;
-  标签_采购信息->setText(QStringLiteral("  定单[") +
-                         树型框_采购历史订单->item_caption(树型框_采购历史订单->current_item()) + QStringLiteral("--") +
-                         supplier + QStringLiteral("]采购订单有") + QString::number(grid.row_count() - 1) +
-                         QStringLiteral("条试剂信息,合计金额：") + platform::total_caption_text(listed_total()));
+  filtered_supplier_ = supplier;
+  update_purchase_info_caption();
   show_order_information();
   if (!read) report_read_failure();
 }

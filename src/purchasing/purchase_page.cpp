@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include "core/connection.h"
 #include "core/installation.h"
@@ -26,7 +27,6 @@
 #include "platform/busy_cursor.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
-#include "platform/cut_text_tips.h"
 #include "platform/desktop.h"
 #include "platform/entered_price.h"
 #include "platform/grid.h"
@@ -183,6 +183,8 @@ void PurchasePage::create_controls() {
   高级表格_试剂采购 = named(new platform::Grid(this), QStringLiteral("高级表格_试剂采购"));
   外形框_筛选采购供应商 = platform::make_frame(this, QStringLiteral("外形框_筛选采购供应商"));
   外形框_筛选采购供应商->resize(120, 101);
+  // It lies over the grid's first rows.
+  外形框_筛选采购供应商->setAutoFillBackground(true);
   标签_样本 = make_label(外形框_筛选采购供应商, QStringLiteral("标签_样本"), QStringLiteral("标签"), {1, 1, 118, 26});
   标签_样本->hide();
   外形框_筛选采购供应商->hide();
@@ -198,11 +200,19 @@ void PurchasePage::create_controls() {
                                 "标签_库存测试",     "标签_采购小贴士"};
   QLabel** members[] = {&标签_订单试剂名称, &标签_订单试剂起用时间, &标签_订单试剂总量, &标签_总金额, &标签_月均用量,
                         &标签_平均价格,     &标签_月需金额,         &标签_库存情况,     &标签_库存测试, &标签_采购小贴士};
+  // A line each, 26 pixels apart; a long name or figure wraps onto more lines, the rest move down.
+  auto* tips = new QVBoxLayout(外形框_采购试剂信息显示);
+  const int frame = 外形框_采购试剂信息显示->frameWidth();
+  tips->setContentsMargins(6 - frame, 8 - frame, 6 - frame, 0);
+  tips->setSpacing(4);
   for (int i = 0; i < 10; ++i) {
     *members[i] = make_label(外形框_采购试剂信息显示, QString::fromUtf8(labels[i]), QString(), {6, 8 + 26 * i, 188, 22});
-    platform::elide_label_text(**members[i]);
+    (*members[i])->setWordWrap(true);
+    (*members[i])->setMinimumHeight(22);
+    tips->addWidget(*members[i]);
     tip_labels_.push_back(*members[i]);
   }
+  tips->addStretch();
   标签_采购小贴士->setText(QStringLiteral("采购小贴士"));
 
   采购订单菜单 = new QMenu(QStringLiteral("采购订单"), this);
@@ -371,6 +381,7 @@ void PurchasePage::fill_purchase_rollup_menu() {
 
 void PurchasePage::clear_listing() {
   高级表格_试剂采购->set_row_count(1);
+  filtered_supplier_.clear();
   标签_采购信息->clear();
   for (QLabel* l : tip_labels_) l->clear();
   标签_采购小贴士->setText(QStringLiteral("采购小贴士"));
@@ -488,6 +499,7 @@ void PurchasePage::set_purchase_grid_columns() {
   platform::Grid& grid = *高级表格_试剂采购;
   grid.set_row_count(1);
   listed_prices_.clear();
+  filtered_supplier_.clear();
   grid.set_editable(false);
   grid.set_column_choices(kColSupplier, {});
   if (grid.column_count() != kGridHeaders.size()) grid.set_column_count(kGridHeaders.size());
@@ -497,6 +509,9 @@ void PurchasePage::set_purchase_grid_columns() {
   // The lines' stored order is kept for the code, not shown as a second 序号.
   grid.set_column_width(kColSequence, 0);
   core::mark_reagent_columns(grid);
+  // Suppliers of one city and groups of one kind part only at their ends: whole, also where the
+  // grid would fit without scrolling if they were cut.
+  grid.set_whole_columns({kColSpecification, kColMaker, kColSupplier, kColGroup});
 }
 
 std::optional<double> PurchasePage::listed_total() const {
@@ -516,6 +531,11 @@ void PurchasePage::update_purchase_info_caption() {
     标签_采购信息->setText(QStringLiteral(" 在未来〖") + QString::number(cycle_days()) +
                            QStringLiteral("〗天内应向〖") + chosen_item_caption() +
                            QStringLiteral("〗采购如下,共计：") + total);
+  else if (tab == 1 && !filtered_supplier_.isEmpty())
+    标签_采购信息->setText(QStringLiteral("  定单[") +
+                           树型框_采购历史订单->item_caption(树型框_采购历史订单->current_item()) +
+                           QStringLiteral("--") + filtered_supplier_ + QStringLiteral("]采购订单有") +
+                           QString::number(grid.row_count() - 1) + QStringLiteral("条试剂信息,合计金额：") + total);
   else if (tab == 1)
     标签_采购信息->setText(QStringLiteral("  定单号为〖") +
                            树型框_采购历史订单->item_caption(树型框_采购历史订单->current_item()) +

@@ -254,6 +254,9 @@ class PurchasePage : public QWidget, public core::Page {
   QHash<qint64, double> listed_prices_;
   // The key read with each supplier choice: a pick names the supplier the list showed.
   QHash<QString, qint64> supplier_keys_;
+  // The supplier whose lines alone the grid lists, chosen in the filter panel; empty for the whole
+  // list.
+  QString filtered_supplier_;
   core::ReadAgain read_again_{this};
 };
 

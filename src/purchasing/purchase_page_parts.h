@@ -24,7 +24,10 @@ inline const QStringList kGridHeaders = {
 
 inline constexpr int kColTenderCode = 1;
 inline constexpr int kColName = 2;
+inline constexpr int kColSpecification = 3;
+inline constexpr int kColMaker = 4;
 inline constexpr int kColSupplier = 5;
+inline constexpr int kColGroup = 6;
 inline constexpr int kColStock = 7;
 inline constexpr int kColQuantity = 8;
 inline constexpr int kColPrice = 9;

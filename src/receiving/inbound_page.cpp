@@ -67,7 +67,7 @@ InboundPage::InboundPage(core::MainFrame& frame, QWidget* parent) : QWidget(pare
   build_key_hops();
   connect_controls();
   connect_slip_controls();
-  日期框_入库时间->set_date_time(platform::desktop().now());
+  日期框_入库时间->propose_now();
   const QDateTime next_year = platform::desktop().now().addYears(1);
   日期框_有效期->set_date_time(next_year);
   编辑框_有效期->setText(platform::format_date_time(next_year, 2));
@@ -209,11 +209,12 @@ void InboundPage::create_controls() {
 
 void InboundPage::connect_controls() {
   connect(日期框_入库时间, &platform::DateBox::user_changed, this, &InboundPage::next_inbound_slip_number);
+  connect(日期框_入库时间, &platform::DateBox::day_followed, this, &InboundPage::next_inbound_slip_number);
   connect(日期框_入库时间, &platform::DateBox::key_pressed, this, [this](int key) {
     if (is_enter(key)) 编辑框_入库单号->setFocus();
   });
   connect(按钮_转今日, &QPushButton::clicked, this, [this] {
-    日期框_入库时间->set_date_time(platform::desktop().now());
+    日期框_入库时间->propose_now();
     next_inbound_slip_number();
   });
   connect(按钮_订单转入库, &QPushButton::clicked, this, &InboundPage::open_order_receiving_from_receiving);

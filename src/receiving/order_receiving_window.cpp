@@ -221,6 +221,7 @@ void OrderReceivingWindow::connect_controls() {
           [this](int row, int column, const QString&) { apply_order_cell_edit(row, column); });
   connect(高级表格_订单转入库, &platform::Grid::key_pressed, this, &OrderReceivingWindow::handle_order_grid_keys);
   connect(日期框_入库时间, &platform::DateBox::user_changed, this, &OrderReceivingWindow::next_receiving_slip_number);
+  connect(日期框_入库时间, &platform::DateBox::day_followed, this, &OrderReceivingWindow::next_receiving_slip_number);
   connect(按钮_转今日, &QPushButton::clicked, this, &OrderReceivingWindow::receiving_slip_to_today);
   connect(按钮_入库新单号, &QPushButton::clicked, this, &OrderReceivingWindow::advance_receiving_slip_number);
   connect(编辑框_入库单号, &QLineEdit::textChanged, this, &OrderReceivingWindow::list_received_order_lines);
@@ -308,7 +309,7 @@ void OrderReceivingWindow::order_receiving_window_created() {
   order_lines_checked_ = false;
   const core::ReadFailures::Hold hold(read_failures_);
   fill_receiving_storage_places();
-  日期框_入库时间->set_date_time(platform::desktop().now());
+  日期框_入库时间->propose_now();
   next_receiving_slip_number();
   build_order_tree();
   日期框_有效期->set_date_time(platform::desktop().now().addDays(kExpiryDays));
@@ -573,7 +574,7 @@ void OrderReceivingWindow::advance_receiving_slip_number() {
 }
 
 void OrderReceivingWindow::receiving_slip_to_today() {
-  日期框_入库时间->set_date_time(platform::desktop().now());
+  日期框_入库时间->propose_now();
   next_receiving_slip_number();
 }
 

@@ -2,6 +2,7 @@
 // part and then the rest, the refusals, the slip tree and the undo behind the password.
 #include <gtest/gtest.h>
 
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "platform/date_box.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
+#include "support/day_clock.h"
 #include "support/fake_frame.h"
 
 namespace department_test {
@@ -96,6 +98,21 @@ TEST_F(ConsumptionIssuePageTest, IssuingPartThenTheRestOfABatch) {
   page->按钮_新单号->click();
   EXPECT_EQ(desktop->last_message(), "目前没有〖[出]20170311-002〗试剂出库单,建议你使用本单号作为出库单号！");
   EXPECT_EQ(page->编辑框_出库单号->text(), "[出]20170311-002");
+}
+
+// Left open past midnight, the page proposes the new day and its slip; a date the leader chose
+// stays.
+TEST_F(ConsumptionIssuePageTest, TheProposedIssueDateFollowsMidnight) {
+  desktop->clock = QDateTime(QDate(2017, 3, 12), QTime(0, 0, 5));
+  look_at_the_day(*page->日期框_部门出库时间);
+  EXPECT_EQ(page->日期框_部门出库时间->date_time(), desktop->clock);
+  EXPECT_EQ(page->编辑框_出库单号->text(), "[出]20170312-001");
+
+  page->日期框_部门出库时间->editor()->setDateTime(QDateTime(QDate(2017, 3, 11), QTime(9, 0)));
+  desktop->clock = QDateTime(QDate(2017, 3, 13), QTime(0, 0, 5));
+  look_at_the_day(*page->日期框_部门出库时间);
+  EXPECT_EQ(page->日期框_部门出库时间->date(), QDate(2017, 3, 11));
+  EXPECT_EQ(page->编辑框_出库单号->text(), "[出]20170311-001");
 }
 
 TEST_F(ConsumptionIssuePageTest, ASlipPastWhatATotalHoldsSaysNotCounted) {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 #include <functional>
 
@@ -15,6 +16,7 @@
 #include "department/department_order_data.h"
 #include "department/department_order_page.h"
 #include "department_fixture.h"
+#include "platform/cut_text_tips.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
 #include "support/catalogue.h"
@@ -224,6 +226,49 @@ TEST_F(DepartmentOrderWindows, TheBoxesOfARegroupSaveComeWithoutTheBusyCursor) {
     if (window.高级表格_重组后订单->row_count() > 1) window.clear_regrouped_order();
   }
   desktop->on_message = {};
+}
+
+// At its own size each row of both lists reads through its quantity, and below through its price
+// and amount: a long name is cut (whole in its tip) rather than push the figures out of view.
+TEST_F(DepartmentOrderWindows, TheAuditListsKeepEachRowsFiguresInView) {
+  const QString name = QStringLiteral(
+      "丙型肝炎病毒核糖核酸（HCV "
+      "RNA）定量检测试剂盒（聚合酶链反应荧光探针法）配套核酸提取试剂及阴阳性质控品和校准品各一");
+  exec_ok(db(), "UPDATE 试剂信息表 SET 试剂名称 = ?, 规格 = '100人份/盒（含校准品）' WHERE 试剂ID = ?",
+          {name, kGlucose});
+  const qint64 order =
+      create_department_order(db(), chemistry, 7, "生化三月", QDateTime(QDate(2017, 3, 5), QTime(9, 0))).key;
+  add_department_order_lines(db(), order, chemistry, {kGlucose, kHepatitisB});
+  exec_ok(db(), "UPDATE 部门订单明细 SET 数量 = 1200");
+  submit_department_order(db(), order, chemistry);
+  StoreSeed(db()).receive({.reagent = kGlucose,
+                           .supplier = kSupplierYi,
+                           .batch = "G1",
+                           .expiry = QDate(2019, 1, 1),
+                           .quantity = 3,
+                           .price = 999999.99});
+
+  DepartmentOrderAuditWindow window;
+  ASSERT_TRUE(window.connected());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  platform::Tree& tree = *window.树型框_部门订单;
+  choose(tree, "3月", {});
+  tree.set_current_item(find(tree, "3月"));
+  window.add_all_pending_to_regrouped();
+  QApplication::processEvents();
+  const std::pair<platform::Grid*, int> lists[] = {{window.高级表格_待审记录, 6}, {window.高级表格_重组后订单, 10}};
+  for (const auto& [grid, through] : lists) {
+    SCOPED_TRACE(grid->objectName().toStdString());
+    ASSERT_EQ(grid->row_count(), 3);
+    EXPECT_LE(grid->columnViewportPosition(through) + grid->columnWidth(through), grid->viewport()->width());
+    for (int r = 1; r < grid->row_count(); ++r)
+      for (int c = 0; c <= through; ++c) {
+        if (!platform::is_value_text(grid->cell_text(r, c))) continue;
+        EXPECT_FALSE(platform::text_cut(*grid, grid->model()->index(r - 1, c))) << grid->cell_text(r, c).toStdString();
+      }
+  }
+  EXPECT_EQ(window.高级表格_重组后订单->cell_text(1, 10), "1199999988.00");
 }
 
 TEST_F(DepartmentOrderWindows, ReturnedOrderLeavesTheAuditAndIsEditableAgain) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "platform/desktop.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
+#include "support/day_clock.h"
 #include "support/fake_frame.h"
 #include "support/fixture.h"
 #include "support/store_seed.h"
@@ -292,6 +294,24 @@ TEST_F(IssuingPageTest, NewNumberMovesOnFromAUsedNumberOnly) {
   page->超级按钮_新单号1->click();
   EXPECT_EQ(page->编辑框_出库单号->text(), "[出]20170311-002");
   EXPECT_EQ(slip_grid().row_count(), 1);  // the new slip is empty
+}
+
+// Left open past midnight, the page proposes the new day and its slip, and an issue booked then is
+// dated that day; a date the keeper chose stays.
+TEST_F(IssuingPageTest, TheProposedIssueDateFollowsMidnight) {
+  desktop->clock = QDateTime(QDate(2017, 3, 12), QTime(0, 0, 5));
+  look_at_the_day(*page->日期框_出库);
+  EXPECT_EQ(page->日期框_出库->date(), QDate(2017, 3, 12));
+  EXPECT_EQ(page->编辑框_出库单号->text(), "[出]20170312-001");
+  pick_good_batch("1");
+  page->超级按钮_常规出库->click();
+  EXPECT_EQ(db().scalar("SELECT 登记日期 FROM 试剂变动 WHERE 变动标志 = '2'").toString(), "2017-03-12 00:00:00");
+
+  page->日期框_出库->editor()->setDateTime(QDateTime(QDate(2017, 3, 11), QTime(9, 0)));
+  desktop->clock = QDateTime(QDate(2017, 3, 13), QTime(0, 0, 5));
+  look_at_the_day(*page->日期框_出库);
+  EXPECT_EQ(page->日期框_出库->date(), QDate(2017, 3, 11));
+  EXPECT_EQ(page->编辑框_出库单号->text(), "[出]20170311-001");
 }
 
 TEST_F(IssuingPageTest, PickingABatchReceivedAfterTheIssueDateOffersToMoveTheDate) {

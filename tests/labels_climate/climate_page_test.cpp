@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "core/session.h"
 #include "labels_climate/climate_data.h"
@@ -20,6 +22,7 @@
 #include "platform/grid.h"
 #include "platform/print_table.h"
 #include "platform/tree.h"
+#include "support/day_clock.h"
 #include "support/fake_frame.h"
 #include "support/fixture.h"
 #include "support/store_seed.h"
@@ -173,6 +176,39 @@ TEST_F(ClimatePageTest, TwoWindowsSavingOneDayLeaveOneRowAndTheSecondCorrectsIt)
   EXPECT_EQ(desktop->last_message(), "温度湿度资料修改成功！");
   EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 记录数据表").toInt(), 1);
   EXPECT_EQ(day_reading(db(), fridge, chemistry, QDate(2017, 3, 11))->c1, "6");
+}
+
+// A point's reading opened from the folder proposes today, and left open past midnight the new
+// day, keeping what was typed; a day the leader chose stays.
+TEST_F(ClimatePageTest, TodaysReadingFollowsMidnightKeepingWhatWasTyped) {
+  const int fridge = point(chemistry, "冰箱1");
+  FakeFrame frame(db());
+  platform::PrintTable table;
+  ClimatePage page(frame, table, ClimatePage::Kind::Department);
+  page.enter_page();
+  page.fill_record_point_folder();
+  desktop->modal_handlers.push_back([&](QDialog& d) {
+    auto& w = dynamic_cast<TemperatureReadingWindow&>(d);
+    EXPECT_EQ(w.日期框1->date(), QDate(2017, 3, 11));
+    QTest::keyClicks(w.编辑框_冷藏上, "4");
+    desktop->clock = QDateTime(QDate(2017, 3, 12), QTime(0, 0, 5));
+    look_at_the_day(*w.日期框1);
+    EXPECT_EQ(w.日期框1->date(), QDate(2017, 3, 12));
+    EXPECT_EQ(w.编辑框_冷藏上->text(), "4");
+    w.按钮1->click();
+
+    w.日期框1->editor()->setDateTime(QDateTime(QDate(2017, 3, 11), QTime(0, 0)));
+    desktop->clock = QDateTime(QDate(2017, 3, 13), QTime(0, 0, 5));
+    look_at_the_day(*w.日期框1);
+    EXPECT_EQ(w.日期框1->date(), QDate(2017, 3, 11));
+  });
+  page.bar_item_clicked(1, 0);
+  EXPECT_TRUE(desktop->modal_handlers.empty());
+  ASSERT_EQ(desktop->messages.size(), 1u);
+  EXPECT_EQ(desktop->messages[0].text, "温度和湿度信息保存成功");
+  const std::optional<Reading> saved = day_reading(db(), fridge, chemistry, QDate(2017, 3, 12));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->c1, "4");
 }
 
 TEST_F(ClimatePageTest, MainPageTreeGridFolderAndRename) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -9,8 +11,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -22,6 +26,7 @@
 #include "platform/desktop.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
+#include "support/day_clock.h"
 #include "support/scripted_desktop.h"
 
 using platform::Grid;
@@ -644,6 +649,34 @@ TEST(InputBox, OffersItsTextWhole) {
   EXPECT_GE(edit->contentsRect().width() - 4, edit->fontMetrics().horizontalAdvance(name));
 }
 
+// The program's own message boxes open over the middle of their window, also one whose text
+// wraps onto a second line as it is shown.
+TEST(MessageBox, OpensOverTheMiddleOfItsWindow) {
+  platform::install_desktop(platform::make_qt_desktop());
+  QWidget window;
+  window.setGeometry(60, 40, 904, 622);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QString texts[] = {
+      QStringLiteral("请选择要恢复的备份数据!"),
+      QStringLiteral("恢复后，软件的全部数据将换成所选备份中的数据，软件随后退出。你确定要恢复数据吗？")};
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    QRect box_at;
+    QTimer::singleShot(0, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        box_at = box->frameGeometry();
+        box->accept();
+      }
+    });
+    platform::desktop().message(text, platform::kIconQuestion | platform::kYesNo, QStringLiteral("禾檀软件友情提示："),
+                                &window);
+    ASSERT_TRUE(box_at.isValid());
+    EXPECT_LE(std::abs(box_at.center().x() - window.frameGeometry().center().x()), 2) << box_at.x();
+    EXPECT_LE(std::abs(box_at.center().y() - window.frameGeometry().center().y()), 2) << box_at.y();
+  }
+}
+
 TEST(TreeTest, AnEmptiedTreeStartsAgainAtZero) {
   Tree tree;
   tree.append_item(-1, "old");
@@ -816,6 +849,49 @@ TEST_F(DateBoxTest, ReportsKeysForTheEntryHops) {
   press_key(box.editor(), Qt::Key_Enter);
   press_key(box.editor(), Qt::Key_Right);
   EXPECT_EQ(keys, QList<int>({Qt::Key_Return, Qt::Key_Right}));
+}
+
+// A proposal left in the box past midnight moves to the new day at the box's next look; a date
+// the user chose or the program wrote stays.
+TEST_F(DateBoxTest, AProposalFollowsTheDayUntilAnotherDateIsChosen) {
+  int followed = 0;
+  QObject::connect(&box, &platform::DateBox::day_followed, [&] { ++followed; });
+  const auto next_look = [&](const QDateTime& now) {
+    desktop->clock = now;
+    testing_support::look_at_the_day(box);
+  };
+  box.propose_now();
+  EXPECT_EQ(box.date(), QDate(2017, 3, 11));
+  next_look(QDateTime(QDate(2017, 3, 11), QTime(23, 59, 59)));
+  EXPECT_EQ(followed, 0);
+  next_look(QDateTime(QDate(2017, 3, 12), QTime(0, 0, 5)));
+  EXPECT_EQ(box.date(), QDate(2017, 3, 12));
+  EXPECT_EQ(followed, 1);
+  EXPECT_EQ(user_changes, 0);
+
+  struct Case {
+    const char* what;
+    std::function<void()> choose;
+  };
+  const Case cases[] = {
+      {"the user steps the day",
+       [&] {
+         box.editor()->setCurrentSection(QDateTimeEdit::DaySection);
+         press_key(box.editor(), Qt::Key_Down);
+       }},
+      {"the program writes a date", [&] { box.set_date(QDate(2017, 3, 11)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    desktop->clock = QDateTime(QDate(2017, 3, 12), QTime(9, 0));
+    box.propose_now();
+    c.choose();
+    ASSERT_EQ(box.date(), QDate(2017, 3, 11));
+    followed = 0;
+    next_look(QDateTime(QDate(2017, 3, 13), QTime(0, 0, 5)));
+    EXPECT_EQ(box.date(), QDate(2017, 3, 11));
+    EXPECT_EQ(followed, 0);
+  }
 }
 
 // ---- banded dialog ----

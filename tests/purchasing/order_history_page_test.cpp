@@ -10,6 +10,7 @@
 #include "catalogue/partner_data.h"
 #include "core/session.h"
 #include "platform/combo.h"
+#include "platform/cut_text_tips.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
 #include "purchasing/add_order_lines_window.h"
@@ -114,13 +115,71 @@ TEST_F(OrderHistoryPageTest, TheTreeAndAnOrdersLinesAreShownWithItsState) {
   page->filter_order_lines_by_supplier(0);
   EXPECT_EQ(column(2), QStringList({"乙肝表面抗原", "HIV抗体"}));
   EXPECT_EQ(page->标签_采购信息->text(), "  定单[" + order + "--甲公司]采购订单有2条试剂信息,合计金额：￥51.00");
+  // Drawn over the grid's first rows, the panel hides them behind its own background.
+  page->外形框_筛选采购供应商->show();
+  const QLabel* first = page->supplier_labels()[0];
+  const QPoint beside_the_name(first->geometry().right() - 2, first->geometry().center().y());
+  EXPECT_EQ(page->grab(page->外形框_筛选采购供应商->geometry()).toImage().pixelColor(beside_the_name),
+            page->外形框_筛选采购供应商->palette().color(QPalette::Window));
+  page->外形框_筛选采购供应商->hide();
+  // Edited or shortened, the list shown keeps its caption, with its supplier.
+  grid().put_cell(1, 8, "2");
+  page->save_order_line_edit(1, 8);
+  EXPECT_EQ(page->标签_采购信息->text(), "  定单[" + order + "--甲公司]采购订单有2条试剂信息,合计金额：￥11.00");
+  grid().select_cell(2, 2);
+  desktop->message_answers.push_back(platform::kAnswerYes);
+  press(1);
+  EXPECT_EQ(page->标签_采购信息->text(), "  定单[" + order + "--甲公司]采购订单有1条试剂信息,合计金额：￥10.00");
+  // Another order chosen lists all its lines again.
+  tree().set_current_item(2);
+  tree().set_current_item(3);
+  EXPECT_EQ(page->标签_采购信息->text(), "  定单号为〖" + order + "〗采购订单有2条试剂信息,合计金额：￥18.00");
 
   // Auditing marks every line; the labels follow.
   press(6);
   EXPECT_EQ(desktop->last_message(), "订单[" + order + "]审核成功,审核后的订单不能修改订单信息!");
-  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细 WHERE 订单号 = ? AND 审核 = '1'", {order}).toInt(), 3);
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细 WHERE 订单号 = ? AND 审核 = '1'", {order}).toInt(), 2);
   EXPECT_EQ(page->标签_审核人->text(), "审核人:张三");
   EXPECT_EQ(grid().item(0, 2)->foreground().color(), QColor(Qt::red));
+}
+
+// Suppliers of one city and groups of one kind part only at their ends: at any width of the list
+// they show whole, also where it would fit without scrolling if they were cut.
+TEST_F(OrderHistoryPageTest, SuppliersAndGroupsShowWholeAtAnyWidth) {
+  exec_ok(db(), "UPDATE 供应商 SET 名称 = ? WHERE 供应商ID = ?",
+          {QStringLiteral("江北市医疗器械供应链管理有限公司第一经营部"), kSupplierJia});
+  exec_ok(db(), "UPDATE 试剂信息表 SET 组别 = '免疫化学发光'");
+  open_order();
+  QStringList cut;
+  for (int width = 400; width <= 1600; width += 8) {
+    grid().resize(width, 300);
+    grid().fit_columns();
+    for (int r = 1; r < grid().row_count(); ++r)
+      for (const int c : {5, 6}) {
+        // A cell at the list's right edge shows whole once the list is scrolled.
+        const QModelIndex cell = grid().model()->index(r - 1, c);
+        if (grid().visualRect(cell).right() < grid().viewport()->width() && platform::text_cut(grid(), cell))
+          cut << QStringLiteral("%1 px: %2").arg(width).arg(grid().cell_text(r, c));
+      }
+  }
+  EXPECT_TRUE(cut.isEmpty()) << cut.mid(0, 5).join(QLatin1Char('\n')).toStdString();
+}
+
+// The chosen line's name and figures show whole beside the list, a long one on more lines.
+TEST_F(OrderHistoryPageTest, TheChosenLinesNameShowsWholeBesideTheList) {
+  const QString name = QStringLiteral(
+      "丙型肝炎病毒核糖核酸（HCV "
+      "RNA）定量检测试剂盒（聚合酶链反应荧光探针法）配套核酸提取试剂及阴阳性质控品和校准品各一");
+  exec_ok(db(), "UPDATE 试剂信息表 SET 试剂名称 = ? WHERE 试剂ID = ?", {name, kGlucose});
+  open_order();
+  grid().select_cell(2, 2);
+  QApplication::processEvents();
+  const QLabel* shown = page->标签_订单试剂名称;
+  ASSERT_EQ(shown->text(), "试剂名称：" + name);
+  const QRect room = shown->contentsRect();
+  EXPECT_LE(shown->fontMetrics().boundingRect(room, Qt::TextWordWrap, shown->text()).height(), room.height());
+  EXPECT_GE(page->标签_订单试剂起用时间->y(), shown->geometry().bottom());
+  EXPECT_LE(page->标签_采购小贴士->geometry().bottom(), page->外形框_采购试剂信息显示->height());
 }
 
 // The grid is emptied when the other page is shown, and so is everything that spoke of its lines.

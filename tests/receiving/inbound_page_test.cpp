@@ -27,6 +27,7 @@
 #include "platform/ini_file.h"
 #include "receiving/inbound_page.h"
 #include "support/catalogue.h"
+#include "support/day_clock.h"
 #include "support/fake_frame.h"
 #include "support/fixture.h"
 #include "support/store_seed.h"
@@ -453,6 +454,25 @@ TEST_F(InboundPageTest, ThreeLinesOnOneSlipOneOfThemScanned) {
   page->按钮_转今日->click();
   EXPECT_EQ(page->日期框_入库时间->date(), QDate(2017, 3, 12));
   EXPECT_EQ(page->编辑框_入库单号->text(), "[入]20170312-001");
+}
+
+// Left open past midnight, the page proposes the new day and its slip, and a receipt booked then is
+// dated that day; a date the keeper chose stays.
+TEST_F(InboundPageTest, TheProposedReceivingDateFollowsMidnight) {
+  ASSERT_EQ(page->日期框_入库时间->date(), QDate(2017, 3, 11));
+  desktop->clock = QDateTime(QDate(2017, 3, 12), QTime(0, 0, 5));
+  testing_support::look_at_the_day(*page->日期框_入库时间);
+  EXPECT_EQ(page->日期框_入库时间->date(), QDate(2017, 3, 12));
+  EXPECT_EQ(page->编辑框_入库单号->text(), "[入]20170312-001");
+  prepare_valid_line();
+  page->超级按钮_确定入库->click();
+  EXPECT_EQ(db().scalar("SELECT 登记日期 FROM 试剂变动").toString(), "2017-03-12 00:00:00");
+
+  page->日期框_入库时间->editor()->setDateTime(QDateTime(QDate(2017, 3, 11), QTime(9, 0)));
+  desktop->clock = QDateTime(QDate(2017, 3, 13), QTime(0, 0, 5));
+  testing_support::look_at_the_day(*page->日期框_入库时间);
+  EXPECT_EQ(page->日期框_入库时间->date(), QDate(2017, 3, 11));
+  EXPECT_EQ(page->编辑框_入库单号->text(), "[入]20170311-001");
 }
 
 TEST_F(InboundPageTest, AFailedSaveLeavesNothingAndKeepsTheFields) {

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -17,15 +18,16 @@
 
 #include "core/installation.h"
 #include "movements/warning_rules.h"
+#include "order_line_entry.h"
 #include "platform/combo.h"
 #include "platform/date_box.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
 #include "receiving/order_receiving_data.h"
 #include "receiving/order_receiving_window.h"
+#include "support/day_clock.h"
 #include "support/fixture.h"
 #include "support/store_seed.h"
-#include "order_line_entry.h"
 
 using namespace testing_support;
 using receiving::OrderReceivingWindow;
@@ -143,6 +145,22 @@ TEST_F(OrderReceivingWindowTest, AnOrderIsFilledCheckedAndReceivedInOneStep) {
   EXPECT_EQ(cell(1, W::kColBatch), "B7");
   window->按钮_批量入库订单试剂->click();
   EXPECT_EQ(desktop->last_message(), "当前订单试剂已入库,请务重复入库!");
+}
+
+// Left open past midnight, the window proposes the new day and its slip; a date the keeper chose
+// stays.
+TEST_F(OrderReceivingWindowTest, TheProposedReceivingDateFollowsMidnight) {
+  open();
+  desktop->clock = QDateTime(QDate(2017, 3, 12), QTime(0, 0, 5));
+  look_at_the_day(*window->日期框_入库时间);
+  EXPECT_EQ(window->日期框_入库时间->date(), QDate(2017, 3, 12));
+  EXPECT_EQ(window->编辑框_入库单号->text(), "[入]20170312-001");
+
+  window->日期框_入库时间->editor()->setDateTime(QDateTime(QDate(2017, 3, 11), QTime(9, 0)));
+  desktop->clock = QDateTime(QDate(2017, 3, 13), QTime(0, 0, 5));
+  look_at_the_day(*window->日期框_入库时间);
+  EXPECT_EQ(window->日期框_入库时间->date(), QDate(2017, 3, 11));
+  EXPECT_EQ(window->编辑框_入库单号->text(), kSlip);
 }
 
 TEST_F(OrderReceivingWindowTest, ALineWithoutSupplierIsReportedAndStaysOpen) {

@@ -41,6 +41,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <functional>
 
 #include "admin/settings_window.h"
 #include "admin/usage_log_window.h"
@@ -401,6 +402,9 @@ class ClipFinder {
       const QString heading = model->headerData(c, Qt::Horizontal).toString().remove(QLatin1Char(' '));
       if (QStringList({"数量", "缺货数量", "证书效期", "证件效期"}).contains(heading)) last_read_column = c;
     }
+    // Or through the last column a list keeps in view beside its long name.
+    if (const auto* g = qobject_cast<const platform::Grid*>(view); g && g->in_view_through() > last_read_column)
+      last_read_column = g->in_view_through();
     for (int c = 0; c < model->columnCount(); ++c) {
       if (view->isColumnHidden(c) || view->columnViewportPosition(c) >= width) continue;
       const QString heading = model->headerData(c, Qt::Horizontal).toString();
@@ -1294,38 +1298,48 @@ TEST_F(ScreenWalkTest, TheDepartmentWindowShowsEveryCaptionAndValueWhole) {
 }
 
 // A message of the settings window opens over it, however the window manager places boxes of a
-// frameless window: the program's own message boxes, not the test's scripted ones.
+// frameless window, the restore question too, whose text wraps onto a second line: the program's
+// own message boxes, not the test's scripted ones.
 TEST_F(ScreenWalkTest, TheSettingsWindowsMessagesOpenOverIt) {
   std::unique_ptr<shell::MainWindow> window;
   open_store_window(window);
   QAction* settings = window->settings_menu()->findChild<QAction*>(QStringLiteral("软件选项"));
   ASSERT_NE(settings, nullptr);
-  platform::install_desktop(platform::make_qt_desktop());
-  desktop = nullptr;
-  QRect settings_at, box_at;
-  QTimer::singleShot(0, [&] {
-    auto* opened = qobject_cast<admin::SettingsWindow*>(QApplication::activeModalWidget());
-    if (!opened) return;
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(opened, kPatienceMs));
-    settings_at = opened->frameGeometry();
+  const std::pair<const char*, std::function<void(admin::SettingsWindow&)>> asks[] = {
+      {"单位名称", [](admin::SettingsWindow& w) { w.按钮_保存单位名称->click(); }},
+      {"数据恢复", [](admin::SettingsWindow& w) {
+         w.编辑框_数据恢复路径->setText(QDir::tempPath() + QStringLiteral("/备份.bak"));
+         w.超级按钮_数据恢复->click();
+       }}};
+  for (const auto& [what, ask] : asks) {
+    SCOPED_TRACE(what);
+    platform::install_desktop(platform::make_qt_desktop());
+    desktop = nullptr;
+    QRect settings_at, box_at;
     QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box) {
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(box, kPatienceMs));
-        QTest::qWait(200);  // the window manager's placing, if it places the box itself
-        box_at = box->frameGeometry();
-        box->accept();
-      }
+      auto* opened = qobject_cast<admin::SettingsWindow*>(QApplication::activeModalWidget());
+      if (!opened) return;
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(opened, kPatienceMs));
+      settings_at = opened->frameGeometry();
+      QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box) {
+          EXPECT_TRUE(QTest::qWaitForWindowExposed(box, kPatienceMs));
+          QTest::qWait(200);  // the window manager's placing, if it places the box itself
+          box_at = box->frameGeometry();
+          box->reject();
+        }
+      });
+      ask(*opened);
+      opened->reject();
     });
-    opened->按钮_保存单位名称->click();
-    opened->reject();
-  });
-  settings->trigger();
-  desktop = &install_scripted_desktop();
-  ASSERT_TRUE(settings_at.isValid());
-  ASSERT_TRUE(box_at.isValid()) << "no message box";
-  EXPECT_LE(std::abs(box_at.center().x() - settings_at.center().x()), 2) << box_at.x() << "," << box_at.y();
-  EXPECT_LE(std::abs(box_at.center().y() - settings_at.center().y()), 20) << box_at.x() << "," << box_at.y();
+    settings->trigger();
+    desktop = &install_scripted_desktop();
+    ASSERT_TRUE(settings_at.isValid());
+    ASSERT_TRUE(box_at.isValid()) << "no message box";
+    EXPECT_LE(std::abs(box_at.center().x() - settings_at.center().x()), 2) << box_at.x() << "," << box_at.y();
+    EXPECT_LE(std::abs(box_at.center().y() - settings_at.center().y()), 20) << box_at.x() << "," << box_at.y();
+  }
 }
 
 // Each login that warns (the administrator's with the start-up switch on, a department leader's
@@ -1466,6 +1480,50 @@ TEST_F(ScreenWalkTest, TheStoreWindowsSlipPanelsShowTheirSlipsWhole) {
   window->inbound_page()->按钮_订单转入库->click();
   desktop->modal_handlers.clear();
   EXPECT_TRUE(opened);
+}
+
+// The purchase page with each line of an order of the longest names chosen, and the department
+// order audit at its own size with a request's lines taken over: each line's name, group, supplier
+// and figures whole beside the list and in it, a long name cut (whole in its tip) where a row keeps
+// its figures in view.
+TEST_F(ScreenWalkTest, ThePurchasePageAndTheOrderAuditShowEachLineWhole) {
+  std::unique_ptr<shell::MainWindow> window;
+  ASSERT_NO_FATAL_FAILURE(open_store_window(window));
+  QStringList found;
+  QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_试剂采购")), Qt::LeftButton);
+  purchasing::PurchasePage* purchase = window->purchase_page();
+  purchase->高级选择夹_采购订单->setCurrentIndex(1);
+  ASSERT_TRUE(choose_last_item(*purchase->树型框_采购历史订单));
+  platform::Grid& lines = *purchase->高级表格_试剂采购;
+  ASSERT_EQ(lines.row_count(), 5);
+  for (int r = 1; r < lines.row_count(); ++r) {
+    lines.select_cell(r, 2);
+    const QString where = QStringLiteral("标签_试剂采购 (第%1行)").arg(r);
+    walk_stop(purchase, where, found);
+    // Beside the list the chosen line's name and figures show whole, on more lines where they run
+    // long, within their panel.
+    for (const QLabel* tip : purchase->外形框_采购试剂信息显示->findChildren<QLabel*>()) {
+      const QRect room = tip->contentsRect();
+      if (tip->fontMetrics().boundingRect(room, Qt::TextWordWrap, tip->text()).height() > room.height() ||
+          tip->geometry().bottom() >= tip->parentWidget()->height())
+        found << where + QStringLiteral(" | \"%1\" shows cut beside the list").arg(tip->text());
+    }
+  }
+  walk_modal([purchase] { purchase->按钮_部门订单审核->click(); }, QStringLiteral("按钮_部门订单审核 (批量加入试剂)"),
+             found,
+             [](QDialog& d) {
+               ASSERT_TRUE(choose_last_item(*d.findChild<platform::Tree*>(QStringLiteral("树型框_部门订单"))));
+               d.findChild<QPushButton*>(QStringLiteral("按钮_批量加入试剂"))->click();
+               ASSERT_EQ(d.findChild<platform::Grid*>(QStringLiteral("高级表格_重组后订单"))->row_count(), 4);
+               // Each row reads through its figures without a scroll.
+               QApplication::processEvents();
+               for (const platform::Grid* list : d.findChildren<platform::Grid*>())
+                 for (int c = 0; c < list->column_count(); ++c)
+                   if (QStringList({"拟购", "金额"}).contains(list->cell_text(0, c)) &&
+                       list->columnViewportPosition(c) + list->columnWidth(c) > list->viewport()->width())
+                     ADD_FAILURE() << list->objectName().toStdString() << " column " << c << " out of view";
+             });
+  EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 // installed) in a child process on a copy of the store. Each posting is counted after one like it
 // has run, so that what a session prepares once is not counted. The postings: one receipt line; a
 // receiving slip of 20 lines, saved line by line as the receiving page saves them; the same slip
-// issued at once (批量出库).
+// issued at once (批量出库). `--count=<n>` (the child) runs the postings on the run directory itself
+// and counts posting n; outside valgrind it counts nothing (the build's smoke run).
 #include <libpq-fe.h>
 
 #include <QCoreApplication>
@@ -42,8 +43,8 @@
 namespace {
 
 constexpr int kSlipLines = 20;
-const char* const kPostings[] = {"one receipt line", "a receiving slip of 20 lines",
-                                 "the slip of 20 lines issued at once"};
+const char* const kPostings[] = {"27 posting: one receipt line", "27 posting: a receiving slip of 20 lines",
+                                 "27 posting: the slip of 20 lines issued at once"};
 
 int fail(const char* what) {
   std::fprintf(stderr, "bench_posting_cost: %s\n", what);
@@ -215,7 +216,7 @@ int main(int argc, char** argv) {
           if (line.startsWith("totals:") || (instructions < 0 && line.startsWith("summary:")))
             instructions = line.mid(line.indexOf(':') + 1).trimmed().toDouble();
       if (instructions < 0) return fail("the child failed under callgrind");
-      std::printf("%-40s SQLite: %.3f M instructions\n", kPostings[i], instructions / 1e6);
+      std::printf("%-48s SQLite: %.3f M instructions\n", kPostings[i], instructions / 1e6);
     }
     return 0;
   }
@@ -236,7 +237,7 @@ int main(int argc, char** argv) {
     }
     ServerCount count;
     if (!count_on_server(posting, &count)) return false;
-    std::printf("%-40s PostgreSQL: %d statements, %d round trips\n", kPostings[i], count.statements, count.round_trips);
+    std::printf("%-48s PostgreSQL: %d statements, %d round trips\n", kPostings[i], count.statements, count.round_trips);
     return true;
   });
   return ran ? 0 : fail("a posting failed");

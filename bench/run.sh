@@ -20,6 +20,9 @@
 # it (bench_generate --from --version=27), a fresh copy for each run; SQLite only.
 # After the table: the ten-year server restore (bench_restore_server), once, from a dump of the
 # bench's database into a database of its own, with the memory of the program and of the server.
+# Last, rows 27: what a posting costs (bench_posting_cost), on a small store of its own
+# (bench_generate --tiny): its instructions on SQLite under callgrind (when valgrind is installed)
+# and the statements and round trips it sends the server.
 # Rows marked "(instructions)" count, under callgrind, the instructions a fresh process runs from
 # the event to the first paint (valgrind must be installed; SQLite only, once each): a figure a
 # busy machine does not move, to set beside another build's.
@@ -33,13 +36,15 @@ dense_one_year="$data-dense-one-year"
 tidy="$data-tidy"
 tidy_one_year="$data-tidy-one-year"
 previous="$data-v27"
+small="$data-tiny"
 server="${REAGENT_BENCH_SERVER:-yes}"
 with_dense="${REAGENT_BENCH_DENSE:-yes}"
 dense_rows='^(5|9|10|12|13|20) .*fresh process'
 runs="${REAGENT_BENCH_RUNS:-1}"
 export CCACHE_BASEDIR="$PWD"
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-bench -j"$(nproc)" --target bench_generate reagent_bench bench_load_server bench_restore_server
+cmake --build build-bench -j"$(nproc)" --target bench_generate reagent_bench bench_load_server bench_restore_server \
+  bench_posting_cost
 # generate <run directory> [generator options]: the store, when it is missing.
 generate() {
   local dir="$1"
@@ -53,6 +58,7 @@ generate() {
 generate "$data"
 generate "$one_year" --one-year
 generate "$previous" --from="$data" --version=27
+generate "$small" --tiny
 if [[ "$with_dense" != no ]]; then
   generate "$dense" --shape=dense
   generate "$dense_one_year" --one-year --shape=dense
@@ -194,3 +200,11 @@ for name, ms in medians.items():
 if os.path.exists(f"{work}/restore.txt"):
     print(open(f"{work}/restore.txt").read().strip())
 PY
+# Rows 27: the postings' cost on the small store.
+if command -v valgrind >/dev/null; then
+  QT_QPA_PLATFORM=offscreen ./build-bench/bench/bench_posting_cost "$small"
+fi
+if [[ "$server" != no ]]; then
+  load "$small" "$work/server-small" reagent_bench_small
+  QT_QPA_PLATFORM=offscreen ./build-bench/bench/bench_posting_cost "$work/server-small"
+fi

@@ -27,4 +27,13 @@ execute_process(COMMAND ${BENCH} --data=${run_dir} ${previous} --benchmark_min_t
 if(NOT ran EQUAL 0)
   message(FATAL_ERROR "reagent_bench failed: ${ran}")
 endif()
+# The postings' cost: on SQLite the child's run, which counts nothing outside callgrind.
+set(posting_child)
+if(NOT SERVER)
+  set(posting_child --count=0)
+endif()
+execute_process(COMMAND ${POSTING} ${run_dir} ${posting_child} RESULT_VARIABLE posted)
+if(NOT posted EQUAL 0)
+  message(FATAL_ERROR "bench_posting_cost failed: ${posted}")
+endif()
 file(REMOVE_RECURSE ${DIR} ${DIR}-server ${DIR}-v27)

@@ -261,15 +261,15 @@ namespace {
 
 const QString kSaveAction = QStringLiteral("保存试剂信息");
 
-// The unit, group and maker the reagent names, each only when it differs from `stored` (the
-// reagent as stored names those, so they cannot have been deleted); none stored: all of them.
-std::vector<core::NamedRow> named_rows(const Reagent& r, const std::optional<Reagent>& stored) {
-  std::vector<core::NamedRow> rows;
-  const auto differs = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) != 0; };
-  if (!stored || differs(r.unit, stored->unit)) rows.push_back({schema::Target::Unit, r.unit, r.unit});
-  if (!stored || differs(r.group, stored->group)) rows.push_back({schema::Target::ReagentGroup, r.group, r.group});
-  if (!stored || r.maker_id != stored->maker_id) rows.push_back({schema::Target::Maker, r.maker_id, r.maker_name});
-  return rows;
+// The unit, group and maker the reagent names, beside those of the reagent as stored (none: a new
+// reagent, all of them checked).
+core::NamedRowsCheck check_named(const Database& db, const Reagent& r, const std::optional<Reagent>& stored) {
+  const auto was = [&stored](auto Reagent::*field) { return stored ? QVariant((*stored).*field) : QVariant(); };
+  return core::check_changed_rows(db,
+                                  {{{schema::Target::Unit, r.unit, r.unit}, was(&Reagent::unit)},
+                                   {{schema::Target::ReagentGroup, r.group, r.group}, was(&Reagent::group)},
+                                   {{schema::Target::Maker, r.maker_id, r.maker_name}, was(&Reagent::maker_id)}},
+                                  kSaveAction);
 }
 
 }  // namespace
@@ -281,7 +281,7 @@ WriteResult add_reagent(Database& db, const Reagent& reagent) {
   if (!schema::texts_fit(kReagentTable, columns, params)) return {WriteStatus::TooLong};
   platform::Transaction t(db);
   if (!t.active()) return {};
-  const core::NamedRowsCheck named = core::check_named_rows(db, named_rows(reagent, std::nullopt), kSaveAction);
+  const core::NamedRowsCheck named = check_named(db, reagent, std::nullopt);
   if (!named.ok) return {WriteStatus::QueryFailed};
   if (!named.refusal.isEmpty()) return {WriteStatus::Deleted, 0, named.refusal};
   QStringList marks;
@@ -309,7 +309,7 @@ WriteResult update_reagent(Database& db, const Reagent& reagent, bool write_barc
   const std::optional<Reagent> stored = read_reagent(db, reagent.id, &read);
   if (!read) return {WriteStatus::QueryFailed};
   if (!stored) return {WriteStatus::NotFound};
-  const core::NamedRowsCheck named = core::check_named_rows(db, named_rows(reagent, stored), kSaveAction);
+  const core::NamedRowsCheck named = check_named(db, reagent, stored);
   if (!named.ok) return {WriteStatus::QueryFailed};
   if (!named.refusal.isEmpty()) return {WriteStatus::Deleted, 0, named.refusal};
   QStringList sets;

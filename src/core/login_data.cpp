@@ -12,6 +12,7 @@
 #include "platform/password_hash.h"
 #include "platform/pinyin.h"
 #include "platform/texts.h"
+#include "schema/schema.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
 
@@ -52,6 +53,15 @@ std::optional<QString> read_permission_text(const platform::Database& db, int us
   if (ok) *ok = rs.ok();
   if (rs.empty()) return std::nullopt;
   return rs.text(0, 0);
+}
+
+std::optional<WriteCheckRead> read_write_check(const platform::Database& db, int user_id) {
+  const platform::ResultSet rs =
+      db.query(platform::Database::plan_once(QStringLiteral("SELECT ") + schema::schema_version_sql(db) +
+                                             QStringLiteral(", (SELECT count(*) FROM 用户名称及权限 WHERE ID = ?)")),
+               {user_id});
+  if (!rs.ok() || rs.size() != 1) return std::nullopt;
+  return WriteCheckRead{int(rs.integer(0, 0)), rs.integer(0, 1) > 0};
 }
 
 QString read_user_level(const platform::Database& db, int user_id) {

@@ -38,6 +38,14 @@ std::optional<UserRow> read_user_row(const platform::Database& db, int user_id, 
 // The user's stored permission text, read by the row's key: nullopt when there is no such user
 // or the row could not be read (*ok false).
 std::optional<QString> read_permission_text(const platform::Database& db, int user_id, bool* ok = nullptr);
+// What every write looks at under the write lock, read in one statement: the database's version
+// and whether the acting user's row stands (none for a user id of 0). nullopt when it could not
+// be read.
+struct WriteCheckRead {
+  int version = -1;
+  bool user_stands = false;
+};
+std::optional<WriteCheckRead> read_write_check(const platform::Database& db, int user_id);
 // Empty when there is no such user.
 QString read_user_level(const platform::Database& db, int user_id);
 

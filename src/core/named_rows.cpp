@@ -1,6 +1,7 @@
 #include "core/named_rows.h"
 
 #include <QStringList>
+#include <algorithm>
 
 #include "platform/database.h"
 #include "schema/vocabulary.h"
@@ -76,6 +77,9 @@ NamedRowsCheck check_named_rows(const platform::Database& db, const std::vector<
   std::vector<const NamedRow*> checked;
   for (const NamedRow& row : rows) {
     if (names_nothing(row.value)) continue;
+    // Lines of one slip name the same department, person or maker again and again.
+    const auto same = [&row](const NamedRow* c) { return c->target == row.target && c->value == row.value; };
+    if (std::any_of(checked.begin(), checked.end(), same)) continue;
     // Table and column names are the program's own; the values are bound.
     if (const auto keyed = keyed_table(row.target)) {
       tests << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = ?)")
@@ -94,7 +98,9 @@ NamedRowsCheck check_named_rows(const platform::Database& db, const std::vector<
     checked.push_back(&row);
   }
   if (checked.empty()) return {true, {}};
-  const platform::ResultSet rs = db.query(QStringLiteral("SELECT ") + tests.join(QStringLiteral(", ")), params);
+  // One statement for each set of kinds a write names: kept prepared.
+  const platform::ResultSet rs =
+      db.query(platform::Database::plan_once(QStringLiteral("SELECT ") + tests.join(QStringLiteral(", "))), params);
   if (!rs.ok() || rs.size() != 1) return {};
   for (int i = 0; i < int(checked.size()); ++i) {
     if (rs.integer(0, i) != 0) continue;
@@ -103,6 +109,20 @@ NamedRowsCheck check_named_rows(const platform::Database& db, const std::vector<
                       action + QStringLiteral("！")};
   }
   return {true, {}};
+}
+
+NamedRowsCheck check_changed_rows(const platform::Database& db, const std::vector<EditedRow>& rows,
+                                  const QString& action) {
+  std::vector<NamedRow> changed;
+  for (const EditedRow& r : rows) {
+    const QVariant& now = r.row.value;
+    const bool same =
+        r.stored.isValid() && r.stored.typeId() == now.typeId() &&
+        (now.typeId() == QMetaType::QString ? now.toString().compare(r.stored.toString(), Qt::CaseInsensitive) == 0
+                                            : now == r.stored);
+    if (!same) changed.push_back(r.row);
+  }
+  return check_named_rows(db, changed, action);
 }
 
 }  // namespace core

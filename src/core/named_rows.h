@@ -33,7 +33,20 @@ struct NamedRowsCheck {
   // empty when every one is.
   QString refusal;
 };
-// One statement over all the rows; run it inside the write's transaction.
+// One statement over all the rows (a batch checks all its lines' rows at once); run it inside the
+// write's transaction.
 NamedRowsCheck check_named_rows(const platform::Database& db, const std::vector<NamedRow>& rows, const QString& action);
+
+// A row an edit names, with what the edited row names there now.
+struct EditedRow {
+  NamedRow row;
+  // As stored: the key, or the text (compared without letter case); none: checked whatever it is.
+  QVariant stored;
+};
+// An edit checks only the rows it changes: the ones the edited row names now cannot have been
+// deleted, a deletion being refused while a row names them (also an old row naming one that no
+// list shows any more).
+NamedRowsCheck check_changed_rows(const platform::Database& db, const std::vector<EditedRow>& rows,
+                                  const QString& action);
 
 }  // namespace core

@@ -76,6 +76,13 @@ SlipIssueStatus issue_receiving_slip(platform::Database& db, const SlipIssue& s,
   using S = SlipIssueStatus;
   platform::Transaction tx(db);
   if (!tx.active()) return S::Failed;
+  struct Issue {
+    IssueLine line;
+    QString log;
+  };
+  std::vector<Issue> issues;
+  issues.reserve(s.inbound_ids.size());
+  std::vector<core::NamedRow> named;
   for (const qint64 inbound_id : s.inbound_ids) {
     // The line as stored now: the receipt of this slip, its stock row and what draws on it.
     const platform::ResultSet rs = db.query(
@@ -109,12 +116,20 @@ SlipIssueStatus issue_receiving_slip(platform::Database& db, const SlipIssue& s,
     line.inbound_id = inbound_id;
     const QString log = QStringLiteral("出库[") + rs.text(0, 9) + QStringLiteral("]") +
                         platform::number_text(line.quantity) + rs.text(0, 10);
-    const IssueResult written = issue_stock(db, line, log);
+    const std::vector<core::NamedRow> rows = issue_named_rows(line);
+    named.insert(named.end(), rows.begin(), rows.end());
+    issues.push_back({std::move(line), log});
+  }
+  // Every line's department, recipient and maker in one statement, not one a line.
+  const core::NamedRowsCheck check = core::check_named_rows(db, named, QStringLiteral("出库"));
+  if (!check.ok) return S::Failed;
+  if (!check.refusal.isEmpty()) {
+    if (refusal) *refusal = check.refusal;
+    return S::Deleted;
+  }
+  for (const Issue& issue : issues) {
+    const IssueResult written = issue_stock(db, issue.line, issue.log, true);
     if (written.status == IssueStatus::OverStock) return S::Changed;
-    if (written.status == IssueStatus::Deleted) {
-      if (refusal) *refusal = written.refusal;
-      return S::Deleted;
-    }
     if (written.status != IssueStatus::Done || !written.used_up) return S::Failed;
   }
   return tx.commit() ? S::Done : S::Failed;

@@ -265,19 +265,19 @@ std::optional<QDateTime> receipt_date(const platform::Database& db, qint64 movem
   return t;
 }
 
-IssueResult issue_stock(platform::Database& db, const IssueLine& line, const std::optional<QString>& log_event) {
+std::vector<core::NamedRow> issue_named_rows(const IssueLine& line) {
   // The department by its key where the page has one: a department renamed since is no deleted one.
   const QVariant department = line.department_id > 0 ? QVariant(line.department_id) : QVariant(line.department);
-  return movements::write_draw_movement(db, {kIssueColumns,
-                                             issue_values(line),
-                                             line.inbound_id,
-                                             line.quantity,
-                                             QStringLiteral("试剂出库"),
-                                             log_event,
-                                             {{schema::Target::Department, department, line.department},
-                                              {schema::Target::Person, line.person, line.person},
-                                              {schema::Target::Maker, line.maker_id.toLongLong(), line.maker_name}},
-                                             QStringLiteral("出库")});
+  return {{schema::Target::Department, department, line.department},
+          {schema::Target::Person, line.person, line.person},
+          {schema::Target::Maker, line.maker_id.toLongLong(), line.maker_name}};
+}
+
+IssueResult issue_stock(platform::Database& db, const IssueLine& line, const std::optional<QString>& log_event,
+                        bool names_checked) {
+  return movements::write_draw_movement(
+      db, {kIssueColumns, issue_values(line), line.inbound_id, line.quantity, QStringLiteral("试剂出库"), log_event,
+           names_checked ? std::vector<core::NamedRow>{} : issue_named_rows(line), QStringLiteral("出库")});
 }
 
 std::vector<SlipLine> slip_lines(const platform::Database& db, const QString& slip_number, bool* ok) {

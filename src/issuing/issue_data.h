@@ -105,9 +105,13 @@ struct IssueLine {
 using IssueStatus = movements::DrawWriteStatus;
 using IssueResult = movements::DrawWrite;
 
+// The rows an issue names (department, recipient, maker), checked to be still stored.
+std::vector<core::NamedRow> issue_named_rows(const IssueLine& line);
 // Writes the issue movement (申领入库 0), draws the batch's stock down and, when a log text is
-// given, writes the operation-log row: all of it or nothing.
-IssueResult issue_stock(platform::Database& db, const IssueLine& line, const std::optional<QString>& log_event);
+// given, writes the operation-log row: all of it or nothing. `names_checked`: the caller checked
+// issue_named_rows(line) in the transaction this runs in (a batch checks all its lines at once).
+IssueResult issue_stock(platform::Database& db, const IssueLine& line, const std::optional<QString>& log_event,
+                        bool names_checked = false);
 
 // ---- slip grid and slip tree ----
 

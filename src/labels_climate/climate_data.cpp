@@ -173,18 +173,16 @@ ReadingSaved update_reading(platform::Database& db, const Reading& reading) {
   params << reading.id << reading.department_id;
   platform::Transaction tx(db);
   if (!tx.active()) return {ReadingStatus::WriteFailed, 0};
-  // A recorder newly chosen may have been deleted since the window listed him; the one the row
-  // names cannot be.
+  // A recorder newly chosen may have been deleted since the window listed him.
   const platform::ResultSet stored = db.query(
       QStringLiteral("SELECT 记录人 FROM 记录数据表 WHERE ID = ? AND 部门ID = ?"), {reading.id, reading.department_id});
   if (!stored.ok()) return {ReadingStatus::WriteFailed, 0};
   if (stored.empty()) return {ReadingStatus::NotFound, 0};
-  if (stored.text(0, 0).compare(reading.recorder, Qt::CaseInsensitive) != 0) {
-    const core::NamedRowsCheck named = core::check_named_rows(
-        db, {{schema::Target::Person, reading.recorder, reading.recorder}}, QStringLiteral("保存温度记录"));
-    if (!named.ok) return {ReadingStatus::WriteFailed, 0};
-    if (!named.refusal.isEmpty()) return {ReadingStatus::Deleted, 0, named.refusal};
-  }
+  const core::NamedRowsCheck named =
+      core::check_changed_rows(db, {{{schema::Target::Person, reading.recorder, reading.recorder}, stored.text(0, 0)}},
+                               QStringLiteral("保存温度记录"));
+  if (!named.ok) return {ReadingStatus::WriteFailed, 0};
+  if (!named.refusal.isEmpty()) return {ReadingStatus::Deleted, 0, named.refusal};
   if (!db.exec(QStringLiteral("UPDATE 记录数据表 SET 记录名称ID = ?, 部门ID = ?, 记录日期 = ?, 单位 = ?, 记录人 = ?, "
                               "类型 = ?, C1 = ?, C2 = ?, D1 = ?, D2 = ? WHERE ID = ? AND 部门ID = ?"),
                params))

@@ -115,16 +115,15 @@ DrawnChangeStatus update_drawn_movement(platform::Database& db, const DrawnEdit&
   bool read = false;
   if (const std::optional<DrawnMovement> stored = read_drawn_movement(db, e.movement_id, e.kind, &read)) {
     if (e.kind == MovementKind::Issuing && stored->confirmed) return S::Confirmed;
-    // A department or recipient newly chosen may have been deleted since the window listed it;
-    // the stored ones cannot be while the movement names them.
-    std::vector<core::NamedRow> named;
-    if (e.department.compare(stored->department, Qt::CaseInsensitive) != 0 || e.department_id)
-      named.push_back({schema::Target::Department,
-                       e.department_id ? QVariant(*e.department_id) : QVariant(e.department), e.department});
-    if (e.person.compare(stored->person, Qt::CaseInsensitive) != 0)
-      named.push_back({schema::Target::Person, e.person, e.person});
-    const core::NamedRowsCheck check = core::check_named_rows(
-        db, named, e.kind == MovementKind::Loss ? QStringLiteral("修改报损记录") : QStringLiteral("修改出库记录"));
+    // A department or recipient newly chosen may have been deleted since the window listed it. A
+    // department by its key is checked whatever the text: the movement holds only the text.
+    const core::NamedRowsCheck check = core::check_changed_rows(
+        db,
+        {{{schema::Target::Department, e.department_id ? QVariant(*e.department_id) : QVariant(e.department),
+           e.department},
+          e.department_id ? QVariant() : QVariant(stored->department)},
+         {{schema::Target::Person, e.person, e.person}, stored->person}},
+        e.kind == MovementKind::Loss ? QStringLiteral("修改报损记录") : QStringLiteral("修改出库记录"));
     if (!check.ok) return S::Failed;
     if (!check.refusal.isEmpty()) {
       if (refusal) *refusal = check.refusal;

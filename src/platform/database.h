@@ -265,8 +265,8 @@ class Database {
   bool exec_heard(const QString& sql, const std::function<void()>& tick);
   // Marks a read whose best plan is the same whatever its values (seeks by key, a short range
   // through one index): the server plans it once per session instead of on every run, which
-  // would cost more than the read. A period report or a text search must not be marked: their
-  // plan depends on how many rows the values find.
+  // would cost more than the read, and a SQLite connection keeps it prepared. A period report or a text search must not
+  // be marked: their plan depends on how many rows the values find.
   static QString plan_once(const QString& sql);
   // "column is one of keys" with its values appended to params: a list of marks on SQLite, one
   // array value on the server (which would plan a list of marks anew for each length).
@@ -430,11 +430,12 @@ class Database {
   std::unique_ptr<ServerStatements, Forget> server_statements_;
   // SQLite: the writing statements kept prepared across calls. A movement's INSERT carries the
   // totals' triggers, which SQLite compiles into it at every prepare: more work than the posting.
+  // Reads marked plan_once are kept too.
   class SqliteStatements;
   struct ForgetSqlite {
     void operator()(SqliteStatements* s) const;
   };
-  std::unique_ptr<SqliteStatements, ForgetSqlite> sqlite_statements_;
+  mutable std::unique_ptr<SqliteStatements, ForgetSqlite> sqlite_statements_;
   // Runs a writing statement on SQLite through the kept statements; *key gets the new row's key.
   // False (with the engine's message) on failure.
   bool run_sqlite_write(const QString& sql, const QVariantList& params, qint64* key);

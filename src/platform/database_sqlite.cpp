@@ -165,6 +165,7 @@ class Database::SqliteStatements {
  public:
   ~SqliteStatements() {
     for (auto& kept : kept_) sqlite3_finalize(kept.second);
+    for (auto& kept : reads_) sqlite3_finalize(kept.second);
   }
   // The statement of `sql`, prepared at its first use; null with the engine's message on failure.
   sqlite3_stmt* statement(sqlite3* db, const QString& sql, QString* error) {
@@ -183,9 +184,30 @@ class Database::SqliteStatements {
     return stmt;
   }
 
+  // A kept read's statement, taken out while it runs, so that a reader running the same read
+  // meanwhile prepares its own; null when none is kept.
+  sqlite3_stmt* take_read(const QString& sql) {
+    for (size_t i = 0; i < reads_.size(); ++i) {
+      if (reads_[i].first != sql) continue;
+      sqlite3_stmt* stmt = reads_[i].second;
+      reads_.erase(reads_.begin() + qsizetype(i));
+      return stmt;
+    }
+    return nullptr;
+  }
+  // Keeps a read's statement, reset, for its next run; the least recently run one goes.
+  void keep_read(const QString& sql, sqlite3_stmt* stmt) {
+    if (reads_.size() == kLimit) {
+      sqlite3_finalize(reads_.back().second);
+      reads_.pop_back();
+    }
+    reads_.insert(reads_.begin(), {sql, stmt});
+  }
+
  private:
   static constexpr size_t kLimit = 48;
   std::vector<std::pair<QString, sqlite3_stmt*>> kept_;
+  std::vector<std::pair<QString, sqlite3_stmt*>> reads_;  // apart: reads must not push out the writes
 };
 
 void Database::ForgetSqlite::operator()(SqliteStatements* s) const { delete s; }
@@ -255,7 +277,13 @@ bool Database::connect_sqlite(const QString& path) {
 bool Database::read_sqlite(const QString& sql, const QVariantList& params,
                            const std::function<void(const Row&)>& reader, QStringList* names) const {
   QString error;
-  if (sqlite3_stmt* stmt = prepare_statement(sqlite_, sql, &error)) {
+  // A read marked to be planned once is kept prepared, as on the server: the small reads every
+  // write makes (its checks) would otherwise cost more to prepare than to run.
+  const bool kept = sql.startsWith(engines::kPlanOnce);
+  if (kept && !sqlite_statements_) sqlite_statements_.reset(new SqliteStatements);
+  sqlite3_stmt* stmt = kept ? sqlite_statements_->take_read(sql) : nullptr;
+  if (!stmt) stmt = prepare_statement(sqlite_, sql, &error);
+  if (stmt) {
     if (bind_all(stmt, params, &error)) {
       const int columns = sqlite3_column_count(stmt);
       if (names) {
@@ -268,7 +296,15 @@ bool Database::read_sqlite(const QString& sql, const QVariantList& params,
       while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) reader(row);
       if (rc != SQLITE_DONE) error = QString::fromUtf8(sqlite3_errmsg(sqlite_));
     }
-    sqlite3_finalize(stmt);
+    // A kept statement holds no snapshot and no values between runs; one of a connection the
+    // reader closed goes.
+    if (kept && sqlite_statements_ && sqlite3_db_handle(stmt) == sqlite_) {
+      sqlite3_reset(stmt);
+      sqlite3_clear_bindings(stmt);
+      sqlite_statements_->keep_read(sql, stmt);
+    } else {
+      sqlite3_finalize(stmt);
+    }
   }
   if (error.isEmpty()) return true;
   last_error_ = error;

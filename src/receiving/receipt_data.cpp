@@ -212,7 +212,8 @@ platform::WriteResult save_receipt(platform::Database& db, const ReceiptLine& li
   // Another workstation may have deleted the reagent since it was picked: its stock could never
   // be issued. Deleting one takes the write lock too, so it cannot come in between.
   const QVariant catalogued =
-      db.scalar(QStringLiteral("SELECT COUNT(*) FROM 试剂信息表 WHERE 试剂ID = ?"), {line.reagent_id});
+      db.scalar(platform::Database::plan_once(QStringLiteral("SELECT COUNT(*) FROM 试剂信息表 WHERE 试剂ID = ?")),
+                {line.reagent_id});
   if (!catalogued.isValid()) return {WriteStatus::QueryFailed};
   if (catalogued.toLongLong() == 0) return {WriteStatus::NotFound};
   const core::NamedRowsCheck named =

@@ -280,14 +280,12 @@ platform::WriteResult update_receipt(platform::Database& db, const InboundEdit& 
   StoredReceipt stored;
   if (const WriteStatus free = check_receipt_free(db, e.movement_id, &stored); free != WriteStatus::Done) return {free};
   const double received = stored.quantity;
-  // A supplier or place newly chosen may have been deleted since the window listed it; the ones
-  // the receipt holds cannot be (it refers to them), even when an old receipt names one no list has.
-  std::vector<core::NamedRow> named_rows;
-  if (e.supplier_id != stored.supplier_id)
-    named_rows.push_back({schema::Target::Supplier, e.supplier_id, e.supplier_name});
-  if (e.place.compare(stored.place, Qt::CaseInsensitive) != 0)
-    named_rows.push_back({schema::Target::StoragePlace, e.place, e.place});
-  const core::NamedRowsCheck named = core::check_named_rows(db, named_rows, QStringLiteral("修改入库记录"));
+  // A supplier or place newly chosen may have been deleted since the window listed it.
+  const core::NamedRowsCheck named =
+      core::check_changed_rows(db,
+                               {{{schema::Target::Supplier, e.supplier_id, e.supplier_name}, stored.supplier_id},
+                                {{schema::Target::StoragePlace, e.place, e.place}, stored.place}},
+                               QStringLiteral("修改入库记录"));
   if (!named.ok) return {WriteStatus::QueryFailed};
   if (!named.refusal.isEmpty()) return {WriteStatus::Deleted, 0, named.refusal};
   if (!db.exec(

@@ -545,10 +545,13 @@ bool column_exists(const platform::Database& db, const QString& table, const QSt
              .toInt() > 0;
 }
 
+QString schema_version_sql(const platform::Database& db) {
+  return db.is_postgresql() ? QStringLiteral("(SELECT max(版本) FROM %1)").arg(kServerVersionTable)
+                            : QStringLiteral("(SELECT user_version FROM pragma_user_version)");
+}
+
 int schema_version(const platform::Database& db) {
-  const platform::ResultSet rs =
-      db.is_postgresql() ? db.query(QStringLiteral("SELECT max(版本) FROM %1").arg(kServerVersionTable))
-                         : db.query(QStringLiteral("PRAGMA user_version"));
+  const platform::ResultSet rs = db.query(QStringLiteral("SELECT ") + schema_version_sql(db));
   if (!rs.ok() || rs.empty()) return -1;
   return static_cast<int>(rs.integer(0, 0));
 }

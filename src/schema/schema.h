@@ -51,6 +51,8 @@ bool column_exists(const platform::Database& db, const QString& table, const QSt
 // The database's version (PRAGMA user_version on SQLite, a one-row table on PostgreSQL); -1
 // when it cannot be read.
 int schema_version(const platform::Database& db);
+// The version as one value of a statement, so that other small reads can come with it.
+QString schema_version_sql(const platform::Database& db);
 
 enum class UpgradeStatus {
   Current,           // at the latest version

@@ -79,6 +79,12 @@ TEST_F(ClimateDeletedRowsRaceTest, APointOrReadingNamingADepartmentOrPersonDelet
   EXPECT_EQ(db().scalar("SELECT C1 FROM 记录数据表 WHERE ID = ?", {stored.id}).toString(), "4");
   edit.recorder = "张三";
   EXPECT_EQ(update_reading(db(), edit).status, ReadingStatus::Done);
+  // A row that still names a recorder no list offers any more (an older store's) keeps him.
+  ASSERT_TRUE(db().exec("UPDATE 记录数据表 SET 记录人 = ? WHERE ID = ?", {"李四", stored.id}));
+  edit.recorder = "李四";
+  edit.c1 = "6";
+  EXPECT_EQ(update_reading(db(), edit).status, ReadingStatus::Done);
+  EXPECT_EQ(db().scalar("SELECT C1 FROM 记录数据表 WHERE ID = ?", {stored.id}).toString(), "6");
 }
 
 TEST_F(ClimateDeletedRowsRaceTest, ADepartmentOrPersonDeletedAfterTheWriteIsRefusedAsInUse) {

@@ -397,6 +397,24 @@ TEST_F(DatabaseTest, EveryCheckedWriteOfRowsIsKeptPrepared) {
   EXPECT_EQ(checks, 1) << "a change of the tables is checked, a read is not";
 }
 
+// A read marked to be planned once is kept prepared: run again from inside its own reader it
+// still reads every row of both runs, and between runs it holds no snapshot that would hide what
+// another connection wrote since.
+TEST_F(DatabaseTest, AKeptReadRunsInsideItselfAndSeesLaterWrites) {
+  for (const char* name : {"a", "b", "c"}) ASSERT_TRUE(db.exec("INSERT INTO t (name) VALUES (?)", {name}));
+  const QString names = platform::Database::plan_once("SELECT name FROM t WHERE id >= ? ORDER BY id");
+  QStringList seen;
+  ASSERT_TRUE(db.for_each_row(names, {1}, [&](const platform::Row& outer) {
+    seen << outer.text(0);
+    EXPECT_TRUE(db.for_each_row(names, {3}, [&](const platform::Row& inner) { seen << inner.text(0); }));
+  }));
+  EXPECT_EQ(seen.join(','), "a,c,b,c,c,c");
+  platform::Database other;
+  ASSERT_TRUE(other.open_raw(dir.path() + "/t.db"));
+  ASSERT_TRUE(other.exec("INSERT INTO t (name) VALUES ('d')"));
+  EXPECT_EQ(db.query(names, {4}).text(0, 0), "d");
+}
+
 TEST_F(DatabaseTest, ClosingWithKeptStatementsReleasesTheFile) {
   ASSERT_TRUE(db.exec("INSERT INTO t (name) VALUES ('a')"));
   EXPECT_EQ(db.scalar("SELECT name FROM t").toString(), "a");

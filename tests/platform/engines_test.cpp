@@ -205,6 +205,28 @@ TEST_F(EnginesTest, ACommitAfterAFailedStatementNeverClaimsWhatItDidNotKeep) {
   EXPECT_GT(db().insert("INSERT INTO 供应商 (名称) VALUES (?)", {"乙"}), 0);
 }
 
+// A write check whose own read failed refused nothing, but on the server that read spoilt the
+// transaction: the writer gets none to write in, and the failure is a plain one.
+TEST_F(EnginesTest, AWriteCheckWhoseReadFailedHandsOutNoSpoiltTransaction) {
+  const bool server = testing_support::on_postgresql();
+  db().set_write_check([](const platform::Database& d) {
+    d.query("SELECT x FROM nowhere");
+    return platform::Database::WriteFailure::None;
+  });
+  {
+    platform::Transaction tx(db());
+    EXPECT_EQ(tx.active(), !server);
+    if (tx.active()) {
+      EXPECT_GT(db().insert("INSERT INTO 供应商 (名称) VALUES (?)", {"甲"}), 0);
+      EXPECT_TRUE(tx.commit());
+    }
+  }
+  EXPECT_EQ(db().transaction_depth(), 0);
+  EXPECT_EQ(db().write_failure(),
+            server ? platform::Database::WriteFailure::Failed : platform::Database::WriteFailure::None);
+  EXPECT_EQ(db().scalar("SELECT count(*) FROM 供应商 WHERE 名称 = ?", {"甲"}).toInt(), server ? 0 : 1);
+}
+
 TEST_F(EnginesTest, AFailedInnerPartUndoesOnlyItself) {
   platform::Transaction outer(db());
   ASSERT_TRUE(outer.active());

@@ -91,8 +91,8 @@ void mark_reagent_columns(platform::Grid& grid) {
   // is cut before it pushes them out of view.
   grid.set_read_by_columns(batches);
   grid.set_stretch_column(name);
-  static const QStringList read_with_batch = {QStringLiteral("有效期"), QStringLiteral("数量"),
-                                              QStringLiteral("库存"), QStringLiteral("试剂数量")};
+  static const QStringList read_with_batch = {QStringLiteral("有效期"), QStringLiteral("数量"), QStringLiteral("库存"),
+                                              QStringLiteral("试剂数量")};
   int through = -1;
   if (name >= 0 && !batches.empty() && *batches.begin() > name) {
     through = *batches.rbegin();

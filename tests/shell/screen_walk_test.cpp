@@ -448,8 +448,7 @@ class ClipFinder {
         // cuts a long name, specification or maker (whole in its tip) so that each row reads
         // with its batch, expiry and quantity.
         const int room = view->visualRect(index).width();
-        const bool cut_for_the_row =
-            whole && warning_list && !never_cut(heading) && (c == 1 || c < last_read_column);
+        const bool cut_for_the_row = whole && warning_list && !never_cut(heading) && (c == 1 || c < last_read_column);
         if (needed > room && !cut_for_the_row)
           found << QStringLiteral("%1 | %2 row %3 | \"%4\" needs %5 px, has %6")
                        .arg(where_, column)
@@ -1496,7 +1495,8 @@ TEST_F(ScreenWalkTest, EveryListOfBatchesShowsEachRowsBatchWholeWithItsExpiryAnd
     QApplication::processEvents();
     bool letters = false;
     for (int r = 1; r < grid->row_count(); ++r)
-      for (int c = 0; c < grid->column_count(); ++c) letters = letters || grid->cell_text(r, c) == QString::fromUtf8(kLettersBatch);
+      for (int c = 0; c < grid->column_count(); ++c)
+        letters = letters || grid->cell_text(r, c) == QString::fromUtf8(kLettersBatch);
     EXPECT_TRUE(letters) << where.toStdString() << ": the batch of letters is listed";
     ClipFinder finder(where);
     finder.walk(grid->window());
@@ -1606,11 +1606,13 @@ TEST_F(ScreenWalkTest, TheUsageLogShowsComputerAndUserWholeBesideALongEvent) {
   QStringList found;
   QAction* usage_log = window->settings_menu()->findChild<QAction*>(QStringLiteral("软件使用日志"));
   ASSERT_NE(usage_log, nullptr);
-  walk_modal([usage_log] { usage_log->trigger(); }, QStringLiteral("软件使用日志 (试剂报损)"), found, [](QDialog& d) {
-    auto& log = dynamic_cast<admin::UsageLogWindow&>(d);
-    for (int i = 0; i < log.树型框_软件日志->count_items(); ++i)
-      if (log.树型框_软件日志->item_caption(i) == QStringLiteral("试剂报损")) log.树型框_软件日志->set_current_item(i);
-    ASSERT_GT(log.log_model().rowCount(), 0);
-  });
+  walk_modal([usage_log] { usage_log->trigger(); }, QStringLiteral("软件使用日志 (试剂报损)"), found,
+             [](QDialog& d) {
+               auto& log = dynamic_cast<admin::UsageLogWindow&>(d);
+               for (int i = 0; i < log.树型框_软件日志->count_items(); ++i)
+                 if (log.树型框_软件日志->item_caption(i) == QStringLiteral("试剂报损"))
+                   log.树型框_软件日志->set_current_item(i);
+               ASSERT_GT(log.log_model().rowCount(), 0);
+             });
   EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }

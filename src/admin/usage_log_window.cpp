@@ -276,8 +276,8 @@ void UsageLogWindow::load_usage_log_widths() {
 
 void UsageLogWindow::fit_usage_log_columns() {
   ++quiet_widths_;
-  // The event is what a reader looks for: it takes the room left and is never cut.
-  // Who did it and where show whole beside a long event, which takes the room after them.
+  // The event is what a reader looks for: it takes the room left and is never cut; who did it
+  // and where show whole beside it all the same.
   platform::widen_columns_to_content(
       *高级表格_日志信息, kept_widths_,
       {.whole = {kComputerColumn, kUserColumn}, .stretch = kEventColumn, .least = event_least_width_});

@@ -1634,31 +1634,32 @@ TEST_F(ScreenWalkTest, TheReagentEditorShowsApprovalNumbersNamesAndGroupCountsWh
   QStringList found;
   QAction* editor = window->settings_menu()->findChild<QAction*>(QStringLiteral("试剂信息库"));
   ASSERT_NE(editor, nullptr);
-  walk_modal([editor] { editor->trigger(); }, QStringLiteral("试剂信息库 (批准文号)"), found, [&](QDialog& d) {
-    auto* w = qobject_cast<catalogue::ReagentEditorWindow*>(&d);
-    ASSERT_NE(w, nullptr);
-    bool counted = false;
-    for (int i = 0; i < w->树型框_试剂信息->count_items(); ++i)
-      counted = counted || w->树型框_试剂信息->item_caption(i) == QStringLiteral("生化试剂[130]");
-    EXPECT_TRUE(counted);
-    search_the_longest_reagent(d, found);
-    const auto room = [](const QLineEdit* box) {
-      return box->contentsRect().width() - 4 - 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    };
-    const QLineEdit* number = w->编辑框_批准文号;
-    ASSERT_EQ(number->text(), approval);
-    if (number->fontMetrics().horizontalAdvance(approval) > room(number))
-      found << QStringLiteral("试剂信息库 | 编辑框_批准文号 | \"%1\" needs %2 px, has %3")
-                   .arg(approval)
-                   .arg(number->fontMetrics().horizontalAdvance(approval))
-                   .arg(room(number));
-    const QLineEdit* name = w->编辑框_试剂名称;
-    const QString start = name->text().left(12);
-    if (name->fontMetrics().horizontalAdvance(start) > room(name))
-      found << QStringLiteral("试剂信息库 | 编辑框_试剂名称 | \"%1\" needs %2 px, has %3")
-                   .arg(start)
-                   .arg(name->fontMetrics().horizontalAdvance(start))
-                   .arg(room(name));
-  });
+  walk_modal([editor] { editor->trigger(); }, QStringLiteral("试剂信息库 (批准文号)"), found,
+             [&](QDialog& d) {
+               auto* w = qobject_cast<catalogue::ReagentEditorWindow*>(&d);
+               ASSERT_NE(w, nullptr);
+               bool counted = false;
+               for (int i = 0; i < w->树型框_试剂信息->count_items(); ++i)
+                 counted = counted || w->树型框_试剂信息->item_caption(i) == QStringLiteral("生化试剂[130]");
+               EXPECT_TRUE(counted);
+               search_the_longest_reagent(d, found);
+               const auto room = [](const QLineEdit* box) {
+                 return box->contentsRect().width() - 4 - 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+               };
+               const QLineEdit* number = w->编辑框_批准文号;
+               ASSERT_EQ(number->text(), approval);
+               if (number->fontMetrics().horizontalAdvance(approval) > room(number))
+                 found << QStringLiteral("试剂信息库 | 编辑框_批准文号 | \"%1\" needs %2 px, has %3")
+                              .arg(approval)
+                              .arg(number->fontMetrics().horizontalAdvance(approval))
+                              .arg(room(number));
+               const QLineEdit* name = w->编辑框_试剂名称;
+               const QString start = name->text().left(12);
+               if (name->fontMetrics().horizontalAdvance(start) > room(name))
+                 found << QStringLiteral("试剂信息库 | 编辑框_试剂名称 | \"%1\" needs %2 px, has %3")
+                              .arg(start)
+                              .arg(name->fontMetrics().horizontalAdvance(start))
+                              .arg(room(name));
+             });
   EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }

@@ -45,7 +45,7 @@ DepartmentWarningWindow::DepartmentWarningWindow(QWidget* parent) : platform::Ba
   QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
   const int room = screen ? screen->availableGeometry().width() - 40 : 0;
   // Narrowed by its corner, it keeps a row of the expiry lists readable.
-  setMinimumSize(least_warning_window_size(*this, 37 + 106 + 48));
+  setMinimumSize(least_warning_window_size(*this, 37 + 106 + 48, std::max(820, room)));
   resize(std::max(820, room), 442);
   (new QSizeGrip(this))->setObjectName(QStringLiteral("尺寸控制"));
   department_warning_window_created();

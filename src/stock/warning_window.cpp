@@ -126,7 +126,7 @@ class OnResize : public QObject {
 
 }  // namespace
 
-QSize least_warning_window_size(const QWidget& window, int given) {
+QSize least_warning_window_size(const QWidget& window, int given, int most) {
   const QFontMetrics fm = window.fontMetrics();
   const QStyle* style = window.style();
   const int cell = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 1;
@@ -135,7 +135,7 @@ QSize least_warning_window_size(const QWidget& window, int given) {
   const int list = given + names + batch + style->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
   // The tree with its margins, and the window's frame around the list.
   constexpr int kBesideList = 230;
-  return {kBesideList + list, 300};
+  return {std::min(kBesideList + list, most), 300};
 }
 
 WarningWindow::WarningWindow(QWidget* parent) : platform::BandedDialog(parent) {
@@ -147,7 +147,7 @@ WarningWindow::WarningWindow(QWidget* parent) : platform::BandedDialog(parent) {
   QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
   const int room = screen ? screen->availableGeometry().width() - 40 : 0;
   // Narrowed by its corner, it keeps a row of the expiry lists readable.
-  setMinimumSize(least_warning_window_size(*this, 32 + 98 + 45));
+  setMinimumSize(least_warning_window_size(*this, 32 + 98 + 45, std::max(820, room)));
   resize(std::max(820, room), 442);
   (new QSizeGrip(this))->setObjectName(QStringLiteral("尺寸控制"));
   warning_window_created();

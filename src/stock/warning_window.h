@@ -27,8 +27,9 @@ namespace stock {
 
 // The least size of a warning window: beside its tree, a row's batch as long as batches run, its
 // name, specification and maker sharing room enough for the first twelve characters of each, and
-// its number, expiry and quantity at `given` px together, the widths their list gives them.
-QSize least_warning_window_size(const QWidget& window, int given);
+// its number, expiry and quantity at `given` px together, the widths their list gives them; no
+// wider than `most` (the width the window opens at on a narrower screen).
+QSize least_warning_window_size(const QWidget& window, int given, int most);
 
 class WarningWindow : public platform::BandedDialog {
   Q_OBJECT

@@ -28,6 +28,8 @@ const QString kRootText = QStringLiteral("软件使用日志");
 const QString kWidthsList = QStringLiteral("软件使用日志表");
 const QString kWidthKey = QStringLiteral("列宽");
 const QString kDefaultWidths = QStringLiteral("20,60,60,100,120,0");
+constexpr int kComputerColumn = 1;
+constexpr int kUserColumn = 2;
 constexpr int kEventColumn = 4;
 constexpr int kIdColumn = 5;
 
@@ -274,9 +276,11 @@ void UsageLogWindow::load_usage_log_widths() {
 
 void UsageLogWindow::fit_usage_log_columns() {
   ++quiet_widths_;
-  // The event is what a reader looks for: it takes the room left and is never cut.
-  platform::widen_columns_to_content(*高级表格_日志信息, kept_widths_,
-                                     {.whole = {}, .stretch = kEventColumn, .least = event_least_width_});
+  // The event is what a reader looks for: it takes the room left and is never cut; who did it
+  // and where show whole beside it all the same.
+  platform::widen_columns_to_content(
+      *高级表格_日志信息, kept_widths_,
+      {.whole = {kComputerColumn, kUserColumn}, .stretch = kEventColumn, .least = event_least_width_});
   --quiet_widths_;
 }
 

@@ -245,7 +245,9 @@ void UserWindow::load_user() {
   if (!row) return;
   编辑框_用户名称->setText(row->name);
   编辑框_用户密码->clear();  // never shown; empty keeps it
-  组合框_工作部门->select_text(row->department_name);
+  // A user of no department (the administrator) shows none rather than the last one shown.
+  if (row->department_name.isEmpty() || 组合框_工作部门->select_text(row->department_name) < 0)
+    组合框_工作部门->set_current_index(-1);
   组合框_权限类别->select_text(row->level);
   if (row->permission_text == kLeaderRights) 选择框_权限->setChecked(false);
   if (row->permission_text == QString(30, QLatin1Char('1'))) 选择框_权限->setChecked(true);

@@ -187,7 +187,10 @@ void ReagentEditorWindow::build_detail_fields() {
     b->setFocusPolicy(Qt::NoFocus);
     return b;
   };
-  constexpr int ax = 4, afx = 58, bx = 210, bfx = 264, fw = 128;
+  // The boxes are wide enough for an approval number and the start of a long name.
+  constexpr int ax = 4, afx = 58, fw = 168, bx = afx + fw + 24, bfx = bx + 54;
+  // The barcode and the certificates' pictures to the right of the boxes.
+  constexpr int px = bfx + fw + 26;
 
   label(QStringLiteral("试剂名称"), ax, row_y(0));
   编辑框_试剂名称 = line(QStringLiteral("编辑框_试剂名称"), afx, row_y(0), fw);
@@ -197,9 +200,9 @@ void ReagentEditorWindow::build_detail_fields() {
   label(QStringLiteral("试剂规格"), ax, row_y(1));
   编辑框_试题规格 = line(QStringLiteral("编辑框_试题规格"), afx, row_y(1), fw);
   label(QStringLiteral("条 形 码"), bx, row_y(1));
-  编辑框_条形码 = line(QStringLiteral("编辑框_条形码"), bfx, row_y(1), 100);
+  编辑框_条形码 = line(QStringLiteral("编辑框_条形码"), bfx, row_y(1), fw - 28);
   编辑框_条形码->setMaxLength(12);
-  编辑框_校验 = line(QStringLiteral("编辑框_校验"), bfx + 102, row_y(1), 26);
+  编辑框_校验 = line(QStringLiteral("编辑框_校验"), bfx + fw - 26, row_y(1), 26);
   编辑框_校验->setText(QStringLiteral("*"));
   编辑框_校验->setReadOnly(true);
   编辑框_校验->setFocusPolicy(Qt::NoFocus);
@@ -249,21 +252,21 @@ void ReagentEditorWindow::build_detail_fields() {
 
   画板1 = named(new BarcodePanel(f), QStringLiteral("画板1"));
   画板1->setFrameShape(QFrame::Box);
-  画板1->setGeometry(418, 4, 230, 117);
+  画板1->setGeometry(px, 4, 230, 117);
   editor_barcode_control = named(new platform::BarcodeControl(画板1), QStringLiteral("editor_barcode_control"));
 
   auto* certificate_caption = new QLabel(QStringLiteral("医疗器械注册证"), f);
-  certificate_caption->setGeometry(654, 4, 116, 16);
+  certificate_caption->setGeometry(px + 236, 4, 116, 16);
   certificate_caption->setAlignment(Qt::AlignCenter);
   auto* form_caption = new QLabel(QStringLiteral("注册登记表"), f);
-  form_caption->setGeometry(773, 4, 116, 16);
+  form_caption->setGeometry(px + 355, 4, 116, 16);
   form_caption->setAlignment(Qt::AlignCenter);
   图片框_器械注册证 = named(new PictureBox(f), QStringLiteral("图片框_器械注册证"));
-  图片框_器械注册证->setGeometry(654, 22, 116, 170);
+  图片框_器械注册证->setGeometry(px + 236, 22, 116, 170);
   图片框_注册证登记表 = named(new PictureBox(f), QStringLiteral("图片框_注册证登记表"));
-  图片框_注册证登记表->setGeometry(773, 22, 116, 170);
+  图片框_注册证登记表->setGeometry(px + 355, 22, 116, 170);
   auto* hint = new QLabel(QStringLiteral("单击左键预览；单击右键导入或清除图片。"), f);
-  hint->setGeometry(654, 196, 236, 34);
+  hint->setGeometry(px + 236, 196, 236, 34);
   hint->setWordWrap(true);
 
   注册证右键 = named(new QMenu(this), QStringLiteral("注册证右键"));
@@ -311,6 +314,7 @@ void ReagentEditorWindow::connect_handlers() {
     connect(radio, &QRadioButton::clicked, this, &ReagentEditorWindow::list_reagents_by_status);
   connect(树型框_试剂信息, &platform::Tree::current_item_changed, this,
           &ReagentEditorWindow::list_reagents_of_tree_item);
+  connect(树型框_试剂信息, &platform::Tree::wanted_width_changed, this, &ReagentEditorWindow::layout_reagent_editor);
   connect(高级表格_试剂信息, &platform::Grid::current_cell_changed, this, &ReagentEditorWindow::show_picked_reagent);
   connect(高级表格_试剂信息, &platform::Grid::column_width_changed, this,
           &ReagentEditorWindow::save_reagent_grid_widths);
@@ -430,13 +434,16 @@ void ReagentEditorWindow::layout_reagent_editor() {
   const int f = 外形框_框架->height();
   const int fw = 外形框_框架->width();
   const int tree_height = std::max(f - kStatusFrameHeight - 5, 0);
-  树型框_试剂信息->setGeometry(3, 0, kTreeWidth, tree_height);
-  外形框_显示控制->setGeometry(3, tree_height, kTreeWidth, kStatusFrameHeight);
-  const int right_width = std::max(fw - kTreeWidth - 5, 0);
-  外形框_检索->setGeometry(138, 0, right_width, kSearchHeight);
+  // The groups' counts show whole: the tree takes what its captions need from the list beside it.
+  const int tree_width = 树型框_试剂信息->width_between(kTreeWidth, kTreeWidth + 40);
+  树型框_试剂信息->setGeometry(3, 0, tree_width, tree_height);
+  外形框_显示控制->setGeometry(3, tree_height, tree_width, kStatusFrameHeight);
+  const int right_x = tree_width + 3;
+  const int right_width = std::max(fw - tree_width - 5, 0);
+  外形框_检索->setGeometry(right_x, 0, right_width, kSearchHeight);
   const int grid_height = std::max(f - kSearchHeight - kDetailHeight - 5, 0);
-  高级表格_试剂信息->setGeometry(138, kSearchHeight, right_width, grid_height);
-  外形框_试剂信息输入->setGeometry(138, kSearchHeight + grid_height, right_width, kDetailHeight);
+  高级表格_试剂信息->setGeometry(right_x, kSearchHeight, right_width, grid_height);
+  外形框_试剂信息输入->setGeometry(right_x, kSearchHeight + grid_height, right_width, kDetailHeight);
 }
 
 void ReagentEditorWindow::toggle_reagent_editor_size() {

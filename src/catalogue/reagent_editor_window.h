@@ -60,7 +60,7 @@ bool open_reagent_editor(QWidget* owner);
 class ReagentEditorWindow : public QDialog {
   Q_OBJECT
  public:
-  static constexpr int kDesignedWidth = 1039;
+  static constexpr int kDesignedWidth = 1149;
   static constexpr int kDesignedHeight = 638;
   static inline const QString kNewCaption = QStringLiteral("新增记录");
   static inline const QString kSaveNewCaption = QStringLiteral("保存新增");

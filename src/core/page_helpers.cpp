@@ -77,7 +77,7 @@ void mark_reagent_columns(platform::Grid& grid) {
     const QString heading = grid.cell_text(0, c).remove(QLatin1Char(' '));
     if (heading == QStringLiteral("试剂名称") && name < 0)
       name = c;
-    else if (heading == QStringLiteral("批号"))
+    else if (heading == QStringLiteral("批号") || heading == QStringLiteral("试剂批号"))
       batches.insert(c);
     else if (whole.contains(heading))
       wholes.insert(c);
@@ -86,10 +86,20 @@ void mark_reagent_columns(platform::Grid& grid) {
   }
   grid.set_whole_columns(wholes);
   grid.set_whole_when_scrolling_columns(wholes_when_scrolling);
-  // A warning's batch is what the keeper looks for on the shelf: where a grid keeps a row's
-  // columns in view beside the long name, it stays whole.
+  // A batch is what the keeper looks for on the shelf: it stays whole, and rows of one reagent
+  // are told apart by it with their expiry and quantity, so a long name, specification or maker
+  // is cut before it pushes them out of view.
   grid.set_read_by_columns(batches);
   grid.set_stretch_column(name);
+  static const QStringList read_with_batch = {QStringLiteral("有效期"), QStringLiteral("数量"), QStringLiteral("库存"),
+                                              QStringLiteral("试剂数量")};
+  int through = -1;
+  if (name >= 0 && !batches.empty() && *batches.begin() > name) {
+    through = *batches.rbegin();
+    for (int c = through + 1; c < grid.column_count(); ++c)
+      if (read_with_batch.contains(grid.cell_text(0, c).remove(QLatin1Char(' ')))) through = c;
+  }
+  grid.set_in_view_through(through);
 }
 
 void renumber_grid_rows(platform::Grid& grid) {

@@ -31,8 +31,9 @@ void hide_key_columns(platform::Grid& grid);
 // Lets the columns a keeper tells reagents apart by show whole: the reagent name takes the room
 // the grid has left (its width the least it gets), specifications, makers, approval numbers and
 // initials codes keep theirs but are never cut; groups, suppliers and registration numbers are
-// not cut either once the grid scrolls sideways anyway; batches show whole beside a name cut to
-// keep a row's columns in view (Grid::set_in_view_through). Called once the header row is
+// not cut either once the grid scrolls sideways anyway; batches show whole, and where a grid has
+// them the name, specifications and makers share the room left beside them, cut to keep the
+// batch, expiry and quantity in view (Grid::set_in_view_through). Called once the header row is
 // written.
 void mark_reagent_columns(platform::Grid& grid);
 

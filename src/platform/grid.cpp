@@ -91,7 +91,7 @@ void widen_columns_to_content(QTableView& view, const std::set<int>& keep, const
   // than push it out of view, and show whole where the room allows.
   const auto before_last_in_view = [&](int c) { return stretch >= 0 && c <= texts.in_view_through; };
   auto whole = [&](int c) {
-    if (before_last_in_view(c) && texts.read_by.count(c) > 0) return true;
+    if (texts.read_by.count(c) > 0) return true;
     return c == stretch || (texts.whole.count(c) > 0 && !before_last_in_view(c));
   };
   // What each column starts from: the stretching column its least width (the room it took at the
@@ -165,14 +165,41 @@ void widen_columns_to_content(QTableView& view, const std::set<int>& keep, const
   const bool scrolls = rows > in_view;
   const int room = view.width() - 2 * view.frameWidth() - (scrolls ? view.verticalScrollBar()->sizeHint().width() : 0);
   // A long name leaves room for the columns after it that a row is read by; it is cut instead.
+  // The room left is shared with the specifications and makers cut likewise: each gets the same
+  // share, the shorter ones showing whole and leaving the rest of theirs to the longer ones.
   if (stretch >= 0 && texts.in_view_through > stretch) {
+    std::vector<int> sharing;
     int others = 0;
-    for (int c = 0; c <= texts.in_view_through && c < columns; ++c)
-      if (c != stretch && !view.isColumnHidden(c)) others += width[c];
-    const int most = std::max(room - others, std::max(texts.least, 1));
-    if (width[stretch] > most) {
-      used -= width[stretch] - most;
-      width[stretch] = most;
+    for (int c = 0; c <= texts.in_view_through && c < columns; ++c) {
+      if (view.isColumnHidden(c)) continue;
+      if (c == stretch || (texts.whole.count(c) > 0 && !kept(c)))
+        sharing.push_back(c);
+      else
+        others += width[c];
+    }
+    // The least each sharing column keeps, and what its texts in view want.
+    const auto least = [&](int c) { return c == stretch ? std::max(texts.least, 1) : width[c]; };
+    const auto want = [&](int c) { return std::max(c == stretch ? width[c] : wanted[c], least(c)); };
+    const int share_room = room - others;
+    // The largest share at which the columns, each at its least and at most what it wants, fit.
+    const auto at_level = [&](int level) {
+      int sum = 0;
+      for (const int c : sharing) sum += std::clamp(level, least(c), want(c));
+      return sum;
+    };
+    int low = 0;
+    int high = share_room;
+    while (low < high) {
+      const int mid = (low + high + 1) / 2;
+      if (at_level(mid) <= share_room)
+        low = mid;
+      else
+        high = mid - 1;
+    }
+    for (const int c : sharing) {
+      const int shared = std::clamp(low, least(c), want(c));
+      used += shared - width[c];
+      width[c] = shared;
     }
   }
   int spare = room - used;

@@ -101,11 +101,12 @@ struct TextColumns {
   std::set<int> whole_when_scrolling = {};
   // With a stretching column: the last column its texts may not push out of view. Texts longer
   // than that leaves room for are cut (and shown whole as the tip), so that a row shows its name
-  // with what follows it up to there; the whole columns up to there are cut likewise and take
-  // the room left over as other texts do; -1 for none.
+  // with what follows it up to there; the whole columns up to there are cut likewise, sharing the
+  // room left with the long name (each the same share at most, what a shorter one leaves going to
+  // the longer ones); -1 for none.
   int in_view_through = -1;
-  // Columns a row is read by beside the long name (batches): up to in_view_through their texts
-  // show whole as values do, and the long name and the whole columns there give way to them.
+  // Columns a row is read by beside the long name (batches): their texts show whole as values do,
+  // and up to in_view_through the long name and the whole columns give way to them.
   std::set<int> read_by = {};
 };
 

@@ -143,6 +143,8 @@ void InboundPage::create_controls() {
   外形框_入库试剂检索 = platform::named(new QFrame(this), QStringLiteral("外形框_入库试剂检索"));
   外形框_试剂检索显示 = platform::named(new QFrame(外形框_入库试剂检索), QStringLiteral("外形框_试剂检索显示"));
   标签_试剂信息 = platform::named(new QLabel(外形框_试剂检索显示), QStringLiteral("标签_试剂信息"));
+  // A caption longer than a narrow page leaves room for ends in "…" before the group button.
+  platform::elide_label_text(*标签_试剂信息);
   按钮_选择组别试剂 = platform::make_button(外形框_试剂检索显示, QStringLiteral("按钮_选择组别试剂"), QStringLiteral("试剂组别选择"));
   高级表格_检索 = platform::named(new platform::Grid(外形框_入库试剂检索), QStringLiteral("高级表格_检索"));
   列表框_显示组别 = platform::named(new QListWidget(外形框_入库试剂检索), QStringLiteral("列表框_显示组别"));

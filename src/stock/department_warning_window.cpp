@@ -17,6 +17,7 @@
 #include "platform/texts.h"
 #include "platform/tree.h"
 #include "stock/warning_data.h"
+#include "stock/warning_window.h"
 
 namespace stock {
 
@@ -43,6 +44,8 @@ DepartmentWarningWindow::DepartmentWarningWindow(QWidget* parent) : platform::Ba
   // further by its corner; the list follows.
   QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
   const int room = screen ? screen->availableGeometry().width() - 40 : 0;
+  // Narrowed by its corner, it keeps a row of the expiry lists readable.
+  setMinimumSize(least_warning_window_size(*this, 37 + 106 + 48, std::max(820, room)));
   resize(std::max(820, room), 442);
   (new QSizeGrip(this))->setObjectName(QStringLiteral("尺寸控制"));
   department_warning_window_created();

@@ -6,6 +6,7 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QSizeGrip>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidgetItem>
@@ -125,6 +126,18 @@ class OnResize : public QObject {
 
 }  // namespace
 
+QSize least_warning_window_size(const QWidget& window, int given, int most) {
+  const QFontMetrics fm = window.fontMetrics();
+  const QStyle* style = window.style();
+  const int cell = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 1;
+  const int names = 3 * (fm.horizontalAdvance(QString(12, QChar(0x8BD5))) + cell);
+  const int batch = fm.horizontalAdvance(QString(30, QLatin1Char('X'))) + cell;
+  const int list = given + names + batch + style->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+  // The tree with its margins, and the window's frame around the list.
+  constexpr int kBesideList = 230;
+  return {std::min(kBesideList + list, most), 300};
+}
+
 WarningWindow::WarningWindow(QWidget* parent) : platform::BandedDialog(parent) {
   setWindowTitle(QStringLiteral("警示窗口"));
   标签_中->setText(kRootCaption);
@@ -133,6 +146,8 @@ WarningWindow::WarningWindow(QWidget* parent) : platform::BandedDialog(parent) {
   // may widen it further by its corner; the stock list follows.
   QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
   const int room = screen ? screen->availableGeometry().width() - 40 : 0;
+  // Narrowed by its corner, it keeps a row of the expiry lists readable.
+  setMinimumSize(least_warning_window_size(*this, 32 + 98 + 45, std::max(820, room)));
   resize(std::max(820, room), 442);
   (new QSizeGrip(this))->setObjectName(QStringLiteral("尺寸控制"));
   warning_window_created();

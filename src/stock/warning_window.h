@@ -2,6 +2,7 @@
 // The store's warnings on three pages: stock (expired, near-expiry, below and above the limits,
 // zero stock), purchase orders that arrived short, and expired certificates and licences.
 #include <QDate>
+#include <QSize>
 #include <QString>
 
 #include "core/read_again.h"
@@ -23,6 +24,12 @@ class Tree;
 }  // namespace platform
 
 namespace stock {
+
+// The least size of a warning window: beside its tree, a row's batch as long as batches run, its
+// name, specification and maker sharing room enough for the first twelve characters of each, and
+// its number, expiry and quantity at `given` px together, the widths their list gives them; no
+// wider than `most` (the width the window opens at on a narrower screen).
+QSize least_warning_window_size(const QWidget& window, int given, int most);
 
 class WarningWindow : public platform::BandedDialog {
   Q_OBJECT

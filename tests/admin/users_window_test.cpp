@@ -193,3 +193,23 @@ TEST_F(UsersWindowTest, DeletingAsksFirstAndAUserWithMovementsStays) {
 }
 
 }  // namespace
+
+// The administrator works in no department: chosen first or after a user of one, the field shows
+// none, and saving him stores none.
+TEST_F(UsersWindowTest, AUserOfNoDepartmentShowsAndKeepsNone) {
+  ASSERT_TRUE(
+      db().exec("INSERT INTO 用户名称及权限 (ID, 用户, 密码, 权限, 权限级别, 工作部门, 工作部门ID) "
+                "VALUES (5, '组长', '', ?, '部门组长', '免疫室', 2)",
+                {QString(30, '0')}));
+  UserWindow w;
+  ASSERT_EQ(w.编辑框_用户名称->text(), "管理员");
+  EXPECT_EQ(w.组合框_工作部门->currentText(), "");
+  ASSERT_TRUE(w.高级表格_用户列表->select_cell(2, 0));
+  EXPECT_EQ(w.组合框_工作部门->currentText(), "免疫室");
+  ASSERT_TRUE(w.高级表格_用户列表->select_cell(1, 0));
+  EXPECT_EQ(w.组合框_工作部门->currentText(), "");
+  EXPECT_EQ(w.高级表格_用户列表->cell_text(1, 3), "");
+  w.超级按钮_修改信息->click();
+  EXPECT_EQ(stored(1, "工作部门"), "");
+  EXPECT_EQ(stored(1, "工作部门ID"), "0");
+}

@@ -501,10 +501,10 @@ TEST_F(ReagentEditorWindowTest, OpensOnlyWithTheRightAndClosesByItsButtons) {
 
 TEST_F(ReagentEditorWindowTest, LayoutFollowsTheSizeAndTheToggleComesBack) {
   auto w = open_editor();
-  EXPECT_EQ(w->size(), QSize(1039, 638));
-  EXPECT_EQ(w->标签_中->geometry(), QRect(101, 0, 1039 - 202, 45));
-  EXPECT_EQ(w->图形按钮_关闭->geometry(), QRect(1039 - 38, 1, 38, 23));
-  EXPECT_EQ(w->外形框_框架->geometry(), QRect(0, 45, 1039, 638 - 45));
+  EXPECT_EQ(w->size(), QSize(1149, 638));
+  EXPECT_EQ(w->标签_中->geometry(), QRect(101, 0, 1149 - 202, 45));
+  EXPECT_EQ(w->图形按钮_关闭->geometry(), QRect(1149 - 38, 1, 38, 23));
+  EXPECT_EQ(w->外形框_框架->geometry(), QRect(0, 45, 1149, 638 - 45));
   EXPECT_EQ(w->外形框_试剂信息输入->geometry().height(), 235);
   EXPECT_EQ(w->外形框_试剂信息输入->geometry().bottom(), 638 - 45 - 5 - 1);
   EXPECT_EQ(w->树型框_试剂信息->width(), 135);
@@ -515,7 +515,7 @@ TEST_F(ReagentEditorWindowTest, LayoutFollowsTheSizeAndTheToggleComesBack) {
   EXPECT_EQ(w->外形框_检索->width(), w->width() - 140);
   w->图形按钮_还原->click();
   EXPECT_EQ(w->editor_window_state(), "原始");
-  EXPECT_EQ(w->size(), QSize(1039, 639));
+  EXPECT_EQ(w->size(), QSize(1149, 639));
 }
 
 TEST_F(ReagentEditorWindowTest, HelpTipsOnlyWhenReminded) {

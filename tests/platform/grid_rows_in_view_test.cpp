@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -297,5 +298,47 @@ TEST(RowsInViewNewList, WholeTextsBeforeTheLastColumnInViewAreCutOnlyWhenNarrow)
     const bool narrow = width < 1000;
     EXPECT_EQ(grid.column_width(2) < cell_width(grid, kLongSpec), narrow);
     EXPECT_EQ(grid.column_width(3) < cell_width(grid, kLongMaker), narrow);
+  }
+}
+
+// A row read through its quantity with one long name in view: the makers and specifications
+// share the room with it, shown whole when they need no more than the name gets, the name cut.
+TEST(RowsInViewNewList, ALongNameSharesTheRoomWithTheMakersBesideIt) {
+  Grid grid;
+  show_filled(grid, 700, 1);
+  const QString maker = QStringLiteral("上海科华生物工程股份有限公司");
+  for (int r = 1; r < 20; ++r) grid.put_cell(r, 3, maker);
+  grid.set_in_view_through(4);
+  settle();
+  EXPECT_LE(grid.columnViewportPosition(4) + grid.column_width(4), grid.viewport()->width());
+  EXPECT_LT(grid.column_width(1), cell_width(grid, kLongName));
+  EXPECT_GE(grid.column_width(3), cell_width(grid, maker));
+  // The long specification and the name, both cut, get the same share.
+  EXPECT_LT(grid.column_width(2), cell_width(grid, kLongSpec));
+  EXPECT_LE(std::abs(grid.column_width(1) - grid.column_width(2)), 1);
+}
+
+// A batch shows whole in any list, a letters-only one too, where the maker beside it does; up to
+// the column a row is read through, the name, specification and maker give way to it.
+TEST(RowsInViewNewList, ABatchShowsWholeBesideTheMaker) {
+  const QString batch = QStringLiteral("LOT-EXPIRED-YESTERDAY-MMWWMMWW");
+  for (const bool read_through : {false, true}) {
+    SCOPED_TRACE(read_through ? "read through the quantity" : "scrolling sideways");
+    Grid grid;
+    grid.resize(600, 300);
+    fill(grid, 1);
+    grid.set_column_count(6);
+    grid.put_cell(0, 5, QStringLiteral("批号"));
+    grid.set_column_width(5, 60);
+    for (int r = 1; r < 20; ++r) grid.put_cell(r, 5, batch);
+    grid.set_read_by_columns({5});
+    if (read_through) grid.set_in_view_through(5);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    settle();
+    EXPECT_GE(grid.column_width(5), cell_width(grid, batch));
+    if (read_through) {
+      EXPECT_LE(grid.columnViewportPosition(5) + grid.column_width(5), grid.viewport()->width());
+    }
   }
 }

@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QToolTip>
 #include <cmath>
 
 #include "platform/banded_dialog.h"
+#include "receiving/inbound_page.h"
 #include "shell/main_window.h"
 #include "shell/shell_test_fixture.h"
 
@@ -73,6 +78,32 @@ TEST_F(ScaledBandsTest, TheBandsPicturesMeetWithoutASeam) {
       {"dialog band, right", dialog.标签_中, dialog.标签_右},
   };
   for (const auto& m : meetings) EXPECT_LT(seam_rows(screen, *m.left, *m.right, scale), 0.5) << m.where;
+}
+
+// On the narrower page the scale leaves, a long search caption of the receiving page ends before the
+// group button rather than running under it, and shows whole as its tip.
+TEST_F(ScaledBandsTest, TheReceivingPagesLongCaptionEndsBeforeTheGroupButton) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs an X server: QT_SCALE_FACTOR=1.5 scripts/run_on_xvfb.sh 1920x1080 test_shell";
+  open_main_window();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  if (window->devicePixelRatioF() == std::floor(window->devicePixelRatioF()))
+    GTEST_SKIP() << "needs a fractional scale: QT_SCALE_FACTOR=1.5";
+  receiving::InboundPage* inbound = window->inbound_page();
+  ASSERT_TRUE(inbound->isVisible());
+  // A name no reagent has, as long as names run.
+  inbound->编辑框_试剂名称拼音->setText(
+      QStringLiteral("丙型肝炎病毒核糖核酸定量检测试剂盒聚合酶链反应荧光探针法配套核酸提取试剂及阴阳性质控品"));
+  QLabel& caption = *inbound->标签_试剂信息;
+  ASSERT_TRUE(caption.text().startsWith(QStringLiteral("试剂名称含有〖"))) << caption.text().toStdString();
+  ASSERT_GT(caption.fontMetrics().horizontalAdvance(caption.text()), caption.contentsRect().width());
+  EXPECT_LE(caption.geometry().right(), inbound->按钮_选择组别试剂->geometry().left());
+  const QPoint at = caption.rect().center();
+  QHelpEvent tip(QEvent::ToolTip, at, caption.mapToGlobal(at));
+  QApplication::sendEvent(&caption, &tip);
+  ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
+  EXPECT_EQ(QToolTip::text(), caption.text());
+  QToolTip::hideText();
 }
 
 }  // namespace

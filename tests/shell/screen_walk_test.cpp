@@ -154,6 +154,13 @@ bool names_a_reagent(const QString& heading) {
   return headings.contains(QString(heading).remove(QLatin1Char(' ')));
 }
 
+// Columns no list cuts, not even beside a long name: a batch is what the keeper looks for on the
+// shelf, and a log row names who did it where.
+bool never_cut(const QString& heading) {
+  static const QStringList headings = {"批号", "试剂批号", "计算机名", "操作用户"};
+  return headings.contains(QString(heading).remove(QLatin1Char(' ')));
+}
+
 // Columns shown whole once a grid scrolls sideways anyway: their texts differ only at their ends.
 bool whole_when_scrolling(const QString& heading) {
   static const QStringList headings = {"组别", "试剂组别", "供应商", "注册证号"};
@@ -396,15 +403,15 @@ class ClipFinder {
     const int first_row = std::max(view->rowAt(0), 0);
     int last_row = view->rowAt(view->viewport()->height() - 1);
     if (last_row < 0) last_row = model->rowCount() - 1;
-    // A warning list's row is read through its quantity (or a document's expiry).
+    // A warning list's row is read through its quantity (or a document's expiry), a list of
+    // batches through the column it keeps in view.
     int last_read_column = -1;
     for (int c = 0; c < model->columnCount(); ++c) {
       const QString heading = model->headerData(c, Qt::Horizontal).toString().remove(QLatin1Char(' '));
       if (QStringList({"数量", "缺货数量", "证书效期", "证件效期"}).contains(heading)) last_read_column = c;
     }
-    // Or through the last column a list keeps in view beside its long name.
-    if (const auto* g = qobject_cast<const platform::Grid*>(view); g && g->in_view_through() > last_read_column)
-      last_read_column = g->in_view_through();
+    if (const auto* batches = qobject_cast<const platform::Grid*>(view); batches && batches->in_view_through() >= 0)
+      last_read_column = batches->in_view_through();
     for (int c = 0; c < model->columnCount(); ++c) {
       if (view->isColumnHidden(c) || view->columnViewportPosition(c) >= width) continue;
       const QString heading = model->headerData(c, Qt::Horizontal).toString();
@@ -426,7 +433,7 @@ class ClipFinder {
       // anything else whole.
       const auto* grid = qobject_cast<const platform::Grid*>(view);
       const bool warning_list = where_.startsWith(QStringLiteral("警示窗口")) || (grid && grid->in_view_through() >= 0);
-      const bool whole = names_a_reagent(heading) ||
+      const bool whole = names_a_reagent(heading) || never_cut(heading) ||
                          (whole_when_scrolling(heading) && !warning_list && view->horizontalScrollBar()->maximum() > 0);
       for (int r = first_row; r <= last_row; ++r) {
         const QModelIndex index = model->index(r, c);
@@ -442,7 +449,7 @@ class ClipFinder {
         // cuts a long name, specification or maker (whole in its tip) so that each row reads
         // with its batch, expiry and quantity.
         const int room = view->visualRect(index).width();
-        const bool cut_for_the_row = whole && warning_list && (c == 1 || c < last_read_column);
+        const bool cut_for_the_row = whole && warning_list && !never_cut(heading) && (c == 1 || c < last_read_column);
         if (needed > room && !cut_for_the_row)
           found << QStringLiteral("%1 | %2 row %3 | \"%4\" needs %5 px, has %6")
                        .arg(where_, column)
@@ -916,9 +923,10 @@ class ScreenWalkTest : public ShellFixture {
   // A warning row is read by its name with its batch, expiry and quantity (or a certificate's
   // expiry): these columns lie in view, their texts whole but for a long name, which is cut and
   // shows whole as its tip, still showing where names of one kind part.
-  static void rows_read_together(const platform::Grid& grid, const QString& where, QStringList& found) {
+  static void rows_read_together(const platform::Grid& grid, const QString& where, QStringList& found,
+                                 bool names_part = true) {
     static const QStringList names = {"试剂名称", "生产厂家", "供应商名称"};
-    static const QStringList read_by = {"批号", "有效期", "数量", "缺货数量", "证书效期", "证件效期"};
+    static const QStringList read_by = {"批号", "有效期", "数量", "库存", "缺货数量", "证书效期", "证件效期"};
     const int width = grid.viewport()->width();
     const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
     int name = -1;
@@ -940,7 +948,7 @@ class ScreenWalkTest : public ShellFixture {
     }
     if (name < 0) found << where + QStringLiteral(" | no name column");
     const int shared_start = grid.fontMetrics().horizontalAdvance(QString::fromUtf8(kLongNames[0]).left(12));
-    if (name >= 0 && grid.row_count() > 1 && grid.columnWidth(name) < shared_start)
+    if (names_part && name >= 0 && grid.row_count() > 1 && grid.columnWidth(name) < shared_start)
       found << QStringLiteral("%1 | the names' column is %2 px, narrower than twelve characters")
                    .arg(where)
                    .arg(grid.columnWidth(name));
@@ -1527,3 +1535,185 @@ TEST_F(ScreenWalkTest, ThePurchasePageAndTheOrderAuditShowEachLineWhole) {
 }
 
 }  // namespace
+
+// Each list of batches, as it opens and scrolled far down, shows each row's batch whole with its
+// expiry and quantity beside the name, however long name, specification, maker and batch run: the
+// search lists of the issue, loss and department issue pages and the stock query's list.
+TEST_F(ScreenWalkTest, EveryListOfBatchesShowsEachRowsBatchWholeWithItsExpiryAndQuantity) {
+  std::unique_ptr<shell::MainWindow> window;
+  ASSERT_NO_FATAL_FAILURE(open_store_window(window));
+  QStringList found;
+  const QString sixty_start = QString::fromUtf8(kSixtyCharacterName).left(10);
+  const auto search_list = [&](QLineEdit* search, platform::Grid* grid, const QString& where) {
+    search->setText(sixty_start);
+    ASSERT_GT(grid->row_count(), 2) << where.toStdString();
+    QApplication::processEvents();
+    bool letters = false;
+    for (int r = 1; r < grid->row_count(); ++r)
+      for (int c = 0; c < grid->column_count(); ++c)
+        letters = letters || grid->cell_text(r, c) == QString::fromUtf8(kLettersBatch);
+    EXPECT_TRUE(letters) << where.toStdString() << ": the batch of letters is listed";
+    ClipFinder finder(where);
+    finder.walk(grid->window());
+    found << finder.found;
+    take_screenshot(where);
+    // The search lists scroll sideways to their amounts: the name shares the room with the others.
+    rows_read_together(*grid, where, found, false);
+  };
+  QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_试剂出库")), Qt::LeftButton);
+  issuing::IssuingPage* issuing = window->issuing_page();
+  issuing->组合框_出库模式->set_current_index(0);
+  issuing->switch_issue_mode();
+  search_list(issuing->编辑框_出库试剂拼音检索, issuing->高级表格_出库检索, QStringLiteral("标签_试剂出库 (批号)"));
+  QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_试剂报损")), Qt::LeftButton);
+  issuing::LossPage* loss = window->loss_page();
+  search_list(loss->编辑框_报损试剂拼音检索, loss->高级表格_报损检索, QStringLiteral("标签_试剂报损 (批号)"));
+  // The stock query's list of every batch opens on rows of one reagent, told apart by their
+  // batches; the long names come far down.
+  QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_报表查询")), Qt::LeftButton);
+  queries::QueryPage* query = window->query_page();
+  QTest::mouseClick(query->单选框_库存查询, Qt::LeftButton);
+  platform::Tree* stock_views = query->树型框_库存查询;
+  for (int i = 0; i < stock_views->count_items(); ++i)
+    if (stock_views->item_caption(i) == QStringLiteral("全部库存试剂[明细]")) stock_views->set_current_item(i);
+  auto* stock_list = window->findChild<platform::Grid*>(QStringLiteral("高级表格_库存查询"));
+  ASSERT_NE(stock_list, nullptr);
+  QApplication::processEvents();
+  const QString stock_where = QStringLiteral("标签_报表查询 / 全部库存试剂[明细] (批号)");
+  rows_read_together(*stock_list, stock_where, found);
+  QScrollBar* down = stock_list->verticalScrollBar();
+  ASSERT_GT(down->maximum(), 0);
+  down->setValue(down->maximum());
+  QApplication::processEvents();
+  rows_read_together(*stock_list, stock_where + QStringLiteral(" (scrolled to the end)"), found);
+  ClipFinder scrolled(stock_where + QStringLiteral(" (scrolled to the end)"));
+  scrolled.walk(window.get());
+  found << scrolled.found;
+  take_screenshot(stock_where + QStringLiteral(" (scrolled to the end)"));
+  window.reset();
+  // The department's issue page lists its store's batches to draw from.
+  core::Session& s = core::session();
+  s.current_user_id = QString::number(leader);
+  s.current_user_name = QStringLiteral("组长");
+  s.current_department_id = leader_department;
+  s.current_department_name = QStringLiteral("免疫室");
+  auto department_window = std::make_unique<shell::DepartmentMainWindow>();
+  ASSERT_TRUE(department_window->department_main_window_created());
+  department_window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(department_window.get(), kPatienceMs));
+  close_start_up_warnings(*department_window);
+  QTest::mouseClick(department_window->标签_耗损出库, Qt::LeftButton);
+  auto* issue = department_window->findChild<department::ConsumptionIssuePage*>();
+  ASSERT_NE(issue, nullptr);
+  search_list(issue->编辑框_出库拼音检索, issue->高级表格_出库候选表, QStringLiteral("标签_耗损出库 (批号)"));
+  EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// Narrowed by its corner as far as it goes, each warning window still shows a row's name, batch,
+// expiry and quantity together, a name of sixty characters and a batch of thirty among them.
+TEST_F(ScreenWalkTest, TheWarningWindowsNarrowedAsFarAsTheyGoKeepEachRowReadable) {
+  QStringList found;
+  const auto narrowed = [&](platform::BandedDialog& window, platform::Tree& tree, platform::Grid& grid,
+                            const QString& where) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kPatienceMs));
+    window.resize(300, 300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.width() == window.minimumWidth(); }, kPatienceMs))
+        << where.toStdString() << " is " << window.width() << " px, its least " << window.minimumWidth();
+    EXPECT_GE(window.height(), 300);
+    for (int i = 0; i < tree.count_items(); ++i) {
+      if (!tree.item_caption(i).startsWith(QStringLiteral("失效试剂")) &&
+          !tree.item_caption(i).startsWith(QStringLiteral("已过期")))
+        continue;
+      tree.set_current_item(i);
+      QApplication::processEvents();
+      ASSERT_GT(grid.row_count(), 1) << where.toStdString();
+      rows_read_together(grid, where, found);
+      ClipFinder finder(where);
+      finder.walk(&window);
+      found << finder.found;
+      take_screenshot(where);
+    }
+  };
+  stock::WarningWindow store;
+  ASSERT_TRUE(store.connected());
+  narrowed(store, *store.树型框_警示信息, *store.高级表格1, QStringLiteral("警示窗口 (最窄)"));
+  store.close();
+  core::Session& s = core::session();
+  s.current_department_id = leader_department;
+  s.current_department_name = QStringLiteral("免疫室");
+  stock::DepartmentWarningWindow department;
+  ASSERT_TRUE(department.connected());
+  narrowed(department, *department.树型框_警示信息, *department.高级表格1, QStringLiteral("警示窗口 (部门, 最窄)"));
+  EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// A long event in the usage log leaves the computer and the user beside it whole.
+TEST_F(ScreenWalkTest, TheUsageLogShowsComputerAndUserWholeBesideALongEvent) {
+  exec_ok(db(),
+          "INSERT INTO 用户操作信息 (计算机名, 用户名, 操作时间, 操作事项, 操作类别) VALUES (?, ?, "
+          "'2017-03-11 09:15:40', ?, '试剂报损')",
+          {QStringLiteral("IMMUNOLOGYPC"), QStringLiteral("用户欧阳明华"),
+           QStringLiteral("报损[") + QString::fromUtf8(kSixtyCharacterName) + QStringLiteral("]1盒")});
+  std::unique_ptr<shell::MainWindow> window;
+  ASSERT_NO_FATAL_FAILURE(open_store_window(window));
+  QStringList found;
+  QAction* usage_log = window->settings_menu()->findChild<QAction*>(QStringLiteral("软件使用日志"));
+  ASSERT_NE(usage_log, nullptr);
+  walk_modal([usage_log] { usage_log->trigger(); }, QStringLiteral("软件使用日志 (试剂报损)"), found,
+             [](QDialog& d) {
+               auto& log = dynamic_cast<admin::UsageLogWindow&>(d);
+               for (int i = 0; i < log.树型框_软件日志->count_items(); ++i)
+                 if (log.树型框_软件日志->item_caption(i) == QStringLiteral("试剂报损"))
+                   log.树型框_软件日志->set_current_item(i);
+               ASSERT_GT(log.log_model().rowCount(), 0);
+             });
+  EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// The reagent editor at its own size: an approval number shows whole in its box, a long name shows
+// its first twelve characters, and a group of three-digit count shows its count in the tree.
+TEST_F(ScreenWalkTest, TheReagentEditorShowsApprovalNumbersNamesAndGroupCountsWhole) {
+  const QString approval = QStringLiteral("国械注准20173404673");
+  exec_ok(db(), "UPDATE 试剂信息表 SET 批准文号 = ? WHERE 试剂ID = ?", {approval, sixty});
+  StoreSeed seed(db());
+  seed.lookup(3, QStringLiteral("生化试剂"), 4);
+  for (int i = 0; i < 130; ++i)
+    seed.reagent({.name = QStringLiteral("生化测定试剂盒%1").arg(i, 3, 10, QLatin1Char('0')),
+                  .spec = QStringLiteral("2×50ml"),
+                  .group = QStringLiteral("生化试剂"),
+                  .maker = 1});
+  std::unique_ptr<shell::MainWindow> window;
+  ASSERT_NO_FATAL_FAILURE(open_store_window(window));
+  QStringList found;
+  QAction* editor = window->settings_menu()->findChild<QAction*>(QStringLiteral("试剂信息库"));
+  ASSERT_NE(editor, nullptr);
+  walk_modal([editor] { editor->trigger(); }, QStringLiteral("试剂信息库 (批准文号)"), found,
+             [&](QDialog& d) {
+               auto* w = qobject_cast<catalogue::ReagentEditorWindow*>(&d);
+               ASSERT_NE(w, nullptr);
+               bool counted = false;
+               for (int i = 0; i < w->树型框_试剂信息->count_items(); ++i)
+                 counted = counted || w->树型框_试剂信息->item_caption(i) == QStringLiteral("生化试剂[130]");
+               EXPECT_TRUE(counted);
+               search_the_longest_reagent(d, found);
+               const auto room = [](const QLineEdit* box) {
+                 return box->contentsRect().width() - 4 - 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+               };
+               const QLineEdit* number = w->编辑框_批准文号;
+               ASSERT_EQ(number->text(), approval);
+               if (number->fontMetrics().horizontalAdvance(approval) > room(number))
+                 found << QStringLiteral("试剂信息库 | 编辑框_批准文号 | \"%1\" needs %2 px, has %3")
+                              .arg(approval)
+                              .arg(number->fontMetrics().horizontalAdvance(approval))
+                              .arg(room(number));
+               const QLineEdit* name = w->编辑框_试剂名称;
+               const QString start = name->text().left(12);
+               if (name->fontMetrics().horizontalAdvance(start) > room(name))
+                 found << QStringLiteral("试剂信息库 | 编辑框_试剂名称 | \"%1\" needs %2 px, has %3")
+                              .arg(start)
+                              .arg(name->fontMetrics().horizontalAdvance(start))
+                              .arg(room(name));
+             });
+  EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}

@@ -81,6 +81,7 @@ TEST_F(ClimateDeletedRowsRaceTest, APointOrReadingNamingADepartmentOrPersonDelet
   EXPECT_EQ(update_reading(db(), edit).status, ReadingStatus::Done);
   // A row that still names a recorder no list offers any more (an older store's) keeps him.
   ASSERT_TRUE(db().exec("UPDATE 记录数据表 SET 记录人 = ? WHERE ID = ?", {"李四", stored.id}));
+  sweep.emplace(db());  // the old store's value is planted, not a write's
   edit.recorder = "李四";
   edit.c1 = "6";
   EXPECT_EQ(update_reading(db(), edit).status, ReadingStatus::Done);

@@ -842,6 +842,21 @@ class ScreenWalkTest : public ShellFixture {
     close_start_up_warnings(*window);
   }
 
+  // The department's main window shown as after its leader's login, without the warning window
+  // the login opens.
+  void open_department_window_as_leader(std::unique_ptr<shell::DepartmentMainWindow>& window) {
+    core::Session& s = core::session();
+    s.current_user_id = QString::number(leader);
+    s.current_user_name = QStringLiteral("组长");
+    s.current_department_id = leader_department;
+    s.current_department_name = QStringLiteral("免疫室");
+    window = std::make_unique<shell::DepartmentMainWindow>();
+    ASSERT_TRUE(window->department_main_window_created());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kPatienceMs));
+    close_start_up_warnings(*window);
+  }
+
   // The warning window a login opens is walked where its menu item opens it.
   static void close_start_up_warnings(QWidget& window) {
     for (QDialog* warning : window.findChildren<QDialog*>())
@@ -1234,16 +1249,8 @@ TEST_F(ScreenWalkTest, EveryWarningListShowsEachRowsNameBatchExpiryAndQuantityTo
 }
 
 TEST_F(ScreenWalkTest, TheDepartmentWindowShowsEveryCaptionAndValueWhole) {
-  core::Session& s = core::session();
-  s.current_user_id = QString::number(leader);
-  s.current_user_name = QStringLiteral("组长");
-  s.current_department_id = leader_department;
-  s.current_department_name = QStringLiteral("免疫室");
-  auto window = std::make_unique<shell::DepartmentMainWindow>();
-  ASSERT_TRUE(window->department_main_window_created());
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kPatienceMs));
-  close_start_up_warnings(*window);
+  std::unique_ptr<shell::DepartmentMainWindow> window;
+  ASSERT_NO_FATAL_FAILURE(open_department_window_as_leader(window));
   QStringList found;
   for (QLabel* label : {window->标签_申领入库, window->标签_耗损出库, window->标签_库存查询, window->标签_采购订单,
                         window->标签_温度记录}) {
@@ -1592,16 +1599,8 @@ TEST_F(ScreenWalkTest, EveryListOfBatchesShowsEachRowsBatchWholeWithItsExpiryAnd
   take_screenshot(stock_where + QStringLiteral(" (scrolled to the end)"));
   window.reset();
   // The department's issue page lists its store's batches to draw from.
-  core::Session& s = core::session();
-  s.current_user_id = QString::number(leader);
-  s.current_user_name = QStringLiteral("组长");
-  s.current_department_id = leader_department;
-  s.current_department_name = QStringLiteral("免疫室");
-  auto department_window = std::make_unique<shell::DepartmentMainWindow>();
-  ASSERT_TRUE(department_window->department_main_window_created());
-  department_window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(department_window.get(), kPatienceMs));
-  close_start_up_warnings(*department_window);
+  std::unique_ptr<shell::DepartmentMainWindow> department_window;
+  ASSERT_NO_FATAL_FAILURE(open_department_window_as_leader(department_window));
   QTest::mouseClick(department_window->标签_耗损出库, Qt::LeftButton);
   auto* issue = department_window->findChild<department::ConsumptionIssuePage*>();
   ASSERT_NE(issue, nullptr);

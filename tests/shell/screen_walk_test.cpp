@@ -833,6 +833,14 @@ class ScreenWalkTest : public ShellFixture {
     desktop->message_answers.clear();
   }
 
+  // Walks the dialog the settings menu's item opens, `prepare` readying it first.
+  void walk_settings_item(shell::MainWindow& window, const QString& item, const QString& where, QStringList& found,
+                          const std::function<void(QDialog&)>& prepare = {}) {
+    QAction* action = window.settings_menu()->findChild<QAction*>(item);
+    ASSERT_NE(action, nullptr) << item.toStdString();
+    walk_modal([action] { action->trigger(); }, where, found, prepare);
+  }
+
   // The store window shown as after a login, without the warning window the login opens.
   static void open_store_window(std::unique_ptr<shell::MainWindow>& window) {
     window = std::make_unique<shell::MainWindow>();
@@ -842,14 +850,18 @@ class ScreenWalkTest : public ShellFixture {
     close_start_up_warnings(*window);
   }
 
+  // The session in the leader's department, as the leader's login leaves it.
+  void in_leaders_department() {
+    core::session().current_department_id = leader_department;
+    core::session().current_department_name = QStringLiteral("免疫室");
+  }
+
   // The department's main window shown as after its leader's login, without the warning window
   // the login opens.
   void open_department_window_as_leader(std::unique_ptr<shell::DepartmentMainWindow>& window) {
-    core::Session& s = core::session();
-    s.current_user_id = QString::number(leader);
-    s.current_user_name = QStringLiteral("组长");
-    s.current_department_id = leader_department;
-    s.current_department_name = QStringLiteral("免疫室");
+    core::session().current_user_id = QString::number(leader);
+    core::session().current_user_name = QStringLiteral("组长");
+    in_leaders_department();
     window = std::make_unique<shell::DepartmentMainWindow>();
     ASSERT_TRUE(window->department_main_window_created());
     window->show();
@@ -1023,26 +1035,21 @@ TEST_F(ScreenWalkTest, TheStoreWindowShowsEveryCaptionAndValueWhole) {
   }
   for (const char* item : {"警示窗口", "试剂信息一览", "软件使用日志", "软件选项", "用户管理", "软件常见问题解答",
                            "软件版本信息", "供应商设置", "生产厂家设置", "基础字段设置"}) {
-    QAction* action = window->settings_menu()->findChild<QAction*>(QString::fromUtf8(item));
-    ASSERT_NE(action, nullptr) << item;
-    walk_modal([action] { action->trigger(); }, QString::fromUtf8(item), found);
+    walk_settings_item(*window, QString::fromUtf8(item), QString::fromUtf8(item), found);
   }
   // The usage log's long node, read to its end and scrolled down to rows of four-digit numbers.
-  QAction* usage_log = window->settings_menu()->findChild<QAction*>(QStringLiteral("软件使用日志"));
-  walk_modal([usage_log] { usage_log->trigger(); }, QStringLiteral("软件使用日志 (登陆退出)"), found,
-             [](QDialog& d) {
-               auto& log = dynamic_cast<admin::UsageLogWindow&>(d);
-               for (int i = 0; i < log.树型框_软件日志->count_items(); ++i)
-                 if (log.树型框_软件日志->item_caption(i) == QStringLiteral("登陆退出"))
-                   log.树型框_软件日志->set_current_item(i);
-               while (log.log_model().canFetchMore()) log.log_model().fetchMore();
-               ASSERT_EQ(log.log_model().rowCount(), 1050);
-             });
+  walk_settings_item(*window, QStringLiteral("软件使用日志"), QStringLiteral("软件使用日志 (登陆退出)"), found,
+                     [](QDialog& d) {
+                       auto& log = dynamic_cast<admin::UsageLogWindow&>(d);
+                       for (int i = 0; i < log.树型框_软件日志->count_items(); ++i)
+                         if (log.树型框_软件日志->item_caption(i) == QStringLiteral("登陆退出"))
+                           log.树型框_软件日志->set_current_item(i);
+                       while (log.log_model().canFetchMore()) log.log_model().fetchMore();
+                       ASSERT_EQ(log.log_model().rowCount(), 1050);
+                     });
   // The reagent editor, the longest reagent reached through its search.
-  QAction* editor = window->settings_menu()->findChild<QAction*>(QStringLiteral("试剂信息库"));
-  ASSERT_NE(editor, nullptr);
-  walk_modal([editor] { editor->trigger(); }, QStringLiteral("试剂信息库"), found,
-             [&](QDialog& d) { search_the_longest_reagent(d, found); });
+  walk_settings_item(*window, QStringLiteral("试剂信息库"), QStringLiteral("试剂信息库"), found,
+                     [&](QDialog& d) { search_the_longest_reagent(d, found); });
   purchasing::PurchasePage* purchase = window->purchase_page();
   QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_试剂采购")), Qt::LeftButton);
   for (QPushButton* button : {purchase->按钮_订单整合, purchase->按钮_部门订单审核})
@@ -1236,9 +1243,7 @@ TEST_F(ScreenWalkTest, EveryWarningListShowsEachRowsNameBatchExpiryAndQuantityTo
                        QStringLiteral("警示窗口 / ") + pages.tabText(tab).trimmed(), found);
   }
   store.close();
-  core::Session& s = core::session();
-  s.current_department_id = leader_department;
-  s.current_department_name = QStringLiteral("免疫室");
+  in_leaders_department();
   stock::DepartmentWarningWindow department;
   ASSERT_TRUE(department.connected());
   department.show();
@@ -1638,9 +1643,7 @@ TEST_F(ScreenWalkTest, TheWarningWindowsNarrowedAsFarAsTheyGoKeepEachRowReadable
   ASSERT_TRUE(store.connected());
   narrowed(store, *store.树型框_警示信息, *store.高级表格1, QStringLiteral("警示窗口 (最窄)"));
   store.close();
-  core::Session& s = core::session();
-  s.current_department_id = leader_department;
-  s.current_department_name = QStringLiteral("免疫室");
+  in_leaders_department();
   stock::DepartmentWarningWindow department;
   ASSERT_TRUE(department.connected());
   narrowed(department, *department.树型框_警示信息, *department.高级表格1, QStringLiteral("警示窗口 (部门, 最窄)"));
@@ -1657,16 +1660,14 @@ TEST_F(ScreenWalkTest, TheUsageLogShowsComputerAndUserWholeBesideALongEvent) {
   std::unique_ptr<shell::MainWindow> window;
   ASSERT_NO_FATAL_FAILURE(open_store_window(window));
   QStringList found;
-  QAction* usage_log = window->settings_menu()->findChild<QAction*>(QStringLiteral("软件使用日志"));
-  ASSERT_NE(usage_log, nullptr);
-  walk_modal([usage_log] { usage_log->trigger(); }, QStringLiteral("软件使用日志 (试剂报损)"), found,
-             [](QDialog& d) {
-               auto& log = dynamic_cast<admin::UsageLogWindow&>(d);
-               for (int i = 0; i < log.树型框_软件日志->count_items(); ++i)
-                 if (log.树型框_软件日志->item_caption(i) == QStringLiteral("试剂报损"))
-                   log.树型框_软件日志->set_current_item(i);
-               ASSERT_GT(log.log_model().rowCount(), 0);
-             });
+  walk_settings_item(*window, QStringLiteral("软件使用日志"), QStringLiteral("软件使用日志 (试剂报损)"), found,
+                     [](QDialog& d) {
+                       auto& log = dynamic_cast<admin::UsageLogWindow&>(d);
+                       for (int i = 0; i < log.树型框_软件日志->count_items(); ++i)
+                         if (log.树型框_软件日志->item_caption(i) == QStringLiteral("试剂报损"))
+                           log.树型框_软件日志->set_current_item(i);
+                       ASSERT_GT(log.log_model().rowCount(), 0);
+                     });
   EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -1685,34 +1686,32 @@ TEST_F(ScreenWalkTest, TheReagentEditorShowsApprovalNumbersNamesAndGroupCountsWh
   std::unique_ptr<shell::MainWindow> window;
   ASSERT_NO_FATAL_FAILURE(open_store_window(window));
   QStringList found;
-  QAction* editor = window->settings_menu()->findChild<QAction*>(QStringLiteral("试剂信息库"));
-  ASSERT_NE(editor, nullptr);
-  walk_modal([editor] { editor->trigger(); }, QStringLiteral("试剂信息库 (批准文号)"), found,
-             [&](QDialog& d) {
-               auto* w = qobject_cast<catalogue::ReagentEditorWindow*>(&d);
-               ASSERT_NE(w, nullptr);
-               bool counted = false;
-               for (int i = 0; i < w->树型框_试剂信息->count_items(); ++i)
-                 counted = counted || w->树型框_试剂信息->item_caption(i) == QStringLiteral("生化试剂[130]");
-               EXPECT_TRUE(counted);
-               search_the_longest_reagent(d, found);
-               const auto room = [](const QLineEdit* box) {
-                 return box->contentsRect().width() - 4 - 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-               };
-               const QLineEdit* number = w->编辑框_批准文号;
-               ASSERT_EQ(number->text(), approval);
-               if (number->fontMetrics().horizontalAdvance(approval) > room(number))
-                 found << QStringLiteral("试剂信息库 | 编辑框_批准文号 | \"%1\" needs %2 px, has %3")
-                              .arg(approval)
-                              .arg(number->fontMetrics().horizontalAdvance(approval))
-                              .arg(room(number));
-               const QLineEdit* name = w->编辑框_试剂名称;
-               const QString start = name->text().left(12);
-               if (name->fontMetrics().horizontalAdvance(start) > room(name))
-                 found << QStringLiteral("试剂信息库 | 编辑框_试剂名称 | \"%1\" needs %2 px, has %3")
-                              .arg(start)
-                              .arg(name->fontMetrics().horizontalAdvance(start))
-                              .arg(room(name));
-             });
+  walk_settings_item(
+      *window, QStringLiteral("试剂信息库"), QStringLiteral("试剂信息库 (批准文号)"), found, [&](QDialog& d) {
+        auto* w = qobject_cast<catalogue::ReagentEditorWindow*>(&d);
+        ASSERT_NE(w, nullptr);
+        bool counted = false;
+        for (int i = 0; i < w->树型框_试剂信息->count_items(); ++i)
+          counted = counted || w->树型框_试剂信息->item_caption(i) == QStringLiteral("生化试剂[130]");
+        EXPECT_TRUE(counted);
+        search_the_longest_reagent(d, found);
+        const auto room = [](const QLineEdit* box) {
+          return box->contentsRect().width() - 4 - 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        };
+        const QLineEdit* number = w->编辑框_批准文号;
+        ASSERT_EQ(number->text(), approval);
+        if (number->fontMetrics().horizontalAdvance(approval) > room(number))
+          found << QStringLiteral("试剂信息库 | 编辑框_批准文号 | \"%1\" needs %2 px, has %3")
+                       .arg(approval)
+                       .arg(number->fontMetrics().horizontalAdvance(approval))
+                       .arg(room(number));
+        const QLineEdit* name = w->编辑框_试剂名称;
+        const QString start = name->text().left(12);
+        if (name->fontMetrics().horizontalAdvance(start) > room(name))
+          found << QStringLiteral("试剂信息库 | 编辑框_试剂名称 | \"%1\" needs %2 px, has %3")
+                       .arg(start)
+                       .arg(name->fontMetrics().horizontalAdvance(start))
+                       .arg(room(name));
+      });
   EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }

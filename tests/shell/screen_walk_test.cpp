@@ -841,6 +841,18 @@ class ScreenWalkTest : public ShellFixture {
     walk_modal([action] { action->trigger(); }, where, found, prepare);
   }
 
+  // Walks the usage log opened at the node, `check` looking at the rows it lists first.
+  void walk_usage_log(shell::MainWindow& window, const QString& node, QStringList& found,
+                      const std::function<void(admin::UsageLogWindow&)>& check) {
+    walk_settings_item(window, QStringLiteral("软件使用日志"), QStringLiteral("软件使用日志 (%1)").arg(node), found,
+                       [&](QDialog& d) {
+                         auto& log = dynamic_cast<admin::UsageLogWindow&>(d);
+                         for (int i = 0; i < log.树型框_软件日志->count_items(); ++i)
+                           if (log.树型框_软件日志->item_caption(i) == node) log.树型框_软件日志->set_current_item(i);
+                         check(log);
+                       });
+  }
+
   // The store window shown as after a login, without the warning window the login opens.
   static void open_store_window(std::unique_ptr<shell::MainWindow>& window) {
     window = std::make_unique<shell::MainWindow>();
@@ -1038,15 +1050,10 @@ TEST_F(ScreenWalkTest, TheStoreWindowShowsEveryCaptionAndValueWhole) {
     walk_settings_item(*window, QString::fromUtf8(item), QString::fromUtf8(item), found);
   }
   // The usage log's long node, read to its end and scrolled down to rows of four-digit numbers.
-  walk_settings_item(*window, QStringLiteral("软件使用日志"), QStringLiteral("软件使用日志 (登陆退出)"), found,
-                     [](QDialog& d) {
-                       auto& log = dynamic_cast<admin::UsageLogWindow&>(d);
-                       for (int i = 0; i < log.树型框_软件日志->count_items(); ++i)
-                         if (log.树型框_软件日志->item_caption(i) == QStringLiteral("登陆退出"))
-                           log.树型框_软件日志->set_current_item(i);
-                       while (log.log_model().canFetchMore()) log.log_model().fetchMore();
-                       ASSERT_EQ(log.log_model().rowCount(), 1050);
-                     });
+  walk_usage_log(*window, QStringLiteral("登陆退出"), found, [](admin::UsageLogWindow& log) {
+    while (log.log_model().canFetchMore()) log.log_model().fetchMore();
+    ASSERT_EQ(log.log_model().rowCount(), 1050);
+  });
   // The reagent editor, the longest reagent reached through its search.
   walk_settings_item(*window, QStringLiteral("试剂信息库"), QStringLiteral("试剂信息库"), found,
                      [&](QDialog& d) { search_the_longest_reagent(d, found); });
@@ -1660,14 +1667,8 @@ TEST_F(ScreenWalkTest, TheUsageLogShowsComputerAndUserWholeBesideALongEvent) {
   std::unique_ptr<shell::MainWindow> window;
   ASSERT_NO_FATAL_FAILURE(open_store_window(window));
   QStringList found;
-  walk_settings_item(*window, QStringLiteral("软件使用日志"), QStringLiteral("软件使用日志 (试剂报损)"), found,
-                     [](QDialog& d) {
-                       auto& log = dynamic_cast<admin::UsageLogWindow&>(d);
-                       for (int i = 0; i < log.树型框_软件日志->count_items(); ++i)
-                         if (log.树型框_软件日志->item_caption(i) == QStringLiteral("试剂报损"))
-                           log.树型框_软件日志->set_current_item(i);
-                       ASSERT_GT(log.log_model().rowCount(), 0);
-                     });
+  walk_usage_log(*window, QStringLiteral("试剂报损"), found,
+                 [](admin::UsageLogWindow& log) { ASSERT_GT(log.log_model().rowCount(), 0); });
   EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 

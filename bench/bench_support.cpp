@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include "core/installation.h"
 #include "platform/desktop.h"
@@ -62,5 +63,15 @@ void use_run_directory(const QString& dir) {
 void install_bench_desktop() { platform::install_desktop(std::make_unique<BenchDesktop>()); }
 
 int messages_shown() { return shown; }
+
+double callgrind_instructions(QProcess& child, const QString& out) {
+  double instructions = -1;
+  QFile counted(out);
+  if (child.waitForFinished(1800000) && child.exitCode() == 0 && counted.open(QIODevice::ReadOnly))
+    for (const QByteArray& line : counted.readAll().split('\n'))
+      if (line.startsWith("totals:") || (instructions < 0 && line.startsWith("summary:")))
+        instructions = line.mid(line.indexOf(':') + 1).trimmed().toDouble();
+  return instructions;
+}
 
 }  // namespace bench

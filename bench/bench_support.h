@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QString>
 
+class QProcess;
+
 namespace bench {
 
 // The generated store's last day; the benchmarks' clock stands on it.
@@ -17,5 +19,9 @@ void use_run_directory(const QString& dir);
 // (a benchmark path that shows a message is counted, not blocked).
 void install_bench_desktop();
 int messages_shown();
+
+// Waits for a child started under callgrind, writing its counts to `out`, and returns the
+// instructions it counted: -1 when the child failed or left no count.
+double callgrind_instructions(QProcess& child, const QString& out);
 
 }  // namespace bench

@@ -209,12 +209,7 @@ int main(int argc, char** argv) {
                QStringLiteral("--callgrind-out-file=") + out, QCoreApplication::applicationFilePath(),
                copy.filePath(QStringLiteral("run")), QStringLiteral("--count=%1").arg(i)});
       if (!p.waitForStarted()) return fail("no valgrind");
-      double instructions = -1;
-      QFile counted(out);
-      if (p.waitForFinished(1800000) && p.exitCode() == 0 && counted.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : counted.readAll().split('\n'))
-          if (line.startsWith("totals:") || (instructions < 0 && line.startsWith("summary:")))
-            instructions = line.mid(line.indexOf(':') + 1).trimmed().toDouble();
+      const double instructions = bench::callgrind_instructions(p, out);
       if (instructions < 0) return fail("the child failed under callgrind");
       std::printf("%-48s SQLite: %.3f M instructions\n", kPostings[i], instructions / 1e6);
     }

@@ -873,12 +873,7 @@ void add_instructions(const std::string& name, const char* scenario, const QStri
             state.SkipWithError("no valgrind");
             return;
           }
-          double instructions = -1;
-          QFile counted(out);
-          if (p.waitForFinished(1800000) && p.exitCode() == 0 && counted.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : counted.readAll().split('\n'))
-              if (line.startsWith("totals:") || (instructions < 0 && line.startsWith("summary:")))
-                instructions = line.mid(line.indexOf(':') + 1).trimmed().toDouble();
+          const double instructions = bench::callgrind_instructions(p, out);
           if (instructions < 0) {
             state.SkipWithError("the fresh process failed under callgrind");
             return;

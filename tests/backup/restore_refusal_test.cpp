@@ -34,8 +34,23 @@ const QString kNobodyLogsIn = QStringLiteral(
     "所选备份中没有能登陆试剂管理系统的用户（权限级别为超级用户或部门组长、设有登陆密码的用户，或管理员），"
     "恢复后谁也不能登陆，不能恢复！");
 
+// A backup of another store that `change` altered first, and what its restore says.
+struct Refusal {
+  const char* name;
+  std::function<bool(platform::Database&)> change;
+  QString said;
+};
+
 class RestoreRefusalTest : public admin_test::RestoreWindowFixture {
  protected:
+  // Restores the backup: it is refused, saying `said` in a warning box.
+  void expect_refused(admin::SettingsWindow& w, const char* name,
+                      const std::function<bool(platform::Database&)>& change, const QString& said) {
+    restore(w, backup_after(QString::fromUtf8(name), change));
+    EXPECT_EQ(desktop->last_message(), said);
+    EXPECT_EQ(desktop->messages.back().title, kTipAscii);
+    EXPECT_EQ(desktop->messages.back().flags, platform::kIconWarning);
+  }
   // The live database as a dump gives it: every object with its definition and every row.
   QString live_dump() {
     if (testing_support::on_postgresql()) {
@@ -77,11 +92,7 @@ TEST_F(RestoreRefusalTest, ABackupNobodyCouldLogInWithOrOfALaterVersionIsRefused
   const bool server = testing_support::on_postgresql();
   const int later = schema::latest_version() + 3;
   const QString hash = platform::hash_password("ls-2017");
-  const struct {
-    const char* name;
-    std::function<bool(platform::Database&)> change;
-    QString said;
-  } cases[] = {
+  const Refusal cases[] = {
       {"无权限级别",
        [&](platform::Database& d) {
          return d.exec("UPDATE 用户名称及权限 SET 密码 = ?", {hash}) &&
@@ -110,10 +121,7 @@ TEST_F(RestoreRefusalTest, ABackupNobodyCouldLogInWithOrOfALaterVersionIsRefused
   auto w = open();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    restore(*w, backup_after(QString::fromUtf8(c.name), c.change));
-    EXPECT_EQ(desktop->last_message(), c.said);
-    EXPECT_EQ(desktop->messages.back().title, kTipAscii);
-    EXPECT_EQ(desktop->messages.back().flags, platform::kIconWarning);
+    expect_refused(*w, c.name, c.change, c.said);
   }
   EXPECT_TRUE(ends.empty());
   EXPECT_EQ(db().scalar("SELECT count(*) FROM 供应商 WHERE 名称 = '留着'").toInt(), 1);
@@ -149,11 +157,7 @@ TEST_F(RestoreRefusalTest, ABackupThatWouldBreakAPartOfTheProgramIsRefusedByName
     };
   };
   const QStringList sqlite_triggers = schema::totals_trigger_names(platform::Engine::SQLite, schema::latest_version());
-  const struct {
-    const char* name;
-    std::function<bool(platform::Database&)> change;
-    QString said;
-  } cases[] = {
+  const Refusal cases[] = {
       {"管理员无用户管理权限",
        [&](platform::Database& d) { return d.exec("UPDATE 用户名称及权限 SET 权限 = ? WHERE ID = 1", {without(20)}); },
        no_keeper},
@@ -195,10 +199,7 @@ TEST_F(RestoreRefusalTest, ABackupThatWouldBreakAPartOfTheProgramIsRefusedByName
   auto w = open();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    restore(*w, backup_after(QString::fromUtf8(c.name), c.change));
-    EXPECT_EQ(desktop->last_message(), kNotOurs + "\n" + c.said + "。");
-    EXPECT_EQ(desktop->messages.back().title, kTipAscii);
-    EXPECT_EQ(desktop->messages.back().flags, platform::kIconWarning);
+    expect_refused(*w, c.name, c.change, kNotOurs + "\n" + c.said + "。");
     EXPECT_EQ(live_dump(), before);
   }
   EXPECT_TRUE(ends.empty());
@@ -445,11 +446,8 @@ TEST_F(RestoreRefusalTest, ABackupWhoseKeyCounterIsAtItsEndIsRefusedNamingTheTab
   auto w = open();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    restore(*w, backup_after(QString::fromUtf8(c.name), c.change));
-    EXPECT_EQ(desktop->last_message(),
-              kNotOurs + "\n备份文件中的表[" + c.table + "]的编号已近上限，恢复后将不能再添加记录。");
-    EXPECT_EQ(desktop->messages.back().title, kTipAscii);
-    EXPECT_EQ(desktop->messages.back().flags, platform::kIconWarning);
+    expect_refused(*w, c.name, c.change,
+                   kNotOurs + "\n备份文件中的表[" + c.table + "]的编号已近上限，恢复后将不能再添加记录。");
     EXPECT_EQ(live_dump(), before);
   }
   EXPECT_TRUE(ends.empty());

@@ -47,6 +47,16 @@ class DepartmentFixture : public AppFixture {
         .movement;
   }
 
+  // A batch of the reagent received from 乙, good until 2019.
+  void receive_from_yi(int reagent, const QString& number, double quantity, double price) {
+    StoreSeed(db()).receive({.reagent = reagent,
+                             .supplier = kSupplierYi,
+                             .batch = number,
+                             .expiry = QDate(2019, 1, 1),
+                             .quantity = quantity,
+                             .price = price});
+  }
+
   qint64 issue(qint64 from_batch, int department, const QString& slip, double quantity = 1,
                const QDate& day = kSeedDay) {
     return StoreSeed(db()).issue({.batch = from_batch, .quantity = quantity, .slip = slip, .date = day,

@@ -94,8 +94,7 @@ TEST_F(DepartmentOrderWindows, StoreReturnsAndRegroupsPendingLines) {
   add_department_order_lines(db(), b, immunology, {kHepatitisB});
   submit_department_order(db(), a, chemistry);
   submit_department_order(db(), b, immunology);
-  StoreSeed(db()).receive({.reagent = kGlucose, .supplier = kSupplierYi, .batch = "G1",
-                           .expiry = QDate(2019, 1, 1), .quantity = 5, .price = 2.5});
+  receive_from_yi(kGlucose, "G1", 5, 2.5);
 
   DepartmentOrderAuditWindow window;
   ASSERT_TRUE(window.connected());
@@ -151,8 +150,7 @@ TEST_F(DepartmentOrderWindows, ARegroupedLineSavesThePriceItsAmountWasComputedWi
   add_department_order_lines(db(), order, chemistry, {kGlucose});
   exec_ok(db(), "UPDATE 部门订单明细 SET 数量 = 4");
   submit_department_order(db(), order, chemistry);
-  StoreSeed(db()).receive({.reagent = kGlucose, .supplier = kSupplierYi, .batch = "G1", .expiry = QDate(2019, 1, 1),
-                           .quantity = 3, .price = 30.333});
+  receive_from_yi(kGlucose, "G1", 3, 30.333);
 
   DepartmentOrderAuditWindow window;
   ASSERT_TRUE(window.connected());
@@ -187,12 +185,7 @@ TEST_F(DepartmentOrderWindows, TheBoxesOfARegroupSaveComeWithoutTheBusyCursor) {
     add_department_order_lines(db(), id, chemistry, {kGlucose});
     submit_department_order(db(), id, chemistry);
   }
-  StoreSeed(db()).receive({.reagent = kGlucose,
-                           .supplier = kSupplierYi,
-                           .batch = "G1",
-                           .expiry = QDate(2019, 1, 1),
-                           .quantity = 5,
-                           .price = 2.5});
+  receive_from_yi(kGlucose, "G1", 5, 2.5);
   DepartmentOrderAuditWindow window;
   ASSERT_TRUE(window.connected());
   ASSERT_TRUE(wait_briefly_for_the_write_lock(window.外部数据库1));
@@ -241,12 +234,7 @@ TEST_F(DepartmentOrderWindows, TheAuditListsKeepEachRowsFiguresInView) {
   add_department_order_lines(db(), order, chemistry, {kGlucose, kHepatitisB});
   exec_ok(db(), "UPDATE 部门订单明细 SET 数量 = 1200");
   submit_department_order(db(), order, chemistry);
-  StoreSeed(db()).receive({.reagent = kGlucose,
-                           .supplier = kSupplierYi,
-                           .batch = "G1",
-                           .expiry = QDate(2019, 1, 1),
-                           .quantity = 3,
-                           .price = 999999.99});
+  receive_from_yi(kGlucose, "G1", 3, 999999.99);
 
   DepartmentOrderAuditWindow window;
   ASSERT_TRUE(window.connected());

@@ -266,18 +266,8 @@ void open_request(DepartmentOrderAuditWindow& window, const QString& name) {
 TEST_F(PartlyOrderedRequests, TwoKeepersOrderingPartsOfARequestOrderEachLineOnce) {
   const TwoLines b = request();
   const QString name = db().scalar("SELECT 订单名称 FROM 部门订单表 WHERE ID = ?", {b.order}).toString();
-  StoreSeed(db()).receive({.reagent = kGlucose,
-                           .supplier = kSupplierYi,
-                           .batch = "G1",
-                           .expiry = QDate(2019, 1, 1),
-                           .quantity = 5,
-                           .price = 2.5});
-  StoreSeed(db()).receive({.reagent = kHiv,
-                           .supplier = kSupplierYi,
-                           .batch = "H1",
-                           .expiry = QDate(2019, 1, 1),
-                           .quantity = 5,
-                           .price = 12.5});
+  receive_from_yi(kGlucose, "G1", 5, 2.5);
+  receive_from_yi(kHiv, "H1", 5, 12.5);
   DepartmentOrderAuditWindow first, second;
   for (DepartmentOrderAuditWindow* window : {&first, &second}) {
     open_request(*window, name);
@@ -374,8 +364,7 @@ TEST_F(DepartmentRaces, TwoKeepersSavingOneRequestOrderItOnce) {
       create_department_order(db(), immunology, 8, "免疫二月", QDateTime(QDate(2017, 2, 5), QTime(9, 0))).key;
   add_department_order_line(db(), february, immunology, kHiv);
   ASSERT_EQ(submit_department_order(db(), february, immunology).status, OrderWrite::Done);
-  StoreSeed(db()).receive({.reagent = kGlucose, .supplier = kSupplierYi, .batch = "G1", .expiry = QDate(2019, 1, 1),
-                           .quantity = 5, .price = 2.5});
+  receive_from_yi(kGlucose, "G1", 5, 2.5);
 
   // Two workstations open the request and put its lines into their regrouped orders.
   DepartmentOrderAuditWindow first, second;

@@ -13,6 +13,7 @@
 #include "platform/combo.h"
 #include "receiving/inbound_page.h"
 #include "shell/main_window.h"
+#include "shell/restore_holder.h"
 #include "shell/shell_test_fixture.h"
 
 using namespace testing_support;
@@ -30,13 +31,7 @@ constexpr qint64 kAtMostMs = 15000;
 class RestoreRunning {
  public:
   explicit RestoreRunning(platform::Database& holder) : holder_(holder) {
-    EXPECT_TRUE(holder_.begin());
-    EXPECT_TRUE(holder_.take_restore_lock());
-    QStringList tables;
-    holder_.for_each(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = 'public'"), {},
-                     [&](const QVector<QVariant>& row) { tables << row[0].toString(); });
-    for (const QString& table : tables)
-      EXPECT_TRUE(holder_.exec(QStringLiteral("LOCK TABLE \"%1\" IN ACCESS EXCLUSIVE MODE").arg(table)));
+    hold_as_a_restore(holder_);
     EXPECT_TRUE(holder_.exec(QStringLiteral("UPDATE 供应商 SET 名称 = ? WHERE 供应商ID = ?"),
                              {kRestoredSupplier, kSupplierJia}));
     since_.start();

@@ -14,6 +14,7 @@
 #include "platform/combo.h"
 #include "schema/schema.h"
 #include "shell/login_window.h"
+#include "shell/restore_holder.h"
 #include "shell/shell_test_fixture.h"
 #include "shell/single_instance.h"
 #include "shell/start.h"
@@ -32,13 +33,7 @@ const QString kRestoredName = QStringLiteral("恢复后的管理员");
 class RestoreElsewhere {
  public:
   explicit RestoreElsewhere(platform::Database& holder) : holder_(holder) {
-    EXPECT_TRUE(holder_.begin());
-    EXPECT_TRUE(holder_.take_restore_lock());
-    QStringList tables;
-    holder_.for_each(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = 'public'"), {},
-                     [&](const QVector<QVariant>& row) { tables << row[0].toString(); });
-    for (const QString& table : tables)
-      EXPECT_TRUE(holder_.exec(QStringLiteral("LOCK TABLE \"%1\" IN ACCESS EXCLUSIVE MODE").arg(table)));
+    testing_support::hold_as_a_restore(holder_);
     EXPECT_TRUE(holder_.exec(QStringLiteral("UPDATE 用户名称及权限 SET 用户 = ? WHERE ID = 1"), {kRestoredName}));
     EXPECT_TRUE(holder_.exec(QStringLiteral("DROP FUNCTION 试剂变动_计总 CASCADE")));
     since_.start();

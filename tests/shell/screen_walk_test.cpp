@@ -833,10 +833,49 @@ class ScreenWalkTest : public ShellFixture {
     desktop->message_answers.clear();
   }
 
+  // Walks the dialog the settings menu's item opens, `prepare` readying it first.
+  void walk_settings_item(shell::MainWindow& window, const QString& item, const QString& where, QStringList& found,
+                          const std::function<void(QDialog&)>& prepare = {}) {
+    QAction* action = window.settings_menu()->findChild<QAction*>(item);
+    ASSERT_NE(action, nullptr) << item.toStdString();
+    walk_modal([action] { action->trigger(); }, where, found, prepare);
+  }
+
+  // Walks the usage log opened at the node, `check` looking at the rows it lists first.
+  void walk_usage_log(shell::MainWindow& window, const QString& node, QStringList& found,
+                      const std::function<void(admin::UsageLogWindow&)>& check) {
+    walk_settings_item(window, QStringLiteral("软件使用日志"), QStringLiteral("软件使用日志 (%1)").arg(node), found,
+                       [&](QDialog& d) {
+                         auto& log = dynamic_cast<admin::UsageLogWindow&>(d);
+                         for (int i = 0; i < log.树型框_软件日志->count_items(); ++i)
+                           if (log.树型框_软件日志->item_caption(i) == node) log.树型框_软件日志->set_current_item(i);
+                         check(log);
+                       });
+  }
+
   // The store window shown as after a login, without the warning window the login opens.
   static void open_store_window(std::unique_ptr<shell::MainWindow>& window) {
     window = std::make_unique<shell::MainWindow>();
     ASSERT_TRUE(window->main_window_created());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kPatienceMs));
+    close_start_up_warnings(*window);
+  }
+
+  // The session in the leader's department, as the leader's login leaves it.
+  void in_leaders_department() {
+    core::session().current_department_id = leader_department;
+    core::session().current_department_name = QStringLiteral("免疫室");
+  }
+
+  // The department's main window shown as after its leader's login, without the warning window
+  // the login opens.
+  void open_department_window_as_leader(std::unique_ptr<shell::DepartmentMainWindow>& window) {
+    core::session().current_user_id = QString::number(leader);
+    core::session().current_user_name = QStringLiteral("组长");
+    in_leaders_department();
+    window = std::make_unique<shell::DepartmentMainWindow>();
+    ASSERT_TRUE(window->department_main_window_created());
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kPatienceMs));
     close_start_up_warnings(*window);
@@ -1008,26 +1047,16 @@ TEST_F(ScreenWalkTest, TheStoreWindowShowsEveryCaptionAndValueWhole) {
   }
   for (const char* item : {"警示窗口", "试剂信息一览", "软件使用日志", "软件选项", "用户管理", "软件常见问题解答",
                            "软件版本信息", "供应商设置", "生产厂家设置", "基础字段设置"}) {
-    QAction* action = window->settings_menu()->findChild<QAction*>(QString::fromUtf8(item));
-    ASSERT_NE(action, nullptr) << item;
-    walk_modal([action] { action->trigger(); }, QString::fromUtf8(item), found);
+    walk_settings_item(*window, QString::fromUtf8(item), QString::fromUtf8(item), found);
   }
   // The usage log's long node, read to its end and scrolled down to rows of four-digit numbers.
-  QAction* usage_log = window->settings_menu()->findChild<QAction*>(QStringLiteral("软件使用日志"));
-  walk_modal([usage_log] { usage_log->trigger(); }, QStringLiteral("软件使用日志 (登陆退出)"), found,
-             [](QDialog& d) {
-               auto& log = dynamic_cast<admin::UsageLogWindow&>(d);
-               for (int i = 0; i < log.树型框_软件日志->count_items(); ++i)
-                 if (log.树型框_软件日志->item_caption(i) == QStringLiteral("登陆退出"))
-                   log.树型框_软件日志->set_current_item(i);
-               while (log.log_model().canFetchMore()) log.log_model().fetchMore();
-               ASSERT_EQ(log.log_model().rowCount(), 1050);
-             });
+  walk_usage_log(*window, QStringLiteral("登陆退出"), found, [](admin::UsageLogWindow& log) {
+    while (log.log_model().canFetchMore()) log.log_model().fetchMore();
+    ASSERT_EQ(log.log_model().rowCount(), 1050);
+  });
   // The reagent editor, the longest reagent reached through its search.
-  QAction* editor = window->settings_menu()->findChild<QAction*>(QStringLiteral("试剂信息库"));
-  ASSERT_NE(editor, nullptr);
-  walk_modal([editor] { editor->trigger(); }, QStringLiteral("试剂信息库"), found,
-             [&](QDialog& d) { search_the_longest_reagent(d, found); });
+  walk_settings_item(*window, QStringLiteral("试剂信息库"), QStringLiteral("试剂信息库"), found,
+                     [&](QDialog& d) { search_the_longest_reagent(d, found); });
   purchasing::PurchasePage* purchase = window->purchase_page();
   QTest::mouseClick(window->findChild<QLabel*>(QStringLiteral("标签_试剂采购")), Qt::LeftButton);
   for (QPushButton* button : {purchase->按钮_订单整合, purchase->按钮_部门订单审核})
@@ -1221,9 +1250,7 @@ TEST_F(ScreenWalkTest, EveryWarningListShowsEachRowsNameBatchExpiryAndQuantityTo
                        QStringLiteral("警示窗口 / ") + pages.tabText(tab).trimmed(), found);
   }
   store.close();
-  core::Session& s = core::session();
-  s.current_department_id = leader_department;
-  s.current_department_name = QStringLiteral("免疫室");
+  in_leaders_department();
   stock::DepartmentWarningWindow department;
   ASSERT_TRUE(department.connected());
   department.show();
@@ -1234,16 +1261,8 @@ TEST_F(ScreenWalkTest, EveryWarningListShowsEachRowsNameBatchExpiryAndQuantityTo
 }
 
 TEST_F(ScreenWalkTest, TheDepartmentWindowShowsEveryCaptionAndValueWhole) {
-  core::Session& s = core::session();
-  s.current_user_id = QString::number(leader);
-  s.current_user_name = QStringLiteral("组长");
-  s.current_department_id = leader_department;
-  s.current_department_name = QStringLiteral("免疫室");
-  auto window = std::make_unique<shell::DepartmentMainWindow>();
-  ASSERT_TRUE(window->department_main_window_created());
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kPatienceMs));
-  close_start_up_warnings(*window);
+  std::unique_ptr<shell::DepartmentMainWindow> window;
+  ASSERT_NO_FATAL_FAILURE(open_department_window_as_leader(window));
   QStringList found;
   for (QLabel* label : {window->标签_申领入库, window->标签_耗损出库, window->标签_库存查询, window->标签_采购订单,
                         window->标签_温度记录}) {
@@ -1592,16 +1611,8 @@ TEST_F(ScreenWalkTest, EveryListOfBatchesShowsEachRowsBatchWholeWithItsExpiryAnd
   take_screenshot(stock_where + QStringLiteral(" (scrolled to the end)"));
   window.reset();
   // The department's issue page lists its store's batches to draw from.
-  core::Session& s = core::session();
-  s.current_user_id = QString::number(leader);
-  s.current_user_name = QStringLiteral("组长");
-  s.current_department_id = leader_department;
-  s.current_department_name = QStringLiteral("免疫室");
-  auto department_window = std::make_unique<shell::DepartmentMainWindow>();
-  ASSERT_TRUE(department_window->department_main_window_created());
-  department_window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(department_window.get(), kPatienceMs));
-  close_start_up_warnings(*department_window);
+  std::unique_ptr<shell::DepartmentMainWindow> department_window;
+  ASSERT_NO_FATAL_FAILURE(open_department_window_as_leader(department_window));
   QTest::mouseClick(department_window->标签_耗损出库, Qt::LeftButton);
   auto* issue = department_window->findChild<department::ConsumptionIssuePage*>();
   ASSERT_NE(issue, nullptr);
@@ -1639,9 +1650,7 @@ TEST_F(ScreenWalkTest, TheWarningWindowsNarrowedAsFarAsTheyGoKeepEachRowReadable
   ASSERT_TRUE(store.connected());
   narrowed(store, *store.树型框_警示信息, *store.高级表格1, QStringLiteral("警示窗口 (最窄)"));
   store.close();
-  core::Session& s = core::session();
-  s.current_department_id = leader_department;
-  s.current_department_name = QStringLiteral("免疫室");
+  in_leaders_department();
   stock::DepartmentWarningWindow department;
   ASSERT_TRUE(department.connected());
   narrowed(department, *department.树型框_警示信息, *department.高级表格1, QStringLiteral("警示窗口 (部门, 最窄)"));
@@ -1658,16 +1667,8 @@ TEST_F(ScreenWalkTest, TheUsageLogShowsComputerAndUserWholeBesideALongEvent) {
   std::unique_ptr<shell::MainWindow> window;
   ASSERT_NO_FATAL_FAILURE(open_store_window(window));
   QStringList found;
-  QAction* usage_log = window->settings_menu()->findChild<QAction*>(QStringLiteral("软件使用日志"));
-  ASSERT_NE(usage_log, nullptr);
-  walk_modal([usage_log] { usage_log->trigger(); }, QStringLiteral("软件使用日志 (试剂报损)"), found,
-             [](QDialog& d) {
-               auto& log = dynamic_cast<admin::UsageLogWindow&>(d);
-               for (int i = 0; i < log.树型框_软件日志->count_items(); ++i)
-                 if (log.树型框_软件日志->item_caption(i) == QStringLiteral("试剂报损"))
-                   log.树型框_软件日志->set_current_item(i);
-               ASSERT_GT(log.log_model().rowCount(), 0);
-             });
+  walk_usage_log(*window, QStringLiteral("试剂报损"), found,
+                 [](admin::UsageLogWindow& log) { ASSERT_GT(log.log_model().rowCount(), 0); });
   EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -1686,34 +1687,32 @@ TEST_F(ScreenWalkTest, TheReagentEditorShowsApprovalNumbersNamesAndGroupCountsWh
   std::unique_ptr<shell::MainWindow> window;
   ASSERT_NO_FATAL_FAILURE(open_store_window(window));
   QStringList found;
-  QAction* editor = window->settings_menu()->findChild<QAction*>(QStringLiteral("试剂信息库"));
-  ASSERT_NE(editor, nullptr);
-  walk_modal([editor] { editor->trigger(); }, QStringLiteral("试剂信息库 (批准文号)"), found,
-             [&](QDialog& d) {
-               auto* w = qobject_cast<catalogue::ReagentEditorWindow*>(&d);
-               ASSERT_NE(w, nullptr);
-               bool counted = false;
-               for (int i = 0; i < w->树型框_试剂信息->count_items(); ++i)
-                 counted = counted || w->树型框_试剂信息->item_caption(i) == QStringLiteral("生化试剂[130]");
-               EXPECT_TRUE(counted);
-               search_the_longest_reagent(d, found);
-               const auto room = [](const QLineEdit* box) {
-                 return box->contentsRect().width() - 4 - 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-               };
-               const QLineEdit* number = w->编辑框_批准文号;
-               ASSERT_EQ(number->text(), approval);
-               if (number->fontMetrics().horizontalAdvance(approval) > room(number))
-                 found << QStringLiteral("试剂信息库 | 编辑框_批准文号 | \"%1\" needs %2 px, has %3")
-                              .arg(approval)
-                              .arg(number->fontMetrics().horizontalAdvance(approval))
-                              .arg(room(number));
-               const QLineEdit* name = w->编辑框_试剂名称;
-               const QString start = name->text().left(12);
-               if (name->fontMetrics().horizontalAdvance(start) > room(name))
-                 found << QStringLiteral("试剂信息库 | 编辑框_试剂名称 | \"%1\" needs %2 px, has %3")
-                              .arg(start)
-                              .arg(name->fontMetrics().horizontalAdvance(start))
-                              .arg(room(name));
-             });
+  walk_settings_item(
+      *window, QStringLiteral("试剂信息库"), QStringLiteral("试剂信息库 (批准文号)"), found, [&](QDialog& d) {
+        auto* w = qobject_cast<catalogue::ReagentEditorWindow*>(&d);
+        ASSERT_NE(w, nullptr);
+        bool counted = false;
+        for (int i = 0; i < w->树型框_试剂信息->count_items(); ++i)
+          counted = counted || w->树型框_试剂信息->item_caption(i) == QStringLiteral("生化试剂[130]");
+        EXPECT_TRUE(counted);
+        search_the_longest_reagent(d, found);
+        const auto room = [](const QLineEdit* box) {
+          return box->contentsRect().width() - 4 - 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        };
+        const QLineEdit* number = w->编辑框_批准文号;
+        ASSERT_EQ(number->text(), approval);
+        if (number->fontMetrics().horizontalAdvance(approval) > room(number))
+          found << QStringLiteral("试剂信息库 | 编辑框_批准文号 | \"%1\" needs %2 px, has %3")
+                       .arg(approval)
+                       .arg(number->fontMetrics().horizontalAdvance(approval))
+                       .arg(room(number));
+        const QLineEdit* name = w->编辑框_试剂名称;
+        const QString start = name->text().left(12);
+        if (name->fontMetrics().horizontalAdvance(start) > room(name))
+          found << QStringLiteral("试剂信息库 | 编辑框_试剂名称 | \"%1\" needs %2 px, has %3")
+                       .arg(start)
+                       .arg(name->fontMetrics().horizontalAdvance(start))
+                       .arg(room(name));
+      });
   EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }

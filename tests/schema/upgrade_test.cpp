@@ -111,6 +111,7 @@ TEST_F(SchemaUpgradeTest, RequestLinesOfAnOlderDatabaseReceiveTheirOrderMarkUnor
       db().exec("INSERT INTO 部门订单表 (部门ID, 人员ID, 订单时间, 订单状态, 订单名称) "
                 "VALUES (1, 1, '2017-03-05 09:00:00', '已送审', '生化三月')"));
   ASSERT_TRUE(db().exec("INSERT INTO 部门订单明细 (部门订单ID, 试剂ID, 数量) VALUES (1, 3, 4)"));
+  ASSERT_TRUE(db().exec("DROP INDEX 部门订单明细_订单明细ID"));
   ASSERT_TRUE(db().exec("ALTER TABLE 部门订单明细 DROP COLUMN 订单明细ID"));
   const int since = schema::find_column("部门订单明细", "订单明细ID")->since;
   ASSERT_TRUE(testing_support::set_schema_version(db(), since - 1));

@@ -13,6 +13,7 @@
 #include "catalogue/partner_data.h"
 #include "catalogue/reagent_data.h"
 #include "department/department_order_data.h"
+#include "movements/drawn_movement_data.h"
 #include "purchasing/order_history_data.h"
 #include "purchasing/template_data.h"
 #include "receiving/receipt_slip_data.h"
@@ -61,75 +62,101 @@ Deletion lookup_deletion(int category) {
 }
 
 Deletion partner_deletion(catalogue::PartnerMode mode) {
-  return {[mode](platform::Database& db) {
-            StoreSeed seed(db);
-            const QString name = QStringLiteral("被删公司");
-            return Named{mode == catalogue::PartnerMode::Supplier ? seed.supplier(name) : seed.manufacturer(name), name};
-          },
-          [mode](platform::Database& db, const Named& n) {
-            return outcome(catalogue::remove_partner(db, mode, n.key, n.name), catalogue::PartnerStatus::Done,
-                           std::optional(catalogue::PartnerStatus::InUse));
-          }};
+  return {
+      [mode](platform::Database& db) {
+        StoreSeed seed(db);
+        const QString name = QStringLiteral("被删公司");
+        return Named{mode == catalogue::PartnerMode::Supplier ? seed.supplier(name) : seed.manufacturer(name), name};
+      },
+      [mode](platform::Database& db, const Named& n) {
+        return outcome(catalogue::remove_partner(db, mode, n.key, n.name), catalogue::PartnerStatus::Done,
+                       std::optional(catalogue::PartnerStatus::InUse));
+      }};
 }
 
 const purchasing::Actor kAdministrator{QStringLiteral("管理员"), true};
 
-// The program's deletion of each target; a target no window deletes is listed apart.
-std::map<Target, Deletion> deletions() {
-  std::map<Target, Deletion> d;
-  for (int category = 1; category <= 5; ++category) d[schema::lookup_target(category)] = lookup_deletion(category);
-  d[Target::Supplier] = partner_deletion(catalogue::PartnerMode::Supplier);
-  d[Target::Maker] = partner_deletion(catalogue::PartnerMode::Manufacturer);
-  d[Target::Reagent] = {[](platform::Database& db) {
-                          return Named{StoreSeed(db).reagent({QStringLiteral("被删试剂")}), QStringLiteral("被删试剂")};
-                        },
-                        [](platform::Database& db, const Named& n) {
-                          return outcome(catalogue::delete_reagent(db, n.key, n.name), catalogue::DeleteOutcome::Deleted,
-                                         std::optional(catalogue::DeleteOutcome::InUse));
-                        }};
-  d[Target::Movement] = {[](platform::Database& db) {
-                           StoreSeed seed(db);
-                           const qint64 reagent = seed.reagent({QStringLiteral("入库试剂")});
-                           return Named{seed.receive({reagent, seed.supplier(QStringLiteral("入库公司"))}).movement, {}};
-                         },
-                         [](platform::Database& db, const Named& n) {
-                           return outcome(receiving::cancel_receipt(db, n.key, QStringLiteral("撤消入库")).status,
-                                          platform::WriteStatus::Done, std::optional(platform::WriteStatus::InUse));
-                         }};
-  d[Target::User] = {[](platform::Database& db) {
+// The program's deletions of each target; a target no window deletes is listed apart.
+std::multimap<Target, Deletion> deletions() {
+  std::multimap<Target, Deletion> d;
+  for (int category = 1; category <= 5; ++category)
+    d.emplace(schema::lookup_target(category), lookup_deletion(category));
+  d.emplace(Target::Supplier, partner_deletion(catalogue::PartnerMode::Supplier));
+  d.emplace(Target::Maker, partner_deletion(catalogue::PartnerMode::Manufacturer));
+  d.emplace(Target::Reagent,
+            Deletion{[](platform::Database& db) {
+                       return Named{StoreSeed(db).reagent({QStringLiteral("被删试剂")}), QStringLiteral("被删试剂")};
+                     },
+                     [](platform::Database& db, const Named& n) {
+                       return outcome(catalogue::delete_reagent(db, n.key, n.name), catalogue::DeleteOutcome::Deleted,
+                                      std::optional(catalogue::DeleteOutcome::InUse));
+                     }});
+  // A receipt cancelled, and an issue.
+  d.emplace(Target::Movement,
+            Deletion{[](platform::Database& db) {
+                       StoreSeed seed(db);
+                       const qint64 reagent = seed.reagent({QStringLiteral("入库试剂")});
+                       return Named{seed.receive({reagent, seed.supplier(QStringLiteral("入库公司"))}).movement, {}};
+                     },
+                     [](platform::Database& db, const Named& n) {
+                       return outcome(receiving::cancel_receipt(db, n.key, QStringLiteral("撤消入库")).status,
+                                      platform::WriteStatus::Done, std::optional(platform::WriteStatus::InUse));
+                     }});
+  d.emplace(
+      Target::Movement,
+      Deletion{
+          [](platform::Database& db) {
+            StoreSeed seed(db);
+            const qint64 reagent = seed.reagent({QStringLiteral("出库试剂")});
+            const qint64 batch =
+                seed.receive({.reagent = reagent, .supplier = seed.supplier(QStringLiteral("出库公司")), .quantity = 2})
+                    .movement;
+            return Named{seed.issue({.batch = batch}), {}};
+          },
+          [](platform::Database& db, const Named& n) {
+            return outcome(movements::cancel_drawn_movement(db, n.key, movements::MovementKind::Issuing,
+                                                            QStringLiteral("试剂出库"), QStringLiteral("撤消")),
+                           movements::DrawnChangeStatus::Done, std::optional(movements::DrawnChangeStatus::Confirmed));
+          }});
+  d.emplace(Target::User,
+            Deletion{[](platform::Database& db) {
                        return Named{StoreSeed(db).user({QStringLiteral("被删用户")}), QStringLiteral("被删用户")};
                      },
                      [](platform::Database& db, const Named& n) {
                        return outcome(admin::remove_user(db, int(n.key), n.name), admin::UserStatus::Done,
                                       std::optional(admin::UserStatus::InUse));
-                     }};
-  d[Target::Module] = {[](platform::Database& db) {
-                         return Named{db.insert("INSERT INTO 模块名称 (名称, 模块类型, 生成人员) VALUES ('模板', '1', '管理员')"),
-                                      QStringLiteral("模板")};
-                       },
-                       [](platform::Database& db, const Named& n) {
-                         return outcome(purchasing::delete_template(db, n.key, kAdministrator).status,
-                                        purchasing::TemplateWrite::Done, std::optional<purchasing::TemplateWrite>());
-                       }};
-  d[Target::DepartmentOrder] = {[](platform::Database& db) {
-                                  return Named{db.insert("INSERT INTO 部门订单表 (订单状态, 订单名称) VALUES (?, '申领')",
-                                                         {department::kOrderSubmitted}),
-                                               QStringLiteral("申领")};
-                                },
-                                [](platform::Database& db, const Named& n) {
-                                  return outcome(department::delete_submitted_department_order(db, n.key).status,
-                                                 department::OrderWrite::Done, std::optional<department::OrderWrite>());
-                                }};
-  d[Target::OrderLine] = {[](platform::Database& db) {
-                            return Named{db.insert("INSERT INTO 订单明细 (订单号, 下单人员, 审核, 转入库) "
-                                                   "VALUES ('D1', '管理员', ?, ?)",
-                                                   {purchasing::kOrderNotAudited, schema::kOrderNotReceived}),
-                                         QStringLiteral("D1")};
-                          },
-                          [](platform::Database& db, const Named& n) {
-                            return outcome(purchasing::delete_order_line(db, n.key, n.name, kAdministrator).status,
-                                           purchasing::OrderWrite::Done, std::optional<purchasing::OrderWrite>());
-                          }};
+                     }});
+  d.emplace(Target::Module,
+            Deletion{[](platform::Database& db) {
+                       return Named{
+                           db.insert("INSERT INTO 模块名称 (名称, 模块类型, 生成人员) VALUES ('模板', '1', '管理员')"),
+                           QStringLiteral("模板")};
+                     },
+                     [](platform::Database& db, const Named& n) {
+                       return outcome(purchasing::delete_template(db, n.key, kAdministrator).status,
+                                      purchasing::TemplateWrite::Done, std::optional<purchasing::TemplateWrite>());
+                     }});
+  d.emplace(Target::DepartmentOrder,
+            Deletion{[](platform::Database& db) {
+                       return Named{db.insert("INSERT INTO 部门订单表 (订单状态, 订单名称) VALUES (?, '申领')",
+                                              {department::kOrderSubmitted}),
+                                    QStringLiteral("申领")};
+                     },
+                     [](platform::Database& db, const Named& n) {
+                       return outcome(department::delete_submitted_department_order(db, n.key).status,
+                                      department::OrderWrite::Done, std::optional<department::OrderWrite>());
+                     }});
+  d.emplace(Target::OrderLine,
+            Deletion{[](platform::Database& db) {
+                       return Named{db.insert("INSERT INTO 订单明细 (订单号, 下单人员, 审核, 转入库) "
+                                              "VALUES ('D1', '管理员', ?, ?)",
+                                              {purchasing::kOrderNotAudited, schema::kOrderNotReceived}),
+                                    QStringLiteral("D1")};
+                     },
+                     [](platform::Database& db, const Named& n) {
+                       return outcome(purchasing::delete_order_line(db, n.key, n.name, kAdministrator).status,
+                                      purchasing::OrderWrite::Done, std::optional<purchasing::OrderWrite>());
+                     }});
   return d;
 }
 
@@ -161,7 +188,7 @@ class NamedRowDeletionsTest : public testing_support::AppFixture {
 };
 
 TEST_F(NamedRowDeletionsTest, EveryDeclaredColumnRefusesReleasesGoesOrKeepsItsNameAsDeclared) {
-  const std::map<Target, Deletion> all = deletions();
+  const std::multimap<Target, Deletion> all = deletions();
   int walked = 0;
   for (const schema::Table& table : schema::tables()) {
     if (table.dropped != 0) continue;
@@ -172,49 +199,50 @@ TEST_F(NamedRowDeletionsTest, EveryDeclaredColumnRefusesReleasesGoesOrKeepsItsNa
       if (column.refers == Target::None) continue;
       const Place place{QString::fromUtf8(table.name), QString::fromUtf8(column.name), key};
       SCOPED_TRACE((place.table + "." + place.column).toStdString());
-      const auto found = all.find(column.refers);
-      if (found == all.end()) {
+      const auto [first, last] = all.equal_range(column.refers);
+      if (first == last) {
         EXPECT_NE(std::find(std::begin(kNeverDeleted), std::end(kNeverDeleted), column.refers), std::end(kNeverDeleted))
             << "no deletion of the target it names";
-        continue;
       }
       ASSERT_FALSE(key.isEmpty());
-      const Named named = found->second.make(db());
-      ASSERT_GT(named.key, 0);
-      const bool by_text = column.type == schema::ColumnType::Text;
-      const QVariant value = by_text ? QVariant(named.name) : QVariant(named.key);
-      const qint64 row = db().insert(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(place.table, place.column),
-                                     {value});
-      ASSERT_GT(row, 0) << db().last_error().toStdString();
-      const QVariant before = naming_value(place, row);
-      const QStringList logged = log_items();
-      const Outcome got = found->second.remove(db(), named);
-      switch (column.on_delete) {
-        case OnDelete::Refuse:
-          EXPECT_EQ(got, Outcome::InUse);
-          EXPECT_TRUE(stored(column.refers, named));
-          EXPECT_EQ(naming_value(place, row), before);
-          EXPECT_EQ(log_items(), logged);
-          break;
-        case OnDelete::Release:
-          EXPECT_EQ(got, Outcome::Deleted);
-          EXPECT_FALSE(stored(column.refers, named));
-          EXPECT_EQ(naming_value(place, row), QVariant(QStringLiteral("<null>")));
-          break;
-        case OnDelete::GoesWith:
-          EXPECT_EQ(got, Outcome::Deleted);
-          EXPECT_FALSE(stored(column.refers, named));
-          EXPECT_FALSE(naming_value(place, row).isValid());
-          break;
-        case OnDelete::ShownDeleted:
-          EXPECT_EQ(got, Outcome::Deleted);
-          EXPECT_FALSE(stored(column.refers, named));
-          EXPECT_EQ(naming_value(place, row), before);
-          break;
+      for (auto deletion = first; deletion != last; ++deletion) {
+        const Named named = deletion->second.make(db());
+        ASSERT_GT(named.key, 0);
+        const bool by_text = column.type == schema::ColumnType::Text;
+        const QVariant value = by_text ? QVariant(named.name) : QVariant(named.key);
+        const qint64 row =
+            db().insert(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(place.table, place.column), {value});
+        ASSERT_GT(row, 0) << db().last_error().toStdString();
+        const QVariant before = naming_value(place, row);
+        const QStringList logged = log_items();
+        const Outcome got = deletion->second.remove(db(), named);
+        switch (column.on_delete) {
+          case OnDelete::Refuse:
+            EXPECT_EQ(got, Outcome::InUse);
+            EXPECT_TRUE(stored(column.refers, named));
+            EXPECT_EQ(naming_value(place, row), before);
+            EXPECT_EQ(log_items(), logged);
+            break;
+          case OnDelete::Release:
+            EXPECT_EQ(got, Outcome::Deleted);
+            EXPECT_FALSE(stored(column.refers, named));
+            EXPECT_EQ(naming_value(place, row), QVariant(QStringLiteral("<null>")));
+            break;
+          case OnDelete::GoesWith:
+            EXPECT_EQ(got, Outcome::Deleted);
+            EXPECT_FALSE(stored(column.refers, named));
+            EXPECT_FALSE(naming_value(place, row).isValid());
+            break;
+          case OnDelete::ShownDeleted:
+            EXPECT_EQ(got, Outcome::Deleted);
+            EXPECT_FALSE(stored(column.refers, named));
+            EXPECT_EQ(naming_value(place, row), before);
+            break;
+        }
+        // The next column starts from a store where nothing names a row made here.
+        ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(place.table, key), {row}));
+        ++walked;
       }
-      // The next column starts from a store where nothing names a row made here.
-      ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(place.table, key), {row}));
-      ++walked;
     }
   }
   EXPECT_GT(walked, 0);

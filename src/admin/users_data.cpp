@@ -41,7 +41,8 @@ std::optional<UserStatus> refused_department(const platform::Database& db, const
                                              QString* refusal) {
   QVariant stored;
   if (user_id > 0) {
-    const platform::ResultSet rs = db.query(QStringLiteral("SELECT 工作部门ID FROM 用户名称及权限 WHERE ID = ?"), {user_id});
+    const platform::ResultSet rs =
+        db.query(QStringLiteral("SELECT 工作部门ID FROM 用户名称及权限 WHERE ID = ?"), {user_id});
     if (!rs.ok()) return UserStatus::QueryFailed;
     if (!rs.empty()) stored = rs.integer(0, 0);
   }

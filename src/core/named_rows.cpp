@@ -122,7 +122,8 @@ QString refusing_tests(const platform::Database& db, Target target, const std::v
       tests << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = ? COLLATE NOCASE)").arg(c.table, c.column);
       params << text;
     } else {
-      tests << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(c.table, db.one_of_keys(c.column, keys, params));
+      tests
+          << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(c.table, db.one_of_keys(c.column, keys, params));
     }
   }
   return tests.join(QStringLiteral(" OR "));
@@ -150,8 +151,7 @@ Deletion clear_for_deletion(platform::Database& db, Target target, const std::ve
     if (rs.integer(0, 0) != 0) return Deletion::InUse;
   }
   for (const schema::ReferringColumn& c : schema::referring_columns(target)) {
-    if (c.by_text || c.on_delete == schema::OnDelete::Refuse || c.on_delete == schema::OnDelete::ShownDeleted)
-      continue;
+    if (c.by_text || c.on_delete == schema::OnDelete::Refuse || c.on_delete == schema::OnDelete::ShownDeleted) continue;
     QVariantList bound;
     const QString which = db.one_of_keys(c.column, keys, bound);
     const QString sql = c.on_delete == schema::OnDelete::Release

@@ -345,7 +345,8 @@ WriteOutcome delete_stored_order(platform::Database& db, const QString& order_nu
   WriteOutcome out = check_order(db, order_number, actor, false);
   if (out.status != OrderWrite::Done) return out;
   bool read = false;
-  const std::vector<qint64> lines = db.keys(QStringLiteral("SELECT ID FROM 订单明细 WHERE 订单号 = ?"), {order_number}, &read);
+  const std::vector<qint64> lines =
+      db.keys(QStringLiteral("SELECT ID FROM 订单明细 WHERE 订单号 = ?"), {order_number}, &read);
   // The request lines its lines claimed may be ordered again.
   if (!read || core::clear_for_deletion(db, schema::Target::OrderLine, lines) != core::Deletion::Free ||
       !db.exec(QStringLiteral("DELETE FROM 订单明细 WHERE 订单号 = ?"), {order_number}) || db.changes() < 1 ||

@@ -107,8 +107,7 @@ TemplateOutcome delete_template(platform::Database& db, qint64 template_id, cons
   if (out.status != TemplateWrite::Done) return out;
   // Its links go with it.
   if (core::clear_for_deletion(db, schema::Target::Module, {template_id}) != core::Deletion::Free ||
-      !db.exec(QStringLiteral("DELETE FROM 模块名称 WHERE ID = ?"), {template_id}) || db.changes() != 1 ||
-      !tx.commit())
+      !db.exec(QStringLiteral("DELETE FROM 模块名称 WHERE ID = ?"), {template_id}) || db.changes() != 1 || !tx.commit())
     out.status = TemplateWrite::Failed;
   return out;
 }

@@ -173,9 +173,9 @@ int delete_open_order_lines(platform::Database& db, const std::vector<qint64>& l
   // Only the open ones go; the request lines they claimed may be ordered again.
   QVariantList params{schema::kOrderNotReceived};
   bool read = false;
-  const std::vector<qint64> open = db.keys(
-      QStringLiteral("SELECT ID FROM 订单明细 WHERE 转入库 = ? AND ") + db.one_of_keys(QStringLiteral("ID"), line_ids, params),
-      params, &read);
+  const std::vector<qint64> open = db.keys(QStringLiteral("SELECT ID FROM 订单明细 WHERE 转入库 = ? AND ") +
+                                               db.one_of_keys(QStringLiteral("ID"), line_ids, params),
+                                           params, &read);
   if (!read || core::clear_for_deletion(db, schema::Target::OrderLine, open) != core::Deletion::Free) return -1;
   int deleted = 0;
   for (const qint64 id : open) {

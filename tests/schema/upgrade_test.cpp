@@ -189,8 +189,9 @@ TEST_F(SchemaUpgradeTest, ReferenceChecksHaveIndexesOfTheirComparison) {
     for (const schema::Column& c : t.columns) {
       if (c.refers == schema::Target::None || c.on_delete == schema::OnDelete::ShownDeleted) continue;
       const QString table = QString::fromUtf8(t.name);
-      const QString wanted = QString::fromUtf8(c.name) +
-                             (c.type == schema::ColumnType::Text ? QStringLiteral(" NOCASE") : QStringLiteral(" BINARY"));
+      const QString wanted =
+          QString::fromUtf8(c.name) +
+          (c.type == schema::ColumnType::Text ? QStringLiteral(" NOCASE") : QStringLiteral(" BINARY"));
       EXPECT_TRUE(leading_columns(db(), table).contains(wanted)) << (table + "." + wanted).toStdString();
     }
   }

@@ -16,6 +16,7 @@
 #include "movements/drawn_movement_data.h"
 #include "purchasing/order_history_data.h"
 #include "purchasing/template_data.h"
+#include "receiving/order_receiving_data.h"
 #include "receiving/receipt_slip_data.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
@@ -146,17 +147,26 @@ std::multimap<Target, Deletion> deletions() {
                        return outcome(department::delete_submitted_department_order(db, n.key).status,
                                       department::OrderWrite::Done, std::optional<department::OrderWrite>());
                      }});
-  d.emplace(Target::OrderLine,
-            Deletion{[](platform::Database& db) {
-                       return Named{db.insert("INSERT INTO 订单明细 (订单号, 下单人员, 审核, 转入库) "
-                                              "VALUES ('D1', '管理员', ?, ?)",
-                                              {purchasing::kOrderNotAudited, schema::kOrderNotReceived}),
-                                    QStringLiteral("D1")};
-                     },
-                     [](platform::Database& db, const Named& n) {
-                       return outcome(purchasing::delete_order_line(db, n.key, n.name, kAdministrator).status,
-                                      purchasing::OrderWrite::Done, std::optional<purchasing::OrderWrite>());
-                     }});
+  // An order line deleted alone, with its whole order, or as an open line on receiving.
+  const auto order_line = [](platform::Database& db) {
+    return Named{db.insert("INSERT INTO 订单明细 (订单号, 下单人员, 审核, 转入库) VALUES ('D1', '管理员', ?, ?)",
+                           {purchasing::kOrderNotAudited, schema::kOrderNotReceived}),
+                 QStringLiteral("D1")};
+  };
+  d.emplace(Target::OrderLine, Deletion{order_line, [](platform::Database& db, const Named& n) {
+                                          return outcome(
+                                              purchasing::delete_order_line(db, n.key, n.name, kAdministrator).status,
+                                              purchasing::OrderWrite::Done, std::optional<purchasing::OrderWrite>());
+                                        }});
+  d.emplace(Target::OrderLine, Deletion{order_line, [](platform::Database& db, const Named& n) {
+                                          return outcome(
+                                              purchasing::delete_stored_order(db, n.name, kAdministrator).status,
+                                              purchasing::OrderWrite::Done, std::optional<purchasing::OrderWrite>());
+                                        }});
+  d.emplace(Target::OrderLine, Deletion{order_line, [](platform::Database& db, const Named& n) {
+                                          return receiving::delete_open_order_lines(db, {n.key}) == 1 ? Outcome::Deleted
+                                                                                                       : Outcome::Other;
+                                        }});
   return d;
 }
 

@@ -147,6 +147,18 @@ std::multimap<Target, Deletion> deletions() {
                        return outcome(department::delete_submitted_department_order(db, n.key).status,
                                       department::OrderWrite::Done, std::optional<department::OrderWrite>());
                      }});
+  // A department's own request, deleted while it is edited.
+  d.emplace(Target::DepartmentOrder,
+            Deletion{[](platform::Database& db) {
+                       return Named{db.insert("INSERT INTO 部门订单表 (部门ID, 订单状态, 订单名称) VALUES (7, ?, '编辑')",
+                                              {department::kOrderEditing}),
+                                    QStringLiteral("编辑")};
+                     },
+                     [](platform::Database& db, const Named& n) {
+                       return outcome(
+                           department::delete_department_order(db, n.key, 7, department::kAdministratorUserId).status,
+                           department::OrderWrite::Done, std::optional<department::OrderWrite>());
+                     }});
   // An order line deleted alone, with its whole order, or as an open line on receiving.
   const auto order_line = [](platform::Database& db) {
     return Named{db.insert("INSERT INTO 订单明细 (订单号, 下单人员, 审核, 转入库) VALUES ('D1', '管理员', ?, ?)",

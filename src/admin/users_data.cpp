@@ -39,14 +39,15 @@ std::optional<UserStatus> refused_by_stored_right(const platform::Database& db) 
 // user) holds already: nullopt while it is stored, otherwise Deleted (with *refusal) or QueryFailed.
 std::optional<UserStatus> refused_department(const platform::Database& db, const UserFields& f, int user_id,
                                              QString* refusal) {
+  QVariant stored;
   if (user_id > 0) {
-    const platform::ResultSet stored =
+    const platform::ResultSet rs =
         db.query(QStringLiteral("SELECT 工作部门ID FROM 用户名称及权限 WHERE ID = ?"), {user_id});
-    if (!stored.ok()) return UserStatus::QueryFailed;
-    if (!stored.empty() && stored.integer(0, 0) == f.department_id) return std::nullopt;
+    if (!rs.ok()) return UserStatus::QueryFailed;
+    if (!rs.empty()) stored = rs.integer(0, 0);
   }
-  const core::NamedRowsCheck named = core::check_named_rows(
-      db, {{schema::Target::Department, f.department_id, f.department}}, QStringLiteral("保存用户"));
+  const core::NamedRowsCheck named = core::check_changed_rows(
+      db, {{{schema::Target::Department, qint64(f.department_id), f.department}, stored}}, QStringLiteral("保存用户"));
   if (!named.ok) return UserStatus::QueryFailed;
   if (named.refusal.isEmpty()) return std::nullopt;
   if (refusal) *refusal = named.refusal;
@@ -167,10 +168,10 @@ UserStatus update_user(platform::Database& db, int user_id, const UserFields& f,
 }
 
 UserStatus check_user_deletion(const platform::Database& db, int user_id) {
-  const auto movements =
-      catalogue::count_of(db, QStringLiteral("SELECT COUNT(*) FROM 试剂变动 WHERE 操作者ID = ?"), {user_id});
-  if (!movements) return UserStatus::QueryFailed;
-  if (*movements > 0) return UserStatus::InUse;
+  // His movements and his department requests name him; his name on orders and in the log stays.
+  const std::optional<bool> named = core::named_elsewhere(db, schema::Target::User, user_id);
+  if (!named) return UserStatus::QueryFailed;
+  if (*named) return UserStatus::InUse;
   if (user_id == schema::kAdministratorId) return UserStatus::Administrator;
   const auto found = catalogue::count_of(db, QStringLiteral("SELECT COUNT(*) FROM 用户名称及权限 WHERE ID = ?"), {user_id});
   if (!found) return UserStatus::QueryFailed;

@@ -328,13 +328,12 @@ WriteResult update_reagent(Database& db, const Reagent& reagent, bool write_barc
 DeleteOutcome delete_reagent(Database& db, qint64 id, const QString& log_name) {
   platform::Transaction t(db);
   if (!t.active()) return DeleteOutcome::Failed;
-  const QVariant used = db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM 试剂变动 WHERE 试剂ID = ?)"), {id});
-  if (!used.isValid()) return DeleteOutcome::Failed;
-  if (used.toInt() != 0) return DeleteOutcome::InUse;
-  if (!db.exec(QStringLiteral("DELETE FROM 试剂信息表 WHERE 试剂ID = ? "
-                              "AND NOT EXISTS (SELECT 1 FROM 试剂变动 WHERE 试剂ID = ?)"),
-               {id, id}) ||
-      db.changes() != 1)
+  switch (core::clear_for_deletion(db, schema::Target::Reagent, {id})) {
+    case core::Deletion::Failed: return DeleteOutcome::Failed;
+    case core::Deletion::InUse: return DeleteOutcome::InUse;
+    case core::Deletion::Free: break;
+  }
+  if (!db.exec(QStringLiteral("DELETE FROM 试剂信息表 WHERE 试剂ID = ?"), {id}) || db.changes() != 1)
     return DeleteOutcome::Failed;
   log(db, QStringLiteral("删除[") + log_name + QStringLiteral("]试剂信息"));
   return t.commit() ? DeleteOutcome::Deleted : DeleteOutcome::Failed;

@@ -118,8 +118,9 @@ platform::WriteResult add_reagent(platform::Database& db, const Reagent& reagent
 platform::WriteResult update_reagent(platform::Database& db, const Reagent& reagent, bool write_barcode);
 
 enum class DeleteOutcome { Deleted, InUse, Failed };
-// Refused (InUse) when any movement names the reagent; the test and the delete are one
-// statement, so no movement can slip in between. Logs "删除[log_name]试剂信息".
+// Refused (InUse) while a row the schema lists names the reagent (a movement, a batch, an order
+// or request line); its template links go with it. Checked under the write lock, so nothing can
+// come to name it in between. Logs "删除[log_name]试剂信息".
 DeleteOutcome delete_reagent(platform::Database& db, qint64 id, const QString& log_name);
 
 // True, false, or nullopt when the count cannot be read.

@@ -1,7 +1,6 @@
 #include "catalogue/reference_counts.h"
 
-#include <QStringList>
-
+#include "core/named_rows.h"
 #include "platform/database.h"
 
 namespace catalogue {
@@ -14,20 +13,7 @@ std::optional<qint64> count_of(const platform::Database& db, const QString& sql,
 
 std::optional<bool> is_referred_to(const platform::Database& db, schema::Target target, qint64 key,
                                    const QString& text) {
-  const std::vector<schema::ReferringColumn> columns = schema::referring_columns(target);
-  if (columns.empty()) return false;
-  // Table and column names come from the schema's data; the values are bound. Each EXISTS is
-  // served by an index of the same collation.
-  QStringList tests;
-  QVariantList params;
-  for (const schema::ReferringColumn& c : columns) {
-    tests << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = ?%3)")
-                 .arg(c.table, c.column, c.by_text ? QStringLiteral(" COLLATE NOCASE") : QString());
-    params << (c.by_text ? QVariant(text) : QVariant(key));
-  }
-  const auto found = count_of(db, QStringLiteral("SELECT ") + tests.join(QStringLiteral(" OR ")), params);
-  if (!found) return std::nullopt;
-  return *found != 0;
+  return core::named_elsewhere(db, target, key, text);
 }
 
 }  // namespace catalogue

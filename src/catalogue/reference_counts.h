@@ -16,9 +16,7 @@ namespace catalogue {
 // The first value of a one-row query such as SELECT COUNT(*); nullopt when the query fails.
 std::optional<qint64> count_of(const platform::Database& db, const QString& sql, const QVariantList& params);
 
-// Whether any column the schema marks as referring to the target holds the row: its key in
-// the key columns, its text (compared without letter case) in the text columns. One query that
-// stops at the first referring row; nullopt when it fails.
+// Whether a column the schema lists as refusing the row's deletion names it (core::named_elsewhere).
 std::optional<bool> is_referred_to(const platform::Database& db, schema::Target target, qint64 key,
                                    const QString& text = {});
 

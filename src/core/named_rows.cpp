@@ -12,25 +12,6 @@ namespace {
 
 using schema::Target;
 
-struct KeyedTable {
-  const char* table;
-  const char* key;
-};
-
-std::optional<KeyedTable> keyed_table(Target target) {
-  switch (target) {
-    case Target::Reagent: return KeyedTable{"试剂信息表", "试剂ID"};
-    case Target::Movement: return KeyedTable{"试剂变动", "变动ID"};
-    case Target::Supplier: return KeyedTable{"供应商", "供应商ID"};
-    case Target::Maker: return KeyedTable{"厂商", "厂商ID"};
-    case Target::User: return KeyedTable{"用户名称及权限", "ID"};
-    case Target::Module: return KeyedTable{"模块名称", "ID"};
-    case Target::DepartmentOrder: return KeyedTable{"部门订单表", "ID"};
-    case Target::RecordPoint: return KeyedTable{"记录点名称", "ID"};
-    default: return std::nullopt;
-  }
-}
-
 int lookup_category(Target target) {
   switch (target) {
     case Target::Department: return schema::kDepartments;
@@ -59,6 +40,7 @@ QString target_word(Target target) {
     case Target::User: return QStringLiteral("用户");
     case Target::Module: return QStringLiteral("模板");
     case Target::DepartmentOrder: return QStringLiteral("部门采购订单");
+    case Target::OrderLine: return QStringLiteral("订单记录");
     case Target::RecordPoint: return QStringLiteral("记录点");
     case Target::Department: return QStringLiteral("部门");
     case Target::Person: return QStringLiteral("人员");
@@ -81,7 +63,7 @@ NamedRowsCheck check_named_rows(const platform::Database& db, const std::vector<
     const auto same = [&row](const NamedRow* c) { return c->target == row.target && c->value == row.value; };
     if (std::any_of(checked.begin(), checked.end(), same)) continue;
     // Table and column names are the program's own; the values are bound.
-    if (const auto keyed = keyed_table(row.target)) {
+    if (const schema::TargetTable* keyed = schema::target_table(row.target)) {
       tests << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = ?)")
                    .arg(QString::fromUtf8(keyed->table), QString::fromUtf8(keyed->key));
       params << row.value.toLongLong();
@@ -123,6 +105,61 @@ NamedRowsCheck check_changed_rows(const platform::Database& db, const std::vecto
     if (!same) changed.push_back(r.row);
   }
   return check_named_rows(db, changed, action);
+}
+
+namespace {
+
+// "EXISTS (...) OR EXISTS (...)" over the refusing columns naming any of the keys (or the text).
+QString refusing_tests(const platform::Database& db, Target target, const std::vector<qint64>& keys,
+                       const QString& text, QVariantList& params) {
+  QStringList tests;
+  // Table and column names come from the schema's data; the values are bound. Each EXISTS is
+  // served by an index of the same collation.
+  for (const schema::ReferringColumn& c : schema::referring_columns(target)) {
+    if (c.on_delete != schema::OnDelete::Refuse) continue;
+    if (c.by_text) {
+      if (text.trimmed().isEmpty()) continue;
+      tests << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = ? COLLATE NOCASE)").arg(c.table, c.column);
+      params << text;
+    } else {
+      tests
+          << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(c.table, db.one_of_keys(c.column, keys, params));
+    }
+  }
+  return tests.join(QStringLiteral(" OR "));
+}
+
+}  // namespace
+
+std::optional<bool> named_elsewhere(const platform::Database& db, Target target, qint64 key, const QString& text) {
+  QVariantList params;
+  const QString tests = refusing_tests(db, target, {key}, text, params);
+  if (tests.isEmpty()) return false;
+  const platform::ResultSet rs = db.query(QStringLiteral("SELECT ") + tests, params);
+  if (!rs.ok() || rs.size() != 1) return std::nullopt;
+  return rs.integer(0, 0) != 0;
+}
+
+Deletion clear_for_deletion(platform::Database& db, Target target, const std::vector<qint64>& keys,
+                            const QString& text) {
+  if (keys.empty()) return Deletion::Free;
+  QVariantList params;
+  const QString tests = refusing_tests(db, target, keys, text, params);
+  if (!tests.isEmpty()) {
+    const platform::ResultSet rs = db.query(QStringLiteral("SELECT ") + tests, params);
+    if (!rs.ok() || rs.size() != 1) return Deletion::Failed;
+    if (rs.integer(0, 0) != 0) return Deletion::InUse;
+  }
+  for (const schema::ReferringColumn& c : schema::referring_columns(target)) {
+    if (c.by_text || c.on_delete == schema::OnDelete::Refuse || c.on_delete == schema::OnDelete::ShownDeleted) continue;
+    QVariantList bound;
+    const QString which = db.one_of_keys(c.column, keys, bound);
+    const QString sql = c.on_delete == schema::OnDelete::Release
+                            ? QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %3").arg(c.table, c.column, which)
+                            : QStringLiteral("DELETE FROM %1 WHERE %2").arg(c.table, which);
+    if (!db.exec(sql, bound)) return Deletion::Failed;
+  }
+  return Deletion::Free;
 }
 
 }  // namespace core

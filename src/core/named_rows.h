@@ -49,4 +49,22 @@ struct EditedRow {
 NamedRowsCheck check_changed_rows(const platform::Database& db, const std::vector<EditedRow>& rows,
                                   const QString& action);
 
+// Whether a column the schema lists as refusing the deletion names the row: its key in the key
+// columns, its text (compared without letter case; none when empty) in the text columns. One
+// statement that stops at the first naming row; nullopt when it fails.
+std::optional<bool> named_elsewhere(const platform::Database& db, schema::Target target, qint64 key,
+                                    const QString& text = {});
+
+enum class Deletion {
+  Failed,  // a read or write failed: roll back
+  InUse,   // a column refusing the deletion names one of the rows; nothing was written
+  Free,    // claims on the rows are released and the rows going with them deleted
+};
+// Run in the deletion's own transaction (so under the write lock), before it deletes the rows of
+// the target with these keys (and, for a lookup value, this text): refuses while a column the
+// schema lists names one, as named_elsewhere() tells, else does what the schema says for every
+// other column naming them.
+Deletion clear_for_deletion(platform::Database& db, schema::Target target, const std::vector<qint64>& keys,
+                            const QString& text = {});
+
 }  // namespace core

@@ -180,7 +180,8 @@ OrderWriteResult delete_department_order(platform::Database& db, qint64 order_id
   const QVariant creator = db.scalar(QStringLiteral("SELECT 人员ID FROM 部门订单表 WHERE ID = ?"), {order_id});
   if (!creator.isValid()) return {};
   if (user_id != kAdministratorUserId && creator.toLongLong() != user_id) return {OrderWrite::NotOwner};
-  if (!db.exec(QStringLiteral("DELETE FROM 部门订单明细 WHERE 部门订单ID = ?"), {order_id})) return {};
+  // Its lines go with it.
+  if (core::clear_for_deletion(db, schema::Target::DepartmentOrder, {order_id}) != core::Deletion::Free) return {};
   const OrderWriteResult r = guarded(db, QStringLiteral("DELETE FROM 部门订单表 WHERE ID = ?"), {order_id});
   if (r.status != OrderWrite::Done) return r;
   return tx.commit() ? r : OrderWriteResult{};
@@ -319,7 +320,7 @@ OrderWriteResult delete_submitted_department_order(platform::Database& db, qint6
   const OrderWriteResult r = guarded(db, QStringLiteral("DELETE FROM 部门订单表 WHERE ID = ? AND 订单状态 = ?"),
                                      {order_id, kOrderSubmitted});
   if (r.status != OrderWrite::Done) return r;
-  if (!db.exec(QStringLiteral("DELETE FROM 部门订单明细 WHERE 部门订单ID = ?"), {order_id})) return {};
+  if (core::clear_for_deletion(db, schema::Target::DepartmentOrder, {order_id}) != core::Deletion::Free) return {};
   return tx.commit() ? r : OrderWriteResult{};
 }
 

@@ -50,6 +50,12 @@ DrawnChangeStatus cancel_drawn_movement(platform::Database& db, qint64 movement_
   if (m.empty() || m.value(0, 7).isNull()) return S::NotFound;
   const bool issue = kind == MovementKind::Issuing;
   if (issue && m.integer(0, 8) == 1) return S::Confirmed;
+  // A department's stock or movements naming it: taken into its stock.
+  switch (core::clear_for_deletion(db, schema::Target::Movement, {movement_id})) {
+    case core::Deletion::Failed: return S::Failed;
+    case core::Deletion::InUse: return S::Confirmed;
+    case core::Deletion::Free: break;
+  }
   // Only an unconfirmed row of the page's kind goes; a second cancel finds nothing to delete.
   const QString remove = issue ? QStringLiteral("DELETE FROM 试剂变动 WHERE 变动ID = ? AND 变动标志 = ? "
                                                 "AND COALESCE(申领入库, 0) = 0")

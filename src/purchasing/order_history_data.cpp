@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/named_rows.h"
 #include "core/operation_log.h"
 #include "core/session.h"
 #include "platform/pinyin.h"
@@ -259,7 +260,9 @@ WriteOutcome delete_order_line(platform::Database& db, qint64 line_id, const QSt
   if (!number) return {OrderWrite::Missing, {}, {}};
   WriteOutcome out = check_order(db, *number, actor, true);
   if (out.status != OrderWrite::Done) return out;
-  if (!db.exec(QStringLiteral("DELETE FROM 订单明细 WHERE ID = ?"), {line_id}) || db.changes() != 1) {
+  // A request line it claimed may be ordered again.
+  if (core::clear_for_deletion(db, schema::Target::OrderLine, {line_id}) != core::Deletion::Free ||
+      !db.exec(QStringLiteral("DELETE FROM 订单明细 WHERE ID = ?"), {line_id}) || db.changes() != 1) {
     out.status = OrderWrite::Failed;
     return out;
   }
@@ -341,7 +344,12 @@ WriteOutcome delete_stored_order(platform::Database& db, const QString& order_nu
   if (!tx.active()) return {};
   WriteOutcome out = check_order(db, order_number, actor, false);
   if (out.status != OrderWrite::Done) return out;
-  if (!db.exec(QStringLiteral("DELETE FROM 订单明细 WHERE 订单号 = ?"), {order_number}) || db.changes() < 1 ||
+  bool read = false;
+  const std::vector<qint64> lines =
+      db.keys(QStringLiteral("SELECT ID FROM 订单明细 WHERE 订单号 = ?"), {order_number}, &read);
+  // The request lines its lines claimed may be ordered again.
+  if (!read || core::clear_for_deletion(db, schema::Target::OrderLine, lines) != core::Deletion::Free ||
+      !db.exec(QStringLiteral("DELETE FROM 订单明细 WHERE 订单号 = ?"), {order_number}) || db.changes() < 1 ||
       !tx.commit())
     out.status = OrderWrite::Failed;
   return out;

@@ -105,9 +105,9 @@ TemplateOutcome delete_template(platform::Database& db, qint64 template_id, cons
   if (!tx.active()) return {};
   TemplateOutcome out = check_owner(db, template_id, actor);
   if (out.status != TemplateWrite::Done) return out;
-  if (!db.exec(QStringLiteral("DELETE FROM 关联 WHERE 模块ID = ?"), {template_id}) ||
-      !db.exec(QStringLiteral("DELETE FROM 模块名称 WHERE ID = ?"), {template_id}) || db.changes() != 1 ||
-      !tx.commit())
+  // Its links go with it.
+  if (core::clear_for_deletion(db, schema::Target::Module, {template_id}) != core::Deletion::Free ||
+      !db.exec(QStringLiteral("DELETE FROM 模块名称 WHERE ID = ?"), {template_id}) || db.changes() != 1 || !tx.commit())
     out.status = TemplateWrite::Failed;
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/named_rows.h"
 #include "platform/database.h"
 #include "platform/entered_price.h"
 #include "platform/time_walk.h"
@@ -169,10 +170,16 @@ bool save_order_line_entries(platform::Database& db, const std::vector<OrderLine
 int delete_open_order_lines(platform::Database& db, const std::vector<qint64>& line_ids) {
   platform::Transaction tx(db);
   if (!tx.active()) return -1;
+  // Only the open ones go; the request lines they claimed may be ordered again.
+  QVariantList params{schema::kOrderNotReceived};
+  bool read = false;
+  const std::vector<qint64> open = db.keys(QStringLiteral("SELECT ID FROM 订单明细 WHERE 转入库 = ? AND ") +
+                                               db.one_of_keys(QStringLiteral("ID"), line_ids, params),
+                                           params, &read);
+  if (!read || core::clear_for_deletion(db, schema::Target::OrderLine, open) != core::Deletion::Free) return -1;
   int deleted = 0;
-  for (const qint64 id : line_ids) {
-    if (!db.exec(QStringLiteral("DELETE FROM 订单明细 WHERE ID = ? AND 转入库 = ?"), {id, schema::kOrderNotReceived}))
-      return -1;
+  for (const qint64 id : open) {
+    if (!db.exec(QStringLiteral("DELETE FROM 订单明细 WHERE ID = ?"), {id})) return -1;
     deleted += db.changes();
   }
   return tx.commit() ? deleted : -1;

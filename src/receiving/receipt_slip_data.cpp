@@ -314,11 +314,16 @@ platform::WriteResult cancel_receipt(platform::Database& db, qint64 movement_id,
   platform::Transaction tx(db);
   if (!tx.active()) return {};
   if (const WriteStatus free = check_receipt_free(db, movement_id, nullptr); free != WriteStatus::Done) return {free};
+  // Its batch goes with it.
+  switch (core::clear_for_deletion(db, schema::Target::Movement, {movement_id})) {
+    case core::Deletion::Failed: return {};
+    case core::Deletion::InUse: return {WriteStatus::InUse};
+    case core::Deletion::Free: break;
+  }
   if (!db.exec(QStringLiteral("DELETE FROM 试剂变动 WHERE 变动ID = ? AND 变动标志 = ?"),
                {movement_id, schema::kFlagReceiving}) ||
       db.changes() != 1)
     return {};
-  if (!db.exec(QStringLiteral("DELETE FROM 库存表 WHERE 入库ID = ?"), {movement_id})) return {};
   if (!log_written(db, log_event)) return {};
   if (!tx.commit()) return {};
   return {WriteStatus::Done, movement_id};

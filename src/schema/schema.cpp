@@ -20,7 +20,7 @@
 namespace schema {
 namespace {
 
-constexpr int kLatestVersion = 35;
+constexpr int kLatestVersion = 36;
 // Versions whose step makes the server's own functions anew, their text having changed.
 constexpr int kServerFunctionsChanged[] = {18};
 const QString kNoCase = QStringLiteral("COLLATE NOCASE");

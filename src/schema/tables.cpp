@@ -29,6 +29,15 @@ Column name_text(const char* name) { return {name, T::Text, kBaseText, "COLLATE 
 Column state_text(const char* name) { return {name, T::Text, 6, "NOT NULL DEFAULT '使用中'"}; }
 // A name's full-pinyin sort key, along which lists are ordered and paged.
 Column sort_key(const char* name) { return {name, T::Text, kSortKey, "NOT NULL DEFAULT ''"}; }
+// A column whose named row's deletion does not refuse (see OnDelete).
+Column on_delete(OnDelete treatment, Column c) {
+  c.on_delete = treatment;
+  return c;
+}
+// A user's name as he wrote the row: a record of who did it, kept when the user goes.
+Column user_name(const char* name, int width) {
+  return on_delete(OnDelete::ShownDeleted, text(name, width, Target::User));
+}
 // A column that a later version added to its table.
 Column added_in(int version, Column c) {
   c.since = version;
@@ -84,7 +93,8 @@ std::vector<Table> make_tables() {
       {"库存表",
        {key("库存ID"), integer("试剂ID", Target::Reagent), text("批号"), date("有效期"), real("数量"), real("单价"),
         text("存放地点", kBaseText, Target::StoragePlace), integer("供应商ID", Target::Supplier),
-        integer("入库ID", Target::Movement)}},
+        // A receipt's batch: cancelling the receipt takes it away.
+        on_delete(OnDelete::GoesWith, integer("入库ID", Target::Movement))}},
       {"供应商", joined(joined({key("供应商ID")}, contact_columns()),
                         {text("组织机构", kPath), text("法人营业执照", kPath), text("税务登记", kPath),
                          text("器械许可", kPath), text("序号", 10), date("组织效期"), date("法人效期"),
@@ -102,12 +112,15 @@ std::vector<Table> make_tables() {
         text("TXTS")}},
       {"运行信息", {integer("ID"), text("内容")}},
       {"订单明细",
-       {key("ID"), date("下单时间"), integer("供应商ID", Target::Supplier), text("下单人员", 10),
+       {key("ID"), date("下单时间"), integer("供应商ID", Target::Supplier), user_name("下单人员", 10),
         integer("试剂ID", Target::Reagent), real("库存量"), real("拟采购量"), real("单价"), text("转入库", 4),
         integer("序号"), text("发票号"), text("批号"), date("有效期"), text("订单号", 50), text("审核", 2),
-        text("审核人", 10), date("审核时间"), real("到货数量"), text("订单类型", 2)}},
-      {"关联", {key("ID"), integer("试剂ID", Target::Reagent), integer("测试"), integer("模块ID", Target::Module)}},
-      {"模块名称", {key("ID"), text("名称", 50), text("模块类型", 6), text("生成人员", 10)}},
+        user_name("审核人", 10), date("审核时间"), real("到货数量"), text("订单类型", 2)}},
+      // A template's links go with the template and with their reagent.
+      {"关联",
+       {key("ID"), on_delete(OnDelete::GoesWith, integer("试剂ID", Target::Reagent)), integer("测试"),
+        on_delete(OnDelete::GoesWith, integer("模块ID", Target::Module))}},
+      {"模块名称", {key("ID"), text("名称", 50), text("模块类型", 6), user_name("生成人员", 10)}},
       {"部门库存",
        {key("ID"), integer("部门ID", Target::Department), integer("试剂ID", Target::Reagent), text("批号", 30),
         date("有效期"), real("数量"), real("单价"), integer("出库ID", Target::Movement)}},
@@ -119,10 +132,12 @@ std::vector<Table> make_tables() {
       {"部门订单表",
        {key("ID"), integer("部门ID", Target::Department), integer("人员ID", Target::User), date("订单时间"),
         text("订单状态", 10), text("订单名称", 30)}},
-      // 订单明细ID: the store order line a request line went into; empty while it is not ordered.
+      // 订单明细ID: the store order line a request line went into; empty while it is not ordered,
+      // and again once that line is deleted, so that the line can be ordered anew.
       {"部门订单明细",
-       {key("ID"), integer("部门订单ID", Target::DepartmentOrder), integer("试剂ID", Target::Reagent), real("数量"),
-        added_in(35, integer("订单明细ID"))}},
+       {key("ID"), on_delete(OnDelete::GoesWith, integer("部门订单ID", Target::DepartmentOrder)),
+        integer("试剂ID", Target::Reagent), real("数量"),
+        added_in(35, on_delete(OnDelete::Release, integer("订单明细ID", Target::OrderLine)))}},
       {"记录点名称",
        {key("ID"), integer("部门ID", Target::Department), text("名称", 30), integer("责任人ID", Target::Person)}},
       {"记录数据表",
@@ -130,7 +145,7 @@ std::vector<Table> make_tables() {
         text("单位", 10), text("记录人", 10, Target::Person), text("类型", 6), text("C1", 10), text("C2", 10),
         text("D1", 10), text("D2", 10), text("S1", 10), text("S2", 10)}},
       {"用户操作信息",
-       {key("ID"), text("计算机名", 12), text("用户名", 10), date("操作时间"), text("操作类别", 14),
+       {key("ID"), text("计算机名", 12), user_name("用户名", 10), date("操作时间"), text("操作类别", 14),
         text("操作事项", 100)}},
       // The totals as programs of versions 25 to 27 kept them by their own postings. A program of
       // those versions still running on a later database must not count beside the triggers:
@@ -308,6 +323,15 @@ std::vector<Index> make_indexes() {
       {31, "变动部门月计_标志_月份_部门", "变动部门月计", "变动标志, 月份, 认领部门", nullptr, true},
       // A reagent's kinds together: an order reads each reagent's usage from them.
       {34, "试剂变动总计_试剂ID_标志", "试剂变动总计", "试剂ID, 变动标志"},
+      // A deletion asks every column naming the row, each by one seek.
+      {36, "部门订单明细_试剂ID", "部门订单明细", "试剂ID"},
+      {36, "部门订单明细_订单明细ID", "部门订单明细", "订单明细ID"},
+      {36, "部门订单表_人员ID", "部门订单表", "人员ID"},
+      {36, "关联_试剂ID", "关联", "试剂ID"},
+      {36, "部门库存_试剂ID", "部门库存", "试剂ID"},
+      {36, "部门库存_出库ID", "部门库存", "出库ID"},
+      {36, "部门试剂变动_试剂ID", "部门试剂变动", "试剂ID"},
+      {36, "部门试剂变动_出库ID", "部门试剂变动", "出库ID"},
   };
 }
 
@@ -389,11 +413,32 @@ bool amount_fits(double quantity, double price) {
 std::vector<ReferringColumn> referring_columns(Target target) {
   std::vector<ReferringColumn> out;
   if (target == Target::None) return out;
-  for (const Table& t : tables())
+  for (const Table& t : tables()) {
+    if (t.dropped != 0) continue;
     for (const Column& c : t.columns)
       if (c.refers == target)
-        out.push_back({QString::fromUtf8(t.name), QString::fromUtf8(c.name), c.type == ColumnType::Text});
+        out.push_back({QString::fromUtf8(t.name), QString::fromUtf8(c.name), c.type == ColumnType::Text, c.on_delete});
+  }
   return out;
+}
+
+const TargetTable* target_table(Target target) {
+  static const TargetTable reagent{"试剂信息表", "试剂ID", "试剂名称"}, movement{"试剂变动", "变动ID", "单号"},
+      supplier{"供应商", "供应商ID", "名称"}, maker{"厂商", "厂商ID", "名称"}, user{"用户名称及权限", "ID", "用户"},
+      module{"模块名称", "ID", "名称"}, department_order{"部门订单表", "ID", "订单名称"},
+      order_line{"订单明细", "ID", "订单号"}, record_point{"记录点名称", "ID", "名称"};
+  switch (target) {
+    case Target::Reagent: return &reagent;
+    case Target::Movement: return &movement;
+    case Target::Supplier: return &supplier;
+    case Target::Maker: return &maker;
+    case Target::User: return &user;
+    case Target::Module: return &module;
+    case Target::DepartmentOrder: return &department_order;
+    case Target::OrderLine: return &order_line;
+    case Target::RecordPoint: return &record_point;
+    default: return nullptr;
+  }
 }
 
 Target lookup_target(int category) {

@@ -28,12 +28,22 @@ enum class Target {
   User,
   Module,
   DepartmentOrder,
+  OrderLine,     // a store order line (订单明细)
   RecordPoint,
   Department,    // lookup category 1
   Person,        // lookup category 2
   ReagentGroup,  // lookup category 3
   Unit,          // lookup category 4
   StoragePlace,  // lookup category 5
+};
+
+// What deleting the row a column names does to the rows naming it. The deletion reads this,
+// under the write lock and in its own transaction.
+enum class OnDelete {
+  Refuse,        // the row is in use: the deletion is refused
+  Release,       // a claim: set empty, so the naming row may claim another
+  GoesWith,      // the naming row is deleted with it
+  ShownDeleted,  // kept as written: the column holds the name the row had, shown as it stands
 };
 
 struct Column {
@@ -43,6 +53,7 @@ struct Column {
   const char* extra = "";   // constraint text: PRIMARY KEY, NOT NULL DEFAULT ..., COLLATE NOCASE
   Target refers = Target::None;
   int since = 1;  // the schema version that added it to a table made before
+  OnDelete on_delete = OnDelete::Refuse;
 };
 
 struct Table {
@@ -96,13 +107,26 @@ inline constexpr double kLineAmountLimit = 10000000.0;
 // Whether quantity x price is a number within the limit, either sign.
 bool amount_fits(double quantity, double price);
 
-// A column that refers to rows of a target; by_text when it holds a lookup value's text.
+// A column that refers to rows of a target; by_text when it holds a lookup value's text or a
+// keyed row's name (compared without letter case).
 struct ReferringColumn {
   QString table;
   QString column;
   bool by_text = false;
+  OnDelete on_delete = OnDelete::Refuse;
 };
+// Every column of the tables the program keeps that names a row of the target, with what a
+// deletion of that row does to it: the one list every deletion and every check asks.
 std::vector<ReferringColumn> referring_columns(Target target);
+
+// The table, key and name column of a target kept in a table of its own; null for the lookup
+// values (kept in 试剂基础设置 by category) and Target::None.
+struct TargetTable {
+  const char* table;
+  const char* key;
+  const char* name;  // what a text column naming the row holds
+};
+const TargetTable* target_table(Target target);
 
 // The lookup target of a category (1 to 5); Target::None for any other number.
 Target lookup_target(int category);

@@ -173,7 +173,7 @@ TEST_F(ReagentDataTest, ListCarriesTheManufacturerNameAndKeepsNoDateEmpty) {
   EXPECT_FALSE(read->certificate_expiry.has_value());
 }
 
-TEST_F(ReagentDataTest, DeleteIsRefusedOnlyForReagentsWithMovements) {
+TEST_F(ReagentDataTest, DeleteIsRefusedWhileAMovementOrAnOrderLineNamesTheReagentAndItsLinksGoWithIt) {
   struct Case {
     QString name;
     QString movement;  // empty: none
@@ -185,7 +185,7 @@ TEST_F(ReagentDataTest, DeleteIsRefusedOnlyForReagentsWithMovements) {
       {"已入库", "1", "", DeleteOutcome::InUse},
       {"已出库", "2", "", DeleteOutcome::InUse},
       {"已报损", "3", "", DeleteOutcome::InUse},
-      {"仅有订单", "", "订单明细", DeleteOutcome::Deleted},
+      {"仅有订单", "", "订单明细", DeleteOutcome::InUse},
       {"仅有关联", "", "关联", DeleteOutcome::Deleted},
   };
   for (const Case& c : cases) {
@@ -199,6 +199,7 @@ TEST_F(ReagentDataTest, DeleteIsRefusedOnlyForReagentsWithMovements) {
     EXPECT_EQ(read_reagent(db(), id).has_value(), !gone) << c.name.toStdString();
     EXPECT_EQ(log_items(), gone ? QStringList{"试剂编辑|删除[" + c.name + "]试剂信息"} : QStringList{})
         << c.name.toStdString();
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 关联 WHERE 试剂ID = ?", {id}).toInt(), 0) << c.name.toStdString();
   }
   EXPECT_EQ(delete_reagent(db(), 9999, "不存在"), DeleteOutcome::Failed);
 }

@@ -10,6 +10,7 @@
 #include "department/department_order_audit_window.h"
 #include "department/department_order_data.h"
 #include "department/requisition_data.h"
+#include "purchasing/order_history_data.h"
 #include "department_fixture.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
@@ -259,6 +260,36 @@ TEST_F(PartlyOrderedRequests, ASaveWaitingOnAnotherSaveOfTheSameLineWritesNothin
 // Opens the request's leaf in a window, as a keeper does.
 void open_request(DepartmentOrderAuditWindow& window, const QString& name) {
   choose(*window.树型框_部门订单, "3月", name);
+}
+
+// The store order a request line went into, or that order line, is deleted: the line is offered
+// again, not shown as ordered.
+TEST_F(PartlyOrderedRequests, ALineWhoseStoreOrderOrOrderLineIsDeletedIsOfferedAgain) {
+  const purchasing::Actor keeper{"库管", false};
+  const std::function<bool(platform::Database&, const QString&)> deletions[] = {
+      [&keeper](platform::Database& on, const QString& order) {
+        return purchasing::delete_stored_order(on, order, keeper).status == purchasing::OrderWrite::Done;
+      },
+      [&keeper](platform::Database& on, const QString& order) {
+        const qint64 line = on.scalar("SELECT ID FROM 订单明细 WHERE 订单号 = ?", {order}).toLongLong();
+        return purchasing::delete_order_line(on, line, "血糖试剂", keeper).status == purchasing::OrderWrite::Done;
+      },
+  };
+  receive_from_yi(kGlucose, "G1", 5, 2.5);
+  for (const auto& remove : deletions) {
+    const TwoLines b = request();
+    const QString name = db().scalar("SELECT 订单名称 FROM 部门订单表 WHERE ID = ?", {b.order}).toString();
+    const RegroupSaveResult saved = save_department_regrouped_order(db(), {glucose_line(b)}, "库管", kSaveTime);
+    ASSERT_EQ(saved.status, RegroupSave::Done);
+    ASSERT_TRUE(remove(*open_second_connection(), saved.order_number));
+    DepartmentOrderAuditWindow window;
+    open_request(window, name);
+    EXPECT_EQ(window.标签_标题->text(), " [" + name + "]共有2条采购记录！");
+    window.高级表格_待审记录->select_cell(1, 3);
+    window.add_pending_line_to_regrouped();
+    ASSERT_EQ(window.高级表格_重组后订单->row_count(), 2);
+    EXPECT_EQ(window.高级表格_重组后订单->cell_text(1, 1), "血糖试剂");
+  }
 }
 
 // Two keepers each put only the first line of request B into their orders: the later save is

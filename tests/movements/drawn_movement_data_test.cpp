@@ -164,6 +164,8 @@ TEST_F(DrawnMovementTest, AnEditChoosingADepartmentOrPersonDeletedMeanwhileIsRef
       {{issued, MovementKind::Issuing, "检验科", lab, "王五", ""}, "人员〖王五〗已被删除，不能修改出库记录！"},
       {{lost, MovementKind::Loss, "急诊科", std::nullopt, "张三", "试剂变质"},
        "部门〖急诊科〗已被删除，不能修改报损记录！"},
+      {{lost, MovementKind::Loss, "检验科", std::nullopt, "王五", "试剂变质"},
+       "人员〖王五〗已被删除，不能修改报损记录！"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.refusal);

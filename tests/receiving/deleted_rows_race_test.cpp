@@ -127,6 +127,38 @@ TEST_F(DeletedRowsRaceTest, ADeletionAfterTheReceiptIsRefusedAsInUse) {
   EXPECT_EQ(count("供应商 WHERE 名称 = '丁公司'"), 1);
 }
 
+// A supplier and a maker of one key: the one deleted is found gone although a row of the other kind
+// with its key is stored.
+TEST_F(DeletedRowsRaceTest, AReceiptNamingASupplierAndAMakerOfEqualKeysFindsTheDeletedOne) {
+  const struct {
+    catalogue::PartnerMode deleted;
+    const char* refusal;
+  } cases[] = {
+      {catalogue::PartnerMode::Manufacturer, "生产厂家〖己厂〗已被删除，不能入库！"},
+      {catalogue::PartnerMode::Supplier, "供应商〖戊公司〗已被删除，不能入库！"},
+  };
+  qint64 key = 50;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    ++key;
+    ASSERT_EQ(db().insert("INSERT INTO 供应商 (供应商ID, 名称) VALUES (?, '戊公司')", {key}), key);
+    ASSERT_EQ(db().insert("INSERT INTO 厂商 (厂商ID, 名称) VALUES (?, '己厂')", {key}), key);
+    const auto other = open_second_connection();
+    ASSERT_EQ(catalogue::remove_partner(*other, c.deleted, key,
+                                        c.deleted == catalogue::PartnerMode::Supplier ? "戊公司" : "己厂"),
+              catalogue::PartnerStatus::Done);
+    receiving::ReceiptLine l = line();
+    l.supplier_id = key;
+    l.supplier_name = "戊公司";
+    l.maker_id = QString::number(key);
+    l.maker_name = "己厂";
+    const platform::WriteResult saved = receiving::save_receipt(db(), l, "入库[乙肝表面抗原]3盒");
+    EXPECT_EQ(saved.status, platform::WriteStatus::Deleted);
+    EXPECT_EQ(saved.refusal, c.refusal);
+    EXPECT_EQ(count("试剂变动"), 0);
+  }
+}
+
 // The deletion holds the write lock while the receipt is saved: the receipt waits for it and
 // then finds the supplier gone, so its check cannot have been made before the lock was taken.
 TEST_F(DeletedRowsRaceTest, AReceiptWaitingOnTheDeletionsLockFindsTheSupplierGone) {

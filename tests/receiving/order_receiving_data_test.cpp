@@ -163,7 +163,9 @@ TEST_F(OrderReceivingDataTest, ALineKeepsWhatWasOrderedAndRecordsWhatArrived) {
 TEST_F(OrderReceivingDataTest, ALineOfAReagentDeletedMeanwhileStaysOpenAndWritesNothing) {
   const qint64 id = line("D1", "2017-03-01 10:00:00", kHepatitisB, kSupplierJia, 1);
   const auto other = open_second_connection();
-  ASSERT_EQ(catalogue::delete_reagent(*other, kHepatitisB, "乙肝表面抗原"), catalogue::DeleteOutcome::Deleted);
+  // The program refuses while the line names it; an older program's deletion did not.
+  ASSERT_EQ(catalogue::delete_reagent(*other, kHepatitisB, "乙肝表面抗原"), catalogue::DeleteOutcome::InUse);
+  ASSERT_TRUE(other->exec("DELETE FROM 试剂信息表 WHERE 试剂ID = ?", {kHepatitisB}));
   EXPECT_EQ(receiving::receive_order_line(db(), receipt(id)), OrderReceiptStatus::ReagentDeleted);
   EXPECT_EQ(state_of(id), "1");
   EXPECT_EQ(db().scalar("SELECT 批号 FROM 订单明细 WHERE ID = ?", {id}).toString(), "");

@@ -111,6 +111,7 @@ TEST_F(SchemaUpgradeTest, RequestLinesOfAnOlderDatabaseReceiveTheirOrderMarkUnor
       db().exec("INSERT INTO 部门订单表 (部门ID, 人员ID, 订单时间, 订单状态, 订单名称) "
                 "VALUES (1, 1, '2017-03-05 09:00:00', '已送审', '生化三月')"));
   ASSERT_TRUE(db().exec("INSERT INTO 部门订单明细 (部门订单ID, 试剂ID, 数量) VALUES (1, 3, 4)"));
+  ASSERT_TRUE(db().exec("DROP INDEX 部门订单明细_订单明细ID"));
   ASSERT_TRUE(db().exec("ALTER TABLE 部门订单明细 DROP COLUMN 订单明细ID"));
   const int since = schema::find_column("部门订单明细", "订单明细ID")->since;
   ASSERT_TRUE(testing_support::set_schema_version(db(), since - 1));
@@ -181,15 +182,17 @@ TEST_F(SchemaUpgradeTest, TheServersDateFunctionsAreMadeAnewByTheirStep) {
   EXPECT_EQ(window_db.scalar("SELECT month(?)", {"2016-12-31 23:59:59"}).toInt(), 12);
 }
 
+// Every column a deletion asks (a name kept as written it does not) leads an index of its comparison.
 TEST_F(SchemaUpgradeTest, ReferenceChecksHaveIndexesOfTheirComparison) {
-  using schema::Target;
-  for (Target target : {Target::Department, Target::Person, Target::ReagentGroup, Target::Unit, Target::StoragePlace,
-                        Target::Supplier, Target::Maker}) {
-    const auto columns = schema::referring_columns(target);
-    EXPECT_FALSE(columns.empty());
-    for (const schema::ReferringColumn& c : columns) {
-      const QString wanted = c.column + (c.by_text ? QStringLiteral(" NOCASE") : QStringLiteral(" BINARY"));
-      EXPECT_TRUE(leading_columns(db(), c.table).contains(wanted)) << (c.table + "." + wanted).toStdString();
+  for (const schema::Table& t : schema::tables()) {
+    if (t.dropped != 0) continue;
+    for (const schema::Column& c : t.columns) {
+      if (c.refers == schema::Target::None || c.on_delete == schema::OnDelete::ShownDeleted) continue;
+      const QString table = QString::fromUtf8(t.name);
+      const QString wanted =
+          QString::fromUtf8(c.name) +
+          (c.type == schema::ColumnType::Text ? QStringLiteral(" NOCASE") : QStringLiteral(" BINARY"));
+      EXPECT_TRUE(leading_columns(db(), table).contains(wanted)) << (table + "." + wanted).toStdString();
     }
   }
 }

@@ -10,21 +10,6 @@ namespace {
 
 using schema::Target;
 
-// The table and key a keyed target names; empty for the lookup values.
-std::pair<QString, QString> keyed(Target target) {
-  switch (target) {
-    case Target::Reagent: return {QStringLiteral("试剂信息表"), QStringLiteral("试剂ID")};
-    case Target::Movement: return {QStringLiteral("试剂变动"), QStringLiteral("变动ID")};
-    case Target::Supplier: return {QStringLiteral("供应商"), QStringLiteral("供应商ID")};
-    case Target::Maker: return {QStringLiteral("厂商"), QStringLiteral("厂商ID")};
-    case Target::User: return {QStringLiteral("用户名称及权限"), QStringLiteral("ID")};
-    case Target::Module: return {QStringLiteral("模块名称"), QStringLiteral("ID")};
-    case Target::DepartmentOrder: return {QStringLiteral("部门订单表"), QStringLiteral("ID")};
-    case Target::RecordPoint: return {QStringLiteral("记录点名称"), QStringLiteral("ID")};
-    default: return {};
-  }
-}
-
 int category_of(Target target) {
   for (int category = 1; category <= 5; ++category)
     if (schema::lookup_target(category) == target) return category;
@@ -41,13 +26,15 @@ std::vector<Dangling> sweep(const platform::Database& db) {
   for (const schema::Table& table : schema::tables()) {
     if (table.dropped != 0) continue;
     for (const schema::Column& column : table.columns) {
-      if (column.refers == Target::None) continue;
+      // A name kept as written is shown as it stands once its row is gone.
+      if (column.refers == Target::None || column.on_delete == schema::OnDelete::ShownDeleted) continue;
       const QString t = QString::fromUtf8(table.name), c = QString::fromUtf8(column.name);
       const bool by_text = column.type == schema::ColumnType::Text;
       QString exists;
       QVariantList params;
-      if (const auto [key_table, key] = keyed(column.refers); !key_table.isEmpty()) {
-        exists = QStringLiteral("SELECT 1 FROM %1 k WHERE k.%2 = t.%3").arg(key_table, key, c);
+      if (const schema::TargetTable* keyed = schema::target_table(column.refers)) {
+        exists = QStringLiteral("SELECT 1 FROM %1 k WHERE k.%2 = t.%3")
+                     .arg(QString::fromUtf8(keyed->table), QString::fromUtf8(keyed->key), c);
       } else {
         exists = by_text
                      ? QStringLiteral("SELECT 1 FROM 试剂基础设置 k WHERE k.FID = ? AND k.内容 = t.%1 COLLATE NOCASE")

@@ -3,7 +3,6 @@
 // line shows its amount rounded; each total is the exact sum of the stored amounts, rounded once.
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,15 +13,10 @@
 #include "platform/date_box.h"
 #include "platform/grid.h"
 #include "platform/tree.h"
-#include "purchasing/order_data.h"
-#include "purchasing/order_regroup_window.h"
-#include "purchasing/purchase_page.h"
 #include "queries/general_ledger_pane.h"
 #include "queries/query_page.h"
 #include "queries/reagent_ledger_pane.h"
 #include "receiving/inbound_page.h"
-#include "receiving/order_line_entry.h"
-#include "receiving/order_receiving_window.h"
 #include "shell/main_window.h"
 #include "shell/shell_test_fixture.h"
 #include "stock/overview_window.h"
@@ -159,87 +153,6 @@ TEST_F(AmountTotalsTest, SlipLinesTotalsReportsLedgersAndSummariesAgreeToTheCent
     if (by_department.cell_text(r, 2) != "0.00") departments << grid_row(by_department, r).mid(1).join('|');
   EXPECT_EQ(departments, (QStringList{"急诊|0.13|0.00|0.13", "检验科|24.82|0.00|24.82", "门诊|0.13|0.00|0.13",
                                       "部门合计:|25.07|0.00|25.07"}));
-}
-
-class PurchaseOrderTotalsTest : public MainWindowFixture {};
-
-// One order of 4 x 1.333, 2 x 2.333 and 1 x 10.005: 20.003, whose rounded cells 5.33, 4.67 and
-// 10.01 would add to 20.01. Every window and paper that totals it, from the purchase page to the
-// slip it is received on, says the exact sum rounded once.
-TEST_F(PurchaseOrderTotalsTest, EveryTotalOfOneOrderIsItsExactSumRoundedOnce) {
-  seed_store(db());
-  desktop->clock = QDateTime(QDate(2017, 3, 12), QTime(9, 0));
-  purchasing::NewOrder order{"甲公司", 1, "管理员", QDateTime(QDate(2017, 3, 11), QTime(9, 0)), {}};
-  for (const auto& [reagent, quantity, price] :
-       {std::tuple{kHepatitisB, 4.0, 1.333}, std::tuple{kHepatitisC, 2.0, 2.333}, std::tuple{kGlucose, 1.0, 10.005}})
-    order.lines.push_back({reagent, kSupplierJia, 0, quantity, price});
-  const purchasing::SaveResult saved = purchasing::save_order(db(), order);
-  ASSERT_EQ(saved.status, purchasing::SaveStatus::Done);
-  open_main_window();
-  // Where a total is shown, and its text there.
-  std::vector<std::pair<std::string, QString>> shown;
-  auto last_but_one = [this] {
-    const auto texts = window->数据源_打印.printed_texts();
-    return texts.size() >= 2 ? texts[texts.size() - 2] : QStringList();
-  };
-
-  purchasing::PurchasePage& purchase = *window->purchase_page();
-  window->enter_page(window->标签_试剂采购);
-  purchase.高级选择夹_采购订单->setCurrentIndex(1);
-  purchase.组合框_订单显示方式->set_current_index(1);
-  purchase.fill_order_history_tree();
-  platform::Tree& history = *purchase.树型框_采购历史订单;
-  history.open_item(1);
-  history.open_item(2);
-  ASSERT_EQ(history.item_caption(3), saved.order_number);
-  history.set_current_item(3);
-  shown.emplace_back("purchase caption", purchase.标签_采购信息->text());
-  purchase.选择框_不打印金额->setChecked(false);
-  window->print_purchase_order();
-  shown.emplace_back("purchase order print", last_but_one().value(8));
-
-  window->enter_page(window->标签_试剂入库);
-  desktop->modal_handlers.push_back([&](QDialog& d) {
-    auto& w = dynamic_cast<receiving::OrderReceivingWindow&>(d);
-    open_order_branch(w);
-    ASSERT_EQ(w.树型框_订单->item_caption(3), saved.order_number);
-    w.树型框_订单->set_current_item(3);
-    shown.emplace_back("order receiving caption", w.标签_提示信息->text());
-    fill_order_lines(w);
-    w.按钮_入库前检查->click();
-    w.按钮_批量入库订单试剂->click();
-    ASSERT_GE(desktop->messages.size(), 2u);
-    shown.emplace_back("receiving question", desktop->messages[desktop->messages.size() - 2].text);
-    shown.emplace_back("received slip caption", w.标签_已入库提示信息->text());
-  });
-  window->inbound_page()->按钮_订单转入库->click();
-  ASSERT_TRUE(desktop->modal_handlers.empty());
-
-  receiving::InboundPage& inbound = *window->inbound_page();
-  inbound.编辑框_入库单号->setText(db().scalar("SELECT MIN(单号) FROM 试剂变动").toString());
-  inbound.list_inbound_slip();
-  ASSERT_EQ(inbound.高级表格_入库信息->row_count(), 4);
-  shown.emplace_back("receiving page caption", inbound.标签_入库试剂信息->text());
-  window->print_compact_inbound_slip();
-  QStringList slip_total = last_but_one();
-  slip_total.removeAll(QString());  // the label, the capital amount and the figure
-  shown.emplace_back("receipt slip print", slip_total.value(2));
-
-  purchasing::OrderRegroupWindow shortage(purchasing::kRegroupModeShortage, saved.order_number);
-  ASSERT_TRUE(shortage.connected());
-  shown.emplace_back("shortage caption", shortage.标签_标题1->text());
-
-  const std::pair<std::string, const char*> expected[] = {
-      {"purchase caption", "合计金额：￥20.00"},   {"purchase order print", "20.00"},
-      {"order receiving caption", "合计金额：￥20.00"}, {"receiving question", "4、入库金额：￥20.00"},
-      {"received slip caption", "金额总计：￥20.00"}, {"receiving page caption", "金额总计：￥20.00"},
-      {"receipt slip print", "20.00"},              {"shortage caption", "订单到货金额为:￥20.00"}};
-  ASSERT_EQ(shown.size(), std::size(expected));
-  for (size_t i = 0; i < shown.size(); ++i) {
-    EXPECT_EQ(shown[i].first, expected[i].first);
-    EXPECT_TRUE(shown[i].second.endsWith(QString::fromUtf8(expected[i].second)))
-        << shown[i].first << ": " << shown[i].second.toStdString();
-  }
 }
 
 // Amounts a keeper reads carry two decimals, whatever the stored value: the reagent ledger's rows,

@@ -33,6 +33,7 @@
 #include "platform/pinyin.h"
 #include "schema/schema.h"
 #include "schema/tables.h"
+#include "schema/vocabulary.h"
 
 namespace {
 
@@ -372,7 +373,7 @@ int main(int argc, char** argv) {
       const QString name = QStringLiteral("用户") + person_name(i);
       user_names << name;
       user.bind(1, name).bind(2, QString(33, QLatin1Char(i % 4 ? '0' : '1')))
-          .bind(3, i % 4 == 0 ? QStringLiteral("超级用户") : i % 4 == 1 ? QStringLiteral("部门组长") : QStringLiteral("普通用户"))
+          .bind(3, i % 4 == 0 ? schema::kLevelSuperUser : schema::kLevelDepartmentLeader)
           .bind(4, departments[d]).bind(5, department_ids[size_t(d)]).run();
     }
   }

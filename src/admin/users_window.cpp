@@ -248,7 +248,9 @@ void UserWindow::load_user() {
   // A user of no department (the administrator) shows none rather than the last one shown.
   if (row->department_name.isEmpty() || 组合框_工作部门->select_text(row->department_name) < 0)
     组合框_工作部门->set_current_index(-1);
-  组合框_权限类别->select_text(row->level);
+  // A level the list does not offer is shown as stored, not as the user chosen before had it.
+  组合框_权限类别->setPlaceholderText(row->level);
+  if (组合框_权限类别->select_text(row->level) < 0) 组合框_权限类别->set_current_index(-1);
   if (row->permission_text == kLeaderRights) 选择框_权限->setChecked(false);
   if (row->permission_text == QString(30, QLatin1Char('1'))) 选择框_权限->setChecked(true);
   for (int n = 1; n <= kPermissionCount; ++n)
@@ -275,7 +277,8 @@ UserFields UserWindow::fields_from_window() const {
   UserFields f;
   f.name = 编辑框_用户名称->text();
   f.password = 编辑框_用户密码->text();
-  f.level = 组合框_权限类别->currentText();
+  // None chosen: the level shown, as stored.
+  f.level = 组合框_权限类别->current_index() >= 0 ? 组合框_权限类别->currentText() : 组合框_权限类别->placeholderText();
   f.department = 组合框_工作部门->currentText();
   f.department_id = 组合框_工作部门->current_value();
   std::array<bool, kPermissionCount> ticked{};

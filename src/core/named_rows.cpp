@@ -88,7 +88,8 @@ NamedRowsCheck check_named_rows(const platform::Database& db, const std::vector<
     if (rs.integer(0, i) != 0) continue;
     const NamedRow& gone = *checked[i];
     return {true, target_word(gone.target) + QStringLiteral("〖") + gone.name + QStringLiteral("〗已被删除，不能") +
-                      action + QStringLiteral("！")};
+                      action + QStringLiteral("！"),
+            gone};
   }
   return {true, {}};
 }

@@ -32,6 +32,7 @@ struct NamedRowsCheck {
   // The first named row no longer stored, as "供应商〖丁公司〗已被删除，不能入库！" (action 入库);
   // empty when every one is.
   QString refusal;
+  NamedRow gone = {};  // that row; its target None when every one is stored
 };
 // One statement over all the rows (a batch checks all its lines' rows at once); run it inside the
 // write's transaction.

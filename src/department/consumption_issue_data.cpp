@@ -5,6 +5,7 @@
 
 #include "core/named_rows.h"
 #include "movements/slip_numbers.h"
+#include "platform/period.h"
 #include "platform/pinyin.h"
 #include "platform/time_walk.h"
 #include "schema/tables.h"
@@ -32,16 +33,6 @@ QString search_column(DepartmentSearch column) {
     case DepartmentSearch::Barcode: return QStringLiteral("r.条形码");
   }
   return {};
-}
-
-struct Period {
-  QString from, to;
-};
-
-Period period_of(int year, int month) {
-  const QDate first = month > 0 ? QDate(year, month, 1) : QDate(year, 1, 1);
-  const QDate after = month > 0 ? first.addMonths(1) : first.addYears(1);
-  return {platform::sql_date(first), platform::sql_date(after)};
 }
 
 // The department's issue times, walked through the index on department and time.
@@ -73,13 +64,13 @@ IssuedLine line_of(const platform::Row& row) {
 
 std::vector<QString> month_texts(const platform::Database& db, const QString& column, int department_id, int year,
                                  int month, bool* ok) {
-  const Period p = period_of(year, month);
+  const platform::Period p = platform::period_of(year, month);
   std::vector<QString> texts;
   const bool read = db.for_each_row(QStringLiteral("SELECT ") + column +
                                         QStringLiteral(" FROM 部门试剂变动 WHERE 部门ID = ? AND 变动时间 >= ? "
                                                        "AND 变动时间 < ? AND 变动标志 = ? GROUP BY ") +
                                         column + QStringLiteral(" ORDER BY ") + column,
-                                    {department_id, p.from, p.to, kIssueFlag},
+                                    {department_id, p.from_text(), p.until_text(), kIssueFlag},
                                     [&](const platform::Row& row) { texts.push_back(row.text(0)); });
   if (ok) *ok = read;
   if (!read) texts.clear();
@@ -254,9 +245,9 @@ std::vector<IssuedLine> slip_lines(const platform::Database& db, int department_
 
 std::vector<IssuedLine> period_lines(const platform::Database& db, int department_id, int year, int month,
                                      const QString& person, bool* ok) {
-  const Period p = period_of(year, month);
+  const platform::Period p = platform::period_of(year, month);
   QString sql = kLineColumns + QStringLiteral("WHERE m.部门ID = ? AND m.变动时间 >= ? AND m.变动时间 < ? AND m.变动标志 = ?");
-  QVariantList params{department_id, p.from, p.to, kIssueFlag};
+  QVariantList params{department_id, p.from_text(), p.until_text(), kIssueFlag};
   if (!person.isNull()) {
     sql += QStringLiteral(" AND m.出库人员 = ?");
     params << person;

@@ -15,6 +15,7 @@
 #include "core/write_failures.h"
 #include "department/department_order_data.h"
 #include "platform/busy_cursor.h"
+#include "platform/colours.h"
 #include "platform/controls.h"
 #include "platform/desktop.h"
 #include "platform/entered_price.h"
@@ -42,6 +43,8 @@ constexpr int kName = 1, kSupplier = 4, kStock = 6, kQuantity = 7, kPrice = 8, k
               kSupplierId = 12;
 constexpr int kRed = 0x0000FF;
 constexpr int kGrey = 0x808080;
+// A line the save refused, as the entry boxes being filled are highlighted.
+constexpr int kMarked = platform::kEntryHighlight;
 
 QString two_decimals(double v) { return platform::amount_text(v); }
 
@@ -504,6 +507,23 @@ void DepartmentOrderAuditWindow::set_regrouped_line_supplier_id(int row, const Q
   const auto key = supplier_keys_.find(name);
   高级表格_重组后订单->put_cell(row, kSupplierId,
                                 key != supplier_keys_.end() ? QString::number(key->second) : QString());
+  高级表格_重组后订单->range_back_colour(row, kSupplier, row, kSupplier, platform::kWhite);
+}
+
+void DepartmentOrderAuditWindow::mark_lines_naming(const core::NamedRow& gone) {
+  platform::Grid& grid = *高级表格_重组后订单;
+  const int key_column = gone.target == schema::Target::Supplier ? kSupplierId
+                         : gone.target == schema::Target::Reagent ? kReagent
+                                                                  : -1;
+  if (key_column < 0) return;
+  const int marked_column = key_column == kSupplierId ? kSupplier : kName;
+  int first = 0;
+  for (int r = 1; r < grid.row_count(); ++r) {
+    if (grid.cell_text(r, key_column).toLongLong() != gone.value.toLongLong()) continue;
+    grid.range_back_colour(r, marked_column, r, marked_column, kMarked);
+    if (first == 0) first = r;
+  }
+  if (first > 0) grid.select_cell(first, marked_column);
 }
 
 void DepartmentOrderAuditWindow::check_regrouped_quantity(int row, int column) {
@@ -613,9 +633,10 @@ void DepartmentOrderAuditWindow::save_department_regrouped_order() {
     return;
   }
   if (saved.status == RegroupSave::Deleted) {
+    // The keeper's lines stay: only those naming the deleted row need another supplier or go.
     desk().message(saved.refusal, platform::kIconError, core::kTipTitle, this);
-    empty_regrouped_order();
-    read_orders_again();
+    mark_lines_naming(saved.gone);
+    refresh_supplier_choices();
     return;
   }
   if (saved.status == RegroupSave::Changed) {

@@ -77,6 +77,8 @@ class DepartmentOrderAuditWindow : public platform::BandedDialog {
   // The tree and the pending lines read anew.
   void read_orders_again();
   void refresh_supplier_choices();
+  // Marks the regrouped lines that name `gone`, a reagent or supplier a save found deleted.
+  void mark_lines_naming(const core::NamedRow& gone);
   // A write that did not go through: says why; when it may have been saved after all, the tree and
   // the lines are read again once the server answers.
   void write_failed(const QString& failed, const QString& where);

@@ -5,6 +5,7 @@
 
 #include "core/named_rows.h"
 #include "core/operation_log.h"
+#include "platform/period.h"
 #include "platform/texts.h"
 #include "platform/time_walk.h"
 #include "purchasing/regroup_data.h"
@@ -16,15 +17,6 @@ namespace {
 
 const QString kOrderTable = QStringLiteral("部门订单表");
 
-struct Period {
-  QString from, to;
-};
-
-Period period_of(int year, int month) {
-  const QDate first(year, month, 1);
-  return {platform::sql_date(first), platform::sql_date(first.addMonths(1))};
-}
-
 // The order times of the department's orders (department_id > 0) or of the submitted ones
 // (department_id 0), walked through the department-and-time or state-and-time index.
 platform::TimeColumn order_times(int department_id) {
@@ -35,11 +27,11 @@ platform::TimeColumn order_times(int department_id) {
 
 std::vector<OrderLeaf> orders_of(const platform::Database& db, const QString& filter_sql, const QVariant& filter,
                                  int year, int month, bool* ok) {
-  const Period p = period_of(year, month);
+  const platform::Period p = platform::period_of(year, month);
   return db.rows_of<OrderLeaf>(
       QStringLiteral("SELECT ID, 订单名称 FROM 部门订单表 WHERE ") + filter_sql +
           QStringLiteral(" AND 订单时间 >= ? AND 订单时间 < ? ORDER BY 订单时间, ID"),
-      {filter, p.from, p.to}, [](const platform::Row& row) { return OrderLeaf{row.integer(0), row.text(1)}; }, ok);
+      {filter, p.from_text(), p.until_text()}, [](const platform::Row& row) { return OrderLeaf{row.integer(0), row.text(1)}; }, ok);
 }
 
 const QString kLineSelect = QStringLiteral(
@@ -299,13 +291,13 @@ std::vector<OrderLeaf> submitted_orders(const platform::Database& db, int year, 
 }
 
 std::vector<OrderLineRow> submitted_month_lines(const platform::Database& db, int year, int month, bool* ok) {
-  const Period p = period_of(year, month);
+  const platform::Period p = platform::period_of(year, month);
   // A month through the state-and-time index.
   return db.rows_of<OrderLineRow>(
       platform::Database::plan_once(
           kLineSelect + QStringLiteral("WHERE o.订单状态 = ? AND o.订单时间 >= ? AND o.订单时间 < ? "
                                        "ORDER BY COALESCE(r.拼音排序, ''), COALESCE(r.试剂名称, ''), l.试剂ID, l.ID")),
-      {kOrderSubmitted, p.from, p.to}, line_of, ok);
+      {kOrderSubmitted, p.from_text(), p.until_text()}, line_of, ok);
 }
 
 OrderWriteResult return_department_order(platform::Database& db, qint64 order_id) {
@@ -419,6 +411,7 @@ RegroupSaveResult save_department_regrouped_order(platform::Database& db, const 
   if (saved.status == purchasing::SaveStatus::Deleted) {
     RegroupSaveResult deleted{RegroupSave::Deleted};
     deleted.refusal = saved.refusal;
+    deleted.gone = saved.gone;
     return deleted;
   }
   if (saved.status != purchasing::SaveStatus::Done || saved.line_ids.size() != lines.size()) return {};

@@ -168,6 +168,7 @@ struct RegroupSaveResult {
   // Taken: the line's reagent and the order it went into (empty when that line is gone).
   QString taken_reagent = {}, taken_by = {};
   QString refusal = {};  // Deleted: what the keeper is told
+  core::NamedRow gone = {};  // Deleted: the reagent or supplier found deleted
 };
 
 // Writes "[部门重组]<time>" of kind 5 and its log row, marks each department line with the order

@@ -141,9 +141,7 @@ void DepartmentStockPage::show_department_stock_list() {
         db, item == kExpired ? movements::DepartmentClass::Expired : movements::DepartmentClass::NearExpiry,
         s.current_department_id, now.date(), &read));
     count = rows->size();
-    platform::MillionthsTotal sum;
-    for (int i = 0; i < count; ++i) sum.add_value(rows->number(i, 5), rows->number(i, 6));
-    total = sum.yuan();
+    total = stock::department_expiry_total(*rows);
     row_at = [rows](int i) { return stock::department_expiry_row_at(*rows, i); };
   }
   platform::Grid& grid = *高级表格_部门库存表;
@@ -155,17 +153,7 @@ void DepartmentStockPage::show_department_stock_list() {
     const QDate today = now.date();
     grid.append_rows(count, [row_at, fixed_colour, last_column, today](int i, platform::GridRow& row) {
       const stock::DepartmentExpiryRow r = row_at(i);
-      row.texts = {QString::number(i + 1),
-                   r.name,
-                   r.spec,
-                   r.batch,
-                   r.expiry.isValid() ? platform::format_date_time(r.expiry, 2) : QString(),
-                   r.maker,
-                   platform::number_text(r.quantity),
-                   platform::amount_text(r.price),
-                   r.unit,
-                   platform::amount_text(r.amount()),
-                   r.approval};
+      row.texts = stock::department_expiry_row_texts(i + 1, r);
       int colour = fixed_colour;
       if (colour < 0) {
         const auto state = movements::expiry_state(r.expiry.date(), today, kDays);

@@ -4,21 +4,12 @@
 
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
+#include "platform/period.h"
 #include "platform/texts.h"
 #include "platform/time_walk.h"
 
 namespace department {
 namespace {
-
-struct Period {
-  QString from, to;
-};
-
-Period period_of(int year, int month) {
-  const QDate first = month > 0 ? QDate(year, month, 1) : QDate(year, 1, 1);
-  const QDate after = month > 0 ? first.addMonths(1) : first.addYears(1);
-  return {platform::sql_date(first), platform::sql_date(after)};
-}
 
 // The store's issues to the department, walked through the index on department, kind and day.
 platform::TimeColumn issue_days(int department_id) {
@@ -37,12 +28,12 @@ std::vector<int> requisition_months(const platform::Database& db, int department
 }
 
 std::vector<QString> requisition_slips(const platform::Database& db, int department_id, int year, int month, bool* ok) {
-  const Period p = period_of(year, month);
+  const platform::Period p = platform::period_of(year, month);
   std::vector<QString> slips;
   const bool read = db.for_each_row(
       QStringLiteral("SELECT 单号 FROM 试剂变动 WHERE 库存部门ID = ? AND 变动标志 = ? AND 登记日期 >= ? "
                      "AND 登记日期 < ? GROUP BY 单号 ORDER BY 单号"),
-      {department_id, schema::kFlagIssuing, p.from, p.to},
+      {department_id, schema::kFlagIssuing, p.from_text(), p.until_text()},
       [&](const platform::Row& row) { slips.push_back(row.text(0)); });
   if (ok) *ok = read;
   if (!read) slips.clear();

@@ -2,6 +2,7 @@
 
 #include "movements/stock_draw_data.h"
 #include "platform/database.h"
+#include "platform/period.h"
 #include "platform/pinyin.h"
 #include "platform/time_walk.h"
 #include "schema/tables.h"
@@ -43,16 +44,6 @@ platform::BlockTexts stock_texts(const platform::Database& db, int block_size) {
 }
 
 QVariant text_or_null(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
-
-// [first day of the period, first day after it) as stored texts.
-struct Period {
-  QString from, to;
-};
-Period period_of(int year, int month) {
-  const QDate first = month > 0 ? QDate(year, month, 1) : QDate(year, 1, 1);
-  const QDate after = month > 0 ? first.addMonths(1) : first.addYears(1);
-  return {platform::sql_date(first), platform::sql_date(after)};
-}
 
 const QString kLineColumns = QStringLiteral(
     "SELECT v.变动ID, v.登记日期, r.试剂名称, r.规格, v.批号, v.有效期, v.认领部门, v.认领人, v.数量, v.单价, r.单位, "
@@ -286,19 +277,19 @@ std::vector<SlipLine> slip_lines(const platform::Database& db, const QString& sl
 
 std::vector<SlipLine> period_lines(const platform::Database& db, movements::MovementKind kind, int year, int month,
                                    bool* ok) {
-  const Period p = period_of(year, month);
+  const platform::Period p = platform::period_of(year, month);
   return lines(db, QStringLiteral("v.变动标志 = ? AND v.登记日期 >= ? AND v.登记日期 < ?"),
-               {movements::movement_flag(kind), p.from, p.to}, ok);
+               {movements::movement_flag(kind), p.from_text(), p.until_text()}, ok);
 }
 
 std::vector<SlipLine> organisation_lines(const platform::Database& db, movements::MovementKind kind,
                                          SlipOrganisation organisation, const QString& text, int year, int month,
                                          bool* ok) {
-  const Period p = period_of(year, month);
+  const platform::Period p = platform::period_of(year, month);
   return lines(db,
                QStringLiteral("v.变动标志 = ? AND v.登记日期 >= ? AND v.登记日期 < ? AND v.") +
                    organisation_column(organisation) + QStringLiteral(" = ?"),
-               {movements::movement_flag(kind), p.from, p.to, text}, ok);
+               {movements::movement_flag(kind), p.from_text(), p.until_text(), text}, ok);
 }
 
 std::vector<int> movement_years(const platform::Database& db, movements::MovementKind kind, bool* ok) {
@@ -312,13 +303,13 @@ std::vector<int> movement_months(const platform::Database& db, movements::Moveme
 std::vector<QString> month_leaves(const platform::Database& db, movements::MovementKind kind,
                                   SlipOrganisation organisation, int year, int month, bool* ok) {
   const QString column = organisation_column(organisation);
-  const Period p = period_of(year, month);
+  const platform::Period p = platform::period_of(year, month);
   std::vector<QString> leaves;
   const bool read = db.for_each_row(
       QStringLiteral("SELECT %1 FROM 试剂变动 WHERE 变动标志 = ? AND 登记日期 >= ? AND 登记日期 < ? "
                      "GROUP BY %1 ORDER BY %1")
           .arg(column),
-      {movements::movement_flag(kind), p.from, p.to}, [&](const platform::Row& row) { leaves.push_back(row.text(0)); });
+      {movements::movement_flag(kind), p.from_text(), p.until_text()}, [&](const platform::Row& row) { leaves.push_back(row.text(0)); });
   if (ok) *ok = read;
   if (!read) leaves.clear();
   // Slip numbers in their own order; departments, persons and reasons in pinyin order.

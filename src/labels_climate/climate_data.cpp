@@ -2,6 +2,7 @@
 
 #include "core/named_rows.h"
 #include "platform/database.h"
+#include "platform/period.h"
 #include "platform/pinyin.h"
 #include "platform/time_walk.h"
 #include "schema/tables.h"
@@ -12,16 +13,6 @@ namespace {
 
 const QString kPoints = QStringLiteral("记录点名称");
 const QString kReadings = QStringLiteral("记录数据表");
-
-struct Period {
-  QString from, to;  // from inclusive, to exclusive
-};
-
-// A month (1-12) of a year, or the whole year for month 0.
-Period period_of(int year, int month) {
-  const QDate first(year, month > 0 ? month : 1, 1);
-  return {platform::sql_date(first), platform::sql_date(month > 0 ? first.addMonths(1) : first.addYears(1))};
-}
 
 // The department's reading days, walked through the index on department and day.
 platform::TimeColumn reading_days(int department_id) {
@@ -214,11 +205,11 @@ std::vector<int> reading_months(const platform::Database& db, int department_id,
 }
 
 std::vector<TreeEntry> reading_points(const platform::Database& db, int department_id, int year, int month, bool* ok) {
-  const Period p = period_of(year, month);
+  const platform::Period p = platform::period_of(year, month);
   std::vector<TreeEntry> points = db.rows_of<TreeEntry>(
       QStringLiteral("SELECT ID, 名称 FROM 记录点名称 WHERE ID IN (SELECT 记录名称ID FROM 记录数据表 "
                      "WHERE 部门ID = ? AND 记录日期 >= ? AND 记录日期 < ?) ORDER BY ID"),
-      {department_id, p.from, p.to},
+      {department_id, p.from_text(), p.until_text()},
       [](const platform::Row& row) {
         return TreeEntry{int(row.integer(0)), row.text(1)};
       },
@@ -229,8 +220,8 @@ std::vector<TreeEntry> reading_points(const platform::Database& db, int departme
 
 std::vector<Reading> month_readings(const platform::Database& db, int department_id, int year, int month, int point_id,
                                     bool* ok) {
-  const Period p = period_of(year, month);
-  QVariantList params{department_id, p.from, p.to};
+  const platform::Period p = platform::period_of(year, month);
+  QVariantList params{department_id, p.from_text(), p.until_text()};
   QString sql = QStringLiteral("SELECT ") + kReadingColumns +
                 QStringLiteral(", p.名称 FROM 记录数据表 r LEFT JOIN 记录点名称 p ON p.ID = r.记录名称ID "
                                "WHERE r.部门ID = ? AND r.记录日期 >= ? AND r.记录日期 < ?");

@@ -54,7 +54,7 @@ SaveResult save_order(platform::Database& db, const NewOrder& order) {
   if (!tx.active()) return result;
   const core::NamedRowsCheck named = core::check_named_rows(db, named_rows_of(order.lines), QStringLiteral("保存订单"));
   if (!named.ok) return result;
-  if (!named.refusal.isEmpty()) return {SaveStatus::Deleted, {}, {}, {}, named.refusal};
+  if (!named.refusal.isEmpty()) return {SaveStatus::Deleted, {}, {}, {}, named.refusal, named.gone};
 
   // Two saves within one second would share a number: the later one takes the next free second.
   QDateTime time = order.time;

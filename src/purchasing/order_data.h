@@ -44,6 +44,7 @@ struct SaveResult {
   QDateTime time;                      // the time the number carries
   std::vector<qint64> line_ids = {};   // Done: the new lines' keys, in the order's line order
   QString refusal{};                   // Deleted: what the keeper is told
+  core::NamedRow gone{};               // Deleted: the reagent or supplier found deleted
 };
 
 // The reagent and supplier of each line, for the check that they are still stored.

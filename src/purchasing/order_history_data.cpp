@@ -297,6 +297,22 @@ WriteOutcome swap_line_sequences(platform::Database& db, qint64 first_id, qint64
   return out;
 }
 
+namespace {
+
+// The order's audit columns as `update` sets them, with the log row, and the commit.
+WriteOutcome write_order_audit(platform::Database& db, platform::Transaction& tx, WriteOutcome out,
+                               const QString& update, const QVariantList& params, const QString& logged) {
+  if (!db.exec(update, params) || db.changes() < 1) {
+    out.status = OrderWrite::Failed;
+    return out;
+  }
+  core::write_operation_log(db, kLogCategory, logged);
+  if (!tx.commit()) out.status = OrderWrite::Failed;
+  return out;
+}
+
+}  // namespace
+
 WriteOutcome audit_order(platform::Database& db, const QString& order_number, const Actor& actor,
                          const QDateTime& time) {
   platform::Transaction tx(db);
@@ -305,15 +321,10 @@ WriteOutcome audit_order(platform::Database& db, const QString& order_number, co
   // Any user may audit: only the audit rule refuses.
   if (out.status == OrderWrite::NotCreator) out.status = OrderWrite::Done;
   if (out.status != OrderWrite::Done) return out;
-  if (!db.exec(QStringLiteral("UPDATE 订单明细 SET 审核 = ?, 审核人 = ?, 审核时间 = ? WHERE 订单号 = ?"),
-               {kOrderAudited, actor.name, platform::sql_date_time(time), order_number}) ||
-      db.changes() < 1) {
-    out.status = OrderWrite::Failed;
-    return out;
-  }
-  core::write_operation_log(db, kLogCategory, QStringLiteral("审核订单:[") + order_number);
-  if (!tx.commit()) out.status = OrderWrite::Failed;
-  return out;
+  return write_order_audit(db, tx, out,
+                           QStringLiteral("UPDATE 订单明细 SET 审核 = ?, 审核人 = ?, 审核时间 = ? WHERE 订单号 = ?"),
+                           {kOrderAudited, actor.name, platform::sql_date_time(time), order_number},
+                           QStringLiteral("审核订单:[") + order_number);
 }
 
 WriteOutcome cancel_order_audit(platform::Database& db, const QString& order_number, const Actor& actor) {
@@ -328,15 +339,9 @@ WriteOutcome cancel_order_audit(platform::Database& db, const QString& order_num
   // Audited: now the creator rule decides.
   out = check_order(db, order_number, actor, false);
   if (out.status != OrderWrite::Done) return out;
-  if (!db.exec(QStringLiteral("UPDATE 订单明细 SET 审核 = ?, 审核人 = ? WHERE 订单号 = ?"),
-               {kOrderNotAudited, actor.name, order_number}) ||
-      db.changes() < 1) {
-    out.status = OrderWrite::Failed;
-    return out;
-  }
-  core::write_operation_log(db, kLogCategory, QStringLiteral("取消审核订单:[") + order_number);
-  if (!tx.commit()) out.status = OrderWrite::Failed;
-  return out;
+  return write_order_audit(db, tx, out, QStringLiteral("UPDATE 订单明细 SET 审核 = ?, 审核人 = ? WHERE 订单号 = ?"),
+                           {kOrderNotAudited, actor.name, order_number},
+                           QStringLiteral("取消审核订单:[") + order_number);
 }
 
 WriteOutcome delete_stored_order(platform::Database& db, const QString& order_number, const Actor& actor) {

@@ -18,6 +18,7 @@
 #include "platform/desktop.h"
 #include "platform/entered_price.h"
 #include "platform/grid.h"
+#include "platform/millionths_total.h"
 #include "platform/texts.h"
 #include "platform/tree.h"
 #include "purchasing/purchase_checks.h"
@@ -65,8 +66,6 @@ const char* const kDisplayModes[] = {"整库采购订单", "供应商订单",   
 const char* const kRootCaptions[] = {"整库订单",       "按供应商生成的订单",   "按试剂组别生成的订单",
                                      "按自定义模块生成的订单", "按体检模块生成的订单", "按订单重组后生成的订单",
                                      "所有订单"};
-
-double cents(double v) { return platform::rounded(v, 2); }
 
 void tell(const QString& text, int icon, QWidget* parent) {
   platform::desktop().message(text, icon, core::kTipTitle, parent);
@@ -274,22 +273,8 @@ void OrderRegroupWindow::load_order_for_regroup() {
   pending_prices_.clear();
   for (const HistoryLine& l : lines) pending_prices_.push_back(l.price);
   grid.append_rows(int(lines.size()), [lines](int i, platform::GridRow& row) {
-    const HistoryLine& l = lines[size_t(i)];
-    row.texts = {QString::number(i + 1),
-                 l.name,
-                 l.specification,
-                 l.maker_name,
-                 l.supplier_name,
-                 l.group,
-                 platform::number_text(l.stock),
-                 platform::number_text(l.quantity),
-                 platform::amount_text(l.price),
-                 l.unit,
-                 platform::amount_text(l.price * l.quantity),
-                 QString::number(l.reagent_id),
-                 l.supplier_id > 0 ? QString::number(l.supplier_id) : QString(),
-                 QString::number(l.id),
-                 QString::number(l.sequence)};
+    row.texts = history_line_texts(i + 1, lines[size_t(i)]);
+    row.texts.removeAt(1);  // no tender code here
     row.alignment(0, int(kPendingHeaders.size()) - 1, 2);
   });
   if (!lines.empty()) grid.select_cell(1, kColQuantity);
@@ -429,11 +414,13 @@ bool OrderRegroupWindow::load_order_for_shortage(bool say_failure) {
 }
 
 void OrderRegroupWindow::show_shortage_totals() {
-  double total = 0;
-  for (const ShortageLine& l : shortage_) total += cents(l.price * (l.arrived_known ? l.arrived : 0));
+  // The arrived amounts summed exactly and rounded once, as every total of an order.
+  platform::MillionthsTotal total;
+  for (const ShortageLine& l : shortage_) total.add_value(l.arrived_known ? l.arrived : 0, l.price);
+  const std::optional<double> yuan = total.yuan();
   标签_标题1->setText(QStringLiteral(" 采购订单[") + order_number_ + QStringLiteral("]共有") +
-                      QString::number(shortage_.size()) + QStringLiteral("记录,订单到货金额为:￥") +
-                      platform::amount_text(total));
+                      QString::number(shortage_.size()) + QStringLiteral("记录,订单到货金额为:") +
+                      (yuan ? QStringLiteral("￥") + platform::amount_text(*yuan) : QStringLiteral("未统计")));
 }
 
 void OrderRegroupWindow::allow_arrival_edit(int column) { 高级表格_缺货登记->set_editable(column == kColArrived); }

@@ -118,7 +118,8 @@ QStringList purchase_tip_texts(const QString& reagent_name, const UsageFigures& 
     days = std::trunc((double(first.date().daysTo(last.date())) * 86400.0 +
                        (last.time().msecsSinceStartOfDay() - first.time().msecsSinceStartOfDay()) / 1000.0) /
                       86400.0);
-  const QString first_text = platform::chinese_date_time_text(first.isValid() ? first : platform::smallest_date());
+  // Never issued nor lost: no date to show.
+  const QString first_text = first.isValid() ? platform::chinese_date_time_text(first) : QString();
   const double monthly = rounded(share(f.total, days) * 30, 1);
   const double average = rounded(share(f.amount, f.total), 2);
   const double monthly_amount = rounded(share(f.amount, f.total) * share(f.total, days) * 30, 2);
@@ -131,6 +132,25 @@ QStringList purchase_tip_texts(const QString& reagent_name, const UsageFigures& 
           QStringLiteral("月需金额：￥") + platform::amount_text(monthly_amount),
           QStringLiteral("库存情况：") + platform::number_text(f.stock) + f.unit,
           QStringLiteral("库存测试：") + platform::number_text(f.stock * f.tests) + QStringLiteral("人次")};
+}
+
+QStringList history_line_texts(int number, const HistoryLine& l) {
+  return {QString::number(number),
+          l.tender_code,
+          l.name,
+          l.specification,
+          l.maker_name,
+          l.supplier_name,
+          l.group,
+          platform::number_text(l.stock),
+          platform::number_text(l.quantity),
+          platform::amount_text(l.price),
+          l.unit,
+          platform::amount_text(l.price * l.quantity),
+          QString::number(l.reagent_id),
+          l.supplier_id > 0 ? QString::number(l.supplier_id) : QString(),
+          QString::number(l.id),
+          QString::number(l.sequence)};
 }
 
 }  // namespace purchasing

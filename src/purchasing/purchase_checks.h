@@ -9,6 +9,7 @@
 #include "core/refusal.h"
 #include "purchasing/order_data.h"
 #include "purchasing/order_generation_data.h"
+#include "purchasing/order_history_data.h"
 
 namespace purchasing {
 
@@ -62,5 +63,10 @@ std::optional<PurchaseRefusal> validate_regrouped_rows(const std::vector<Regroup
 // The purchase tip's nine captions, in the order of the labels: name, first use, total, amount,
 // monthly usage, average price, monthly amount, stock, stock tests.
 QStringList purchase_tip_texts(const QString& reagent_name, const UsageFigures& figures);
+
+// A saved order line's row as the order grids list it: number, tender code, name, specification,
+// maker, supplier, group, stock, quantity, price, unit, amount, then the keys of reagent, supplier
+// (empty when none) and line, and the line's 序号.
+QStringList history_line_texts(int number, const HistoryLine& line);
 
 }  // namespace purchasing

@@ -158,23 +158,7 @@ void PurchasePage::load_order_lines() {
 void PurchasePage::fill_history_lines(const std::vector<HistoryLine>& lines) {
   for (const HistoryLine& l : lines) listed_prices_.insert(l.id, l.price);
   高级表格_试剂采购->append_rows(int(lines.size()), [lines](int i, platform::GridRow& row) {
-    const HistoryLine& l = lines[size_t(i)];
-    row.texts = {QString::number(i + 1),
-                 l.tender_code,
-                 l.name,
-                 l.specification,
-                 l.maker_name,
-                 l.supplier_name,
-                 l.group,
-                 platform::number_text(l.stock),
-                 platform::number_text(l.quantity),
-                 platform::amount_text(l.price),
-                 l.unit,
-                 platform::amount_text(l.price * l.quantity),
-                 QString::number(l.reagent_id),
-                 l.supplier_id > 0 ? QString::number(l.supplier_id) : QString(),
-                 QString::number(l.id),
-                 QString::number(l.sequence)};
+    row.texts = history_line_texts(i + 1, lines[size_t(i)]);
   });
 }
 

@@ -27,7 +27,7 @@ QString column_name(SeriesColumn column) {
 QString grouped_text(SeriesColumn column) { return QStringLiteral("COALESCE(%1, '')").arg(column_name(column)); }
 
 QVariantList period_params(const QString& flag, const Period& p) {
-  return {flag, platform::sql_date(p.from), platform::sql_date(p.until)};
+  return {flag, p.from_text(), p.until_text()};
 }
 
 // Amounts summed exactly in millionths (read back with yuan()), so that a chart's total is the

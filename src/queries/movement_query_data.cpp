@@ -132,13 +132,6 @@ std::vector<QueryListItem> query_reagent_groups(const platform::Database& db, bo
       {schema::category_fid(schema::kReagentGroups)}, ok);
 }
 
-Period year_period(int year) { return {QDate(year, 1, 1), QDate(year + 1, 1, 1)}; }
-
-Period month_period(int year, int month) {
-  const QDate first(year, month, 1);
-  return {first, first.addMonths(1)};
-}
-
 namespace {
 
 // A selection's conditions on 试剂变动 v, but for the catalogue's part.
@@ -152,7 +145,7 @@ Condition movement_condition(const MovementSelection& s) {
   // Periods are ranges of the stored texts, which the index on kind and date serves.
   if (s.period) {
     c.sql += QStringLiteral(" AND v.登记日期 >= ? AND v.登记日期 < ?");
-    c.params << platform::sql_date(s.period->from) << platform::sql_date(s.period->until);
+    c.params << s.period->from_text() << s.period->until_text();
   }
   if (s.supplier_id) {
     c.sql += QStringLiteral(" AND v.供应商ID = ?");
@@ -337,7 +330,7 @@ std::vector<int> movement_months(const platform::Database& db, const QString& fl
                             "AND 登记日期 >= ? AND 登记日期 < ?)")
                  .arg(month);
     const Period p = month_period(year, month);
-    params << flag << platform::sql_date(p.from) << platform::sql_date(p.until);
+    params << flag << p.from_text() << p.until_text();
   }
   std::vector<int> months;
   const bool read = db.for_each_row(
@@ -351,7 +344,7 @@ std::vector<int> movement_months(const platform::Database& db, const QString& fl
 std::vector<TreeLeaf> movement_leaves(const platform::Database& db, const QString& flag, LeafColumn column, int year,
                                       int month, bool* ok) {
   const Period p = month_period(year, month);
-  const QVariantList params = {flag, platform::sql_date(p.from), platform::sql_date(p.until)};
+  const QVariantList params = {flag, p.from_text(), p.until_text()};
   std::vector<TreeLeaf> leaves;
   if (column == LeafColumn::Supplier) {
     leaves = db.rows_of<TreeLeaf>(

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/database.h"
+#include "platform/period.h"
 #include "platform/texts.h"
 
 namespace queries {
@@ -33,14 +34,9 @@ QString moved_reagent_condition(const platform::Database& db);
 // The reagent groups in their display order.
 std::vector<QueryListItem> query_reagent_groups(const platform::Database& db, bool* ok = nullptr);
 
-// Days from `from` up to, not including, `until`.
-struct Period {
-  QDate from;
-  QDate until;
-  bool operator==(const Period&) const = default;
-};
-Period year_period(int year);
-Period month_period(int year, int month);
+using platform::month_period;
+using platform::Period;
+using platform::year_period;
 
 // The columns of 试剂变动 the tree groups movements by.
 enum class LeafColumn { Slip, Supplier, Invoice, Place, Department, Person, Reason };

@@ -13,6 +13,7 @@
 #include "platform/date_box.h"
 #include "platform/entered_price.h"
 #include "platform/grid.h"
+#include "platform/millionths_total.h"
 #include "platform/texts.h"
 #include "receiving/order_receiving_data.h"
 #include "receiving/order_receiving_parts.h"
@@ -228,6 +229,14 @@ std::optional<double> OrderReceivingWindow::listed_price(int row) const {
 double OrderReceivingWindow::line_price(int row) const {
   const QString shown = 高级表格_订单转入库->cell_text(row, kColPrice);
   return platform::entered_price_shown(shown, listed_price(row)).value_or(platform::to_number(shown));
+}
+
+std::optional<double> OrderReceivingWindow::order_total() const {
+  // The amounts the slip will save, not the rounded cells: the total the purchase page shows.
+  const platform::Grid& g = *高级表格_订单转入库;
+  platform::MillionthsTotal total;
+  for (int r = 1; r < g.row_count(); ++r) total.add_value(platform::to_number(g.cell_text(r, kColQuantity)), line_price(r));
+  return total.yuan();
 }
 
 void OrderReceivingWindow::remember_stored_cells(int row) {

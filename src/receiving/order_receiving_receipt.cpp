@@ -16,6 +16,7 @@
 #include "platform/combo.h"
 #include "platform/date_box.h"
 #include "platform/grid.h"
+#include "platform/millionths_total.h"
 #include "platform/texts.h"
 #include "receiving/inbound_checks.h"
 #include "receiving/order_receiving_data.h"
@@ -121,13 +122,11 @@ void OrderReceivingWindow::confirm_batch_receiving() {
     return;
   }
   const platform::Grid& g = *高级表格_订单转入库;
-  double total = 0;
-  for (int r = 1; r < g.row_count(); ++r) total += platform::to_number(g.cell_text(r, kColAmount));
   const QString text = QStringLiteral("本次导入的订单试剂信息如下，你确定执行本次操作吗？") + kCrLf + kCrLf +
                        QStringLiteral("1、供应商：") + g.cell_text(1, kColSupplier) + kCrLf + kCrLf +
                        QStringLiteral("2、入库单号：") + 编辑框_入库单号->text() + kCrLf + kCrLf +
                        QStringLiteral("3、试剂记录：") + QString::number(g.row_count() - 1) + QStringLiteral("条") +
-                       kCrLf + kCrLf + QStringLiteral("4、入库金额：￥") + platform::total_text(total);
+                       kCrLf + kCrLf + QStringLiteral("4、入库金额：") + platform::total_caption_text(order_total());
   if (platform::desktop().message(text, platform::kIconQuestion | platform::kYesNo, core::kTipTitle, this) ==
       platform::kAnswerYes)
     receive_order_lines();

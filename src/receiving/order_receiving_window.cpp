@@ -467,11 +467,9 @@ void OrderReceivingWindow::load_order(const QString& order_number) {
 
 void OrderReceivingWindow::update_order_summary() {
   const platform::Grid& g = *高级表格_订单转入库;
-  double total = 0;
-  for (int r = 1; r < g.row_count(); ++r) total += platform::to_number(g.cell_text(r, kColAmount));
   标签_提示信息->setText(QStringLiteral("  订单[") + shown_order_ + QStringLiteral("]共有") +
-                         QString::number(g.row_count() - 1) + QStringLiteral("条记录,合计金额：￥") +
-                         platform::total_text(total));
+                         QString::number(g.row_count() - 1) + QStringLiteral("条记录,合计金额：") +
+                         platform::total_caption_text(order_total()));
 }
 
 void OrderReceivingWindow::show_order_menu() {

@@ -189,6 +189,9 @@ class OrderReceivingWindow : public platform::BandedDialog {
   // fen, else the one typed into the cell.
   double line_price(int row) const;
   std::optional<double> listed_price(int row) const;
+  // The lines' amounts as they would be received (quantity x line_price), summed exactly and
+  // rounded once where shown; nullopt when uncounted.
+  std::optional<double> order_total() const;
   // Keeps row `row`'s quantity, price and amount as stored (read or saved), to show them again
   // when a later save fails.
   void remember_stored_cells(int row);

@@ -119,31 +119,18 @@ void DepartmentWarningWindow::show_department_warning_list() {
     标签_警示信息提示->clear();
     return core::report_read_failure(外部数据库1, this);
   }
-  platform::MillionthsTotal sum;
-  for (int i = 0; i < rows->size(); ++i) sum.add_value(rows->number(i, 5), rows->number(i, 6));
   {
     platform::GridBatch batch(grid);
     const int colour = expired ? kRed : kBlue;
     const int last_column = grid.column_count() - 1;
     grid.append_rows(rows->size(), [rows, colour, last_column](int i, platform::GridRow& row) {
-      const DepartmentExpiryRow r = department_expiry_row_at(*rows, i);
-      row.texts = {QString::number(i + 1),
-                   r.name,
-                   r.spec,
-                   r.batch,
-                   r.expiry.isValid() ? platform::format_date_time(r.expiry, 2) : QString(),
-                   r.maker,
-                   platform::number_text(r.quantity),
-                   platform::amount_text(r.price),
-                   r.unit,
-                   platform::amount_text(r.amount()),
-                   r.approval};
+      row.texts = department_expiry_row_texts(i + 1, department_expiry_row_at(*rows, i));
       row.text_colour(1, last_column, colour);
     });
   }
   标签_警示信息提示->setText(QStringLiteral("   [") + s.current_department_name + QStringLiteral("]--[") + item +
                              QStringLiteral("]") + QString::number(rows->size()) + QStringLiteral("条，金额合计为：") +
-                             platform::total_caption_text(sum.yuan()) + QStringLiteral("。"));
+                             platform::total_caption_text(department_expiry_total(*rows)) + QStringLiteral("。"));
 }
 
 void DepartmentWarningWindow::set_department_expiry_columns() {

@@ -2,7 +2,9 @@
 
 #include "platform/cipher.h"
 #include "platform/desktop.h"
+#include "platform/millionths_total.h"
 #include "platform/pinyin.h"
+#include "platform/texts.h"
 #include "schema/tables.h"
 
 namespace stock {
@@ -259,6 +261,26 @@ DepartmentExpiryRow department_expiry_row_at(const platform::TextTable& t, int r
   return DepartmentExpiryRow{
       t.text(row, c),       t.text(row, c + 1),   t.text(row, c + 2), date_time_of(t, row, c + 3), t.text(row, c + 4),
       t.number(row, c + 5), t.number(row, c + 6), t.text(row, c + 7), t.text(row, c + 8)};
+}
+
+QStringList department_expiry_row_texts(int number, const DepartmentExpiryRow& r) {
+  return {QString::number(number),
+          r.name,
+          r.spec,
+          r.batch,
+          r.expiry.isValid() ? platform::format_date_time(r.expiry, 2) : QString(),
+          r.maker,
+          platform::number_text(r.quantity),
+          platform::amount_text(r.price),
+          r.unit,
+          platform::amount_text(r.amount()),
+          r.approval};
+}
+
+std::optional<double> department_expiry_total(const platform::TextTable& t) {
+  platform::MillionthsTotal sum;
+  for (int i = 0; i < t.size(); ++i) sum.add_value(t.number(i, 5), t.number(i, 6));
+  return sum.yuan();
 }
 
 std::vector<DepartmentExpiryRow> list_department_expiry(const platform::Database& db, DepartmentClass c,

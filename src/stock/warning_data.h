@@ -137,6 +137,10 @@ platform::TextTable list_department_expiry_texts(const platform::Database& db, D
                                                  const QDate& today, bool* ok = nullptr);
 // The columns from `first` on.
 DepartmentExpiryRow department_expiry_row_at(const platform::TextTable& table, int row, int first = 0);
+// The row as the department's expiry lists show it, numbered `number`.
+QStringList department_expiry_row_texts(int number, const DepartmentExpiryRow& row);
+// The listed batches' amounts summed exactly; nullopt when uncounted.
+std::optional<double> department_expiry_total(const platform::TextTable& table);
 std::vector<DepartmentExpiryRow> list_department_expiry(const platform::Database& db, DepartmentClass c,
                                                         int department_id, const QDate& today, bool* ok = nullptr);
 

@@ -157,6 +157,39 @@ TEST_F(UsersWindowTest, ChosenRowsArePaddedAndTheAdministratorKeepsHisLevelRight
   EXPECT_EQ(stored(1, "用户"), "管理员");
 }
 
+// A stored level the list does not offer is shown as stored, whichever level the user chosen before
+// had, and a save of the user's other fields keeps it.
+TEST_F(UsersWindowTest, ALevelTheListDoesNotOfferIsShownAndKeptAsStored) {
+  ASSERT_TRUE(db().exec("INSERT INTO 用户名称及权限 (ID, 用户, 密码, 权限, 权限级别, 工作部门, 工作部门ID) "
+                        "VALUES (5, '组长', '', ?, '部门组长', '生化室', 1), (6, '访客', '', ?, '普通用户', '生化室', 1)",
+                        {QString(30, '0'), QString(33, '0')}));
+  UserWindow w;
+  platform::Grid& users = *w.高级表格_用户列表;
+  const auto row_of = [&users](const QString& name) {
+    for (int r = 1; r < users.row_count(); ++r)
+      if (users.cell_text(r, 1) == name) return r;
+    return 0;
+  };
+  const int guest = row_of("访客");
+  ASSERT_GT(guest, 0);
+  platform::ComboBox& level = *w.组合框_权限类别;
+  for (const char* before : {"管理员", "组长"}) {
+    SCOPED_TRACE(before);
+    ASSERT_TRUE(users.select_cell(row_of(before), 0));
+    ASSERT_TRUE(users.select_cell(guest, 0));
+    EXPECT_EQ(level.currentIndex(), -1);
+    EXPECT_EQ(level.placeholderText(), "普通用户");
+  }
+  w.编辑框_用户名称->setText("来宾");
+  w.超级按钮_修改信息->click();
+  expect_message(0, "用户〖来宾〗的信息修改成功，请牢记你的登陆密码！", "禾檀软件友情提示：", platform::kIconInformation);
+  EXPECT_EQ(stored(6, "权限级别"), "普通用户");
+  EXPECT_EQ(users.cell_text(guest, 2), "普通用户");
+  // An offered level is chosen again.
+  ASSERT_TRUE(users.select_cell(row_of("组长"), 0));
+  EXPECT_EQ(level.currentText(), "部门组长");
+}
+
 TEST_F(UsersWindowTest, DeletingAsksFirstAndAUserWithMovementsStays) {
   ASSERT_TRUE(db().exec("INSERT INTO 用户名称及权限 (ID, 用户, 权限, 权限级别) VALUES (5, '甲', ?, '超级用户'), "
                         "(6, '乙', ?, '超级用户')",

@@ -12,6 +12,7 @@
 #include "department/department_order_data.h"
 #include "department/department_order_page.h"
 #include "department_fixture.h"
+#include "platform/colours.h"
 #include "platform/grid.h"
 #include "support/failed_writes.h"
 #include "support/fake_frame.h"
@@ -110,7 +111,7 @@ TEST_F(DepartmentDeletedRowsRaceTest, ThePageSaysTheReagentDeletedAndReadsTheSea
 
 TEST_F(DepartmentDeletedRowsRaceTest, ARegroupedLineGivenASupplierDeletedMeanwhileIsRefusedByName) {
   const qint64 ding = StoreSeed(db()).supplier("丁公司");
-  add_department_order_lines(db(), order, chemistry, {kGlucose});
+  add_department_order_lines(db(), order, chemistry, {kGlucose, kHepatitisB});
   submit_department_order(db(), order, chemistry);
   DepartmentOrderAuditWindow window;
   ASSERT_TRUE(window.connected());
@@ -118,20 +119,41 @@ TEST_F(DepartmentDeletedRowsRaceTest, ARegroupedLineGivenASupplierDeletedMeanwhi
   window.树型框_部门订单->set_current_item(find(*window.树型框_部门订单, "3月"));
   window.add_all_pending_to_regrouped();
   platform::Grid& grid = *window.高级表格_重组后订单;
-  ASSERT_EQ(grid.row_count(), 2);
-  grid.put_cell(1, 7, "2");
-  grid.put_cell(1, 8, "3.00");
+  ASSERT_EQ(grid.row_count(), 3);
+  const auto give_supplier = [&](int row, const QString& supplier) {
+    grid.put_cell(row, 4, supplier);
+    window.set_regrouped_line_supplier_id(row, supplier);
+  };
+  for (const int row : {1, 2}) {
+    grid.put_cell(row, 7, "2");
+    grid.put_cell(row, 8, "3.00");
+  }
+  give_supplier(1, "甲公司");
   ASSERT_EQ(catalogue::remove_partner(*open_second_connection(), catalogue::PartnerMode::Supplier, ding, "丁公司"),
             catalogue::PartnerStatus::Done);
 
   // The supplier is picked from the list read before the deletion.
-  grid.put_cell(1, 4, "丁公司");
-  window.set_regrouped_line_supplier_id(1, "丁公司");
+  give_supplier(2, "丁公司");
   window.save_department_regrouped_order();
   ASSERT_FALSE(desktop->messages.empty());
   EXPECT_EQ(desktop->messages.back().text, "供应商〖丁公司〗已被删除，不能保存订单！");
   EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细").toInt(), 0);
   EXPECT_EQ(db().scalar("SELECT 订单状态 FROM 部门订单表 WHERE ID = ?", {order}).toString(), kOrderSubmitted);
+
+  // The lines stay; the refused one is marked and current, and the supplier is no longer offered.
+  ASSERT_EQ(grid.row_count(), 3);
+  const QColor marked = platform::colour_from_bgr(platform::kEntryHighlight);
+  EXPECT_NE(grid.item(0, 4).background().color(), marked);
+  EXPECT_EQ(grid.item(1, 4).background().color(), marked);
+  EXPECT_EQ(grid.current_row(), 2);
+  EXPECT_EQ(grid.current_column(), 4);
+  EXPECT_FALSE(grid.column_choices(4).contains("丁公司"));
+
+  // Given another supplier, the same lines are saved.
+  give_supplier(2, "甲公司");
+  EXPECT_NE(grid.item(1, 4).background().color(), marked);
+  window.save_department_regrouped_order();
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 订单明细").toInt(), 2);
 }
 
 }  // namespace

@@ -246,9 +246,9 @@ TEST_F(OrderGenerationTest, PurchaseTipFigures) {
   const UsageFigures later = usage_figures(db(), kHepatitisB);
   EXPECT_DOUBLE_EQ(later.total, 15);
 
-  // Never issued: the smallest date, and 0 wherever a divisor is zero.
+  // Never issued: no date, and 0 wherever a divisor is zero.
   const QStringList none = purchase_tip_texts("丙肝抗体", usage_figures(db(), kHepatitisC));
-  EXPECT_EQ(none[1], "启用时间：100年1月1日");
+  EXPECT_EQ(none[1], "启用时间：");
   EXPECT_EQ(none[4], "月均用量：0盒");
   EXPECT_EQ(none[5], "试剂均价：0.00/盒");
   EXPECT_EQ(none[6], "月需金额：￥0.00");

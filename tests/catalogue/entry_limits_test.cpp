@@ -96,6 +96,19 @@ TEST_F(CatalogueEntryLimitsTest, APastedSupplierNameIsCutAndANameWithHiddenMarks
   }
   EXPECT_EQ(suppliers(), 1);
 
+  auto editor = open_editor();
+  editor->超级按钮_添加记录->click();
+  ASSERT_EQ(editor->超级按钮_添加记录->text(), "保存新增");
+  editor->编辑框_试剂名称->setText(QString("乙肝") + QChar(0x202E) + "试剂");
+  editor->编辑框_试题规格->setText("100T");
+  editor->编辑框_库存下限->setText("1");
+  editor->编辑框_库存上限->setText("10");
+  choose(editor->组合框_试剂单位, "盒");
+  choose(editor->组合框_生产厂家, "罗氏");
+  editor->超级按钮_添加记录->click();
+  EXPECT_EQ(desktop->last_message(), "〖试剂名称〗中有看不见的控制字符或文字方向符，请删除后再保存！");
+  EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 试剂信息表").toInt(), 0);
+
   auto persons = lookup_window(kPersons);
   persons->编辑框_信息操作框->setText(QString("张") + QChar(0x200F) + "三");
   persons->按钮_添加记录->click();

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
+#include "core/entry_limits.h"
 #include "core/message_titles.h"
 #include "core/operation_log.h"
 #include "movements/warning_rules.h"
 #include "platform/cipher.h"
+#include "platform/gbk.h"
 #include "platform/texts.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
@@ -112,12 +115,26 @@ platform::WriteResult reset_expiry_warning_days(platform::Database& db, const QS
   return update_settings_column(db, "TXTS", platform::encrypt_text(schema::kDefaultNearExpiryDays, settings_key));
 }
 
+std::optional<QString> refused_unit_names(const QString& name, const QString& short_name) {
+  for (const auto& [caption, column, text] : {std::tuple{QStringLiteral("单位名称"), QStringLiteral("DWMC"), name},
+                                              {QStringLiteral("单位简称"), QStringLiteral("YJDM"), short_name}}) {
+    const int bytes = core::enciphered_entry_bytes(QStringLiteral("KZXX"), column);
+    if (platform::gbk_length(text) > bytes) return core::too_long_enciphered_text(caption, bytes);
+  }
+  return std::nullopt;
+}
+
 platform::WriteResult save_unit_names(platform::Database& db, const QString& settings_key, const QString& name,
                                       const QString& short_name) {
+  const QString stored_name = platform::encrypt_text(name, settings_key);
+  const QString stored_short_name = platform::encrypt_text(short_name, settings_key);
+  if (!schema::texts_fit(QStringLiteral("KZXX"), {QStringLiteral("DWMC"), QStringLiteral("YJDM")},
+                         {stored_name, stored_short_name}))
+    return {platform::WriteStatus::TooLong};
   platform::Transaction tx(db);
   if (!tx.active()) return {};
-  platform::WriteResult result = update_settings_column(db, "DWMC", platform::encrypt_text(name, settings_key));
-  if (result) result = update_settings_column(db, "YJDM", platform::encrypt_text(short_name, settings_key));
+  platform::WriteResult result = update_settings_column(db, "DWMC", stored_name);
+  if (result) result = update_settings_column(db, "YJDM", stored_short_name);
   if (!result) return result;
   core::write_operation_log(
       db, QStringLiteral("软件设置"),

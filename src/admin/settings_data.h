@@ -49,7 +49,9 @@ platform::WriteResult save_expiry_warning_days(platform::Database& db, const QSt
                                                const QString& text);
 // TXTS back to its initial "60".
 platform::WriteResult reset_expiry_warning_days(platform::Database& db, const QString& settings_key);
-// Stores the unit name and short name, with the log row "设置单位名称为[<name>]简称为[<short>]".
+// The refusal of a unit name or short name whose enciphered form its column cannot hold.
+std::optional<QString> refused_unit_names(const QString& name, const QString& short_name);
+// Stores the unit name and short name (TooLong when an enciphered form does not fit), with the log row "设置单位名称为[<name>]简称为[<short>]".
 platform::WriteResult save_unit_names(platform::Database& db, const QString& settings_key, const QString& name,
                                       const QString& short_name);
 

@@ -14,6 +14,7 @@
 #include "core/backup.h"
 #include "core/backup_window.h"
 #include "core/connection.h"
+#include "core/entry_limits.h"
 #include "core/installation.h"
 #include "core/message_titles.h"
 #include "core/permissions.h"
@@ -106,6 +107,8 @@ void SettingsWindow::build_controls() {
   编辑框_单位名称 = make_line_edit(names, QStringLiteral("编辑框_单位名称"), {92, 30, 300, 22});
   make_label(names, {}, QStringLiteral("单位简称:"), {20, 64, 70, 22});
   编辑框_单位简称 = make_line_edit(names, QStringLiteral("编辑框_单位简称"), {92, 64, 300, 22});
+  core::limit_enciphered_entry(编辑框_单位名称, QStringLiteral("KZXX"), QStringLiteral("DWMC"));
+  core::limit_enciphered_entry(编辑框_单位简称, QStringLiteral("KZXX"), QStringLiteral("YJDM"));
   按钮_保存单位名称 = make_button(names, QStringLiteral("按钮_保存单位名称"), QStringLiteral("保存"), {318, 98, 74, 24});
   透明标签1 = make_label(names, QStringLiteral("透明标签1"), QString(), {20, 140, 260, 20});
   透明标签2 = make_button(names, QStringLiteral("透明标签2"), QStringLiteral("访问软件主页"), {292, 140, 100, 20});
@@ -122,6 +125,8 @@ void SettingsWindow::build_controls() {
   编辑框_表头 = make_line_edit(reports, QStringLiteral("编辑框_表头"), {154, 44, 246, 22});
   make_label(reports, {}, QStringLiteral("表尾内容："), {12, 76, 70, 22});
   编辑框_表尾 = make_line_edit(reports, QStringLiteral("编辑框_表尾"), {84, 76, 316, 22});
+  core::limit_entry(编辑框_表头, QStringLiteral("报表打印设置"), QStringLiteral("表头"));
+  core::limit_entry(编辑框_表尾, QStringLiteral("报表打印设置"), QStringLiteral("底部"));
   按钮_保存编辑 = make_button(reports, QStringLiteral("按钮_保存编辑"), QStringLiteral("保存编辑"), {326, 108, 74, 24});
   make_label(reports, {}, QStringLiteral("友情提示：表尾内容间距请用空格控制。"), {12, 140, 300, 20});
   高级选择夹1->addTab(reports, QStringLiteral("报表设置"));
@@ -258,7 +263,11 @@ void SettingsWindow::save_report_header_footer() {
           .status;
   const QString failed = QStringLiteral("报表打印信息保存失败，请稍后重试！");
   if (status == platform::WriteStatus::TooLong) {  // refused before the write began
-    message(failed, platform::kIconError, core::kTipTitleAscii, this);
+    const QString table = QStringLiteral("报表打印设置");
+    message(core::too_long_entry(table, {{QStringLiteral("表头内容"), QStringLiteral("表头"), 编辑框_表头->text()},
+                                         {QStringLiteral("表尾内容"), QStringLiteral("底部"), 编辑框_表尾->text()}})
+                .value_or(failed),
+            platform::kIconWarning, core::kTipTitleAscii, this);
     return;
   }
   if (status != platform::WriteStatus::Done) {
@@ -317,6 +326,10 @@ void SettingsWindow::save_unit_names() {
   if (!core::check_right(core::rights::kExpiryDays, this)) return;
   const QString name = 编辑框_单位名称->text();
   const QString short_name = 编辑框_单位简称->text();
+  if (const auto refusal = refused_unit_names(name, short_name)) {
+    message(*refusal, platform::kIconWarning, core::kTipTitleAscii, this);
+    return;
+  }
   if (!admin::save_unit_names(外部数据库1, core::install_settings().settings_key, name, short_name)) {
     say_write_failure(QStringLiteral("单位名称保存失败，请稍后重试！"), platform::kIconError, core::kTipTitleAscii);
     return;

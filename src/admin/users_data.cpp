@@ -1,12 +1,16 @@
 #include "admin/users_data.h"
 
+#include <algorithm>
+
 #include "catalogue/reference_counts.h"
+#include "core/entry_limits.h"
 #include "core/login_data.h"
 #include "core/named_rows.h"
 #include "core/operation_log.h"
 #include "core/permissions.h"
 #include "platform/password_hash.h"
 #include "platform/pinyin.h"
+#include "platform/texts.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
 
@@ -96,12 +100,19 @@ QString build_permission_text(const QString& level, const std::array<bool, kPerm
   return text;
 }
 
+int user_name_width() {
+  // Every log row carries the user's name; a longer name than its column would lose them all.
+  return std::min(core::entry_length(kTable, QStringLiteral("用户")),
+                  core::entry_length(QStringLiteral("用户操作信息"), QStringLiteral("用户名")));
+}
+
 std::optional<core::Refusal<core::NoField>> validate_user_fields(const QString& name, const QString& password,
                                                                  bool password_required) {
   using R = core::Refusal<core::NoField>;
   if (name.isEmpty()) return R{QStringLiteral("请输入用户名称!"), platform::kIconWarning, core::kTipTitleAscii};
-  // Every log row carries the user's name; a longer name than its column would lose them all.
-  const int logged = schema::find_column(QStringLiteral("用户操作信息"), QStringLiteral("用户名"))->width;
+  if (platform::has_hidden_marks(name))
+    return R{core::hidden_marks_text(QStringLiteral("用户名称")), platform::kIconWarning, core::kTipTitleAscii};
+  const int logged = user_name_width();
   if (name.size() > logged)
     return R{QStringLiteral("用户名称不能超过") + QString::number(logged) + QStringLiteral("个字符!"),
              platform::kIconWarning, core::kTipTitleAscii};

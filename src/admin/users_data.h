@@ -66,8 +66,10 @@ struct UserAdded {
   QString refusal = {};  // Deleted: what the keeper is told
 };
 
+// The most characters of a user's name: the log rows carry it.
+int user_name_width();
 // Which fields a save is missing or has wrong, in the order the user meets them: the name (empty,
-// or longer than the operation log keeps), then (when a password is required) the password.
+// with a control character or writing-direction mark, or longer than the operation log keeps), then (when a password is required) the password.
 // Icon 48, ASCII-colon title.
 std::optional<core::Refusal<core::NoField>> validate_user_fields(const QString& name, const QString& password,
                                                                  bool password_required);

@@ -116,6 +116,7 @@ void UserWindow::build_controls() {
   auto field_label = [this](const QString& text, int y) { platform::make_label(this, QString(), text, {316, y, 76, 22}); };
   field_label(QStringLiteral("用户名称："), 40);
   编辑框_用户名称 = platform::make_line_edit(this, QStringLiteral("编辑框_用户名称"), {394, 40, 150, 22});
+  编辑框_用户名称->setMaxLength(user_name_width());
   field_label(QStringLiteral("登陆密码："), 68);
   编辑框_用户密码 = platform::make_line_edit(this, QStringLiteral("编辑框_用户密码"), {394, 68, 150, 22});
   编辑框_用户密码->setEchoMode(QLineEdit::Password);

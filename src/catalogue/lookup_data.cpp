@@ -19,7 +19,7 @@ QString fid(int category) { return schema::category_fid(category); }
 
 const QString kTable = QStringLiteral("试剂基础设置");
 
-bool text_fits(const QString& text) { return schema::texts_fit(kTable, {QStringLiteral("内容")}, {text}); }
+bool text_fits(int category, const QString& text) { return text.size() <= lookup_text_width(category); }
 
 bool category_exists(const platform::Database& db, int category, bool* ok) {
   const auto n = count_of(db, QStringLiteral("SELECT COUNT(*) FROM 试剂基础设置 WHERE 试剂基础设置ID = ? AND FID = ?"),
@@ -64,7 +64,12 @@ LookupStatus deletion_check(const platform::Database& db, int category, int id, 
 
 }  // namespace
 
-int lookup_text_width() { return schema::find_column(kTable, QStringLiteral("内容"))->width; }
+int lookup_text_width(int category) {
+  int width = schema::find_column(kTable, QStringLiteral("内容"))->width;
+  for (const schema::ReferringColumn& c : schema::referring_columns(schema::lookup_target(category)))
+    if (c.by_text) width = std::min(width, schema::find_column(c.table, c.column)->width);
+  return width;
+}
 
 std::vector<LookupCategory> lookup_categories(const platform::Database& db, bool* ok) {
   std::vector<LookupCategory> out;
@@ -102,7 +107,7 @@ QString lookup_category_word(int category) {
 LookupAdded insert_lookup_value(platform::Database& db, int category, const QString& field_name,
                                 const QString& text) {
   if (text.trimmed().isEmpty()) return {LookupStatus::Empty};
-  if (!text_fits(text)) return {LookupStatus::TooLong};
+  if (!text_fits(category, text)) return {LookupStatus::TooLong};
   platform::Transaction tx(db);
   if (!tx.active()) return {LookupStatus::WriteFailed};
   bool ok = false;
@@ -130,7 +135,7 @@ LookupAdded insert_lookup_value(platform::Database& db, int category, const QStr
 LookupStatus update_lookup_value(platform::Database& db, int category, const QString& field_name, int id,
                                  const QString& text) {
   if (text.trimmed().isEmpty()) return LookupStatus::Empty;
-  if (!text_fits(text)) return LookupStatus::TooLong;
+  if (!text_fits(category, text)) return LookupStatus::TooLong;
   platform::Transaction tx(db);
   if (!tx.active()) return LookupStatus::WriteFailed;
   bool ok = false;

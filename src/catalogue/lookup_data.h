@@ -50,8 +50,9 @@ std::vector<LookupCategory> lookup_categories(const platform::Database& db, bool
 // editor show them; empty when the query fails, and then *ok (when given) is false.
 std::vector<LookupValue> lookup_values(const platform::Database& db, int category, bool* ok = nullptr);
 
-// The most characters a lookup value's text may have (its column's width).
-int lookup_text_width();
+// The most characters a value of the category may have: the narrowest of its own column and the
+// text columns that the value is copied into.
+int lookup_text_width(int category);
 
 // The word the in-use refusal names the category with: "存放地点[" + text + "]已被使用,不能删除!".
 QString lookup_category_word(int category);

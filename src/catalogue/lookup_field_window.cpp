@@ -14,6 +14,7 @@
 #include "core/installation.h"
 #include "core/permissions.h"
 #include "core/write_failures.h"
+#include "platform/texts.h"
 #include "platform/busy_cursor.h"
 #include "platform/combo.h"
 #include "platform/desktop.h"
@@ -172,6 +173,7 @@ void LookupFieldWindow::list_lookup_values() {
     // would become part of what the keeper types next.
     grid.clear_current_cell();
     编辑框_信息操作框->clear();
+    编辑框_信息操作框->setMaxLength(lookup_text_width(category));
     编辑框_信息操作框->setPlaceholderText(grid.cell_text(0, 1));
   }
   // Said, and the list is not added to or reordered while it is not the stored one.
@@ -189,6 +191,7 @@ void LookupFieldWindow::add_lookup_value() {
     message(refusal->text, refusal->icon, refusal->title, this);
     return;
   }
+  if (refuse_hidden_marks(text, QStringLiteral("添加"))) return;
   const LookupAdded added = insert_lookup_value(外部数据库1, category, lookup_field_name_, text);
   if (added.status == LookupStatus::Done) {
     message(QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗添加成功！"), platform::kOk,
@@ -196,7 +199,7 @@ void LookupFieldWindow::add_lookup_value() {
     编辑框_信息操作框->clear();
     list_lookup_values();
     emit catalogue_events().lookup_values_changed(category);
-  } else if (!report_refused_text(added.status, text, QStringLiteral("添加"))) {
+  } else if (!report_refused_text(added.status, category, text, QStringLiteral("添加"))) {
     say_write_failure(QStringLiteral("〖") + lookup_field_name_ + QStringLiteral("〗添加失败！"), platform::kOk,
                       platform::kDefaultMessageTitle);
   }
@@ -210,6 +213,7 @@ void LookupFieldWindow::modify_lookup_value() {
     message(refusal->text, refusal->icon, refusal->title, this);
     return;
   }
+  if (refuse_hidden_marks(text, QStringLiteral("修改"))) return;
   const int id = 高级表格1->cell_text(row, 2).toInt();
   // A rename rewrites every row that holds the old text.
   const LookupStatus status = [&] {
@@ -221,7 +225,7 @@ void LookupFieldWindow::modify_lookup_value() {
             kSuccessTitle, this);
     list_lookup_values();
     emit catalogue_events().lookup_values_changed(listed_category_);
-  } else if (!report_refused_text(status, text, QStringLiteral("修改"))) {
+  } else if (!report_refused_text(status, listed_category_, text, QStringLiteral("修改"))) {
     say_write_failure(failed, platform::kIconInformation, kFailureTitle);
   }
 }
@@ -235,7 +239,15 @@ void LookupFieldWindow::say_write_failure(const QString& failed, int icon, const
   });
 }
 
-bool LookupFieldWindow::report_refused_text(LookupStatus status, const QString& text, const QString& operation) {
+bool LookupFieldWindow::refuse_hidden_marks(const QString& text, const QString& operation) {
+  if (!platform::has_hidden_marks(text)) return false;
+  message(QStringLiteral("〖%1〗中有看不见的控制字符或文字方向符，请删除后再执行%2操作！").arg(lookup_field_name_, operation),
+          platform::kIconWarning, kTipTitle, this);
+  return true;
+}
+
+bool LookupFieldWindow::report_refused_text(LookupStatus status, int category, const QString& text,
+                                            const QString& operation) {
   switch (status) {
     case LookupStatus::Empty:
       message(QStringLiteral("请在信息操作框中填写相关内容！"), platform::kIconWarning, kTipTitle, this);
@@ -251,7 +263,7 @@ bool LookupFieldWindow::report_refused_text(LookupStatus status, const QString& 
     case LookupStatus::TooLong:
       message(QStringLiteral("〖%1〗最多%2个字，请缩短后再执行%3操作！")
                   .arg(lookup_field_name_)
-                  .arg(lookup_text_width())
+                  .arg(lookup_text_width(category))
                   .arg(operation),
               platform::kIconWarning, kTipTitle, this);
       return true;

@@ -89,7 +89,9 @@ class LookupFieldWindow : public platform::BandedDialog {
   void move_lookup_value(bool upwards);
   // The messages add and modify share for a text they refused ("添加" or "修改" names the
   // operation); false when `status` is no such refusal.
-  bool report_refused_text(LookupStatus status, const QString& text, const QString& operation);
+  bool report_refused_text(LookupStatus status, int category, const QString& text, const QString& operation);
+  // A text with a control character or writing-direction mark is refused, said in the window.
+  bool refuse_hidden_marks(const QString& text, const QString& operation);
   // A write that did not go through, said; after a lost answer the list is read again once the
   // server answers.
   void say_write_failure(const QString& failed, int icon, const QString& title);

@@ -112,6 +112,7 @@ QString partner_root_text(PartnerMode mode) {
   return mode == PartnerMode::Supplier ? QStringLiteral("所有供应商") : QStringLiteral("所有厂商");
 }
 QString partner_table_word(PartnerMode mode) { return columns_of(mode).table; }
+QString partner_table(PartnerMode mode) { return columns_of(mode).table; }
 QString partner_log_category(PartnerMode mode) {
   return mode == PartnerMode::Supplier ? QStringLiteral("供应商编辑") : QStringLiteral("厂商编辑");
 }

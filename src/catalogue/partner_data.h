@@ -21,6 +21,7 @@ enum class PartnerMode { Supplier, Manufacturer };
 QString partner_tag(PartnerMode mode);          // "供应商管理" / "生产厂家管理": caption and title
 QString partner_root_text(PartnerMode mode);    // "所有供应商" / "所有厂商"
 QString partner_table_word(PartnerMode mode);   // "供应商" / "厂商"
+QString partner_table(PartnerMode mode);        // the table the partners are stored in
 QString partner_log_category(PartnerMode mode); // "供应商编辑" / "厂商编辑"
 std::optional<PartnerMode> partner_mode_from_tag(const QString& tag);
 

@@ -11,6 +11,7 @@
 #include "catalogue/pictures.h"
 #include "catalogue/window_checks.h"
 #include "core/connection.h"
+#include "core/entry_limits.h"
 #include "core/installation.h"
 #include "core/message_titles.h"
 #include "core/permissions.h"
@@ -190,6 +191,7 @@ void PartnerWindow::build_controls() {
   按钮_清除照片税务 = clears[2];
   按钮_清除照片许可证 = clears[3];
 
+  for (const EntryBox& e : entry_boxes()) core::limit_entry(e.box, partner_table(mode_), e.column);
   connect(树型框1, &platform::Tree::current_item_changed, this, [this] { load_partner(); });
   connect(编辑框_名称, &QLineEdit::textChanged, this, [this] { update_partner_pinyin(); });
   connect(超级按钮_添加记录, &QPushButton::clicked, this, [this] { add_partner(); });
@@ -302,6 +304,29 @@ void PartnerWindow::update_partner_pinyin() {
   编辑框_拼音->setText(platform::make_pinyin_code(编辑框_名称->text()).toUpper());
 }
 
+std::vector<PartnerWindow::EntryBox> PartnerWindow::entry_boxes() const {
+  return {{编辑框_名称, QStringLiteral("商家简称"), QStringLiteral("名称")},
+          {编辑框_拼音, QStringLiteral("拼音代码"), QStringLiteral("拼音代码")},
+          {编辑框_联系电话, QStringLiteral("联系电话"), QStringLiteral("电话")},
+          {编辑框_通讯地址, QStringLiteral("通讯地址"), QStringLiteral("地址")},
+          {编辑框_电子邮件, QStringLiteral("电子邮件"), QStringLiteral("电子邮件")},
+          {编辑框_全称, QStringLiteral("商家全称"), QStringLiteral("全称")},
+          {编辑框_联系人员, QStringLiteral("联系人员"), QStringLiteral("联系人")},
+          {编辑框_传真, QStringLiteral("传真号码"), QStringLiteral("传真")},
+          {编辑框_邮编, QStringLiteral("邮政编码"), QStringLiteral("邮政编码")},
+          {编辑框_主页, QStringLiteral("官方主页"), QStringLiteral("主页")}};
+}
+
+bool PartnerWindow::refuse_entered_texts() {
+  const QString table = partner_table(mode_);
+  std::vector<core::Entry> entries;
+  for (const EntryBox& e : entry_boxes()) entries.push_back({e.caption, e.column, e.box->text()});
+  std::optional<QString> refusal = core::refused_name(table, entries.front());
+  if (!refusal) refusal = core::too_long_entry(table, entries);
+  if (refusal) message(*refusal, platform::kIconWarning, kTipTitle, this);
+  return refusal.has_value();
+}
+
 PartnerRecord PartnerWindow::record_from_fields() const {
   PartnerRecord r;
   r.id = current_partner_id();
@@ -328,6 +353,7 @@ void PartnerWindow::add_partner() {
     message(refusal->text, refusal->icon, refusal->title, this);
     return;
   }
+  if (refuse_entered_texts()) return;
   const PartnerStatus status = insert_partner(外部数据库1, mode_, record_from_fields()).status;
   if (status == PartnerStatus::Done) {
     message(word + QStringLiteral("资料添加成功！"), platform::kIconInformation, kTipTitleShort, this);
@@ -344,6 +370,7 @@ void PartnerWindow::modify_partner() {
     message(refusal->text, refusal->icon, refusal->title, this);
     return;
   }
+  if (refuse_entered_texts()) return;
   const PartnerStatus status = update_partner(外部数据库1, mode_, record_from_fields());
   if (status == PartnerStatus::Done) {
     message(word + QStringLiteral("信息资料修改成功"), platform::kIconInformation, kSuccessTitle, this);

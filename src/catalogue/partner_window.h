@@ -3,6 +3,7 @@
 // fields and state, and four licence documents with a picture and an expiry date each.
 #include <QString>
 #include <array>
+#include <vector>
 
 #include "catalogue/partner_data.h"
 #include "core/read_again.h"
@@ -125,6 +126,15 @@ class PartnerWindow : public platform::BandedDialog {
  private:
   void build_controls();
   PartnerRecord record_from_fields() const;
+  // The boxes with their captions and the columns they are saved into.
+  struct EntryBox {
+    QLineEdit* box;
+    QString caption;
+    QString column;
+  };
+  std::vector<EntryBox> entry_boxes() const;
+  // Refused texts: a name with hidden marks, a text longer than its column.
+  bool refuse_entered_texts();
   void clear_fields();
   // The four expiry boxes at today plus three years, as for a new partner.
   void reset_expiry_dates();

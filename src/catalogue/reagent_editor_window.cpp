@@ -30,6 +30,7 @@
 #include "catalogue/reagent_barcodes.h"
 #include "catalogue/reagent_editor_parts.h"
 #include "catalogue/window_checks.h"
+#include "core/entry_limits.h"
 #include "core/connection.h"
 #include "core/installation.h"
 #include "core/message_titles.h"
@@ -242,6 +243,18 @@ void ReagentEditorWindow::build_detail_fields() {
   编辑框_注册证号 = line(QStringLiteral("编辑框_注册证号"), afx, row_y(6), fw);
   label(QStringLiteral("招标编码"), bx, row_y(6));
   编辑框_招标编码 = line(QStringLiteral("编辑框_招标编码"), bfx, row_y(6), fw);
+
+  const QString table = QStringLiteral("试剂信息表");
+  for (const auto& [box, column] : {std::pair{编辑框_试剂名称, "试剂名称"},
+                                    {编辑框_拼音代码, "拼音代码"},
+                                    {编辑框_试题规格, "规格"},
+                                    {编辑框_批准文号, "批准文号"},
+                                    {编辑框_注册证号, "注册证号"},
+                                    {编辑框_招标编码, "招标编码"}})
+    core::limit_entry(box, table, QString::fromUtf8(column));
+  core::limit_entry(组合框_试剂单位, table, QStringLiteral("单位"));
+  core::limit_entry(组合框_试剂组别, table, QStringLiteral("组别"));
+  core::limit_entry(组合框_生产厂家, QStringLiteral("厂商"), QStringLiteral("名称"));
 
   auto* expiry_label = label(QStringLiteral("注册证效期"), ax, row_y(7));
   expiry_label->setGeometry(ax, row_y(7), 64, 20);
@@ -578,6 +591,16 @@ std::optional<Reagent> ReagentEditorWindow::checked_fields(qint64 id, bool* barc
     QWidget* const focus[] = {nullptr, 组合框_试剂单位, 组合框_试剂组别, 组合框_生产厂家};  // by ReagentField
     return refuse(refusal->text, refusal->icon, refusal->title, focus[int(refusal->field)]);
   }
+  const QString table = QStringLiteral("试剂信息表");
+  if (auto refusal = core::refused_name(table, {QStringLiteral("试剂名称"), QStringLiteral("试剂名称"), fields.name}))
+    return refuse(*refusal, platform::kIconWarning, kTipTitle, 编辑框_试剂名称);
+  if (auto refusal = core::too_long_entry(
+          table, {{QStringLiteral("拼音代码"), QStringLiteral("拼音代码"), 编辑框_拼音代码->text()},
+                  {QStringLiteral("试剂规格"), QStringLiteral("规格"), fields.spec},
+                  {QStringLiteral("批准文号"), QStringLiteral("批准文号"), 编辑框_批准文号->text()},
+                  {QStringLiteral("注册证号"), QStringLiteral("注册证号"), 编辑框_注册证号->text()},
+                  {QStringLiteral("招标编码"), QStringLiteral("招标编码"), 编辑框_招标编码->text()}}))
+    return refuse(*refusal, platform::kIconWarning, kTipTitle);
   const double upper = platform::to_number(fields.upper_limit_text);
   const double lower = platform::to_number(fields.lower_limit_text);
 

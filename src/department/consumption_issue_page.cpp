@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "catalogue/lookup_data.h"
+#include "core/entry_limits.h"
 #include "core/installation.h"
 #include "core/main_frame.h"
 #include "core/message_titles.h"
@@ -58,6 +59,7 @@ ConsumptionIssuePage::ConsumptionIssuePage(core::MainFrame& frame, QWidget* pare
   按钮_转今日 = platform::make_button(p, QStringLiteral("按钮_转今日"), QStringLiteral("转今日"), QRect(207, 8, 50, 24));
   platform::make_label(p, QStringLiteral("标签_出库单号"), QStringLiteral("出库单号："), QRect(5, 42, 68, 24));
   编辑框_出库单号 = platform::make_line_edit(p, QStringLiteral("编辑框_出库单号"), QRect(73, 42, 133, 24));
+  core::limit_entry(编辑框_出库单号, QStringLiteral("部门试剂变动"), QStringLiteral("单号"));
   按钮_新单号 = platform::make_button(p, QStringLiteral("按钮_新单号"), QStringLiteral("新单号"), QRect(207, 43, 50, 24));
   platform::make_label(p, QStringLiteral("标签_出库人员"), QStringLiteral("出库人员："), QRect(5, 74, 68, 22));
   组合框_操作人员 =

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/entry_limits.h"
 #include "core/connection.h"
 #include "core/installation.h"
 #include "core/main_frame.h"
@@ -485,6 +486,13 @@ void DepartmentOrderPage::save_department_order_quantity(int row, int column) {
   }
 }
 
+bool DepartmentOrderPage::refuse_order_name(const QString& name) {
+  const auto refusal =
+      core::refused_name(QStringLiteral("部门订单表"), {QStringLiteral("订单名称"), QStringLiteral("订单名称"), name});
+  if (refusal) desk().message(*refusal, platform::kIconWarning, core::kTipTitle, frame_.frame_window());
+  return refusal.has_value();
+}
+
 void DepartmentOrderPage::create_department_order() {
   QWidget* owner = frame_.frame_window();
   const core::Session& session = core::session();
@@ -493,6 +501,7 @@ void DepartmentOrderPage::create_department_order() {
                         proposed_order_name(session.current_department_name, desk().now().date()), false, owner);
   if (!typed) return;
   const QString name = *typed;
+  if (refuse_order_name(name)) return;
   const OrderWriteResult r = department::create_department_order(frame_.database(), session.current_department_id,
                                                                  session.current_user_id.toLongLong(), name,
                                                                  desk().now(), session.current_department_name);
@@ -526,7 +535,7 @@ void DepartmentOrderPage::rename_department_order() {
   }
   const std::optional<QString> typed = desk().input_text(QStringLiteral("请输入你想修改的订单名称"),
                                                          QStringLiteral("订单名称修改"), old_name, false, owner);
-  if (!typed) return;
+  if (!typed || refuse_order_name(*typed)) return;
   const OrderWriteResult r =
       department::rename_department_order(frame_.database(), id, core::session().current_department_id, *typed);
   if (r.status == OrderWrite::Exists) {

@@ -48,6 +48,8 @@ class DepartmentOrderPage : public QWidget, public core::Page {
   void edit_or_delete_department_order_line(int row, int column);
   void save_department_order_quantity(int row, int column);
   void create_department_order();
+  // A name its column cannot hold, or with a hidden mark, is refused and said.
+  bool refuse_order_name(const QString& name);
   void rename_department_order();
   void delete_department_order();
   void submit_department_order();

@@ -12,6 +12,7 @@
 
 #include "catalogue/catalogue_events.h"
 #include "catalogue/lookup_data.h"
+#include "core/entry_limits.h"
 #include "core/message_titles.h"
 #include "core/page_helpers.h"
 #include "core/permissions.h"
@@ -76,6 +77,7 @@ void StockPage::make_slip_rows(QWidget* entry, int y, const SlipRowNames& n) {
   c_.date = named(new platform::DateBox(entry), n.date, {63, y, 150, 22});
   c_.today = make_button(entry, n.today, QStringLiteral("转今日"), {215, y, 56, 22});
   c_.number = make_line_edit(entry, n.number, {63, y + 24, 150, 22});
+  core::limit_entry(c_.number, QStringLiteral("试剂变动"), QStringLiteral("单号"));
   c_.new_number = make_button(entry, n.new_number, QStringLiteral("新单号"), {215, y + 24, 56, 22});
   c_.department = named(new platform::ComboBox(entry), n.department, {63, y + 48, 182, 22});
   c_.open_department = make_button(entry, n.open_department, QStringLiteral("*"), {247, y + 48, 24, 22});

@@ -6,6 +6,7 @@
 
 #include "catalogue/lookup_data.h"
 #include "core/connection.h"
+#include "core/entry_limits.h"
 #include "core/message_titles.h"
 #include "core/session.h"
 #include "core/write_failures.h"
@@ -28,6 +29,10 @@ bool fill(platform::ComboBox& box, const platform::Database& db, int category) {
   return read;
 }
 
+std::optional<QString> refused_point_name(const QString& name) {
+  return core::refused_name(QStringLiteral("记录点名称"), {QStringLiteral("记录点名称"), QStringLiteral("名称"), name});
+}
+
 }  // namespace
 
 RecordPointWindow::RecordPointWindow(RecordPointOpener opener, QWidget* parent)
@@ -40,6 +45,7 @@ RecordPointWindow::RecordPointWindow(RecordPointOpener opener, QWidget* parent)
   组合框_工作部门 = platform::named(new platform::ComboBox(body), QStringLiteral("组合框_工作部门"), {64, 10, 120, 24});
   platform::make_label(body, QString(), QStringLiteral("记录点名称"), {192, 10, 66, 24});
   编辑框1 = platform::make_line_edit(body, QStringLiteral("编辑框1"), {258, 10, 126, 24});
+  core::limit_entry(编辑框1, QStringLiteral("记录点名称"), QStringLiteral("名称"));
   platform::make_label(body, QString(), QStringLiteral("责 任 人 "), {8, 46, 56, 24});
   组合框_责任人 = platform::named(new platform::ComboBox(body), QStringLiteral("组合框_责任人"), {64, 46, 120, 24});
   按钮_保存新增 = platform::make_button(body, QStringLiteral("按钮_保存新增"), QStringLiteral("保存新增"), {214, 44, 80, 28});
@@ -76,6 +82,7 @@ void RecordPointWindow::add_record_point() {
     return tell(QStringLiteral("请选择记录点所在工作部门！"), platform::kIconInformation);
   const QString name = 编辑框1->text();
   if (name.isEmpty()) return tell(kNameMissing, platform::kIconInformation);
+  if (const auto refusal = refused_point_name(name)) return tell(*refusal, platform::kIconWarning);
   if (组合框_责任人->current_index() < 0)
     return tell(QStringLiteral("请选择记录点责任人！"), platform::kIconInformation);
   const PointAdded added = labels_climate::add_record_point(
@@ -111,6 +118,10 @@ bool rename_record_point(platform::Database& db, int point_id, int department_id
       QStringLiteral("请输入你想修改温度记录点名称"), QStringLiteral("温度记录点名称修改"), initial, false, parent);
   if (!typed) return false;
   const QString name = *typed;
+  if (const auto refusal = refused_point_name(name)) {
+    platform::desktop().message(*refusal, platform::kIconWarning, core::kTipTitle, parent);
+    return false;
+  }
   switch (labels_climate::rename_record_point(db, point_id, department_id, name)) {
     case PointStatus::Done:
       platform::desktop().message(QStringLiteral("记录点名称修改成功！"), platform::kIconInformation,

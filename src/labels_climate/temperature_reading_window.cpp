@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalogue/lookup_data.h"
+#include "core/entry_limits.h"
 #include "core/connection.h"
 #include "core/message_titles.h"
 #include "core/write_failures.h"
@@ -48,6 +49,12 @@ TemperatureReadingWindow::TemperatureReadingWindow(int point_id, const QDateTime
   caption(QStringLiteral("温度单位："), {246, 32, 66, 24});
   编辑框_温度单位 = platform::make_line_edit(panel, QStringLiteral("编辑框_温度单位"), {312, 32, 40, 24});
   编辑框_温度单位->setText(QStringLiteral("℃"));
+  for (const auto& [box, column] : {std::pair{编辑框_冷藏上, "C1"},
+                                    {编辑框_冷藏下, "C2"},
+                                    {编辑框_冷冻上, "D1"},
+                                    {编辑框_冷冻下, "D2"},
+                                    {编辑框_温度单位, "单位"}})
+    core::limit_entry(box, QStringLiteral("记录数据表"), QString::fromUtf8(column));
   caption(QStringLiteral("记录人员："), {6, 138, 66, 24});
   组合框_记录人员 = platform::named(new platform::ComboBox(panel), QStringLiteral("组合框_记录人员"), {72, 138, 110, 24});
   按钮1 = platform::make_button(panel, QStringLiteral("按钮1"), QStringLiteral("保存新增"), {190, 136, 78, 28});

@@ -16,6 +16,11 @@ QByteArray decrypt_stored_value(const QString& stored, const QString& key_text);
 QString encrypt_text(const QString& plain, const QString& key_text);
 QString decrypt_text(const QString& stored, const QString& key_text);
 
+// The stored length of `plain_bytes` enciphered (Base64 of as many bytes), and the most plain
+// bytes whose stored form takes at most `stored_length` characters.
+constexpr int enciphered_length(int plain_bytes) { return (plain_bytes + 2) / 3 * 4; }
+constexpr int plain_bytes_within(int stored_length) { return stored_length / 4 * 3; }
+
 // Key texts for a new installation, from a cryptographic random source.
 // count characters of the first level of GB2312 Chinese characters.
 QString random_hanzi_key(int count);

@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "platform/gbk.h"
+
 namespace platform {
 
 QLabel* make_label(QWidget* parent, const QString& name, const QString& text, const QRect& place) {
@@ -119,6 +121,39 @@ void accept_numbers(QLineEdit& box, int integer_digits, int decimals, bool negat
   QString pattern = (negative ? QStringLiteral("-?") : QString()) + QStringLiteral("[0-9]{0,%1}").arg(integer_digits);
   if (decimals > 0) pattern += QStringLiteral("(\\.[0-9]{0,%1})?").arg(decimals);
   box.setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), &box));
+}
+
+namespace {
+
+// Cuts the characters before the cursor (what was just typed or pasted) until the text fits;
+// the box's maximum length has already cut a paste to at most `bytes` characters.
+class GbkBytesValidator : public QValidator {
+ public:
+  GbkBytesValidator(int bytes, QObject* parent) : QValidator(parent), bytes_(bytes) {}
+
+  State validate(QString& input, int& pos) const override {
+    while (!input.isEmpty() && gbk_length(input) > bytes_) {
+      int at = pos > 0 ? pos - 1 : int(input.size()) - 1;
+      int count = 1;
+      if (at > 0 && input[at].isLowSurrogate() && input[at - 1].isHighSurrogate()) {
+        --at;
+        count = 2;
+      }
+      input.remove(at, count);
+      if (pos > at) pos = std::max(at, pos - count);
+    }
+    return Acceptable;
+  }
+
+ private:
+  int bytes_;
+};
+
+}  // namespace
+
+void limit_gbk_bytes(QLineEdit& box, int bytes) {
+  box.setMaxLength(std::max(bytes, 1));
+  box.setValidator(new GbkBytesValidator(bytes, &box));
 }
 
 }  // namespace platform

@@ -42,4 +42,9 @@ QAction* add_tool_button(QToolBar& bar, const QString& caption, const QString& s
 // program writes are not checked.
 void accept_numbers(QLineEdit& box, int integer_digits, int decimals, bool negative = false);
 
+// Lets `box` hold at most `bytes` GBK bytes, typed or pasted: what goes beyond is cut from what
+// was just put in. For texts stored in their GBK bytes (enciphered), where characters weigh
+// one or two bytes.
+void limit_gbk_bytes(QLineEdit& box, int bytes);
+
 }  // namespace platform

@@ -248,4 +248,14 @@ QString half_width(const QString& text) {
   return out;
 }
 
+bool has_hidden_marks(const QString& text) {
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (c.category() == QChar::Other_Control || u == 0x061C || u == 0x200E || u == 0x200F ||
+        (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace platform

@@ -52,6 +52,11 @@ QString without_blanks(QString text);
 // Full-width letters, digits and signs (U+FF01..U+FF5E) as their ASCII forms.
 QString half_width(const QString& text);
 
+// Whether the text holds a control character or a mark that sets the writing direction
+// (U+061C, U+200E, U+200F, U+202A..U+202E, U+2066..U+2069): shown in a message, such a mark turns
+// the rest of the message around, and none can be seen in a list.
+bool has_hidden_marks(const QString& text);
+
 // Quantities and prices are compared with this tolerance.
 constexpr double kTolerance = 1e-7;
 inline bool is_zero(double v) { return v < kTolerance && v > -kTolerance; }

@@ -7,6 +7,7 @@
 #include <QToolBar>
 
 #include "catalogue/reagent_editor_window.h"
+#include "core/entry_limits.h"
 #include "core/connection.h"
 #include "core/installation.h"
 #include "core/message_titles.h"
@@ -228,6 +229,12 @@ void TemplateLinkWindow::template_toolbar_clicked(int button) {
   }
 }
 
+bool TemplateLinkWindow::refuse_template_name(const QString& name) {
+  const auto refusal = core::refused_name(QStringLiteral("模块名称"), {QStringLiteral("模块名称"), QStringLiteral("名称"), name});
+  if (refusal) tell(*refusal, platform::kIconWarning, core::kTipTitle, this);
+  return refusal.has_value();
+}
+
 void TemplateLinkWindow::create_template() {
   const QString kind = selected_kind_caption();
   const QString type = template_type_of_caption(kind);
@@ -237,7 +244,7 @@ void TemplateLinkWindow::create_template() {
   }
   const std::optional<QString> name =
       platform::desktop().input_text(QStringLiteral("请输入新模块名称"), QStringLiteral("新增模块名称"), {}, false, this);
-  if (!name) return;
+  if (!name || refuse_template_name(*name)) return;
   const TemplateOutcome out = purchasing::create_template(外部数据库1, type, *name, current_actor());
   switch (out.status) {
     case TemplateWrite::Done: break;
@@ -274,7 +281,7 @@ void TemplateLinkWindow::rename_template() {
   const int item = tree.current_item();
   const std::optional<QString> name = platform::desktop().input_text(
       QStringLiteral("请输入你想修改模块的名称"), QStringLiteral("模块名称修改"), tree.item_caption(item), false, this);
-  if (!name) return;
+  if (!name || refuse_template_name(*name)) return;
   const QString type = template_type_of_caption(selected_kind_caption());
   if (type.isEmpty()) return;
   const TemplateOutcome out =

@@ -35,6 +35,8 @@ class TemplateLinkWindow : public platform::BandedDialog {
   void load_kind_templates(int index);
   void template_toolbar_clicked(int button);
   void create_template();
+  // A name its column cannot hold, or with a hidden mark, is refused and said.
+  bool refuse_template_name(const QString& name);
   void rename_template();
   void delete_template();
   void show_template_links();

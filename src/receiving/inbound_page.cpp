@@ -18,6 +18,7 @@
 #include "catalogue/catalogue_values.h"
 #include "catalogue/lookup_data.h"
 #include "catalogue/lookup_field_window.h"
+#include "core/entry_limits.h"
 #include "core/connection.h"
 #include "core/installation.h"
 #include "core/message_titles.h"
@@ -176,6 +177,7 @@ void InboundPage::create_controls() {
   // Only attaching a recorder file writes this box; a typed name would point at no file.
   编辑框_温度记录路径->setReadOnly(true);
   limit_receipt_entries({编辑框_入库单号, 编辑框_发票号, 编辑框_试剂批号, 编辑框_最低温, 编辑框_最高温});
+  core::limit_entry(组合框_存放地点, QStringLiteral("试剂变动"), QStringLiteral("存放地点"));
 
   // Amount panel, shown while a quantity is being typed.
   外形框_入库金额显示 = platform::named(new QFrame(this), QStringLiteral("外形框_入库金额显示"));

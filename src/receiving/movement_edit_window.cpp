@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "core/entry_limits.h"
 #include "core/connection.h"
 #include "core/message_titles.h"
 #include "core/write_failures.h"
@@ -134,6 +135,11 @@ void MovementEditWindow::build_receipt_page() {
   编辑框_温度记录路径->setText(kRecorderPromptShort);
   // Only attaching a file writes this box: a typed name would point at no copy.
   编辑框_温度记录路径->setReadOnly(true);
+  for (const auto& [box, column] : {std::pair{编辑框_发票号, "发票号"},
+                                    {编辑框_试剂批号, "批号"},
+                                    {编辑框_最低温, "最低温"},
+                                    {编辑框_最高温, "最高温"}})
+    core::limit_entry(box, QStringLiteral("试剂变动"), QString::fromUtf8(column));
   编辑框_温度记录路径->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(编辑框_温度记录路径, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { show_recorder_file_menu(编辑框_温度记录路径->mapToGlobal(at)); });

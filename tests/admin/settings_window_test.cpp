@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include "admin/settings_data.h"
 #include "admin/settings_window.h"
@@ -13,6 +16,7 @@
 #include "platform/cipher.h"
 #include "platform/combo.h"
 #include "platform/ini_file.h"
+#include "schema/tables.h"
 #include "support/fixture.h"
 
 using admin::SettingsWindow;
@@ -141,6 +145,36 @@ TEST_F(SettingsWindowTest, UnitNamesAreSavedEncipheredAndShownAtOnce) {
   EXPECT_EQ(again->编辑框_单位简称->text(), "市一院");
 }
 
+TEST_F(SettingsWindowTest, UnitNamesTakeWhatTheirColumnsHoldEnciphered) {
+  // DWMC holds 255 characters of Base64: 189 GBK bytes, as many letters or 94 Chinese characters.
+  const int bytes = platform::plain_bytes_within(schema::find_column("KZXX", "DWMC")->width);
+  ASSERT_EQ(bytes, 189);
+  auto w = open();
+  QApplication::clipboard()->setText(QString(300, QChar(u'检')));
+  w->编辑框_单位名称->paste();
+  EXPECT_EQ(w->编辑框_单位名称->text(), QString(bytes / 2, QChar(u'检')));
+  QTest::keyClicks(w->编辑框_单位简称, QString(bytes + 3, QChar('A')));
+  EXPECT_EQ(w->编辑框_单位简称->text(), QString(bytes, QChar('A')));
+  w->按钮_保存单位名称->click();
+  expect_message("恭喜你，单位名称已成功保存！", platform::kIconInformation, kTipAscii);
+  EXPECT_EQ(stored("DWMC"), QString(bytes / 2, QChar(u'检')));
+  EXPECT_EQ(stored("YJDM"), QString(bytes, QChar('A')));
+
+  // A longer text set by the program is refused with the limit, and nothing is stored.
+  EXPECT_EQ(admin::save_unit_names(db(), kTestSettingsKey, QString(bytes + 1, QChar('B')), {}).status,
+            platform::WriteStatus::TooLong);
+  w->编辑框_单位简称->setValidator(nullptr);
+  w->编辑框_单位简称->setMaxLength(1000);
+  w->编辑框_单位简称->setText(QString(bytes / 2, QChar(u'简')) + "BB");
+  w->按钮_保存单位名称->click();
+  expect_message("〖单位简称〗最多94个汉字或189个字母、数字，请缩短后再保存！", platform::kIconWarning, kTipAscii);
+  EXPECT_EQ(stored("YJDM"), QString(bytes, QChar('A')));
+
+  // The report's header and footer are stored as typed.
+  EXPECT_EQ(w->编辑框_表头->maxLength(), schema::find_column("报表打印设置", "表头")->width);
+  EXPECT_EQ(w->编辑框_表尾->maxLength(), schema::find_column("报表打印设置", "底部")->width);
+}
+
 TEST_F(SettingsWindowTest, SwitchesWriteTheirSettingAtEachClick) {
   auto w = open(3);
   EXPECT_TRUE(w->选择框_启动提示->isChecked());
@@ -175,8 +209,12 @@ TEST_F(SettingsWindowTest, AReportChosenByTheOpenerShowsItsHeaderAndFooterAndSav
   EXPECT_EQ(row->footer, "审批：    经办人：");
 
   w->编辑框_表头->setText(QString(201, QLatin1Char('x')));  // wider than the column
+  EXPECT_EQ(w->编辑框_表头->text(), QString(200, QLatin1Char('x')));
+  // A wider text that reaches the save anyway is refused with the limit.
+  w->编辑框_表头->setMaxLength(1000);
+  w->编辑框_表头->setText(QString(201, QLatin1Char('x')));
   w->按钮_保存编辑->click();
-  expect_message("报表打印信息保存失败，请稍后重试！", platform::kIconError, kTipAscii);
+  expect_message("〖表头内容〗最多200个字，请缩短后再保存！", platform::kIconWarning, kTipAscii);
   EXPECT_EQ(admin::read_report_print_setting(db(), row->id)->header, "试剂出库单");
 }
 

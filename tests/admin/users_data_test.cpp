@@ -71,6 +71,9 @@ TEST(UserFieldChecks, NameComesBeforePasswordAndPasswordOnlyWhenRequired) {
       {"一二三四五六七八九十", "", false, ""},  // as long as the log's user name column
       {"一二三四五六七八九十一", "pw", true, "用户名称不能超过10个字符!"},
       {"abcdefghijk", "", true, "用户名称不能超过10个字符!"},
+      {QString("张") + QChar(0x202E) + "三", "pw", true, "〖用户名称〗中有看不见的控制字符或文字方向符，请删除后再保存！"},
+      {QString("张三") + QChar(0x2066), "", false, "〖用户名称〗中有看不见的控制字符或文字方向符，请删除后再保存！"},
+      {"张\n三", "pw", true, "〖用户名称〗中有看不见的控制字符或文字方向符，请删除后再保存！"},
   };
   for (const auto& c : cases) {
     const auto r = validate_user_fields(c.name, c.password, c.required);

@@ -10,6 +10,7 @@
 #include "core/session.h"
 #include "platform/combo.h"
 #include "platform/grid.h"
+#include "schema/tables.h"
 #include "support/fixture.h"
 
 using namespace admin;
@@ -49,6 +50,8 @@ TEST_F(UsersWindowTest, ANewUserWithSomeRightsLogsInAndMeetsOneAllowedAndOneRefu
   EXPECT_TRUE(w.编辑框_用户密码->text().isEmpty());
   EXPECT_EQ(w.编辑框_用户密码->echoMode(), QLineEdit::Password);
   EXPECT_EQ(w.组合框_工作部门->count(), 2);
+  // Every log row carries the name.
+  EXPECT_EQ(w.编辑框_用户名称->maxLength(), schema::find_column("用户操作信息", "用户名")->width);
 
   w.超级按钮_新增用户->click();
   EXPECT_EQ(w.超级按钮_新增用户->text(), "保存新增用户");

@@ -193,6 +193,19 @@ TEST_F(LookupDataTest, MovingBetweenValuesThatShareAnOrderStillMoves) {
   EXPECT_EQ(texts(kUnits), QStringList({"盒", "支", "瓶"}));
 }
 
+TEST_F(LookupDataTest, AValueTakesWhatTheNarrowestColumnNamingItHolds) {
+  const std::pair<int, int> widths[] = {
+      {kDepartments, 30}, {kPersons, 10}, {kReagentGroups, 255}, {kUnits, 255}, {kStoragePlaces, 255}};
+  for (const auto& [category, width] : widths) {
+    SCOPED_TRACE(category);
+    EXPECT_EQ(insert_lookup_value(db(), category, "字段", QString(width + 1, QChar(u'长'))).status, LookupStatus::TooLong);
+    const LookupAdded added = insert_lookup_value(db(), category, "字段", QString(width, QChar(u'长')));
+    ASSERT_EQ(added.status, LookupStatus::Done);
+    EXPECT_EQ(update_lookup_value(db(), category, "字段", added.id, QString(width + 1, QChar(u'短'))),
+              LookupStatus::TooLong);
+  }
+}
+
 TEST_F(LookupDataTest, TextsLongerThanTheColumnAreRefusedAndCheckedWithoutCase) {
   const int shelf = value(kStoragePlaces, "Shelf", 1);
   value(kStoragePlaces, "冷藏柜", 2);

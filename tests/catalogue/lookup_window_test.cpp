@@ -214,21 +214,19 @@ TEST_F(LookupWindowTest, ModifyRefusesADuplicateAndAnEmptyText) {
   EXPECT_EQ(grid_texts(*w), QStringList({"盒", "瓶"}));
 }
 
-TEST_F(LookupWindowTest, ATextLongerThanItsColumnIsRefusedWithTheLimit) {
+TEST_F(LookupWindowTest, ATextLongerThanItsColumnsHoldIsCutInTheBox) {
   value(kPersons, "张三", 1);
   auto w = open_on(kPersons);
+  // A person's name is copied into 记录人, which holds ten characters.
   w->编辑框_信息操作框->setText(QString(10000, QChar(u'长')));
+  EXPECT_EQ(w->编辑框_信息操作框->text(), QString(10, QChar(u'长')));
   w->按钮_添加记录->click();
-  EXPECT_EQ(desktop->last_message(), "〖人员〗最多255个字，请缩短后再执行添加操作！");
-  EXPECT_EQ(desktop->messages.back().flags, platform::kIconWarning);
+  EXPECT_EQ(desktop->last_message(), "〖人员〗添加成功！");
   w->高级表格1->select_cell(1, 1);
-  w->编辑框_信息操作框->setText(QString(256, QChar(u'长')));
-  w->按钮_修改记录->click();
-  EXPECT_EQ(desktop->last_message(), "〖人员〗最多255个字，请缩短后再执行修改操作！");
-  EXPECT_EQ(grid_texts(*w), QStringList({"张三"}));
-  w->编辑框_信息操作框->setText(QString(255, QChar(u'长')));
+  w->编辑框_信息操作框->setText(QString(11, QChar(u'短')));
   w->按钮_修改记录->click();
   EXPECT_EQ(desktop->last_message(), "〖人员〗修改成功！");
+  EXPECT_EQ(grid_texts(*w), QStringList({QString(10, QChar(u'短')), QString(10, QChar(u'长'))}));
 }
 
 TEST_F(LookupWindowTest, DeletingAPlaceInUseIsRefusedAnUnusedOneAfterConfirmation) {

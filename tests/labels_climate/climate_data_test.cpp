@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "labels_climate/climate_data.h"
+#include "labels_climate/record_point_window.h"
 #include "platform/texts.h"
 #include "schema/schema.h"
 #include "support/fixture.h"
@@ -44,6 +45,26 @@ class ClimateDataTest : public AppFixture {
 
   int chemistry = 0, immunology = 0, empty_department = 0, person = 0;
 };
+
+TEST_F(ClimateDataTest, ATypedNameItsColumnCannotHoldOrWithHiddenMarksIsRefusedWithTheReason) {
+  const int fridge = point(chemistry, "冰箱1");
+  const struct {
+    QString typed;
+    QString refusal;
+  } cases[] = {
+      {QString(31, QChar(u'冰')), "〖记录点名称〗最多30个字，请缩短后再保存！"},
+      {QString("冰箱") + QChar(0x202E) + "2", "〖记录点名称〗中有看不见的控制字符或文字方向符，请删除后再保存！"},
+  };
+  for (const auto& c : cases) {
+    desktop->input_answers.push_back(c.typed);
+    EXPECT_FALSE(rename_record_point(db(), fridge, chemistry, "冰箱1", nullptr));
+    EXPECT_EQ(desktop->last_message(), c.refusal);
+    EXPECT_EQ(record_point(db(), fridge)->name, "冰箱1");
+  }
+  desktop->input_answers.push_back(QString(30, QChar(u'冰')));
+  EXPECT_TRUE(rename_record_point(db(), fridge, chemistry, "冰箱1", nullptr));
+  EXPECT_EQ(record_point(db(), fridge)->name, QString(30, QChar(u'冰')));
+}
 
 TEST_F(ClimateDataTest, PointNamesAreUniquePerDepartmentAndRenamesStayInTheirDepartment) {
   const int fridge = point(chemistry, "冰箱1");

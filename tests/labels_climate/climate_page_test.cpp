@@ -136,7 +136,8 @@ TEST_F(ClimatePageTest, TodaysReadingSavedTwiceStaysOneRowAndAStoredDayOpensForC
     EXPECT_EQ(w.编辑框_冷藏上->text(), "5");
     EXPECT_EQ(w.编辑框_温度单位->text(), "F");
     EXPECT_EQ(w.组合框_记录人员->current_index(), -1);
-    w.编辑框_冷藏上->setText(QString(11, QLatin1Char('1')));
+    w.编辑框_冷藏上->setText(QString(11, QLatin1Char('1')));  // the box holds what C1 holds
+    EXPECT_EQ(w.编辑框_冷藏上->text(), QString(10, QLatin1Char('1')));
     w.按钮1->click();
   });
   open_temperature_reading_window(fridge, desktop->clock, 0, nullptr);
@@ -145,12 +146,12 @@ TEST_F(ClimatePageTest, TodaysReadingSavedTwiceStaysOneRowAndAStoredDayOpensForC
   EXPECT_EQ(desktop->messages[0].title, "禾檀软件友情提示");
   EXPECT_EQ(desktop->messages[1].text, "温度湿度资料修改成功！");
   EXPECT_EQ(desktop->messages[1].title, "禾檀软件");
-  EXPECT_EQ(desktop->messages[2].text, "温度湿度资料修改失败！");
+  EXPECT_EQ(desktop->messages[2].text, "温度湿度资料修改成功！");
   const std::optional<Reading> today = day_reading(db(), fridge, chemistry, QDate(2017, 3, 11));
   ASSERT_TRUE(today);
   EXPECT_EQ(today->c1 + "|" + today->d2 + "|" + today->recorder + "|" + today->unit, "4|-18|李四|℃");
   EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM 记录数据表").toInt(), 2);
-  EXPECT_EQ(day_reading(db(), fridge, chemistry, QDate(2017, 3, 1))->c1, "5");
+  EXPECT_EQ(day_reading(db(), fridge, chemistry, QDate(2017, 3, 1))->c1, QString(10, QLatin1Char('1')));
 }
 
 // Two reading windows opened on the same point and day: the second save is refused with a

@@ -589,11 +589,12 @@ void OrderReceivingWindow::layout_band() {
 // The width the tree asks for to show its orders' times whole, beyond its designed width.
 int OrderReceivingWindow::tree_growth() const { return std::max(树型框_订单->wanted_width() + 2 - kTreeWidth, 0); }
 
-// The designed size, wider by what the tree asks for where the screen has the room.
+// The designed size, wider by what the tree asks for where the screen has the room; never wider
+// than the screen.
 int OrderReceivingWindow::design_width() const {
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  const int room = screen ? screen->availableGeometry().width() : kDesignWidth;
-  return std::clamp(kDesignWidth + tree_growth(), kDesignWidth, std::max(room, kDesignWidth));
+  const int room = screen ? screen->availableGeometry().width() : kDesignWidth + tree_growth();
+  return std::clamp(kDesignWidth + tree_growth(), std::min(kDesignWidth, room), room);
 }
 
 void OrderReceivingWindow::order_tree_width_changed() {
@@ -641,9 +642,7 @@ void OrderReceivingWindow::toggle_order_receiving_window_size() {
     setGeometry(area.left(), area.top(), area.width(), area.height());
     window_state_ = QStringLiteral("最大化");
   } else {
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, kDesignWidth, kDesignHeight);
-    setGeometry(area.left() + (area.width() - design_width()) / 2, area.top() + (area.height() - kDesignHeight) / 2,
-                design_width(), kDesignHeight);
+    place_on_screen({design_width(), kDesignHeight});
     window_state_ = QStringLiteral("原始");
   }
 }

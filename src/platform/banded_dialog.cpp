@@ -120,13 +120,17 @@ QPoint inside(const QRect& at, const QRect& area) {
 bool BandedDialog::fit_to_work_area(const QRect& area) {
   if (area.isEmpty() || (width() <= area.width() && height() <= area.height())) return false;
   if (!content_scroll_) {
-    content_least_ = 外形框_界面->size().expandedTo(minimumSize() - QSize(0, kBandHeight));
+    // The content as the window was made: its frame is laid out for that size only once shown.
+    content_least_ = (size() - QSize(0, kBandHeight)).expandedTo(minimumSize() - QSize(0, kBandHeight));
     content_scroll_ = new QScrollArea(this);
     content_scroll_->setObjectName(QStringLiteral("外形框_界面滚动"));
     content_scroll_->setFrameShape(QFrame::NoFrame);
     content_scroll_->setWidget(外形框_界面);
     content_scroll_->setWidgetResizable(false);
     content_scroll_->show();
+  } else {
+    // Asked for more room again, the content takes it and scrolls.
+    content_least_ = content_least_.expandedTo(size() - QSize(0, kBandHeight));
   }
   setMinimumSize(minimumSize().boundedTo(area.size()));
   resize(size().boundedTo(area.size()));
@@ -141,13 +145,20 @@ void BandedDialog::place_on_screen(const QSize& size) {
   move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
 }
 
+void BandedDialog::keep_on_screen() {
+  const QRect area = work_area(*this);
+  fit_to_work_area(area);
+  if (!area.isEmpty()) move(inside(geometry(), area));
+}
+
 void BandedDialog::setVisible(bool visible) {
   if (visible) {
-    const QRect area = work_area(*this);
-    fit_to_work_area(area);
     // Placed by the program, it is kept inside; else the dialog centres it over its owner and
     // inside the work area itself.
-    if (testAttribute(Qt::WA_Moved) && !area.isEmpty()) move(inside(geometry(), area));
+    if (testAttribute(Qt::WA_Moved))
+      keep_on_screen();
+    else
+      fit_to_work_area(work_area(*this));
   }
   QDialog::setVisible(visible);
 }

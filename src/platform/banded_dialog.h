@@ -33,6 +33,8 @@ class BandedDialog : public QDialog {
   // window lies inside the work area: a window larger than it is cut to it and its content keeps
   // its size and scrolls.
   void place_on_screen(const QSize& size);
+  // Cuts the window to its screen's work area and moves it inside, no more than it must.
+  void keep_on_screen();
   // Each showing keeps the window inside its screen's work area as place_on_screen does, where
   // it was put or where its owner puts it.
   void setVisible(bool visible) override;

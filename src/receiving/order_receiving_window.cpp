@@ -589,12 +589,14 @@ void OrderReceivingWindow::layout_band() {
 // The width the tree asks for to show its orders' times whole, beyond its designed width.
 int OrderReceivingWindow::tree_growth() const { return std::max(树型框_订单->wanted_width() + 2 - kTreeWidth, 0); }
 
-// The designed size, wider by what the tree asks for where the screen has the room; never wider
-// than the screen.
+// The designed size, wider by what the tree asks for where the screen has the room. On a screen
+// narrower than the design the window is cut to the screen and its content scrolls anyway: the
+// tree takes all it asks for.
 int OrderReceivingWindow::design_width() const {
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  const int room = screen ? screen->availableGeometry().width() : kDesignWidth + tree_growth();
-  return std::clamp(kDesignWidth + tree_growth(), std::min(kDesignWidth, room), room);
+  const int wanted = kDesignWidth + tree_growth();
+  const int room = screen ? screen->availableGeometry().width() : wanted;
+  return room < kDesignWidth ? wanted : std::min(wanted, room);
 }
 
 void OrderReceivingWindow::order_tree_width_changed() {
@@ -604,6 +606,7 @@ void OrderReceivingWindow::order_tree_width_changed() {
   }
   const QRect was = geometry();
   setGeometry(was.center().x() - design_width() / 2, was.y(), design_width(), was.height());
+  keep_on_screen();
   layout_order_receiving_window();
 }
 

@@ -319,7 +319,10 @@ class ClipFinder {
   // A window lies inside the screen's work area, its edges and buttons in reach.
   void on_screen(const QWidget* window) {
     const QRect area = window->screen()->availableGeometry();
-    const QRect at = window->frameGeometry();
+    // A frameless window is its geometry; the frame of another is known once the window manager
+    // has framed it.
+    QRect at = window->frameGeometry();
+    if (at.isEmpty()) at = window->geometry();
     if (!area.contains(at))
       found << QStringLiteral("%1 | %2 | lies at %3,%4 %5x%6, past the work area %7,%8 %9x%10")
                    .arg(where_, name_of(window))

@@ -84,15 +84,15 @@ bool open_reagent_editor(QWidget* owner) {
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-ReagentEditorWindow::ReagentEditorWindow(QWidget* owner) : QDialog(owner) {
+ReagentEditorWindow::ReagentEditorWindow(QWidget* owner) : platform::BandedDialog(owner) {
   setObjectName(QStringLiteral("ReagentEditorWindow"));
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  set_title(QStringLiteral("试 剂 信 息 库"));
   setWindowTitle(QStringLiteral("试剂信息编辑"));
   build_controls();
   write_gate_.guard({超级按钮_添加记录, 超级按钮_修改记录, 超级按钮_删除记录, 超级按钮_复制试剂信息, 超级按钮_设置试剂下限,
                      超级按钮_设置试剂上限, 超级按钮_一键取消上下限, 超级按钮_批量定义条码});
   resize(kDesignedWidth, kDesignedHeight);
-  layout_reagent_editor();
+  layout_band();
   connect_handlers();
   reagent_editor_window_created();
 }
@@ -100,30 +100,16 @@ ReagentEditorWindow::ReagentEditorWindow(QWidget* owner) : QDialog(owner) {
 ReagentEditorWindow::~ReagentEditorWindow() = default;
 
 void ReagentEditorWindow::build_controls() {
-  const QString band = QStringLiteral(
-      "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3f7fbf, stop:1 #1f5a96);");
-  标签_左 = named(new QLabel(this), QStringLiteral("标签_左"));
-  标签_左->setStyleSheet(band);
-  标签_中 = named(new QLabel(QStringLiteral("试 剂 信 息 库"), this), QStringLiteral("标签_中"));
-  标签_中->setStyleSheet(band + QStringLiteral("color: white; font-weight: bold; font-size: 15px;"));
-  标签_中->setAlignment(Qt::AlignCenter);
   标签_中->installEventFilter(this);
-  new platform::WindowDrag(*this, *标签_中);
-  标签_右 = named(new QLabel(this), QStringLiteral("标签_右"));
-  标签_右->setStyleSheet(band);
-  const QString band_button = QStringLiteral(
-      "QToolButton { color: white; background: transparent; border: none; font-size: 15px; }"
-      "QToolButton:hover { background: #5f9fdf; }");
   图形按钮_还原 = named(new QToolButton(this), QStringLiteral("图形按钮_还原"));
   图形按钮_还原->setText(QStringLiteral("□"));
-  图形按钮_还原->setStyleSheet(band_button);
+  图形按钮_还原->setStyleSheet(QStringLiteral(
+      "QToolButton { color: white; background: transparent; border: none; font-size: 15px; }"
+      "QToolButton:hover { background: #5f9fdf; }"));
   图形按钮_还原->setFocusPolicy(Qt::NoFocus);
-  图形按钮_关闭 = named(new QToolButton(this), QStringLiteral("图形按钮_关闭"));
-  图形按钮_关闭->setText(QStringLiteral("×"));
-  图形按钮_关闭->setStyleSheet(band_button + QStringLiteral("QToolButton:hover { background: #d9534f; }"));
-  图形按钮_关闭->setFocusPolicy(Qt::NoFocus);
 
-  外形框_框架 = make_frame(this, QStringLiteral("外形框_框架"));
+  外形框_框架 = 外形框_界面;
+  外形框_框架->setObjectName(QStringLiteral("外形框_框架"));
 
   树型框_试剂信息 = named(new platform::Tree(外形框_框架), QStringLiteral("树型框_试剂信息"));
   树型框_试剂信息->setHeaderHidden(true);
@@ -318,7 +304,6 @@ void ReagentEditorWindow::build_command_buttons() {
 }
 
 void ReagentEditorWindow::connect_handlers() {
-  connect(图形按钮_关闭, &QToolButton::clicked, this, &ReagentEditorWindow::close_reagent_editor);
   connect(超级按钮_退出编辑, &QPushButton::clicked, this, &ReagentEditorWindow::close_reagent_editor);
   connect(图形按钮_还原, &QToolButton::clicked, this, &ReagentEditorWindow::toggle_reagent_editor_size);
 
@@ -427,23 +412,16 @@ void ReagentEditorWindow::reagent_editor_window_created() {
 
 void ReagentEditorWindow::close_reagent_editor() { close(); }
 
-void ReagentEditorWindow::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
+void ReagentEditorWindow::layout_band() {
+  platform::BandedDialog::layout_band();
+  if (!图形按钮_还原) return;  // the band is laid out before the controls exist
+  图形按钮_还原->setGeometry(width() - kCloseWidth - 23, 1, 23, 23);
+  图形按钮_还原->raise();
   layout_reagent_editor();
 }
 
 void ReagentEditorWindow::layout_reagent_editor() {
-  const int w = width();
-  const int h = height();
-  标签_左->setGeometry(0, 0, 102, 45);
-  // The middle overlaps the ends by a pixel, as BandedDialog's does: no seam at a scale of 1.5.
-  标签_中->setGeometry(101, 0, std::max(w - 102 - 102 + 2, 0), 45);
-  标签_右->setGeometry(std::max(w - 102, 0), 0, 102, 45);
-  图形按钮_关闭->setGeometry(w - 38, 1, 38, 23);
-  图形按钮_还原->setGeometry(w - 38 - 23, 1, 23, 23);
-  图形按钮_关闭->raise();
-  图形按钮_还原->raise();
-  外形框_框架->setGeometry(0, 45, w, std::max(h - 45, 0));
+  if (!外形框_试剂信息输入) return;
   const int f = 外形框_框架->height();
   const int fw = 外形框_框架->width();
   const int tree_height = std::max(f - kStatusFrameHeight - 5, 0);
@@ -467,9 +445,7 @@ void ReagentEditorWindow::toggle_reagent_editor_size() {
     setGeometry(0, 0, whole.width(), work.bottom() + 1);
     editor_window_state_ = QStringLiteral("最大化");
   } else {
-    const QRect whole = screen ? screen->geometry() : QRect(0, 0, kDesignedWidth, kDesignedHeight + 1);
-    const int w = kDesignedWidth, h = kDesignedHeight + 1;
-    setGeometry(whole.left() + (whole.width() - w) / 2, whole.top() + (whole.height() - h) / 2, w, h);
+    place_on_screen({kDesignedWidth, kDesignedHeight + 1});
     editor_window_state_ = QStringLiteral("原始");
   }
   layout_reagent_editor();
@@ -493,7 +469,7 @@ bool ReagentEditorWindow::eventFilter(QObject* watched, QEvent* event) {
       toggle_reagent_editor_size();
       return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return platform::BandedDialog::eventFilter(watched, event);
   }
 
   QWidget* field = nullptr;
@@ -515,7 +491,7 @@ bool ReagentEditorWindow::eventFilter(QObject* watched, QEvent* event) {
         combo_focus_lost(combo);
     }
   }
-  return QDialog::eventFilter(watched, event);
+  return platform::BandedDialog::eventFilter(watched, event);
 }
 
 void ReagentEditorWindow::combo_focus_lost(platform::ComboBox* combo) {

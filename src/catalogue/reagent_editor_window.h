@@ -3,7 +3,6 @@
 // status filter, the shown reagent's fields, its barcode preview and certificate pictures, and
 // the commands that change the catalogue.
 #include <QDate>
-#include <QDialog>
 #include <QFrame>
 #include <QString>
 #include <functional>
@@ -15,6 +14,7 @@
 #include "catalogue/reagent_data.h"
 #include "core/read_again.h"
 #include "core/write_gate.h"
+#include "platform/banded_dialog.h"
 #include "platform/database.h"
 #include "platform/key_hops.h"
 
@@ -57,7 +57,7 @@ class BarcodePanel : public QFrame {
 // The menu item "试剂信息库" and the receiving page's 按钮_打开试剂信息 call it.
 bool open_reagent_editor(QWidget* owner);
 
-class ReagentEditorWindow : public QDialog {
+class ReagentEditorWindow : public platform::BandedDialog {
   Q_OBJECT
  public:
   static constexpr int kDesignedWidth = 1149;
@@ -145,11 +145,7 @@ class ReagentEditorWindow : public QDialog {
   qint64 chosen_maker_id() const;
 
   // ---- Controls ----
-  QLabel* 标签_左 = nullptr;
-  QLabel* 标签_中 = nullptr;
-  QLabel* 标签_右 = nullptr;
   QToolButton* 图形按钮_还原 = nullptr;
-  QToolButton* 图形按钮_关闭 = nullptr;
   QFrame* 外形框_框架 = nullptr;
 
   platform::Tree* 树型框_试剂信息 = nullptr;
@@ -210,7 +206,7 @@ class ReagentEditorWindow : public QDialog {
   platform::Database 外部数据库1;
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  void layout_band() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

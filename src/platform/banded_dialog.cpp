@@ -1,8 +1,13 @@
 #include "platform/banded_dialog.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -97,6 +102,67 @@ void BandedDialog::set_title(const QString& title) {
   setWindowTitle(title);
 }
 
+namespace {
+
+QRect work_area(const QWidget& window) {
+  const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+// `at` moved, no more than it must, to lie inside `area`.
+QPoint inside(const QRect& at, const QRect& area) {
+  return {std::clamp(at.x(), area.left(), std::max(area.right() + 1 - at.width(), area.left())),
+          std::clamp(at.y(), area.top(), std::max(area.bottom() + 1 - at.height(), area.top()))};
+}
+
+}  // namespace
+
+bool BandedDialog::fit_to_work_area(const QRect& area) {
+  if (area.isEmpty() || (width() <= area.width() && height() <= area.height())) return false;
+  if (!content_scroll_) {
+    // The content as the window was made: its frame is laid out for that size only once shown.
+    content_least_ = (size() - QSize(0, kBandHeight)).expandedTo(minimumSize() - QSize(0, kBandHeight));
+    content_scroll_ = new QScrollArea(this);
+    content_scroll_->setObjectName(QStringLiteral("外形框_界面滚动"));
+    content_scroll_->setFrameShape(QFrame::NoFrame);
+    content_scroll_->setWidget(外形框_界面);
+    content_scroll_->setWidgetResizable(false);
+    content_scroll_->show();
+  } else {
+    // Asked for more room again, the content takes it and scrolls.
+    content_least_ = content_least_.expandedTo(size() - QSize(0, kBandHeight));
+  }
+  setMinimumSize(minimumSize().boundedTo(area.size()));
+  resize(size().boundedTo(area.size()));
+  return true;
+}
+
+void BandedDialog::place_on_screen(const QSize& size) {
+  const QRect area = work_area(*this);
+  resize(size);
+  fit_to_work_area(area);
+  if (area.isEmpty()) return;
+  move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+}
+
+void BandedDialog::keep_on_screen() {
+  const QRect area = work_area(*this);
+  fit_to_work_area(area);
+  if (!area.isEmpty()) move(inside(geometry(), area));
+}
+
+void BandedDialog::setVisible(bool visible) {
+  if (visible) {
+    // Placed by the program, it is kept inside; else the dialog centres it over its owner and
+    // inside the work area itself.
+    if (testAttribute(Qt::WA_Moved))
+      keep_on_screen();
+    else
+      fit_to_work_area(work_area(*this));
+  }
+  QDialog::setVisible(visible);
+}
+
 void BandedDialog::layout_band() {
   const int w = width();
   const int h = height();
@@ -107,7 +173,22 @@ void BandedDialog::layout_band() {
   标签_右->setGeometry(std::max(w - kBandEndWidth, 0), 0, kBandEndWidth, kBandHeight);
   图形按钮_关闭->setGeometry(w - kCloseWidth, 1, kCloseWidth, kCloseHeight);
   图形按钮_关闭->raise();
-  外形框_界面->setGeometry(0, kBandHeight, w, std::max(h - kBandHeight, 0));
+  const QRect content(0, kBandHeight, w, std::max(h - kBandHeight, 0));
+  if (!content_scroll_) {
+    外形框_界面->setGeometry(content);
+    return;
+  }
+  content_scroll_->setGeometry(content);
+  // The content fills what the scroll bars leave and keeps at least its own size.
+  const int bar = content_scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, content_scroll_);
+  QSize room = content.size();
+  const bool sideways = content_least_.width() > room.width();
+  if (sideways) room.rheight() -= bar;
+  if (content_least_.height() > room.height()) {
+    room.rwidth() -= bar;
+    if (!sideways && content_least_.width() > room.width()) room.rheight() -= bar;
+  }
+  外形框_界面->resize(room.expandedTo(content_least_));
 }
 
 void BandedDialog::resizeEvent(QResizeEvent* event) {

@@ -10,6 +10,7 @@
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "platform/colours.h"
@@ -79,107 +80,173 @@ bool is_value_text(const QString& text) {
   return digit;
 }
 
-void widen_columns_to_content(QTableView& view, const std::set<int>& keep, const TextColumns& texts) {
-  const QAbstractItemModel* model = view.model();
-  if (!model) return;
-  QHeaderView* header = view.horizontalHeader();
-  const int columns = model->columnCount();
-  int stretch = texts.stretch;
-  if (stretch >= columns || (stretch >= 0 && view.isColumnHidden(stretch))) stretch = -1;
-  auto kept = [&](int c) { return c != stretch && keep.count(c) > 0; };
+namespace {
+
+// One fit of a table's column widths, step by step: the widths each column starts from, what the
+// rows in view need and want, the room before the columns a row is read by shared out, the texts
+// of a grid that scrolls anyway shown whole, the room left given out; then the widths set.
+class ColumnFit {
+ public:
+  ColumnFit(QTableView& view, const std::set<int>& keep, const TextColumns& texts)
+      : view_(view),
+        model_(*view.model()),
+        keep_(keep),
+        texts_(texts),
+        columns_(model_.columnCount()),
+        width_(columns_, 0),
+        wanted_(columns_, 0),
+        heading_(columns_, 0),
+        needed_(columns_, 0) {
+    stretch_ = texts.stretch;
+    if (stretch_ >= columns_ || (stretch_ >= 0 && view.isColumnHidden(stretch_))) stretch_ = -1;
+  }
+
+  void run() {
+    start_widths();
+    find_rows_in_view();
+    measure_columns();
+    const int room = view_.width() - 2 * view_.frameWidth() -
+                     (rows_ > in_view_ ? view_.verticalScrollBar()->sizeHint().width() : 0);
+    share_room_before_read_columns(room);
+    spare_ = room - used_;
+    whole_when_scrolling();
+    give_out_spare();
+    set_widths();
+  }
+
+ private:
+  bool kept(int c) const { return c != stretch_ && keep_.count(c) > 0; }
   // A row read through a column: the whole texts before it are cut like the long name rather
   // than push it out of view, and show whole where the room allows.
-  const auto before_last_in_view = [&](int c) { return stretch >= 0 && c <= texts.in_view_through; };
-  auto whole = [&](int c) {
-    if (texts.read_by.count(c) > 0) return true;
-    return c == stretch || (texts.whole.count(c) > 0 && !before_last_in_view(c));
-  };
+  bool before_last_in_view(int c) const { return stretch_ >= 0 && c <= texts_.in_view_through; }
+  bool whole(int c) const {
+    if (texts_.read_by.count(c) > 0) return true;
+    return c == stretch_ || (texts_.whole.count(c) > 0 && !before_last_in_view(c));
+  }
+  bool shown(int c) const { return !view_.isColumnHidden(c); }
+
   // What each column starts from: the stretching column its least width (the room it took at the
   // last fit is shared out afresh), the others the width given them or, without one, their width
   // now. Widths are set only at the end, and only where they change, so that a fit that finds the
   // same widths moves nothing on screen.
-  std::vector<int> width(columns, 0);
-  for (int c = 0; c < columns; ++c) {
-    const auto given = texts.given ? texts.given->find(c) : std::map<int, int>::const_iterator();
-    if (c == stretch)
-      width[c] = std::max(texts.least, 1);
-    else if (texts.given && !kept(c) && given != texts.given->end())
-      width[c] = given->second;
-    else
-      width[c] = view.columnWidth(c);
+  void start_widths() {
+    for (int c = 0; c < columns_; ++c) {
+      const auto given = texts_.given ? texts_.given->find(c) : std::map<int, int>::const_iterator();
+      if (c == stretch_)
+        width_[c] = std::max(texts_.least, 1);
+      else if (texts_.given && !kept(c) && given != texts_.given->end())
+        width_[c] = given->second;
+      else
+        width_[c] = view_.columnWidth(c);
+    }
   }
-  const int rows = model->rowCount();
+
   // The rows in view: from the top one shown on; their count is worked out from the view's own
   // size, since the viewport of a hidden view is laid out only once shown.
-  const int row_height = std::max(view.verticalHeader()->defaultSectionSize(), 1);
-  const int list_height = view.height() - header->sizeHint().height() - 2 * view.frameWidth();
-  const int in_view = std::clamp(list_height / row_height + 1, 1, std::max(rows, 1));
-  // Scrolled by whole rows, the bar's value is the top row. The header's offset, which rowAt()
-  // reads, lags a refill: it cannot move to a row the emptied model no longer has, so until the
-  // next layout it still names a row at the old list's place.
-  const int top =
-      view.verticalScrollMode() == QAbstractItemView::ScrollPerItem ? view.verticalScrollBar()->value() : view.rowAt(0);
-  const int first_row = std::clamp(top, 0, std::max(rows - in_view, 0));
-  const int last_row = std::min(rows, first_row + in_view);
-  const int grid_line = view.showGrid() ? 1 : 0;
-
-  QStyleOptionViewItem option = view_item_option(view);
-  option.showDecorationSelected = true;
-
-  std::vector<int> wanted(columns, 0);
-  int used = 0;
-  for (int c = 0; c < columns; ++c) {
-    if (view.isColumnHidden(c)) continue;
-    if (kept(c)) {
-      used += width[c];
-      continue;
-    }
-    QStyleOptionHeader heading;
-    heading.initFrom(header);
-    heading.section = c;
-    heading.text = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    QFont heading_font = header->font();
-    const QVariant font_value = model->headerData(c, Qt::Horizontal, Qt::FontRole);
-    if (font_value.isValid()) heading_font = qvariant_cast<QFont>(font_value).resolve(heading_font);
-    heading.fontMetrics = QFontMetrics(heading_font);
-    int must = heading.text.isEmpty()
-                   ? 0
-                   : header->style()->sizeFromContents(QStyle::CT_HeaderSection, &heading, QSize(), header).width();
-    int want = must;
-    QAbstractItemDelegate* delegate = view.itemDelegateForColumn(c);
-    if (!delegate) delegate = view.itemDelegate();
-    const bool whole_texts = whole(c);
-    for (int r = first_row; r < last_row; ++r) {
-      if (view.columnSpan(r, c) > 1) continue;  // a caption across several columns
-      const QModelIndex index = model->index(r, c);
-      const QString text = index.data(Qt::DisplayRole).toString();
-      if (text.isEmpty()) continue;
-      const int needed = delegate->sizeHint(option, index).width() + grid_line;
-      want = std::max(want, needed);
-      if (whole_texts || is_value_text(text)) must = std::max(must, needed);
-    }
-    width[c] = std::max(width[c], must);
-    wanted[c] = want;
-    used += width[c];
+  void find_rows_in_view() {
+    rows_ = model_.rowCount();
+    const int row_height = std::max(view_.verticalHeader()->defaultSectionSize(), 1);
+    const int list_height = view_.height() - view_.horizontalHeader()->sizeHint().height() - 2 * view_.frameWidth();
+    in_view_ = std::clamp(list_height / row_height + 1, 1, std::max(rows_, 1));
+    // Scrolled by whole rows, the bar's value is the top row. The header's offset, which rowAt()
+    // reads, lags a refill: it cannot move to a row the emptied model no longer has, so until the
+    // next layout it still names a row at the old list's place.
+    const int top = view_.verticalScrollMode() == QAbstractItemView::ScrollPerItem ? view_.verticalScrollBar()->value()
+                                                                                    : view_.rowAt(0);
+    first_row_ = std::clamp(top, 0, std::max(rows_ - in_view_, 0));
+    last_row_ = std::min(rows_, first_row_ + in_view_);
   }
-  const bool scrolls = rows > in_view;
-  const int room = view.width() - 2 * view.frameWidth() - (scrolls ? view.verticalScrollBar()->sizeHint().width() : 0);
+
+  // Each column at least as wide as its heading, its values and its whole texts in view need;
+  // what all its texts in view want kept for the room left.
+  void measure_columns() {
+    QHeaderView* header = view_.horizontalHeader();
+    const int grid_line = view_.showGrid() ? 1 : 0;
+    QStyleOptionViewItem option = view_item_option(view_);
+    option.showDecorationSelected = true;
+    for (int c = 0; c < columns_; ++c) {
+      if (!shown(c)) continue;
+      if (kept(c)) {
+        used_ += width_[c];
+        continue;
+      }
+      QStyleOptionHeader heading;
+      heading.initFrom(header);
+      heading.section = c;
+      heading.text = model_.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+      QFont heading_font = header->font();
+      const QVariant font_value = model_.headerData(c, Qt::Horizontal, Qt::FontRole);
+      if (font_value.isValid()) heading_font = qvariant_cast<QFont>(font_value).resolve(heading_font);
+      heading.fontMetrics = QFontMetrics(heading_font);
+      int must = heading.text.isEmpty()
+                     ? 0
+                     : header->style()->sizeFromContents(QStyle::CT_HeaderSection, &heading, QSize(), header).width();
+      heading_[c] = must;
+      int want = must;
+      QAbstractItemDelegate* delegate = view_.itemDelegateForColumn(c);
+      if (!delegate) delegate = view_.itemDelegate();
+      const bool whole_texts = whole(c);
+      for (int r = first_row_; r < last_row_; ++r) {
+        if (view_.columnSpan(r, c) > 1) continue;  // a caption across several columns
+        const QModelIndex index = model_.index(r, c);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty()) continue;
+        const int needed = delegate->sizeHint(option, index).width() + grid_line;
+        want = std::max(want, needed);
+        if (whole_texts || is_value_text(text)) must = std::max(must, needed);
+      }
+      width_[c] = std::max(width_[c], must);
+      needed_[c] = must;
+      wanted_[c] = want;
+      used_ += width_[c];
+    }
+  }
+
   // A long name leaves room for the columns after it that a row is read by; it is cut instead.
   // The room left is shared with the specifications and makers cut likewise: each gets the same
   // share, the shorter ones showing whole and leaving the rest of theirs to the longer ones.
-  if (stretch >= 0 && texts.in_view_through > stretch) {
+  void share_room_before_read_columns(int room) {
+    if (stretch_ < 0 || texts_.in_view_through <= stretch_) return;
     std::vector<int> sharing;
     int others = 0;
-    for (int c = 0; c <= texts.in_view_through && c < columns; ++c) {
-      if (view.isColumnHidden(c)) continue;
-      if (c == stretch || (texts.whole.count(c) > 0 && !kept(c)))
+    for (int c = 0; c <= texts_.in_view_through && c < columns_; ++c) {
+      if (!shown(c)) continue;
+      if (c == stretch_ || (texts_.whole.count(c) > 0 && !kept(c)))
         sharing.push_back(c);
       else
-        others += width[c];
+        others += width_[c];
     }
     // The least each sharing column keeps, and what its texts in view want.
-    const auto least = [&](int c) { return c == stretch ? std::max(texts.least, 1) : width[c]; };
-    const auto want = [&](int c) { return std::max(c == stretch ? width[c] : wanted[c], least(c)); };
+    std::map<int, int> leasts;
+    int sharing_least = 0;
+    for (const int c : sharing) sharing_least += leasts[c] = c == stretch_ ? std::max(texts_.least, 1) : width_[c];
+    if (others + sharing_least > room) {
+      // Too narrow a list for the widths given: before a column the row is read by goes out of
+      // view, the columns up to it give way to what their headings and values need, and the
+      // name, which tells the rows apart, takes what the cut columns leave at their headings.
+      others = 0;
+      for (int c = 0; c <= texts_.in_view_through && c < columns_; ++c) {
+        if (!shown(c)) continue;
+        if (kept(c)) {
+          others += width_[c];
+          continue;
+        }
+        if (std::find(sharing.begin(), sharing.end(), c) != sharing.end()) {
+          if (c != stretch_) {
+            sharing_least += heading_[c] - leasts[c];
+            leasts[c] = heading_[c];
+          }
+          continue;
+        }
+        used_ -= width_[c] - needed_[c];
+        width_[c] = needed_[c];
+        others += width_[c];
+      }
+      const int name_room = room - others - (sharing_least - leasts[stretch_]);
+      leasts[stretch_] = std::clamp(name_room, std::max(heading_[stretch_], 1), std::max(width_[stretch_], 1));
+    }
+    const auto least = [&](int c) { return leasts.at(c); };
+    const auto want = [&](int c) { return std::max(c == stretch_ ? width_[c] : wanted_[c], least(c)); };
     const int share_room = room - others;
     // The largest share at which the columns, each at its least and at most what it wants, fit.
     const auto at_level = [&](int level) {
@@ -198,36 +265,68 @@ void widen_columns_to_content(QTableView& view, const std::set<int>& keep, const
     }
     for (const int c : sharing) {
       const int shared = std::clamp(low, least(c), want(c));
-      used += shared - width[c];
-      width[c] = shared;
+      used_ += shared - width_[c];
+      width_[c] = shared;
     }
   }
-  int spare = room - used;
+
   // A grid that scrolls sideways anyway loses nothing more by showing these texts whole; the
   // columns a row is read by come first, in view beside the long name.
-  if (spare < 0) {
-    for (const int c : texts.whole_when_scrolling) {
-      if (c >= columns || view.isColumnHidden(c) || kept(c) || wanted[c] <= width[c]) continue;
+  void whole_when_scrolling() {
+    if (spare_ >= 0) return;
+    for (const int c : texts_.whole_when_scrolling) {
+      if (c >= columns_ || !shown(c) || kept(c) || wanted_[c] <= width_[c]) continue;
       if (before_last_in_view(c)) continue;
-      spare -= wanted[c] - width[c];
-      width[c] = wanted[c];
+      spare_ -= wanted_[c] - width_[c];
+      width_[c] = wanted_[c];
     }
   }
+
   // Other texts take what room is left, leftmost first, and the stretching column what is left
   // after them.
-  auto widen = [&](int c, int more) {
-    more = std::min(more, spare);
-    if (more <= 0) return;
-    width[c] += more;
-    spare -= more;
-  };
-  for (int c = 0; c < columns && spare > 0; ++c) {
-    if (view.isColumnHidden(c) || kept(c)) continue;
-    widen(c, wanted[c] - width[c]);
+  void give_out_spare() {
+    for (int c = 0; c < columns_ && spare_ > 0; ++c) {
+      if (!shown(c) || kept(c)) continue;
+      widen(c, wanted_[c] - width_[c]);
+    }
+    if (stretch_ >= 0) widen(stretch_, spare_);
   }
-  if (stretch >= 0) widen(stretch, spare);
-  for (int c = 0; c < columns; ++c)
-    if (!view.isColumnHidden(c) && !kept(c) && view.columnWidth(c) != width[c]) view.setColumnWidth(c, width[c]);
+  void widen(int c, int more) {
+    more = std::min(more, spare_);
+    if (more <= 0) return;
+    width_[c] += more;
+    spare_ -= more;
+  }
+
+  void set_widths() {
+    for (int c = 0; c < columns_; ++c)
+      if (shown(c) && !kept(c) && view_.columnWidth(c) != width_[c]) view_.setColumnWidth(c, width_[c]);
+  }
+
+  QTableView& view_;
+  const QAbstractItemModel& model_;
+  const std::set<int>& keep_;
+  const TextColumns& texts_;
+  const int columns_;
+  int stretch_ = -1;
+  std::vector<int> width_;
+  std::vector<int> wanted_;
+  // What each column's heading needs, and its heading and values (the whole texts too).
+  std::vector<int> heading_;
+  std::vector<int> needed_;
+  int used_ = 0;
+  int spare_ = 0;
+  int rows_ = 0;
+  int in_view_ = 1;
+  int first_row_ = 0;
+  int last_row_ = 0;
+};
+
+}  // namespace
+
+void widen_columns_to_content(QTableView& view, const std::set<int>& keep, const TextColumns& texts) {
+  if (!view.model()) return;
+  ColumnFit(view, keep, texts).run();
 }
 
 void GridRow::alignment(int column1, int column2, int alignment) {

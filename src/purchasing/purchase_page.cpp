@@ -313,7 +313,8 @@ void PurchasePage::purchase_page_setup() {
 // third of the page.
 int PurchasePage::left_width() const {
   const int page_width = frame_.page_area_size().width();
-  return std::clamp(树型框_采购历史订单->wanted_width() + kOrderToolBarWidth + 4, 222, std::max(page_width / 3, 222));
+  // On a narrow page the orders' names still show whole: up to two fifths of it.
+  return std::clamp(树型框_采购历史订单->wanted_width() + kOrderToolBarWidth + 4, 222, std::max(page_width * 2 / 5, 222));
 }
 
 void PurchasePage::lay_out() {

@@ -587,11 +587,14 @@ void OrderReceivingWindow::layout_band() {
 // The width the tree asks for to show its orders' times whole, beyond its designed width.
 int OrderReceivingWindow::tree_growth() const { return std::max(树型框_订单->wanted_width() + 2 - kTreeWidth, 0); }
 
-// The designed size, wider by what the tree asks for where the screen has the room.
+// The designed size, wider by what the tree asks for where the screen has the room. On a screen
+// narrower than the design the window is cut to the screen and its content scrolls anyway: the
+// tree takes all it asks for.
 int OrderReceivingWindow::design_width() const {
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  const int room = screen ? screen->availableGeometry().width() : kDesignWidth;
-  return std::clamp(kDesignWidth + tree_growth(), kDesignWidth, std::max(room, kDesignWidth));
+  const int wanted = kDesignWidth + tree_growth();
+  const int room = screen ? screen->availableGeometry().width() : wanted;
+  return room < kDesignWidth ? wanted : std::min(wanted, room);
 }
 
 void OrderReceivingWindow::order_tree_width_changed() {
@@ -601,6 +604,7 @@ void OrderReceivingWindow::order_tree_width_changed() {
   }
   const QRect was = geometry();
   setGeometry(was.center().x() - design_width() / 2, was.y(), design_width(), was.height());
+  keep_on_screen();
   layout_order_receiving_window();
 }
 
@@ -639,9 +643,7 @@ void OrderReceivingWindow::toggle_order_receiving_window_size() {
     setGeometry(area.left(), area.top(), area.width(), area.height());
     window_state_ = QStringLiteral("最大化");
   } else {
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, kDesignWidth, kDesignHeight);
-    setGeometry(area.left() + (area.width() - design_width()) / 2, area.top() + (area.height() - kDesignHeight) / 2,
-                design_width(), kDesignHeight);
+    place_on_screen({design_width(), kDesignHeight});
     window_state_ = QStringLiteral("原始");
   }
 }

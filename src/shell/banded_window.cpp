@@ -82,6 +82,21 @@ QLabel* BandedWindow::add_page_label(const QString& name, const QString& caption
   return label;
 }
 
+void BandedWindow::reset_page_labels() {
+  for (QLabel* label : page_labels_) set_page_label_look(label, false);
+}
+
+void BandedWindow::select_page_label(const QString& label_name) {
+  for (QLabel* label : page_labels_)
+    if (label->objectName() == label_name) set_page_label_look(label, true);
+}
+
+void BandedWindow::show_tab(int tab) {
+  if (tab >= 0 && tab < 高级选择夹_界面->count()) 高级选择夹_界面->setCurrentIndex(tab);
+}
+
+QSize BandedWindow::page_area_size() const { return 高级选择夹_界面->size(); }
+
 void BandedWindow::build_title(const QString& text, std::function<bool()> drag_allowed) {
   透明标签 = band_text_label(外形框_窗口上, QStringLiteral("透明标签"), Qt::AlignLeft | Qt::AlignVCenter);
   透明标签->setText(text);

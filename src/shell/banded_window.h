@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/main_frame.h"
 #include "platform/database.h"
 
 class QDate;
@@ -17,10 +18,18 @@ class QToolButton;
 
 namespace shell {
 
-class BandedWindow : public QWidget {
+class BandedWindow : public QWidget, public core::MainFrame {
   Q_OBJECT
  public:
   QMenu* settings_menu() const { return 设置菜单; }
+
+  // The page labels and the page area, as the pages ask for them.
+  platform::Database& database() override { return 外部数据库1; }
+  QWidget* frame_window() override { return this; }
+  void reset_page_labels() override;
+  void select_page_label(const QString& label_name) override;
+  void show_tab(int tab) override;
+  QSize page_area_size() const override;
 
   QFrame* 外形框_窗口上 = nullptr;
   QLabel* 标签_上左 = nullptr;

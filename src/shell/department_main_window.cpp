@@ -184,21 +184,6 @@ bool DepartmentMainWindow::department_main_window_created() {
   return true;
 }
 
-void DepartmentMainWindow::reset_page_labels() {
-  for (QLabel* label : page_labels()) set_page_label_look(label, false);
-}
-
-void DepartmentMainWindow::select_page_label(const QString& label_name) {
-  for (QLabel* label : page_labels())
-    if (label->objectName() == label_name) set_page_label_look(label, true);
-}
-
-void DepartmentMainWindow::show_tab(int tab) {
-  if (tab >= 0 && tab < 高级选择夹_界面->count()) 高级选择夹_界面->setCurrentIndex(tab);
-}
-
-QSize DepartmentMainWindow::page_area_size() const { return 高级选择夹_界面->size(); }
-
 void DepartmentMainWindow::enter_department_page(int page) {
   if (page == kSettingsPage) {
     show_department_settings_menu();

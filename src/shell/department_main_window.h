@@ -27,7 +27,7 @@ class ReadAgain;
 
 namespace shell {
 
-class DepartmentMainWindow : public shell::BandedWindow, public core::MainFrame {
+class DepartmentMainWindow : public shell::BandedWindow {
   Q_OBJECT
  public:
   explicit DepartmentMainWindow(QWidget* parent = nullptr);
@@ -37,13 +37,6 @@ class DepartmentMainWindow : public shell::BandedWindow, public core::MainFrame 
   // database cannot be opened (after the warning the window has closed and the program ends).
   bool department_main_window_created();
 
-  // The frame for the pages.
-  platform::Database& database() override { return 外部数据库1; }
-  QWidget* frame_window() override { return this; }
-  void reset_page_labels() override;  // reset_department_page_labels
-  void select_page_label(const QString& label_name) override;
-  void show_tab(int tab) override;
-  QSize page_area_size() const override;
 
   void layout_department_window();
   void fit_department_window_to_work_area();

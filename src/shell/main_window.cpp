@@ -392,24 +392,9 @@ void MainWindow::enter_page(QLabel* label) {
   }
 }
 
-void MainWindow::reset_page_labels() {
-  for (QLabel* label : page_labels()) set_page_label_look(label, false);
-}
-
-void MainWindow::select_page_label(const QString& label_name) {
-  for (QLabel* label : page_labels())
-    if (label->objectName() == label_name) set_page_label_look(label, true);
-}
-
-void MainWindow::show_tab(int tab) {
-  if (tab >= 0 && tab < 高级选择夹_界面->count()) 高级选择夹_界面->setCurrentIndex(tab);
-}
-
-QSize MainWindow::page_area_size() const { return 高级选择夹_界面->size(); }
-
 void MainWindow::show_current_user() {
   show_current_user_text(*透明标签_当前用户);
-  for (QLabel* label : page_labels()) set_page_label_look(label, false);
+  reset_page_labels();
 }
 
 void MainWindow::layout_main_window() { layout_for(size()); }

@@ -38,7 +38,7 @@ class ReadAgain;
 
 namespace shell {
 
-class MainWindow : public BandedWindow, public core::MainFrame {
+class MainWindow : public BandedWindow {
   Q_OBJECT
  public:
   explicit MainWindow(QWidget* parent = nullptr);
@@ -52,13 +52,6 @@ class MainWindow : public BandedWindow, public core::MainFrame {
   // be opened.
   bool main_window_created();
 
-  // The frame for the pages.
-  platform::Database& database() override { return 外部数据库1; }
-  QWidget* frame_window() override { return this; }
-  void reset_page_labels() override;
-  void select_page_label(const QString& label_name) override;
-  void show_tab(int tab) override;
-  QSize page_area_size() const override;
 
   void show_current_user();
   void layout_main_window();

@@ -354,9 +354,9 @@ void WarningWindow::show_warning_list() {
   switch (number) {
     case 1: read = show_expired_list(); break;
     case 2: read = show_near_expiry_list(); break;
-    case 3: read = show_below_limit_list(); break;
-    case 4: read = show_above_limit_list(); break;
-    case 5: read = show_zero_stock_list(); break;
+    case 3: read = show_limit_list(WarningClass::BelowLimit); break;
+    case 4: read = show_limit_list(WarningClass::AboveLimit); break;
+    case 5: read = show_limit_list(WarningClass::ZeroStock); break;
     default: break;  // the root: the grid keeps its rows
   }
   // A list that could not be read stays empty, and the warning says why.
@@ -457,33 +457,15 @@ bool WarningWindow::show_near_expiry_list() {
   return fill_expiry_rows(*高级表格1, std::move(listing), read, kBlue);
 }
 
-bool WarningWindow::show_below_limit_list() {
+bool WarningWindow::show_limit_list(WarningClass warning_class) {
   core::program_values().warning_mode = kLimitMode;
   set_limit_list_columns();
-  高级表格1->put_cell(0, 7, QStringLiteral("报警下限值"));
+  const bool upper = warning_class == WarningClass::AboveLimit;
+  if (!upper) 高级表格1->put_cell(0, 7, QStringLiteral("报警下限值"));
   platform::GridBatch batch(*高级表格1);
   bool read = false;
-  platform::TextTable rows = list_limit_texts(外部数据库1, WarningClass::BelowLimit, &read);
-  return fill_limit_rows(*高级表格1, std::move(rows), read, false);
-}
-
-bool WarningWindow::show_above_limit_list() {
-  core::program_values().warning_mode = kLimitMode;
-  set_limit_list_columns();
-  platform::GridBatch batch(*高级表格1);
-  bool read = false;
-  platform::TextTable rows = list_limit_texts(外部数据库1, WarningClass::AboveLimit, &read);
-  return fill_limit_rows(*高级表格1, std::move(rows), read, true);
-}
-
-bool WarningWindow::show_zero_stock_list() {
-  core::program_values().warning_mode = kLimitMode;
-  set_limit_list_columns();
-  高级表格1->put_cell(0, 7, QStringLiteral("报警下限值"));
-  platform::GridBatch batch(*高级表格1);
-  bool read = false;
-  platform::TextTable rows = list_limit_texts(外部数据库1, WarningClass::ZeroStock, &read);
-  return fill_limit_rows(*高级表格1, std::move(rows), read, false);
+  platform::TextTable rows = list_limit_texts(外部数据库1, warning_class, &read);
+  return fill_limit_rows(*高级表格1, std::move(rows), read, upper);
 }
 
 void WarningWindow::save_warning_list_widths() {

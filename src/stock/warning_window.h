@@ -8,6 +8,7 @@
 #include "core/read_again.h"
 #include "platform/banded_dialog.h"
 #include "platform/database.h"
+#include "stock/warning_rules.h"
 
 class QLabel;
 class QPushButton;
@@ -54,9 +55,8 @@ class WarningWindow : public platform::BandedDialog {
   // False when the list could not be read: the grid keeps its header row alone.
   bool show_expired_list();
   bool show_near_expiry_list();
-  bool show_below_limit_list();
-  bool show_above_limit_list();
-  bool show_zero_stock_list();
+  // BelowLimit, AboveLimit or ZeroStock: the limit column says which limit is passed.
+  bool show_limit_list(WarningClass warning_class);
   void set_expiry_list_columns();
   void set_limit_list_columns();
   void save_warning_list_widths();

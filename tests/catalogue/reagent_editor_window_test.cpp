@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QSet>
 #include <QSignalSpy>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -512,10 +513,12 @@ TEST_F(ReagentEditorWindowTest, LayoutFollowsTheSizeAndTheToggleComesBack) {
   w->图形按钮_还原->click();
   EXPECT_EQ(w->editor_window_state(), "最大化");
   EXPECT_EQ(w->pos(), QPoint(0, 0));
-  EXPECT_EQ(w->外形框_检索->width(), w->width() - 140);
+  // The content follows the window, or keeps its designed size and scrolls on a smaller screen.
+  EXPECT_EQ(w->外形框_检索->width(), w->外形框_框架->width() - 140);
+  EXPECT_EQ(w->外形框_框架->width(), std::max(w->width(), 1149));
   w->图形按钮_还原->click();
   EXPECT_EQ(w->editor_window_state(), "原始");
-  EXPECT_EQ(w->size(), QSize(1149, 639));
+  EXPECT_EQ(w->size(), QSize(1149, 639).boundedTo(w->screen()->availableGeometry().size()));
 }
 
 TEST_F(ReagentEditorWindowTest, HelpTipsOnlyWhenReminded) {

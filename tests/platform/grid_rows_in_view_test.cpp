@@ -342,3 +342,35 @@ TEST(RowsInViewNewList, ABatchShowsWholeBesideTheMaker) {
     }
   }
 }
+
+// A list of batches narrower than the widths given its columns, as on a scaled screen: the batch,
+// its expiry and its quantity stay whole and in view; the widths given before them give way to
+// what their texts need, the specification and maker are cut to their headings and the name,
+// which tells the rows apart, takes the room they leave.
+TEST(RowsInViewNewList, ANarrowListOfBatchesKeepsBatchExpiryAndQuantityInView) {
+  const QString batch = QStringLiteral("HCV2024-RNA-PCR-0311-LOT000123");
+  Grid grid;
+  grid.resize(540, 300);
+  grid.set_column_count(7);
+  const QStringList headings = {"序号", "试剂名称", "规格", "批号", "有效期", "生产厂家", "数量"};
+  const int widths[] = {40, 80, 60, 60, 100, 60, 40};
+  for (int c = 0; c < 7; ++c) {
+    grid.put_cell(0, c, headings[c]);
+    grid.set_column_width(c, widths[c]);
+  }
+  grid.append_rows(20, [&batch](int i, platform::GridRow& row) {
+    row.texts = {QString::number(i + 1), kLongName, kLongSpec, batch, QStringLiteral("2027-10-31"), kLongMaker,
+                 QStringLiteral("3")};
+  });
+  grid.set_whole_columns({2, 5});
+  grid.set_read_by_columns({3});
+  grid.set_stretch_column(1);
+  grid.set_in_view_through(6);
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  settle();
+  EXPECT_LE(grid.columnViewportPosition(6) + grid.column_width(6), grid.viewport()->width());
+  EXPECT_GE(grid.column_width(3), cell_width(grid, batch));
+  EXPECT_GE(grid.column_width(4), cell_width(grid, QStringLiteral("2027-10-31")));
+  EXPECT_GT(grid.column_width(1), grid.column_width(2));
+}

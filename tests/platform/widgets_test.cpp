@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
@@ -924,6 +927,43 @@ TEST(BandedDialogTest, BandIsLaidOutAgainOnEveryResize) {
 
   close->click();
   EXPECT_FALSE(dialog.isVisible());
+}
+
+// Shown, a dialog lies inside its screen's work area, however large it was made and wherever it
+// was put; one larger than the work area keeps its content's size, which scrolls inside it.
+TEST(BandedDialogTest, ShownItLiesInsideTheWorkAreaItsContentScrollingWhereItIsLarger) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const struct {
+    const char* what;
+    QSize size;
+    std::optional<QPoint> put_at;
+    bool scrolls;
+  } cases[] = {
+      {"wider and taller", area.size() + QSize(224, 50), {}, true},
+      {"taller", QSize(area.width() / 2, area.height() + 22), {}, true},
+      {"put past the corner", area.size() / 2, area.bottomRight() - QPoint(50, 50), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::BandedDialog dialog;
+    dialog.resize(c.size);
+    if (c.put_at) dialog.move(*c.put_at);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_TRUE(area.contains(dialog.frameGeometry())) << dialog.x() << "," << dialog.y() << " " << dialog.width()
+                                                        << "x" << dialog.height();
+    auto* frame = dialog.findChild<QFrame*>("外形框_界面");
+    ASSERT_NE(frame, nullptr);
+    auto* scroll = qobject_cast<QScrollArea*>(frame->parentWidget() ? frame->parentWidget()->parentWidget() : nullptr);
+    EXPECT_EQ(scroll != nullptr, c.scrolls);
+    if (c.scrolls && scroll) {
+      EXPECT_EQ(frame->size(), c.size - QSize(0, platform::BandedDialog::kBandHeight));
+      EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    } else {
+      EXPECT_EQ(frame->geometry(), QRect(0, platform::BandedDialog::kBandHeight, dialog.width(),
+                                         dialog.height() - platform::BandedDialog::kBandHeight));
+    }
+  }
 }
 
 }  // namespace

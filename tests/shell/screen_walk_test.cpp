@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QStyleOptionButton>
@@ -41,6 +42,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QtMath>
 #include <functional>
 
 #include "admin/settings_window.h"
@@ -122,7 +124,10 @@ class TaskBar {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     bar_.setGeometry(screen.left(), screen.bottom() + 1 - kTaskBarHeight, screen.width(), kTaskBarHeight);
     const QString id = QString::number(bar_.winId());
-    const int bottom_end = screen.right();
+    // The window manager counts in the screen's own pixels, a scaled desktop too.
+    const qreal scale = QGuiApplication::primaryScreen()->devicePixelRatio();
+    const int strut = qCeil(kTaskBarHeight * scale);
+    const int bottom_end = qCeil(screen.width() * scale) - 1;
     QProcess::execute(
         QStringLiteral("xprop"),
         {QStringLiteral("-id"), id, QStringLiteral("-f"), QStringLiteral("_NET_WM_WINDOW_TYPE"), QStringLiteral("32a"),
@@ -130,7 +135,7 @@ class TaskBar {
     QProcess::execute(QStringLiteral("xprop"),
                       {QStringLiteral("-id"), id, QStringLiteral("-f"), QStringLiteral("_NET_WM_STRUT_PARTIAL"),
                        QStringLiteral("32c"), QStringLiteral("-set"), QStringLiteral("_NET_WM_STRUT_PARTIAL"),
-                       QStringLiteral("0,0,0,%1,0,0,0,0,0,0,0,%2").arg(kTaskBarHeight).arg(bottom_end)});
+                       QStringLiteral("0,0,0,%1,0,0,0,0,0,0,0,%2").arg(strut).arg(bottom_end)});
     bar_.show();
   }
   // The window manager has taken the task bar's strip from the work area.
@@ -236,6 +241,7 @@ class ClipFinder {
     // on a loaded machine one round of the wait can outlast it, so the rounds they post run too.
     QTest::qWait(50);
     for (int round = 0; round < 4; ++round) QApplication::processEvents();
+    if (root->isWindow()) on_screen(root);
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
     widgets.prepend(root);
     for (QWidget* w : widgets) {
@@ -310,6 +316,26 @@ class ClipFinder {
     }
   }
 
+  // A window lies inside the screen's work area, its edges and buttons in reach.
+  void on_screen(const QWidget* window) {
+    const QRect area = window->screen()->availableGeometry();
+    // A frameless window is its geometry; the frame of another is known once the window manager
+    // has framed it.
+    QRect at = window->frameGeometry();
+    if (at.isEmpty()) at = window->geometry();
+    if (!area.contains(at))
+      found << QStringLiteral("%1 | %2 | lies at %3,%4 %5x%6, past the work area %7,%8 %9x%10")
+                   .arg(where_, name_of(window))
+                   .arg(at.x())
+                   .arg(at.y())
+                   .arg(at.width())
+                   .arg(at.height())
+                   .arg(area.x())
+                   .arg(area.y())
+                   .arg(area.width())
+                   .arg(area.height());
+  }
+
   // A list or tree reaching past the panel it lies in hides its edge and its scroll bar (a
   // pixel or two of its frame aside).
   void beyond_panel(QAbstractItemView* view) {
@@ -328,6 +354,10 @@ class ClipFinder {
         return;
       }
       if (p->isWindow()) return;
+      // Content larger than its window scrolls there: what lies past the window scrolls into view.
+      const QWidget* port = p->parentWidget();
+      if (auto* area = qobject_cast<const QScrollArea*>(port ? port->parentWidget() : nullptr); area && area->widget() == p)
+        return;
     }
   }
 

@@ -17,6 +17,7 @@
 #include "platform/busy_cursor.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
+#include "platform/print_jobs.h"
 #include "platform/printers.h"
 #include "platform/tree.h"
 

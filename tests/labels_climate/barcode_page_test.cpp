@@ -19,6 +19,7 @@
 #include "platform/combo.h"
 #include "platform/grid.h"
 #include "platform/ini_file.h"
+#include "platform/print_jobs.h"
 #include "platform/printers.h"
 #include "platform/tree.h"
 #include "support/barcode_scan.h"

@@ -25,6 +25,7 @@
 #include "core/session.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
+#include "platform/print_jobs.h"
 #include "platform/print_table.h"
 #include "platform/printers.h"
 #include "printing/query_report_prints.h"

@@ -26,7 +26,11 @@ PrintConnection::~PrintConnection() {
 }
 
 bool PrintConnection::silent() const {
-  return http_ && httpError(http_) == ETIMEDOUT;
+  if (!http_) return false;
+  // libcups gives up a wait for an answer with ETIMEDOUT, and a write the print system takes
+  // nothing more of (a local socket's buffer full) with EWOULDBLOCK.
+  const int error = httpError(http_);
+  return error == ETIMEDOUT || error == EWOULDBLOCK;
 }
 
 ipp_t* ask(const PrintConnection& c, ipp_op_t operation, const char* uri_name, const char* uri,

@@ -35,7 +35,8 @@ class PrintConnection {
 
   http_t* http() const { return http_; }
   const PrintSystem& system() const { return system_; }
-  // The last request timed out: the print system took the connection and said nothing.
+  // The last request gave up on the print system: it took the connection and said nothing, or
+  // took no more of what was sent.
   bool silent() const;
 
  private:

@@ -13,7 +13,6 @@
 #include <optional>
 #include <utility>
 
-class QObject;
 class QPainter;
 class QPrinter;
 class QPrintPreviewDialog;

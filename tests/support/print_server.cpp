@@ -400,7 +400,10 @@ void HangingProxy::run() {
           end(link);
           continue;
         }
-        if (holds_answer(QByteArray::fromRawData(buffer, n))) link.opening = true;
+        if (holds_answer(QByteArray::fromRawData(buffer, n))) {
+          link.opening = true;
+          link.left = -1;
+        }
       }
     }
     if (polled[0].revents & POLLIN) {

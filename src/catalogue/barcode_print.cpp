@@ -113,8 +113,11 @@ LabelPrinter find_label_printer() {
   p.stored = platform::IniFile(core::settings_ini_path()).read(kLabelPrinterSection, kLabelPrinterKey);
   const QStringList names = platform::printers().printer_names();
   if (names.isEmpty()) {
-    // A stopped print service names no printer either; it is not that none is installed.
-    p.state = platform::printers().reachable() ? LabelPrinter::kNoneInstalled : LabelPrinter::kUnreachable;
+    // A stopped or silent print service names no printer either; it is not that none is installed.
+    if (platform::printers().reachable())
+      p.state = LabelPrinter::kNoneInstalled;
+    else
+      p.state = platform::printers().silent() ? LabelPrinter::kSilent : LabelPrinter::kUnreachable;
     return p;
   }
   // An empty name would match every printer: no label printer has been chosen then.
@@ -148,7 +151,10 @@ void preview_labels(const LabelPrinter& printer, int count,
   switch (printer.state) {
     case LabelPrinter::kNoneInstalled: question = QStringLiteral("本机没有安装打印机，本次[ ") + n + to_pdf; break;
     case LabelPrinter::kUnreachable:
-      question = QStringLiteral("无法连接打印服务，") +
+    case LabelPrinter::kSilent:
+      // In the print dialog's words for the same print system.
+      question = (printer.state == LabelPrinter::kSilent ? platform::unanswered_reason() + QStringLiteral("，")
+                                                           : QStringLiteral("无法连接打印服务，")) +
                  (printer.stored.isEmpty()
                       ? QString()
                       : QStringLiteral("条码默认打印机[") + printer.stored + QStringLiteral("]现在不能打印，")) +

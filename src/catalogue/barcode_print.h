@@ -72,8 +72,9 @@ inline const QString kLabelPrinterSection = QStringLiteral("打印机");
 inline const QString kLabelPrinterKey = QStringLiteral("条码默认打印机");
 
 struct LabelPrinter {
-  // kUnreachable: the print system's service cannot be reached, so it names no printer.
-  enum State { kReady, kNotChosen, kMissing, kNoneInstalled, kUnreachable };
+  // kUnreachable: the print system's service cannot be reached, so it names no printer; kSilent:
+  // it takes connections but does not answer.
+  enum State { kReady, kNotChosen, kMissing, kNoneInstalled, kUnreachable, kSilent };
   State state = kNotChosen;
   QString name;    // the installed printer, when ready
   QString stored;  // the name as stored
@@ -85,10 +86,10 @@ LabelPrinter find_label_printer();
 // "你所设置的条码默认打印机[name]不存在，请重新设置!" in a plain box.
 void tell_label_printer_missing(const QString& stored, QWidget* parent);
 // With no label printer to go to (none chosen, none installed, or the print service out of
-// reach): says so and, when the user agrees, shows the count labels in the print preview, from
-// which they are printed on any printer or to a PDF file, on the labels' paper; a print that does
-// not go out or whose job will not print is said. `printed` runs once they printed (a printer's
-// job followed while `parent` stays).
+// reach or silent): says so and, when the user agrees, shows the count labels in the print
+// preview, from which they are printed on any printer or to a PDF file, on the labels' paper; a
+// print that does not go out or whose job will not print is said. `printed` runs once they
+// printed (a printer's job followed while `parent` stays).
 void preview_labels(const LabelPrinter& printer, int count,
                     const std::function<void(QPainter&, const QRectF& paper, int index)>& draw, QWidget* parent,
                     const std::function<void()>& printed);

@@ -17,6 +17,7 @@
 #include "platform/busy_cursor.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
+#include "platform/print_jobs.h"
 #include "platform/printers.h"
 #include "platform/tree.h"
 
@@ -138,6 +139,7 @@ void ReagentEditorWindow::print_current_barcode() {
     case LabelPrinter::kNotChosen:
     case LabelPrinter::kNoneInstalled:
     case LabelPrinter::kUnreachable:
+    case LabelPrinter::kSilent:
       preview_labels(
           printer, 1, [&label](QPainter& painter, const QRectF& paper, int) { paint_label(painter, paper, label); },
           this, printed);

@@ -25,6 +25,7 @@
 #include "platform/desktop.h"
 #include "platform/grid.h"
 #include "platform/ini_file.h"
+#include "platform/print_jobs.h"
 #include "platform/printers.h"
 #include "platform/texts.h"
 #include "platform/tree.h"

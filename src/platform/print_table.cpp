@@ -13,6 +13,8 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/print_jobs.h"
+
 namespace platform {
 namespace {
 

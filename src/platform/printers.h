@@ -12,9 +12,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
-#include <vector>
 
-class QObject;
 class QPainter;
 class QPrinter;
 class QPrintPreviewDialog;
@@ -99,6 +97,9 @@ class Printers {
 
 // The printers the program uses; the system's unless a test installed others.
 Printers& printers();
+// The printers of now, shared: kept alive for a worker still asking them after others were
+// installed.
+std::shared_ptr<Printers> shared_printers();
 // The system's printers, for a test that watches what the program asks of them.
 std::unique_ptr<Printers> make_system_printers();
 void install_printers(std::unique_ptr<Printers> p);
@@ -106,36 +107,6 @@ void install_printers(std::unique_ptr<Printers> p);
 // What a print from a preview became, told to the preview's owner: a failure at once while the
 // preview stays open; otherwise, once the preview closed, when its job printed or would not.
 using PrintDone = std::function<void(const PrintOutcome&)>;
-
-// What became of jobs once followed: how many printed, the first that would not, and how many
-// the print system could no longer tell of.
-struct FollowedJobs {
-  int printed = 0;
-  std::optional<PrintOutcome> failure;
-  int last_printed = -1;  // the last job, by its place among those followed, that printed
-  int unknown = 0;
-};
-
-// How long a job the print system cannot tell of (it does not know the job, or does not answer)
-// is followed before it is let go as not known: ten minutes unless a test sets another.
-void set_unknown_job_wait(qint64 milliseconds);
-
-// Follows jobs the print system took, asking it from a worker thread so that a print system that
-// stops answering never holds the windows. Each job is followed to its end; one that will not print
-// (held, waiting on a stopped or paused printer, stopped) is cancelled at once, so that it does not
-// print later. `done` hears once, when every job ended or was let go, with the jobs printed, the
-// first that did not, and those let go. Outcomes with no job to follow count as printed; with none
-// to follow at all `done` runs before this returns. `unanswered` hears once when the print system
-// leaves a look unanswered; the jobs are followed on. The following ends unheard with `context`
-// (the application's when null).
-void follow_jobs(std::vector<PrintOutcome> jobs, QObject* context, std::function<void(const FollowedJobs&)> done,
-                 PrintDone unanswered = {});
-// One print followed: `done` hears its outcome, printed, the reason it will not print or that
-// it is not known (marked unknown), and before it, once, an outcome marked unanswered when the
-// print system does not answer.
-void follow_job(const PrintOutcome& job, QObject* context, PrintDone done);
-// How many jobs are followed now, of every print.
-int followed_jobs();
 
 // The print dialog on `printer`, then the print onto what was chosen there: a PDF file, or a
 // printer as one job through printers(), so that the print system's answer is read (Qt's own

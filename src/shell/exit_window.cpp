@@ -15,6 +15,7 @@
 #include "platform/controls.h"
 #include "platform/desktop.h"
 #include "platform/ini_file.h"
+#include "platform/print_jobs.h"
 #include "platform/printers.h"
 #include "platform/texts.h"
 #include "platform/window_drag.h"

@@ -8,6 +8,7 @@
 #include "core/session.h"
 #include "platform/barcode_control.h"
 #include "platform/ini_file.h"
+#include "platform/print_jobs.h"
 #include "reagent_editor_test_support.h"
 #include "support/barcode_scan.h"
 #include "support/print_server.h"

@@ -19,6 +19,7 @@
 #include "platform/combo.h"
 #include "platform/grid.h"
 #include "platform/ini_file.h"
+#include "platform/print_jobs.h"
 #include "platform/printers.h"
 #include "platform/tree.h"
 #include "support/barcode_scan.h"
@@ -604,10 +605,10 @@ TEST_F(LabelRunOnPrintSystemTest, WithTheSchedulerHungTheLabelsArePreviewedAsOff
   page->按钮_打印条码->click();
   EXPECT_LT(ticks.longest_gap(), 3000) << "the window thread waited on the print system";
   ASSERT_EQ(desktop->messages.size(), 1u) << desktop->last_message().toStdString();
-  EXPECT_TRUE(desktop->messages[0].text.endsWith(
-      "本次[ 10 ]份试剂条码将在打印预览中显示，可从预览打印到PDF文件。\r\n\r\n单击[确定]打开打印预览；"
-      "\r\n\r\n单击[取消]返回！"))
-      << desktop->messages[0].text.toStdString();
+  // In the print dialog's words for a hung print system.
+  EXPECT_EQ(desktop->messages[0].text,
+            "打印系统没有响应，条码默认打印机[File_Device]现在不能打印，本次[ 10 ]份试剂条码将在打印预览中显示，"
+            "可从预览打印到PDF文件。\r\n\r\n单击[确定]打开打印预览；\r\n\r\n单击[取消]返回！");
   EXPECT_EQ(pdf_info(pdf, "Pages"), "10");
   EXPECT_EQ(scan_pdf_page(pdf, 10, 300).value(0).section(':', 1), grid().cell_text(1, label_column::kBarcode));
   EXPECT_EQ(log_items(), QStringList{"条码打印|打印入库单形码[10份]"});

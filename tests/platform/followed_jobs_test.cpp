@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/print_jobs.h"
 #include "platform/printers.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -25,6 +26,7 @@
 #include "core/session.h"
 #include "platform/desktop.h"
 #include "platform/grid.h"
+#include "platform/print_jobs.h"
 #include "platform/print_table.h"
 #include "platform/printers.h"
 #include "printing/query_report_prints.h"
@@ -61,17 +63,29 @@ class FailingPrintDeviceTest : public AppFixture {
     AppFixture::TearDown();
   }
 
-  void fill_grid() {
+  void fill_grid(int lines = 1) {
     grid.set_column_count(3);
     grid.set_row_count(1);
     grid.put_cell(0, 0, "序号");
     grid.put_cell(0, 1, "试剂名称");
     grid.put_cell(0, 2, "数量");
-    grid.append_rows({{"1", "乙肝表面抗原", "2"}});
+    if (lines == 1) {
+      grid.append_rows({{"1", "乙肝表面抗原", "2"}});
+      return;
+    }
+    // Names of characters never repeated: each adds its glyph to the slip's file, a hundred
+    // lines some 650 KB, more than a local socket holds.
+    QList<QStringList> rows;
+    for (int i = 0; i < lines; ++i) {
+      QString name;
+      for (int k = 0; k < 20; ++k) name += QChar(0x4E00 + i * 20 + k);
+      rows.append({QString::number(i + 1), name, "2"});
+    }
+    grid.append_rows(rows);
   }
-  // A loss slip of one line in the preview.
-  void open_loss_slip() {
-    fill_grid();
+  // A loss slip of `lines` lines in the preview.
+  void open_loss_slip(int lines = 1) {
+    fill_grid(lines);
     ASSERT_TRUE(
         printing::print_slip(printing::SlipKind::Loss, db(), table, {&grid, false, 0, {}, {}, 0, "x", 25}, nullptr));
     ASSERT_NE(table.preview(), nullptr);
@@ -391,30 +405,65 @@ TEST_F(FailingPrintDeviceTest, APdfFileFromQtsDialogLeftOpenOnAHungPrintSystemAs
 }
 
 TEST_F(FailingPrintDeviceTest, AHangAfterTheJobWasCreatedIsToldAndTheJobSaidGivenUpOnceThePrintSystemAnswers) {
-  open_loss_slip();
-  // The print system takes the job, then never answers as its document is handed over.
-  HangingProxy proxy(server, IPP_OP_CREATE_JOB);
-  ASSERT_TRUE(proxy.start());
-  desktop->messages.clear();
-  desktop->printer_choices.push_back(choose_printer_named("File_Device"));
-  const WindowThreadTicks ticks;
-  click_print(*table.preview());
-  EXPECT_LT(ticks.longest_gap(), 3000) << "the window thread waited on the print system";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop->messages.empty(); }, 15000));
-  ASSERT_EQ(desktop->messages.size(), 1u);
-  EXPECT_EQ(desktop->messages[0].text, "[File_Device]打印系统没有响应，暂时不能确定本次打印是否完成，请检查打印服务！");
+  const struct {
+    const char* what;
+    int lines;
+    int operation;  // the request the print system hangs after, or inside
+    qint64 within;
+  } cases[] = {
+      // The document waits in the socket for an answer that never comes.
+      {"before the document", 1, IPP_OP_CREATE_JOB, -1},
+      // The local socket fills and takes no more of it.
+      {"before a large document", 100, IPP_OP_CREATE_JOB, -1},
+      {"in the middle of a large document's data", 100, IPP_OP_SEND_DOCUMENT, 64 * 1024},
+  };
+  for (const auto& c : cases) {
+    platform::install_printers(nullptr);
+    open_loss_slip(c.lines);
+    HangingProxy proxy(server, c.operation, c.within);
+    ASSERT_TRUE(proxy.start());
+    desktop->messages.clear();
+    desktop->printer_choices.push_back(choose_printer_named("File_Device"));
+    const WindowThreadTicks ticks;
+    click_print(*table.preview());
+    EXPECT_LT(ticks.longest_gap(), 3000) << c.what << ": the window thread waited on the print system";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop->messages.empty(); }, 15000)) << c.what;
+    ASSERT_EQ(desktop->messages.size(), 1u) << c.what;
+    EXPECT_EQ(desktop->messages[0].text,
+              "[File_Device]打印系统没有响应，暂时不能确定本次打印是否完成，请检查打印服务！")
+        << c.what;
 
-  // Answering again, the print system still waits for the document: the job is said given up
-  // by the program and cancelled.
-  proxy.answer_again();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return desktop->messages.size() > 1; }, 15000));
-  ASSERT_EQ(desktop->messages.size(), 2u);
-  EXPECT_EQ(desktop->messages[1].text,
-            "[File_Device]不能打印（打印系统没有响应，软件已放弃送出打印内容），本次打印没有完成，请检查打印服务！");
-  EXPECT_EQ(desktop->messages[1].flags, platform::kIconWarning);
-  EXPECT_TRUE(log_items().isEmpty());
+    // Answering again, the print system still waits for the document: the job is said given up
+    // by the program and cancelled.
+    proxy.answer_again();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return desktop->messages.size() > 1; }, 15000)) << c.what;
+    ASSERT_EQ(desktop->messages.size(), 2u) << c.what;
+    EXPECT_EQ(desktop->messages[1].text,
+              "[File_Device]不能打印（打印系统没有响应，软件已放弃送出打印内容），本次打印没有完成，请检查打印服务！")
+        << c.what;
+    EXPECT_EQ(desktop->messages[1].flags, platform::kIconWarning);
+    EXPECT_TRUE(log_items().isEmpty()) << c.what;
+    EXPECT_EQ(server.active_jobs("File_Device"), 0) << c.what;
+    EXPECT_LT(ticks.longest_gap(), 3000) << c.what << ": the window thread waited on the print system";
+    delete table.preview();
+  }
+}
+
+TEST_F(FailingPrintDeviceTest, ADocumentThePrintSystemRefusesAsItIsHandedOverLeavesNoJobBehind) {
+  // Taken as the document of the job created, then refused: no printer here reads it.
+  const QString file = output.filePath("unknown.bin");
+  QFile unknown(file);
+  ASSERT_TRUE(unknown.open(QIODevice::WriteOnly));
+  QByteArray bytes(20000, '\0');
+  for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7919 % 251);
+  ASSERT_EQ(unknown.write(bytes), bytes.size());
+  unknown.close();
+  const platform::PrintOutcome outcome = platform::printers().print_file("File_Device", "slip", file, {});
+  EXPECT_FALSE(outcome.printed);
+  EXPECT_EQ(outcome.reason, "打印机不支持打印内容的格式");
+  EXPECT_EQ(server.requests("Send-Document"), 1);
+  // The job created for it is cancelled: it never waits for a document.
   EXPECT_EQ(server.active_jobs("File_Device"), 0);
-  EXPECT_LT(ticks.longest_gap(), 3000) << "the window thread waited on the print system";
 }
 
 TEST_F(FailingPrintDeviceTest, QtsOwnRequestsGiveUpOnAHungPrintSystemWithinSeconds) {

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "core/backup.h"
+#include "platform/print_jobs.h"
 #include "platform/printers.h"
 #include "shell/exit_window.h"
 #include "shell/shell_test_fixture.h"

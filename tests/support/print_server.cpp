@@ -298,18 +298,21 @@ bool holds_answer(const QByteArray& data) {
   return false;
 }
 
+constexpr size_t kOpeningRead = 256;
+
 struct Link {
   int client = -1;
   int server = -1;
   QByteArray head;  // the opening of a request not yet passed on
   bool opening = true;
   bool hung = false;
+  qint64 left = -1;  // bytes of the request passed on before it hangs inside it; -1: none counted
 };
 
 }  // namespace
 
-HangingProxy::HangingProxy(const PrintServer& server, int operation)
-    : scheduler_(server.socket()), operation_(operation) {}
+HangingProxy::HangingProxy(const PrintServer& server, int operation, qint64 within)
+    : scheduler_(server.socket()), operation_(operation), within_(within) {}
 
 HangingProxy::~HangingProxy() {
   stop_ = true;
@@ -361,7 +364,11 @@ void HangingProxy::run() {
     for (size_t k = 0; k < polled_links.size(); ++k) {
       Link& link = links[polled_links[k]];
       if (polled[1 + 2 * k].revents) {
-        const ssize_t n = read(link.client, buffer, sizeof buffer);
+        // A request's opening is read a little at a time, and a request counted only as far as it
+        // passes: a hung server leaves the rest with the client, as a stopped one does.
+        size_t wanted = link.opening ? kOpeningRead : sizeof buffer;
+        if (link.left >= 0) wanted = std::min(wanted, size_t(link.left));
+        const ssize_t n = read(link.client, buffer, wanted);
         if (n <= 0) {
           end(link);
           continue;
@@ -375,12 +382,17 @@ void HangingProxy::run() {
             link.hung = true;
             continue;
           }
-          if (operation == operation_) took = true;
+          if (operation == operation_) {
+            took = true;
+            if (within_ >= 0) link.left = within_;
+          }
           if (!write_all(link.server, link.head.constData(), link.head.size())) end(link);
           link.head.clear();
-        } else if (!write_all(link.server, buffer, n)) {
-          end(link);
+        } else {
+          if (link.left >= 0) link.left -= n;
+          if (!write_all(link.server, buffer, n)) end(link);
         }
+        if (link.left == 0) link.hung = true;
       }
       if (link.client >= 0 && !link.hung && polled[2 + 2 * k].revents) {
         const ssize_t n = read(link.server, buffer, sizeof buffer);
@@ -388,7 +400,10 @@ void HangingProxy::run() {
           end(link);
           continue;
         }
-        if (holds_answer(QByteArray::fromRawData(buffer, n))) link.opening = true;
+        if (holds_answer(QByteArray::fromRawData(buffer, n))) {
+          link.opening = true;
+          link.left = -1;
+        }
       }
     }
     if (polled[0].revents & POLLIN) {

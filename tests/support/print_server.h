@@ -69,10 +69,12 @@ class PrintServer {
 
 // A way to the scheduler that hangs as a print server does once it took a request of the IPP
 // operation given: each request after it, on any connection, is taken and never answered nor
-// passed on, until answer_again(). This process's print requests are sent through it.
+// passed on, until answer_again(). With `within` bytes, it hangs already inside that request once
+// that many of its bytes after the opening passed on. What a hung request sends more is left
+// unread. This process's print requests are sent through it.
 class HangingProxy {
  public:
-  HangingProxy(const PrintServer& server, int operation);
+  HangingProxy(const PrintServer& server, int operation, qint64 within = -1);
   ~HangingProxy();
   HangingProxy(const HangingProxy&) = delete;
   HangingProxy& operator=(const HangingProxy&) = delete;
@@ -87,6 +89,7 @@ class HangingProxy {
   QTemporaryDir folder_;
   const QString scheduler_;
   const int operation_;
+  const qint64 within_;
   int listener_ = -1;
   std::atomic<bool> stop_{false}, answering_{false};
   std::thread thread_;

@@ -1,6 +1,7 @@
 #include "admin/settings_window.h"
 
 #include <QCheckBox>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -469,10 +470,10 @@ void SettingsWindow::restore_database() {
     return;
   }
   if (status == core::RestoreStatus::Failed) {
-    // The server's or its tool's reason, as it gave it.
-    message(
-        report.reason.isEmpty() ? QStringLiteral("数据恢复失败!") : QStringLiteral("数据恢复失败!\n") + report.reason,
-        platform::kIconInformation, core::kTipTitleAscii, this);
+    // The server's or its tool's reason, in its own (English) words, is for the log.
+    if (!report.reason.isEmpty()) qWarning().noquote() << "the restore failed:" << report.reason;
+    message(QStringLiteral("数据恢复失败!\n恢复没有完成，原因已记入运行日志，请稍后再试一次。"), platform::kIconInformation,
+            core::kTipTitleAscii, this);
     return;
   }
   const bool reopened = core::open_database_connection(外部数据库1, this);

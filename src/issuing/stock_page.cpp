@@ -120,7 +120,7 @@ void StockPage::make_slip_band(const SlipBandNames& n) {
 
 void StockPage::take_controls() {
   connect(c_.date, &platform::DateBox::user_changed, this, &StockPage::next_slip_number);
-  connect(c_.date, &platform::DateBox::day_followed, this, &StockPage::next_slip_number);
+  connect(c_.date, &platform::DateBox::day_followed, this, &StockPage::follow_the_day);
   connect(c_.today, &QPushButton::clicked, this, [this] {
     c_.date->propose_now();
     next_slip_number();
@@ -339,6 +339,15 @@ void StockPage::next_slip_number() {
     write_slip_number(*number);
   else
     report_read_failure(frame_.database(), window());
+}
+
+void StockPage::follow_the_day() {
+  if (!c_.date->follows_day()) return;
+  if (const auto number = movements::slip_number_of_date(frame_.database(), texts_.kind,
+                                                         c_.date->date().value_or(platform::desktop().now().date())))
+    write_slip_number(*number);
+  else
+    day_read_again_->once_answered(frame_.database(), [this] { follow_the_day(); });
 }
 
 void StockPage::advance_slip_number() {

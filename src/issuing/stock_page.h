@@ -155,6 +155,9 @@ class StockPage : public QWidget, public core::Page, public core::PromptTarget {
   // Slip numbers.
   void write_slip_number(const QString& number);
   void next_slip_number();
+  // The date box moved to the new day by itself: the new day's number, unasked. With the server
+  // away nothing is said, and the number comes once it answers.
+  void follow_the_day();
   void advance_slip_number();
   // Lists the lookups (the first value chosen) and today's slip number, dated now; false when a
   // read failed.
@@ -239,6 +242,7 @@ class StockPage : public QWidget, public core::Page, public core::PromptTarget {
   bool search_columns_ready_ = false;
   bool stock_unread_ = false;  // the last stock search failed: its empty grid says nothing of the stock
   core::ReadAgain* read_again_;
+  core::ReadAgain* day_read_again_ = new core::ReadAgain(this);
   qint64 unsure_batch_ = 0;  // the batch of the write whose outcome is unknown
 };
 

@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QTimer>
 
 #include "platform/desktop.h"
 
@@ -101,12 +100,10 @@ void DateBox::set_no_date() {
 void DateBox::propose_now() {
   write(desktop().now());
   follows_day_ = true;
-  if (!day_clock_) {
+  if (!hears_day_clock_) {
     // A page left open overnight proposes the day it is, as the status bar shows it.
-    day_clock_ = new QTimer(this);
-    day_clock_->setObjectName(QStringLiteral("日期时钟"));
-    connect(day_clock_, &QTimer::timeout, this, &DateBox::follow_the_day);
-    day_clock_->start(60000);
+    connect(&day_clock(), &DayClock::day_changed, this, &DateBox::follow_the_day);
+    hears_day_clock_ = true;
   }
 }
 

@@ -8,7 +8,6 @@
 #include <optional>
 
 class QDateTimeEdit;
-class QTimer;
 
 namespace platform {
 
@@ -56,7 +55,7 @@ class DateBox : public QWidget {
   bool with_time_ = false;
   int writing_ = 0;
   bool follows_day_ = false;
-  QTimer* day_clock_ = nullptr;
+  bool hears_day_clock_ = false;
 };
 
 }  // namespace platform

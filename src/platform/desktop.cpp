@@ -19,9 +19,11 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -261,7 +263,40 @@ Desktop& desktop() {
   return *d;
 }
 
-void install_desktop(std::unique_ptr<Desktop> d) { current() = std::move(d); }
+namespace {
+
+QPointer<DayClock>& the_day_clock() {
+  static QPointer<DayClock> clock;
+  return clock;
+}
+
+}  // namespace
+
+void install_desktop(std::unique_ptr<Desktop> d) {
+  current() = std::move(d);
+  if (DayClock* clock = the_day_clock()) clock->see(desktop().now().date());
+}
+
+DayClock::DayClock(QObject* parent) : QObject(parent), day_(desktop().now().date()) {
+  auto* timer = new QTimer(this);
+  timer->setObjectName(QStringLiteral("日期时钟"));
+  connect(timer, &QTimer::timeout, this, &DayClock::look);
+  timer->start(60000);
+}
+
+void DayClock::look() {
+  const QDate today = desktop().now().date();
+  if (today == day_) return;
+  day_ = today;
+  emit day_changed();
+}
+
+DayClock& day_clock() {
+  QPointer<DayClock>& clock = the_day_clock();
+  // Made with the application, and gone with it.
+  if (!clock) clock = new DayClock(QCoreApplication::instance());
+  return *clock;
+}
 
 void fit_input_box(QInputDialog& box) {
   box.sizeHint();  // makes the box's controls

@@ -2,6 +2,7 @@
 // Everything that blocks or leaves the process goes through Desktop, so that tests can
 // replace it with a scripted implementation.
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -77,6 +78,25 @@ class Desktop {
 Desktop& desktop();
 void install_desktop(std::unique_ptr<Desktop> d);
 std::unique_ptr<Desktop> make_qt_desktop();
+
+// The program's one clock of the day: it looks at the desktop's now() every minute and says when
+// the day changed, for everything that shows or proposes today.
+class DayClock final : public QObject {
+  Q_OBJECT
+ public:
+  explicit DayClock(QObject* parent);
+  // Looks at the day now (the minute's timer calls it).
+  void look();
+  // The day the clock last saw; a newly installed desktop's day is taken as seen.
+  void see(const QDate& day) { day_ = day; }
+
+ signals:
+  void day_changed();
+
+ private:
+  QDate day_;
+};
+DayClock& day_clock();
 
 // Widens an input box so that the text it offers (an order's proposed name, say) shows whole.
 void fit_input_box(QInputDialog& box);

@@ -213,7 +213,7 @@ void InboundPage::create_controls() {
 
 void InboundPage::connect_controls() {
   connect(日期框_入库时间, &platform::DateBox::user_changed, this, &InboundPage::next_inbound_slip_number);
-  connect(日期框_入库时间, &platform::DateBox::day_followed, this, &InboundPage::next_inbound_slip_number);
+  connect(日期框_入库时间, &platform::DateBox::day_followed, this, &InboundPage::follow_the_day);
   connect(日期框_入库时间, &platform::DateBox::key_pressed, this, [this](int key) {
     if (is_enter(key)) 编辑框_入库单号->setFocus();
   });
@@ -432,6 +432,15 @@ void InboundPage::next_inbound_slip_number() {
     write_slip_number(*number);
   else
     core::report_read_failure(frame_.database(), window());
+}
+
+void InboundPage::follow_the_day() {
+  if (!日期框_入库时间->follows_day()) return;
+  if (const auto number = movements::slip_number_of_date(frame_.database(), movements::MovementKind::Receiving,
+                                                         日期框_入库时间->date().value_or(today())))
+    write_slip_number(*number);
+  else
+    day_read_again_->once_answered(frame_.database(), [this] { follow_the_day(); });
 }
 
 void InboundPage::advance_inbound_slip_number() {

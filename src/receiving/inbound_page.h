@@ -55,6 +55,9 @@ class InboundPage : public QWidget, public core::Page {
 
   // Slip numbers.
   void next_inbound_slip_number();
+  // The date box moved to the new day by itself: the new day's number, unasked. With the server
+  // away nothing is said, and the number comes once it answers.
+  void follow_the_day();
   void advance_inbound_slip_number();
   // Options and panels.
   void toggle_supplier_restriction();
@@ -236,6 +239,7 @@ class InboundPage : public QWidget, public core::Page {
   // After a correction whose answer the network lost, the slip is read again once the server
   // answers.
   core::ReadAgain* read_again_ = new core::ReadAgain(this);
+  core::ReadAgain* day_read_again_ = new core::ReadAgain(this);
 };
 
 }  // namespace receiving

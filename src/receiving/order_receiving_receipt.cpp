@@ -229,14 +229,17 @@ void OrderReceivingWindow::receive_order_lines() {
   // try, which only loses the lines received.
   if (!kept.empty() && !refused) save_order_line_entries(外部数据库1, kept);
   if (row_deleted) fill_receiving_storage_places();
+  bool shown = true;  // the tree and the slip's list read
   {
     const core::ReadFailures::Hold hold(read_failures_);
-    build_order_tree();
+    shown = build_order_tree();
     for (auto r = gone.rbegin(); r != gone.rend(); ++r) g.delete_row(*r);
     for (int r = 1; r < g.row_count(); ++r) g.put_cell(r, kColNumber, QString::number(r));
     if (!gone.empty()) update_order_summary();
-    list_received_order_lines();
+    shown = list_received_order_lines() && shown;
   }
+  // A receipt the server went away from leaves them unread: they are read once it answers.
+  if (!shown) read_again_once_answered();
   if (refused) {
     if (received > 0) write_report_file(report, false);
     core::say_write_failure(外部数据库1, {}, 0, {}, this);
@@ -258,10 +261,12 @@ void OrderReceivingWindow::receive_order_lines() {
   else
     tell(summary, platform::kIconWarning, core::kTipTitleShort, this);
   write_report_file(report, all_received);
-  if (!unsure.isEmpty()) {
-    unsure_order_ = shown_order_;
-    lines_read_again_.start([this] { return read_order_lines_again(); });
-  }
+  if (!unsure.isEmpty()) read_again_once_answered();
+}
+
+void OrderReceivingWindow::read_again_once_answered() {
+  unsure_order_ = shown_order_;
+  lines_read_again_.start([this] { return read_order_lines_again(); });
 }
 
 bool OrderReceivingWindow::read_order_lines_again() {

@@ -221,7 +221,7 @@ void OrderReceivingWindow::connect_controls() {
           [this](int row, int column, const QString&) { apply_order_cell_edit(row, column); });
   connect(高级表格_订单转入库, &platform::Grid::key_pressed, this, &OrderReceivingWindow::handle_order_grid_keys);
   connect(日期框_入库时间, &platform::DateBox::user_changed, this, &OrderReceivingWindow::next_receiving_slip_number);
-  connect(日期框_入库时间, &platform::DateBox::day_followed, this, &OrderReceivingWindow::next_receiving_slip_number);
+  connect(日期框_入库时间, &platform::DateBox::day_followed, this, &OrderReceivingWindow::follow_the_day);
   connect(按钮_转今日, &QPushButton::clicked, this, &OrderReceivingWindow::receiving_slip_to_today);
   connect(按钮_入库新单号, &QPushButton::clicked, this, &OrderReceivingWindow::advance_receiving_slip_number);
   connect(编辑框_入库单号, &QLineEdit::textChanged, this, &OrderReceivingWindow::list_received_order_lines);
@@ -329,7 +329,7 @@ OrderState OrderReceivingWindow::tab_state() const {
   return 高级选择夹_采购订单->currentIndex() == 1 ? OrderState::Received : OrderState::Open;
 }
 
-void OrderReceivingWindow::build_order_tree() {
+bool OrderReceivingWindow::build_order_tree() {
   ++building_tree_;
   platform::Tree& t = *树型框_订单;
   t.remove_all();
@@ -347,6 +347,7 @@ void OrderReceivingWindow::build_order_tree() {
     标签_提示信息->clear();
   --building_tree_;
   if (!read) read_failures_.report();
+  return read;
 }
 
 void OrderReceivingWindow::expand_order_tree(int index) {
@@ -517,7 +518,7 @@ void OrderReceivingWindow::set_received_grid_columns() {
   g.range_alignment(0, 0, 0, 17, 2);
 }
 
-void OrderReceivingWindow::list_received_order_lines() {
+bool OrderReceivingWindow::list_received_order_lines() {
   set_received_grid_columns();
   ReceiptLineQuery q;
   q.slip_number = 编辑框_入库单号->text();
@@ -540,11 +541,13 @@ void OrderReceivingWindow::list_received_order_lines() {
   g.range_alignment(1, 10, g.row_count() - 1, 10, 3);
   if (!read) {
     标签_已入库提示信息->clear();
-    return read_failures_.report();
+    read_failures_.report();
+    return false;
   }
   标签_已入库提示信息->setText(QStringLiteral("入库单号〖") + 编辑框_入库单号->text() + QStringLiteral("〗共有") +
                                QString::number(n) + QStringLiteral("条试剂信息,金额总计：") +
                                platform::total_caption_text(total.yuan()));
+  return true;
 }
 
 void OrderReceivingWindow::next_receiving_slip_number() {
@@ -555,6 +558,15 @@ void OrderReceivingWindow::next_receiving_slip_number() {
     编辑框_入库单号->setText(*number);
   else
     read_failures_.report();
+}
+
+void OrderReceivingWindow::follow_the_day() {
+  if (!日期框_入库时间->follows_day()) return;
+  if (const auto number = movements::slip_number_of_date(外部数据库1, movements::MovementKind::Receiving,
+                                                         日期框_入库时间->date().value_or(today())))
+    编辑框_入库单号->setText(*number);
+  else
+    day_read_again_.once_answered(外部数据库1, [this] { follow_the_day(); });
 }
 
 void OrderReceivingWindow::advance_receiving_slip_number() {

@@ -70,7 +70,8 @@ class OrderReceivingWindow : public platform::BandedDialog {
   // The window and its order tree.
   void order_receiving_window_created();
   void fill_receiving_storage_places();
-  void build_order_tree();
+  // False when the tree could not be read (said once, as every failed read).
+  bool build_order_tree();
   void expand_order_tree(int index);
   void switch_order_tab();
   void load_receiving_order_lines();
@@ -78,9 +79,13 @@ class OrderReceivingWindow : public platform::BandedDialog {
   void update_order_summary();
   void show_order_menu();
   void delete_current_order();
-  void list_received_order_lines();
+  // False when the slip's lines could not be read (said).
+  bool list_received_order_lines();
   void set_received_grid_columns();
   void next_receiving_slip_number();
+  // The date box moved to the new day by itself: the new day's number, unasked. With the server
+  // away nothing is said, and the number comes once it answers.
+  void follow_the_day();
   void advance_receiving_slip_number();
   void receiving_slip_to_today();
   void layout_order_receiving_window();
@@ -175,10 +180,12 @@ class OrderReceivingWindow : public platform::BandedDialog {
   // open leave. False when they could not be read.
   bool show_lines_in_stored_order();
   QString write_report_file(const QString& text, bool all_received) const;
-  // After lines whose outcome the lost server connection left unknown: once the server answers,
+  // After lines whose outcome the lost server connection left unknown, or a receipt whose failure
+  // left the tree or the slip's list unread: once the server answers,
   // the grid keeps only the order's lines still open and the tree and the slip's list are read
   // again; false, to be tried again, while the server does not answer.
   bool read_order_lines_again();
+  void read_again_once_answered();
   // When the grid shows `order`: keeps only its lines still open, with their stored quantities and
   // prices. False when the server did not answer.
   bool show_stored_lines(const QString& order);
@@ -209,9 +216,10 @@ class OrderReceivingWindow : public platform::BandedDialog {
   std::map<qint64, double> listed_prices_;  // the shown order lines' prices as stored, by line
   int building_tree_ = 0;  // > 0: tree changes made by the program, not the user
   QString report_;         // every batch receipt's lines since the window opened
-  QString unsure_order_;  // the order of the lines whose outcome is unknown
+  QString unsure_order_;  // the order of the lines to read again
   core::ReadAgain cells_read_again_{this};
-  core::ReadAgain lines_read_again_{this};  // the lines of an unsure receipt
+  core::ReadAgain day_read_again_{this};
+  core::ReadAgain lines_read_again_{this};  // the lines of an unsure or unread receipt
   // By order line: its quantity, price and amount texts as last stored.
   std::map<qint64, QStringList> stored_cells_;
 };

@@ -7,7 +7,6 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 
 #include "shell/exit_window.h"
@@ -134,10 +133,7 @@ void BandedWindow::build_page_area(const QStringList& tab_names) {
 void BandedWindow::build_bottom_band() {
   外形框_窗口下 = new QFrame(this);
   外形框_窗口下->setObjectName(QStringLiteral("外形框_窗口下"));
-  auto* clock = new QTimer(this);
-  clock->setObjectName(QStringLiteral("日期时钟"));
-  connect(clock, &QTimer::timeout, this, &BandedWindow::show_status_date);
-  clock->start(60000);
+  connect(&platform::day_clock(), &platform::DayClock::day_changed, this, &BandedWindow::show_status_date);
 }
 
 QString BandedWindow::status_date_text(const QDate& date) const { return main_window_date_text(date); }

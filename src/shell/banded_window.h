@@ -73,8 +73,8 @@ class BandedWindow : public QWidget, public core::MainFrame {
 
   // Places what the frame builds for a client of `size` (the window places its own controls).
   void lay_out_frame(const QSize& size);
-  // 透明标签_时间提示 shows today; the bottom band's clock calls it every minute, so that a
-  // window left open past midnight shows the new day.
+  // 透明标签_时间提示 shows today; the day clock calls it when the day changed, so that a window
+  // left open past midnight shows the new day.
   void show_status_date();
   virtual QString status_date_text(const QDate& date) const;
   // Lays the whole window out for a client of `size`: lay_out_frame, then its own controls.

@@ -66,7 +66,9 @@ ExitWindow::ExitWindow(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frame
   const QString style = QStringLiteral(
       "QPushButton { color: white; border: none; border-radius: 4px; font-weight: bold;"
       " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3f7fbf, stop:1 #1f5a96); }"
-      "QPushButton:hover { background: #4d8fd1; } QPushButton:pressed { background: #1a4f86; }");
+      "QPushButton:hover { background: #4d8fd1; } QPushButton:pressed { background: #1a4f86; }"
+      // A button not offered is greyed, not drawn as one that can be pressed.
+      "QPushButton:disabled { color: #e4e8ec; background: #a3adb8; }");
   auto make_button = [&](const QString& name, const QString& text, int left) {
     QPushButton* b = platform::make_button(this, name, text, {left, 152, 93, 31});
     b->setStyleSheet(style);

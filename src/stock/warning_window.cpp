@@ -8,7 +8,6 @@
 #include <QSizeGrip>
 #include <QStyle>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTreeWidgetItem>
 #include <algorithm>
 #include <functional>
@@ -249,10 +248,7 @@ void WarningWindow::warning_window_created() {
   layout_warning_window();
   warning_page_changed(高级选择夹_警示信息->currentIndex());
   // Left open past midnight, the counts follow the day.
-  auto* clock = new QTimer(this);
-  clock->setObjectName(QStringLiteral("日期时钟"));
-  connect(clock, &QTimer::timeout, this, &WarningWindow::follow_the_day);
-  clock->start(60000);
+  connect(&platform::day_clock(), &platform::DayClock::day_changed, this, &WarningWindow::follow_the_day);
   按钮_补齐到货->setToolTip(
       QStringLiteral("当批量缺货试剂全部到货后，单击[缺货试剂已补发到货]就可以将此订单的缺货警示去除！如果单个到货，请到["
                      "缺货登记窗口]操作。"));

@@ -49,7 +49,7 @@ class WarningWindow : public platform::BandedDialog {
   // False when a count could not be read (its brackets stay empty).
   bool fill_warning_tree();
   // Once the day has turned since the counts were read: every count again, then the list shown.
-  // The window's clock looks every minute.
+  // The day clock calls it when the day changed.
   void follow_the_day();
   void show_warning_list();
   // False when the list could not be read: the grid keeps its header row alone.

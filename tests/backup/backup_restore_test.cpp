@@ -31,6 +31,7 @@
 #include "stock/overview_data.h"
 #include "support/catalogue.h"
 #include "support/fixture.h"
+#include "support/warning_log.h"
 #include "support/store_seed.h"
 
 using admin::SettingsWindow;
@@ -378,14 +379,15 @@ TEST_F(BackupRestoreTest, AStepThatFailsLeavesTheDatabaseAndSaysSo) {
   ASSERT_TRUE(QDir().mkpath(blocked));
   desktop->messages.clear();
   ScreenWatch watch(*desktop);
+  const testing_support::WarningLog log;
   restore(*w, file);
   desktop->on_message = {};
   EXPECT_EQ(watch.steps().size(), 2);
   ASSERT_EQ(desktop->messages.size(), 2u);
-  // The server's tool says why.
-  EXPECT_EQ(desktop->messages[1].text.section('\n', 0, 0), "数据恢复失败!");
+  // The server's tool says why, in the log.
+  EXPECT_EQ(desktop->messages[1].text, "数据恢复失败!\n恢复没有完成，原因已记入运行日志，请稍后再试一次。");
   if (server) {
-    EXPECT_TRUE(desktop->messages[1].text.contains("pg_dump: error:")) << desktop->messages[1].text.toStdString();
+    EXPECT_TRUE(log.text().contains("pg_dump: error:")) << log.text().toStdString();
   }
   EXPECT_FALSE(watch.at_messages[1].windows.contains("数据恢复"));
   EXPECT_TRUE(end_codes.empty());

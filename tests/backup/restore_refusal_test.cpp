@@ -23,6 +23,7 @@
 #include "schema/schema.h"
 #include "schema/tables.h"
 #include "support/fixture.h"
+#include "support/warning_log.h"
 
 using admin::SettingsWindow;
 
@@ -530,8 +531,9 @@ TEST_F(RestoreRefusalTest, AServerRestoreTakesOnlyTheRowsIntoTheProgramsOwnTable
   EXPECT_EQ(next->scalar("SELECT count(*) FROM 库存表 WHERE 库存ID IS NULL").toInt(), 0);
 }
 
-// A restore the server refuses half-way changes nothing and says the server's reason.
-TEST_F(RestoreRefusalTest, AServerRestoreThatFailsSaysTheServersReason) {
+// A restore the server refuses half-way changes nothing; the keeper is told in the program's
+// words, the server's reason goes to the log.
+TEST_F(RestoreRefusalTest, AServerRestoreThatFailsLogsTheServersReason) {
   if (!testing_support::on_postgresql()) GTEST_SKIP() << "about a server database";
   const QString file = backup_after("名称过长", [](platform::Database& d) {
     return d.exec("ALTER TABLE 供应商 DROP CONSTRAINT 供应商_名称_check") &&
@@ -540,10 +542,11 @@ TEST_F(RestoreRefusalTest, AServerRestoreThatFailsSaysTheServersReason) {
   ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('留着')"));
   const QString before = live_dump();
   auto w = open();
+  const testing_support::WarningLog log;
   restore(*w, file);
   const QString said = desktop->last_message();
-  EXPECT_TRUE(said.startsWith("数据恢复失败!\n")) << said.toStdString();
-  EXPECT_TRUE(said.contains("供应商_名称_check")) << said.toStdString();
+  EXPECT_EQ(said, "数据恢复失败!\n恢复没有完成，原因已记入运行日志，请稍后再试一次。");
+  EXPECT_TRUE(log.text().contains("供应商_名称_check")) << log.text().toStdString();
   EXPECT_TRUE(ends.empty());
   EXPECT_EQ(live_dump(), before);
 }

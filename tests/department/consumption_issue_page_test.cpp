@@ -104,13 +104,13 @@ TEST_F(ConsumptionIssuePageTest, IssuingPartThenTheRestOfABatch) {
 // stays.
 TEST_F(ConsumptionIssuePageTest, TheProposedIssueDateFollowsMidnight) {
   desktop->clock = QDateTime(QDate(2017, 3, 12), QTime(0, 0, 5));
-  look_at_the_day(*page->日期框_部门出库时间);
+  look_at_the_day();
   EXPECT_EQ(page->日期框_部门出库时间->date_time(), desktop->clock);
   EXPECT_EQ(page->编辑框_出库单号->text(), "[出]20170312-001");
 
   page->日期框_部门出库时间->editor()->setDateTime(QDateTime(QDate(2017, 3, 11), QTime(9, 0)));
   desktop->clock = QDateTime(QDate(2017, 3, 13), QTime(0, 0, 5));
-  look_at_the_day(*page->日期框_部门出库时间);
+  look_at_the_day();
   EXPECT_EQ(page->日期框_部门出库时间->date(), QDate(2017, 3, 11));
   EXPECT_EQ(page->编辑框_出库单号->text(), "[出]20170311-001");
 }

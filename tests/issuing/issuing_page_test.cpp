@@ -300,7 +300,7 @@ TEST_F(IssuingPageTest, NewNumberMovesOnFromAUsedNumberOnly) {
 // dated that day; a date the keeper chose stays.
 TEST_F(IssuingPageTest, TheProposedIssueDateFollowsMidnight) {
   desktop->clock = QDateTime(QDate(2017, 3, 12), QTime(0, 0, 5));
-  look_at_the_day(*page->日期框_出库);
+  look_at_the_day();
   EXPECT_EQ(page->日期框_出库->date(), QDate(2017, 3, 12));
   EXPECT_EQ(page->编辑框_出库单号->text(), "[出]20170312-001");
   pick_good_batch("1");
@@ -309,7 +309,7 @@ TEST_F(IssuingPageTest, TheProposedIssueDateFollowsMidnight) {
 
   page->日期框_出库->editor()->setDateTime(QDateTime(QDate(2017, 3, 11), QTime(9, 0)));
   desktop->clock = QDateTime(QDate(2017, 3, 13), QTime(0, 0, 5));
-  look_at_the_day(*page->日期框_出库);
+  look_at_the_day();
   EXPECT_EQ(page->日期框_出库->date(), QDate(2017, 3, 11));
   EXPECT_EQ(page->编辑框_出库单号->text(), "[出]20170311-001");
 }

@@ -193,14 +193,14 @@ TEST_F(ClimatePageTest, TodaysReadingFollowsMidnightKeepingWhatWasTyped) {
     EXPECT_EQ(w.日期框1->date(), QDate(2017, 3, 11));
     QTest::keyClicks(w.编辑框_冷藏上, "4");
     desktop->clock = QDateTime(QDate(2017, 3, 12), QTime(0, 0, 5));
-    look_at_the_day(*w.日期框1);
+    look_at_the_day();
     EXPECT_EQ(w.日期框1->date(), QDate(2017, 3, 12));
     EXPECT_EQ(w.编辑框_冷藏上->text(), "4");
     w.按钮1->click();
 
     w.日期框1->editor()->setDateTime(QDateTime(QDate(2017, 3, 11), QTime(0, 0)));
     desktop->clock = QDateTime(QDate(2017, 3, 13), QTime(0, 0, 5));
-    look_at_the_day(*w.日期框1);
+    look_at_the_day();
     EXPECT_EQ(w.日期框1->date(), QDate(2017, 3, 11));
   });
   page.bar_item_clicked(1, 0);

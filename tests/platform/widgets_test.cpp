@@ -861,7 +861,7 @@ TEST_F(DateBoxTest, AProposalFollowsTheDayUntilAnotherDateIsChosen) {
   QObject::connect(&box, &platform::DateBox::day_followed, [&] { ++followed; });
   const auto next_look = [&](const QDateTime& now) {
     desktop->clock = now;
-    testing_support::look_at_the_day(box);
+    testing_support::look_at_the_day();
   };
   box.propose_now();
   EXPECT_EQ(box.date(), QDate(2017, 3, 11));

@@ -461,7 +461,7 @@ TEST_F(InboundPageTest, ThreeLinesOnOneSlipOneOfThemScanned) {
 TEST_F(InboundPageTest, TheProposedReceivingDateFollowsMidnight) {
   ASSERT_EQ(page->日期框_入库时间->date(), QDate(2017, 3, 11));
   desktop->clock = QDateTime(QDate(2017, 3, 12), QTime(0, 0, 5));
-  testing_support::look_at_the_day(*page->日期框_入库时间);
+  testing_support::look_at_the_day();
   EXPECT_EQ(page->日期框_入库时间->date(), QDate(2017, 3, 12));
   EXPECT_EQ(page->编辑框_入库单号->text(), "[入]20170312-001");
   prepare_valid_line();
@@ -470,7 +470,7 @@ TEST_F(InboundPageTest, TheProposedReceivingDateFollowsMidnight) {
 
   page->日期框_入库时间->editor()->setDateTime(QDateTime(QDate(2017, 3, 11), QTime(9, 0)));
   desktop->clock = QDateTime(QDate(2017, 3, 13), QTime(0, 0, 5));
-  testing_support::look_at_the_day(*page->日期框_入库时间);
+  testing_support::look_at_the_day();
   EXPECT_EQ(page->日期框_入库时间->date(), QDate(2017, 3, 11));
   EXPECT_EQ(page->编辑框_入库单号->text(), "[入]20170311-001");
 }

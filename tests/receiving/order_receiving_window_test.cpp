@@ -152,13 +152,13 @@ TEST_F(OrderReceivingWindowTest, AnOrderIsFilledCheckedAndReceivedInOneStep) {
 TEST_F(OrderReceivingWindowTest, TheProposedReceivingDateFollowsMidnight) {
   open();
   desktop->clock = QDateTime(QDate(2017, 3, 12), QTime(0, 0, 5));
-  look_at_the_day(*window->日期框_入库时间);
+  look_at_the_day();
   EXPECT_EQ(window->日期框_入库时间->date(), QDate(2017, 3, 12));
   EXPECT_EQ(window->编辑框_入库单号->text(), "[入]20170312-001");
 
   window->日期框_入库时间->editor()->setDateTime(QDateTime(QDate(2017, 3, 11), QTime(9, 0)));
   desktop->clock = QDateTime(QDate(2017, 3, 13), QTime(0, 0, 5));
-  look_at_the_day(*window->日期框_入库时间);
+  look_at_the_day();
   EXPECT_EQ(window->日期框_入库时间->date(), QDate(2017, 3, 11));
   EXPECT_EQ(window->编辑框_入库单号->text(), kSlip);
 }

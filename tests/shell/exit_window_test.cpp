@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -167,13 +168,19 @@ TEST_F(ExitWindowTest, ReturnLeavesEverythingAsItWas) {
 TEST_F(ExitWindowTest, WithoutItsDatabaseTheKeeperCanStillLeaveButNotWithABackup) {
   ASSERT_TRUE(make_database_unreachable());
   bool backup_offered = true;
+  bool drawn_as_offered = true;
   desktop->modal_handlers.push_back([&](QDialog& dialog) {
     auto& exit = dynamic_cast<shell::ExitWindow&>(dialog);
     backup_offered = exit.图形按钮_备份退出->isEnabled();
+    // Drawn as a button not offered, not as the one that can be pressed.
+    const QImage drawn = exit.图形按钮_备份退出->grab().toImage();
+    exit.图形按钮_备份退出->setEnabled(true);
+    drawn_as_offered = drawn == exit.图形按钮_备份退出->grab().toImage();
     exit.图形按钮_返回->click();
   });
   shell::open_exit_dialog();
   EXPECT_FALSE(backup_offered);
+  EXPECT_FALSE(drawn_as_offered);
   EXPECT_TRUE(quit_codes.empty());
   EXPECT_TRUE(desktop->messages.empty()) << desktop->last_message().toStdString();
 

@@ -11,7 +11,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include "catalogue/catalogue_values.h"
@@ -22,6 +21,7 @@
 #include "shell/main_window.h"
 #include "shell/placeholder_pages.h"
 #include "shell/shell_test_fixture.h"
+#include "support/day_clock.h"
 #include "platform/barcode_control.h"
 #include "queries/query_page.h"
 #include "receiving/inbound_page.h"
@@ -77,12 +77,8 @@ TEST_F(MainWindowTest, OpensOnTheReceivingPageFillingTheWorkArea) {
 TEST_F(MainWindowTest, TheStatusBarsDateFollowsMidnight) {
   ASSERT_EQ(window->透明标签_时间提示->text(), "2017年3月11日  星期六  版本：5.0dorid");
   desktop->clock = QDateTime(QDate(2017, 3, 12), QTime(0, 0, 5));
-  auto* clock = window->findChild<QTimer*>("日期时钟");
-  ASSERT_NE(clock, nullptr);
-  EXPECT_TRUE(clock->isActive());
-  EXPECT_LE(clock->interval(), 60000);
-  clock->start(1);
-  QTRY_COMPARE(window->透明标签_时间提示->text(), QString("2017年3月12日  星期日  版本：5.0dorid"));
+  testing_support::look_at_the_day();
+  EXPECT_EQ(window->透明标签_时间提示->text(), "2017年3月12日  星期日  版本：5.0dorid");
 }
 
 TEST_F(MainWindowTest, EachPageLabelSelectsItselfAndItsTab) {

@@ -7,7 +7,6 @@
 #include <QSizeGrip>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 
 #include "catalogue/pictures.h"
 #include "core/installation.h"
@@ -15,6 +14,7 @@
 #include "core/session.h"
 #include "platform/cut_text_tips.h"
 #include "platform/date_box.h"
+#include "support/day_clock.h"
 #include "platform/grid.h"
 #include "platform/ini_file.h"
 #include "platform/tree.h"
@@ -310,12 +310,8 @@ TEST_F(WarningWindowTest, AListReadAfterMidnightCountsItsRowsInTheTree) {
 
   // The next midnight, nothing clicked: the clock's next look counts and lists the new day.
   desktop->clock = QDateTime(kToday.addDays(2), QTime(0, 0, 5));
-  auto* clock = w.findChild<QTimer*>("日期时钟");
-  ASSERT_NE(clock, nullptr);
-  EXPECT_TRUE(clock->isActive());
-  EXPECT_LE(clock->interval(), 60000);
-  clock->start(1);
-  QTRY_COMPARE(tree.item_caption(1), QString("失效试剂[3]种"));
+  testing_support::look_at_the_day();
+  EXPECT_EQ(tree.item_caption(1), "失效试剂[3]种");
   EXPECT_EQ(tree.item_caption(2), "近效试剂[0]种");
   EXPECT_EQ(w.高级表格1->row_count() - 1, 3);
   EXPECT_EQ(w.标签_警示信息提示->text(), "  失效试剂[3]种");

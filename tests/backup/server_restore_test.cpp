@@ -140,7 +140,7 @@ TEST_F(ServerRestoreTest, ADumpTheProgramDidNotMakeIsRefusedAndNothingChanges) {
                                    .ok();
        },
        {},
-       kNotOurs + "\n备份文件中的表[用户操作信息]的编号已近上限，恢复后将不能再添加记录。"},
+       "备份文件中的表[用户操作信息]的编号已近上限，恢复后将不能再添加记录，不能恢复！"},
       {"供应商编号未调用",
        [&](platform::Database& d) {
          return add_rows(d) && d.query(
@@ -149,7 +149,7 @@ TEST_F(ServerRestoreTest, ADumpTheProgramDidNotMakeIsRefusedAndNothingChanges) {
                                    .ok();
        },
        {},
-       kNotOurs + "\n备份文件中的表[供应商]的编号已近上限，恢复后将不能再添加记录。"},
+       "备份文件中的表[供应商]的编号已近上限，恢复后将不能再添加记录，不能恢复！"},
   };
   ASSERT_TRUE(core::write_operation_log(db(), "登陆", "登陆系统"));
   const qint64 logged = log_rows();
@@ -180,7 +180,7 @@ TEST_F(ServerRestoreTest, ARowWhoseKeyIsAtTheEndIsRefusedAndNothingChanges) {
   ASSERT_TRUE(core::write_operation_log(db(), "登陆", "登陆系统"));
   const qint64 logged = log_rows();
   restore(file);
-  EXPECT_EQ(desktop->last_message(), kNotOurs + "\n备份文件中的表[供应商]的编号已近上限，恢复后将不能再添加记录。");
+  EXPECT_EQ(desktop->last_message(), "备份文件中的表[供应商]的编号已近上限，恢复后将不能再添加记录，不能恢复！");
   EXPECT_EQ(log_rows(), logged);
   EXPECT_EQ(db().scalar("SELECT count(*) FROM 供应商 WHERE 名称 = '备份里的'").toInt(), 0);
   EXPECT_TRUE(ends.empty());

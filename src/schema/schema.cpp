@@ -559,9 +559,11 @@ std::vector<ValueCheck> value_checks(platform::Engine engine, int version) {
           add(c, BadValue::OutOfRange, bad_value_sql(c, BadValue::OutOfRange, server));
           if (const char* quantity = quantity_of_price(check.table); quantity && qstrcmp(c.name, "单价") == 0) {
             const QString q = QString::fromUtf8(quantity), p = QString::fromUtf8(c.name);
-            // Weighed only for numbers within range: a server's product of larger ones overflows.
+            // Weighed only for numbers within range and not tiny (whose product stays far below the
+            // limit): a server's product overflows or underflows as an error.
             add(c, BadValue::OverLineLimit,
-                QStringLiteral("(CASE WHEN abs(%1) <= %3 AND abs(%2) <= %3 THEN abs(%1 * %2) > %4 ELSE false END)")
+                QStringLiteral("(CASE WHEN abs(%1) BETWEEN 0.000001 AND %3 AND abs(%2) BETWEEN 0.000001 AND %3 "
+                               "THEN abs(%1 * %2) > %4 ELSE false END)")
                     .arg(q, p, limit, QString::number(kLineAmountLimit, 'f', 0)));
           }
           break;

@@ -200,8 +200,10 @@ TEST_F(RestoreValuesTest, ALineBeyondTheLimitOrAGarbledPasswordIsRefused) {
     EXPECT_EQ(live_rows(), live);
   }
   EXPECT_TRUE(ends.empty());
-  // At the limit, and with the password this installation enciphered, it is taken.
+  // At the limit, and with the password this installation enciphered, it is taken; so is a line of
+  // the least numbers, whose product a server cannot hold.
   ASSERT_TRUE(store->exec("UPDATE 库存表 SET 单价 = 10000 WHERE 库存ID = 7"));
+  ASSERT_TRUE(store->exec("INSERT INTO 库存表 (数量, 单价) VALUES (?, ?)", {4.9e-324, -4.9e-324}));
   ASSERT_TRUE(store->exec("UPDATE 用户名称及权限 SET 密码 = ? WHERE ID = 1", {readable}));
   const QString file = folder + "/完好.bak";
   ASSERT_TRUE(core::back_up_database_to(*store, file));

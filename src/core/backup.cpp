@@ -244,13 +244,14 @@ RestoreStatus judge(const BackupContents& backup, const BackupKeys& keys, Reenci
   }
   const InstallSettings& here = install_settings();
   out = {};
-  if (settings_read_with(backup, here.settings_key)) return ways_in(backup, {PasswordKeys::Key, here.user_password_key}, reason);
+  if (settings_read_with(backup, here.settings_key))
+    return ways_in(backup, {PasswordKeys::Key, here.user_password_key}, reason);
   if (!keys.settings_key.isEmpty() && settings_read_with(backup, keys.settings_key)) {
     out = {Reencipher::FromKeys, keys, {}};
     // Without that installation's password key its passwords are taken as enciphered with this one's.
-    return ways_in(backup,
-                   {PasswordKeys::Key, keys.user_password_key.isEmpty() ? here.user_password_key : keys.user_password_key},
-                   reason);
+    return ways_in(
+        backup, {PasswordKeys::Key, keys.user_password_key.isEmpty() ? here.user_password_key : keys.user_password_key},
+        reason);
   }
   out.locked_out = users_locked_out(backup);
   if (!keys.reset_settings) {

@@ -116,7 +116,8 @@ struct RestoreReport {
   // once they are known not to read.
   QStringList locked_out;
   // NotADatabase: what the backup holds beside or instead of the program's schema (empty for a
-  // file of another program); UnusableRows: the rows and values, named; NewerTool: the version of this workstation's postgresql-client;
+  // file of another program); UnusableRows: those rows and values, named; NewerTool: the version
+  // of this workstation's postgresql-client;
   // Failed: the server's or its tool's reason, when it gave one.
   QString reason;
 };

@@ -398,10 +398,9 @@ QString refused_value(const schema::ValueCheck& check, const QString& row, int r
     case schema::BadValue::NotADate: what = QStringLiteral("不是本软件能读出的日期"); break;
     case schema::BadValue::TooLong: what = QStringLiteral("超过该列的%1个字符").arg(r.width); break;
   }
-  const QString where = check.key.isEmpty() ? QStringLiteral("第%1行").arg(row)
-                                            : QStringLiteral("%1为%2的行").arg(check.key, row);
-  return QStringLiteral("备份文件中的表[%1]的列[%2]在%3的值“%4”%5")
-      .arg(check.table, r.column, where, shown.isNull() ? QStringLiteral("") : shown, what);
+  const QString where =
+      check.key.isEmpty() ? QStringLiteral("第%1行").arg(row) : QStringLiteral("%1为%2的行").arg(check.key, row);
+  return QStringLiteral("备份文件中的表[%1]的列[%2]在%3的值“%4”%5").arg(check.table, r.column, where, shown, what);
 }
 
 std::optional<QString> sqlite_value_difference(sqlite3* db, int version) {

@@ -31,12 +31,12 @@ QString key_past_end(const QString& table, qint64 last);
 
 // What a restore refuses in a value of a column: no release of the program writes it.
 enum class BadValue {
-  NotAnInteger,  // an integer column's value is no whole number (a text, a fraction, Inf)
-  NotANumber,    // a number column's value is a text ('nan', '12abc') or another kind
-  OutOfRange,    // a number beyond kNumberLimit, Inf and NaN among them
-  OverLineLimit, // the line's quantity x price beyond kLineAmountLimit (said of its price)
-  NotADate,      // a date that does not exist or is not written as the program writes it
-  TooLong,       // a text beyond its column's width, or a value of another kind there
+  NotAnInteger,   // an integer column's value is no whole number (a text, a fraction, Inf)
+  NotANumber,     // a number column's value is a text ('nan', '12abc') or another kind
+  OutOfRange,     // a number beyond kNumberLimit, Inf and NaN among them
+  OverLineLimit,  // the line's quantity x price beyond kLineAmountLimit (said of its price)
+  NotADate,       // a date that does not exist or is not written as the program writes it
+  TooLong,        // a text beyond its column's width, or a value of another kind there
 };
 // A statement that finds, in one pass over a table of the version, a row with a value the program
 // never writes: at most one row of the row's key as text, the place of the rule in `rules` and

@@ -506,7 +506,8 @@ QString bad_value_sql(const Column& c, BadValue bad, bool server) {
             .arg(v);
       // The server's date functions fail on a day that does not exist: its parts are weighed here.
       return QStringLiteral(
-                 "NOT (%1 IS NULL OR %1 = '' OR CASE WHEN %1 ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}( [0-9]{2}:[0-9]{2}:[0-9]{2})?$' "
+                 "NOT (%1 IS NULL OR %1 = '' OR CASE WHEN %1 ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}( "
+                 "[0-9]{2}:[0-9]{2}:[0-9]{2})?$' "
                  "THEN substr(%1, 6, 2)::int BETWEEN 1 AND 12 AND substr(%1, 1, 4)::int > 0 AND "
                  "substr(%1, 9, 2)::int BETWEEN 1 AND CASE WHEN substr(%1, 6, 2)::int IN (4, 6, 9, 11) THEN 30 "
                  "WHEN substr(%1, 6, 2)::int <> 2 THEN 31 WHEN substr(%1, 1, 4)::int % 4 = 0 AND "
@@ -576,9 +577,7 @@ std::vector<ValueCheck> value_checks(platform::Engine engine, int version) {
     }
     if (check.rules.empty()) continue;
     // Names and conditions come from the schema's own data.
-    const QString key = !check.key.isEmpty() ? check.key
-                        : server             ? QStringLiteral("ctid")
-                                             : QStringLiteral("rowid");
+    const QString key = !check.key.isEmpty() ? check.key : server ? QStringLiteral("ctid") : QStringLiteral("rowid");
     check.sql = QStringLiteral("SELECT CAST(%1 AS TEXT), CASE %2 END, CASE %3 END FROM %4 WHERE %5 LIMIT 1")
                     .arg(key, which.join(QLatin1Char(' ')), value.join(QLatin1Char(' ')), check.table,
                          bad.join(QStringLiteral(" OR ")));

@@ -137,8 +137,8 @@ TEST_F(RestoreRefusalTest, ABackupNobodyCouldLogInWithOrOfALaterVersionIsRefused
 }
 
 // Backups after which a part of the program could no longer work are refused naming the table and
-// what is wrong, without calling the file another program's, and the live database is as it was: nobody left to manage users and restore,
-// numbers no sum or text can take, the settings row gone.
+// what is wrong, without calling the file another program's, and the live database is as it was: nobody left to manage
+// users and restore, numbers no sum or text can take, the settings row gone.
 TEST_F(RestoreRefusalTest, ABackupThatWouldBreakAPartOfTheProgramIsRefusedByName) {
   const bool server = testing_support::on_postgresql();
   const QString hash = platform::hash_password("ls-2017");

@@ -46,8 +46,7 @@ class RestoreValuesTest : public admin_test::RestoreWindowFixture {
   std::unique_ptr<platform::Database> crafted_store() {
     const bool server = testing_support::on_postgresql();
     return other_store("值", [&](platform::Database& d) {
-      for (const QString& trigger :
-           schema::totals_trigger_names(d.engine(), schema::latest_version()))
+      for (const QString& trigger : schema::totals_trigger_names(d.engine(), schema::latest_version()))
         if (!d.exec(server ? "DROP TRIGGER " + trigger + " ON 试剂变动" : "DROP TRIGGER " + trigger)) return false;
       for (const schema::Table& t : schema::tables()) {
         if (!schema::table_at(t, schema::latest_version())) continue;
@@ -115,13 +114,16 @@ TEST_F(RestoreValuesTest, AValueOfAColumnsKindThatNoReleaseWritesIsRefusedByName
   const bool server = testing_support::on_postgresql();
   const std::vector<Crafted> integers = {{"'abc'", "abc"}, {"1.5", "1.5"}, {"9e999", "Inf"}};
   const std::vector<Crafted> numbers =
-      server ? std::vector<Crafted>{{"'NaN'", "NaN"}, {"'Infinity'", "Infinity"}, {"'-Infinity'", "-Infinity"},
+      server ? std::vector<Crafted>{{"'NaN'", "NaN"},
+                                    {"'Infinity'", "Infinity"},
+                                    {"'-Infinity'", "-Infinity"},
                                     {"1e300", "1e+300"}}
-             : std::vector<Crafted>{{"'nan'", "nan"},   {"'inf'", "inf"},   {"'12abc'", "12abc"},
-                                    {"9e999", "Inf"},   {"-9e999", "-Inf"}, {"1e300", "1.0e+300"}};
-  const std::vector<Crafted> dates = {
-      {"'not a date'", "not a date"}, {"'2026-02-30'", "2026-02-30"}, {"'2026-02-28 24:00:00'", "2026-02-28 24:00:00"},
-      {"'2026-2-3'", "2026-2-3"}};
+             : std::vector<Crafted>{{"'nan'", "nan"}, {"'inf'", "inf"},   {"'12abc'", "12abc"},
+                                    {"9e999", "Inf"}, {"-9e999", "-Inf"}, {"1e300", "1.0e+300"}};
+  const std::vector<Crafted> dates = {{"'not a date'", "not a date"},
+                                      {"'2026-02-30'", "2026-02-30"},
+                                      {"'2026-02-28 24:00:00'", "2026-02-28 24:00:00"},
+                                      {"'2026-2-3'", "2026-2-3"}};
   const auto store = crafted_store();
   ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('留着')"));
   const QString live = live_rows();

@@ -54,12 +54,13 @@ int main(int argc, char** argv) {
   qint64 check_ms = -1;
   clock.start();
   step.start();
+  core::RestoreReport report;
   const core::RestoreStatus status =
-      core::restore_database_from(backup, QDateTime::currentDateTime(), {}, nullptr, [&](const core::RestoreStage& s) {
+      core::restore_database_from(backup, QDateTime::currentDateTime(), {}, &report, [&](const core::RestoreStage& s) {
         if (s.step != core::RestoreStep::Check && check_ms < 0) check_ms = step.elapsed();
       });
   const double seconds = double(clock.elapsed()) / 1000.0;
-  if (status != core::RestoreStatus::Done) return fail("the restore failed");
+  if (status != core::RestoreStatus::Done) return fail(qPrintable(QStringLiteral("the restore failed: ") + report.reason));
   std::printf("sqlite restore of %s (%.1f MB): %.2f s, its check %.2f s\n", qPrintable(QFileInfo(backup).fileName()),
               double(QFileInfo(backup).size()) / 1e6, seconds, double(check_ms) / 1000.0);
   return 0;

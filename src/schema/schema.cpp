@@ -497,23 +497,22 @@ QString bad_value_sql(const Column& c, BadValue bad, bool server) {
     case BadValue::TooLong:
       return QStringLiteral("(typeof(%1) NOT IN ('text', 'null') OR length(%1) > %2)").arg(v).arg(c.width);
     case BadValue::NotADate:
-      // SQLite's date functions give a day past the month's end back as written unless a
-      // modifier makes them count it on.
+      // The program reads a date from its first ten characters, whatever follows (a time, or what an
+      // earlier release wrote after it). SQLite's date functions give a day past the month's end back
+      // as written unless a modifier makes them count it on.
       if (!server)
         return QStringLiteral(
-                   "NOT (%1 IS NULL OR %1 = '' OR (typeof(%1) = 'text' AND ((length(%1) = 10 AND "
-                   "date(%1, '+0 days') IS %1) OR (length(%1) = 19 AND datetime(%1, '+0 days') IS %1))))")
+                   "NOT (%1 IS NULL OR %1 = '' OR (typeof(%1) = 'text' AND "
+                   "date(substr(%1, 1, 10), '+0 days') IS substr(%1, 1, 10)))")
             .arg(v);
       // The server's date functions fail on a day that does not exist: its parts are weighed here.
       return QStringLiteral(
-                 "NOT (%1 IS NULL OR %1 = '' OR CASE WHEN %1 ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}( "
-                 "[0-9]{2}:[0-9]{2}:[0-9]{2})?$' "
+                 "NOT (%1 IS NULL OR %1 = '' OR CASE WHEN %1 ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}' "
                  "THEN substr(%1, 6, 2)::int BETWEEN 1 AND 12 AND substr(%1, 1, 4)::int > 0 AND "
                  "substr(%1, 9, 2)::int BETWEEN 1 AND CASE WHEN substr(%1, 6, 2)::int IN (4, 6, 9, 11) THEN 30 "
                  "WHEN substr(%1, 6, 2)::int <> 2 THEN 31 WHEN substr(%1, 1, 4)::int % 4 = 0 AND "
-                 "(substr(%1, 1, 4)::int % 100 <> 0 OR substr(%1, 1, 4)::int % 400 = 0) THEN 29 ELSE 28 END AND "
-                 "(length(%1) = 10 OR (substr(%1, 12, 2)::int < 24 AND substr(%1, 15, 2)::int < 60 AND "
-                 "substr(%1, 18, 2)::int < 60)) ELSE false END)")
+                 "(substr(%1, 1, 4)::int % 100 <> 0 OR substr(%1, 1, 4)::int % 400 = 0) THEN 29 ELSE 28 END "
+                 "ELSE false END)")
           .arg(v);
     case BadValue::OverLineLimit: break;
   }

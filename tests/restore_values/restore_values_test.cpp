@@ -109,7 +109,7 @@ class RestoreValuesTest : public admin_test::RestoreWindowFixture {
 // that are texts, fractions or infinite; numbers that are texts ('nan', '12abc'), infinite or far
 // beyond what a box takes; texts beyond their width; dates that do not exist or are no dates. On a
 // server, whose column types keep integers and widths, numbers and dates. The store they were
-// crafted into, its dates empty, restores.
+// crafted into, its dates empty or followed by more than a time, restores.
 TEST_F(RestoreValuesTest, AValueOfAColumnsKindThatNoReleaseWritesIsRefusedByName) {
   const bool server = testing_support::on_postgresql();
   const std::vector<Crafted> integers = {{"'abc'", "abc"}, {"1.5", "1.5"}, {"9e999", "Inf"}};
@@ -122,7 +122,7 @@ TEST_F(RestoreValuesTest, AValueOfAColumnsKindThatNoReleaseWritesIsRefusedByName
                                     {"9e999", "Inf"}, {"-9e999", "-Inf"}, {"1e300", "1.0e+300"}};
   const std::vector<Crafted> dates = {{"'not a date'", "not a date"},
                                       {"'2026-02-30'", "2026-02-30"},
-                                      {"'2026-02-28 24:00:00'", "2026-02-28 24:00:00"},
+                                      {"'2026-13-01 08:00:00'", "2026-13-01 08:00:00"},
                                       {"'2026-2-3'", "2026-2-3"}};
   const auto store = crafted_store();
   ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('留着')"));
@@ -164,6 +164,8 @@ TEST_F(RestoreValuesTest, AValueOfAColumnsKindThatNoReleaseWritesIsRefusedByName
   }
   EXPECT_TRUE(ends.empty());
   EXPECT_TRUE(QDir(QFileInfo(core::database_path()).path()).entryList({"ljsjk恢复前*"}, QDir::Files).isEmpty());
+  // The program reads a date from its first ten characters, whatever an earlier writer put after them.
+  ASSERT_TRUE(store->exec("UPDATE 部门订单表 SET 订单时间 = '2016-01-01 00:00:00 09:00:00' WHERE ID = 7"));
   const QString file = folder + "/完好.bak";
   ASSERT_TRUE(core::back_up_database_to(*store, file));
   restore(*w, file);

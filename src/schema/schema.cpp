@@ -505,9 +505,11 @@ QString bad_value_sql(const Column& c, BadValue bad, bool server) {
                    "NOT (%1 IS NULL OR %1 = '' OR (typeof(%1) = 'text' AND "
                    "date(substr(%1, 1, 10), '+0 days') IS substr(%1, 1, 10)))")
             .arg(v);
-      // The server's date functions fail on a day that does not exist: its parts are weighed here.
+      // The server's date functions fail on a day that does not exist: its parts are weighed here
+      // (a pattern of LIKE and translate costs the scan less than a regular expression).
       return QStringLiteral(
-                 "NOT (%1 IS NULL OR %1 = '' OR CASE WHEN %1 ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}' "
+                 "NOT (%1 IS NULL OR %1 = '' OR CASE WHEN %1 LIKE '____-__-__%' AND "
+                 "translate(substr(%1, 1, 10), '0123456789', '') = '--' "
                  "THEN substr(%1, 6, 2)::int BETWEEN 1 AND 12 AND substr(%1, 1, 4)::int > 0 AND "
                  "substr(%1, 9, 2)::int BETWEEN 1 AND CASE WHEN substr(%1, 6, 2)::int IN (4, 6, 9, 11) THEN 30 "
                  "WHEN substr(%1, 6, 2)::int <> 2 THEN 31 WHEN substr(%1, 1, 4)::int % 4 = 0 AND "

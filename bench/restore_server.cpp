@@ -97,11 +97,12 @@ int main(int argc, char** argv) {
   });
   QElapsedTimer clock;
   clock.start();
-  const core::RestoreStatus status = core::restore_database_from(dump, QDateTime::currentDateTime());
+  core::RestoreReport report;
+  const core::RestoreStatus status = core::restore_database_from(dump, QDateTime::currentDateTime(), {}, &report);
   const double seconds = double(clock.elapsed()) / 1000.0;
   running = false;
   watch.join();
-  if (status != core::RestoreStatus::Done) return fail("the restore failed");
+  if (status != core::RestoreStatus::Done) return fail(qPrintable(QStringLiteral("the restore failed: ") + report.reason));
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("server restore of %s (%.1f MB): %.1f s, workstation peak MB %.1f, server process MB %.1f\n",

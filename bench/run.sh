@@ -18,8 +18,9 @@
 # without Xvfb and openbox they are skipped.
 # The first start's upgrade runs on a copy of the ten-year store as version 27 of the schema held
 # it (bench_generate --from --version=27), a fresh copy for each run; SQLite only.
-# After the table: the ten-year server restore (bench_restore_server), once, from a dump of the
-# bench's database into a database of its own, with the memory of the program and of the server.
+# After the table: the ten-year SQLite restore (bench_restore_sqlite), once, from a backup of the
+# store into a copy of it; the ten-year server restore (bench_restore_server), once, from a dump of
+# the bench's database into a database of its own, with the memory of the program and of the server.
 # Last, rows 27: what a posting costs (bench_posting_cost), on a small store of its own
 # (bench_generate --tiny): its instructions on SQLite under callgrind (when valgrind is installed)
 # and the statements and round trips it sends the server.
@@ -44,6 +45,7 @@ runs="${REAGENT_BENCH_RUNS:-1}"
 export CCACHE_BASEDIR="$PWD"
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-bench -j"$(nproc)" --target bench_generate reagent_bench bench_load_server bench_restore_server \
+  bench_restore_sqlite \
   bench_posting_cost
 # generate <run directory> [generator options]: the store, when it is missing.
 generate() {
@@ -108,6 +110,10 @@ load() {
     { cat "$work/load.log"; exit 1; }
 }
 run_set sqlite "$data" "$one_year" --previous-version-data="$previous" "$@"
+# The ten-year SQLite restore, once, in a fresh process, from a backup of the store into a copy of
+# it (its check of every value among its steps).
+QT_QPA_PLATFORM=offscreen ./build-bench/bench/bench_restore_sqlite "$data" "$work/sqlite-backup.bak" \
+  >"$work/restore-sqlite.txt" 2>"$work/log" || { cat "$work/log"; exit 1; }
 if [[ "$with_dense" != no ]]; then
   run_set sqlite-dense "$dense" "$dense_one_year" --benchmark_filter="$dense_rows"
   run_set sqlite-tidy "$tidy" "$tidy_one_year" --benchmark_filter="$dense_rows"
@@ -197,8 +203,9 @@ for name, ms in medians.items():
             if client:
                 note += "; PostgreSQL " + ", ".join(client)
     print(f"| {name:<58} | {median:>9} | {floor_text:>9} | {ratio:>6} | {server:>10} | {verdict:>6} | {note}")
-if os.path.exists(f"{work}/restore.txt"):
-    print(open(f"{work}/restore.txt").read().strip())
+for restore in ("restore-sqlite.txt", "restore.txt"):
+    if os.path.exists(f"{work}/{restore}"):
+        print(open(f"{work}/{restore}").read().strip())
 PY
 # Rows 27: the postings' cost on the small store.
 if command -v valgrind >/dev/null; then

@@ -444,6 +444,11 @@ void SettingsWindow::restore_database() {
             platform::kIconWarning, core::kTipTitleAscii, this);
     return;
   }
+  if (status == core::RestoreStatus::UnusableRows) {
+    // The file is this program's backup: what in it the program cannot go on with is named.
+    message(report.reason + QStringLiteral("，不能恢复！"), platform::kIconWarning, core::kTipTitleAscii, this);
+    return;
+  }
   if (status == core::RestoreStatus::NewerVersion) {
     message(QStringLiteral("所选文件是较新版本的本软件的备份数据（数据库版本%1，本软件只能恢复版本%2及以前的备份），"
                            "不能恢复！请将本软件更新到最新版本后再恢复。")

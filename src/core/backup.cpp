@@ -128,28 +128,55 @@ bool of_a_later_version(const BackupContents& backup) {
   return true;
 }
 
-// Whether the user can log in: of a level that logs in with a password to check, or the
-// administrator, whom the next start asks for a password when he has none. Passwords enciphered
-// with keys no longer at hand count for nothing.
-bool can_log_in(const BackupContents::User& u, bool enciphered_passwords_readable) {
-  if (u.level != schema::kLevelSuperUser && u.level != schema::kLevelDepartmentLeader) return false;
-  if (u.id == schema::kAdministratorId && u.password.isEmpty()) return true;
-  if (password_unreadable(u.password)) return false;
-  return platform::is_password_hash(u.password) || (enciphered_passwords_readable && !u.password.isEmpty());
+// The keys the backup's older passwords are read with: none when they are not at hand (the
+// settings put back to their initial values), and any well-formed one counts while the settings'
+// keys are not yet known.
+struct PasswordKeys {
+  enum { Any, Key, None } read = Any;
+  QString key;
+};
+
+// Whether the stored text is what the cipher makes of a password under the key: a whole
+// enciphered text that reads back as printable characters. Wrong keys or a garbled text give
+// bytes no password has.
+bool deciphers_into_password(const QString& stored, const QString& key) {
+  // Enciphered again it gives the stored text back: no byte was lost to a wrong character or a
+  // zero byte that ends a text.
+  const QString plain = platform::decrypt_text(stored, key);
+  if (plain.isEmpty() || plain.contains(QChar::ReplacementCharacter) || platform::encrypt_text(plain, key) != stored)
+    return false;
+  return std::none_of(plain.begin(), plain.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
-bool someone_can_log_in(const BackupContents& backup, bool enciphered_passwords_readable) {
+// Whether the user can log in: of a level that logs in with a password to check, or the
+// administrator, whom the next start asks for a password when he has none. Passwords enciphered
+// with keys no longer at hand count for nothing, and so does a text that is neither a hash of the
+// program's form nor deciphers into a password.
+bool can_log_in(const BackupContents::User& u, const PasswordKeys& keys) {
+  if (u.level != schema::kLevelSuperUser && u.level != schema::kLevelDepartmentLeader) return false;
+  if (u.id == schema::kAdministratorId && u.password.isEmpty()) return true;
+  if (password_unreadable(u.password) || u.password.isEmpty()) return false;
+  if (platform::is_password_hash(u.password)) return true;
+  switch (keys.read) {
+    case PasswordKeys::Any: return true;
+    case PasswordKeys::Key: return deciphers_into_password(u.password, keys.key);
+    case PasswordKeys::None: return false;
+  }
+  return false;
+}
+
+bool someone_can_log_in(const BackupContents& backup, const PasswordKeys& keys) {
   return std::any_of(backup.user_rows.begin(), backup.user_rows.end(),
-                     [&](const BackupContents::User& u) { return can_log_in(u, enciphered_passwords_readable); });
+                     [&](const BackupContents::User& u) { return can_log_in(u, keys); });
 }
 
 // What the restored database would lack for the program to go on as a whole: a 超级用户 who logs in
 // holding the rights to manage users and to restore (nothing inside the program gives them back),
 // and the settings row the start and 软件选项 read and write. Empty when it lacks nothing.
-QString what_the_program_would_lack(const BackupContents& backup, bool enciphered_passwords_readable) {
+QString what_the_program_would_lack(const BackupContents& backup, const PasswordKeys& keys) {
   QStringList lacking;
   if (std::none_of(backup.user_rows.begin(), backup.user_rows.end(), [&](const BackupContents::User& u) {
-        return u.level == schema::kLevelSuperUser && can_log_in(u, enciphered_passwords_readable) &&
+        return u.level == schema::kLevelSuperUser && can_log_in(u, keys) &&
                right_in(u.rights, rights::kUserManagement) && right_in(u.rights, rights::kRestore);
       }))
     lacking << QStringLiteral(
@@ -198,27 +225,42 @@ bool settings_read_with(const BackupContents& backup, const QString& key) {
   return true;
 }
 
+// Who can log in after the restore, with the passwords read as `passwords` says.
+RestoreStatus ways_in(const BackupContents& backup, const PasswordKeys& passwords, QString& reason) {
+  if (!someone_can_log_in(backup, passwords)) return RestoreStatus::NoUserCanLogIn;
+  reason = what_the_program_would_lack(backup, passwords);
+  return reason.isEmpty() ? RestoreStatus::Done : RestoreStatus::UnusableRows;
+}
+
 RestoreStatus judge(const BackupContents& backup, const BackupKeys& keys, Reencipher& out, QString& reason) {
   if (of_a_later_version(backup)) return RestoreStatus::NewerVersion;
   if (!fits_this_program(backup)) {
     reason = backup.difference;
     return RestoreStatus::NotADatabase;
   }
-  if (!someone_can_log_in(backup, true)) return RestoreStatus::NoUserCanLogIn;
-  if (reason = what_the_program_would_lack(backup, true); !reason.isEmpty()) return RestoreStatus::NotADatabase;
+  if (!backup.unusable.isEmpty()) {
+    reason = backup.unusable;
+    return RestoreStatus::UnusableRows;
+  }
   const InstallSettings& here = install_settings();
   out = {};
-  if (settings_read_with(backup, here.settings_key)) return RestoreStatus::Done;
+  if (settings_read_with(backup, here.settings_key))
+    return ways_in(backup, {PasswordKeys::Key, here.user_password_key}, reason);
   if (!keys.settings_key.isEmpty() && settings_read_with(backup, keys.settings_key)) {
     out = {Reencipher::FromKeys, keys, {}};
-    return RestoreStatus::Done;
+    // Without that installation's password key its passwords are taken as enciphered with this one's.
+    return ways_in(
+        backup, {PasswordKeys::Key, keys.user_password_key.isEmpty() ? here.user_password_key : keys.user_password_key},
+        reason);
   }
   out.locked_out = users_locked_out(backup);
-  if (!keys.reset_settings) return RestoreStatus::SettingsUnreadable;
+  if (!keys.reset_settings) {
+    // The keys are asked for only when the backup could be taken with them.
+    const RestoreStatus with_keys = ways_in(backup, {}, reason);
+    return with_keys == RestoreStatus::Done ? RestoreStatus::SettingsUnreadable : with_keys;
+  }
   out.action = Reencipher::Reset;
-  if (!someone_can_log_in(backup, false)) return RestoreStatus::NoUserCanLogIn;
-  reason = what_the_program_would_lack(backup, false);
-  return reason.isEmpty() ? RestoreStatus::Done : RestoreStatus::NotADatabase;
+  return ways_in(backup, {PasswordKeys::None, {}}, reason);
 }
 
 RestoreStatus judge_file(FileRead read, const BackupContents& backup, const BackupKeys& keys, Reencipher& out,
@@ -236,7 +278,7 @@ RestoreStatus judge_file(FileRead read, const BackupContents& backup, const Back
   QString reason;
   const RestoreStatus judged = judge(backup, keys, out, reason);
   report.locked_out = out.locked_out;
-  if (judged == RestoreStatus::NotADatabase) report.reason = reason;
+  if (judged == RestoreStatus::NotADatabase || judged == RestoreStatus::UnusableRows) report.reason = reason;
   return judged;
 }
 
@@ -286,6 +328,26 @@ bool encipher_again(platform::Database& db, const Reencipher& how) {
   return transaction.commit();
 }
 
+// Removes, when it goes, the log files a connection to a WAL-mode database file made beside it:
+// reading a backup leaves nothing beside the keeper's file that was not there.
+class OwnSidecars {
+ public:
+  explicit OwnSidecars(const QString& path) : path_(path) {
+    for (const char* suffix : kSuffixes) there_ << QFileInfo::exists(path + QLatin1String(suffix));
+  }
+  ~OwnSidecars() {
+    for (int i = 0; i < there_.size(); ++i)
+      if (!there_[i]) QFile::remove(path_ + QLatin1String(kSuffixes[i]));
+  }
+  OwnSidecars(const OwnSidecars&) = delete;
+  OwnSidecars& operator=(const OwnSidecars&) = delete;
+
+ private:
+  static constexpr const char* kSuffixes[] = {"-wal", "-shm"};
+  QString path_;
+  QList<bool> there_;
+};
+
 void remove_with_sidecars(const QString& path) {
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
 }
@@ -298,6 +360,7 @@ bool rename_over(const QString& from, const QString& to) {
 
 // A copy of the database file at `source_path`, made through a read-only connection.
 bool copy_database_file(const QString& source_path, const QString& dest, Parts* parts) {
+  const OwnSidecars sidecars(source_path);
   sqlite3* source = nullptr;
   const QByteArray name = QFile::encodeName(source_path);
   bool ok = sqlite3_open_v2(name.constData(), &source, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
@@ -392,6 +455,7 @@ FileRead read_sqlite_backup(const QString& file_path, BackupContents& contents) 
     QFile file(file_path);
     if (!file.open(QIODevice::ReadOnly) || file.read(16) != QByteArray("SQLite format 3", 16)) return FileRead::Foreign;
   }
+  const OwnSidecars sidecars(file_path);
   sqlite3* db = nullptr;
   const QByteArray name = QFile::encodeName(file_path);
   if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -446,18 +510,18 @@ FileRead read_sqlite_backup(const QString& file_path, BackupContents& contents) 
   if (!for_each_row("PRAGMA integrity_check(1)", [&](const QStringList& r) { verdict = r.value(0).toUtf8(); }) ||
       verdict != "ok")
     return done(FileRead::Damaged);
+  contents.schema_checked = true;
   // A key counter at its end would stop the table's rows after the restore.
   const std::optional<QString> counters = sqlite_key_counter_difference(db, objects);
   if (!counters) return done(FileRead::Damaged);
-  contents.difference = *counters;
-  if (!contents.difference.isEmpty()) return done(FileRead::Read);
-  // SQLite stores an infinite number as any other (in the movements only the totals' triggers
-  // refuse it, and a backup may lack them).
-  const std::optional<QString> numbers = sqlite_non_finite_difference(db, std::max(contents.version, 0));
-  if (!numbers) return done(FileRead::Damaged);
-  contents.difference = *numbers;
-  if (!contents.difference.isEmpty()) return done(FileRead::Read);
-  contents.schema_checked = true;
+  contents.unusable = *counters;
+  // SQLite keeps whatever a column is given (an infinite number, a text in a number's column); the
+  // program reads only what it writes.
+  if (contents.unusable.isEmpty()) {
+    const std::optional<QString> values = sqlite_value_difference(db, std::max(contents.version, 0));
+    if (!values) return done(FileRead::Damaged);
+    contents.unusable = *values;
+  }
   const bool rows_read =
       for_each_row("SELECT ID, 密码, 权限级别, 用户, 权限 FROM 用户名称及权限",
                    [&](const QStringList& r) {
@@ -510,7 +574,7 @@ bool is_restorable_backup(const QString& file_path) {
   BackupContents contents;
   const FileRead read =
       database_location().is_server() ? read_dump(file_path, contents) : read_sqlite_backup(file_path, contents);
-  return read == FileRead::Read && fits_this_program(contents);
+  return read == FileRead::Read && fits_this_program(contents) && contents.unusable.isEmpty();
 }
 
 BackupKeys read_backup_keys(const QString& install_ini) {

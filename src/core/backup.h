@@ -46,9 +46,9 @@ QString back_up_database(const platform::Database& source, const QString& folder
 
 // Whether the file is a database of this program: an SQLite file (with a server database, a dump
 // pg_restore reads) with a schema version no later than this program's, holding that version's
-// schema as this program makes it and nothing else, whole (its integrity check passes), and at
-// least one user. A backup of an earlier version is brought up to date by the next open, as at a
-// start.
+// schema as this program makes it and nothing else, whole (its integrity check passes), at least
+// one user, and no key counter or (in an SQLite file) value that the program never writes. A
+// backup of an earlier version is brought up to date by the next open, as at a start.
 bool is_restorable_backup(const QString& file_path);
 
 // The [cipher] keys of the installation that made a backup, when it was not this one: the
@@ -70,6 +70,10 @@ enum class RestoreStatus {
   NewerVersion,        // a database of a later version of the program; nothing changed
   NewerTool,           // a dump of a later pg_dump than this workstation's tools read; nothing changed
   NoUserCanLogIn,      // no user of the backup could log in after it; nothing changed
+  // The program's backup holds rows or values it never writes (a value of a column's kind it
+  // cannot read, beyond its bounds, a key counter at its end) or lacks a row it cannot go on
+  // without, named in the report; nothing changed.
+  UnusableRows,
   SettingsUnreadable,  // its settings are enciphered with other keys than those at hand; nothing changed
   Failed,              // nothing changed; the connections are open again
 };
@@ -112,7 +116,8 @@ struct RestoreReport {
   // once they are known not to read.
   QStringList locked_out;
   // NotADatabase: what the backup holds beside or instead of the program's schema (empty for a
-  // file of another program); NewerTool: the version of this workstation's postgresql-client;
+  // file of another program); UnusableRows: those rows and values, named; NewerTool: the version
+  // of this workstation's postgresql-client;
   // Failed: the server's or its tool's reason, when it gave one.
   QString reason;
 };

@@ -378,16 +378,40 @@ bool sqlite_rows(sqlite3* db, const QString& sql, const std::function<void(sqlit
 
 }  // namespace
 
-QString non_finite_number(const QString& table, const QString& column) {
-  return QStringLiteral("备份文件中的表[%1]的列[%2]含有无穷大或非数值（inf、nan）").arg(table, column);
+QString refused_value(const schema::ValueCheck& check, const QString& row, int rule, const QString& value) {
+  if (rule < 0 || rule >= int(check.rules.size())) return {};
+  const schema::ValueCheck::Rule& r = check.rules[size_t(rule)];
+  // A long text is shown by its start.
+  constexpr int kShown = 20;
+  const QString shown = value.size() > kShown ? value.left(kShown) + QStringLiteral("…") : value;
+  QString what;
+  switch (r.bad) {
+    case schema::BadValue::NotAnInteger: what = QStringLiteral("不是整数"); break;
+    case schema::BadValue::NotANumber: what = QStringLiteral("不是数字"); break;
+    case schema::BadValue::OutOfRange:
+      what = QStringLiteral("是无穷大、非数值或超出本软件能录入的范围（绝对值小于%1）")
+                 .arg(QString::number(schema::kNumberLimit, 'f', 0));
+      break;
+    case schema::BadValue::OverLineLimit:
+      what = QStringLiteral("乘以数量后超过每行%1万元的金额上限").arg(schema::kLineAmountLimit / 10000, 0, 'f', 0);
+      break;
+    case schema::BadValue::NotADate: what = QStringLiteral("不是本软件能读出的日期"); break;
+    case schema::BadValue::TooLong: what = QStringLiteral("超过该列的%1个字符").arg(r.width); break;
+  }
+  const QString where =
+      check.key.isEmpty() ? QStringLiteral("第%1行").arg(row) : QStringLiteral("%1为%2的行").arg(check.key, row);
+  return QStringLiteral("备份文件中的表[%1]的列[%2]在%3的值“%4”%5").arg(check.table, r.column, where, shown, what);
 }
 
-std::optional<QString> sqlite_non_finite_difference(sqlite3* db, int version) {
+std::optional<QString> sqlite_value_difference(sqlite3* db, int version) {
   QStringList differences;
-  for (const schema::NumberCheck& check : schema::non_finite_number_checks(platform::Engine::SQLite, version))
+  const auto text = [](sqlite3_stmt* stmt, int c) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+    return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt, c));
+  };
+  for (const schema::ValueCheck& check : schema::value_checks(platform::Engine::SQLite, version))
     if (!sqlite_rows(db, check.sql, [&](sqlite3_stmt* stmt) {
-          for (int c = 0; c < check.columns.size(); ++c)
-            if (sqlite3_column_int(stmt, c) != 0) differences << non_finite_number(check.table, check.columns[c]);
+          differences << refused_value(check, text(stmt, 0), sqlite3_column_int(stmt, 1), text(stmt, 2));
         }))
       return std::nullopt;
   return summed_up(differences);

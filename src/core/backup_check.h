@@ -27,12 +27,14 @@ QString sqlite_schema_difference(const std::vector<schema::StoredObject>& object
 // can go on from; else the tables that are not, named. None when the counters cannot be read.
 std::optional<QString> sqlite_key_counter_difference(sqlite3* db, const std::vector<schema::StoredObject>& objects);
 
-// What a refusal says of a column of a backup's table that holds a number that is not finite.
-QString non_finite_number(const QString& table, const QString& column);
+// What a refusal says of a value the program never writes, found by the check: the table, the
+// column, the row (by its key, or its place in a table without one) and the value.
+QString refused_value(const schema::ValueCheck& check, const QString& row, int rule, const QString& value);
 
-// Empty when no numeric column of an SQLite backup whose schema is the program's of the version
-// holds a number that is not finite; else the columns that do, named. None when they cannot be read.
-std::optional<QString> sqlite_non_finite_difference(sqlite3* db, int version);
+// Empty when every value of an SQLite backup whose schema is the program's of the version is one
+// the program writes (schema::value_checks); else those that are not, named. None when they
+// cannot be read.
+std::optional<QString> sqlite_value_difference(sqlite3* db, int version);
 
 // An entry of a dump's table of contents (a line of pg_restore --list): what it is ("TABLE",
 // "TABLE DATA", "FUNCTION", ...), its schema ("-" for none) and its name (a trigger's and a

@@ -53,6 +53,8 @@ struct BackupContents {
   std::map<QString, QString> settings;
   // What it holds beside or instead of the program's schema of its version, named.
   QString difference;
+  // The rows and values of the program's schema that the program never writes, named.
+  QString unusable;
   // Its whole schema was found to be the program's.
   bool schema_checked = false;
   // A dump's key counters: table (lower case) -> the last key given.

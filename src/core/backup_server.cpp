@@ -326,10 +326,9 @@ FileRead backup_parts::read_dump(const QString& file, BackupContents& contents, 
   if (contents.version >= 0 && contents.version <= schema::latest_version())
     contents.difference = dump_listing_difference(listing, contents.version);
   if (contents.difference.isEmpty()) contents.difference = foreign_columns(contents, contents.version);
-  if (contents.difference.isEmpty())
-    for (const auto& [table, last] : contents.keys_given)
-      if (const schema::Table* t = own_table(table); t && contents.difference.isEmpty())
-        contents.difference = schema::key_past_end(QString::fromUtf8(t->name), last);
+  for (const auto& [table, last] : contents.keys_given)
+    if (const schema::Table* t = own_table(table); t && contents.unusable.isEmpty())
+      contents.unusable = schema::key_past_end(QString::fromUtf8(t->name), last);
   if (listing_out) *listing_out = listing;
   return FileRead::Read;
 }
@@ -520,16 +519,15 @@ bool restore_server_rows(const platform::DatabaseLocation& where, const QString&
     return false;
   }
   if (!rows.ended_well(reason)) return false;
-  // The server takes NaN and Infinity as numbers; the program's sums and texts cannot.
+  // The server takes NaN, Infinity and any text as a date; the program's sums and texts cannot.
   QStringList refused;
-  for (const schema::NumberCheck& check : schema::non_finite_number_checks(platform::Engine::PostgreSQL, version)) {
-    const platform::ResultSet flags = db.query(check.sql);
-    if (!flags.ok()) {
+  for (const schema::ValueCheck& check : schema::value_checks(platform::Engine::PostgreSQL, version)) {
+    const platform::ResultSet found = db.query(check.sql);
+    if (!found.ok()) {
       *reason = db.last_error();
       return false;
     }
-    for (int c = 0; c < check.columns.size(); ++c)
-      if (flags.integer(0, c) != 0) refused << non_finite_number(check.table, check.columns[c]);
+    if (!found.empty()) refused << refused_value(check, found.text(0, 0), int(found.integer(0, 1)), found.text(0, 2));
   }
   if (!refused.isEmpty()) {
     *refusal = refused.join(QStringLiteral("；"));
@@ -596,7 +594,7 @@ RestoreStatus backup_parts::restore_server_database_from(const QString& backup_f
     if (!refusal.isEmpty()) {
       QFile::remove(safety);
       report.reason = refusal;
-      return RestoreStatus::NotADatabase;
+      return RestoreStatus::UnusableRows;
     }
     return RestoreStatus::Failed;
   }

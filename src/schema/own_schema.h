@@ -29,15 +29,31 @@ inline constexpr qint64 kLastKeyToGoOnFrom = std::numeric_limits<qint64>::max() 
 // empty when the program can go on from `last`, else what the refusal says of the table.
 QString key_past_end(const QString& table, qint64 last);
 
-// A statement that reads, in one pass over a table of the version, whether any of its numeric
-// columns holds a number that is not finite (Inf and -Inf; on a server NaN too): one row with a
-// flag per column of `columns`, 1 where some row holds one. One per table with such columns.
-struct NumberCheck {
+// What a restore refuses in a value of a column: no release of the program writes it.
+enum class BadValue {
+  NotAnInteger,   // an integer column's value is no whole number (a text, a fraction, Inf)
+  NotANumber,     // a number column's value is a text ('nan', '12abc') or another kind
+  OutOfRange,     // a number beyond kNumberLimit, Inf and NaN among them
+  OverLineLimit,  // the line's quantity x price beyond kLineAmountLimit (said of its price)
+  NotADate,       // a date that does not exist or is not written as the program writes it
+  TooLong,        // a text beyond its column's width, or a value of another kind there
+};
+// A statement that finds, in one pass over a table of the version, a row with a value the program
+// never writes: at most one row of the row's key as text, the place of the rule in `rules` and
+// the value as text. One per table with rules. On a server the column types keep integers and
+// widths: only numbers (NaN and Infinity among them) and dates are looked at.
+struct ValueCheck {
   QString table;
-  QStringList columns;
+  QString key;  // the column that names a row; empty for a table without a key (its place is said)
+  struct Rule {
+    QString column;
+    BadValue bad;
+    int width = 0;
+  };
+  std::vector<Rule> rules;
   QString sql;
 };
-std::vector<NumberCheck> non_finite_number_checks(platform::Engine engine, int version);
+std::vector<ValueCheck> value_checks(platform::Engine engine, int version);
 
 // A column of an SQLite table as the engine reads the table's statement (PRAGMA table_xinfo and
 // sqlite3_table_column_metadata), whatever the text says.

@@ -483,28 +483,105 @@ QString key_past_end(const QString& table, qint64 last) {
   return QStringLiteral("备份文件中的表[%1]的编号已近上限，恢复后将不能再添加记录").arg(table);
 }
 
-std::vector<NumberCheck> non_finite_number_checks(platform::Engine engine, int version) {
+namespace {
+
+// The condition under which a value of the column is one the program never writes.
+QString bad_value_sql(const Column& c, BadValue bad, bool server) {
+  const QString v = QString::fromUtf8(c.name);
+  const QString limit = QString::number(kNumberLimit, 'f', 0);
+  switch (bad) {
+    case BadValue::NotAnInteger: return QStringLiteral("typeof(%1) NOT IN ('integer', 'null')").arg(v);
+    case BadValue::NotANumber: return QStringLiteral("typeof(%1) NOT IN ('integer', 'real', 'null')").arg(v);
+    // A server's NaN is greater than every number; SQLite keeps none.
+    case BadValue::OutOfRange: return QStringLiteral("abs(%1) > %2").arg(v, limit);
+    case BadValue::TooLong:
+      return QStringLiteral("(typeof(%1) NOT IN ('text', 'null') OR length(%1) > %2)").arg(v).arg(c.width);
+    case BadValue::NotADate:
+      // The program reads a date from its first ten characters, whatever follows (a time, or what an
+      // earlier release wrote after it). SQLite's date functions give a day past the month's end back
+      // as written unless a modifier makes them count it on.
+      if (!server)
+        return QStringLiteral(
+                   "NOT (%1 IS NULL OR %1 = '' OR (typeof(%1) = 'text' AND "
+                   "date(substr(%1, 1, 10), '+0 days') IS substr(%1, 1, 10)))")
+            .arg(v);
+      // The server's date functions fail on a day that does not exist: its parts are weighed here
+      // (a pattern of LIKE and translate costs the scan less than a regular expression).
+      return QStringLiteral(
+                 "NOT (%1 IS NULL OR %1 = '' OR CASE WHEN %1 LIKE '____-__-__%' AND "
+                 "translate(substr(%1, 1, 10), '0123456789', '') = '--' "
+                 "THEN substr(%1, 6, 2)::int BETWEEN 1 AND 12 AND substr(%1, 1, 4)::int > 0 AND "
+                 "substr(%1, 9, 2)::int BETWEEN 1 AND CASE WHEN substr(%1, 6, 2)::int IN (4, 6, 9, 11) THEN 30 "
+                 "WHEN substr(%1, 6, 2)::int <> 2 THEN 31 WHEN substr(%1, 1, 4)::int % 4 = 0 AND "
+                 "(substr(%1, 1, 4)::int % 100 <> 0 OR substr(%1, 1, 4)::int % 400 = 0) THEN 29 ELSE 28 END "
+                 "ELSE false END)")
+          .arg(v);
+    case BadValue::OverLineLimit: break;
+  }
+  return {};
+}
+
+// The quantity column whose line value a price column bounds, when the table has one.
+const char* quantity_of_price(const QString& table) {
+  if (table == QStringLiteral("订单明细")) return "拟采购量";
+  if (table == QStringLiteral("试剂变动") || table == QStringLiteral("库存表")) return "数量";
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<ValueCheck> value_checks(platform::Engine engine, int version) {
   const bool server = engine == platform::Engine::PostgreSQL;
-  std::vector<NumberCheck> out;
+  const QString limit = QString::number(kNumberLimit, 'f', 0);
+  std::vector<ValueCheck> out;
   for (const Table& t : tables()) {
     if (!table_at(t, version)) continue;
-    NumberCheck check{QString::fromUtf8(t.name), {}, {}};
-    QStringList flags;
+    ValueCheck check{QString::fromUtf8(t.name), {}, {}, {}};
+    if (!t.columns.empty() && (t.columns.front().type == ColumnType::Key ||
+                               QString::fromUtf8(t.columns.front().extra).contains(QStringLiteral("PRIMARY KEY"))))
+      check.key = QString::fromUtf8(t.columns.front().name);
+    QStringList bad, which, value;
+    const auto add = [&](const Column& c, BadValue kind, const QString& sql) {
+      const int place = int(check.rules.size());
+      check.rules.push_back({QString::fromUtf8(c.name), kind, c.width});
+      bad << sql;
+      which << QStringLiteral("WHEN %1 THEN %2").arg(sql).arg(place);
+      value << QStringLiteral("WHEN %1 THEN CAST(%2 AS TEXT)").arg(sql, QString::fromUtf8(c.name));
+    };
     for (const Column& c : t.columns) {
-      // SQLite keeps an infinite REAL as it is in an INTEGER column too; a server's integers hold
-      // none.
-      if (!column_at(c, version) || !(c.type == ColumnType::Real || (!server && c.type == ColumnType::Integer)))
-        continue;
-      const QString name = QString::fromUtf8(c.name);
-      check.columns << name;
-      // SQLite reads 9e999 as Inf and keeps no NaN; a server's NaN equals NaN.
-      flags << QStringLiteral("max(CASE WHEN %1 IN (%2) THEN 1 ELSE 0 END)")
-                   .arg(name,
-                        server ? QStringLiteral("'NaN', 'Infinity', '-Infinity'") : QStringLiteral("9e999, -9e999"));
+      if (!column_at(c, version)) continue;
+      switch (c.type) {
+        case ColumnType::Key: break;
+        case ColumnType::Integer:
+          // A server's integers are whole numbers by their type.
+          if (!server) add(c, BadValue::NotAnInteger, bad_value_sql(c, BadValue::NotAnInteger, server));
+          break;
+        case ColumnType::Real:
+          if (!server) add(c, BadValue::NotANumber, bad_value_sql(c, BadValue::NotANumber, server));
+          add(c, BadValue::OutOfRange, bad_value_sql(c, BadValue::OutOfRange, server));
+          if (const char* quantity = quantity_of_price(check.table); quantity && qstrcmp(c.name, "单价") == 0) {
+            const QString q = QString::fromUtf8(quantity), p = QString::fromUtf8(c.name);
+            // Weighed only for numbers within range and not tiny (whose product stays far below the
+            // limit): a server's product overflows or underflows as an error.
+            add(c, BadValue::OverLineLimit,
+                QStringLiteral("(CASE WHEN abs(%1) BETWEEN 0.000001 AND %3 AND abs(%2) BETWEEN 0.000001 AND %3 "
+                               "THEN abs(%1 * %2) > %4 ELSE false END)")
+                    .arg(q, p, limit, QString::number(kLineAmountLimit, 'f', 0)));
+          }
+          break;
+        case ColumnType::Text:
+          // A server's texts keep their widths by their type.
+          if (!server) add(c, BadValue::TooLong, bad_value_sql(c, BadValue::TooLong, server));
+          break;
+        case ColumnType::DateTime: add(c, BadValue::NotADate, bad_value_sql(c, BadValue::NotADate, server)); break;
+      }
     }
-    if (check.columns.isEmpty()) continue;
-    // Names come from the schema's own data.
-    check.sql = QStringLiteral("SELECT %1 FROM %2").arg(flags.join(QStringLiteral(", ")), check.table);
+    if (check.rules.empty()) continue;
+    // Names and conditions come from the schema's own data.
+    const QString key = !check.key.isEmpty() ? check.key : server ? QStringLiteral("ctid") : QStringLiteral("rowid");
+    check.sql = QStringLiteral("SELECT CAST(%1 AS TEXT), CASE %2 END, CASE %3 END FROM %4 WHERE %5 LIMIT 1")
+                    .arg(key, which.join(QLatin1Char(' ')), value.join(QLatin1Char(' ')), check.table,
+                         bad.join(QStringLiteral(" OR ")));
     out.push_back(check);
   }
   return out;

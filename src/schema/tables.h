@@ -104,6 +104,9 @@ bool texts_fit(const QString& table, const QStringList& columns, const QVariantL
 // The movements' totals keep whole millionths of a yuan in 64 bits (9.2 x 10^12 yuan); at this
 // limit a total holds 922,337 lines, and a line's millionths stay exact in a double.
 inline constexpr double kLineAmountLimit = 10000000.0;
+// The number boxes take at most nine whole digits: no quantity, price or limit the program writes
+// reaches a thousand million, either sign.
+inline constexpr double kNumberLimit = 1000000000.0;
 // Whether quantity x price is a number within the limit, either sign.
 bool amount_fits(double quantity, double price);
 

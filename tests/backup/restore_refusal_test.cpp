@@ -138,8 +138,8 @@ TEST_F(RestoreRefusalTest, ABackupNobodyCouldLogInWithOrOfALaterVersionIsRefused
 }
 
 // Backups after which a part of the program could no longer work are refused naming the table and
-// what is wrong, and the live database is as it was: nobody left to manage users and restore,
-// numbers no sum or text can take, the settings row gone.
+// what is wrong, without calling the file another program's, and the live database is as it was: nobody left to manage
+// users and restore, numbers no sum or text can take, the settings row gone.
 TEST_F(RestoreRefusalTest, ABackupThatWouldBreakAPartOfTheProgramIsRefusedByName) {
   const bool server = testing_support::on_postgresql();
   const QString hash = platform::hash_password("ls-2017");
@@ -158,6 +158,7 @@ TEST_F(RestoreRefusalTest, ABackupThatWouldBreakAPartOfTheProgramIsRefusedByName
     };
   };
   const QStringList sqlite_triggers = schema::totals_trigger_names(platform::Engine::SQLite, schema::latest_version());
+  const QString out_of_range = QStringLiteral("是无穷大、非数值或超出本软件能录入的范围（绝对值小于1000000000）");
   const Refusal cases[] = {
       {"管理员无用户管理权限",
        [&](platform::Database& d) { return d.exec("UPDATE 用户名称及权限 SET 权限 = ? WHERE ID = 1", {without(20)}); },
@@ -181,7 +182,8 @@ TEST_F(RestoreRefusalTest, ABackupThatWouldBreakAPartOfTheProgramIsRefusedByName
       {"无设置行", [](platform::Database& d) { return d.exec("DELETE FROM KZXX WHERE ID = 1"); },
        "备份文件中的表[KZXX]缺少本软件的设置行，恢复后将不能保存软件设置"},
       {"负无穷数量", stock_row(server ? "'-Infinity'" : "-9e999", "1"),
-       "备份文件中的表[库存表]的列[数量]含有无穷大或非数值（inf、nan）"},
+       "备份文件中的表[库存表]的列[数量]在库存ID为1的行的值“" + QString(server ? "-Infinity" : "-Inf") + "”" +
+           out_of_range},
       // SQLite takes an infinite price where the totals' triggers are gone; a server takes NaN.
       {"单价",
        [&](platform::Database& d) {
@@ -192,15 +194,16 @@ TEST_F(RestoreRefusalTest, ABackupThatWouldBreakAPartOfTheProgramIsRefusedByName
              "INSERT INTO 试剂变动 (变动标志, 登记日期, 试剂ID, 数量, 单价) "
              "VALUES ('1', '2017-03-01 00:00:00', 1, 1, 9e999)");
        },
-       server ? "备份文件中的表[库存表]的列[单价]含有无穷大或非数值（inf、nan）"
-              : "备份文件中的表[试剂变动]的列[单价]含有无穷大或非数值（inf、nan）"},
+       (server ? "备份文件中的表[库存表]的列[单价]在库存ID为1的行的值“NaN”"
+               : "备份文件中的表[试剂变动]的列[单价]在变动ID为1的行的值“Inf”") +
+           out_of_range},
   };
   ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('留着')"));
   const QString before = live_dump();
   auto w = open();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    expect_refused(*w, c.name, c.change, kNotOurs + "\n" + c.said + "。");
+    expect_refused(*w, c.name, c.change, c.said + "，不能恢复！");
     EXPECT_EQ(live_dump(), before);
   }
   EXPECT_TRUE(ends.empty());
@@ -448,7 +451,7 @@ TEST_F(RestoreRefusalTest, ABackupWhoseKeyCounterIsAtItsEndIsRefusedNamingTheTab
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     expect_refused(*w, c.name, c.change,
-                   kNotOurs + "\n备份文件中的表[" + c.table + "]的编号已近上限，恢复后将不能再添加记录。");
+                   "备份文件中的表[" + c.table + "]的编号已近上限，恢复后将不能再添加记录，不能恢复！");
     EXPECT_EQ(live_dump(), before);
   }
   EXPECT_TRUE(ends.empty());

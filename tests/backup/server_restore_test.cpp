@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <cmath>
 #include <functional>
 
 #include "admin/settings_window.h"
@@ -15,6 +16,7 @@
 #include "core/operation_log.h"
 #include "restore_window_fixture.h"
 #include "schema/schema.h"
+#include "schema/tables.h"
 #include "support/fixture.h"
 
 using admin::SettingsWindow;
@@ -73,18 +75,19 @@ TEST_F(ServerRestoreTest, AKeyDeletedBeforeTheBackupIsNeverGivenOutAgain) {
 
 // Every kind of value comes back as it was, column by column: NULL beside '', the escapes of the
 // dump's own row format written as text, line ends, emoji and characters of the planes past the
-// first, numbers at the ends of their range, the last day.
+// first, numbers at the ends of the range the program writes, the last day.
 TEST_F(ServerRestoreTest, EveryKindOfValueComesBackAsItWas) {
   const QStringList texts = {"",        "'\"引号\"'", "\\N",          "\\.",        "a\\b\\\\c", "CR\r\nLF",
                              "\tTAB\t", "😀🧪",   "𠀀𪛖𰀀", " 前后空格 ", "\\t\\n\\r"};
-  const QVariantList numbers = {4.9e-324, 1.7976931348623157e308, -0.0, -12.5, 0.1};
+  const double largest = std::nextafter(schema::kNumberLimit, 0.0);
+  const QVariantList numbers = {4.9e-324, largest, -largest, -0.0, -12.5, 0.1};
   const QString file = backup_after("各种值", [&](platform::Database& d) {
     for (int i = 0; i < texts.size(); ++i)
       if (d.insert("INSERT INTO 供应商 (名称, 地址, 电话) VALUES (?, ?, NULL)",
                    {"供" + QString::number(i), texts[i]}) <= 0)
         return false;
     for (const QVariant& n : numbers)
-      if (d.insert("INSERT INTO 库存表 (批号, 数量, 单价, 有效期) VALUES ('值', ?, ?, '9999-12-31 00:00:00')",
+      if (d.insert("INSERT INTO 试剂信息表 (试剂名称, 下限, 上限, 证书效期) VALUES ('值', ?, ?, '9999-12-31 00:00:00')",
                    {n, n}) <= 0)
         return false;
     return true;
@@ -101,7 +104,7 @@ TEST_F(ServerRestoreTest, EveryKindOfValueComesBackAsItWas) {
     EXPECT_FALSE(r.value(0, 2).toBool()) << i;
   }
   const platform::ResultSet stock =
-      next->query("SELECT 数量, 单价, 有效期 FROM 库存表 WHERE 批号 = '值' ORDER BY 库存ID");
+      next->query("SELECT 下限, 上限, 证书效期 FROM 试剂信息表 WHERE 试剂名称 = '值' ORDER BY 试剂ID");
   ASSERT_EQ(stock.size(), numbers.size());
   for (int i = 0; i < stock.size(); ++i) {
     const double n = numbers[i].toDouble();
@@ -140,7 +143,7 @@ TEST_F(ServerRestoreTest, ADumpTheProgramDidNotMakeIsRefusedAndNothingChanges) {
                                    .ok();
        },
        {},
-       kNotOurs + "\n备份文件中的表[用户操作信息]的编号已近上限，恢复后将不能再添加记录。"},
+       "备份文件中的表[用户操作信息]的编号已近上限，恢复后将不能再添加记录，不能恢复！"},
       {"供应商编号未调用",
        [&](platform::Database& d) {
          return add_rows(d) && d.query(
@@ -149,7 +152,7 @@ TEST_F(ServerRestoreTest, ADumpTheProgramDidNotMakeIsRefusedAndNothingChanges) {
                                    .ok();
        },
        {},
-       kNotOurs + "\n备份文件中的表[供应商]的编号已近上限，恢复后将不能再添加记录。"},
+       "备份文件中的表[供应商]的编号已近上限，恢复后将不能再添加记录，不能恢复！"},
   };
   ASSERT_TRUE(core::write_operation_log(db(), "登陆", "登陆系统"));
   const qint64 logged = log_rows();
@@ -180,7 +183,7 @@ TEST_F(ServerRestoreTest, ARowWhoseKeyIsAtTheEndIsRefusedAndNothingChanges) {
   ASSERT_TRUE(core::write_operation_log(db(), "登陆", "登陆系统"));
   const qint64 logged = log_rows();
   restore(file);
-  EXPECT_EQ(desktop->last_message(), kNotOurs + "\n备份文件中的表[供应商]的编号已近上限，恢复后将不能再添加记录。");
+  EXPECT_EQ(desktop->last_message(), "备份文件中的表[供应商]的编号已近上限，恢复后将不能再添加记录，不能恢复！");
   EXPECT_EQ(log_rows(), logged);
   EXPECT_EQ(db().scalar("SELECT count(*) FROM 供应商 WHERE 名称 = '备份里的'").toInt(), 0);
   EXPECT_TRUE(ends.empty());

@@ -7,6 +7,7 @@
 #include "catalogue/lookup_data.h"
 #include "core/connection.h"
 #include "core/message_titles.h"
+#include "core/read_failures.h"
 #include "core/session.h"
 #include "core/write_failures.h"
 #include "labels_climate/climate_data.h"

@@ -10,6 +10,7 @@
 #include "catalogue/lookup_data.h"
 #include "core/connection.h"
 #include "core/message_titles.h"
+#include "core/read_failures.h"
 #include "core/write_failures.h"
 #include "labels_climate/climate_data.h"
 #include "labels_climate/record_point_window.h"

@@ -10,7 +10,7 @@
 #include "core/message_titles.h"
 #include "core/operation_log.h"
 #include "core/session.h"
-#include "core/write_failures.h"
+#include "core/write_access.h"
 #include "platform/busy_cursor.h"
 #include "platform/controls.h"
 #include "platform/desktop.h"

@@ -6,6 +6,7 @@
 
 #include "core/message_titles.h"
 #include "core/operation_log.h"
+#include "core/write_access.h"
 #include "movements/warning_rules.h"
 #include "platform/cipher.h"
 #include "platform/texts.h"
@@ -98,7 +99,7 @@ std::optional<core::Refusal<core::NoField>> validate_expiry_days(const QString& 
 
 platform::WriteResult save_expiry_warning_days(platform::Database& db, const QString& settings_key,
                                                const QString& text) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   platform::WriteResult result = update_settings_column(db, "TXTS", platform::encrypt_text(text, settings_key));
   if (!result) return result;
@@ -114,7 +115,7 @@ platform::WriteResult reset_expiry_warning_days(platform::Database& db, const QS
 
 platform::WriteResult save_unit_names(platform::Database& db, const QString& settings_key, const QString& name,
                                       const QString& short_name) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   platform::WriteResult result = update_settings_column(db, "DWMC", platform::encrypt_text(name, settings_key));
   if (result) result = update_settings_column(db, "YJDM", platform::encrypt_text(short_name, settings_key));

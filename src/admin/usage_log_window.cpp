@@ -215,7 +215,7 @@ void UsageLogWindow::delete_usage_log_group() {
   platform::run_in_background(this, [&] {
     platform::Database db;
     if (!db.open(location)) return;
-    core::check_version_at_writes(db);
+    core::write_as_acting_user(db);
     result = by_user ? delete_log_user(db, category, user) : delete_log_category(db, category);
     if (!result) failure = core::write_failure_message(db, failed, platform::kIconError, kRootText);
     unknown = core::outcome_unknown(db);

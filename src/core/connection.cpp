@@ -25,7 +25,7 @@ bool open_database_connection(platform::Database& db, QWidget* window) {
     if (upgrade.status != schema::UpgradeStatus::NewerThanProgram) {
       // A later program started on another workstation may take the database over while this
       // window stays open: every write looks first.
-      check_version_at_writes(db);
+      write_as_acting_user(db);
       return true;
     }
     db.close();

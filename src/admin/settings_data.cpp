@@ -8,6 +8,7 @@
 #include "core/entry_limits.h"
 #include "core/message_titles.h"
 #include "core/operation_log.h"
+#include "core/write_access.h"
 #include "movements/warning_rules.h"
 #include "platform/cipher.h"
 #include "platform/gbk.h"
@@ -101,7 +102,7 @@ std::optional<core::Refusal<core::NoField>> validate_expiry_days(const QString& 
 
 platform::WriteResult save_expiry_warning_days(platform::Database& db, const QString& settings_key,
                                                const QString& text) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   platform::WriteResult result = update_settings_column(db, "TXTS", platform::encrypt_text(text, settings_key));
   if (!result) return result;
@@ -131,7 +132,7 @@ platform::WriteResult save_unit_names(platform::Database& db, const QString& set
   if (!schema::texts_fit(QStringLiteral("KZXX"), {QStringLiteral("DWMC"), QStringLiteral("YJDM")},
                          {stored_name, stored_short_name}))
     return {platform::WriteStatus::TooLong};
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   platform::WriteResult result = update_settings_column(db, "DWMC", stored_name);
   if (result) result = update_settings_column(db, "YJDM", stored_short_name);

@@ -2,11 +2,12 @@
 
 #include "admin/usage_log_data.h"
 #include "core/operation_log.h"
+#include "core/write_access.h"
 
 namespace admin {
 
 schema::TotalsRecount recount_movement_totals(platform::Database& db, const schema::RecountProgress& progress) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   schema::TotalsRecount recount = schema::recount_movement_totals(db, progress);
   if (!recount.done) return recount;

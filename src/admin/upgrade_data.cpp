@@ -1,6 +1,7 @@
 #include "admin/upgrade_data.h"
 
 #include "core/message_titles.h"
+#include "core/write_access.h"
 #include "schema/schema.h"
 #include "schema/vocabulary.h"
 
@@ -111,7 +112,7 @@ void number_lookup_rows(platform::Database& db, const UpgradeOutput& out) {
   bool numbered = false;
   if (add_column(db, table, column)) {
     out.line(column_line(table, column, QStringLiteral("升级成功")));
-    platform::Transaction tx(db);
+    platform::Transaction tx(db, core::acting_user());
     numbered = tx.active();
     std::vector<qint64> ids;
     if (numbered)

@@ -1,6 +1,7 @@
 #include "admin/usage_log_data.h"
 
 #include "core/operation_log.h"
+#include "core/write_access.h"
 #include "platform/pinyin.h"
 
 namespace admin {
@@ -20,7 +21,7 @@ QStringList first_column(const platform::Database& db, const QString& sql, const
 
 platform::WriteResult delete_logged(platform::Database& db, const QString& sql, const QVariantList& params,
                                     const QString& log_text, bool must_change) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   if (!db.exec(sql, params)) return {};
   if (must_change && db.changes() == 0) return {platform::WriteStatus::NotFound};

@@ -9,7 +9,9 @@
 #include "core/installation.h"
 #include "core/message_titles.h"
 #include "core/permissions.h"
+#include "core/read_failures.h"
 #include "core/session.h"
+#include "core/write_access.h"
 #include "core/write_failures.h"
 #include "platform/background_work.h"
 #include "platform/busy_cursor.h"
@@ -213,7 +215,7 @@ void UsageLogWindow::delete_usage_log_group() {
   platform::run_in_background(this, [&] {
     platform::Database db;
     if (!db.open(location)) return;
-    core::check_version_at_writes(db);
+    core::write_as_acting_user(db);
     result = by_user ? delete_log_user(db, category, user) : delete_log_category(db, category);
     if (!result) failure = core::write_failure_message(db, failed, platform::kIconError, kRootText);
     unknown = core::outcome_unknown(db);

@@ -8,6 +8,7 @@
 #include "core/named_rows.h"
 #include "core/operation_log.h"
 #include "core/permissions.h"
+#include "core/write_access.h"
 #include "platform/password_hash.h"
 #include "platform/pinyin.h"
 #include "platform/texts.h"
@@ -78,7 +79,7 @@ QString pad_permission_text(const QString& text) {
 }
 
 platform::WriteResult store_padded_permission_text(platform::Database& db, int user_id) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   if (refused_by_stored_right(db)) return {platform::WriteStatus::QueryFailed};
   const platform::ResultSet rs = db.query(QStringLiteral("SELECT 权限 FROM 用户名称及权限 WHERE ID = ?"), {user_id});
@@ -128,7 +129,7 @@ UserAdded insert_user(platform::Database& db, const UserFields& f) {
                                QStringLiteral("权限级别"), QStringLiteral("工作部门"), QStringLiteral("工作部门ID")};
   const QVariantList values = {f.name, hash, f.permission_text, f.level, f.department, f.department_id};
   if (!schema::texts_fit(kTable, columns, values)) return {UserStatus::TooLong};
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   if (const auto refused = refused_by_stored_right(db)) return {*refused};
   const auto same = same_name_count(db, f.name, 0);
@@ -159,7 +160,7 @@ UserStatus update_user(platform::Database& db, int user_id, const UserFields& f,
     values << platform::hash_password(f.password);
   }
   if (!schema::texts_fit(kTable, columns, values)) return UserStatus::TooLong;
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return UserStatus::WriteFailed;
   if (const auto refused = refused_by_stored_right(db)) return *refused;
   const auto same = same_name_count(db, f.name, user_id);
@@ -190,7 +191,7 @@ UserStatus check_user_deletion(const platform::Database& db, int user_id) {
 }
 
 UserStatus remove_user(platform::Database& db, int user_id, const QString& name) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return UserStatus::WriteFailed;
   if (const auto refused = refused_by_stored_right(db)) return *refused;
   const UserStatus check = check_user_deletion(db, user_id);

@@ -4,6 +4,7 @@
 
 #include "catalogue/reference_counts.h"
 #include "core/operation_log.h"
+#include "core/write_access.h"
 #include "platform/database.h"
 #include "schema/tables.h"
 
@@ -108,7 +109,7 @@ LookupAdded insert_lookup_value(platform::Database& db, int category, const QStr
                                 const QString& text) {
   if (text.trimmed().isEmpty()) return {LookupStatus::Empty};
   if (!text_fits(category, text)) return {LookupStatus::TooLong};
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {LookupStatus::WriteFailed};
   bool ok = false;
   if (!category_exists(db, category, &ok)) return {ok ? LookupStatus::NoCategory : LookupStatus::QueryFailed};
@@ -136,7 +137,7 @@ LookupStatus update_lookup_value(platform::Database& db, int category, const QSt
                                  const QString& text) {
   if (text.trimmed().isEmpty()) return LookupStatus::Empty;
   if (!text_fits(category, text)) return LookupStatus::TooLong;
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return LookupStatus::WriteFailed;
   bool ok = false;
   const auto old = read_value(db, category, id, &ok);
@@ -167,7 +168,7 @@ LookupStatus check_lookup_deletion(const platform::Database& db, int category, i
 }
 
 LookupStatus remove_lookup_value(platform::Database& db, int category, const QString& field_name, int id) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return LookupStatus::WriteFailed;
   LookupValue value;
   const LookupStatus check = deletion_check(db, category, id, &value);
@@ -183,7 +184,7 @@ LookupStatus remove_lookup_value(platform::Database& db, int category, const QSt
 LookupStatus exchange_lookup_orders(platform::Database& db, int category, const QString& field_name, int moved_id,
                                     int other_id, bool upwards) {
   if (moved_id == other_id) return LookupStatus::NotFound;
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return LookupStatus::WriteFailed;
   bool ok = false;
   auto moved = read_value(db, category, moved_id, &ok);

@@ -13,6 +13,7 @@
 #include "core/connection.h"
 #include "core/installation.h"
 #include "core/permissions.h"
+#include "core/read_failures.h"
 #include "core/write_failures.h"
 #include "platform/texts.h"
 #include "platform/busy_cursor.h"

@@ -4,6 +4,7 @@
 
 #include "catalogue/reference_counts.h"
 #include "core/operation_log.h"
+#include "core/write_access.h"
 #include "platform/database.h"
 #include "platform/pinyin.h"
 
@@ -176,7 +177,7 @@ std::optional<PartnerRecord> read_partner(const platform::Database& db, PartnerM
 PartnerAdded insert_partner(platform::Database& db, PartnerMode mode, const PartnerRecord& record) {
   if (record.name.isEmpty()) return {PartnerStatus::EmptyName};
   if (const auto refused = refused_texts(mode, record)) return {*refused};
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {PartnerStatus::WriteFailed};
   const auto same = duplicates(db, mode, record.name, 0);
   if (!same) return {PartnerStatus::QueryFailed};
@@ -200,7 +201,7 @@ PartnerStatus update_partner(platform::Database& db, PartnerMode mode, const Par
   if (record.id <= 0) return PartnerStatus::NotFound;
   if (record.name.isEmpty()) return PartnerStatus::EmptyName;
   if (const auto refused = refused_texts(mode, record)) return *refused;
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return PartnerStatus::WriteFailed;
   const auto found = exists(db, mode, record.id);
   if (!found) return PartnerStatus::QueryFailed;
@@ -232,7 +233,7 @@ PartnerStatus check_partner_deletion(const platform::Database& db, PartnerMode m
 }
 
 PartnerStatus remove_partner(platform::Database& db, PartnerMode mode, qint64 id, const QString& item_text) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return PartnerStatus::WriteFailed;
   const PartnerStatus check = deletion_check(db, mode, id);
   if (check != PartnerStatus::Done) return check;

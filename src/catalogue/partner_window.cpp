@@ -15,6 +15,7 @@
 #include "core/installation.h"
 #include "core/message_titles.h"
 #include "core/permissions.h"
+#include "core/read_failures.h"
 #include "core/write_failures.h"
 #include "platform/combo.h"
 #include "platform/controls.h"

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "core/operation_log.h"
+#include "core/write_access.h"
 #include "catalogue/reagent_data.h"
 #include "platform/barcode_control.h"
 #include "platform/database.h"
@@ -40,7 +41,7 @@ QString new_reagent_barcode(const platform::Database& db, const BarcodeDraw& dra
 BatchBarcodeOutcome define_batch_barcodes(platform::Database& db, const std::vector<qint64>& ids,
                                           const BarcodeDraw& draw) {
   BatchBarcodeOutcome outcome;
-  platform::Transaction t(db);
+  platform::Transaction t(db, core::acting_user());
   if (!t.active()) return outcome;
   // Numbers given earlier in the batch are already in the table, so later draws see them taken.
   for (qint64 id : ids) {

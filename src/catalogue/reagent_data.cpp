@@ -2,6 +2,7 @@
 
 #include "core/named_rows.h"
 #include "core/operation_log.h"
+#include "core/write_access.h"
 #include "platform/database.h"
 #include "platform/pinyin.h"
 #include "schema/tables.h"
@@ -279,7 +280,7 @@ WriteResult add_reagent(Database& db, const Reagent& reagent) {
   QVariantList params = write_values(reagent);
   params << reagent.barcode;
   if (!schema::texts_fit(kReagentTable, columns, params)) return {WriteStatus::TooLong};
-  platform::Transaction t(db);
+  platform::Transaction t(db, core::acting_user());
   if (!t.active()) return {};
   const core::NamedRowsCheck named = check_named(db, reagent, std::nullopt);
   if (!named.ok) return {WriteStatus::QueryFailed};
@@ -303,7 +304,7 @@ WriteResult update_reagent(Database& db, const Reagent& reagent, bool write_barc
     params << reagent.barcode;
   }
   if (!schema::texts_fit(kReagentTable, columns, params)) return {WriteStatus::TooLong};
-  platform::Transaction t(db);
+  platform::Transaction t(db, core::acting_user());
   if (!t.active()) return {};
   bool read = false;
   const std::optional<Reagent> stored = read_reagent(db, reagent.id, &read);
@@ -326,7 +327,7 @@ WriteResult update_reagent(Database& db, const Reagent& reagent, bool write_barc
 }
 
 DeleteOutcome delete_reagent(Database& db, qint64 id, const QString& log_name) {
-  platform::Transaction t(db);
+  platform::Transaction t(db, core::acting_user());
   if (!t.active()) return DeleteOutcome::Failed;
   switch (core::clear_for_deletion(db, schema::Target::Reagent, {id})) {
     case core::Deletion::Failed: return DeleteOutcome::Failed;
@@ -350,7 +351,7 @@ LimitsOutcome set_limits(Database& db, const std::vector<qint64>& ids, LimitKind
                          const QString& log_item) {
   LimitsOutcome outcome;
   if (value < 0) return outcome;
-  platform::Transaction t(db);
+  platform::Transaction t(db, core::acting_user());
   if (!t.active()) return outcome;
   QString sql;
   switch (kind) {
@@ -383,7 +384,7 @@ std::optional<qint64> max_lookup_value_id(const Database& db) {
 
 WriteResult add_lookup_value(Database& db, int category, const QString& text) {
   if (!schema::texts_fit(QStringLiteral("试剂基础设置"), {QStringLiteral("内容")}, {text})) return {WriteStatus::TooLong};
-  platform::Transaction t(db);
+  platform::Transaction t(db, core::acting_user());
   if (!t.active()) return {};
   // A failed read must not number the value 1 again.
   const auto largest = max_lookup_value_id(db);

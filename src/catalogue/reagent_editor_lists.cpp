@@ -13,6 +13,7 @@
 #include "catalogue/reagent_editor_window.h"
 #include "core/connection.h"
 #include "core/page_helpers.h"
+#include "core/read_failures.h"
 #include "platform/colours.h"
 #include "platform/combo.h"
 #include "platform/date_box.h"

@@ -285,7 +285,7 @@ RestoreStatus judge_file(FileRead read, const BackupContents& backup, const Back
 bool encipher_again(platform::Database& db, const Reencipher& how) {
   if (how.action == Reencipher::Nothing) return true;
   const InstallSettings& here = install_settings();
-  platform::Transaction transaction(db);
+  platform::Transaction transaction(db, platform::unchecked());
   if (!transaction.active()) return false;
   if (how.action == Reencipher::Reset) {
     if (!db.exec(QStringLiteral("UPDATE KZXX SET DWMC = '', YJDM = '', JSCK = ?, TXTS = ? WHERE ID = 1"),

@@ -484,7 +484,7 @@ bool restore_server_rows(const platform::DatabaseLocation& where, const QString&
     return false;
   }
   DumpRows rows(file, listing, tick);
-  platform::Transaction transaction(db);
+  platform::Transaction transaction(db, platform::unchecked());
   // Other workstations wait while the lock is held (core/restore_wait): the tables are made anew.
   bool ok = transaction.active() && db.take_restore_lock();
   ok = ok && schema::remake_empty_server_tables(db, version);

@@ -5,8 +5,7 @@
 
 #include "core/installation.h"
 #include "core/message_titles.h"
-#include "core/restore_wait.h"
-#include "core/write_failures.h"
+#include "core/write_access.h"
 #include "platform/database.h"
 #include "platform/desktop.h"
 #include "platform/texts.h"
@@ -26,7 +25,7 @@ bool open_database_connection(platform::Database& db, QWidget* window) {
     if (upgrade.status != schema::UpgradeStatus::NewerThanProgram) {
       // A later program started on another workstation may take the database over while this
       // window stays open: every write looks first.
-      check_version_at_writes(db);
+      write_as_acting_user(db);
       return true;
     }
     db.close();
@@ -84,17 +83,6 @@ QString uncounted_movements_text(const std::vector<schema::UncountedMovement>& l
     text += QStringLiteral("\n");
   }
   return text + QStringLiteral("请改正这些记录的数量或单价，或撤销这些记录，然后重新启动软件，金额合计即重新统计。");
-}
-
-void report_read_failure(const platform::Database& db, QWidget* parent) {
-  // A read that ran into another workstation's restore: said and waited out, as at the login.
-  if (db.met_restore()) {
-    wait_while_server_restores(parent);
-    return;
-  }
-  platform::desktop().message(db.unreachable() ? QStringLiteral("软件数据库打开失败，请稍后重试！")
-                                               : QStringLiteral("数据库查询失败，请稍后重试！"),
-                              platform::kIconWarning, kTipTitle, parent);
 }
 
 }  // namespace core

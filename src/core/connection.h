@@ -29,10 +29,4 @@ QString newer_database_text(int database_version);
 // What the upgrade that fills the movements' totals could not count, and what the keeper does.
 QString uncounted_movements_text(const std::vector<schema::UncountedMovement>& lines);
 
-// Tells the user that a read failed, so that it is not taken for finding nothing: that the
-// database cannot be reached when the server connection was lost, else that the query failed. A
-// read that ran into another workstation's server restore is not a failure: the restore is said
-// and waited for (wait_while_server_restores), once for however many reads it stopped.
-void report_read_failure(const platform::Database& db, QWidget* parent);
-
 }  // namespace core

@@ -5,6 +5,7 @@
 #include "core/connection.h"
 #include "core/login_data.h"
 #include "core/message_titles.h"
+#include "core/read_failures.h"
 #include "core/session.h"
 #include "platform/desktop.h"
 

@@ -40,9 +40,13 @@ void ReadAgain::after_lost_answer(const platform::Database& db, std::function<vo
 
 void ReadAgain::read_or_again(const platform::Database& db, std::function<void()> read) {
   stop();
-  const quint64 failed = db.failed_reads();
-  read();
-  if (db.failed_reads() == failed) return;
+  platform::ReadFailure failed = platform::ReadFailure::None;
+  {
+    const platform::FailedReads heard(db);
+    read();
+    failed = heard.why();
+  }
+  if (failed == platform::ReadFailure::None) return;
   const bool restored = db.met_restore();
   once_answered(db, std::move(read));
   if (restored) run_now();

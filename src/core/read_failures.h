@@ -1,6 +1,6 @@
 #pragma once
-// A window's warnings of failed reads while one action of it reads several times (a list, its
-// tree, a slip number set off by the first): the action says it once.
+// A window's warning of a failed read, and of the failed reads of one action that reads several
+// times (a list, its tree, a slip number set off by the first): the action says it once.
 class QWidget;
 
 namespace platform {
@@ -8,6 +8,12 @@ class Database;
 }
 
 namespace core {
+
+// Tells the user that a read failed, so that it is not taken for finding nothing: that the
+// database cannot be reached when the server connection was lost, else that the query failed. A
+// read that ran into another workstation's server restore is not a failure: the restore is said
+// and waited for (wait_while_server_restores), once for however many reads it stopped.
+void report_read_failure(const platform::Database& db, QWidget* parent);
 
 class ReadFailures {
  public:

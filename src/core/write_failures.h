@@ -23,12 +23,6 @@ struct WriteFailureMessage {
 WriteFailureMessage write_failure_message(const platform::Database& db, const QString& failed, int failed_icon,
                                           const QString& where);
 
-// Makes every write on `db` look first whether a later program has taken the database over and,
-// while a user is logged in, whether his user row still stands: such a write is refused and writes
-// nothing. open_database_connection() does it for a window's own connection; a connection opened
-// otherwise calls it.
-void check_version_at_writes(platform::Database& db);
-
 // After a write that did not go through on `db`: the start's refusal text for a database a later
 // program has taken over, that the user's account is gone, else `failed`. For the windows of the
 // start, before anyone logs in.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/named_rows.h"
+#include "core/write_access.h"
 #include "movements/slip_numbers.h"
 #include "platform/period.h"
 #include "platform/pinyin.h"
@@ -152,7 +153,7 @@ QDateTime receipt_time_of(const platform::Database& db, qint64 outbound_id) {
 
 IssueResult post_department_issue(platform::Database& db, const DepartmentIssue& issue) {
   IssueResult result;
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return result;
   const platform::ResultSet rs =
       db.query(QStringLiteral("SELECT 试剂ID, 批号, 有效期, 数量 FROM 部门库存 WHERE 出库ID = ? AND 部门ID = ?"),
@@ -208,7 +209,7 @@ IssueResult post_department_issue(platform::Database& db, const DepartmentIssue&
 }
 
 UndoStatus undo_department_issue(platform::Database& db, int department_id, qint64 line_id) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return UndoStatus::Failed;
   const platform::ResultSet rs = db.query(
       QStringLiteral("SELECT 出库ID, 试剂ID, 批号, 有效期, 数量, 单价 FROM 部门试剂变动 WHERE ID = ? AND 部门ID = ?"),

@@ -11,6 +11,7 @@
 #include "core/message_titles.h"
 #include "core/page_helpers.h"
 #include "core/permissions.h"
+#include "core/read_failures.h"
 #include "core/session.h"
 #include "core/write_failures.h"
 #include "department/department_order_data.h"

@@ -5,6 +5,7 @@
 
 #include "core/named_rows.h"
 #include "core/operation_log.h"
+#include "core/write_access.h"
 #include "platform/period.h"
 #include "platform/texts.h"
 #include "platform/time_walk.h"
@@ -131,7 +132,7 @@ std::vector<OrderLineRow> department_order_lines(const platform::Database& db, q
 OrderWriteResult create_department_order(platform::Database& db, int department_id, qint64 user_id, const QString& name,
                                          const QDateTime& now, const QString& department_name) {
   if (!name_fits(name)) return {OrderWrite::TooLong};
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   const core::NamedRowsCheck check = core::check_named_rows(
       db, {{schema::Target::Department, department_id, department_name}}, QStringLiteral("添加采购订单"));
@@ -150,7 +151,7 @@ OrderWriteResult create_department_order(platform::Database& db, int department_
 OrderWriteResult rename_department_order(platform::Database& db, qint64 order_id, int department_id,
                                          const QString& name) {
   if (!name_fits(name)) return {OrderWrite::TooLong};
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   const QVariant taken = db.scalar(
       QStringLiteral("SELECT COUNT(*) FROM 部门订单表 WHERE 部门ID = ? AND 订单名称 = ?"), {department_id, name});
@@ -165,7 +166,7 @@ OrderWriteResult rename_department_order(platform::Database& db, qint64 order_id
 
 OrderWriteResult delete_department_order(platform::Database& db, qint64 order_id, int department_id,
                                          qint64 user_id) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   const OrderWrite claimed = claim(db, order_id, department_id, kOrderEditing);
   if (claimed != OrderWrite::Done) return {claimed};
@@ -199,7 +200,7 @@ OrderWriteResult add_department_order_line(platform::Database& db, qint64 order_
 
 BatchResult add_department_order_lines(platform::Database& db, qint64 order_id, int department_id,
                                        const std::vector<qint64>& reagent_ids, const QStringList& reagent_names) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   const OrderWrite claimed = claim(db, order_id, department_id, kOrderEditing);
   if (claimed != OrderWrite::Done) return {claimed, {}};
@@ -223,7 +224,7 @@ BatchResult add_department_order_lines(platform::Database& db, qint64 order_id, 
 OrderWriteResult set_department_order_line_quantity(platform::Database& db, qint64 order_id, int department_id,
                                                     qint64 line_id, double quantity) {
   if (!(quantity > 0) || !std::isfinite(quantity)) return {OrderWrite::Refused};
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   const OrderWrite claimed = claim(db, order_id, department_id, kOrderEditing);
   if (claimed != OrderWrite::Done) return {claimed};
@@ -235,7 +236,7 @@ OrderWriteResult set_department_order_line_quantity(platform::Database& db, qint
 
 OrderWriteResult delete_department_order_line(platform::Database& db, qint64 order_id, int department_id,
                                               qint64 line_id) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   const OrderWrite claimed = claim(db, order_id, department_id, kOrderEditing);
   if (claimed != OrderWrite::Done) return {claimed};
@@ -306,7 +307,7 @@ OrderWriteResult return_department_order(platform::Database& db, qint64 order_id
 }
 
 OrderWriteResult delete_submitted_department_order(platform::Database& db, qint64 order_id) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   // The order row goes first: a return that came in between leaves it (and its lines) alone.
   const OrderWriteResult r = guarded(db, QStringLiteral("DELETE FROM 部门订单表 WHERE ID = ? AND 订单状态 = ?"),
@@ -373,7 +374,7 @@ RegroupSaveResult save_department_regrouped_order(platform::Database& db, const 
     // A department line goes into one order line.
     if (l.source_line_id > 0 && !used.insert(l.source_line_id).second) return {RegroupSave::Refused};
   }
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
 
   // The submitted orders the lines came from. A line gone was deleted with its order, or after a

@@ -15,6 +15,7 @@
 #include "core/main_frame.h"
 #include "core/message_titles.h"
 #include "core/page_helpers.h"
+#include "core/read_failures.h"
 #include "core/session.h"
 #include "core/write_failures.h"
 #include "platform/busy_cursor.h"

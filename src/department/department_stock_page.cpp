@@ -9,6 +9,7 @@
 #include "core/connection.h"
 #include "core/main_frame.h"
 #include "core/page_helpers.h"
+#include "core/read_failures.h"
 #include "core/session.h"
 #include "department/department_stock_data.h"
 #include "movements/warning_rules.h"

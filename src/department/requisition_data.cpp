@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/write_access.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
 #include "platform/period.h"
@@ -74,7 +75,7 @@ std::vector<RequisitionLine> requisition_lines(const platform::Database& db, con
 double department_price(double price) { return platform::rounded(price, 2); }
 
 ConfirmStatus confirm_requisition_line(platform::Database& db, qint64 movement_id, int department_id) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return ConfirmStatus::Failed;
   // The movement is claimed first, inside the write lock: a second confirmation, from this grid
   // or from another workstation, finds nothing left to claim and writes nothing.

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "core/write_access.h"
 #include "platform/database.h"
 #include "platform/texts.h"
 #include "schema/vocabulary.h"
@@ -74,7 +75,7 @@ std::vector<ReceivedLine> received_lines(const platform::Database& db, const QSt
 
 SlipIssueStatus issue_receiving_slip(platform::Database& db, const SlipIssue& s, QString* refusal) {
   using S = SlipIssueStatus;
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return S::Failed;
   struct Issue {
     IssueLine line;

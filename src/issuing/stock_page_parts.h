@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/connection.h"
+#include "core/read_failures.h"
 #include "issuing/issue_data.h"
 #include "movements/slip_numbers.h"
 #include "platform/texts.h"

@@ -16,6 +16,7 @@
 #include "core/page_helpers.h"
 #include "core/permissions.h"
 #include "core/print_preview.h"
+#include "core/read_failures.h"
 #include "labels_climate/label_data.h"
 #include "labels_climate/label_printing.h"
 #include "platform/barcode_control.h"

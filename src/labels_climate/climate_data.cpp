@@ -1,6 +1,7 @@
 #include "labels_climate/climate_data.h"
 
 #include "core/named_rows.h"
+#include "core/write_access.h"
 #include "platform/database.h"
 #include "platform/period.h"
 #include "platform/pinyin.h"
@@ -80,7 +81,7 @@ PointAdded add_record_point(platform::Database& db, int department_id, const QSt
                             const QString& department_name, const QString& person_name) {
   if (name.isEmpty()) return {PointStatus::Empty, 0};
   if (!schema::texts_fit(kPoints, {QStringLiteral("名称")}, {name})) return {PointStatus::TooLong, 0};
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {PointStatus::WriteFailed, 0};
   const std::optional<int> count = duplicate_count(db, department_id, name);
   if (!count) return {PointStatus::QueryFailed, 0};
@@ -100,7 +101,7 @@ PointAdded add_record_point(platform::Database& db, int department_id, const QSt
 PointStatus rename_record_point(platform::Database& db, int point_id, int department_id, const QString& name) {
   if (name.isEmpty()) return PointStatus::Empty;
   if (!schema::texts_fit(kPoints, {QStringLiteral("名称")}, {name})) return PointStatus::TooLong;
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return PointStatus::WriteFailed;
   const std::optional<int> count = duplicate_count(db, department_id, name);
   if (!count) return PointStatus::QueryFailed;
@@ -140,7 +141,7 @@ std::optional<Reading> day_reading(const platform::Database& db, int point_id, i
 
 ReadingSaved insert_reading(platform::Database& db, const Reading& reading) {
   if (!reading_fits(reading)) return {ReadingStatus::TooLong, 0};
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {ReadingStatus::WriteFailed, 0};
   // Another window may have saved the day since this one read it.
   const QVariant taken =
@@ -162,7 +163,7 @@ ReadingSaved update_reading(platform::Database& db, const Reading& reading) {
   if (!reading_fits(reading)) return {ReadingStatus::TooLong, 0};
   QVariantList params = reading_values(reading);
   params << reading.id << reading.department_id;
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {ReadingStatus::WriteFailed, 0};
   // A recorder newly chosen may have been deleted since the window listed him.
   const platform::ResultSet stored = db.query(

@@ -14,6 +14,7 @@
 #include "core/message_titles.h"
 #include "core/page_helpers.h"
 #include "core/print_preview.h"
+#include "core/read_failures.h"
 #include "core/session.h"
 #include "labels_climate/climate_data.h"
 #include "labels_climate/monthly_sheet.h"

@@ -8,6 +8,7 @@
 #include "core/connection.h"
 #include "core/entry_limits.h"
 #include "core/message_titles.h"
+#include "core/read_failures.h"
 #include "core/session.h"
 #include "core/write_failures.h"
 #include "labels_climate/climate_data.h"

@@ -11,6 +11,7 @@
 #include "core/entry_limits.h"
 #include "core/connection.h"
 #include "core/message_titles.h"
+#include "core/read_failures.h"
 #include "core/write_failures.h"
 #include "labels_climate/climate_data.h"
 #include "labels_climate/record_point_window.h"

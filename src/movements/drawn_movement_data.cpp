@@ -2,6 +2,7 @@
 
 #include "core/named_rows.h"
 #include "core/operation_log.h"
+#include "core/write_access.h"
 #include "platform/database.h"
 #include "platform/texts.h"
 #include "schema/tables.h"
@@ -38,7 +39,7 @@ DrawnChangeStatus cancel_drawn_movement(platform::Database& db, qint64 movement_
   using S = DrawnChangeStatus;
   if (kind == MovementKind::Receiving) return S::NotFound;
   const QString flag = movement_flag(kind);
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return S::Failed;
   const platform::ResultSet m = db.query(
       QStringLiteral("SELECT m.试剂ID, m.批号, m.有效期, m.数量, m.单价, m.存放地点, m.供应商ID, m.入库ID, "
@@ -116,7 +117,7 @@ DrawnChangeStatus update_drawn_movement(platform::Database& db, const DrawnEdit&
                          {QStringLiteral("认领部门"), QStringLiteral("认领人"), QStringLiteral("报损原因")},
                          {e.department, e.person, e.reason}))
     return S::Failed;
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return S::Failed;
   bool read = false;
   if (const std::optional<DrawnMovement> stored = read_drawn_movement(db, e.movement_id, e.kind, &read)) {

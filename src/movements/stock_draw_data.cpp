@@ -1,6 +1,7 @@
 #include "movements/stock_draw_data.h"
 
 #include "core/operation_log.h"
+#include "core/write_access.h"
 #include "platform/database.h"
 #include "platform/texts.h"
 #include "schema/tables.h"
@@ -40,7 +41,7 @@ DrawWrite write_draw_movement(platform::Database& db, const DrawMovement& m) {
   StockDraw draw;
   qint64 movement_id = -1;
   {
-    platform::Transaction tx(db);
+    platform::Transaction tx(db, core::acting_user());
     if (!tx.active()) return {};
     const core::NamedRowsCheck named = core::check_named_rows(db, m.named, m.action);
     if (!named.ok) return {};

@@ -16,10 +16,11 @@
 #include <QtDebug>
 #include <set>
 
-// What both engines share: dates as stored, opening and closing, the registry of connections,
-// reads made into results, writes and nested transactions. The engines' own parts are in
+// The engine's part both engines share: dates as stored, opening and closing, the registry of
+// connections, reads made into results, statements run. The engines' own parts are in
 // database_sqlite.cpp and database_postgresql.cpp (its servers out of reach in
-// servers_out_of_reach.cpp), rows read in place in database_rows.cpp.
+// servers_out_of_reach.cpp), rows read in place in database_rows.cpp. The access a write goes
+// through is in database_access.cpp, the failure handler in database_failures.cpp.
 
 namespace platform {
 
@@ -83,7 +84,7 @@ QVariant ResultSet::value(int row, const QString& column) const { return value(r
 TextTable Database::text_rows(const QString& sql, const QVariantList& params, bool* ok) const {
   TextTable table;
   bool started = false;
-  const bool read_ok = read(sql, params, [&](const Row& row) {
+  const ReadFailure failed = read(sql, params, [&](const Row& row) {
     const int columns = row.size();
     if (!started) {
       table.columns_ = columns;
@@ -99,7 +100,7 @@ TextTable Database::text_rows(const QString& sql, const QVariantList& params, bo
     }
     table.rows_.push_back(std::move(block));
   });
-  if (ok) *ok = read_ok;
+  if (ok) *ok = failed == ReadFailure::None;
   return table;
 }
 
@@ -236,7 +237,7 @@ void Database::reopen_closed_connections() {
     if (db->connect(location) || !location.is_server()) continue;
     // A server that does not answer now (stopped, or its network cut as it failed the restore): the
     // connection counts as lost, and its next statement opens it anew once the server answers.
-    db->lost_location_ = std::make_unique<DatabaseLocation>(location);
+    db->failures_.lost = std::make_unique<DatabaseLocation>(location);
     db->location_ = location;
   }
 }
@@ -283,7 +284,7 @@ bool Database::has_program_tables() const {
 
 void Database::close() {
   end_connection();  // a lost session is not kept for the next window
-  lost_location_.reset();
+  failures_.lost.reset();
 }
 
 void Database::end_connection() {
@@ -309,8 +310,8 @@ bool Database::is_open() const {
 
 sqlite3* Database::handle() const { return sqlite_; }
 
-bool Database::read(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
-                    QStringList* names) const {
+ReadFailure Database::read(const QString& sql, const QVariantList& params,
+                           const std::function<void(const Row&)>& reader, QStringList* names) const {
   bool ok = false;
   if (sqlite_ && !through_driver_)
     ok = read_sqlite(sql, params, reader, names);
@@ -320,46 +321,7 @@ bool Database::read(const QString& sql, const QVariantList& params, const std::f
     ok = read_from_server(sql, params, reader, names);
   else
     ok = read_driver(sql, params, reader, names);
-  if (!ok) ++failed_reads_;
-  return ok;
-}
-
-namespace {
-constexpr char kLockNotAvailable[] = "55P03";
-}  // namespace
-
-bool Database::read_from_server(const QString& sql, const QVariantList& params,
-                                const std::function<void(const Row&)>& reader, QStringList* names) const {
-  // Its look at the server's locks is a read too.
-  if (looking_for_restore_) return read_server(sql, params, reader, names);
-  const auto restore_held = [this] {
-    looking_for_restore_ = true;
-    bool asked = false;
-    const bool held = restore_lock_held(&asked) && asked;
-    looking_for_restore_ = false;
-    return held;
-  };
-  // While another session restores, a read would only wait on the tables it makes anew.
-  if (met_restore_ && depth_ == 0) {
-    met_restore_ = restore_held();
-    if (met_restore_) {
-      last_error_ = QStringLiteral("another session restores the database");
-      return false;
-    }
-  }
-  // The reader gets no row of a failed read. A session the server ended while this one was
-  // idle (a restart) shows only when used: outside a transaction the read runs once more, on a
-  // new session.
-  if (read_server(sql, params, reader, names)) return true;
-  if (lost_location_ && depth_ == 0 && recover() && read_server(sql, params, reader, names)) return true;
-  // A read that gave up waiting on a lock: the tables may be those of a restore.
-  if (depth_ == 0 && !lost_location_ && last_error_code_ == QLatin1String(kLockNotAvailable)) {
-    const QString error = last_error_;
-    met_restore_ = restore_held();
-    last_error_ = error;
-    last_error_code_ = QString::fromLatin1(kLockNotAvailable);
-  }
-  return false;
+  return ok ? ReadFailure::None : read_failed();
 }
 
 ResultSet Database::query(const QString& sql, const QVariantList& params) const {
@@ -373,7 +335,7 @@ ResultSet Database::query(const QString& sql, const QVariantList& params) const 
         for (int i = 0; i < row.size(); ++i) values.append(row.value(i));
         rs.rows_.push_back(std::move(values));
       },
-      &rs.columns_);
+      &rs.columns_) == ReadFailure::None;
   if (!rs.ok_) rs = ResultSet();
   return rs;
 }
@@ -382,15 +344,15 @@ bool Database::for_each(const QString& sql, const QVariantList& params,
                         const std::function<void(const QVector<QVariant>&)>& row) const {
   QVector<QVariant> values;
   return read(sql, params, [&values, &row](const Row& r) {
-    values.resize(r.size());
-    for (int i = 0; i < r.size(); ++i) values[i] = r.value(i);
-    row(values);
-  });
+           values.resize(r.size());
+           for (int i = 0; i < r.size(); ++i) values[i] = r.value(i);
+           row(values);
+         }) == ReadFailure::None;
 }
 
 bool Database::for_each_row(const QString& sql, const QVariantList& params,
                             const std::function<void(const Row&)>& row) const {
-  return read(sql, params, row);
+  return read(sql, params, row) == ReadFailure::None;
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params) const {
@@ -418,21 +380,7 @@ StatementKind statement_kind(const QString& sql) {
 
 }  // namespace engines
 
-namespace {
-bool changes_database(const QString& sql) { return engines::statement_kind(sql) != engines::StatementKind::Reads; }
-}  // namespace
-
-bool Database::exec(const QString& sql, const QVariantList& params) {
-  if (depth_ == 0 && write_check_ && changes_database(sql)) {
-    // A lone write runs in a transaction of its own, so that the write check sees it too.
-    Transaction own(*this);
-    changes_ = 0;
-    if (!own.active() || !exec(sql, params)) return false;
-    const int changed = changes_;
-    if (!own.commit()) return false;
-    changes_ = changed;
-    return true;
-  }
+bool Database::run_statement(const QString& sql, const QVariantList& params) {
   changes_ = 0;
   if (!recover() || !is_open()) return false;
   if (server_statements_) {
@@ -460,17 +408,7 @@ bool Database::exec(const QString& sql, const QVariantList& params) {
   return true;
 }
 
-qint64 Database::insert(const QString& sql, const QVariantList& params) {
-  if (depth_ == 0 && write_check_ && changes_database(sql)) {
-    Transaction own(*this);
-    changes_ = 0;
-    if (!own.active()) return -1;
-    const qint64 key = insert(sql, params);
-    const int changed = changes_;
-    if (key < 0 || !own.commit()) return -1;
-    changes_ = changed;
-    return key;
-  }
+qint64 Database::run_insert(const QString& sql, const QVariantList& params) {
   changes_ = 0;
   if (!recover() || !is_open()) return -1;
   if (server_statements_) return insert_server(sql, params);
@@ -489,147 +427,6 @@ qint64 Database::insert(const QString& sql, const QVariantList& params) {
   changes_ = q.numRowsAffected();
   QVariant id = q.lastInsertId();
   return id.isValid() ? id.toLongLong() : -1;
-}
-
-namespace {
-QString savepoint_name(int depth) { return QStringLiteral("level%1").arg(depth); }
-
-// The lock every writing transaction of one database takes first, so that writers queue as
-// on SQLite.
-constexpr qint64 kWriteLock = 0x52454147454e54;  // "REAGENT"
-// The lock a server restore holds through its transaction.
-constexpr qint64 kRestoreLock = 0x524553544f5245;  // "RESTORE"
-}  // namespace
-
-bool Database::take_restore_lock() {
-  if (!is_postgresql()) return true;
-  return depth_ > 0 && query(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kRestoreLock}).ok();
-}
-
-bool Database::restore_lock_held(bool* ok) const {
-  if (ok) *ok = true;
-  if (!is_postgresql()) return false;
-  // pg_locks shows a bigint key as its high and low halves; the view waits on no lock.
-  const ResultSet rs =
-      query(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND objsubid = 1 "
-                           "AND database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
-                           "AND CAST(classid AS bigint) = ? AND CAST(objid AS bigint) = ? AND pid <> pg_backend_pid()"),
-            {kRestoreLock >> 32, kRestoreLock & 0xffffffff});
-  if (ok) *ok = rs.ok() && !rs.empty();
-  return rs.ok() && !rs.empty() && rs.integer(0, 0) > 0;
-}
-
-bool Database::begin() {
-  if (depth_ > 0) {
-    if (aborted_ || !exec(QStringLiteral("SAVEPOINT ") + savepoint_name(depth_))) return false;
-    ++depth_;
-    return true;
-  }
-  write_failure_ = WriteFailure::Failed;
-  transaction_id_.clear();
-  last_error_code_.clear();
-  if (!is_postgresql()) {
-    const engines::WaitCursor waiting;  // for another writer's lock
-    if (!exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-      if (sqlite_ && (sqlite3_errcode(sqlite_) & 0xff) == SQLITE_BUSY) write_failure_ = WriteFailure::Busy;
-      return false;
-    }
-    depth_ = 1;
-  } else {
-    // Nothing has run yet when BEGIN finds the session lost: it runs once more on a new one.
-    if (!exec(QStringLiteral("BEGIN")) && !(lost_location_ && exec(QStringLiteral("BEGIN")))) return false;
-    depth_ = 1;
-    aborted_ = false;
-    // The transaction's id comes with the lock: it tells later whether a commit whose answer was
-    // lost was made.
-    const ResultSet locked = query(
-        plan_once(QStringLiteral("SELECT CAST(pg_current_xact_id() AS text) FROM (SELECT pg_advisory_xact_lock(?)) l")),
-        {kWriteLock});
-    if (!locked.ok() || locked.empty()) {
-      if (last_error_code_ == QLatin1String("55P03")) write_failure_ = WriteFailure::Busy;  // lock_not_available
-      rollback();
-      return false;
-    }
-    transaction_id_ = locked.text(0, 0);
-  }
-  if (write_check_) {
-    const WriteFailure refused = write_check_(*this);
-    // A check whose own read failed inside the server's transaction refused nothing, but left no
-    // transaction to write in.
-    if (refused != WriteFailure::None || aborted_) {
-      if (!aborted_) write_failure_ = refused == WriteFailure::UserGone ? refused : WriteFailure::Refused;
-      rollback();
-      return false;
-    }
-  }
-  write_failure_ = WriteFailure::None;
-  return true;
-}
-
-void Database::after_transaction(std::function<void()> then) {
-  if (depth_ > 0)
-    after_transaction_.push_back(std::move(then));
-  else
-    then();
-}
-
-void Database::run_after_transaction() {
-  const std::vector<std::function<void()>> waiting = std::move(after_transaction_);
-  after_transaction_.clear();
-  for (const auto& then : waiting) then();
-}
-
-bool Database::commit() {
-  if (depth_ <= 0) return false;
-  // The server ends a transaction with a failed statement in it by rolling it back, even when
-  // told to commit: that is no success.
-  if (aborted_) return false;
-  if (depth_ > 1) {
-    if (!exec(QStringLiteral("RELEASE ") + savepoint_name(depth_ - 1))) return false;
-    --depth_;
-    return true;
-  }
-  // A session lost before COMMIT could leave took its transaction with it: nothing was made.
-  if (!recover()) {
-    write_failure_ = WriteFailure::Failed;
-    return false;
-  }
-  if (exec(QStringLiteral("COMMIT"))) {
-    depth_ = 0;
-    run_after_transaction();
-    return true;
-  }
-  write_failure_ = WriteFailure::Failed;
-  if (!is_postgresql() || !lost_location_ || transaction_id_.isEmpty()) return false;
-  // The session went while COMMIT was on its way: the server may have made it or not.
-  depth_ = 0;
-  aborted_ = false;
-  write_failure_ = lost_commit_outcome();
-  run_after_transaction();
-  return write_failure_ == WriteFailure::None;
-}
-
-void Database::rollback() {
-  if (depth_ <= 0) return;
-  --depth_;
-  if (depth_ == 0) {
-    aborted_ = false;
-    // A lost session took its transaction with it; the next statement opens a new one.
-    if (!lost_location_) {
-      // SQLite may already have rolled back on its own after some errors.
-      if (is_postgresql())
-        exec(QStringLiteral("ROLLBACK"));
-      else if (sqlite3* h = handle(); h && !sqlite3_get_autocommit(h))
-        exec(QStringLiteral("ROLLBACK"));
-      aborted_ = false;
-    }
-    run_after_transaction();
-    return;
-  }
-  // Undo the inner part, then drop its savepoint; the outer transaction stays open.
-  exec(QStringLiteral("ROLLBACK TO ") + savepoint_name(depth_));
-  aborted_ = false;
-  exec(QStringLiteral("RELEASE ") + savepoint_name(depth_));
 }
 
 void Database::read_driver_rows(QSqlQuery& q, QVariant (*value)(const QSqlQuery&, int),

@@ -1,7 +1,10 @@
 #pragma once
-// One database connection per window. Failures come back as values: a failed query gives
-// an empty, not-ok result; a failed statement gives false. Nothing throws, nothing shows
-// a message.
+// One database connection per window, in three parts: the engine (the connection, its statements
+// and caches: database.cpp, with one file per engine), the access a write goes through
+// (transactions, the write lock, the acting party's check: database_access.cpp), and the failure
+// handler (a lost connection, another session's restore met, the reads that hear of failures:
+// database_failures.cpp). Failures come back as values: a failed query gives an empty, not-ok
+// result; a failed statement gives false. Nothing throws, nothing shows a message.
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -145,6 +148,30 @@ class TextTable {
 };
 
 class Database;
+class Acting;
+
+// Why a read failed: the server connection was lost (or the server is out of reach), another
+// session's server restore was met, or anything else.
+enum class ReadFailure { None, Failed, Unreachable, RestoreMet };
+
+// While alive, every read of `db` that fails comes back to it with why (the last one's reason
+// stands): a piece of work that reads many times (a window's set-up) tells from it whether it read
+// whole. Lives on the connection's thread.
+class FailedReads {
+ public:
+  explicit FailedReads(const Database& db);
+  ~FailedReads();
+  FailedReads(const FailedReads&) = delete;
+  FailedReads& operator=(const FailedReads&) = delete;
+  // None: every read went through.
+  ReadFailure why() const { return why_; }
+
+ private:
+  friend class Database;
+  const Database& db_;
+  FailedReads* outer_;
+  ReadFailure why_ = ReadFailure::None;
+};
 
 // The texts of a long listing whose keys are all read at once: a row's texts are read with its
 // block of rows, by their keys, when one of them is first needed (a grid shows a screen of the
@@ -242,7 +269,7 @@ class Database {
   template <typename T, typename Make>
   std::vector<T> rows_of(const QString& sql, const QVariantList& params, Make make, bool* ok = nullptr) const {
     std::vector<T> out;
-    const bool read_ok = read(sql, params, [&](const Row& row) { out.push_back(make(row)); });
+    const bool read_ok = read(sql, params, [&](const Row& row) { out.push_back(make(row)); }) == ReadFailure::None;
     if (ok) *ok = read_ok;
     return out;
   }
@@ -283,8 +310,10 @@ class Database {
   // database's one write lock (an advisory lock), so that writers queue here, not half-way
   // through, on both engines and a transaction that reads and then writes (a slip number, a
   // stock draw) sees no other writer between the two. A level inside an open one is a
-  // savepoint, so a batch can call one-action writers and stay whole.
-  bool begin();
+  // savepoint, so a batch can call one-action writers and stay whole. On a connection opened for
+  // someone's writes (set_writer()), the outermost level runs `acting`'s check once it holds the
+  // write lock, before anything is written.
+  bool begin(const Acting& acting);
   // A server restore holds the restore lock (an advisory lock of its own) through its whole
   // transaction, from before it drops the tables until it commits or rolls back (the server
   // releases it with a session that ends): other workstations tell from it that the tables are
@@ -320,11 +349,12 @@ class Database {
     Failed,          // anything else; nothing was written
   };
   WriteFailure write_failure() const { return write_failure_; }
-  // Runs in every outermost transaction once it holds the write lock, before anything is written
-  // (small reads: a later program may have taken the database over since it was opened, the acting
-  // user may have been deleted); None lets it go on, Refused or UserGone refuses it and is why it
-  // failed. Once set, a lone write (exec(), insert()) runs in a transaction of its own.
-  void set_write_check(std::function<WriteFailure(const Database&)> check) { write_check_ = std::move(check); }
+  // Who this connection's writes are made for where the call does not say: a lone write (exec(),
+  // insert() outside a transaction) and the schema's upkeep. Once set, every transaction's acting
+  // party is checked, and a lone write runs in a transaction of its own, checked as a
+  // Transaction's is; unset, nothing is checked (a connection for the program's upkeep).
+  void set_writer(const Acting& writer) { writer_ = &writer; }
+  const Acting& writer() const;
 
   // The SQLite connection; null on other engines.
   sqlite3* handle() const;
@@ -334,13 +364,11 @@ class Database {
   // new connection. A read that failed so must not be shown as finding nothing. While a server is
   // known out of reach (its sessions ended only after the network's timeouts), statements to it
   // fail at once, and a new connection is tried only once it answers again.
-  bool unreachable() const { return lost_location_ != nullptr; }
+  bool unreachable() const { return failures_.lost != nullptr; }
   // Whether the last failed read ran into another session's server restore (it gave up waiting on
   // a lock while the restore lock was held): outside a transaction, reads then fail at once instead
   // of waiting on the restore's tables again, until the restore has ended.
-  bool met_restore() const { return met_restore_; }
-  // How many reads of this connection have failed: a caller tells from it whether one of its own did.
-  quint64 failed_reads() const { return failed_reads_; }
+  bool met_restore() const { return failures_.met_restore; }
 
   // Every open connection of the process, closed so that the database file can be replaced;
   // the second call opens again those the first one closed (on the file now at their path); one
@@ -364,47 +392,43 @@ class Database {
   void set_rows_through_driver(bool on) { through_driver_ = on; }
 
  private:
+  friend class FailedReads;
+
+  // The engine (database.cpp; database_sqlite.cpp and database_postgresql.cpp, rows read in place
+  // in database_rows.cpp): the connection, its statements and caches.
   class ServerStatements;
   struct KeptConnection;
   static std::vector<KeptConnection>& kept_connections();
   bool connect(const DatabaseLocation& location);
   // Closes the connection; close() also forgets a lost one.
   void end_connection();
-  // After a lost server connection, outside a transaction: opens a new one. False while the
-  // server does not answer, at once while it is known out of reach, or inside the transaction
-  // the lost connection held. A connection to a server another one found out of reach counts
-  // as lost.
-  bool recover() const;
-  // After a failed server statement that waited `waited_ms`: notes a connection the server or
-  // the network ended, and a server out of reach when the end came only after a long wait.
-  // A session the server ended itself (it said why) says nothing of the way to it.
-  void note_lost_connection(qint64 waited_ms, const QString& server_code) const;
-  // After the answer to COMMIT was lost: whether the server made the transaction, asked on a new
-  // session; OutcomeUnknown when it cannot be asked.
-  WriteFailure lost_commit_outcome();
   bool connect_sqlite(const QString& path);
   bool connect_server(const DatabaseLocation& location);
   // A kept server connection to `location` made on this thread, taken over; false when none.
   bool take_kept_connection(const DatabaseLocation& location);
   // Hands this open server connection to the kept ones; false when it must close.
   bool keep_connection();
+  // The server session: still open (reading what is there finds an end), or gone as far as the
+  // client library knows, without a word to the program (alive, not ended, without a server session).
+  bool server_session_alive() const;
+  bool server_session_ended() const;
   // Runs a query and hands each row to the reader: SQLite's or the client library's values in
-  // place, or the driver's values. Fills the column names first when asked.
-  bool read(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
-            QStringList* names = nullptr) const;
+  // place, or the driver's values. Fills the column names first when asked. Says why it failed
+  // (None: it did not), as the failure handler heard it.
+  ReadFailure read(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
+                   QStringList* names = nullptr) const;
   bool read_sqlite(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
                    QStringList* names) const;
   bool read_driver(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
                    QStringList* names) const;
   bool read_server(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
                    QStringList* names) const;
-  // A server read outside what read_server() does: once more on a new session after a lost one,
-  // and another session's restore told apart.
-  bool read_from_server(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
-                        QStringList* names) const;
   // Hands each row of a driver query that has run to the reader, each value as `value` reads it.
   static void read_driver_rows(QSqlQuery& q, QVariant (*value)(const QSqlQuery&, int),
                                const std::function<void(const Row&)>& reader, QStringList* names);
+  // A statement as the engine runs it; exec() and insert() add a lone write's own transaction.
+  bool run_statement(const QString& sql, const QVariantList& params);
+  qint64 run_insert(const QString& sql, const QVariantList& params);
   // Runs a statement on the server through the driver, with its values bound. Hands the
   // executed query to `done` (rows, changes) and reports failure.
   bool run_server(const QString& sql, const QVariantList& params,
@@ -416,11 +440,12 @@ class Database {
   qint64 insert_server(const QString& sql, const QVariantList& params);
   // After an INSERT that wrote a key of its own: the server's key counter moves past it.
   void after_insert(const QString& sql);
+  // Runs a writing statement on SQLite through the kept statements; *key gets the new row's key.
+  // False (with the engine's message) on failure.
+  bool run_sqlite_write(const QString& sql, const QVariantList& params, qint64* key);
   QString name_;
   DatabaseLocation location_;
   int changes_ = 0;
-  int depth_ = 0;
-  mutable bool aborted_ = false;  // a statement failed inside the open PostgreSQL transaction, or it was made to fail
   sqlite3* sqlite_ = nullptr;  // set while a QSQLITE connection is open
   bool through_driver_ = false;
   // The server's file deletes its own statements.
@@ -436,22 +461,63 @@ class Database {
     void operator()(SqliteStatements* s) const;
   };
   mutable std::unique_ptr<SqliteStatements, ForgetSqlite> sqlite_statements_;
-  // Runs a writing statement on SQLite through the kept statements; *key gets the new row's key.
-  // False (with the engine's message) on failure.
-  bool run_sqlite_write(const QString& sql, const QVariantList& params, qint64* key);
   mutable QString last_error_;
   mutable QString last_error_code_;  // the server's SQLSTATE of the last failed statement, if it gave one
-  WriteFailure write_failure_ = WriteFailure::None;
-  std::function<WriteFailure(const Database&)> write_check_;
-  std::vector<std::function<void()>> after_transaction_;
-  void run_after_transaction();
-  QString transaction_id_;                             // PostgreSQL: the open outermost transaction's id
   std::unique_ptr<DatabaseLocation> closed_location_;  // set by close_all_connections
-  mutable std::unique_ptr<DatabaseLocation> lost_location_;  // set while the server connection is lost
-  mutable bool met_restore_ = false;
-  mutable bool looking_for_restore_ = false;
-  mutable quint64 failed_reads_ = 0;
+
+  // The access a write goes through (database_access.cpp): transactions and savepoints, the write
+  // lock, the acting party's check, and why the last one failed.
+  // After the answer to COMMIT was lost: whether the server made the transaction, asked on a new
+  // session; OutcomeUnknown when it cannot be asked.
+  WriteFailure lost_commit_outcome();
+  void run_after_transaction();
+  int depth_ = 0;
+  mutable bool aborted_ = false;  // a statement failed inside the open PostgreSQL transaction, or it was made to fail
+  WriteFailure write_failure_ = WriteFailure::None;
+  const Acting* writer_ = nullptr;  // none: unchecked()
+  std::vector<std::function<void()>> after_transaction_;
+  QString transaction_id_;  // PostgreSQL: the open outermost transaction's id
+
+  // The failure handler (database_failures.cpp): a connection the server or the network ended and
+  // its recovery, another session's restore met, and the reads that hear of failures.
+  // After a lost server connection, outside a transaction: opens a new one. False while the
+  // server does not answer, at once while it is known out of reach, or inside the transaction
+  // the lost connection held. A connection to a server another one found out of reach counts
+  // as lost.
+  bool recover() const;
+  // After a failed server statement that waited `waited_ms`: notes a connection the server or
+  // the network ended, and a server out of reach when the end came only after a long wait.
+  // A session the server ended itself (it said why) says nothing of the way to it.
+  void note_lost_connection(qint64 waited_ms, const QString& server_code) const;
+  // A server read outside what read_server() does: once more on a new session after a lost one,
+  // and another session's restore told apart.
+  bool read_from_server(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& reader,
+                        QStringList* names) const;
+  // After a failed read: why it failed, told to every FailedReads alive.
+  ReadFailure read_failed() const;
+  // What a statement of a const reader may change: the handler's knowledge of the connection.
+  struct Failures {
+    std::unique_ptr<DatabaseLocation> lost;  // set while the server connection is lost
+    bool met_restore = false;
+    bool looking_for_restore = false;  // its look at the server's locks is a read too
+    FailedReads* hearing = nullptr;    // the innermost FailedReads alive
+  };
+  mutable Failures failures_;
 };
+
+// Who a write is made for, and what the database must show before anything is written in that
+// name (the acting user's: a later program has not taken the database over, his user row still
+// stands). The check runs in every outermost transaction once it holds the write lock.
+class Acting {
+ public:
+  virtual ~Acting() = default;
+  // None lets the write go on; Refused or UserGone refuses it and is why it failed.
+  virtual Database::WriteFailure admits(const Database& db) const = 0;
+};
+
+// Writes no check stops: the program's own upkeep of a database (making or upgrading its tables,
+// a restore making them anew), and a connection nobody has said whom it writes for.
+const Acting& unchecked();
 
 // How a writer ended. Checks particular to one kind of row have their own status enums; these
 // are the outcomes every writer shares.
@@ -476,10 +542,11 @@ struct WriteResult {
 };
 
 // Commits only when told; rolls back otherwise. Inside another transaction it is a savepoint:
-// its rollback undoes only its own part, its commit waits for the outer one.
+// its rollback undoes only its own part, its commit waits for the outer one. The outermost one is
+// made for `acting`, whose check it passes before anything is written.
 class Transaction {
  public:
-  explicit Transaction(Database& db) : db_(db), active_(db.begin()) {}
+  Transaction(Database& db, const Acting& acting) : db_(db), active_(db.begin(acting)) {}
   ~Transaction() {
     if (active_) db_.rollback();
   }

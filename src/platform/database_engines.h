@@ -12,6 +12,12 @@ namespace platform::engines {
 // read the statement as it stands.
 inline const QString kPlanOnce = QStringLiteral("/* plan once */ ");
 
+// A session lost only after this wait, without a word from the server, went with the network: a
+// server that stops or ends a session says so, and refuses a new one at once.
+constexpr qint64 kSlowFailureMs = 2000;
+// The lock a server restore holds through its transaction (Database::take_restore_lock).
+constexpr qint64 kRestoreLock = 0x524553544f5245;  // "RESTORE"
+
 // A name for a new Qt connection.
 QString new_connection_name();
 // Guards the registry of connections and the kept server sessions.

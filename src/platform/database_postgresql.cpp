@@ -49,9 +49,6 @@ constexpr int kKeepaliveCount = 3;
 // No transaction of the program waits for the user: one left idle this long belongs to a client
 // that vanished or hangs, and the server ends it, freeing the write lock.
 constexpr int kIdleTransactionMs = 30000;
-// A session lost only after this wait, without a word from the server, went with the network: a
-// server that stops or ends a session says so, and refuses a new one at once.
-constexpr qint64 kSlowFailureMs = 2000;
 // A read without an answer after this long shows the wait cursor.
 constexpr int kWaitCursorAfterMs = 200;
 
@@ -479,7 +476,7 @@ bool Database::take_kept_connection(const DatabaseLocation& location) {
     asked.start();
     if (!taken.statements->answers()) {
       taken.end();
-      if (asked.elapsed() < kSlowFailureMs) continue;
+      if (asked.elapsed() < engines::kSlowFailureMs) continue;
       engines::mark_out_of_reach(location);
       return false;
     }
@@ -492,7 +489,7 @@ bool Database::take_kept_connection(const DatabaseLocation& location) {
 
 bool Database::keep_connection() {
   // Connections belong to their thread: only the application's own are kept; a lost one never.
-  if (!location_.is_server() || depth_ != 0 || lost_location_ || !server_statements_ || !server_statements_->alive() ||
+  if (!location_.is_server() || depth_ != 0 || failures_.lost || !server_statements_ || !server_statements_->alive() ||
       !QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread() || !is_open())
     return false;
   KeptConnection oldest;
@@ -511,60 +508,9 @@ bool Database::keep_connection() {
   if (!oldest.name.isEmpty()) oldest.end();
   return true;
 }
-void Database::note_lost_connection(qint64 waited_ms, const QString& server_code) const {
-  if (lost_location_ || !server_statements_ || server_statements_->alive()) return;
-  lost_location_ = std::make_unique<DatabaseLocation>(location_);
-  // A server that ended the session itself (a restart, an administrator) said so: it answers.
-  if (waited_ms >= kSlowFailureMs && server_code.isEmpty()) engines::mark_out_of_reach(location_);
-}
+bool Database::server_session_alive() const { return !server_statements_ || server_statements_->alive(); }
 
-Database::WriteFailure Database::lost_commit_outcome() {
-  const QString id = transaction_id_;
-  transaction_id_.clear();
-  // The server may need a moment to let the ended session go, or to start again after a fast
-  // restart; meanwhile the transaction shows as in progress or the server is not there.
-  QElapsedTimer waited;
-  waited.start();
-  for (;;) {
-    const ResultSet status = query(QStringLiteral("SELECT pg_xact_status(CAST(? AS xid8))"), {id});
-    if (status.ok() && status.text(0, 0) == QLatin1String("committed")) return WriteFailure::None;
-    if (status.ok() && status.text(0, 0) == QLatin1String("aborted")) return WriteFailure::Failed;
-    if (waited.elapsed() >= kSlowFailureMs || engines::out_of_reach(location_)) return WriteFailure::OutcomeUnknown;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-}
-
-bool Database::recover() const {
-  if (!lost_location_) {
-    if (!server_statements_) return true;
-    // The session ended without a failed statement to show for it; or another connection found
-    // the server out of reach, and this one's way to it is gone as well.
-    if (server_statements_->ended())
-      qWarning().noquote() << "the server connection was lost between statements:" << location_.describe();
-    else if (!engines::out_of_reach(location_))
-      return true;
-    lost_location_ = std::make_unique<DatabaseLocation>(location_);
-  }
-  if (depth_ > 0) {
-    last_error_ = QStringLiteral("the connection to the server was lost");
-    return false;
-  }
-  if (engines::out_of_reach(*lost_location_)) {
-    last_error_ = QStringLiteral("the database server cannot be reached");
-    return false;
-  }
-  // Statements of this object are only ever run by their owner: opening anew is part of the
-  // next statement, whatever its constness.
-  auto* self = const_cast<Database*>(this);
-  const DatabaseLocation location = *lost_location_;
-  self->end_connection();  // while still marked lost: a lost session is never kept for the next window
-  lost_location_.reset();  // the new session's own set-up statements run as on any open
-  if (self->connect(location)) return true;
-  lost_location_ = std::make_unique<DatabaseLocation>(location);
-  self->location_ = location;  // still the same database, for what callers ask of it
-  qWarning().noquote() << "reconnecting failed:" << last_error_;
-  return false;
-}
+bool Database::server_session_ended() const { return server_statements_ && server_statements_->ended(); }
 
 bool Database::connect_server(const DatabaseLocation& location) {
   const auto out_of_reach = [&] {
@@ -594,7 +540,7 @@ bool Database::connect_server(const DatabaseLocation& location) {
     waited.start();
     if (!db.open()) {
       last_error_ = db.lastError().text();
-      if (waited.elapsed() >= kSlowFailureMs) engines::mark_out_of_reach(location);
+      if (waited.elapsed() >= engines::kSlowFailureMs) engines::mark_out_of_reach(location);
       db = QSqlDatabase();
       QSqlDatabase::removeDatabase(name_);
       return false;

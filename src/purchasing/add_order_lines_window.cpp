@@ -7,6 +7,7 @@
 
 #include "core/connection.h"
 #include "core/page_helpers.h"
+#include "core/read_failures.h"
 #include "platform/controls.h"
 #include "platform/grid.h"
 #include "platform/tree.h"

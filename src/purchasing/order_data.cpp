@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/write_access.h"
 #include "platform/texts.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
@@ -50,7 +51,7 @@ SaveResult save_order(platform::Database& db, const NewOrder& order) {
   SaveResult result;
   for (const OrderLine& line : order.lines)
     if (line.reagent_id <= 0 || !schema::amount_fits(line.quantity, line.price)) return {SaveStatus::Refused, {}, {}};
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return result;
   const core::NamedRowsCheck named = core::check_named_rows(db, named_rows_of(order.lines), QStringLiteral("保存订单"));
   if (!named.ok) return result;

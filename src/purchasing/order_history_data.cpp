@@ -5,6 +5,7 @@
 #include "core/named_rows.h"
 #include "core/operation_log.h"
 #include "core/session.h"
+#include "core/write_access.h"
 #include "platform/pinyin.h"
 #include "platform/texts.h"
 #include "platform/time_walk.h"
@@ -88,7 +89,7 @@ bool refused_as_deleted(const platform::Database& db, const std::vector<core::Na
 
 WriteOutcome change_line(platform::Database& db, qint64 line_id, const Actor& actor, const QString& sql,
                          const QVariantList& params, const std::vector<core::NamedRow>& named = {}) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   bool ok = false;
   const std::optional<QString> number = order_of_line(db, line_id, &ok);
@@ -252,7 +253,7 @@ WriteOutcome set_line_supplier(platform::Database& db, qint64 line_id, qint64 su
 
 WriteOutcome delete_order_line(platform::Database& db, qint64 line_id, const QString& reagent_name,
                                const Actor& actor) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   bool ok = false;
   const std::optional<QString> number = order_of_line(db, line_id, &ok);
@@ -274,7 +275,7 @@ WriteOutcome delete_order_line(platform::Database& db, qint64 line_id, const QSt
 }
 
 WriteOutcome swap_line_sequences(platform::Database& db, qint64 first_id, qint64 second_id, const Actor& actor) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   const platform::ResultSet rs = db.query(
       QStringLiteral("SELECT ID, 订单号, 序号 FROM 订单明细 WHERE ID IN (?, ?)"), {first_id, second_id});
@@ -315,7 +316,7 @@ WriteOutcome write_order_audit(platform::Database& db, platform::Transaction& tx
 
 WriteOutcome audit_order(platform::Database& db, const QString& order_number, const Actor& actor,
                          const QDateTime& time) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   WriteOutcome out = check_order(db, order_number, actor, true);
   // Any user may audit: only the audit rule refuses.
@@ -328,7 +329,7 @@ WriteOutcome audit_order(platform::Database& db, const QString& order_number, co
 }
 
 WriteOutcome cancel_order_audit(platform::Database& db, const QString& order_number, const Actor& actor) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   WriteOutcome out = check_order(db, order_number, actor, true);
   if (out.status == OrderWrite::Done) {
@@ -345,7 +346,7 @@ WriteOutcome cancel_order_audit(platform::Database& db, const QString& order_num
 }
 
 WriteOutcome delete_stored_order(platform::Database& db, const QString& order_number, const Actor& actor) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   WriteOutcome out = check_order(db, order_number, actor, false);
   if (out.status != OrderWrite::Done) return out;
@@ -364,7 +365,7 @@ AddedLine add_stored_order_line(platform::Database& db, const QString& order_num
                                 const Actor& actor) {
   AddedLine added;
   if (line.reagent_id <= 0 || !schema::amount_fits(line.quantity, line.price)) return added;
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return added;
   added.outcome = check_order(db, order_number, actor, true);
   if (added.outcome.status != OrderWrite::Done) return added;

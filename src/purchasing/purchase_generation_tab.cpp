@@ -22,6 +22,7 @@
 #include "core/page_helpers.h"
 #include "core/permissions.h"
 #include "core/program_values.h"
+#include "core/read_failures.h"
 #include "core/session.h"
 #include "core/write_failures.h"
 #include "platform/busy_cursor.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/operation_log.h"
+#include "core/write_access.h"
 #include "platform/pinyin.h"
 #include "platform/texts.h"
 #include "platform/time_walk.h"
@@ -114,7 +115,7 @@ std::vector<HistoryLine> regroup_source_lines(const platform::Database& db, cons
 
 SaveResult save_regrouped_order(platform::Database& db, const std::vector<OrderLine>& lines,
                                 const QString& user_name, const QDateTime& time) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   const SaveResult saved = save_order(db, {kRegroupedCaption, kRegroupedOrderKind, user_name, time, lines});
   if (saved.status != SaveStatus::Done) return saved;
@@ -162,7 +163,7 @@ std::optional<double> arrival_quantity_of(const QString& text) {
 platform::WriteResult register_arrival(platform::Database& db, qint64 line_id, double arrived,
                                        const QString& log_text) {
   using platform::WriteStatus;
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   if (!db.exec(QStringLiteral("UPDATE 订单明细 SET 到货数量 = ? WHERE ID = ?"), {arrived, line_id})) return {};
   if (db.changes() != 1) return {WriteStatus::NotFound};

@@ -2,6 +2,7 @@
 
 #include "core/named_rows.h"
 #include "core/operation_log.h"
+#include "core/write_access.h"
 #include "platform/pinyin.h"
 #include "platform/texts.h"
 #include "schema/tables.h"
@@ -73,7 +74,7 @@ bool may_change_template(const Actor& actor, const QString& creator) {
 
 TemplateOutcome create_template(platform::Database& db, const QString& type, const QString& name, const Actor& actor) {
   if (type != kHeadcountTemplate && type != kCustomTemplate && type != kDepartmentTemplate) return {};
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   if (const TemplateWrite named = check_name(db, type, name, 0); named != TemplateWrite::Done) return {named, 0, {}};
   const QStringList columns = {QStringLiteral("名称"), QStringLiteral("模块类型"), QStringLiteral("生成人员")};
@@ -86,7 +87,7 @@ TemplateOutcome create_template(platform::Database& db, const QString& type, con
 
 TemplateOutcome rename_template(platform::Database& db, qint64 template_id, const QString& type, const QString& name,
                                 const Actor& actor) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   TemplateOutcome out = check_owner(db, template_id, actor);
   if (out.status != TemplateWrite::Done) return out;
@@ -101,7 +102,7 @@ TemplateOutcome rename_template(platform::Database& db, qint64 template_id, cons
 }
 
 TemplateOutcome delete_template(platform::Database& db, qint64 template_id, const Actor& actor) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   TemplateOutcome out = check_owner(db, template_id, actor);
   if (out.status != TemplateWrite::Done) return out;
@@ -195,7 +196,7 @@ std::vector<LinkCandidate> link_candidates(const platform::Database& db, Candida
 
 TemplateOutcome link_reagent(platform::Database& db, qint64 template_id, const QString& template_name,
                              qint64 reagent_id, const QString& reagent_name, const Actor& actor) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   const core::NamedRowsCheck named = core::check_named_rows(
       db, {{schema::Target::Module, template_id, template_name}, {schema::Target::Reagent, reagent_id, reagent_name}},
@@ -220,7 +221,7 @@ TemplateOutcome link_reagent(platform::Database& db, qint64 template_id, const Q
 
 TemplateOutcome unlink_reagent(platform::Database& db, qint64 link_id, const QString& template_name,
                                const QString& reagent_name, const Actor& actor) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   const qint64 template_id = template_of_link(db, link_id);
   if (template_id < 0) return {};
@@ -247,7 +248,7 @@ std::optional<qint64> link_tests_of(const QString& text) {
 }
 
 TemplateOutcome set_link_tests(platform::Database& db, qint64 link_id, qint64 tests, const Actor& actor) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   const qint64 template_id = template_of_link(db, link_id);
   if (template_id < 0) return {};

@@ -18,6 +18,7 @@
 #include "core/connection.h"
 #include "core/main_frame.h"
 #include "core/message_titles.h"
+#include "core/read_failures.h"
 #include "platform/busy_cursor.h"
 #include "platform/colours.h"
 #include "platform/combo.h"

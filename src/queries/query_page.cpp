@@ -20,6 +20,7 @@
 #include "core/page_helpers.h"
 #include "core/permissions.h"
 #include "core/program_values.h"
+#include "core/read_failures.h"
 #include "platform/busy_cursor.h"
 #include "platform/cache_bound.h"
 #include "platform/combo.h"

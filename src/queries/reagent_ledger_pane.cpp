@@ -11,6 +11,7 @@
 #include "core/installation.h"
 #include "core/message_titles.h"
 #include "core/page_helpers.h"
+#include "core/read_failures.h"
 #include "platform/busy_cursor.h"
 #include "platform/cache_bound.h"
 #include "platform/combo.h"

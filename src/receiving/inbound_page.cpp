@@ -24,6 +24,7 @@
 #include "core/message_titles.h"
 #include "core/page_helpers.h"
 #include "core/permissions.h"
+#include "core/read_failures.h"
 #include "movements/slip_numbers.h"
 #include "platform/colours.h"
 #include "platform/combo.h"

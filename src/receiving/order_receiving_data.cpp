@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/named_rows.h"
+#include "core/write_access.h"
 #include "platform/database.h"
 #include "platform/entered_price.h"
 #include "platform/time_walk.h"
@@ -144,7 +145,7 @@ bool set_order_line_price(platform::Database& db, qint64 line_id, double price) 
 
 bool set_order_line_sequences(platform::Database& db, qint64 first_id, qint64 first_sequence, qint64 second_id,
                               qint64 second_sequence) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return false;
   const QString sql = QStringLiteral("UPDATE 订单明细 SET 序号 = ? WHERE ID = ? AND COALESCE(序号, 0) = ?");
   if (!db.exec(sql, {first_sequence, first_id, second_sequence}) || db.changes() != 1) return false;
@@ -154,7 +155,7 @@ bool set_order_line_sequences(platform::Database& db, qint64 first_id, qint64 fi
 
 bool save_order_line_entries(platform::Database& db, const std::vector<OrderLineEntries>& lines) {
   const QStringList columns{QStringLiteral("发票号"), QStringLiteral("批号"), QStringLiteral("有效期")};
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return false;
   for (const OrderLineEntries& l : lines) {
     const QVariantList values{l.invoice, l.batch,
@@ -168,7 +169,7 @@ bool save_order_line_entries(platform::Database& db, const std::vector<OrderLine
 }
 
 int delete_open_order_lines(platform::Database& db, const std::vector<qint64>& line_ids) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return -1;
   // Only the open ones go; the request lines they claimed may be ordered again.
   QVariantList params{schema::kOrderNotReceived};
@@ -216,7 +217,7 @@ OrderReceiptStatus receive_order_line(platform::Database& db, const OrderReceipt
                          entries))
     return OrderReceiptStatus::Refused;
 
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return OrderReceiptStatus::Failed;
   // The mark first: a line that another workstation received meanwhile stops here. What was
   // ordered stays; what arrived is what is received.

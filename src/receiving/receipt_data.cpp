@@ -2,6 +2,7 @@
 
 #include "core/named_rows.h"
 #include "core/operation_log.h"
+#include "core/write_access.h"
 #include "platform/database.h"
 #include "platform/pinyin.h"
 #include "schema/tables.h"
@@ -207,7 +208,7 @@ platform::WriteResult save_receipt(platform::Database& db, const ReceiptLine& li
   using platform::WriteStatus;
   if (!receipt_texts_fit(line)) return {WriteStatus::TooLong};
   if (!schema::amount_fits(line.quantity, line.price)) return {WriteStatus::TooLarge};
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   // Another workstation may have deleted the reagent since it was picked: its stock could never
   // be issued. Deleting one takes the write lock too, so it cannot come in between.

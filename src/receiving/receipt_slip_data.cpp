@@ -2,6 +2,7 @@
 
 #include "core/named_rows.h"
 #include "core/operation_log.h"
+#include "core/write_access.h"
 #include "platform/pinyin.h"
 #include "schema/tables.h"
 #include "schema/vocabulary.h"
@@ -275,7 +276,7 @@ platform::WriteResult update_receipt(platform::Database& db, const InboundEdit& 
     return {WriteStatus::TooLong};
   if (!schema::amount_fits(e.quantity, e.price)) return {WriteStatus::TooLarge};
 
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   StoredReceipt stored;
   if (const WriteStatus free = check_receipt_free(db, e.movement_id, &stored); free != WriteStatus::Done) return {free};
@@ -311,7 +312,7 @@ platform::WriteResult update_receipt(platform::Database& db, const InboundEdit& 
 
 platform::WriteResult cancel_receipt(platform::Database& db, qint64 movement_id, const QString& log_event) {
   using platform::WriteStatus;
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return {};
   if (const WriteStatus free = check_receipt_free(db, movement_id, nullptr); free != WriteStatus::Done) return {free};
   // Its batch goes with it.

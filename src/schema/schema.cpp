@@ -350,7 +350,7 @@ QStringList table_names() {
 }
 
 bool create_tables(platform::Database& db, const QString& settings_key, int version) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, db.writer());
   if (!tx.active()) return false;
   // Another workstation may have created them while this one waited for the write lock.
   if (db.has_program_tables()) return tx.commit();
@@ -646,7 +646,7 @@ UpgradeResult bring_up_to_date(platform::Database& db, const UpgradeOptions& opt
     const int next = version + 1;
     // Said before the step waits for the write lock or changes anything.
     report(next, 0, 0);
-    platform::Transaction tx(db);
+    platform::Transaction tx(db, db.writer());
     if (!tx.active()) return result;
     // Another program may have run the step while this one waited for the write lock.
     const int now = schema_version(db);
@@ -677,7 +677,7 @@ UpgradeResult bring_up_to_date(platform::Database& db, const UpgradeOptions& opt
       if (options.progress) options.progress({from, kLatestVersion, UpgradeWork::Recount, done, total});
     };
     recount_report(0, 0);
-    platform::Transaction tx(db);
+    platform::Transaction tx(db, db.writer());
     if (!tx.active()) return result;
     TotalsRecount recount;
     const TotalsFill fill = refill_every_total(db, &recount, recount_report);
@@ -708,7 +708,7 @@ int mend_reagent_sort_keys(platform::Database& db) {
                        }))
     return -1;
   if (stale.empty()) return 0;
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, db.writer());
   if (!tx.active()) return -1;
   for (const Stale& s : stale) {
     // A name changed since it was read has been given its key by whoever changed it.

@@ -364,7 +364,7 @@ bool movement_totals_counted(const platform::Database& db) {
 
 TotalsRecount recount_movement_totals(platform::Database& db, const RecountProgress& progress) {
   TotalsRecount out;
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, db.writer());
   if (!tx.active()) return out;
   const auto told = [&](qint64 done, qint64 total) {
     if (progress) progress(int(done), int(total));
@@ -421,7 +421,7 @@ TotalsRecount remake_totals_triggers(platform::Database& db, const TotalsProgres
   TotalsRecount out;
   bool made = false;
   {
-    platform::Transaction tx(db);
+    platform::Transaction tx(db, db.writer());
     if (!tx.active()) return out;
     // Another workstation may have made them while this one waited for the write lock.
     if (totals_triggers_intact(db)) {
@@ -443,14 +443,14 @@ TotalsRecount remake_totals_triggers(platform::Database& db, const TotalsProgres
   // without it and the totals marked as not counted, so that no posting goes uncounted meanwhile
   // and the next start counts them.
   if (made) {
-    platform::Transaction tx(db);
+    platform::Transaction tx(db, db.writer());
     if (tx.active() && (totals_triggers_intact(db) || create_totals_triggers(db, latest_version())) &&
         mark_totals_uncounted(db) && tx.commit())
       return out;
   }
   // Triggers that cannot be made do not keep the mark away: the figures are then read from the
   // movements, and the next start tries the triggers again.
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, db.writer());
   if (tx.active() && mark_totals_uncounted(db)) tx.commit();
   return out;
 }

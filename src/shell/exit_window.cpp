@@ -10,7 +10,7 @@
 #include "core/message_titles.h"
 #include "core/operation_log.h"
 #include "core/session.h"
-#include "core/write_failures.h"
+#include "core/write_access.h"
 #include "platform/busy_cursor.h"
 #include "platform/controls.h"
 #include "platform/desktop.h"
@@ -87,7 +87,7 @@ ExitWindow::ExitWindow(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frame
 void ExitWindow::exit_window_created() {
   // The keeper can always leave: without its database the dialog opens all the same, and only the
   // backup, which needs the database, is not offered.
-  if (外部数据库1.open(core::database_location())) core::check_version_at_writes(外部数据库1);
+  if (外部数据库1.open(core::database_location())) core::write_as_acting_user(外部数据库1);
   图形按钮_备份退出->setEnabled(外部数据库1.is_open());
   透明标签1->setText(QStringLiteral("  版本：5.0dorid"));
 }

@@ -25,6 +25,7 @@
 #include "shell/main_window.h"
 #include "core/operation_log.h"
 #include "core/permissions.h"
+#include "core/read_failures.h"
 #include "core/restore_wait.h"
 #include "core/session.h"
 #include "shell/start.h"

@@ -9,6 +9,7 @@
 
 #include "core/connection.h"
 #include "core/page_helpers.h"
+#include "core/read_failures.h"
 #include "core/session.h"
 #include "platform/controls.h"
 #include "platform/desktop.h"

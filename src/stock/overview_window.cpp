@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "core/connection.h"
+#include "core/read_failures.h"
 #include "core/session.h"
 #include "platform/controls.h"
 #include "platform/desktop.h"

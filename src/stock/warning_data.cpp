@@ -1,5 +1,6 @@
 #include "stock/warning_data.h"
 
+#include "core/write_access.h"
 #include "platform/cipher.h"
 #include "platform/desktop.h"
 #include "platform/millionths_total.h"
@@ -189,7 +190,7 @@ std::vector<ShortageLine> list_shortage_lines(const platform::Database& db, cons
 }
 
 platform::WriteStatus complete_shortage_lines(platform::Database& db, const std::vector<qint64>& line_ids) {
-  platform::Transaction tx(db);
+  platform::Transaction tx(db, core::acting_user());
   if (!tx.active()) return platform::WriteStatus::WriteFailed;
   for (const qint64 id : line_ids) {
     if (!db.exec(QStringLiteral("UPDATE 订单明细 SET 到货数量 = 拟采购量 WHERE ID = ?"), {id}))

@@ -472,7 +472,7 @@ TEST_P(WriteFailureTableTest, IsToldAsItHappenedAndTheScreenShowsWhatIsStored) {
 
   if (fault == Fault::LostAnswer) cable->cut_when_sent("COMMIT", 1, true);
   if (fault == Fault::LockHeld) {
-    platform::Transaction saving(db());  // another workstation's long posting
+    platform::Transaction saving(db(), platform::unchecked());  // another workstation's long posting
     ASSERT_TRUE(saving.active());
     path.act(*this, scene);
   } else {

@@ -35,7 +35,7 @@ TEST_F(KeptConnectionTest, AClosedSessionServesTheNextOpenUnlessItWasInATransact
   EXPECT_EQ(session(second), kept);
 
   // Closed inside a transaction: the session ends and rolls the transaction back.
-  ASSERT_TRUE(second.begin());
+  ASSERT_TRUE(second.begin(platform::unchecked()));
   ASSERT_TRUE(second.exec("INSERT INTO 用户操作信息 (操作类别, 操作事项) VALUES ('t', 'open')"));
   second.close();
   platform::Database third;

@@ -91,7 +91,7 @@ TEST_F(OperationLogTest, ALogRowTheDatabaseDoesNotTakeIsSaidAndItsActionIsNotSav
     cause.arrange();
     desktop->messages.clear();
     {
-      platform::Transaction tx(db());
+      platform::Transaction tx(db(), platform::unchecked());
       ASSERT_TRUE(tx.active());
       ASSERT_TRUE(db().exec("INSERT INTO 供应商 (名称) VALUES ('新供应商')"));
       EXPECT_FALSE(core::write_operation_log(db(), "基础字段设置", "添加供应商[新供应商]"));
@@ -121,7 +121,7 @@ TEST_F(OperationLogTest, ALogRowTheDatabaseDoesNotTakeIsSaidAndItsActionIsNotSav
 // A log row that fails only because an earlier statement of the action failed says nothing of the
 // log: the action's own failure is what the page says.
 TEST_F(OperationLogTest, ALogRowAfterAFailedStatementOfItsActionSaysNothing) {
-  platform::Transaction tx(db());
+  platform::Transaction tx(db(), platform::unchecked());
   ASSERT_TRUE(tx.active());
   EXPECT_FALSE(db().exec("INSERT INTO 没有的表 (名称) VALUES ('x')"));
   core::write_operation_log(db(), "基础字段设置", "添加供应商[x]");

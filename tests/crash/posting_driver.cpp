@@ -174,12 +174,12 @@ class Driver {
   // The fault the checks must catch: the draw commits on its own, the movement follows later.
   void split_issue(const issuing::IssueLine& line, const QString& t) {
     {
-      platform::Transaction tx(db_);
+      platform::Transaction tx(db_, platform::unchecked());
       if (movements::draw_stock(db_, line.inbound_id, line.quantity).status != movements::DrawStatus::Done) return;
       if (!tx.commit()) return;
     }
     QThread::msleep(20);
-    platform::Transaction tx(db_);
+    platform::Transaction tx(db_, platform::unchecked());
     const qint64 key = db_.insert(
         QStringLiteral("INSERT INTO 试剂变动 (变动标志, 单号, 登记日期, 试剂ID, 批号, 数量, 单价, 认领部门, 认领人, "
                        "入库ID, 库存部门ID, 申领入库) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),

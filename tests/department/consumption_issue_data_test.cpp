@@ -121,7 +121,7 @@ TEST_F(ConsumptionIssueDataTest, TheLineHoldsTheStockRowsBatchAndATooLongTextIsR
 TEST_F(ConsumptionIssueDataTest, ASecondWorkstationCannotOverdrawABatchTheFirstIsDrawing) {
   const qint64 b = received(3);
   const platform::DatabaseLocation where = db().location();
-  platform::Transaction first(db());
+  platform::Transaction first(db(), platform::unchecked());
   ASSERT_TRUE(first.active());
   ASSERT_EQ(draw(db(), b, 2).status, IssueStatus::Issued);
   department::IssueResult second_result;
@@ -166,7 +166,7 @@ TEST_F(ConsumptionIssueDataTest, TwoUndosOfAUsedUpBatchAtOnceRestoreBothLinesInt
   const qint64 two = draw(db(), b, 2).line_id;
   ASSERT_EQ(department_stock_rows(b), 0);
   const platform::DatabaseLocation where = db().location();
-  platform::Transaction first(db());
+  platform::Transaction first(db(), platform::unchecked());
   ASSERT_TRUE(first.active());
   ASSERT_EQ(department::undo_department_issue(db(), chemistry, one), UndoStatus::Undone);
   UndoStatus second_status = UndoStatus::Failed, repeated_status = UndoStatus::Failed;

@@ -77,7 +77,7 @@ TEST_F(DepartmentDeletedRowsRaceTest, ARequestOfADepartmentDeletedMeanwhileIsRef
 TEST_F(DepartmentDeletedRowsRaceTest, ALineWaitingOnTheDeletionsLockFindsTheReagentGone) {
   std::optional<OrderWriteResult> added;
   {
-    platform::Transaction deleting(db());
+    platform::Transaction deleting(db(), platform::unchecked());
     ASSERT_TRUE(deleting.active());
     delete_hiv(db());
     ASSERT_TRUE(write_while_lock_held(deleting, db().location(), [&](platform::Database& other) {

@@ -197,7 +197,7 @@ TEST_F(DepartmentOrderWindows, TheBoxesOfARegroupSaveComeWithoutTheBusyCursor) {
     std::function<void()> arrange;
     QString said;
   } cases[] = {
-      {"生化一", [&] { held = std::make_unique<platform::Transaction>(db()); }, kLockHeldText},
+      {"生化一", [&] { held = std::make_unique<platform::Transaction>(db(), platform::unchecked()); }, kLockHeldText},
       {"生化二", [&] { ASSERT_TRUE(refuse_inserts(db(), "用户操作信息")); },
        "重组订单保存失败，没有写入任何试剂信息！"},
       {"生化三", [] {}, "重组订单〖[部门重组]2017-03-11 08:05:09〗保存成功"},

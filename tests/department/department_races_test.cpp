@@ -164,7 +164,7 @@ TEST_F(DepartmentRaces, TheLaterOfTwoWritesOnOneStateIsRefusedAndWritesNothing) 
 
 TEST_F(DepartmentRaces, ASaveWaitingOnAnotherSaveOfTheSameRequestWritesNothing) {
   const Request r = request(true);
-  platform::Transaction first(db());
+  platform::Transaction first(db(), platform::unchecked());
   ASSERT_TRUE(first.active());
   ASSERT_EQ(regroup(db(), r), RegroupSave::Done);
   EXPECT_EQ(meanwhile(first, [&](platform::Database& second) { return regroup(second, r); }), RegroupSave::Changed);
@@ -246,7 +246,7 @@ TEST_F(PartlyOrderedRequests, EachLineIsOrderedOnceWhateverTheOtherSaveTook) {
 
 TEST_F(PartlyOrderedRequests, ASaveWaitingOnAnotherSaveOfTheSameLineWritesNothing) {
   const TwoLines r = request();
-  platform::Transaction first(db());
+  platform::Transaction first(db(), platform::unchecked());
   ASSERT_TRUE(first.active());
   ASSERT_EQ(save_department_regrouped_order(db(), {glucose_line(r)}, "库管", kSaveTime).status, RegroupSave::Done);
   const auto second = meanwhile(first, [&](platform::Database& on) {

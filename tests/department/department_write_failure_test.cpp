@@ -69,7 +69,7 @@ TEST_F(DepartmentWriteFailureTest, AQuantityNotSavedWhileAnotherWorkstationSaves
   auto& page = order_page();
   ASSERT_TRUE(wait_briefly_for_the_write_lock(station));
   {
-    platform::Transaction saving(db());
+    platform::Transaction saving(db(), platform::unchecked());
     page.高级表格_已采购->put_cell(1, 5, "4");
     page.save_department_order_quantity(1, 5);
   }
@@ -91,7 +91,7 @@ TEST_F(DepartmentWriteFailureTest, ARequisitionConfirmedWhileAnotherWorkstationS
   desktop->messages.clear();
   ASSERT_TRUE(wait_briefly_for_the_write_lock(station));
   {
-    platform::Transaction saving(db());
+    platform::Transaction saving(db(), platform::unchecked());
     page.按钮_确认入库试剂->click();
   }
   // The question, then why nothing was saved: no line is called changed elsewhere.

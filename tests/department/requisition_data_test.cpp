@@ -137,7 +137,7 @@ TEST_F(RequisitionDataTest, TwoWorkstationsConfirmingAtOnceWriteOneStockRow) {
   const qint64 line = issue(b, chemistry, "[出]20170311-001");
   const int department = chemistry;
 
-  platform::Transaction first(db());
+  platform::Transaction first(db(), platform::unchecked());
   ASSERT_TRUE(first.active());
   ASSERT_EQ(department::confirm_requisition_line(db(), line, department), ConfirmStatus::Confirmed);
   const auto second_status = meanwhile(first, [&](platform::Database& second) {

@@ -178,7 +178,7 @@ TEST_F(DeletedRowsRaceTest, AnIssueWaitingOnTheDeletionsLockFindsTheDepartmentGo
   const platform::DatabaseLocation where = db().location();
   std::optional<IssueResult> issued;
   {
-    platform::Transaction deleting(db());
+    platform::Transaction deleting(db(), platform::unchecked());
     ASSERT_TRUE(deleting.active());
     ASSERT_TRUE(removed(db(), schema::kDepartments, er));
     ASSERT_TRUE(testing_support::write_while_lock_held(deleting, where, [&](platform::Database& other) {

@@ -279,7 +279,7 @@ TEST_F(LostNetworkTest, APostingCutInTheMiddleIsUndoneAndFreesTheWriteLockForOth
   // The other workstation writes again as soon as the server has let go of the cut-off session.
   bool written = false;
   while (!written && since_cut.elapsed() < kOtherWriterMs) {
-    platform::Transaction t(other_workstation_);
+    platform::Transaction t(other_workstation_, platform::unchecked());
     written =
         t.active() && core::write_operation_log(other_workstation_, "试剂入库", "other workstation").ok() && t.commit();
     if (!written) QTest::qWait(200);

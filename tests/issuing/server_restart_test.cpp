@@ -81,7 +81,7 @@ TEST_F(ServerRestartTest, SearchesSayTheDatabaseIsOutOfReachAndWorkAgainOnceTheS
 
 TEST_F(ServerRestartTest, ATransactionCutByTheRestartIsReportedFailedAndLeavesNothing) {
   {
-    platform::Transaction t(store_);
+    platform::Transaction t(store_, platform::unchecked());
     ASSERT_TRUE(t.active());
     ASSERT_TRUE(store_.exec("INSERT INTO 用户操作信息 (操作类别, 操作事项) VALUES ('t', 'first')"));
     stop_server();

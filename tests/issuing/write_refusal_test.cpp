@@ -73,7 +73,7 @@ TEST_F(IssueWriteRefusalTest, AnIssueWaitingOnAnotherWorkstationsSaveSaysSoAndAS
   // A short wait for the lock keeps the test quick; the program waits 5 s.
   ASSERT_TRUE(workstation_.exec(workstation_.is_postgresql() ? "SET lock_timeout = 200" : "PRAGMA busy_timeout = 200"));
   {
-    platform::Transaction saving(db());
+    platform::Transaction saving(db(), platform::unchecked());
     ASSERT_TRUE(saving.active());
     issue_one();
   }

@@ -143,7 +143,7 @@ TEST_F(SlipNumbersTest, TwoWorkstationsChoosingTheNextNumberAtOnceGetDifferentNu
   add("[入]20170311-003");
   const platform::DatabaseLocation where = db().location();
 
-  platform::Transaction first(db());
+  platform::Transaction first(db(), platform::unchecked());
   ASSERT_TRUE(first.active());
   const auto first_latest = movements::latest_slip_serial(db(), MovementKind::Receiving, kDay);
   ASSERT_TRUE(first_latest);
@@ -155,7 +155,7 @@ TEST_F(SlipNumbersTest, TwoWorkstationsChoosingTheNextNumberAtOnceGetDifferentNu
   testing_support::race_for_the_write_lock(
       where,
       [&](platform::Database& second) {
-        platform::Transaction tx(second);
+        platform::Transaction tx(second, platform::unchecked());
         ASSERT_TRUE(tx.active());
         const auto latest = movements::latest_slip_serial(second, MovementKind::Receiving, kDay);
         ASSERT_TRUE(latest);

@@ -13,6 +13,16 @@
 
 namespace {
 
+// A write check made of a function.
+class CheckedBy final : public platform::Acting {
+ public:
+  explicit CheckedBy(std::function<platform::Database::WriteFailure()> check) : check_(std::move(check)) {}
+  platform::Database::WriteFailure admits(const platform::Database&) const override { return check_(); }
+
+ private:
+  std::function<platform::Database::WriteFailure()> check_;
+};
+
 class DatabaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -81,13 +91,13 @@ TEST(StoredDatesTest, StoredFormAndOtherFormsReadAlike) {
 
 TEST_F(DatabaseTest, TransactionsCommitOrLeaveNothing) {
   {
-    platform::Transaction tx(db);
+    platform::Transaction tx(db, platform::unchecked());
     ASSERT_TRUE(tx.active());
     db.insert("INSERT INTO t (name) VALUES ('a')");
   }  // not committed
   EXPECT_EQ(db.scalar("SELECT count(*) FROM t").toInt(), 0);
   {
-    platform::Transaction tx(db);
+    platform::Transaction tx(db, platform::unchecked());
     db.insert("INSERT INTO t (name) VALUES ('b')");
     EXPECT_TRUE(tx.commit());
   }
@@ -99,10 +109,11 @@ TEST_F(DatabaseTest, TransactionsCommitOrLeaveNothing) {
 TEST_F(DatabaseTest, ALoneWriteIsCheckedAsATransactionIs) {
   int checks = 0;
   bool allowed = true;
-  db.set_write_check([&](const platform::Database&) {
+  const CheckedBy writer([&] {
     ++checks;
     return allowed ? platform::Database::WriteFailure::None : platform::Database::WriteFailure::Refused;
   });
+  db.set_writer(writer);
   const qint64 key = db.insert("INSERT INTO t (name) VALUES ('a')");
   EXPECT_GT(key, 0);
   EXPECT_EQ(db.changes(), 1);
@@ -113,7 +124,7 @@ TEST_F(DatabaseTest, ALoneWriteIsCheckedAsATransactionIs) {
   db.scalar("SELECT count(*) FROM t");
   EXPECT_TRUE(db.exec("PRAGMA busy_timeout = 100"));
   {
-    platform::Transaction tx(db);
+    platform::Transaction tx(db, writer);
     EXPECT_TRUE(db.exec("DELETE FROM t WHERE name = 'none'"));
     EXPECT_TRUE(tx.commit());
   }
@@ -137,16 +148,16 @@ TEST_F(DatabaseTest, NestedTransactionsRollBackAsOne) {
     return out.join(',');
   };
   {
-    platform::Transaction outer(db);
+    platform::Transaction outer(db, platform::unchecked());
     db.insert("INSERT INTO t (name) VALUES ('outer')");
     {
-      platform::Transaction kept(db);
+      platform::Transaction kept(db, platform::unchecked());
       ASSERT_TRUE(kept.active());
       db.insert("INSERT INTO t (name) VALUES ('kept')");
       EXPECT_TRUE(kept.commit());
     }
     {
-      platform::Transaction undone(db);
+      platform::Transaction undone(db, platform::unchecked());
       db.insert("INSERT INTO t (name) VALUES ('undone')");
     }  // an inner rollback undoes only its own part
     EXPECT_EQ(names(), "outer,kept");
@@ -156,9 +167,9 @@ TEST_F(DatabaseTest, NestedTransactionsRollBackAsOne) {
   EXPECT_EQ(db.transaction_depth(), 0);
 
   {
-    platform::Transaction outer(db);
+    platform::Transaction outer(db, platform::unchecked());
     {
-      platform::Transaction inner(db);
+      platform::Transaction inner(db, platform::unchecked());
       db.insert("INSERT INTO t (name) VALUES ('a')");
       ASSERT_TRUE(inner.commit());
     }
@@ -376,10 +387,11 @@ TEST_F(DatabaseTest, EveryCheckedWriteOfRowsIsKeptPrepared) {
                                "REPLACE INTO t (name) VALUES (?)",
                                "WITH n(v) AS (SELECT ?) INSERT INTO t (name) SELECT v FROM n"};
   int checks = 0;
-  db.set_write_check([&](const platform::Database&) {
+  const CheckedBy writer([&] {
     ++checks;
     return platform::Database::WriteFailure::None;
   });
+  db.set_writer(writer);
   CompiledInserts compiled{"t"};
   count_compiled_inserts(db, &compiled);
   for (const char* form : forms) {

@@ -150,7 +150,7 @@ TEST_F(EnginesTest, AReadPlannedOnceLeavesTheSessionAsItWas) {
   for (int round = 0; round < 7; ++round) EXPECT_EQ(db().scalar(share, {qint64(5)}).toInt(), 2);
   EXPECT_EQ(setting(), "auto");
   {
-    platform::Transaction tx(db());
+    platform::Transaction tx(db(), platform::unchecked());
     ASSERT_TRUE(tx.active());
     EXPECT_EQ(db().scalar(share, {qint64(2)}).toInt(), 5);
     EXPECT_EQ(setting(), "auto");
@@ -193,7 +193,7 @@ TEST_F(EnginesTest, YearAndMonthReadStoredDates) {
 TEST_F(EnginesTest, ACommitAfterAFailedStatementNeverClaimsWhatItDidNotKeep) {
   bool committed = false;
   {
-    platform::Transaction tx(db());
+    platform::Transaction tx(db(), platform::unchecked());
     ASSERT_TRUE(tx.active());
     ASSERT_GT(db().insert("INSERT INTO 供应商 (名称) VALUES (?)", {"甲"}), 0);
     EXPECT_FALSE(db().exec("INSERT INTO nowhere (x) VALUES (1)"));
@@ -209,12 +209,16 @@ TEST_F(EnginesTest, ACommitAfterAFailedStatementNeverClaimsWhatItDidNotKeep) {
 // transaction: the writer gets none to write in, and the failure is a plain one.
 TEST_F(EnginesTest, AWriteCheckWhoseReadFailedHandsOutNoSpoiltTransaction) {
   const bool server = testing_support::on_postgresql();
-  db().set_write_check([](const platform::Database& d) {
-    d.query("SELECT x FROM nowhere");
-    return platform::Database::WriteFailure::None;
-  });
+  class ReadingNowhere final : public platform::Acting {
+   public:
+    platform::Database::WriteFailure admits(const platform::Database& d) const override {
+      d.query("SELECT x FROM nowhere");
+      return platform::Database::WriteFailure::None;
+    }
+  } writer;
+  db().set_writer(platform::unchecked());
   {
-    platform::Transaction tx(db());
+    platform::Transaction tx(db(), writer);
     EXPECT_EQ(tx.active(), !server);
     if (tx.active()) {
       EXPECT_GT(db().insert("INSERT INTO 供应商 (名称) VALUES (?)", {"甲"}), 0);
@@ -227,12 +231,32 @@ TEST_F(EnginesTest, AWriteCheckWhoseReadFailedHandsOutNoSpoiltTransaction) {
   EXPECT_EQ(db().scalar("SELECT count(*) FROM 供应商 WHERE 名称 = ?", {"甲"}).toInt(), server ? 0 : 1);
 }
 
+// A read that fails comes back, with why, to every FailedReads alive then; reads that go through,
+// and failures before or after one lives, leave it as it was.
+TEST_F(EnginesTest, FailedReadsHearTheFailuresOfTheirTime) {
+  EXPECT_FALSE(db().query("SELECT x FROM nowhere").ok());
+  const platform::FailedReads outer(db());
+  EXPECT_TRUE(db().query("SELECT count(*) FROM 供应商").ok());
+  EXPECT_EQ(outer.why(), platform::ReadFailure::None);
+  {
+    const platform::FailedReads inner(db());
+    bool ok = true;
+    db().keys("SELECT x FROM nowhere", {}, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(inner.why(), platform::ReadFailure::Failed);
+  }
+  EXPECT_EQ(outer.why(), platform::ReadFailure::Failed);
+  const platform::FailedReads later(db());
+  EXPECT_TRUE(db().for_each_row("SELECT count(*) FROM 供应商", {}, [](const platform::Row&) {}));
+  EXPECT_EQ(later.why(), platform::ReadFailure::None);
+}
+
 TEST_F(EnginesTest, AFailedInnerPartUndoesOnlyItself) {
-  platform::Transaction outer(db());
+  platform::Transaction outer(db(), platform::unchecked());
   ASSERT_TRUE(outer.active());
   ASSERT_GT(db().insert("INSERT INTO 供应商 (名称) VALUES (?)", {"前"}), 0);
   {
-    platform::Transaction inner(db());
+    platform::Transaction inner(db(), platform::unchecked());
     ASSERT_TRUE(inner.active());
     ASSERT_GT(db().insert("INSERT INTO 供应商 (名称) VALUES (?)", {"内"}), 0);
     EXPECT_FALSE(db().exec("INSERT INTO nowhere (x) VALUES (1)"));

@@ -29,7 +29,7 @@ class NetworkCutTest : public AppFixture {
   // A slip of three lines in one transaction, each line looked at (a read through the client
   // library) and written (through the driver: prepared, run, freed).
   static bool post_slip(platform::Database& d, const QString& slip) {
-    platform::Transaction t(d);
+    platform::Transaction t(d, platform::unchecked());
     if (!t.active()) return false;
     for (int line = 1; line <= 3; ++line) {
       const platform::ResultSet written =

@@ -46,7 +46,7 @@ TEST_F(ServerEndedSessionTest, ASessionEndedByTheServerAfterALongWaitLeavesTheSe
       ended = admin.scalar("SELECT pg_terminate_backend(?)", {admin.scalar(sleeper)}).toBool();
     });
     {
-      platform::Transaction t(db());  // no second try on a new session
+      platform::Transaction t(db(), platform::unchecked());  // no second try on a new session
       ASSERT_TRUE(t.active());
       EXPECT_FALSE(long_statements[i](db()));
     }

@@ -95,7 +95,7 @@ TEST_F(PurchaseWriteFailureTest, AWriteNotSavedSaysWhyAndTheGridShowsWhatIsStore
   std::unique_ptr<platform::Transaction> saving;
   const auto hold_lock = [&] {
     ASSERT_TRUE(wait_briefly_for_the_write_lock(station));
-    saving = std::make_unique<platform::Transaction>(db());
+    saving = std::make_unique<platform::Transaction>(db(), platform::unchecked());
   };
   const auto release_lock = [&] { saving.reset(); };
   struct Case {

@@ -93,7 +93,7 @@ TEST_F(TemplateWindowFailureTest, TestsPerPersonNotSavedSayWhyAndShowWhatIsStore
       {"while another workstation saves",
        [&] {
          ASSERT_TRUE(wait_briefly_for_the_write_lock(window->外部数据库1));
-         saving = std::make_unique<platform::Transaction>(db());
+         saving = std::make_unique<platform::Transaction>(db(), platform::unchecked());
        },
        [&] { saving.reset(); }, kLockHeldText},
       {"refused", [&] { ASSERT_TRUE(refuse_updates(db(), "关联")); }, [&] { ASSERT_TRUE(allow_inserts(db(), "关联")); },

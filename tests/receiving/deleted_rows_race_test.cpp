@@ -165,7 +165,7 @@ TEST_F(DeletedRowsRaceTest, AReceiptWaitingOnTheDeletionsLockFindsTheSupplierGon
   const platform::DatabaseLocation where = db().location();
   std::optional<platform::WriteResult> saved;
   {
-    platform::Transaction deleting(db());
+    platform::Transaction deleting(db(), platform::unchecked());
     ASSERT_TRUE(deleting.active());
     ASSERT_EQ(catalogue::remove_partner(db(), catalogue::PartnerMode::Supplier, ding, "丁公司"),
               catalogue::PartnerStatus::Done);

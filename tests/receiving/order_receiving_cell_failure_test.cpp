@@ -74,7 +74,7 @@ TEST_F(OrderReceivingCellFailureTest, ACellNotSavedSaysWhyAndShowsTheStoredValue
   std::unique_ptr<platform::Transaction> saving;
   const auto hold_lock = [&] {
     ASSERT_TRUE(wait_briefly_for_the_write_lock(window->外部数据库1));
-    saving = std::make_unique<platform::Transaction>(db());
+    saving = std::make_unique<platform::Transaction>(db(), platform::unchecked());
     ASSERT_TRUE(saving->active());
   };
   const auto release_lock = [&] { saving.reset(); };

@@ -12,7 +12,7 @@ namespace testing_support {
 // Begins on holder what another workstation's restore holds while it runs: one transaction with
 // the restore lock and every table of the program.
 inline void hold_as_a_restore(platform::Database& holder) {
-  EXPECT_TRUE(holder.begin());
+  EXPECT_TRUE(holder.begin(platform::unchecked()));
   EXPECT_TRUE(holder.take_restore_lock());
   QStringList tables;
   holder.for_each(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = 'public'"), {},

@@ -27,7 +27,7 @@ namespace testing_support {
 // (as the five-second wait would); its next wait sees the lock released.
 class WriteLockHeldElsewhere {
  public:
-  explicit WriteLockHeldElsewhere(platform::Database& holder) : holder_(holder) { EXPECT_TRUE(holder_.begin()); }
+  explicit WriteLockHeldElsewhere(platform::Database& holder) : holder_(holder) { EXPECT_TRUE(holder_.begin(platform::unchecked())); }
   ~WriteLockHeldElsewhere() {
     if (!released) holder_.rollback();
   }

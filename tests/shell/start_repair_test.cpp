@@ -105,7 +105,7 @@ TEST_F(StartRepairTest, ARepairThatFailsSaysSoAndLeavesTheTotalsMarkedOrTheStore
       {"the write lock held by another workstation", false, false,
        [&] {
          other = open_second_connection();
-         held = std::make_unique<platform::Transaction>(*other);
+         held = std::make_unique<platform::Transaction>(*other, platform::unchecked());
          ASSERT_TRUE(held->active());
        },
        [&] {

@@ -205,7 +205,7 @@ TEST_F(OverviewTotalsTest, AProgramThatCountedItselfCannotPostOnTheDatabaseThatC
   receive(kToday, 2, 5);
   const QString before = testing_support::joined_texts(db(), "SELECT 金额 FROM 试剂变动月计");
   {
-    platform::Transaction tx(db());
+    platform::Transaction tx(db(), platform::unchecked());
     ASSERT_TRUE(tx.active());
     const qint64 id = db().insert(
         "INSERT INTO 试剂变动 (变动标志, 登记日期, 试剂ID, 数量, 单价) VALUES ('1', ?, ?, 1, 1)", {kToday, reagent_});

@@ -390,7 +390,7 @@ QString refused_value(const schema::ValueCheck& check, const QString& row, int r
     case schema::BadValue::NotANumber: what = QStringLiteral("不是数字"); break;
     case schema::BadValue::OutOfRange:
       what = QStringLiteral("是无穷大、非数值或超出本软件能录入的范围（绝对值小于%1）")
-                 .arg(QString::number(schema::kNumberLimit, 'f', 0));
+                 .arg(QString::number(r.bound, 'f', 0));
       break;
     case schema::BadValue::OverLineLimit:
       what = QStringLiteral("乘以数量后超过每行%1万元的金额上限").arg(schema::kLineAmountLimit / 10000, 0, 'f', 0);

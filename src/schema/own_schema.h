@@ -33,7 +33,7 @@ QString key_past_end(const QString& table, qint64 last);
 enum class BadValue {
   NotAnInteger,   // an integer column's value is no whole number (a text, a fraction, Inf)
   NotANumber,     // a number column's value is a text ('nan', '12abc') or another kind
-  OutOfRange,     // a number beyond kNumberLimit, Inf and NaN among them
+  OutOfRange,     // a number beyond its column's bound (number_bound), Inf and NaN among them
   OverLineLimit,  // the line's quantity x price beyond kLineAmountLimit (said of its price)
   NotADate,       // a date that does not exist or is not written as the program writes it
   TooLong,        // a text beyond its column's width, or a value of another kind there
@@ -49,6 +49,7 @@ struct ValueCheck {
     QString column;
     BadValue bad;
     int width = 0;
+    double bound = 0;  // OutOfRange: the column's largest absolute value
   };
   std::vector<Rule> rules;
   QString sql;

@@ -488,7 +488,7 @@ namespace {
 // The condition under which a value of the column is one the program never writes.
 QString bad_value_sql(const Column& c, BadValue bad, bool server) {
   const QString v = QString::fromUtf8(c.name);
-  const QString limit = QString::number(kNumberLimit, 'f', 0);
+  const QString limit = QString::number(number_bound(c), 'f', 0);
   switch (bad) {
     case BadValue::NotAnInteger: return QStringLiteral("typeof(%1) NOT IN ('integer', 'null')").arg(v);
     case BadValue::NotANumber: return QStringLiteral("typeof(%1) NOT IN ('integer', 'real', 'null')").arg(v);
@@ -543,7 +543,7 @@ std::vector<ValueCheck> value_checks(platform::Engine engine, int version) {
     QStringList bad, which, value;
     const auto add = [&](const Column& c, BadValue kind, const QString& sql) {
       const int place = int(check.rules.size());
-      check.rules.push_back({QString::fromUtf8(c.name), kind, c.width});
+      check.rules.push_back({QString::fromUtf8(c.name), kind, c.width, number_bound(c)});
       bad << sql;
       which << QStringLiteral("WHEN %1 THEN %2").arg(sql).arg(place);
       value << QStringLiteral("WHEN %1 THEN CAST(%2 AS TEXT)").arg(sql, QString::fromUtf8(c.name));

@@ -20,6 +20,12 @@ constexpr int kSortKey = 7 * kBaseText;
 Column key(const char* name) { return {name, T::Key}; }
 Column integer(const char* name, Target refers = Target::None) { return {name, T::Integer, 0, "", refers}; }
 Column real(const char* name) { return {name, T::Real}; }
+// A quantity the program adds up itself rather than one typed in.
+Column summed_real(const char* name) {
+  Column c{name, T::Real};
+  c.bound = kSumLimit;
+  return c;
+}
 Column date(const char* name) { return {name, T::DateTime}; }
 Column text(const char* name, int width = kBaseText, Target refers = Target::None) {
   return {name, T::Text, width, "", refers};
@@ -113,7 +119,7 @@ std::vector<Table> make_tables() {
       {"运行信息", {integer("ID"), text("内容")}},
       {"订单明细",
        {key("ID"), date("下单时间"), integer("供应商ID", Target::Supplier), user_name("下单人员", 10),
-        integer("试剂ID", Target::Reagent), real("库存量"), real("拟采购量"), real("单价"), text("转入库", 4),
+        integer("试剂ID", Target::Reagent), summed_real("库存量"), summed_real("拟采购量"), real("单价"), text("转入库", 4),
         integer("序号"), text("发票号"), text("批号"), date("有效期"), text("订单号", 50), text("审核", 2),
         user_name("审核人", 10), date("审核时间"), real("到货数量"), text("订单类型", 2)}},
       // A template's links go with the template and with their reagent.

@@ -54,6 +54,7 @@ struct Column {
   Target refers = Target::None;
   int since = 1;  // the schema version that added it to a table made before
   OnDelete on_delete = OnDelete::Refuse;
+  double bound = 0;  // numbers: the largest absolute value the program writes; 0 for kNumberLimit
 };
 
 struct Table {
@@ -107,6 +108,11 @@ inline constexpr double kLineAmountLimit = 10000000.0;
 // The number boxes take at most nine whole digits: no quantity, price or limit the program writes
 // reaches a thousand million, either sign.
 inline constexpr double kNumberLimit = 1000000000.0;
+// A quantity the program adds up itself (the stock counted into an order line) may pass that; it
+// stays a whole number a double holds exactly.
+inline constexpr double kSumLimit = 1000000000000000.0;
+// The largest absolute value the program writes into a number column.
+inline double number_bound(const Column& column) { return column.bound > 0 ? column.bound : kNumberLimit; }
 // Whether quantity x price is a number within the limit, either sign.
 bool amount_fits(double quantity, double price);
 

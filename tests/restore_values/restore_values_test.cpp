@@ -205,10 +205,12 @@ TEST_F(RestoreValuesTest, ALineBeyondTheLimitOrAGarbledPasswordIsRefused) {
   }
   EXPECT_TRUE(ends.empty());
   // At the limit, and with the password this installation enciphered, it is taken; so is a line of
-  // the least numbers, whose product a server cannot hold.
+  // the least numbers, whose product a server cannot hold, and a stock summed past a box's bound.
   ASSERT_TRUE(store->exec("UPDATE 库存表 SET 单价 = 10000 WHERE 库存ID = 7"));
   ASSERT_TRUE(store->exec("INSERT INTO 库存表 (数量, 单价) VALUES (?, ?)", {4.9e-324, -4.9e-324}));
   ASSERT_TRUE(store->exec("UPDATE 用户名称及权限 SET 密码 = ? WHERE ID = 1", {readable}));
+  // The stock an order line counted is the program's own sum: it may pass what a box takes.
+  ASSERT_TRUE(store->exec("UPDATE 订单明细 SET 库存量 = 2500000001"));
   const QString file = folder + "/完好.bak";
   ASSERT_TRUE(core::back_up_database_to(*store, file));
   restore(*w, file);

@@ -490,6 +490,10 @@ bool restore_server_rows(const platform::DatabaseLocation& where, const QString&
   ok = ok && schema::remake_empty_server_tables(db, version);
   std::map<QString, qint64> used;
   bool cut = false;
+  // The server takes NaN, Infinity and any text as a date; the program's sums and texts cannot.
+  // The rows are looked at as they go in; a table's check runs only where one may hold such a value.
+  const std::vector<schema::ValueCheck> checks = schema::value_checks(platform::Engine::PostgreSQL, version);
+  std::vector<const schema::ValueCheck*> to_check;
   for (QByteArray line = rows.line(); ok && !line.isEmpty(); line = rows.line()) {
     const QString text = QString::fromUtf8(line);
     if (text.startsWith(QStringLiteral("COPY "))) {
@@ -502,12 +506,18 @@ bool restore_server_rows(const platform::DatabaseLocation& where, const QString&
       // The rows go in through COPY as the dump gives them, about a megabyte at a time, up to the
       // line that ends them.
       bool ended = false;
+      const auto check = std::find_if(checks.begin(), checks.end(),
+                                      [&](const schema::ValueCheck& c) { return c.table == copy.table; });
+      std::optional<schema::CopyValueScreen> screen;
+      if (check != checks.end()) screen.emplace(*check, copy.columns);
       ok = ok && schema::copy_server_rows(db, copy.table, copy.columns, [&](QByteArray& block) {
              block = ended ? QByteArray() : rows.rows(1 << 20, &ended);
+             if (screen) screen->look(block);
              // pg_restore stopped within the rows: the COPY fails, and pg_restore says why.
              cut = block.isEmpty() && !ended;
              return !cut;
            });
+      if (screen && screen->suspect()) to_check.push_back(&*check);
     } else {
       QString table;
       qint64 last = 0;
@@ -519,9 +529,10 @@ bool restore_server_rows(const platform::DatabaseLocation& where, const QString&
     return false;
   }
   if (!rows.ended_well(reason)) return false;
-  // The server takes NaN, Infinity and any text as a date; the program's sums and texts cannot.
+  // In the order of the checks, as a refusal names them.
   QStringList refused;
-  for (const schema::ValueCheck& check : schema::value_checks(platform::Engine::PostgreSQL, version)) {
+  for (const schema::ValueCheck& check : checks) {
+    if (std::find(to_check.begin(), to_check.end(), &check) == to_check.end()) continue;
     const platform::ResultSet found = db.query(check.sql);
     if (!found.ok()) {
       *reason = db.last_error();

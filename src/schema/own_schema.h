@@ -3,6 +3,7 @@
 // the version holds, the names of the totals' triggers, and on a server the program's tables made
 // anew for a backup's rows.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -55,6 +56,27 @@ struct ValueCheck {
   QString sql;
 };
 std::vector<ValueCheck> value_checks(platform::Engine engine, int version);
+// Looks at a table's rows in COPY's text format on their way to a server, for the values its
+// check (of value_checks on the server) refuses: the check's statement need run only when
+// suspect() says a row may hold one. Never false for a row the statement finds; what the text
+// does not settle (an escape, a column the rows leave to its default) counts as suspect.
+class CopyValueScreen {
+ public:
+  CopyValueScreen(const ValueCheck& check, const QStringList& columns);
+  // Whole lines of rows, each ended by a newline.
+  void look(QByteArrayView lines);
+  bool suspect() const { return suspect_; }
+
+ private:
+  struct Field {
+    int place = 0;  // among the line's fields
+    BadValue bad = BadValue::OutOfRange;
+    int quantity = -1;  // the line's quantity field, for OverLineLimit
+  };
+  std::vector<Field> fields_;
+  int needed_ = 0;  // fields a line is split into
+  bool suspect_ = false;
+};
 
 // A column of an SQLite table as the engine reads the table's statement (PRAGMA table_xinfo and
 // sqlite3_table_column_metadata), whatever the text says.

@@ -2,11 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <QDate>
 #include <QFile>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -585,6 +589,106 @@ std::vector<ValueCheck> value_checks(platform::Engine engine, int version) {
     out.push_back(check);
   }
   return out;
+}
+
+namespace {
+
+// A field of a row in COPY's text format as a number the text settles: digits as the server reads
+// them into a double (both round to the nearest), none for anything else.
+std::optional<double> copy_number(QByteArrayView field) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+  if (error != std::errc() || end != field.data() + field.size()) return std::nullopt;
+  return value;
+}
+
+bool copy_null(QByteArrayView field) { return field == "\\N"; }
+
+bool digits(QByteArrayView text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A date as the program reads one: empty, or a day that exists in its first ten characters.
+bool copy_date(QByteArrayView field) {
+  if (field.isEmpty() || copy_null(field)) return true;
+  if (field.size() < 10 || field[4] != '-' || field[7] != '-') return false;
+  const QByteArrayView year = field.sliced(0, 4), month = field.sliced(5, 2), day = field.sliced(8, 2);
+  if (!digits(year) || !digits(month) || !digits(day)) return false;
+  const int y = year.toInt();
+  return y > 0 && QDate::isValid(y, month.toInt(), day.toInt());
+}
+
+bool copy_in_range(QByteArrayView field) {
+  if (copy_null(field)) return true;
+  const std::optional<double> value = copy_number(field);
+  return value && std::isfinite(*value) && std::abs(*value) <= kNumberLimit;
+}
+
+}  // namespace
+
+CopyValueScreen::CopyValueScreen(const ValueCheck& check, const QStringList& columns) {
+  const char* quantity = quantity_of_price(check.table);
+  for (const ValueCheck::Rule& rule : check.rules) {
+    Field field{int(columns.indexOf(rule.column)), rule.bad, -1};
+    switch (rule.bad) {
+      case BadValue::OverLineLimit:
+        field.quantity = int(columns.indexOf(QString::fromUtf8(quantity)));
+        // A quantity the rows leave to its default is the statement's to weigh.
+        if (field.quantity < 0) suspect_ = true;
+        break;
+      case BadValue::OutOfRange:
+      case BadValue::NotADate: break;
+      // The server's column types keep these.
+      case BadValue::NotAnInteger:
+      case BadValue::NotANumber:
+      case BadValue::TooLong: suspect_ = true; break;
+    }
+    if (field.place < 0) suspect_ = true;
+    needed_ = std::max({needed_, field.place + 1, field.quantity + 1});
+    fields_.push_back(field);
+  }
+}
+
+void CopyValueScreen::look(QByteArrayView lines) {
+  std::vector<QByteArrayView> row(size_t(std::max(needed_, 0)));
+  while (!suspect_ && !lines.isEmpty()) {
+    qsizetype end = lines.indexOf('\n');
+    if (end < 0) end = lines.size();
+    QByteArrayView line = lines.first(end);
+    lines = lines.sliced(std::min(end + 1, lines.size()));
+    // A row's tabs are written as \t: every tab ends a field.
+    for (int i = 0; i < needed_; ++i) {
+      const qsizetype tab = line.indexOf('\t');
+      if (tab < 0 && i + 1 < needed_) {
+        suspect_ = true;
+        return;
+      }
+      row[size_t(i)] = tab < 0 ? line : line.first(tab);
+      line = tab < 0 ? QByteArrayView() : line.sliced(tab + 1);
+    }
+    for (const Field& f : fields_) {
+      const QByteArrayView value = row[size_t(f.place)];
+      bool fine = true;
+      switch (f.bad) {
+        case BadValue::OutOfRange: fine = copy_in_range(value); break;
+        case BadValue::NotADate: fine = copy_date(value); break;
+        case BadValue::OverLineLimit: {
+          const QByteArrayView quantity = row[size_t(f.quantity)];
+          if (copy_null(value) || copy_null(quantity)) break;
+          const std::optional<double> p = copy_number(value), q = copy_number(quantity);
+          fine = p && q && amount_fits(*q, *p);
+          break;
+        }
+        case BadValue::NotAnInteger:
+        case BadValue::NotANumber:
+        case BadValue::TooLong: fine = false; break;
+      }
+      if (!fine) {
+        suspect_ = true;
+        return;
+      }
+    }
+  }
 }
 
 bool restart_server_keys(platform::Database& db, int version, const std::map<QString, qint64>& used, QString* beyond) {

@@ -72,6 +72,7 @@ class CopyValueScreen {
     int place = 0;  // among the line's fields
     BadValue bad = BadValue::OutOfRange;
     int quantity = -1;  // the line's quantity field, for OverLineLimit
+    double bound = 0;   // OutOfRange: the column's largest absolute value
   };
   std::vector<Field> fields_;
   int needed_ = 0;  // fields a line is split into

@@ -618,10 +618,10 @@ bool copy_date(QByteArrayView field) {
   return y > 0 && QDate::isValid(y, month.toInt(), day.toInt());
 }
 
-bool copy_in_range(QByteArrayView field) {
+bool copy_in_range(QByteArrayView field, double bound) {
   if (copy_null(field)) return true;
   const std::optional<double> value = copy_number(field);
-  return value && std::isfinite(*value) && std::abs(*value) <= kNumberLimit;
+  return value && std::isfinite(*value) && std::abs(*value) <= bound;
 }
 
 }  // namespace
@@ -629,7 +629,7 @@ bool copy_in_range(QByteArrayView field) {
 CopyValueScreen::CopyValueScreen(const ValueCheck& check, const QStringList& columns) {
   const char* quantity = quantity_of_price(check.table);
   for (const ValueCheck::Rule& rule : check.rules) {
-    Field field{int(columns.indexOf(rule.column)), rule.bad, -1};
+    Field field{int(columns.indexOf(rule.column)), rule.bad, -1, rule.bound};
     switch (rule.bad) {
       case BadValue::OverLineLimit:
         field.quantity = int(columns.indexOf(QString::fromUtf8(quantity)));
@@ -670,7 +670,7 @@ void CopyValueScreen::look(QByteArrayView lines) {
       const QByteArrayView value = row[size_t(f.place)];
       bool fine = true;
       switch (f.bad) {
-        case BadValue::OutOfRange: fine = copy_in_range(value); break;
+        case BadValue::OutOfRange: fine = copy_in_range(value, f.bound); break;
         case BadValue::NotADate: fine = copy_date(value); break;
         case BadValue::OverLineLimit: {
           const QByteArrayView quantity = row[size_t(f.quantity)];

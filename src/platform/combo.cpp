@@ -2,7 +2,12 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStringListModel>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -18,11 +23,18 @@ class ListPlacement : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == &list_ && event->type() == QEvent::Show) {
-      const QWidget* top = box_.window();
-      const QPoint drift = top->geometry().topLeft() - top->mapToGlobal(QPoint(0, 0));
-      if (top != &list_ && !drift.isNull()) list_.move(list_.pos() + drift);
-    }
+    if (watched != &list_ || event->type() != QEvent::Show) return false;
+    const QWidget* top = box_.window();
+    const QPoint drift = top->geometry().topLeft() - top->mapToGlobal(QPoint(0, 0));
+    if (top != &list_ && !drift.isNull()) list_.move(list_.pos() + drift);
+    // Kept within the screen's available area, however it was moved.
+    QRect placed = list_.geometry();
+    const QRect screen = box_.screen()->availableGeometry();
+    placed.setWidth(std::min(placed.width(), screen.width()));
+    placed.setHeight(std::min(placed.height(), screen.height()));
+    placed.moveLeft(std::clamp(placed.left(), screen.left(), screen.right() + 1 - placed.width()));
+    placed.moveTop(std::clamp(placed.top(), screen.top(), screen.bottom() + 1 - placed.height()));
+    if (placed != list_.geometry()) list_.setGeometry(placed);
     return false;
   }
 
@@ -39,6 +51,20 @@ ComboBox::ComboBox(QWidget* parent, bool editable) : QComboBox(parent) {
   setInsertPolicy(QComboBox::NoInsert);
   QWidget* list = view()->window();
   list->installEventFilter(new ListPlacement(*this, *list));
+}
+
+void ComboBox::showPopup() {
+  // The list as wide as its widest entry (the box may be narrower), at most the screen's width.
+  QAbstractItemView* list = view();
+  const QFontMetrics metrics(list->font());
+  int widest = 0;
+  for (int i = 0; i < count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
+  const int text_margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+  const int scroll_bar =
+      count() > maxVisibleItems() ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) : 0;
+  const int wanted = widest + 2 * text_margin + 2 * list->frameWidth() + scroll_bar;
+  list->setMinimumWidth(std::min(wanted, screen()->availableGeometry().width()));
+  QComboBox::showPopup();
 }
 
 void ComboBox::combo_clear() { clear(); }

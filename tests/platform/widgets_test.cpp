@@ -796,6 +796,42 @@ TEST(ComboBoxTest, SelectTextPrefersTheWholeTextToAPrefix) {
   }
 }
 
+// A narrow box's list opens as wide as its widest entry, and inside the screen's available area
+// wherever the box stands: near the right edge, near the bottom with its last entry chosen.
+TEST(ComboBoxTest, TheListShowsItsWidestEntryWholeInsideTheScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QString widest = QStringLiteral("竞争性谈判采购试剂二号冷藏库房Q");
+  struct Case {
+    const char* where;
+    QPoint at;  // the window's place, from the screen's top-left corner
+    int chosen;
+  } cases[] = {
+      {"top left", {10, 10}, 0},
+      {"right edge", {screen.width() - 90, 10}, 0},
+      {"bottom", {10, screen.height() - 60}, 39},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    QWidget window(nullptr, Qt::FramelessWindowHint);
+    window.setGeometry(QRect(screen.topLeft() + c.at, QSize(80, 40)));
+    platform::ComboBox combo(&window, true);
+    combo.setGeometry(4, 8, 70, 24);
+    for (int i = 0; i < 40; ++i) combo.add_item(i == 20 ? widest : QStringLiteral("冷库%1").arg(i));
+    combo.set_current_index(c.chosen);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    combo.showPopup();
+    const QWidget* list = combo.view()->window();
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_TRUE(screen.contains(list->geometry())) << list->x() << "," << list->y() << " " << list->width() << "x"
+                                                   << list->height();
+    const QAbstractItemView& view = *combo.view();
+    const int text_margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    EXPECT_GE(view.viewport()->width(), view.fontMetrics().horizontalAdvance(widest) + 2 * text_margin);
+    combo.hidePopup();
+  }
+}
+
 // ---- date box ----
 
 class DateBoxTest : public ::testing::Test {

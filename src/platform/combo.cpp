@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QScreen>
-#include <QScrollBar>
 #include <QStringListModel>
 #include <QStyle>
 
@@ -23,18 +22,11 @@ class ListPlacement : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != &list_ || event->type() != QEvent::Show) return false;
-    const QWidget* top = box_.window();
-    const QPoint drift = top->geometry().topLeft() - top->mapToGlobal(QPoint(0, 0));
-    if (top != &list_ && !drift.isNull()) list_.move(list_.pos() + drift);
-    // Kept within the screen's available area, however it was moved.
-    QRect placed = list_.geometry();
-    const QRect screen = box_.screen()->availableGeometry();
-    placed.setWidth(std::min(placed.width(), screen.width()));
-    placed.setHeight(std::min(placed.height(), screen.height()));
-    placed.moveLeft(std::clamp(placed.left(), screen.left(), screen.right() + 1 - placed.width()));
-    placed.moveTop(std::clamp(placed.top(), screen.top(), screen.bottom() + 1 - placed.height()));
-    if (placed != list_.geometry()) list_.setGeometry(placed);
+    if (watched == &list_ && event->type() == QEvent::Show) {
+      const QWidget* top = box_.window();
+      const QPoint drift = top->geometry().topLeft() - top->mapToGlobal(QPoint(0, 0));
+      if (top != &list_ && !drift.isNull()) list_.move(list_.pos() + drift);
+    }
     return false;
   }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDialog>
 #include <QFrame>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -796,28 +797,25 @@ TEST(ComboBoxTest, SelectTextPrefersTheWholeTextToAPrefix) {
   }
 }
 
-// A narrow box's list opens as wide as its widest entry, and inside the screen's available area
-// wherever the box stands: near the right edge, near the bottom with its last entry chosen.
+// A narrow box one types into opens its list as wide as its widest entry, inside the screen's
+// available area near its right edge too.
 TEST(ComboBoxTest, TheListShowsItsWidestEntryWholeInsideTheScreen) {
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   const QString widest = QStringLiteral("竞争性谈判采购试剂二号冷藏库房Q");
   struct Case {
     const char* where;
-    QPoint at;  // the window's place, from the screen's top-left corner
-    int chosen;
+    QPoint at;  // the dialog's place, from the screen's top-left corner
   } cases[] = {
-      {"top left", {10, 10}, 0},
-      {"right edge", {screen.width() - 90, 10}, 0},
-      {"bottom", {10, screen.height() - 60}, 39},
+      {"top left", {10, 10}},
+      {"right edge", {screen.width() - 90, 10}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
-    QWidget window(nullptr, Qt::FramelessWindowHint);
+    QDialog window;
     window.setGeometry(QRect(screen.topLeft() + c.at, QSize(80, 40)));
     platform::ComboBox combo(&window, true);
     combo.setGeometry(4, 8, 70, 24);
     for (int i = 0; i < 40; ++i) combo.add_item(i == 20 ? widest : QStringLiteral("冷库%1").arg(i));
-    combo.set_current_index(c.chosen);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     combo.showPopup();

@@ -25,7 +25,8 @@ class DropDownTest : public AppFixture {
  protected:
   void SetUp() override {
     AppFixture::SetUp();
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    // Offscreen windows have no window manager; they stand beside their frame margins, not on them.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X screen";
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     task_bar.setWindowFlag(Qt::FramelessWindowHint);
     task_bar.setGeometry(screen.left(), screen.bottom() - 39, screen.width(), 40);

@@ -2,7 +2,11 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QScreen>
 #include <QStringListModel>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -11,18 +15,26 @@ constexpr int kValueRole = Qt::UserRole;
 
 // A dialog that the window manager placed itself can leave the position its native window is
 // known by (which the mapping to the screen reads) behind the window's own geometry, where it
-// stands: the list would open that far from its box. Shown, the list is moved by the difference.
+// stands: the list would open that far from its box. Shown, the list is moved by the difference,
+// within the screen's available area.
 class ListPlacement : public QObject {
  public:
   ListPlacement(ComboBox& box, QWidget& list) : QObject(&box), box_(box), list_(list) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == &list_ && event->type() == QEvent::Show) {
-      const QWidget* top = box_.window();
-      const QPoint drift = top->geometry().topLeft() - top->mapToGlobal(QPoint(0, 0));
-      if (top != &list_ && !drift.isNull()) list_.move(list_.pos() + drift);
-    }
+    if (watched != &list_ || event->type() != QEvent::Show) return false;
+    const QWidget* top = box_.window();
+    const QPoint drift = top->geometry().topLeft() - top->mapToGlobal(QPoint(0, 0));
+    if (top == &list_ || drift.isNull()) return false;
+    // Qt fitted the list to the screen where it took the box to be; moved, it is fitted again.
+    QRect placed = list_.geometry().translated(drift);
+    const QRect screen = box_.screen()->availableGeometry();
+    placed.setHeight(std::min(placed.height(), screen.height()));
+    placed.moveTop(std::clamp(placed.top(), screen.top(), screen.bottom() + 1 - placed.height()));
+    placed.moveLeft(
+        std::clamp(placed.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - placed.width())));
+    list_.setGeometry(placed);
     return false;
   }
 
@@ -39,6 +51,20 @@ ComboBox::ComboBox(QWidget* parent, bool editable) : QComboBox(parent) {
   setInsertPolicy(QComboBox::NoInsert);
   QWidget* list = view()->window();
   list->installEventFilter(new ListPlacement(*this, *list));
+}
+
+void ComboBox::showPopup() {
+  // The list as wide as its widest entry (the box may be narrower), at most the screen's width.
+  QAbstractItemView* list = view();
+  const QFontMetrics metrics(list->font());
+  int widest = 0;
+  for (int i = 0; i < count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
+  const int text_margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+  const int scroll_bar =
+      count() > maxVisibleItems() ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) : 0;
+  const int wanted = widest + 2 * text_margin + 2 * list->frameWidth() + scroll_bar;
+  list->setMinimumWidth(std::min(wanted, screen()->availableGeometry().width()));
+  QComboBox::showPopup();
 }
 
 void ComboBox::combo_clear() { clear(); }

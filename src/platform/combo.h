@@ -27,6 +27,8 @@ class ComboBox : public QComboBox {
   int find_text(const QString& text) const;
   // Selects find_text(text); the selection stays as it was when nothing matches.
   int select_text(const QString& text);
+
+  void showPopup() override;
 };
 
 }  // namespace platform

@@ -175,7 +175,7 @@ void PurchasePage::finish_generation() {
   grid.range_alignment(1, 0, last, 15, 2);
   for (const int column : {kColSupplier, kColQuantity, kColPrice})
     grid.range_text_colour(1, column, last, column, kEditableColour);
-  grid.select_cell(0, kColQuantity);
+  choose_first_line(kColQuantity);
 }
 
 void PurchasePage::ask_edit_hint() {

@@ -166,7 +166,7 @@ void PurchasePage::finish_history_lines() {
   platform::Grid& grid = *高级表格_试剂采购;
   const int last = grid.row_count() - 1;
   grid.range_alignment(0, 0, last, 14, 2);
-  if (last >= 1) grid.select_cell(1, kColStock);
+  if (last >= 1) choose_first_line(kColStock);
 }
 
 void PurchasePage::show_order_information() {
@@ -214,6 +214,8 @@ bool PurchasePage::build_supplier_filter_panel() {
     label->setProperty("tag", QString::number(s.id));
     label->setText(QStringLiteral(" ") + QString::number(n) + QStringLiteral("、") + s.name);
     label->setCursor(Qt::PointingHandCursor);
+    // Suppliers of one region part only at their ends: a name the panel cuts shows whole as its tip.
+    platform::elide_label_text(*label);
     label->installEventFilter(this);
     label->show();
     supplier_labels_.push_back(label);

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -513,6 +514,14 @@ void PurchasePage::set_purchase_grid_columns() {
   // Suppliers of one city and groups of one kind part only at their ends: whole, also where the
   // grid would fit without scrolling if they were cut.
   grid.set_whole_columns({kColSpecification, kColMaker, kColSupplier, kColGroup});
+}
+
+// The first line chosen at the column a keeper reads or edits first; the list still opens at its
+// left edge, its numbers and tender codes in view, however far right that column lies.
+void PurchasePage::choose_first_line(int column) {
+  platform::Grid& grid = *高级表格_试剂采购;
+  grid.select_cell(1, column);
+  grid.horizontalScrollBar()->setValue(0);
 }
 
 std::optional<double> PurchasePage::listed_total() const {

@@ -213,6 +213,7 @@ class PurchasePage : public QWidget, public core::Page {
   // Writes the proposed lines into the emptied grid.
   void fill_proposal(const std::vector<ProposedLine>& lines, bool single_precision_quantities);
   void finish_generation();
+  void choose_first_line(int column);
   void ask_edit_hint();
   int cycle_days() const;
   QString chosen_item_caption() const;

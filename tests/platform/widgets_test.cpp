@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDialog>
 #include <QFrame>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -793,6 +794,39 @@ TEST(ComboBoxTest, SelectTextPrefersTheWholeTextToAPrefix) {
     combo.set_current_index(2);
     EXPECT_EQ(combo.select_text(c.text), c.expected);
     EXPECT_EQ(combo.current_index(), c.expected >= 0 ? c.expected : 2);  // no match: unchanged
+  }
+}
+
+// A narrow box one types into opens its list as wide as its widest entry, inside the screen's
+// available area near its right edge too.
+TEST(ComboBoxTest, TheListShowsItsWidestEntryWholeInsideTheScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QString widest = QStringLiteral("竞争性谈判采购试剂二号冷藏库房Q");
+  struct Case {
+    const char* where;
+    QPoint at;  // the dialog's place, from the screen's top-left corner
+  } cases[] = {
+      {"top left", {10, 10}},
+      {"right edge", {screen.width() - 90, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    QDialog window;
+    window.setGeometry(QRect(screen.topLeft() + c.at, QSize(80, 40)));
+    platform::ComboBox combo(&window, true);
+    combo.setGeometry(4, 8, 70, 24);
+    for (int i = 0; i < 40; ++i) combo.add_item(i == 20 ? widest : QStringLiteral("冷库%1").arg(i));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    combo.showPopup();
+    const QWidget* list = combo.view()->window();
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_TRUE(screen.contains(list->geometry())) << list->x() << "," << list->y() << " " << list->width() << "x"
+                                                   << list->height();
+    const QAbstractItemView& view = *combo.view();
+    const int text_margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    EXPECT_GE(view.viewport()->width(), view.fontMetrics().horizontalAdvance(widest) + 2 * text_margin);
+    combo.hidePopup();
   }
 }
 

@@ -2,10 +2,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolTip>
 
 #include "catalogue/partner_data.h"
 #include "core/session.h"
@@ -163,6 +167,38 @@ TEST_F(OrderHistoryPageTest, SuppliersAndGroupsShowWholeAtAnyWidth) {
       }
   }
   EXPECT_TRUE(cut.isEmpty()) << cut.mid(0, 5).join(QLatin1Char('\n')).toStdString();
+}
+
+// An order opens at its list's left edge, though the stock it chooses lies beyond the right edge,
+// after a supplier shown whole.
+TEST_F(OrderHistoryPageTest, AnOrderOpensAtItsListsLeftEdge) {
+  exec_ok(db(), "UPDATE 供应商 SET 名称 = ? WHERE 供应商ID = ?",
+          {QStringLiteral("江北市医疗器械供应链管理有限公司第一经营部"), kSupplierJia});
+  open_order();
+  QApplication::processEvents();
+  const int stock_end = grid().columnViewportPosition(7) + grid().horizontalScrollBar()->value() + grid().columnWidth(7);
+  ASSERT_GT(stock_end, grid().viewport()->width());
+  EXPECT_EQ(grid().current_column(), 7);
+  EXPECT_EQ(grid().horizontalScrollBar()->value(), 0);
+}
+
+// A supplier's name longer than the filter panel shows whole as its label's tip, where names of
+// one region part only at their ends.
+TEST_F(OrderHistoryPageTest, ASupplierNameTheFilterPanelCutsShowsWholeAsItsTip) {
+  const QString name = QStringLiteral("华北地区体外诊断试剂有限公司");
+  exec_ok(db(), "UPDATE 供应商 SET 名称 = ? WHERE 供应商ID = ?", {name, kSupplierJia});
+  open_order();
+  page->外形框_筛选采购供应商->show();
+  QStringList tips;
+  for (QLabel* label : page->supplier_labels()) {
+    QToolTip::hideText();
+    for (int waited = 0; QToolTip::isVisible() && waited < 2000; waited += 20) QTest::qWait(20);
+    QHelpEvent help(QEvent::ToolTip, label->rect().center(), label->mapToGlobal(label->rect().center()));
+    QApplication::sendEvent(label, &help);
+    tips << (QToolTip::isVisible() ? QToolTip::text() : QString());
+  }
+  QToolTip::hideText();
+  EXPECT_EQ(tips, QStringList({" 1、" + name, QString()}));
 }
 
 // The chosen line's name and figures show whole beside the list, a long one on more lines.

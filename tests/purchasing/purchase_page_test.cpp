@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include "catalogue/partner_data.h"
@@ -217,6 +218,23 @@ TEST_F(PurchasePageTest, EnteringThePageAgainEmptiesTheListItsCaptionAndThePanel
   EXPECT_EQ(page->标签_采购信息->text(), "");
   EXPECT_EQ(page->标签_订单试剂名称->text(), "");
   EXPECT_EQ(page->标签_月均用量->text(), "");
+}
+
+// A generated list opens at its left edge, its numbers and tender codes in view, though the
+// quantity it chooses lies beyond the right edge, after a supplier shown whole.
+TEST_F(PurchasePageTest, AGeneratedListOpensAtItsLeftEdge) {
+  exec_ok(db(), "UPDATE 供应商 SET 名称 = ? WHERE 供应商ID = ?",
+          {QStringLiteral("江北市医疗器械供应链管理有限公司第一经营部"), kSupplierJia});
+  page->卷帘式菜单_采购->set_current_group(0);
+  desktop->message_answers.push_back(platform::kAnswerNo);
+  run_command("生成当前所有试剂");
+  QApplication::processEvents();
+  // Where the quantity lies in the whole list, whatever it is scrolled to.
+  const int quantity_end =
+      grid().columnViewportPosition(8) + grid().horizontalScrollBar()->value() + grid().columnWidth(8);
+  ASSERT_GT(quantity_end, grid().viewport()->width());
+  EXPECT_EQ(grid().current_column(), 8);
+  EXPECT_EQ(grid().horizontalScrollBar()->value(), 0);
 }
 
 TEST_F(PurchasePageTest, ALongSupplierNameAndAZeroPriceAreToldApart) {

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -41,6 +42,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QtMath>
 #include <functional>
@@ -989,6 +991,17 @@ class ScreenWalkTest : public ShellFixture {
     }
   }
 
+  // The tool tip `widget` shows when the mouse rests at `at`; empty when none.
+  static QString tip_at(QWidget& widget, const QPoint& at) {
+    QToolTip::hideText();  // a tip fades out: the last one gone first
+    for (int waited = 0; QToolTip::isVisible() && waited < 2000; waited += 20) QTest::qWait(20);
+    QHelpEvent help(QEvent::ToolTip, at, widget.mapToGlobal(at));
+    QApplication::sendEvent(&widget, &help);
+    const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return tip;
+  }
+
   // A warning row is read by its name with its batch, expiry and quantity (or a certificate's
   // expiry): these columns lie in view, their texts whole but for a long name, which is cut and
   // shows whole as its tip, still showing where names of one kind part.
@@ -1017,12 +1030,28 @@ class ScreenWalkTest : public ShellFixture {
     }
     if (name < 0) found << where + QStringLiteral(" | no name column");
     const int shared_start = grid.fontMetrics().horizontalAdvance(QString::fromUtf8(kLongNames[0]).left(12));
-    if (names_part && name >= 0 && grid.row_count() > 1 && grid.columnWidth(name) < shared_start)
+    // On the least screen served (960 px wide) a name may be cut before its twelfth character, as
+    // long as a cut name shows whole as its tip (the first cut one in view is tried: a tip takes
+    // its time to fade).
+    const bool least_screen = grid.screen()->availableGeometry().width() < 1024;
+    const bool names_narrow = names_part && name >= 0 && grid.row_count() > 1 && grid.columnWidth(name) < shared_start;
+    if (names_narrow && !least_screen)
       found << QStringLiteral("%1 | the names' column is %2 px, narrower than twelve characters")
                    .arg(where)
                    .arg(grid.columnWidth(name));
     int last = grid.rowAt(grid.viewport()->height() - 1);
     if (last < 0) last = grid.model()->rowCount() - 1;
+    for (int r = std::max(grid.rowAt(0), 0); names_narrow && least_screen && r <= last; ++r) {
+      const QModelIndex cell = grid.model()->index(r, name);
+      if (!platform::text_cut(grid, cell)) continue;
+      const QString tip = tip_at(*grid.viewport(), grid.visualRect(cell).center());
+      if (tip != cell.data().toString())
+        found << QStringLiteral("%1 | row %2 | the cut name \"%3\" shows \"%4\" as its tip")
+                     .arg(where)
+                     .arg(r + 1)
+                     .arg(cell.data().toString(), tip);
+      break;
+    }
     for (int r = std::max(grid.rowAt(0), 0); r <= last; ++r) {
       for (const int c : columns) {
         if (c == name) continue;

@@ -203,6 +203,11 @@ void BarcodePage::set_barcode_grid_columns() {
   for (int c = 0; c < kColumnCount; ++c)
     if (c != 9 || (mode >= 0 && mode < int(kModeHeadings.size()))) grid.put_cell(0, c, heads[c]);
   core::mark_reagent_columns(grid);
+  // The barcode, the group and the receiver stand between the expiry and the quantity: they give
+  // way (whole in their tips) with the long name rather than push the quantity out of view.
+  std::set<int> wholes = grid.whole_columns();
+  wholes.insert({8, 9, 10});
+  grid.set_whole_columns(wholes);
   core::load_column_widths(grid, kWidthKey, kDefaultWidths);
 }
 

@@ -168,6 +168,7 @@ class Grid : public QTableView {
   void set_key_columns(const std::set<int>& columns);
   // The columns whose texts show whole as values do (see above). Replaces the set given before.
   void set_whole_columns(const std::set<int>& columns);
+  const std::set<int>& whole_columns() const { return texts_.whole; }
   // The columns whose texts show whole as values do once the grid scrolls sideways anyway, when
   // the room has gone already. Replaces the set given before.
   void set_whole_when_scrolling_columns(const std::set<int>& columns);

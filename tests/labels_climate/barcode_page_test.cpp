@@ -788,3 +788,25 @@ TEST_F(BarcodePageTest, WithoutALabelPrinterTheLabelsArePreviewedAndPrintedToPdf
 }
 
 }  // namespace
+
+// A label's batch, expiry and quantity stay in view on a page as wide as a 1366-pixel screen gives
+// it: the barcode, the group and the receiver before the quantity are cut (whole in their tips)
+// rather than push it out.
+TEST_F(BarcodePageTest, TheQuantityStaysInViewBesideTheBatch) {
+  exec_ok(db(), "UPDATE 试剂信息表 SET 试剂名称 = ? WHERE 试剂ID = ?",
+          {QString(60, QChar(0x8bd5)), kHepatitisB});
+  receive(kHepatitisB, "[入]20170311-002", QDate(2017, 3, 2), 3, kSupplierJia, "7", "冷藏柜");
+  page->enter_page();
+  page->show();
+  for (const int width : {1050, 1150}) {
+    SCOPED_TRACE(width);
+    page->resize(width, 540);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(choose("2017年", "3月", "[入]20170311-002"));
+    grid().fit_columns();
+    const int quantity = 11, batch = 6;
+    const int right = grid().columnViewportPosition(quantity) + grid().columnWidth(quantity);
+    EXPECT_LE(right, grid().viewport()->width()) << "数量 out of view";
+    EXPECT_GE(grid().columnWidth(batch), grid().fontMetrics().horizontalAdvance("BB") + 4);
+  }
+}

@@ -82,6 +82,8 @@ TEST_F(OverviewDataTest, MovementValuesSumTheirKindOverEachPeriod) {
   // By group the uncatalogued reagent's movement counts with the reagents of no group.
   EXPECT_EQ(balloon(OverviewFigure::movements(in, Period::Quarter)),
             "T\n———————————\n1、:1000.00元\n2、免疫:20.00元\n3、生化:9.50元\n———————————");
+  EXPECT_EQ(balloon(OverviewFigure::movements(in, Period::All)),  // from each reagent's totals
+            "T\n———————————\n1、:1000.00元\n2、免疫:127.00元\n3、生化:9.50元\n———————————");
   EXPECT_EQ(balloon(OverviewFigure::movements(schema::kFlagLoss, Period::Year)), "T\n———————————\n———————————");
 }
 

@@ -169,7 +169,8 @@ RowSet department_rows(DepartmentClass c, const QDate& today, int department_id)
       const ExpiryCondition e =
           expiry_condition(c == DepartmentClass::Expired ? ExpiryState::Expired : ExpiryState::NearExpiry,
                            QStringLiteral("s.有效期"), today, kDepartmentNearExpiryDays);
-      return {stock, QStringLiteral("s.部门ID = ? AND ") + e.sql, QVariantList{department_id} + e.params};
+      return {stock, QStringLiteral("s.部门ID = ? AND ") + e.sql, QVariantList{department_id} + e.params,
+              QStringLiteral("FROM 部门库存 s LEFT JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID"), QStringLiteral("s.试剂ID")};
     }
     case DepartmentClass::ZeroStock:
       // Only the department's own stock counts: another department's batch is no use here.

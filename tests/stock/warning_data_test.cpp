@@ -241,20 +241,23 @@ TEST_F(WarningDataTest, DepartmentWarningsSeeOnlyTheDepartmentsOwnStock) {
   held(kOwn, a, kToday.addDays(61));  // neither class
   held(kOwn, b, kToday.addDays(60));
   held(kOther, a, kToday.addDays(-9));
+  held(kOwn, 999, kToday.addDays(-4), 1, 4);  // its reagent is gone: listed last, counted
   issued(kOwn, c);    // held by another department only: still missing here
   held(kOther, c, kToday.addDays(100));
   issued(kOwn, off);  // not in use
   issued(kOther, a);
 
   const std::vector<DepartmentExpiryRow> expired = list_department_expiry(db(), DepartmentClass::Expired, kOwn, kToday);
-  ASSERT_EQ(expired.size(), 3u);
+  ASSERT_EQ(expired.size(), 4u);
   EXPECT_EQ(expired[0].name, "甲试剂");  // by pinyin code
   EXPECT_EQ(expired[1].amount(), 7.5);
+  EXPECT_EQ(expired[3].name, "试剂999(已删除)");
+  EXPECT_EQ(expired[3].amount(), 4.0);
   EXPECT_EQ(list_department_expiry(db(), DepartmentClass::NearExpiry, kOwn, kToday).size(), 1u);
   const std::vector<DepartmentZeroRow> zero = list_department_zero_stock(db(), kOwn, kToday);
   ASSERT_EQ(zero.size(), 1u);
   EXPECT_EQ(zero[0].name, "丙试剂");
-  EXPECT_EQ(count_department_warnings(db(), kOwn, kToday), 5);
+  EXPECT_EQ(count_department_warnings(db(), kOwn, kToday), 6);
   EXPECT_EQ(count_department_warnings(db(), 99, kToday), 0);
   EXPECT_TRUE(list_department_zero_stock(db(), kOther, kToday).empty());  // 乙试剂 is held there
 }

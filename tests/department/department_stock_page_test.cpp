@@ -153,6 +153,27 @@ TEST_F(DepartmentStockPageTest, EveryBatchIsListedByKeyAndReadInBlocks) {
   EXPECT_EQ(none.total(), 0);
 }
 
+// An older program could delete a reagent and leave the batches departments hold of it: they are
+// listed after the others under the reagent's number and summed, whether the first block or a
+// later one reaches them.
+TEST_F(DepartmentStockPageTest, BatchesOfAReagentNotStoredAreListedLastAndSummed) {
+  stock_row(chemistry, kGlucose, "b1", kSeedDay.addDays(1), 2, 1.5);
+  stock_row(chemistry, 999, "gone", kSeedDay.addDays(5), 1, 7);
+  stock_row(chemistry, kGlucose, "b2", kSeedDay.addDays(2), 4, 1);
+  stock_row(immunology, 999, "others", kSeedDay, 1, 1);
+  for (const int block : {1, 10}) {
+    SCOPED_TRACE(block);
+    bool ok = false;
+    const department::DepartmentBatches batches(db(), chemistry, &ok, block);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(batches.size(), 3);
+    EXPECT_DOUBLE_EQ(batches.total().value_or(0), 3 + 4 + 7);
+    EXPECT_EQ(batches.row(2).batch, "gone");
+    EXPECT_EQ(batches.row(2).name, "试剂999(已删除)");
+    EXPECT_EQ(batches.row(0).batch, "b1");
+  }
+}
+
 TEST_F(DepartmentStockPageTest, TheSummaryAndTheZeroStockListCountOnlyTheDepartmentsOwnStock) {
   stock_row(chemistry, kGlucose, "a", QDate(2018, 1, 1), 1.5, 1);
   stock_row(chemistry, kGlucose, "b", QDate(2018, 2, 1), 0.5, 1);

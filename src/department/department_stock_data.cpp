@@ -18,6 +18,9 @@ const QString kBatchOrder = schema::reagent_pinyin_order() + QStringLiteral(", r
 const QString kOrphanFrom =
     QStringLiteral(" FROM 部门库存 s LEFT JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID WHERE r.试剂ID IS NULL AND ");
 const QString kOrphanOrder = QStringLiteral(" ORDER BY s.试剂ID, s.有效期, s.ID");
+const QString kBatchColumns =
+    QStringLiteral("SELECT s.ID, r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.批准文号");
+const QString kNamedBatchTexts = kBatchColumns + kBatchFrom + QStringLiteral("LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE ");
 // By key, with the reagent joined LEFT: a batch of a reagent not stored shows under its number.
 const QString kBatchTexts = QStringLiteral("SELECT s.ID, COALESCE(r.试剂名称, ") +
                             movements::unstored_reagent_name(QStringLiteral("s.试剂ID")) +
@@ -63,7 +66,7 @@ DepartmentBatches::DepartmentBatches(const platform::Database& db, int departmen
                            });
     platform::TextTable first;
     if (read && size > 0)
-      first = db.text_rows(kBatchTexts + QStringLiteral("s.部门ID = ? ORDER BY %1 LIMIT %2").arg(kBatchOrder).arg(block_size),
+      first = db.text_rows(kNamedBatchTexts + QStringLiteral("s.部门ID = ? ORDER BY %1 LIMIT %2").arg(kBatchOrder).arg(block_size),
                            {department_id}, &read);
     // A first block the named batches leave short takes the others after them.
     if (read && first.size() < std::min(block_size, size)) {

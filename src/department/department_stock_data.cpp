@@ -110,14 +110,22 @@ stock::DepartmentExpiryRow DepartmentBatches::row(int row) const {
 }
 
 platform::TextTable list_department_stock_sum_texts(const platform::Database& db, int department_id, bool* ok) {
-  return db.text_rows(
+  bool read = false;
+  platform::TextTable sums = db.text_rows(
       QStringLiteral("SELECT r.试剂名称, r.规格, m.名称, SUM(s.数量), r.单位, r.组别, r.批准文号 "
                      "FROM 部门库存 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
                      "WHERE s.部门ID = ? "
                      "GROUP BY r.试剂ID, r.拼音排序, r.试剂名称, r.规格, m.名称, r.单位, r.组别, r.批准文号 "
                      "ORDER BY ") +
           schema::reagent_pinyin_order() + QStringLiteral(", r.试剂ID"),
-      {department_id}, ok);
+      {department_id}, &read);
+  if (read)
+    sums.append(db.text_rows(QStringLiteral("SELECT ") + movements::unstored_reagent_name(QStringLiteral("s.试剂ID")) +
+                                 QStringLiteral(", NULL, NULL, SUM(s.数量), NULL, NULL, NULL") + kOrphanFrom +
+                                 QStringLiteral("s.部门ID = ? GROUP BY s.试剂ID ORDER BY s.试剂ID"),
+                             {department_id}, &read));
+  if (ok) *ok = read;
+  return sums;
 }
 
 DepartmentStockSum department_stock_sum_at(const platform::TextTable& t, int row) {

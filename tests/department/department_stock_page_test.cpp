@@ -178,6 +178,7 @@ TEST_F(DepartmentStockPageTest, TheSummaryAndTheZeroStockListCountOnlyTheDepartm
   stock_row(chemistry, kGlucose, "a", QDate(2018, 1, 1), 1.5, 1);
   stock_row(chemistry, kGlucose, "b", QDate(2018, 2, 1), 0.5, 1);
   stock_row(immunology, kHiv, "c", QDate(2018, 2, 1), 4, 1);
+  stock_row(chemistry, 999, "gone", QDate(2018, 2, 1), 3, 1);  // its reagent is not stored: listed last
   // Issued to the department: HIV (held only by another department), 乙肝 (held by nobody) and
   // the disabled reagent; 丙肝 was never issued here.
   for (const int reagent : {kHiv, kHepatitisB, kDisabled}) {
@@ -188,10 +189,12 @@ TEST_F(DepartmentStockPageTest, TheSummaryAndTheZeroStockListCountOnlyTheDepartm
 
   choose("全部库存试剂[汇总]");
   platform::Grid& grid = *page->高级表格_部门库存表;
-  ASSERT_EQ(grid.row_count(), 2);
+  ASSERT_EQ(grid.row_count(), 3);
   EXPECT_EQ(grid.cell_text(1, 1), "血糖试剂");
   EXPECT_EQ(grid.cell_text(1, 4), "2.00");
-  EXPECT_EQ(page->标签_部门库存提示->text(), "  [全部库存试剂[汇总]]共有1条库存记录。");
+  EXPECT_EQ(grid.cell_text(2, 1), "试剂999(已删除)");
+  EXPECT_EQ(grid.cell_text(2, 4), "3.00");
+  EXPECT_EQ(page->标签_部门库存提示->text(), "  [全部库存试剂[汇总]]共有2条库存记录。");
 
   choose("零库存试剂");
   std::vector<QString> names;

@@ -14,12 +14,10 @@ namespace {
 
 // Stock rows whose reagent is stored, read along the reagents; those naming one that is not, apart.
 const QString kStockJoin = QStringLiteral("FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID");
-const QString kStockOrphans = QStringLiteral("FROM 库存表 s LEFT JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID");
 const QString kTotals = QStringLiteral("(SELECT 试剂ID, SUM(COALESCE(数量, 0)) AS 总量 FROM 库存表 GROUP BY 试剂ID) t");
 const QString kTotalsJoin =
     QStringLiteral("FROM 试剂信息表 r JOIN ") + kTotals + QStringLiteral(" ON t.试剂ID = r.试剂ID");
-const QString kTotalsOrphans =
-    QStringLiteral("FROM ") + kTotals + QStringLiteral(" LEFT JOIN 试剂信息表 r ON r.试剂ID = t.试剂ID");
+const QString kTotalsWhole = QStringLiteral("FROM ") + kTotals;
 // Quantities within this of each other count as equal (platform::kTolerance).
 const QString kTolerance = QStringLiteral("0.0000001");
 
@@ -41,12 +39,13 @@ RowSet any_expired_document(const char* table, const QDate& today) {
 }  // namespace
 
 QString RowSet::count_sql() const {
-  if (!has_orphans()) return select_sql(QStringLiteral("COUNT(*)"));
-  return QStringLiteral("SELECT (") + select_sql(QStringLiteral("COUNT(*)")) + QStringLiteral(") + (") +
-         orphan_sql(QStringLiteral("COUNT(*)")) + QStringLiteral(")");
+  return has_orphans() ? RowSet{whole_from, where, {}}.select_sql(QStringLiteral("COUNT(*)"))
+                       : select_sql(QStringLiteral("COUNT(*)"));
 }
 
-QVariantList RowSet::count_params() const { return has_orphans() ? params + params : params; }
+QString RowSet::orphans_from() const {
+  return whole_from + QStringLiteral(" LEFT JOIN 试剂信息表 r ON r.试剂ID = ") + orphan_key;
+}
 
 QString RowSet::orphan_sql(const QString& columns, const QString& joins, const QString& tail) const {
   if (!has_orphans())
@@ -54,7 +53,7 @@ QString RowSet::orphan_sql(const QString& columns, const QString& joins, const Q
                                                                                                     tail);
   QString shown = columns;
   shown.replace(QStringLiteral("r.试剂名称"), unstored_reagent_name(orphan_key));
-  return RowSet{orphans_from, QStringLiteral("r.试剂ID IS NULL AND (") + where + QStringLiteral(")"), {}}.select_sql(
+  return RowSet{orphans_from(), QStringLiteral("r.试剂ID IS NULL AND (") + where + QStringLiteral(")"), {}}.select_sql(
       shown, joins, tail);
 }
 
@@ -63,7 +62,7 @@ QString unstored_reagent_name(const QString& key_column) {
 }
 
 RowSet stock_batches(const QString& where, const QVariantList& params) {
-  return {kStockJoin, where, params, kStockOrphans, QStringLiteral("s.试剂ID")};
+  return {kStockJoin, where, params, QStringLiteral("FROM 库存表 s"), QStringLiteral("s.试剂ID")};
 }
 
 QString RowSet::select_sql(const QString& columns, const QString& joins, const QString& tail) const {
@@ -126,7 +125,7 @@ RowSet warning_rows(WarningClass c, const QDate& today, int near_expiry_days) {
 }
 
 RowSet reagent_stock_totals() {
-  return {kTotalsJoin, QStringLiteral("1 = 1"), {}, kTotalsOrphans, QStringLiteral("t.试剂ID")};
+  return {kTotalsJoin, QStringLiteral("1 = 1"), {}, kTotalsWhole, QStringLiteral("t.试剂ID")};
 }
 
 const std::vector<DocumentKind>& document_kinds() {
@@ -170,7 +169,7 @@ RowSet department_rows(DepartmentClass c, const QDate& today, int department_id)
           expiry_condition(c == DepartmentClass::Expired ? ExpiryState::Expired : ExpiryState::NearExpiry,
                            QStringLiteral("s.有效期"), today, kDepartmentNearExpiryDays);
       return {stock, QStringLiteral("s.部门ID = ? AND ") + e.sql, QVariantList{department_id} + e.params,
-              QStringLiteral("FROM 部门库存 s LEFT JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID"), QStringLiteral("s.试剂ID")};
+              QStringLiteral("FROM 部门库存 s"), QStringLiteral("s.试剂ID")};
     }
     case DepartmentClass::ZeroStock:
       // Only the department's own stock counts: another department's batch is no use here.

@@ -40,19 +40,20 @@ inline constexpr int kDepartmentNearExpiryDays = 60;
 //
 // A set of stock rows also holds the rows naming a reagent that is not stored (older stores hold
 // them): a second part read after the first, so that the first keeps its plan along the
-// reagents. Its FROM joins the reagent LEFT (r's columns NULL) and its rows show under
-// unstored_reagent_name().
+// reagents. Such a set's condition names only the stock rows; its second part joins the reagent
+// LEFT (r's columns NULL) and its rows show under unstored_reagent_name().
 struct RowSet {
   QString from;
   QString where;
   QVariantList params;
-  QString orphans_from{};  // empty: the set has no such part
-  QString orphan_key{};    // the column naming the reagent in that part
+  QString whole_from{};  // the stock rows alone, whatever their reagent; empty: no second part
+  QString orphan_key{};  // the column naming the reagent in whole_from
 
-  bool has_orphans() const { return !orphans_from.isEmpty(); }
-  // Both parts counted in one statement, with count_params().
+  bool has_orphans() const { return !whole_from.isEmpty(); }
+  // Both parts at once where the set has two: its stock rows need no reagent to be counted.
   QString count_sql() const;
-  QVariantList count_params() const;
+  // whole_from with the reagent joined LEFT.
+  QString orphans_from() const;
   // "SELECT <columns> <from> <joins> WHERE <where> <tail>"
   QString select_sql(const QString& columns, const QString& joins = {}, const QString& tail = {}) const;
   // The same over the rows whose reagent is not stored, r.试剂名称 in the columns shown as

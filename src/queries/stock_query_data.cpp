@@ -79,7 +79,7 @@ std::vector<StockBatchRow> list_stock_batches(const platform::Database& db, cons
       break;
     case StockDetailView::ByGroup:
       // A reagent not stored has no group or maker: no second part to read.
-      set.orphans_from.clear();
+      set.whole_from.clear();
       set.where = QStringLiteral("r.组别 = ?");
       set.params = {q.text};
       break;
@@ -92,7 +92,7 @@ std::vector<StockBatchRow> list_stock_batches(const platform::Database& db, cons
       set.params = {q.key};
       break;
     case StockDetailView::ByMaker:
-      set.orphans_from.clear();
+      set.whole_from.clear();
       set.where = QStringLiteral("r.厂商ID = ?");
       set.params = {q.key};
       break;

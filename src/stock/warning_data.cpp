@@ -46,7 +46,7 @@ QString read_startup_switch(const platform::Database& db, const QString& setting
 }
 
 std::optional<qint64> count_rows(const platform::Database& db, const RowSet& set) {
-  const platform::ResultSet rs = db.query(set.count_sql(), set.count_params());
+  const platform::ResultSet rs = db.query(set.count_sql(), set.params);
   if (!rs.ok() || rs.empty()) return std::nullopt;
   return rs.integer(0, 0);
 }
@@ -124,7 +124,7 @@ ExpiryListing::ExpiryListing(const platform::Database& db, WarningClass c, const
   columns.replace(
       QStringLiteral("r.试剂名称"),
       QStringLiteral("COALESCE(r.试剂名称, ") + movements::unstored_reagent_name(set.orphan_key) + QStringLiteral(")"));
-  const QString select = QStringLiteral("SELECT s.库存ID, ") + columns + QLatin1Char(' ') + set.orphans_from +
+  const QString select = QStringLiteral("SELECT s.库存ID, ") + columns + QLatin1Char(' ') + set.orphans_from() +
                          QLatin1Char(' ') + kMakerJoin + QStringLiteral(" WHERE ");
   platform::BlockTexts texts(platform::BlockTexts::by_keys(db, select, QStringLiteral("s.库存ID")), block_size);
   // The list opens at every login: ordering every expired batch by its reagent's pinyin costs

@@ -20,13 +20,15 @@ const QString kOrphanFrom =
 const QString kOrphanOrder = QStringLiteral(" ORDER BY s.试剂ID, s.有效期, s.ID");
 const QString kBatchColumns =
     QStringLiteral("SELECT s.ID, r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.批准文号");
-const QString kNamedBatchTexts = kBatchColumns + kBatchFrom + QStringLiteral("LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE ");
+const QString kNamedBatchTexts =
+    kBatchColumns + kBatchFrom + QStringLiteral("LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE ");
 // By key, with the reagent joined LEFT: a batch of a reagent not stored shows under its number.
 const QString kBatchTexts = QStringLiteral("SELECT s.ID, COALESCE(r.试剂名称, ") +
                             movements::unstored_reagent_name(QStringLiteral("s.试剂ID")) +
-                            QStringLiteral("), r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.批准文号 "
-                                           "FROM 部门库存 s LEFT JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
-                                           "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE ");
+                            QStringLiteral(
+                                "), r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.批准文号 "
+                                "FROM 部门库存 s LEFT JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
+                                "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID WHERE ");
 
 std::vector<qint64> orphan_batch_keys(const platform::Database& db, int department_id, bool* ok = nullptr) {
   return db.keys(QStringLiteral("SELECT s.ID") + kOrphanFrom + QStringLiteral("s.部门ID = ?") + kOrphanOrder,
@@ -66,8 +68,9 @@ DepartmentBatches::DepartmentBatches(const platform::Database& db, int departmen
                            });
     platform::TextTable first;
     if (read && size > 0)
-      first = db.text_rows(kNamedBatchTexts + QStringLiteral("s.部门ID = ? ORDER BY %1 LIMIT %2").arg(kBatchOrder).arg(block_size),
-                           {department_id}, &read);
+      first = db.text_rows(
+          kNamedBatchTexts + QStringLiteral("s.部门ID = ? ORDER BY %1 LIMIT %2").arg(kBatchOrder).arg(block_size),
+          {department_id}, &read);
     // A first block the named batches leave short takes the others after them.
     if (read && first.size() < std::min(block_size, size)) {
       std::vector<qint64> orphans = orphan_batch_keys(db, department_id, &read);
@@ -91,12 +94,12 @@ DepartmentBatches::DepartmentBatches(const platform::Database& db, int departmen
                              total.add_value(row.number(1), row.number(2));
                            });
     if (read)
-      read = db.for_each_row(QStringLiteral("SELECT s.ID, s.数量, s.单价") + kOrphanFrom +
-                                 QStringLiteral("s.部门ID = ?") + kOrphanOrder,
-                             {department_id}, [&](const platform::Row& row) {
-                               keys.push_back(row.integer(0));
-                               total.add_value(row.number(1), row.number(2));
-                             });
+      read = db.for_each_row(
+          QStringLiteral("SELECT s.ID, s.数量, s.单价") + kOrphanFrom + QStringLiteral("s.部门ID = ?") + kOrphanOrder,
+          {department_id}, [&](const platform::Row& row) {
+            keys.push_back(row.integer(0));
+            total.add_value(row.number(1), row.number(2));
+          });
     total_ = total.yuan();
     if (read) rows_ = platform::KeyedRows(std::move(texts), std::move(keys));
   }

@@ -173,11 +173,10 @@ StockFigures stock_figures(const platform::Database& db, const QDate& today, int
   // Every part's sum is counted while all the batches' amounts stay below the limit, as they do
   // but in a store past what a total holds: then each part is weighed on its own.
   const auto read = [&](const std::function<QString(const QString&)>& sum) {
-    QStringList columns{schema::countable_rows_within_sql(),
-                        QStringLiteral("COUNT(") + when(QStringLiteral("t.失效 = 1"), QStringLiteral("1")) +
-                            QStringLiteral(")"),
-                        QStringLiteral("COUNT(") + when(QStringLiteral("t.近效 = 1"), QStringLiteral("1")) +
-                            QStringLiteral(")")};
+    QStringList columns{
+        schema::countable_rows_within_sql(),
+        QStringLiteral("COUNT(") + when(QStringLiteral("t.失效 = 1"), QStringLiteral("1")) + QStringLiteral(")"),
+        QStringLiteral("COUNT(") + when(QStringLiteral("t.近效 = 1"), QStringLiteral("1")) + QStringLiteral(")")};
     for (const QString& part : parts) columns << sum(part);
     return db.query(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QLatin1Char(' ') + batches.sql,
                     batches.params);
@@ -217,8 +216,9 @@ std::vector<GroupFigure> overview_figure_by_group(const platform::Database& db, 
     // All time: from each reagent's totals, a few thousand rows whatever the years kept.
     std::vector<GroupFigure> groups = db.rows_of<GroupFigure>(
         QStringLiteral("SELECT ") + group +
-            QStringLiteral(", COALESCE(SUM(t.金额), 0) FROM 试剂变动总计 t LEFT JOIN 试剂信息表 r ON r.试剂ID = t.试剂ID "
-                           "WHERE t.变动标志 = ? AND t.笔数 > 0") +
+            QStringLiteral(
+                ", COALESCE(SUM(t.金额), 0) FROM 试剂变动总计 t LEFT JOIN 试剂信息表 r ON r.试剂ID = t.试剂ID "
+                "WHERE t.变动标志 = ? AND t.笔数 > 0") +
             grouped,
         {figure.kind},
         [](const platform::Row& row) {

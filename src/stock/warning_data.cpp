@@ -279,10 +279,11 @@ qint64 count_department_warnings(const platform::Database& db, int department_id
 platform::TextTable list_department_expiry_texts(const platform::Database& db, DepartmentClass c, int department_id,
                                                  const QDate& today, bool* ok) {
   const RowSet set = department_rows(c, today, department_id);
-  const QString columns = QStringLiteral("r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.批准文号");
+  const QString columns =
+      QStringLiteral("r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.批准文号");
   bool read = false;
-  platform::TextTable rows =
-      db.text_rows(set.select_sql(columns, kMakerJoin, kByReagentAndExpiry + QStringLiteral(", s.ID")), set.params, &read);
+  platform::TextTable rows = db.text_rows(
+      set.select_sql(columns, kMakerJoin, kByReagentAndExpiry + QStringLiteral(", s.ID")), set.params, &read);
   // The batches of a reagent not stored follow, by the number naming it.
   if (read)
     rows.append(db.text_rows(set.orphan_sql(columns, kMakerJoin, QStringLiteral("ORDER BY s.试剂ID, s.有效期, s.ID")),

@@ -143,7 +143,8 @@ using StockPieTest = testing_support::AppFixture;
 // A batch of a reagent not stored (an older program could leave one) counts in every stock pie.
 TEST_F(StockPieTest, EveryStockPieSumsTheWholeStock) {
   testing_support::exec_ok(db(), "INSERT INTO 试剂信息表 (试剂ID, 试剂名称, 组别) VALUES (1, '甲', '免疫')");
-  testing_support::exec_ok(db(), "INSERT INTO 库存表 (试剂ID, 数量, 单价, 存放地点) VALUES (1, 2, 3, '冷藏柜'), (999, 1, 4, '冷藏柜')");
+  testing_support::exec_ok(
+      db(), "INSERT INTO 库存表 (试剂ID, 数量, 单价, 存放地点) VALUES (1, 2, 3, '冷藏柜'), (999, 1, 4, '冷藏柜')");
   for (const StockPie pie : {StockPie::ByGroup, StockPie::ByPlace, StockPie::ByMaker}) {
     bool ok = false;
     double total = 0;

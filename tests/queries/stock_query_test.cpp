@@ -128,8 +128,13 @@ TEST_F(StockQueryDataTest, ReagentListsFollowTotalsAndStrictLimits) {
 TEST_F(StockQueryDataTest, BatchesOfAReagentNotStoredAreListedLast) {
   StoreSeed seed(db());
   const qint64 gone = seed.reagent({.name = QStringLiteral("旧试剂")});
-  seed.receive({.reagent = gone, .supplier = kSupplierJia, .batch = "X1", .expiry = kSeedDay.addDays(-3),
-                .quantity = 2, .price = 5, .place = QStringLiteral("冷藏柜")});
+  seed.receive({.reagent = gone,
+                .supplier = kSupplierJia,
+                .batch = "X1",
+                .expiry = kSeedDay.addDays(-3),
+                .quantity = 2,
+                .price = 5,
+                .place = QStringLiteral("冷藏柜")});
   exec_ok(db(), QStringLiteral("DELETE FROM 试剂信息表 WHERE 试剂ID = ?"), {gone});
   const struct {
     StockDetailView view;

@@ -1219,15 +1219,15 @@ void register_all() {
   }
 
   // Warnings. The start-up check counts nine classes at every login; its floor counts them all
-  // in one bare statement.
+  // in one bare statement (batches whatever their reagent, as the expiry classes take them).
   add("7 warnings: the nine start-up counts", [](benchmark::State& state) {
     qint64 total = 0;
     for (auto _ : state) total = stock::count_startup_warnings(store().db, bench::kLastDay);
     state.counters["rows"] = double(total);
   });
   add_floor("7 warnings: the nine start-up counts",
-            "SELECT (SELECT COUNT(*) FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID WHERE s.有效期 < ?1) + "
-            "(SELECT COUNT(*) FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID WHERE s.有效期 > ?1 AND s.有效期 < ?2) + "
+            "SELECT (SELECT COUNT(*) FROM 库存表 s WHERE s.有效期 < ?1) + "
+            "(SELECT COUNT(*) FROM 库存表 s WHERE s.有效期 > ?1 AND s.有效期 < ?2) + "
             "(SELECT COUNT(*) FROM 试剂信息表 r JOIN (SELECT 试剂ID, SUM(数量) AS n FROM 库存表 GROUP BY 试剂ID) t "
             "ON t.试剂ID = r.试剂ID WHERE t.n < r.下限) + "
             "(SELECT COUNT(*) FROM 试剂信息表 r JOIN (SELECT 试剂ID, SUM(数量) AS n FROM 库存表 GROUP BY 试剂ID) t "

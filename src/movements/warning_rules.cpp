@@ -12,11 +12,12 @@ namespace movements {
 
 namespace {
 
-// Stock rows whose reagent is in the catalogue: a batch of a deleted reagent has nothing to show.
+// Stock rows whose reagent is stored, read along the reagents; those naming one that is not, apart.
 const QString kStockJoin = QStringLiteral("FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID");
-const QString kTotalsJoin = QStringLiteral(
-    "FROM 试剂信息表 r JOIN (SELECT 试剂ID, SUM(COALESCE(数量, 0)) AS 总量 FROM 库存表 GROUP BY 试剂ID) t "
-    "ON t.试剂ID = r.试剂ID");
+const QString kTotals = QStringLiteral("(SELECT 试剂ID, SUM(COALESCE(数量, 0)) AS 总量 FROM 库存表 GROUP BY 试剂ID) t");
+const QString kTotalsJoin =
+    QStringLiteral("FROM 试剂信息表 r JOIN ") + kTotals + QStringLiteral(" ON t.试剂ID = r.试剂ID");
+const QString kTotalsWhole = QStringLiteral("FROM ") + kTotals;
 // Quantities within this of each other count as equal (platform::kTolerance).
 const QString kTolerance = QStringLiteral("0.0000001");
 
@@ -37,7 +38,32 @@ RowSet any_expired_document(const char* table, const QDate& today) {
 
 }  // namespace
 
-QString RowSet::count_sql() const { return select_sql(QStringLiteral("COUNT(*)")); }
+QString RowSet::count_sql() const {
+  return has_orphans() ? RowSet{whole_from, where, {}}.select_sql(QStringLiteral("COUNT(*)"))
+                       : select_sql(QStringLiteral("COUNT(*)"));
+}
+
+QString RowSet::orphans_from() const {
+  return whole_from + QStringLiteral(" LEFT JOIN 试剂信息表 r ON r.试剂ID = ") + orphan_key;
+}
+
+QString RowSet::orphan_sql(const QString& columns, const QString& joins, const QString& tail) const {
+  if (!has_orphans())
+    return RowSet{from, QStringLiteral("1 = 0 AND (") + where + QStringLiteral(")"), {}}.select_sql(columns, joins,
+                                                                                                    tail);
+  QString shown = columns;
+  shown.replace(QStringLiteral("r.试剂名称"), unstored_reagent_name(orphan_key));
+  return RowSet{orphans_from(), QStringLiteral("r.试剂ID IS NULL AND (") + where + QStringLiteral(")"), {}}.select_sql(
+      shown, joins, tail);
+}
+
+QString unstored_reagent_name(const QString& key_column) {
+  return QStringLiteral("('试剂' || ") + key_column + QStringLiteral(" || '(已删除)')");
+}
+
+RowSet stock_batches(const QString& where, const QVariantList& params) {
+  return {kStockJoin, where, params, QStringLiteral("FROM 库存表 s"), QStringLiteral("s.试剂ID")};
+}
 
 QString RowSet::select_sql(const QString& columns, const QString& joins, const QString& tail) const {
   QString sql = QStringLiteral("SELECT ") + columns + QLatin1Char(' ') + from;
@@ -75,7 +101,7 @@ RowSet warning_rows(WarningClass c, const QDate& today, int near_expiry_days) {
       const ExpiryCondition e =
           expiry_condition(c == WarningClass::Expired ? ExpiryState::Expired : ExpiryState::NearExpiry,
                            QStringLiteral("s.有效期"), today, near_expiry_days);
-      return {kStockJoin, e.sql, e.params};
+      return stock_batches(e.sql, e.params);
     }
     case WarningClass::BelowLimit:
       return {kTotalsJoin, QStringLiteral("t.总量 < r.下限 - ") + kTolerance, {}};
@@ -98,7 +124,9 @@ RowSet warning_rows(WarningClass c, const QDate& today, int near_expiry_days) {
   return {};
 }
 
-RowSet reagent_stock_totals() { return {kTotalsJoin, QStringLiteral("1 = 1"), {}}; }
+RowSet reagent_stock_totals() {
+  return {kTotalsJoin, QStringLiteral("1 = 1"), {}, kTotalsWhole, QStringLiteral("t.试剂ID")};
+}
 
 const std::vector<DocumentKind>& document_kinds() {
   static const std::vector<DocumentKind> kinds = {
@@ -140,7 +168,8 @@ RowSet department_rows(DepartmentClass c, const QDate& today, int department_id)
       const ExpiryCondition e =
           expiry_condition(c == DepartmentClass::Expired ? ExpiryState::Expired : ExpiryState::NearExpiry,
                            QStringLiteral("s.有效期"), today, kDepartmentNearExpiryDays);
-      return {stock, QStringLiteral("s.部门ID = ? AND ") + e.sql, QVariantList{department_id} + e.params};
+      return {stock, QStringLiteral("s.部门ID = ? AND ") + e.sql, QVariantList{department_id} + e.params,
+              QStringLiteral("FROM 部门库存 s"), QStringLiteral("s.试剂ID")};
     }
     case DepartmentClass::ZeroStock:
       // Only the department's own stock counts: another department's batch is no use here.

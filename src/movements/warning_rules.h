@@ -37,15 +37,35 @@ inline constexpr int kDepartmentNearExpiryDays = 60;
 
 // A row set: the FROM part (tables and the joins the condition needs), the WHERE condition and
 // its bound values in order.
+//
+// A set of stock rows also holds the rows naming a reagent that is not stored (older stores hold
+// them): a second part read after the first, so that the first keeps its plan along the
+// reagents. Such a set's condition names only the stock rows; its second part joins the reagent
+// LEFT (r's columns NULL) and its rows show under unstored_reagent_name().
 struct RowSet {
   QString from;
   QString where;
   QVariantList params;
+  QString whole_from{};  // the stock rows alone, whatever their reagent; empty: no second part
+  QString orphan_key{};  // the column naming the reagent in whole_from
 
+  bool has_orphans() const { return !whole_from.isEmpty(); }
+  // Both parts at once where the set has two: its stock rows need no reagent to be counted.
   QString count_sql() const;
+  // whole_from with the reagent joined LEFT.
+  QString orphans_from() const;
   // "SELECT <columns> <from> <joins> WHERE <where> <tail>"
   QString select_sql(const QString& columns, const QString& joins = {}, const QString& tail = {}) const;
+  // The same over the rows whose reagent is not stored, r.试剂名称 in the columns shown as
+  // unstored_reagent_name(); no rows when the set has none. Bound values: params.
+  QString orphan_sql(const QString& columns, const QString& joins = {}, const QString& tail = {}) const;
 };
+
+// The name shown for a reagent that is not stored: "试剂<its number>(已删除)", as an SQL
+// expression over the column naming it.
+QString unstored_reagent_name(const QString& key_column);
+// Stock batches meeting `where` (which names only s), both parts.
+RowSet stock_batches(const QString& where, const QVariantList& params);
 
 RowSet warning_rows(WarningClass c, const QDate& today, int near_expiry_days);
 // The most near-expiry days the setting takes: ten years.
@@ -66,7 +86,7 @@ struct ExpiryCondition {
 };
 ExpiryCondition expiry_condition(ExpiryState state, const QString& column, const QDate& today, int near_expiry_days);
 // Every reagent with at least one stock row and its total (the limit classes without their
-// condition).
+// condition); the totals of reagents not stored as the second part.
 RowSet reagent_stock_totals();
 
 // The documents whose expiry the warnings watch: the reagents' registration certificate and

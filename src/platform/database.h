@@ -139,6 +139,8 @@ class TextTable {
   // For each key, the row whose first column holds it; -1 where none does. Rows read by a list
   // of keys come in the server's order, not the list's.
   std::vector<int> rows_of_keys(std::span<const qint64> keys) const;
+  // Puts a table of the same columns after these rows.
+  void append(TextTable&& more);
 
  private:
   friend class Database;

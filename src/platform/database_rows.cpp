@@ -168,6 +168,12 @@ double TextTable::number(int row, int column) const {
   return QString::fromUtf8(v.data(), qsizetype(v.size())).toDouble();  // what a text column gives
 }
 
+void TextTable::append(TextTable&& more) {
+  if (more.empty()) return;
+  if (empty()) columns_ = more.columns_;
+  rows_.insert(rows_.end(), std::make_move_iterator(more.rows_.begin()), std::make_move_iterator(more.rows_.end()));
+}
+
 std::vector<int> TextTable::rows_of_keys(std::span<const qint64> keys) const {
   std::unordered_map<qint64, int> row_of;
   for (int r = 0; r < size(); ++r) row_of[qint64(number(r, 0))] = r;

@@ -172,11 +172,13 @@ std::vector<PieRow> movement_pie_rows(const platform::Database& db, const QStrin
 }
 
 std::vector<PieRow> stock_pie_rows(const platform::Database& db, StockPie pie, bool* ok) {
+  // A batch of a reagent no longer stored (an older program could leave one) counts with the
+  // reagents of no group or no maker: every pie sums the whole stock.
   QString sql;
   switch (pie) {
     case StockPie::ByGroup:
       sql = QStringLiteral(
-          "SELECT COALESCE(r.组别, ''), %1 FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
+          "SELECT COALESCE(r.组别, ''), %1 FROM 库存表 s LEFT JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
           "GROUP BY COALESCE(r.组别, '') ORDER BY 1");
       break;
     case StockPie::ByPlace:
@@ -190,7 +192,7 @@ std::vector<PieRow> stock_pie_rows(const platform::Database& db, StockPie pie, b
       break;
     case StockPie::ByMaker:
       sql = QStringLiteral(
-          "SELECT COALESCE(m.名称, ''), %1 FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
+          "SELECT COALESCE(m.名称, ''), %1 FROM 库存表 s LEFT JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID "
           "LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID GROUP BY r.厂商ID, m.名称 "
           "ORDER BY CASE WHEN r.厂商ID IS NULL THEN 0 ELSE 1 END, r.厂商ID");
       break;

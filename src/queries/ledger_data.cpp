@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "movements/warning_rules.h"
 #include "platform/pinyin.h"
 #include "queries/movement_query_data.h"
 #include "schema/countable_sums.h"
@@ -101,23 +102,26 @@ std::vector<GeneralLedgerRow> general_ledger_rows(const platform::Database& db, 
                                                   const std::optional<QString>& group, bool* ok) {
   // A line per reagent and kind, in the reagents' order; the kinds of a reagent make its row.
   // Amounts in whole millionths, so that they add up alike however a reader groups them; NULL
-  // past what those hold. A reagent without stock has none, not an uncounted one.
+  // past what those hold. A reagent without stock has none, not an uncounted one. A reagent no
+  // longer stored (an older program could leave its rows) is joined LEFT and listed last, under
+  // its number: the movements are summed first either way, so the plan stays.
   QString sql = QStringLiteral(
-                    "SELECT r.试剂ID, r.试剂名称, r.规格, m.名称, r.组别, a.变动标志, a.q, a.v, COALESCE(s.数量, 0), "
-                    "CASE WHEN s.试剂ID IS NULL THEN 0 ELSE s.金额 END, r.单位 FROM (SELECT 试剂ID, 变动标志, "
-                    "SUM(数量) AS q, %1 AS v FROM 试剂变动 WHERE 登记日期 >= ? AND 登记日期 < ? "
+                    "SELECT a.试剂ID, COALESCE(r.试剂名称, %2), r.规格, m.名称, r.组别, a.变动标志, a.q, a.v, "
+                    "COALESCE(s.数量, 0), CASE WHEN s.试剂ID IS NULL THEN 0 ELSE s.金额 END, r.单位 FROM (SELECT 试剂ID, "
+                    "变动标志, SUM(数量) AS q, %1 AS v FROM 试剂变动 WHERE 登记日期 >= ? AND 登记日期 < ? "
                     "GROUP BY 试剂ID, 变动标志) a "
-                    "JOIN 试剂信息表 r ON r.试剂ID = a.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
+                    "LEFT JOIN 试剂信息表 r ON r.试剂ID = a.试剂ID LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID "
                     "LEFT JOIN (SELECT 试剂ID, SUM(数量) AS 数量, %1 AS 金额 FROM 库存表 GROUP BY 试剂ID) s "
-                    "ON s.试剂ID = r.试剂ID")
-                    .arg(kValueSum);
+                    "ON s.试剂ID = a.试剂ID")
+                    .arg(kValueSum, movements::unstored_reagent_name(QStringLiteral("a.试剂ID")));
   // Both days whole: a movement at any time of the last day is inside.
   QVariantList params{platform::sql_date(from), platform::sql_date(to.addDays(1))};
   if (group) {
     sql += QStringLiteral(" WHERE r.组别 = ?");
     params << *group;
   }
-  sql += QStringLiteral(" ORDER BY ") + kReagentPinyin + QStringLiteral(", r.试剂ID");
+  sql += QStringLiteral(" ORDER BY CASE WHEN r.试剂ID IS NULL THEN 1 ELSE 0 END, ") + kReagentPinyin +
+         QStringLiteral(", a.试剂ID");
   std::vector<GeneralLedgerRow> rows;
   qint64 last = 0;
   const bool read = db.for_each_row(sql, params, [&](const platform::Row& row) {

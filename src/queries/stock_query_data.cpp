@@ -13,7 +13,6 @@ namespace {
 using movements::RowSet;
 using movements::WarningClass;
 
-const QString kStockJoin = QStringLiteral("FROM 库存表 s JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID");
 const QString kBatchColumns = QStringLiteral(
     "r.试剂名称, r.规格, s.批号, s.有效期, m.名称, r.组别, s.数量, s.单价, r.单位, s.存放地点, r.批准文号, p.名称, "
     "s.库存ID");
@@ -25,6 +24,8 @@ const QString kByPinyin =
 const QString kByName = QStringLiteral("ORDER BY ") + kReagentPinyin + QStringLiteral(", s.库存ID");
 // One reagent's batches in stock-row order, the same on every engine.
 const QString kByStockRow = QStringLiteral("ORDER BY s.库存ID");
+// Batches of reagents not stored come after the others, by the number naming the reagent.
+const QString kOrphansByReagent = QStringLiteral("ORDER BY s.试剂ID, COALESCE(s.有效期, ''), s.库存ID");
 
 }  // namespace
 
@@ -56,7 +57,7 @@ std::vector<QueryListItem> stock_places(const platform::Database& db, bool* ok) 
 }
 
 std::vector<StockBatchRow> list_stock_batches(const platform::Database& db, const StockDetailQuery& q, bool* ok) {
-  RowSet set{kStockJoin, {}, {}};
+  RowSet set = movements::stock_batches({}, {});
   QString order = kByName;
   switch (q.view) {
     case StockDetailView::All:
@@ -77,6 +78,8 @@ std::vector<StockBatchRow> list_stock_batches(const platform::Database& db, cons
       order = kByStockRow;
       break;
     case StockDetailView::ByGroup:
+      // A reagent not stored has no group or maker: no second part to read.
+      set.whole_from.clear();
       set.where = QStringLiteral("r.组别 = ?");
       set.params = {q.text};
       break;
@@ -89,29 +92,35 @@ std::vector<StockBatchRow> list_stock_batches(const platform::Database& db, cons
       set.params = {q.key};
       break;
     case StockDetailView::ByMaker:
+      set.whole_from.clear();
       set.where = QStringLiteral("r.厂商ID = ?");
       set.params = {q.key};
       break;
   }
-  return db.rows_of<StockBatchRow>(set.select_sql(kBatchColumns, kBatchNames, order), set.params,
-                                   [](const platform::Row& row) {
-                                     StockBatchRow b;
-                                     b.name = row.text(0);
-                                     b.spec = row.text(1);
-                                     b.batch = row.text(2);
-                                     b.expiry = platform::to_date_time(row.text(3)).date();
-                                     b.maker = row.text(4);
-                                     b.group = row.text(5);
-                                     b.quantity = row.number(6);
-                                     b.price = row.number(7);
-                                     b.unit = row.text(8);
-                                     b.place = row.text(9);
-                                     b.approval = row.text(10);
-                                     b.supplier = row.text(11);
-                                     b.stock_id = row.integer(12);
-                                     return b;
-                                   },
-                                   ok);
+  const auto batch = [](const platform::Row& row) {
+    StockBatchRow b;
+    b.name = row.text(0);
+    b.spec = row.text(1);
+    b.batch = row.text(2);
+    b.expiry = platform::to_date_time(row.text(3)).date();
+    b.maker = row.text(4);
+    b.group = row.text(5);
+    b.quantity = row.number(6);
+    b.price = row.number(7);
+    b.unit = row.text(8);
+    b.place = row.text(9);
+    b.approval = row.text(10);
+    b.supplier = row.text(11);
+    b.stock_id = row.integer(12);
+    return b;
+  };
+  std::vector<StockBatchRow> rows =
+      db.rows_of<StockBatchRow>(set.select_sql(kBatchColumns, kBatchNames, order), set.params, batch, ok);
+  if (!set.has_orphans() || (ok && !*ok)) return rows;
+  const std::vector<StockBatchRow> orphans =
+      db.rows_of<StockBatchRow>(set.orphan_sql(kBatchColumns, kBatchNames, kOrphansByReagent), set.params, batch, ok);
+  rows.insert(rows.end(), orphans.begin(), orphans.end());
+  return rows;
 }
 
 std::vector<ReagentStockRow> list_reagent_stock(const platform::Database& db, ReagentStockList list, bool* ok) {
@@ -136,24 +145,28 @@ std::vector<ReagentStockRow> list_reagent_stock(const platform::Database& db, Re
       break;
   }
   const bool limit = list == ReagentStockList::BelowLower || list == ReagentStockList::AboveUpper;
-  const QString columns = QStringLiteral("r.试剂名称, r.规格, m.名称, ") + total +
-                          QStringLiteral(", r.单位, r.组别, ") + last;
-  return db.rows_of<ReagentStockRow>(
-      set.select_sql(columns, QStringLiteral("LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID"),
-                     QStringLiteral("ORDER BY ") + kReagentPinyin + QStringLiteral(", r.试剂ID")),
-      set.params,
-      [limit](const platform::Row& row) {
-        ReagentStockRow r;
-        r.name = row.text(0);
-        r.spec = row.text(1);
-        r.maker = row.text(2);
-        r.total = row.number(3);
-        r.unit = row.text(4);
-        r.group = row.text(5);
-        r.last = limit ? platform::number_text(row.number(6)) : row.text(6);
-        return r;
-      },
-      ok);
+  const QString columns =
+      QStringLiteral("r.试剂名称, r.规格, m.名称, ") + total + QStringLiteral(", r.单位, r.组别, ") + last;
+  const QString joins = QStringLiteral("LEFT JOIN 厂商 m ON m.厂商ID = r.厂商ID");
+  const auto reagent = [limit](const platform::Row& row) {
+    ReagentStockRow r;
+    r.name = row.text(0);
+    r.spec = row.text(1);
+    r.maker = row.text(2);
+    r.total = row.number(3);
+    r.unit = row.text(4);
+    r.group = row.text(5);
+    r.last = limit ? platform::number_text(row.number(6)) : row.text(6);
+    return r;
+  };
+  std::vector<ReagentStockRow> rows = db.rows_of<ReagentStockRow>(
+      set.select_sql(columns, joins, QStringLiteral("ORDER BY ") + kReagentPinyin + QStringLiteral(", r.试剂ID")),
+      set.params, reagent, ok);
+  if (!set.has_orphans() || (ok && !*ok)) return rows;
+  const std::vector<ReagentStockRow> orphans = db.rows_of<ReagentStockRow>(
+      set.orphan_sql(columns, joins, QStringLiteral("ORDER BY ") + set.orphan_key), set.params, reagent, ok);
+  rows.insert(rows.end(), orphans.begin(), orphans.end());
+  return rows;
 }
 
 }  // namespace queries

@@ -160,12 +160,12 @@ StockFigures stock_figures(const platform::Database& db, const QDate& today, int
     return QStringLiteral("CASE WHEN ") + condition + QStringLiteral(" THEN ") + value + QStringLiteral(" END");
   };
   // One pass over every batch, whether or not its reagent is catalogued, each batch's value worked
-  // out once; the limits and the numbers of batches are the catalogued reagents'.
+  // out once; the limits are the catalogued reagents'. The numbers of batches are the warning
+  // lists', which show a batch of a reagent not stored too.
   const schema::CountableRows batches = schema::countable_rows(
       kQuantity, kPrice, QStringLiteral("FROM 库存表 s LEFT JOIN 试剂信息表 r ON r.试剂ID = s.试剂ID"), {},
       {{QStringLiteral("失效"), expired.where, expired.params},
        {QStringLiteral("近效"), near.where, near.params},
-       {QStringLiteral("在册"), QStringLiteral("r.试剂ID IS NOT NULL"), {}},
        {QStringLiteral("超上限"), QStringLiteral("s.数量 > r.上限 + ") + kTolerance, {}},
        {QStringLiteral("超下限"), QStringLiteral("s.数量 < r.下限 - ") + kTolerance, {}}});
   const QString parts[] = {QString(), QStringLiteral("失效"), QStringLiteral("近效"), QStringLiteral("超上限"),
@@ -173,11 +173,10 @@ StockFigures stock_figures(const platform::Database& db, const QDate& today, int
   // Every part's sum is counted while all the batches' amounts stay below the limit, as they do
   // but in a store past what a total holds: then each part is weighed on its own.
   const auto read = [&](const std::function<QString(const QString&)>& sum) {
-    QStringList columns{schema::countable_rows_within_sql(),
-                        QStringLiteral("COUNT(") + when(QStringLiteral("t.在册 = 1 AND t.失效 = 1"), QStringLiteral("1")) +
-                            QStringLiteral(")"),
-                        QStringLiteral("COUNT(") + when(QStringLiteral("t.在册 = 1 AND t.近效 = 1"), QStringLiteral("1")) +
-                            QStringLiteral(")")};
+    QStringList columns{
+        schema::countable_rows_within_sql(),
+        QStringLiteral("COUNT(") + when(QStringLiteral("t.失效 = 1"), QStringLiteral("1")) + QStringLiteral(")"),
+        QStringLiteral("COUNT(") + when(QStringLiteral("t.近效 = 1"), QStringLiteral("1")) + QStringLiteral(")")};
     for (const QString& part : parts) columns << sum(part);
     return db.query(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QLatin1Char(' ') + batches.sql,
                     batches.params);
@@ -208,7 +207,8 @@ StockFigures stock_figures(const platform::Database& db, const QDate& today, int
 std::vector<GroupFigure> overview_figure_by_group(const platform::Database& db, const OverviewFigure& figure,
                                                   const QDate& today, int near_expiry_days, bool* ok) {
   const FigureRows rows = figure_rows(figure, today, near_expiry_days);
-  // A group left empty and one never set are the same group to the reader.
+  // A group left empty and one never set are the same group to the reader; so is a reagent no
+  // longer stored, whose rows still count in the figure.
   const QString group = QStringLiteral("COALESCE(r.组别, '')");
   const QString grouped = QStringLiteral(" GROUP BY ") + group;
   if (figure.source == OverviewFigure::Source::Movements && figure.period == Period::All &&
@@ -216,8 +216,9 @@ std::vector<GroupFigure> overview_figure_by_group(const platform::Database& db, 
     // All time: from each reagent's totals, a few thousand rows whatever the years kept.
     std::vector<GroupFigure> groups = db.rows_of<GroupFigure>(
         QStringLiteral("SELECT ") + group +
-            QStringLiteral(", COALESCE(SUM(t.金额), 0) FROM 试剂变动总计 t JOIN 试剂信息表 r ON r.试剂ID = t.试剂ID "
-                           "WHERE t.变动标志 = ? AND t.笔数 > 0") +
+            QStringLiteral(
+                ", COALESCE(SUM(t.金额), 0) FROM 试剂变动总计 t LEFT JOIN 试剂信息表 r ON r.试剂ID = t.试剂ID "
+                "WHERE t.变动标志 = ? AND t.笔数 > 0") +
             grouped,
         {figure.kind},
         [](const platform::Row& row) {
@@ -237,7 +238,7 @@ std::vector<GroupFigure> overview_figure_by_group(const platform::Database& db, 
           schema::countable_sum_of_sums_sql(QStringLiteral("t.v"), QStringLiteral("t.a")) +
           QStringLiteral(" FROM (SELECT s.试剂ID, ") + rows.statistic + QStringLiteral(" AS v, SUM(") +
           schema::countable_amount_sql(kQuantity, kPrice) + QStringLiteral(") AS a") + from_sql(rows, rows.joined) +
-          QStringLiteral(" GROUP BY s.试剂ID) t JOIN 试剂信息表 r ON r.试剂ID = t.试剂ID") + grouped;
+          QStringLiteral(" GROUP BY s.试剂ID) t LEFT JOIN 试剂信息表 r ON r.试剂ID = t.试剂ID") + grouped;
   }
   const double units = rows.units;
   std::vector<GroupFigure> groups = db.rows_of<GroupFigure>(

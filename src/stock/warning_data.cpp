@@ -72,6 +72,10 @@ bool any_startup_warning(const platform::Database& db, const QDate& today) {
     const platform::ResultSet rs =
         db.query(set.select_sql(QStringLiteral("1"), {}, QStringLiteral("LIMIT 1")), set.params);
     if (rs.ok() && !rs.empty()) return true;
+    if (!set.has_orphans()) continue;
+    const platform::ResultSet orphans =
+        db.query(set.orphan_sql(QStringLiteral("1"), {}, QStringLiteral("LIMIT 1")), set.params);
+    if (orphans.ok() && !orphans.empty()) return true;
   }
   return false;
 }
@@ -82,6 +86,8 @@ namespace {
 
 const QString kExpiryColumns =
     QStringLiteral("r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.组别");
+// Batches of reagents not stored follow the others, by the number naming the reagent.
+const QString kOrphansByReagentAndExpiry = QStringLiteral("ORDER BY s.试剂ID, s.有效期, s.库存ID");
 
 // The columns from `first` on.
 ExpiryRow expiry_row_from(const platform::TextTable& t, int row, int first) {
@@ -96,8 +102,15 @@ ExpiryRow expiry_row_from(const platform::TextTable& t, int row, int first) {
 platform::TextTable list_expiry_texts(const platform::Database& db, WarningClass c, const QDate& today,
                                       int near_expiry_days, bool* ok) {
   const RowSet set = warning_rows(c, today, near_expiry_days);
-  return db.text_rows(set.select_sql(kExpiryColumns, kMakerJoin, kByReagentAndExpiry + QStringLiteral(", s.库存ID")),
-                      set.params, ok);
+  bool read = false;
+  platform::TextTable rows =
+      db.text_rows(set.select_sql(kExpiryColumns, kMakerJoin, kByReagentAndExpiry + QStringLiteral(", s.库存ID")),
+                   set.params, &read);
+  if (read)
+    rows.append(
+        db.text_rows(set.orphan_sql(kExpiryColumns, kMakerJoin, kOrphansByReagentAndExpiry), set.params, &read));
+  if (ok) *ok = read;
+  return rows;
 }
 
 ExpiryRow expiry_row_at(const platform::TextTable& t, int row) { return expiry_row_from(t, row, 0); }
@@ -106,8 +119,13 @@ ExpiryListing::ExpiryListing(const platform::Database& db, WarningClass c, const
                              bool* ok, int block_size) {
   const RowSet set = warning_rows(c, today, near_expiry_days);
   const QString order = kByReagentAndExpiry + QStringLiteral(", s.库存ID");
-  // The texts of a block: the batches of the keys, with the row set's own tables.
-  const QString select = QStringLiteral("SELECT s.库存ID, ") + kExpiryColumns + QLatin1Char(' ') + set.from +
+  // The texts of a block: the batches of the keys, with the reagent joined LEFT for the batches
+  // naming one that is not stored.
+  QString columns = kExpiryColumns;
+  columns.replace(
+      QStringLiteral("r.试剂名称"),
+      QStringLiteral("COALESCE(r.试剂名称, ") + movements::unstored_reagent_name(set.orphan_key) + QStringLiteral(")"));
+  const QString select = QStringLiteral("SELECT s.库存ID, ") + columns + QLatin1Char(' ') + set.orphans_from() +
                          QLatin1Char(' ') + kMakerJoin + QStringLiteral(" WHERE ");
   platform::BlockTexts texts(platform::BlockTexts::by_keys(db, select, QStringLiteral("s.库存ID")), block_size);
   // The list opens at every login: ordering every expired batch by its reagent's pinyin costs
@@ -120,11 +138,22 @@ ExpiryListing::ExpiryListing(const platform::Database& db, WarningClass c, const
     first = db.text_rows(set.select_sql(QStringLiteral("s.库存ID, ") + kExpiryColumns, kMakerJoin,
                                         order + QStringLiteral(" LIMIT %1").arg(block_size)),
                          set.params, &read);
+  // A first block left short by the named batches takes those of reagents not stored after them.
+  if (read && first.size() < std::min<qint64>(block_size, *size))
+    first.append(db.text_rows(
+        set.orphan_sql(QStringLiteral("s.库存ID, ") + kExpiryColumns, kMakerJoin,
+                       kOrphansByReagentAndExpiry + QStringLiteral(" LIMIT %1").arg(block_size - first.size())),
+        set.params, &read));
   if (read)
-    rows_ = platform::KeyedRows(std::move(texts), std::move(first), int(*size),
-                                [&db, sql = set.select_sql(QStringLiteral("s.库存ID"), {}, order), params = set.params] {
-                                  return db.keys(sql, params);
-                                });
+    rows_ = platform::KeyedRows(
+        std::move(texts), std::move(first), int(*size),
+        [&db, sql = set.select_sql(QStringLiteral("s.库存ID"), {}, order),
+         orphans = set.orphan_sql(QStringLiteral("s.库存ID"), {}, kOrphansByReagentAndExpiry), params = set.params] {
+          std::vector<qint64> keys = db.keys(sql, params);
+          const std::vector<qint64> more = db.keys(orphans, params);
+          keys.insert(keys.end(), more.begin(), more.end());
+          return keys;
+        });
   if (ok) *ok = read;
 }
 
@@ -251,10 +280,17 @@ qint64 count_department_warnings(const platform::Database& db, int department_id
 platform::TextTable list_department_expiry_texts(const platform::Database& db, DepartmentClass c, int department_id,
                                                  const QDate& today, bool* ok) {
   const RowSet set = department_rows(c, today, department_id);
-  const QString sql =
-      set.select_sql(QStringLiteral("r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.批准文号"),
-                     kMakerJoin, kByReagentAndExpiry + QStringLiteral(", s.ID"));
-  return db.text_rows(sql, set.params, ok);
+  const QString columns =
+      QStringLiteral("r.试剂名称, r.规格, s.批号, s.有效期, m.名称, s.数量, s.单价, r.单位, r.批准文号");
+  bool read = false;
+  platform::TextTable rows = db.text_rows(
+      set.select_sql(columns, kMakerJoin, kByReagentAndExpiry + QStringLiteral(", s.ID")), set.params, &read);
+  // The batches of a reagent not stored follow, by the number naming it.
+  if (read)
+    rows.append(db.text_rows(set.orphan_sql(columns, kMakerJoin, QStringLiteral("ORDER BY s.试剂ID, s.有效期, s.ID")),
+                             set.params, &read));
+  if (ok) *ok = read;
+  return rows;
 }
 
 DepartmentExpiryRow department_expiry_row_at(const platform::TextTable& t, int row, int first) {

@@ -153,10 +153,32 @@ TEST_F(DepartmentStockPageTest, EveryBatchIsListedByKeyAndReadInBlocks) {
   EXPECT_EQ(none.total(), 0);
 }
 
+// An older program could delete a reagent and leave the batches departments hold of it: they are
+// listed after the others under the reagent's number and summed, whether the first block or a
+// later one reaches them.
+TEST_F(DepartmentStockPageTest, BatchesOfAReagentNotStoredAreListedLastAndSummed) {
+  stock_row(chemistry, kGlucose, "b1", kSeedDay.addDays(1), 2, 1.5);
+  stock_row(chemistry, 999, "gone", kSeedDay.addDays(5), 1, 7);
+  stock_row(chemistry, kGlucose, "b2", kSeedDay.addDays(2), 4, 1);
+  stock_row(immunology, 999, "others", kSeedDay, 1, 1);
+  for (const int block : {1, 10}) {
+    SCOPED_TRACE(block);
+    bool ok = false;
+    const department::DepartmentBatches batches(db(), chemistry, &ok, block);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(batches.size(), 3);
+    EXPECT_DOUBLE_EQ(batches.total().value_or(0), 3 + 4 + 7);
+    EXPECT_EQ(batches.row(2).batch, "gone");
+    EXPECT_EQ(batches.row(2).name, "试剂999(已删除)");
+    EXPECT_EQ(batches.row(0).batch, "b1");
+  }
+}
+
 TEST_F(DepartmentStockPageTest, TheSummaryAndTheZeroStockListCountOnlyTheDepartmentsOwnStock) {
   stock_row(chemistry, kGlucose, "a", QDate(2018, 1, 1), 1.5, 1);
   stock_row(chemistry, kGlucose, "b", QDate(2018, 2, 1), 0.5, 1);
   stock_row(immunology, kHiv, "c", QDate(2018, 2, 1), 4, 1);
+  stock_row(chemistry, 999, "gone", QDate(2018, 2, 1), 3, 1);  // its reagent is not stored: listed last
   // Issued to the department: HIV (held only by another department), 乙肝 (held by nobody) and
   // the disabled reagent; 丙肝 was never issued here.
   for (const int reagent : {kHiv, kHepatitisB, kDisabled}) {
@@ -167,10 +189,12 @@ TEST_F(DepartmentStockPageTest, TheSummaryAndTheZeroStockListCountOnlyTheDepartm
 
   choose("全部库存试剂[汇总]");
   platform::Grid& grid = *page->高级表格_部门库存表;
-  ASSERT_EQ(grid.row_count(), 2);
+  ASSERT_EQ(grid.row_count(), 3);
   EXPECT_EQ(grid.cell_text(1, 1), "血糖试剂");
   EXPECT_EQ(grid.cell_text(1, 4), "2.00");
-  EXPECT_EQ(page->标签_部门库存提示->text(), "  [全部库存试剂[汇总]]共有1条库存记录。");
+  EXPECT_EQ(grid.cell_text(2, 1), "试剂999(已删除)");
+  EXPECT_EQ(grid.cell_text(2, 4), "3.00");
+  EXPECT_EQ(page->标签_部门库存提示->text(), "  [全部库存试剂[汇总]]共有2条库存记录。");
 
   choose("零库存试剂");
   std::vector<QString> names;

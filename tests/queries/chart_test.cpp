@@ -138,6 +138,22 @@ class ChartTest : public testing_support::AppFixture {
   ChartSubpage* c = nullptr;
 };
 
+using StockPieTest = testing_support::AppFixture;
+
+// A batch of a reagent not stored (an older program could leave one) counts in every stock pie.
+TEST_F(StockPieTest, EveryStockPieSumsTheWholeStock) {
+  testing_support::exec_ok(db(), "INSERT INTO 试剂信息表 (试剂ID, 试剂名称, 组别) VALUES (1, '甲', '免疫')");
+  testing_support::exec_ok(
+      db(), "INSERT INTO 库存表 (试剂ID, 数量, 单价, 存放地点) VALUES (1, 2, 3, '冷藏柜'), (999, 1, 4, '冷藏柜')");
+  for (const StockPie pie : {StockPie::ByGroup, StockPie::ByPlace, StockPie::ByMaker}) {
+    bool ok = false;
+    double total = 0;
+    for (const PieRow& row : stock_pie_rows(db(), pie, &ok)) total += row.amount;
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(total, 10.0) << int(pie);
+  }
+}
+
 TEST_F(ChartTest, EachGroupSetsUpItsListsAndItsChart) {
   EXPECT_EQ(core::program_values().current_query_page, 7);
   EXPECT_EQ(core::program_values().last_query_kind, 5);

@@ -246,6 +246,21 @@ TEST_F(LedgerDataTest, GeneralLedgerSumsThePeriodWithWholeDaysAndTheStockNow) {
   EXPECT_TRUE(general_ledger_rows(db(), QDate(2017, 3, 12), QDate(2017, 3, 1), std::nullopt).empty());
 }
 
+// An older program could delete a reagent and leave its movements and batches: the general
+// ledger lists them last, under the reagent's number, and only outside a group.
+TEST_F(LedgerDataTest, GeneralLedgerListsAReagentNotStoredLast) {
+  StoreSeed seed(db());
+  const qint64 gone = seed.reagent({.name = QStringLiteral("旧试剂"), .group = QStringLiteral("免疫")});
+  seed.receive({.reagent = gone, .supplier = kSupplierJia, .date = QDate(2017, 3, 2), .quantity = 3, .price = 2});
+  exec_ok(db(), QStringLiteral("DELETE FROM 试剂信息表 WHERE 试剂ID = ?"), {gone});
+  const std::vector<GeneralLedgerRow> rows =
+      general_ledger_rows(db(), QDate(2017, 3, 1), QDate(2017, 3, 11), std::nullopt);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(general_ledger_cells(rows[2], 3), (QStringList{"3", QStringLiteral("试剂%1(已删除)").arg(gone), "", "", "",
+                                                           "3", "0", "0", "3", "", "6.00", "0.00", "0.00", "6.00"}));
+  EXPECT_EQ(general_ledger_rows(db(), QDate(2017, 3, 1), QDate(2017, 3, 11), QStringLiteral("免疫")).size(), 1u);
+}
+
 TEST_F(LedgerDataTest, ConsumptionByMonthAndDepartmentKeepsEmptyDepartmentsAndOtherYears) {
   bool ok = false;
   const std::vector<QString> departments = consumption_departments(db(), &ok);

@@ -123,6 +123,47 @@ TEST_F(StockQueryDataTest, ReagentListsFollowTotalsAndStrictLimits) {
             "7");
 }
 
+// An older program could delete a reagent and leave its batches: they are listed after the
+// others, under the reagent's number, in every list their own columns place them in.
+TEST_F(StockQueryDataTest, BatchesOfAReagentNotStoredAreListedLast) {
+  StoreSeed seed(db());
+  const qint64 gone = seed.reagent({.name = QStringLiteral("旧试剂")});
+  seed.receive({.reagent = gone,
+                .supplier = kSupplierJia,
+                .batch = "X1",
+                .expiry = kSeedDay.addDays(-3),
+                .quantity = 2,
+                .price = 5,
+                .place = QStringLiteral("冷藏柜")});
+  exec_ok(db(), QStringLiteral("DELETE FROM 试剂信息表 WHERE 试剂ID = ?"), {gone});
+  const struct {
+    StockDetailView view;
+    qint64 key;
+    const char* text;
+    QStringList batches;
+  } cases[] = {
+      {StockDetailView::All, 0, "", {"H1", "C1", "C2", "G2", "G1", "B1", "B2", "X1"}},
+      {StockDetailView::Expired, 0, "", {"G2", "B1", "X1"}},
+      {StockDetailView::NearExpiry, 0, "", {"C1", "C2", "G1", "B2"}},
+      {StockDetailView::ByPlace, 0, "冷藏柜", {"B1", "B2", "X1"}},
+      {StockDetailView::BySupplier, kSupplierJia, "", {"G2", "B1", "B2", "X1"}},
+      {StockDetailView::ByGroup, 0, "免疫", {"H1", "C1", "C2", "B1", "B2"}},
+  };
+  for (const auto& c : cases) {
+    bool ok = false;
+    const auto rows = list_stock_batches(db(), {c.view, c.key, QString::fromUtf8(c.text), kSeedDay, 90}, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(batches_of(rows), c.batches) << int(c.view);
+  }
+  const StockBatchRow x = list_stock_batches(db(), {StockDetailView::Expired, 0, {}, kSeedDay, 90}).back();
+  EXPECT_EQ(x.name, QStringLiteral("试剂%1(已删除)").arg(gone));
+  EXPECT_EQ(x.quantity * x.price, 10.0);
+  EXPECT_EQ(x.supplier, "甲公司");
+  const ReagentStockRow total = list_reagent_stock(db(), ReagentStockList::Summary).back();
+  EXPECT_EQ(total.name, QStringLiteral("试剂%1(已删除)").arg(gone));
+  EXPECT_EQ(total.total, 2.0);
+}
+
 TEST_F(StockQueryDataTest, CategoryMembers) {
   QStringList places;
   for (const QueryListItem& p : stock_places(db())) places << p.text;
@@ -242,6 +283,16 @@ TEST_F(StockQueryPageTest, ASumPastWhatATotalHoldsSaysNotCounted) {
   // A list without it sums.
   tree().set_current_item(item("已经过期试剂"));
   EXPECT_TRUE(caption().contains("合计金额：￥")) << caption().toStdString();
+}
+
+TEST_F(StockQueryPageTest, ABatchOfAReagentNotStoredCountsInTheCaptionAndThePrint) {
+  const qint64 gone = StoreSeed(db()).reagent({.name = QStringLiteral("旧试剂")});
+  exec_ok(db(), "INSERT INTO 库存表 (试剂ID, 批号, 有效期, 数量, 单价) VALUES (?, 'X1', '2018-01-01', 2, 5)", {gone});
+  exec_ok(db(), "DELETE FROM 试剂信息表 WHERE 试剂ID = ?", {gone});
+  tree().set_current_item(item("全部库存试剂[明细]"));
+  EXPECT_EQ(caption(), "  〖全部库存〗试剂共有8条库存记录,合计金额：￥2,545.13");
+  EXPECT_EQ(grid().cell_text(8, 1), QStringLiteral("试剂%1(已删除)").arg(gone));
+  EXPECT_NEAR(page->stock_total().value_or(0), 2545.134, 1e-9);  // what the report prints
 }
 
 TEST_F(StockQueryPageTest, RefusedUserChangesNothing) {

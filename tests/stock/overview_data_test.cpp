@@ -79,9 +79,11 @@ TEST_F(OverviewDataTest, MovementValuesSumTheirKindOverEachPeriod) {
   // A kind without rows sums to 0, not to nothing.
   EXPECT_EQ(figure(OverviewFigure::movements(schema::kFlagLoss, Period::All)), 0.0);
 
-  // By group the uncatalogued reagent's movement belongs to no line.
+  // By group the uncatalogued reagent's movement counts with the reagents of no group.
   EXPECT_EQ(balloon(OverviewFigure::movements(in, Period::Quarter)),
-            "T\n———————————\n1、免疫:20.00元\n2、生化:9.50元\n———————————");
+            "T\n———————————\n1、:1000.00元\n2、免疫:20.00元\n3、生化:9.50元\n———————————");
+  EXPECT_EQ(balloon(OverviewFigure::movements(in, Period::All)),  // from each reagent's totals
+            "T\n———————————\n1、:1000.00元\n2、免疫:127.00元\n3、生化:9.50元\n———————————");
   EXPECT_EQ(balloon(OverviewFigure::movements(schema::kFlagLoss, Period::Year)), "T\n———————————\n———————————");
 }
 
@@ -116,7 +118,7 @@ TEST_F(OverviewDataTest, StockValuesTakeSingleBatchesAndCountsTakeReagents) {
   EXPECT_EQ(together.near_expiry, 10.0);
   EXPECT_EQ(together.above_limit, 16.0);
   EXPECT_EQ(together.below_limit, 6.0);
-  EXPECT_EQ(together.expired_batches, 2);  // the batch of the reagent gone is no warning
+  EXPECT_EQ(together.expired_batches, 3);  // the batch of the reagent gone too, as the warnings list it
   EXPECT_EQ(together.near_expiry_batches, 1);
   EXPECT_EQ(together.below_limit_reagents, 0);  // 6 is not below 5
   EXPECT_EQ(together.above_limit_reagents, 1);
@@ -127,7 +129,7 @@ TEST_F(OverviewDataTest, StockValuesTakeSingleBatchesAndCountsTakeReagents) {
   EXPECT_EQ(figure(OverviewFigure::of_reagents(ReagentSlice::Disabled)), 1.0);
 
   EXPECT_EQ(balloon(OverviewFigure::of_stock(StockSlice::All)),
-            "T\n———————————\n1、:1110.00元\n2、免疫:16.00元\n3、生化:6.00元\n———————————");
+            "T\n———————————\n1、:11110.00元\n2、免疫:16.00元\n3、生化:6.00元\n———————————");
   EXPECT_EQ(balloon(OverviewFigure::of_reagents(ReagentSlice::InUse)),
             "T\n———————————\n1、:1 种\n2、免疫:2 种\n3、生化:1 种\n———————————");
 }

@@ -30,7 +30,7 @@ class WarningDataTest : public testing_support::AppFixture {
   }
 };
 
-TEST_F(WarningDataTest, ExpiryClassesTakeTheirLastDayAndSkipUndatedAndOrphanBatches) {
+TEST_F(WarningDataTest, ExpiryClassesTakeTheirLastDayAndSkipUndatedBatches) {
   const qint64 r = reagent("甲");
   struct Case {
     QVariant expiry;
@@ -44,10 +44,11 @@ TEST_F(WarningDataTest, ExpiryClassesTakeTheirLastDayAndSkipUndatedAndOrphanBatc
   for (const Case& c : cases) {
     exec_ok(db(), "DELETE FROM 库存表");
     batch(r, c.expiry);
-    batch(999, kToday.addDays(-5));  // its reagent is gone: neither counted nor listed
-    EXPECT_EQ(count(WarningClass::Expired), c.expired) << c.expiry.toString().toStdString();
+    batch(999, kToday.addDays(-5));  // its reagent is gone: expired all the same
+    batch(999, QVariant());
+    EXPECT_EQ(count(WarningClass::Expired), c.expired + 1) << c.expiry.toString().toStdString();
     EXPECT_EQ(count(WarningClass::NearExpiry), c.near) << c.expiry.toString().toStdString();
-    EXPECT_EQ(qint64(list_expiry_rows(db(), WarningClass::Expired, kToday, 30).size()), c.expired);
+    EXPECT_EQ(qint64(list_expiry_rows(db(), WarningClass::Expired, kToday, 30).size()), c.expired + 1);
   }
 }
 
@@ -105,6 +106,7 @@ TEST_F(WarningDataTest, StartupCountFindsEachClassWithItsFixedSixtyDays) {
       {"nothing", [] {}, false},
       {"batch in 45 days", [&] { batch(reagent("甲"), kToday.addDays(45)); }, true},
       {"batch in 75 days", [&] { batch(reagent("甲"), kToday.addDays(75)); }, false},
+      {"batch of a reagent not stored in 45 days", [&] { batch(999, kToday.addDays(45)); }, true},
       {"short line", [&] { order_line("A", 5, 3); }, true},
       {"complete line", [&] { order_line("A", 5, 5); }, false},
       {"line without arrival", [&] { order_line("A", 5, QVariant()); }, false},
@@ -145,29 +147,36 @@ TEST_F(WarningDataTest, AFailingCountAddsNothing) {
 TEST_F(WarningDataTest, TheWindowsExpiryListReadsItsRowsABlockAtATime) {
   const qint64 r = reagent("甲");
   for (int i = 0; i < 7; ++i) batch(r, kToday.addDays(-1 - i));
-  batch(999, kToday.addDays(-5));  // its reagent is gone: not listed
+  batch(999, kToday.addDays(-5));  // its reagent is gone: listed last under its number
   const std::vector<ExpiryRow> whole = list_expiry_rows(db(), WarningClass::Expired, kToday, 30);
   bool ok = false;
   const ExpiryListing paged(db(), WarningClass::Expired, kToday, 30, &ok, 3);
   ASSERT_TRUE(ok);
-  ASSERT_EQ(paged.size(), 7);
-  ASSERT_EQ(int(whole.size()), 7);
+  ASSERT_EQ(paged.size(), 8);
+  ASSERT_EQ(int(whole.size()), 8);
+  EXPECT_EQ(whole[7].name, "试剂999(已删除)");
+  EXPECT_EQ(whole[7].expiry.date(), kToday.addDays(-5));
   // Rows read from the last block first, then the first: each as the whole list has it.
-  for (const int i : {6, 5, 0, 3}) {
+  for (const int i : {7, 6, 5, 0, 3}) {
     EXPECT_EQ(paged.row(i).expiry, whole[size_t(i)].expiry) << i;
-    EXPECT_EQ(paged.row(i).name, QStringLiteral("甲")) << i;
+    EXPECT_EQ(paged.row(i).name, whole[size_t(i)].name) << i;
   }
+  // A first block the named batches leave short takes the others after them.
+  const ExpiryListing one_block(db(), WarningClass::Expired, kToday, 30, &ok, 10);
+  ASSERT_EQ(one_block.size(), 8);
+  EXPECT_EQ(one_block.row(7).name, "试剂999(已删除)");
   // The first block is read with the count, the other keys when a row past it is first shown: a
   // batch written off in between (by expiry the fifth of the seven) leaves the rows after it one
   // place up and an empty row at the end.
   const ExpiryListing later(db(), WarningClass::Expired, kToday, 30, &ok, 3);
   EXPECT_EQ(later.row(0).name, QStringLiteral("甲"));
   exec_ok(db(), "DELETE FROM 库存表 WHERE 有效期 = ?", {kToday.addDays(-3)});
-  ASSERT_EQ(later.size(), 7);
+  ASSERT_EQ(later.size(), 8);
   EXPECT_EQ(later.row(3).expiry, whole[3].expiry);
   EXPECT_EQ(later.row(4).expiry, whole[5].expiry);
   EXPECT_EQ(later.row(5).expiry, whole[6].expiry);
-  EXPECT_EQ(later.row(6).name, QString());
+  EXPECT_EQ(later.row(6).name, whole[7].name);
+  EXPECT_EQ(later.row(7).name, QString());
 }
 
 TEST_F(WarningDataTest, ShortageLinesAndTheirArrivalAllOrNothing) {
@@ -232,20 +241,23 @@ TEST_F(WarningDataTest, DepartmentWarningsSeeOnlyTheDepartmentsOwnStock) {
   held(kOwn, a, kToday.addDays(61));  // neither class
   held(kOwn, b, kToday.addDays(60));
   held(kOther, a, kToday.addDays(-9));
+  held(kOwn, 999, kToday.addDays(-4), 1, 4);  // its reagent is gone: listed last, counted
   issued(kOwn, c);    // held by another department only: still missing here
   held(kOther, c, kToday.addDays(100));
   issued(kOwn, off);  // not in use
   issued(kOther, a);
 
   const std::vector<DepartmentExpiryRow> expired = list_department_expiry(db(), DepartmentClass::Expired, kOwn, kToday);
-  ASSERT_EQ(expired.size(), 3u);
+  ASSERT_EQ(expired.size(), 4u);
   EXPECT_EQ(expired[0].name, "甲试剂");  // by pinyin code
   EXPECT_EQ(expired[1].amount(), 7.5);
+  EXPECT_EQ(expired[3].name, "试剂999(已删除)");
+  EXPECT_EQ(expired[3].amount(), 4.0);
   EXPECT_EQ(list_department_expiry(db(), DepartmentClass::NearExpiry, kOwn, kToday).size(), 1u);
   const std::vector<DepartmentZeroRow> zero = list_department_zero_stock(db(), kOwn, kToday);
   ASSERT_EQ(zero.size(), 1u);
   EXPECT_EQ(zero[0].name, "丙试剂");
-  EXPECT_EQ(count_department_warnings(db(), kOwn, kToday), 5);
+  EXPECT_EQ(count_department_warnings(db(), kOwn, kToday), 6);
   EXPECT_EQ(count_department_warnings(db(), 99, kToday), 0);
   EXPECT_TRUE(list_department_zero_stock(db(), kOther, kToday).empty());  // 乙试剂 is held there
 }

@@ -33,8 +33,9 @@ class WarningReadFailureTest : public AppFixture {
     core::release_globals();
     AppFixture::TearDown();
   }
-  // Every warning reads the reagents; the shortages read the order lines.
+  // The stock warnings read the stock rows or the reagents; the shortages read the order lines.
   void make_warnings_unreadable() {
+    exec_ok(db(), "ALTER TABLE 库存表 RENAME TO 库存表_gone");
     exec_ok(db(), "ALTER TABLE 试剂信息表 RENAME TO 试剂信息表_gone");
     exec_ok(db(), "ALTER TABLE 订单明细 RENAME TO 订单明细_gone");
   }

@@ -465,7 +465,9 @@ class ClipFinder {
       // anything else whole.
       const auto* grid = qobject_cast<const platform::Grid*>(view);
       const bool warning_list = where_.startsWith(QStringLiteral("警示窗口")) || (grid && grid->in_view_through() >= 0);
+      // Columns the grid lets give way with the long name (whole in their tips) count as names.
       const bool whole = names_a_reagent(heading) || never_cut(heading) ||
+                         (grid && grid->whole_columns().count(c) > 0) ||
                          (whole_when_scrolling(heading) && !warning_list && view->horizontalScrollBar()->maximum() > 0);
       for (int r = first_row; r <= last_row; ++r) {
         const QModelIndex index = model->index(r, c);

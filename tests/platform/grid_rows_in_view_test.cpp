@@ -345,7 +345,7 @@ TEST(RowsInViewNewList, ABatchShowsWholeBesideTheMaker) {
 
 // A list of batches narrower than the widths given its columns, as on a scaled screen: the batch,
 // its expiry and its quantity stay whole and in view; the widths given before them give way to
-// what their texts need, the specification and maker are cut to their headings and the name,
+// what their texts need, 规格 and the maker are cut to their headings and the name,
 // which tells the rows apart, takes the room they leave.
 TEST(RowsInViewNewList, ANarrowListOfBatchesKeepsBatchExpiryAndQuantityInView) {
   const QString batch = QStringLiteral("HCV2024-RNA-PCR-0311-LOT000123");

@@ -25,6 +25,7 @@
 #include "core/program_values.h"
 #include "core/session.h"
 #include "core/write_failures.h"
+#include "platform/cut_text_tips.h"
 #include "platform/busy_cursor.h"
 #include "platform/combo.h"
 #include "platform/controls.h"
@@ -181,6 +182,8 @@ void PurchasePage::create_controls() {
   标签_审核时间 = make_label(外形框_采购订单信息显示, QStringLiteral("标签_审核时间"), QString(), {4, 98, 210, 22});
 
   标签_采购信息 = named(new QLabel(this), QStringLiteral("标签_采购信息"));
+  // A caption longer than a narrow page leaves room for ends in "…", whole in its tip.
+  platform::elide_label_text(*标签_采购信息);
   高级表格_试剂采购 = named(new platform::Grid(this), QStringLiteral("高级表格_试剂采购"));
   外形框_筛选采购供应商 = platform::make_frame(this, QStringLiteral("外形框_筛选采购供应商"));
   外形框_筛选采购供应商->resize(120, 101);
